@@ -1,0 +1,48 @@
+#pragma once
+// Rewrites the system's Oracle-dialect SQL for the PostgreSQL stand-in server.
+//
+// Pipeline (owned by db::Query): the query first finds its ":name" parameters and
+// replaces them by "$1".."$n" (and "::" by a literal ':'); only then is the text
+// translated. The translator therefore never sees ":name" and must keep every "$n"
+// token as it stands. Translations are cached by text.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varno::db {
+
+// A construct the translator cannot rewrite. what() names the construct; no
+// half-translated text is ever returned.
+class SqlTranslateError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One statement (SELECT, INSERT, UPDATE, DELETE, SET ROLE ..., COMMIT ...).
+// Returns a reference into the cache; valid for the life of the process.
+const std::string& translateSql(std::string_view oracleSql);
+
+// True when the text is an anonymous PL/SQL block (BEGIN ... END; or DECLARE ...).
+bool isPlsqlBlock(std::string_view sql);
+
+// Types of the values bound to a block's "$n" placeholders, in order.
+enum class BindType { Text, Numeric, Integer, Timestamp, Bytea };
+
+// An anonymous block made into a procedure in the session's pg_temp schema.
+// Every placeholder becomes an INOUT argument, so the call returns one row with
+// the final value of each bound variable (how OUT values come back).
+struct BlockTranslation {
+  std::string name;        // pg_temp procedure name, derived from the text and the types
+  std::string createSql;   // CREATE OR REPLACE PROCEDURE pg_temp.<name>(INOUT p1 <type>, ...)
+  std::string callSql;     // CALL pg_temp.<name>($1, $2, ...)
+  bool commits = false;    // the block says COMMIT (the caller ends its transaction then)
+  std::string createSqlNoCommit;  // the same body with COMMIT/ROLLBACK removed, for use
+                                  // inside an open client transaction
+  std::string callSqlNoCommit;
+};
+
+// Translates a block whose bind variables were already replaced by "$1".."$n".
+const BlockTranslation& translateBlock(std::string_view oracleBlock, const std::vector<BindType>& types);
+
+}  // namespace varno::db

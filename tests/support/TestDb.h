@@ -1,0 +1,28 @@
+#pragma once
+// The test database of this test binary: a fresh copy of the template that
+// scripts/test built, created before the first test and dropped at exit.
+#include <string>
+
+namespace varno::test {
+
+// Creates the binary's database when VARNO_TEST_NEEDS_DB is set (the test mains call it).
+void setUpDatabase(const char* argv0);
+void tearDownDatabase();
+
+// Name of this binary's database; fails the test run when there is none.
+const std::string& databaseName();
+// libpq conninfo for the test database as the given login role and password.
+std::string conninfo(const std::string& user, const std::string& password);
+// As the superuser (schema work in fixtures only).
+std::string superConninfo(const std::string& db = "");
+// The password of a login role of the test cluster ("ADMIN", "VENDEDOR", ...).
+std::string password(const std::string& role);
+// Socket folder and port, for code that builds its own parameter list.
+std::string host();
+std::string port();
+// Runs one SQL text as the superuser on the test database; throws on failure.
+void superExec(const std::string& sql);
+// Creates one more fresh database from the template (for tests that need isolation); returns its name.
+std::string createFreshDatabase(const std::string& suffix);
+
+}  // namespace varno::test
