@@ -1,0 +1,60 @@
+#pragma once
+// Field conventions shared by every record layout of the bank files: positions
+// from 1 with both ends included, cents, dates and the two-digit year rule.
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace varno::bankslips::cnab {
+
+// A field of a return file that is not a number or not a date.
+class ErroConversao : public std::runtime_error {
+ public:
+  explicit ErroConversao(const QString& mensagem)
+      : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem) {}
+  const QString& mensagem() const { return mensagem_; }
+
+ private:
+  QString mensagem_;
+};
+
+// Characters de..ate (from 1, both included); a short line gives a shorter or
+// empty text.
+QString Cortar(const QString& linha, int de, int ate);
+
+// The character at position pos (from 1), or a null character past the end.
+QChar CaractereEm(const QString& linha, int pos);
+
+// Digits right-aligned and zero-filled; a longer text keeps its rightmost part.
+QString ZerosEsquerda(const QString& digitos, int largura);
+
+// An amount in ten-thousandths as cents: times 100, rounded (halves away from
+// zero), written as digits and zero-filled to the width.
+std::int64_t Centavos(std::int64_t dezMilesimos);
+QString EmCentavos(std::int64_t dezMilesimos, int largura);
+
+// Reading: a decimal integer (blanks around it allowed); anything else raises
+// ErroConversao.
+int LerInteiro(const QString& texto);
+// An amount with two implied decimals, as ten-thousandths.
+std::int64_t LerValor(const QString& texto);
+
+// YY greater than 69 is 19YY, otherwise 20YY.
+int AnoComPivo(int yy);
+
+// A date from its parts; a date that does not exist raises ErroConversao.
+QDate CodificarData(int ano, int mes, int dia);
+// DD, MM and YY (year rule) or YYYY read at the given positions of a line.
+QDate LerDataDDMMAA(const QString& linha, int posDia);
+QDate LerDataDDMMAAAA(const QString& linha, int posDia);
+
+// Writing dates.
+QString DDMMAA(const QDate& data);
+QString DDMMAAAA(const QDate& data);
+QString HHMMSS(const QTime& hora);
+
+}  // namespace varno::bankslips::cnab
