@@ -1,12 +1,31 @@
+-- Roles, extensions and session defaults of the cluster.
 -- Login roles carry upper-case names so that USER reads as on the original server.
--- Roles are cluster-wide: create once, but always reset the password to the setting.
+-- Roles and role settings are cluster-wide: create once, but always reset the password to the
+-- setting, so that building another database in the same cluster changes nothing else.
+SET client_min_messages = warning;
 CREATE EXTENSION IF NOT EXISTS orafce;
+CREATE EXTENSION IF NOT EXISTS pgcrypto;
 
 SELECT format('CREATE ROLE %I', r) FROM unnest(ARRAY['VARNO','VARNO_USER','ADMIN','VENDEDOR','SUPERVISOR']) r
  WHERE NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r) \gexec
 
+-- VARNO owns every object of the system; it may see all sessions so that it can purge the
+-- work rows of sessions that are gone.
 ALTER ROLE "VARNO" LOGIN PASSWORD :'pw_varno';
+GRANT pg_read_all_stats TO "VARNO";
+-- The application role: it holds the rights on the system's objects. Enabling it needs its
+-- own password (varno.enable_role); the logins are members and inherit its rights, because the
+-- host's own session never enables it and the library works on that session.
 ALTER ROLE "VARNO_USER" NOLOGIN;
 ALTER ROLE "ADMIN" LOGIN PASSWORD :'pw_admin';
 ALTER ROLE "VENDEDOR" LOGIN PASSWORD :'pw_vendedor';
 ALTER ROLE "SUPERVISOR" LOGIN PASSWORD :'pw_supervisor';
+GRANT "VARNO_USER" TO "ADMIN", "VENDEDOR", "SUPERVISOR";
+
+-- Session defaults for every role of the cluster. ALTER DATABASE settings are not copied by
+-- CREATE DATABASE ... TEMPLATE, so the test copies would lose them; role settings are not tied
+-- to a database. "public" comes before "oracle" so that our own Oracle-like helpers (dual,
+-- sysdate, date arithmetic) win over orafce's; "oracle" comes before "pg_catalog" so that
+-- orafce's Oracle versions of substr, to_date, trunc, date... win over PostgreSQL's.
+ALTER ROLE ALL SET search_path = "$user", public, oracle, pg_catalog;
+ALTER ROLE ALL SET orafce.timezone = 'America/Sao_Paulo';
