@@ -1,0 +1,129 @@
+#pragma once
+// A named database connection over libpq.
+//
+// Either an outside session is attached (the host's PGconn*: no after-connect hook,
+// the session is the host's) or the connection opens its own session from its
+// parameter list:
+//   "SERVER NAME"   host[:port][/database] (a name or address), or an absolute
+//                   socket folder /path[:port] (then the database comes from
+//                   "DATABASE NAME"; that parameter also overrides the one above)
+//   "USER NAME", "PASSWORD"
+// Outside a transaction every statement commits on its own. While a transaction is
+// open each statement runs inside a savepoint, so a failing statement leaves the
+// transaction usable, as on the original server.
+#include <libpq-fe.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/db/DbError.h"
+
+namespace varno::db {
+
+class Dataset;
+
+struct PgResultDeleter {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using PgResult = std::unique_ptr<PGresult, PgResultDeleter>;
+
+// Values bound to "$1".."$n" (text format unless formats says binary).
+struct BoundValues {
+  std::vector<Oid> types;
+  std::vector<const char*> values;
+  std::vector<int> lengths;
+  std::vector<int> formats;
+  std::vector<std::string> storage;  // owns the texts values point to
+  int count() const { return static_cast<int>(values.size()); }
+};
+
+class Connection {
+ public:
+  // Registers the connection under its name (names compare case-insensitively);
+  // DbError when the name is taken.
+  explicit Connection(std::string name = "Data_Base");
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // The registered connection of that name, or nullptr / DbError.
+  static Connection* find(std::string_view name);
+  static Connection& byName(std::string_view name);
+
+  const std::string& name() const { return name_; }
+
+  // ---- parameters: ordered NAME=VALUE lines; the first of a repeated name wins ----
+  const std::vector<std::string>& paramLines() const { return params_; }
+  void setParamLines(std::vector<std::string> lines) { params_ = std::move(lines); }
+  void setParamText(std::string_view text);  // lines separated by line breaks
+  std::string paramText() const;
+  // Value of the first line NAME=... (name compared case-insensitively); "" if none.
+  std::string param(std::string_view name) const;
+  bool hasParam(std::string_view name) const;
+  void setParam(std::string_view name, std::string_view value);  // replaces the first or appends
+
+  // ---- session ----
+  // Opens an own session from the parameters, then runs afterConnect (if it throws
+  // the session is closed again and the error propagates). DbError when refused.
+  void open();
+  // Uses an outside session; afterConnect does not run. The caller keeps ownership.
+  void attach(PGconn* conn);
+  // Stops using an attached session (not closed); returns it.
+  PGconn* detach();
+  // Closes every dataset on this connection, then the own session (an attached one
+  // is only detached).
+  void close();
+  bool connected() const { return conn_ != nullptr; }
+  bool attached() const { return conn_ != nullptr && !owned_; }
+  PGconn* handle() const { return conn_; }
+  std::function<void(Connection&)> afterConnect;
+
+  // ---- transactions ----
+  void startTransaction();  // DbError when one is already open
+  void commit();
+  void rollback();
+  bool inTransaction() const;
+
+  // ---- statements (used by the datasets; SQL already in the server's dialect) ----
+  // One statement through the extended protocol; throws DbError. A savepoint
+  // surrounds it while a transaction is open.
+  PgResult execute(const std::string& sql, const BoundValues* values = nullptr);
+  // Every dataset that is open on this connection.
+  void closeDatasets();
+  int datasetCount() const { return static_cast<int>(datasets_.size()); }
+
+  // Anonymous blocks made into pg_temp procedures in this session: which variant of
+  // each is created (true: the committing one).
+  std::unordered_map<std::string, bool>& createdBlocks() { return blocks_; }
+  // Primary key columns of a table (by oid), cached per session.
+  std::vector<std::string> primaryKey(Oid table);
+  // Name of a type the layer does not know by oid (orafce's date, domains...).
+  std::string typeName(Oid type);
+
+ private:
+  friend class Dataset;
+  void addDataset(Dataset* d);
+  void removeDataset(Dataset* d);
+  void ensureConnected() const;
+  void runSimple(const char* sql);
+  void sessionReset();
+  void endTransaction(bool committed);
+
+  std::string name_;
+  std::vector<std::string> params_;
+  PGconn* conn_ = nullptr;
+  bool owned_ = false;
+  std::vector<Dataset*> datasets_;
+  std::unordered_map<std::string, bool> blocks_;
+  std::set<std::string> blocksInTx_;
+  std::unordered_map<Oid, std::vector<std::string>> pkCache_;
+  std::unordered_map<Oid, std::string> typeCache_;
+};
+
+}  // namespace varno::db

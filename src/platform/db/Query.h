@@ -1,0 +1,120 @@
+#pragma once
+// A dataset over one SQL text with named parameters, on a named connection.
+//
+// Pipeline on open/execSql: find the parameters, replace them by "$1".."$n" and
+// "::" by ":", translate the Oracle-dialect text (translateSql, cached), bind the
+// values by type (an empty string binds NULL) and send one statement through the
+// extended protocol. Anonymous PL/SQL blocks go through BlockBridge; their output
+// values come back into the parameters.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/Dataset.h"
+#include "platform/db/Param.h"
+#include "platform/db/SqlText.h"
+#include "platform/db/UpdateSql.h"
+
+namespace varno::db {
+
+class Connection;
+
+class Query : public Dataset {
+ public:
+  // The connection is found by name when the query runs ("Data_Base" by default).
+  explicit Query(std::string databaseName = "Data_Base");
+  explicit Query(Connection& connection);
+  ~Query() override;
+
+  const std::string& databaseName() const { return databaseName_; }
+  void setDatabaseName(std::string name);
+  Connection& connection() const;  // DbError when no connection has that name
+
+  // Changing the SQL closes the query and re-reads the parameters, keeping the
+  // values of the names that survive.
+  SqlText& sql() { return sql_; }
+  const SqlText& sql() const { return sql_; }
+  Params& params();
+  Param& paramByName(std::string_view name) { return params().byName(name); }
+
+  // Runs the statement without keeping rows (INSERT, UPDATE, DELETE, blocks...).
+  void execSql();
+  int64_t rowsAffected() const { return rowsAffected_; }
+  void prepare() { params(); }
+
+  // Cached updates are stored through this object (not owned).
+  UpdateSql* updateObject() const { return updateObject_; }
+  void setUpdateObject(UpdateSql* u) { updateObject_ = u; }
+
+  // The text last sent to the server (after translation), for diagnostics.
+  const std::string& lastSentSql() const { return lastSent_; }
+
+ protected:
+  void doOpen() override;
+  void doClose() override;
+  void applyRow(UpdateStatus status) override;
+  Connection* updateConnection() const override;
+  std::vector<std::string> primaryKeyFields() const override;
+
+ private:
+  void sqlChanged();
+  void ensureParsed();
+  PgResult run(bool wantRows);
+  void loadResult(PGresult* res);
+
+  std::string databaseName_;
+  Connection* fixed_ = nullptr;
+  SqlText sql_;
+  Params params_;
+  bool parsed_ = false;
+  ParsedSql parsedSql_;
+  const std::string* translated_ = nullptr;  // cache of translateSql for parsedSql_.text
+  int64_t rowsAffected_ = 0;
+  UpdateSql* updateObject_ = nullptr;
+  std::string lastSent_;
+  Connection* openOn_ = nullptr;
+  std::vector<std::pair<uint32_t, int>> columnOrigins_;  // table oid, column number
+};
+
+// A stored procedure or function of a server package, called with IN/OUT
+// parameters: "VARNO.PKG_VARNO.SET_EMPRESA". A parameter of direction Result
+// receives a function's value.
+class StoredProc {
+ public:
+  explicit StoredProc(std::string databaseName = "Data_Base");
+  explicit StoredProc(Connection& connection);
+  const std::string& storedProcName() const { return procName_; }
+  void setStoredProcName(std::string name) { procName_ = std::move(name); }
+  Params& params() { return params_; }
+  Param& paramByName(std::string_view name) { return params_.byName(name); }
+  void execProc();
+
+ private:
+  std::string databaseName_;
+  Connection* fixed_ = nullptr;
+  std::string procName_;
+  Params params_;
+};
+
+// ---- the short-lived query idiom: create, use, free in every case ----
+using ParamValues = std::vector<std::pair<std::string, Value>>;
+
+template <class F>
+decltype(auto) withQuery(F&& f) {
+  Query q;
+  return f(q);
+}
+template <class F>
+decltype(auto) withQuery(Connection& c, F&& f) {
+  Query q(c);
+  return f(q);
+}
+// The first column of the first row (null when there is no row).
+Value scalar(Connection& c, std::string_view sql, const ParamValues& params = {});
+Value scalar(std::string_view sql, const ParamValues& params = {});  // on "Data_Base"
+// Runs one statement; returns the rows it touched.
+int64_t exec(Connection& c, std::string_view sql, const ParamValues& params = {});
+int64_t exec(std::string_view sql, const ParamValues& params = {});
+
+}  // namespace varno::db
