@@ -1,0 +1,302 @@
+// The slip model: construction, copying and the owning title list.
+#include "bankslips/hvCobranca.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <charconv>
+#include <cmath>
+
+namespace varno::bankslips {
+
+Exception::Exception(const QString& AMessage) : FMessage(AMessage), FUtf8(AMessage.toUtf8()) {}
+
+// ---------------------------------------------------------------------------
+
+Currency Currency::FromDouble(double AValue) {
+  // Round on the shortest decimal text of the value, so 1.00005 is a half.
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::fixed);
+  if (r.ec != std::errc()) return Currency(static_cast<qint64>(std::llround(AValue * 10000.0)));
+  const char* p = buf;
+  bool negative = false;
+  if (p < r.ptr && *p == '-') {
+    negative = true;
+    ++p;
+  }
+  qint64 whole = 0;
+  for (; p < r.ptr && *p != '.'; ++p) whole = whole * 10 + (*p - '0');
+  qint64 frac = 0;
+  int digits = 0;
+  bool roundUp = false;
+  if (p < r.ptr && *p == '.') {
+    ++p;
+    for (; p < r.ptr; ++p, ++digits) {
+      if (digits < 4) {
+        frac = frac * 10 + (*p - '0');
+      } else {
+        if (digits == 4) roundUp = *p >= '5';
+      }
+    }
+  }
+  for (; digits < 4; ++digits) frac *= 10;
+  qint64 raw = whole * 10000 + frac + (roundUp ? 1 : 0);
+  return Currency(negative ? -raw : raw);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+const QDate kDia0(1899, 12, 30);
+TRelogio gRelogio = nullptr;
+
+TDateTime RelogioSistema() { return DateTimeFromQDateTime(QDateTime::currentDateTime()); }
+}  // namespace
+
+TDateTime EncodeDate(int AYear, int AMonth, int ADay) {
+  return DateTimeFromQDate(QDate(AYear, AMonth, ADay));
+}
+
+TDateTime EncodeDateTime(int AYear, int AMonth, int ADay, int AHour, int AMinute, int ASecond) {
+  return DateTimeFromQDateTime(QDateTime(QDate(AYear, AMonth, ADay), QTime(AHour, AMinute, ASecond)));
+}
+
+TDateTime DateTimeFromQDate(const QDate& ADate) {
+  if (!ADate.isValid()) return 0;
+  return static_cast<double>(kDia0.daysTo(ADate));
+}
+
+TDateTime DateTimeFromQDateTime(const QDateTime& ADateTime) {
+  if (!ADateTime.isValid()) return 0;
+  const double dias = DateTimeFromQDate(ADateTime.date());
+  const double fracao = ADateTime.time().msecsSinceStartOfDay() / 86400000.0;
+  // Before the epoch the fraction still counts forward from the day.
+  return dias >= 0 ? dias + fracao : dias - fracao;
+}
+
+QDate DateFromDateTime(TDateTime AValue) {
+  return kDia0.addDays(static_cast<qint64>(std::trunc(AValue)));
+}
+
+QDateTime QDateTimeFromDateTime(TDateTime AValue) {
+  const double fracao = std::fabs(AValue - std::trunc(AValue));
+  const int ms = static_cast<int>(std::llround(fracao * 86400000.0));
+  QDateTime dt(DateFromDateTime(AValue), QTime(0, 0));
+  return dt.addMSecs(std::min(ms, 86399999));
+}
+
+TDateTime Agora() { return gRelogio ? gRelogio() : RelogioSistema(); }
+void DefinirRelogio(TRelogio ARelogio) { gRelogio = ARelogio; }
+
+// ---------------------------------------------------------------------------
+
+void ThvEndereco::Assign(const ThvEndereco& Source) {
+  Rua = Source.Rua;
+  Numero = Source.Numero;
+  Complemento = Source.Complemento;
+  Bairro = Source.Bairro;
+  Cidade = Source.Cidade;
+  Estado = Source.Estado.Texto();
+  CEP = Source.CEP.Texto();
+  EMail = Source.EMail;
+}
+
+void ThvBanco::Assign(const ThvBanco& Source) { SetCodigo(Source.Codigo()); }
+
+void ThvBanco::SetCodigo(const QString& Value) {
+  const QString codigo = AjustarCampo(Value, 3, false, QLatin1Char('0'));
+  if (codigo == QLatin1String("000"))
+    FCodigo.clear();
+  else
+    FCodigo = codigo;
+}
+
+QString ThvBanco::Digito() const {
+  if (FCodigo.isEmpty()) return QString();
+  return DigitoMod11(FCodigo, 9, false);
+}
+
+void ThvContaBancaria::Assign(const ThvContaBancaria& Source) {
+  Banco.Assign(Source.Banco);
+  CodigoAgencia = Source.CodigoAgencia;
+  DigitoAgencia = Source.DigitoAgencia;
+  PostoAgencia = Source.PostoAgencia;
+  NumeroConta = Source.NumeroConta;
+  DigitoConta = Source.DigitoConta;
+  NomeCliente = Source.NomeCliente;
+  TipoConta = Source.TipoConta;
+  UsoBanco = Source.UsoBanco;
+  TipoContrato = Source.TipoContrato;
+  NumeroContrato = Source.NumeroContrato;
+  DigitoContrato = Source.DigitoContrato;
+}
+
+void ThvPessoa::Assign(const ThvPessoa& Source) {
+  TipoInscricao = Source.TipoInscricao;
+  NumeroCPFCGC = Source.NumeroCPFCGC;
+  Nome = Source.Nome;
+  EnderecoCedente = Source.EnderecoCedente;
+  RazaoSocial = Source.RazaoSocial;
+  Endereco.Assign(Source.Endereco);
+  ContaBancaria.Assign(Source.ContaBancaria);
+}
+
+void ThvCedente::Assign(const ThvCedente& Source) {
+  ThvPessoa::Assign(Source);
+  CodigoConvenio = Source.CodigoConvenio;
+  CodigoCedente = Source.CodigoCedente;
+  DigitoCodigoCedente = Source.DigitoCodigoCedente;
+  LinhaDigitavelRecibPagador = Source.LinhaDigitavelRecibPagador;
+  Cedente7posicoes = Source.Cedente7posicoes;
+}
+
+// ---------------------------------------------------------------------------
+
+ThvComponent::ThvComponent(ThvComponent* AOwner) {
+  if (AOwner) AOwner->InsertComponent(this);
+}
+
+ThvComponent::~ThvComponent() {
+  // Free what we own (each one leaves our list as it goes), then leave our owner.
+  while (!FComponents.empty()) delete FComponents.back();
+  if (FOwner) FOwner->RemoveComponent(this);
+}
+
+void ThvComponent::InsertComponent(ThvComponent* AComponent) {
+  if (!AComponent || AComponent->FOwner == this) return;
+  if (AComponent->FOwner) AComponent->FOwner->RemoveComponent(AComponent);
+  FComponents.push_back(AComponent);
+  AComponent->FOwner = this;
+}
+
+void ThvComponent::RemoveComponent(ThvComponent* AComponent) {
+  if (!AComponent || AComponent->FOwner != this) return;
+  FComponents.erase(std::find(FComponents.begin(), FComponents.end(), AComponent));
+  AComponent->FOwner = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+
+ThvTitulo::ThvTitulo(ThvComponent* AOwner) : ThvComponent(AOwner) {
+  LocalPagamento = QStringLiteral("PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
+}
+
+ThvTitulo::~ThvTitulo() = default;
+
+void ThvTitulo::Assign(const ThvTitulo& Source) {
+  if (&Source == this) return;
+  OcorrenciaOriginal = Source.OcorrenciaOriginal;
+  TipoOcorrencia = Source.TipoOcorrencia;
+  MotivoRejeicaoComando = Source.MotivoRejeicaoComando;
+  Cedente.Assign(Source.Cedente);
+  Sacado.Assign(Source.Sacado);
+  SacadoAvalista.Assign(Source.SacadoAvalista);
+  LocalPagamento = Source.LocalPagamento;
+  SeuNumero = Source.SeuNumero;
+  NossoNumero = Source.NossoNumero;
+  NumeroDocumento = Source.NumeroDocumento;
+  Carteira = Source.Carteira;
+  AceiteDocumento = Source.AceiteDocumento;
+  ImprimeComprovanteEntrega = Source.ImprimeComprovanteEntrega;
+  ImprimeFichaRegistro = Source.ImprimeFichaRegistro;
+  EspecieDocumento = Source.EspecieDocumento;
+  DataProcessamento = Source.DataProcessamento;
+  DataDocumento = Source.DataDocumento;
+  DataVencimento = Source.DataVencimento;
+  DataOcorrencia = Source.DataOcorrencia;
+  DataCredito = Source.DataCredito;
+  DataAbatimento = Source.DataAbatimento;
+  DataDesconto = Source.DataDesconto;
+  DataMoraJuros = Source.DataMoraJuros;
+  DataProtesto = Source.DataProtesto;
+  DataBaixa = Source.DataBaixa;
+  ValorDocumento = Source.ValorDocumento;
+  ValorDespesaCobranca = Source.ValorDespesaCobranca;
+  ValorAbatimento = Source.ValorAbatimento;
+  ValorDesconto = Source.ValorDesconto;
+  ValorMoraJuros = Source.ValorMoraJuros;
+  ValorIOF = Source.ValorIOF;
+  ValorOutrasDespesas = Source.ValorOutrasDespesas;
+  ValorOutrosCreditos = Source.ValorOutrosCreditos;
+  DescontoAbatimento = Source.DescontoAbatimento;
+  ValorCobrado = Source.ValorCobrado;
+  Instrucoes = Source.Instrucoes;
+  EmissaoBoleto = Source.EmissaoBoleto;
+  Parcela = Source.Parcela;
+  TipoIdentificadorBoleto = Source.TipoIdentificadorBoleto;
+  CobrancaRegistrada = Source.CobrancaRegistrada;
+  GeraObsevacaoPadraoVariaveis = Source.GeraObsevacaoPadraoVariaveis;
+}
+
+// ---------------------------------------------------------------------------
+
+ThvTituloList::~ThvTituloList() { Clear(); }
+
+void ThvTituloList::CheckIndex(int Index) const {
+  if (Index < 0 || Index >= Count())
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+}
+
+int ThvTituloList::Add(const ThvTitulo& ATitulo) {
+  auto copia = std::make_unique<ThvTitulo>();
+  copia->Assign(ATitulo);
+  FItems.push_back(copia.release());
+  return Count() - 1;
+}
+
+void ThvTituloList::Insert(int Index, ThvTitulo* ATitulo) {
+  if (Index < 0 || Index > Count())
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+  if (ATitulo && IndexOf(ATitulo) >= 0)
+    throw EListError(QStringLiteral("O título já está na lista"));
+  // The list is now the one owner: an owner component would free it a second time.
+  if (ATitulo && ATitulo->Owner()) ATitulo->Owner()->RemoveComponent(ATitulo);
+  FItems.insert(FItems.begin() + Index, ATitulo);
+}
+
+ThvTitulo* ThvTituloList::GetItem(int Index) const {
+  CheckIndex(Index);
+  ThvTitulo* t = FItems[static_cast<size_t>(Index)];
+  if (!t) throw Exception(QStringLiteral("Invalid class typecast"));
+  return t;
+}
+
+void ThvTituloList::SetItem(int Index, ThvTitulo* ATitulo) {
+  CheckIndex(Index);
+  ThvTitulo*& slot = FItems[static_cast<size_t>(Index)];
+  if (slot == ATitulo) return;
+  if (ATitulo && IndexOf(ATitulo) >= 0)
+    throw EListError(QStringLiteral("O título já está na lista"));
+  if (ATitulo && ATitulo->Owner()) ATitulo->Owner()->RemoveComponent(ATitulo);
+  ThvTitulo* antigo = slot;
+  slot = ATitulo;
+  delete antigo;
+}
+
+int ThvTituloList::Remove(ThvTitulo* ATitulo) {
+  const int i = IndexOf(ATitulo);
+  if (i < 0) return -1;
+  FItems.erase(FItems.begin() + i);
+  delete ATitulo;
+  return i;
+}
+
+int ThvTituloList::IndexOf(const ThvTitulo* ATitulo) const {
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i] == ATitulo) return static_cast<int>(i);
+  return -1;
+}
+
+void ThvTituloList::Clear() {
+  std::vector<ThvTitulo*> itens;
+  itens.swap(FItems);
+  for (ThvTitulo* t : itens) delete t;
+}
+
+// ---------------------------------------------------------------------------
+
+ThvCobranca::ThvCobranca(ThvComponent* AOwner) : ThvComponent(AOwner) {}
+ThvCobranca::~ThvCobranca() = default;
+
+}  // namespace varno::bankslips
