@@ -182,3 +182,12 @@ CREATE FUNCTION varno_fro.descricao_equipamento(p_codigo double precision) RETUR
 COMMENT ON FUNCTION varno_fro.descricao_equipamento(double precision) IS 'Returns the vehicle''s description and plate ("TRUCK - ABC1D23"), null when it does not exist.';
 
 RESET ROLE;
+
+-- The freight modalities of the electronic invoice (fixed by the invoice layout).
+INSERT INTO varno_fis.modalidade_frete_nfe (codigo_modalidade_frete, descricao) VALUES
+  (0, 'Contratação do Frete por conta do Remetente (CIF)'),
+  (1, 'Contratação do Frete por conta do Destinatário (FOB)'),
+  (2, 'Contratação do Frete por conta de Terceiros'),
+  (3, 'Transporte Próprio por conta do Remetente'),
+  (4, 'Transporte Próprio por conta do Destinatário'),
+  (9, 'Sem Ocorrência de Transporte');
