@@ -1,0 +1,531 @@
+#include "platform/report/Report.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTextLayout>
+#include <QTextOption>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/report/RowSource.h"
+
+namespace varno::report {
+
+namespace {
+
+constexpr double kDotsPerMm = Document::kUnitsPerInch / 25.4;
+constexpr double kEps = 0.01;
+
+double dots(double mm) { return mm * kDotsPerMm; }
+QRectF dots(const QRectF& mm) { return {dots(mm.x()), dots(mm.y()), dots(mm.width()), dots(mm.height())}; }
+
+// Pixel sizes in page units make the text the same on every device: the PDF at
+// 720 dpi, the printer and the preview only scale the painter.
+QFont makeFont(const FontSpec& spec) {
+  QFont f(spec.family);
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.pointSize * 10))));
+  f.setBold(spec.bold);
+  f.setItalic(spec.italic);
+  f.setUnderline(spec.underline);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setStyleStrategy(QFont::ForceOutline);
+  return f;
+}
+
+// QTextLayout breaks lines only at the Unicode line separator.
+QString memoText(QString s) {
+  s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  s.replace(QChar('\r'), QChar::LineSeparator);
+  s.replace(QChar('\n'), QChar::LineSeparator);
+  s.replace(QChar('\t'), QChar(' '));
+  return s;
+}
+
+struct MemoLayout {
+  std::unique_ptr<QTextLayout> layout;
+  double height = 0;
+};
+
+MemoLayout layoutMemo(const QString& text, const Element& e) {
+  MemoLayout m;
+  m.layout = std::make_unique<QTextLayout>(memoText(text), makeFont(e.font));
+  QTextOption opt;
+  opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  opt.setAlignment(e.alignment & Qt::AlignHorizontal_Mask);
+  m.layout->setTextOption(opt);
+  m.layout->setCacheEnabled(true);
+  const double width = dots(e.rect.width());
+  double y = 0;
+  m.layout->beginLayout();
+  for (;;) {
+    QTextLine line = m.layout->createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, y));
+    y += line.height();
+  }
+  m.layout->endLayout();
+  m.height = y;
+  return m;
+}
+
+int bandIndex(BandKind k) { return static_cast<int>(k); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- elements
+
+Element Element::label(QRectF rectMm, QString caption, FontSpec font, Qt::Alignment align) {
+  Element e;
+  e.kind = Kind::Label;
+  e.rect = rectMm;
+  e.text = std::move(caption);
+  e.font = std::move(font);
+  e.alignment = align;
+  return e;
+}
+
+Element Element::fieldText(QRectF rectMm, QString fieldName, FontSpec font, Qt::Alignment align) {
+  Element e;
+  e.kind = Kind::Field;
+  e.rect = rectMm;
+  e.field = std::move(fieldName);
+  e.font = std::move(font);
+  e.alignment = align;
+  return e;
+}
+
+Element Element::memo(QRectF rectMm, QString fieldName, FontSpec font, Qt::Alignment align) {
+  Element e = fieldText(rectMm, std::move(fieldName), std::move(font), align);
+  e.stretch = true;
+  return e;
+}
+
+Element Element::system(QRectF rectMm, SysData what, QString prefix, FontSpec font, Qt::Alignment align) {
+  Element e;
+  e.kind = Kind::System;
+  e.rect = rectMm;
+  e.sys = what;
+  e.text = std::move(prefix);
+  e.font = std::move(font);
+  e.alignment = align;
+  return e;
+}
+
+Element Element::hline(double y, double x1, double x2, double penWidthMm) {
+  Element e;
+  e.kind = Kind::Line;
+  e.rect = QRectF(x1, y, x2 - x1, 0);
+  e.penWidth = penWidthMm;
+  return e;
+}
+
+Element Element::box(QRectF rectMm, double penWidthMm) {
+  Element e;
+  e.kind = Kind::Box;
+  e.rect = rectMm;
+  e.penWidth = penWidthMm;
+  return e;
+}
+
+Element Element::picture(QRectF rectMm, QImage image) {
+  Element e;
+  e.kind = Kind::Image;
+  e.rect = rectMm;
+  e.image = std::move(image);
+  return e;
+}
+
+// ---------------------------------------------------------------- report
+
+Report::Report() = default;
+
+QSizeF Report::pageSize() const {
+  const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
+  return orientation_ == QPageLayout::Landscape ? a4.transposed() : a4;
+}
+
+double Report::bodyWidth() const { return pageSize().width() - margins_.left() - margins_.right(); }
+
+Band& Report::band(BandKind kind) { return bands_[bandIndex(kind)]; }
+const Band& Report::band(BandKind kind) const { return bands_[bandIndex(kind)]; }
+
+// ---------------------------------------------------------------- layout
+
+struct Document::Impl {
+  Report def;
+  QDateTime printTime;
+  std::vector<int> columns[6];  // per band, per element: the source column of a field, else -1
+
+  struct Placed {
+    BandKind kind;
+    int row;            // the row whose fields the band shows, -1 for none
+    double y;           // page units from the paper's top
+    double sliceStart;  // part of the band shown on this page
+    double sliceEnd;
+    double height;      // whole band
+  };
+  struct Page {
+    QList<Placed> bands;
+  };
+  QList<Page> pages;
+
+  const RowSource* source() const { return def.source_; }
+  const Band& band(BandKind k) const { return def.band(k); }
+
+  QString elementText(BandKind k, int i, int row, int page) const;
+  double bandHeight(BandKind k, int row) const;
+  std::vector<std::pair<double, double>> memoLines(BandKind k, int row) const;
+  void paginate();
+  void paintBand(QPainter& p, const Placed& pl, int page) const;
+};
+
+QString Document::Impl::elementText(BandKind k, int i, int row, int page) const {
+  const Element& e = band(k).elements.at(i);
+  switch (e.kind) {
+    case Element::Kind::Label:
+      return e.text;
+    case Element::Kind::Field: {
+      const int col = columns[bandIndex(k)][static_cast<std::size_t>(i)];
+      if (row < 0 || col < 0 || !source()) return {};
+      return e.format ? e.format(source()->value(row, col)) : source()->text(row, col);
+    }
+    case Element::Kind::System: {
+      QString v;
+      switch (e.sys) {
+        case SysData::Date:
+          v = printTime.toString("dd/MM/yyyy");
+          break;
+        case SysData::Time:
+          v = printTime.toString("hh:mm:ss");
+          break;
+        case SysData::DateTime:
+          v = printTime.toString("dd/MM/yyyy hh:mm:ss");
+          break;
+        case SysData::PageNumber:
+          v = QString::number(page + 1);
+          break;
+        case SysData::PageCount:
+          v = QString::number(pages.size());
+          break;
+        case SysData::PageNofM:
+          v = QStringLiteral("%1 de %2").arg(page + 1).arg(pages.size());
+          break;
+        case SysData::RowNumber:
+          v = row >= 0 ? QString::number(row + 1) : QString();
+          break;
+      }
+      return e.text + v;
+    }
+    default:
+      return {};
+  }
+}
+
+double Document::Impl::bandHeight(BandKind k, int row) const {
+  const Band& b = band(k);
+  const double fixed = dots(b.height);
+  double grow = 0;
+  for (int i = 0; i < b.elements.size(); ++i) {
+    const Element& e = b.elements.at(i);
+    if (!e.stretch) continue;
+    const MemoLayout m = layoutMemo(elementText(k, i, row, 0), e);
+    grow = std::max(grow, m.height - dots(e.rect.height()));
+  }
+  return fixed + grow;
+}
+
+std::vector<std::pair<double, double>> Document::Impl::memoLines(BandKind k, int row) const {
+  std::vector<std::pair<double, double>> lines;
+  const Band& b = band(k);
+  for (int i = 0; i < b.elements.size(); ++i) {
+    const Element& e = b.elements.at(i);
+    if (!e.stretch) continue;
+    const MemoLayout m = layoutMemo(elementText(k, i, row, 0), e);
+    const double top = dots(e.rect.y());
+    for (int l = 0; l < m.layout->lineCount(); ++l) {
+      const QTextLine line = m.layout->lineAt(l);
+      lines.emplace_back(top + line.y(), top + line.y() + line.height());
+    }
+  }
+  return lines;
+}
+
+void Document::Impl::paginate() {
+  const QSizeF size = def.pageSize();
+  const QMarginsF m = def.margins();
+  const double top = dots(m.top());
+  const double footerHeight = band(BandKind::PageFooter).visible ? dots(band(BandKind::PageFooter).height) : 0;
+  const double bodyBottom = dots(size.height() - m.bottom()) - footerHeight;
+  const int rows = source() ? source()->rowCount() : 0;
+  auto shown = [&](BandKind k) { return band(k).visible && band(k).height > 0; };
+
+  double y = 0;
+  bool pageHasBody = false;
+  int nextRow = 0;
+
+  auto place = [&](BandKind k, int row, double start, double end, double height) {
+    pages.last().bands.append(Placed{k, row, y, start, end, height});
+    y += end - start;
+  };
+  auto newPage = [&] {
+    pages.append(Page{});
+    y = top;
+    pageHasBody = false;
+    const int ctx = rows ? std::min(nextRow, rows - 1) : -1;
+    if (shown(BandKind::PageHeader)) {
+      const double h = bandHeight(BandKind::PageHeader, ctx);
+      place(BandKind::PageHeader, ctx, 0, h, h);
+    }
+    if (pages.size() == 1 && shown(BandKind::Title)) {
+      const double h = bandHeight(BandKind::Title, ctx);
+      place(BandKind::Title, ctx, 0, h, h);
+    }
+    if (shown(BandKind::ColumnHeader)) {
+      const double h = bandHeight(BandKind::ColumnHeader, ctx);
+      place(BandKind::ColumnHeader, ctx, 0, h, h);
+    }
+    if (y >= bodyBottom - kEps)
+      throw ReportError("Relatório: cabeçalho e rodapé não deixam espaço na página");
+  };
+  auto placeBody = [&](BandKind k, int row) {
+    const double h = bandHeight(k, row);
+    if (h <= 0) return;
+    if (y + h > bodyBottom + kEps && pageHasBody) newPage();
+    if (y + h <= bodyBottom + kEps) {
+      place(k, row, 0, h, h);
+      pageHasBody = true;
+      return;
+    }
+    // Taller than a whole page body: continue on the next pages, cutting
+    // between the lines of its memos.
+    const auto lines = memoLines(k, row);
+    double start = 0;
+    for (;;) {
+      const double avail = bodyBottom - y;
+      double cut = start + avail;
+      if (cut >= h - kEps) {
+        place(k, row, start, h, h);
+        pageHasBody = true;
+        return;
+      }
+      for (bool changed = true; changed;) {
+        changed = false;
+        for (const auto& [t, b] : lines)
+          if (t > start + kEps && t < cut - kEps && b > cut + kEps) {
+            cut = t;
+            changed = true;
+          }
+      }
+      if (cut <= start + kEps) cut = start + avail;  // one line taller than the page
+      place(k, row, start, cut, h);
+      pageHasBody = true;
+      start = cut;
+      newPage();
+    }
+  };
+
+  newPage();
+  if (band(BandKind::Detail).visible)
+    for (int r = 0; r < rows; ++r) {
+      nextRow = r;
+      placeBody(BandKind::Detail, r);
+    }
+  nextRow = rows;
+  if (band(BandKind::Summary).visible) placeBody(BandKind::Summary, rows ? rows - 1 : -1);
+
+  if (shown(BandKind::PageFooter)) {
+    const double fy = dots(size.height() - m.bottom()) - footerHeight;
+    for (Page& pg : pages) {
+      int last = -1;
+      for (const Placed& pl : pg.bands)
+        if (pl.kind == BandKind::Detail) last = pl.row;
+      if (last < 0 && !pg.bands.isEmpty()) last = pg.bands.first().row;
+      pg.bands.append(Placed{BandKind::PageFooter, last, fy, 0, footerHeight, footerHeight});
+    }
+  }
+}
+
+void Document::Impl::paintBand(QPainter& p, const Placed& pl, int page) const {
+  const Band& b = band(pl.kind);
+  const double left = dots(def.margins().left());
+  const bool firstSlice = pl.sliceStart <= kEps;
+  const bool lastSlice = pl.sliceEnd >= pl.height - kEps;
+  // Band-local y to page y.
+  const double dy = pl.y - pl.sliceStart;
+  auto inSlice = [&](double top) {
+    return (top >= pl.sliceStart - kEps || firstSlice) && (top < pl.sliceEnd - kEps || lastSlice);
+  };
+
+  for (int i = 0; i < b.elements.size(); ++i) {
+    const Element& e = b.elements.at(i);
+    const QRectF r = dots(e.rect).translated(left, 0);
+    switch (e.kind) {
+      case Element::Kind::Line:
+      case Element::Kind::Box: {
+        if (!inSlice(r.top())) break;
+        p.setPen(QPen(e.color, std::max(1.0, dots(e.penWidth))));
+        p.setBrush(Qt::NoBrush);
+        if (e.kind == Element::Kind::Line)
+          p.drawLine(QPointF(r.left(), r.top() + dy), QPointF(r.right(), r.top() + dy));
+        else
+          p.drawRect(r.translated(0, dy));
+        break;
+      }
+      case Element::Kind::Image: {
+        if (!inSlice(r.top()) || e.image.isNull()) break;
+        QSizeF s = e.image.size();
+        s.scale(r.size(), Qt::KeepAspectRatio);
+        const QRectF target(r.left() + (r.width() - s.width()) / 2, r.top() + dy + (r.height() - s.height()) / 2,
+                            s.width(), s.height());
+        p.drawImage(target, e.image);
+        break;
+      }
+      default: {
+        const QString text = elementText(pl.kind, i, pl.row, page);
+        if (text.isEmpty()) break;
+        p.setPen(e.color);
+        if (e.stretch) {
+          const MemoLayout m = layoutMemo(text, e);
+          for (int l = 0; l < m.layout->lineCount(); ++l) {
+            const QTextLine line = m.layout->lineAt(l);
+            const double top = r.top() + line.y();
+            if (!inSlice(top)) continue;
+            line.draw(&p, QPointF(r.left(), r.top() + dy));
+          }
+          break;
+        }
+        if (!inSlice(r.top())) break;
+        const QFont font = makeFont(e.font);
+        p.setFont(font);
+        const QRectF target = r.translated(0, dy);
+        const int flags = static_cast<int>(e.alignment);
+        const QRectF need = QFontMetricsF(font).boundingRect(target, flags, text);
+        const bool overflow = need.width() > target.width() + kEps || need.height() > target.height() + kEps;
+        if (overflow) {
+          // A fixed-size text keeps to its box, as the layout drew it.
+          p.save();
+          p.setClipRect(target, Qt::IntersectClip);
+          p.drawText(target, flags, text);
+          p.restore();
+        } else {
+          p.drawText(target, flags, text);
+        }
+        break;
+      }
+    }
+  }
+}
+
+Document Report::prepare() const {
+  auto impl = std::make_shared<Document::Impl>();
+  impl->def = *this;
+  impl->printTime = printTime_.isValid() ? printTime_ : QDateTime::currentDateTime();
+  for (int k = 0; k < 6; ++k) {
+    const Band& b = bands_[k];
+    auto& cols = impl->columns[k];
+    cols.assign(static_cast<std::size_t>(b.elements.size()), -1);
+    for (int i = 0; i < b.elements.size(); ++i) {
+      const Element& e = b.elements.at(i);
+      if (e.kind != Element::Kind::Field) continue;
+      const int c = source_ ? source_->columnIndex(e.field) : -1;
+      if (c < 0) throw ReportError("Relatório: campo inexistente: " + e.field.toStdString());
+      cols[static_cast<std::size_t>(i)] = c;
+    }
+  }
+  impl->paginate();
+  Document doc;
+  doc.d_ = std::move(impl);
+  return doc;
+}
+
+// ---------------------------------------------------------------- output
+
+int Document::pageCount() const { return d_ ? static_cast<int>(d_->pages.size()) : 0; }
+
+QPageLayout Document::pageLayout() const {
+  return QPageLayout(QPageSize(QPageSize::A4), d_ ? d_->def.orientation() : QPageLayout::Portrait,
+                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+QSizeF Document::pageSize() const { return d_ ? d_->def.pageSize() : QSizeF(); }
+
+QString Document::title() const { return d_ ? d_->def.title : QString(); }
+
+void Document::paintPage(QPainter& painter, int page) const {
+  if (!d_ || page < 0 || page >= d_->pages.size()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  for (const auto& pl : d_->pages.at(page).bands) d_->paintBand(painter, pl, page);
+  painter.restore();
+}
+
+QImage Document::pageImage(int page, double dpi) const {
+  const QSizeF mm = pageSize();
+  const double scale = dpi / kUnitsPerInch;
+  QImage img(std::max(1, static_cast<int>(std::ceil(dots(mm.width()) * scale))),
+             std::max(1, static_cast<int>(std::ceil(dots(mm.height()) * scale))), QImage::Format_RGB32);
+  img.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+  img.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.scale(scale, scale);
+  paintPage(p, page);
+  p.end();
+  return img;
+}
+
+void Document::writePdf(QIODevice* device) const {
+  QPdfWriter writer(device);
+  writer.setResolution(static_cast<int>(kUnitsPerInch));
+  writer.setPageLayout(pageLayout());
+  writer.setTitle(title());
+  writer.setCreator(QStringLiteral("Varno"));
+  QPainter p;
+  if (!p.begin(&writer)) throw ReportError("Não foi possível gerar o PDF");
+  for (int i = 0; i < pageCount(); ++i) {
+    if (i > 0) writer.newPage();
+    paintPage(p, i);
+  }
+  p.end();
+}
+
+void Document::writePdf(const QString& path) const {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    throw ReportError(("Não foi possível gravar o arquivo " + path + ": " + file.errorString()).toStdString());
+  writePdf(&file);
+  if (!file.commit())
+    throw ReportError(("Não foi possível gravar o arquivo " + path + ": " + file.errorString()).toStdString());
+}
+
+void Document::print(QPrinter& printer) const {
+  printer.setFullPage(true);
+  printer.setPageLayout(pageLayout());
+  if (!printer.docName().size()) printer.setDocName(title());
+  int from = 1;
+  int to = pageCount();
+  if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+    from = std::max(1, printer.fromPage());
+    to = std::min(pageCount(), printer.toPage() > 0 ? printer.toPage() : pageCount());
+  }
+  QPainter p;
+  if (!p.begin(&printer)) throw ReportError("Não foi possível abrir a impressora");
+  const double scale = printer.resolution() / kUnitsPerInch;
+  p.scale(scale, scale);
+  for (int i = from; i <= to; ++i) {
+    if (i > from) printer.newPage();
+    paintPage(p, i - 1);
+  }
+  p.end();
+}
+
+}  // namespace varno::report
