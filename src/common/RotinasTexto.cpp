@@ -1,4 +1,4 @@
-#include "common/FuncoesTexto.h"
+#include "common/RotinasTexto.h"
 
 #include <QMetaType>
 #include <charconv>
