@@ -1,23 +1,156 @@
-// Placeholder until the real rules land: passes statements through unchanged.
+// Translation cache and the public entry points; the rules live in Rules.cpp and Block.cpp.
 #include "platform/db/SqlTranslator.h"
 
+#include <cctype>
+#include <cstdint>
+#include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
+
+#include "platform/db/translate/Block.h"
+#include "platform/db/translate/Rules.h"
 
 namespace varno::db {
 
-const std::string& translateSql(std::string_view oracleSql) {
-  static std::mutex m;
-  static std::unordered_map<std::string, std::string> cache;
-  std::lock_guard lock(m);
-  auto [it, added] = cache.try_emplace(std::string(oracleSql), std::string(oracleSql));
-  return it->second;
+namespace {
+
+struct SvHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+// Texts are translated once per process; the cached results never move (node-based map),
+// so callers may keep the references.
+class StatementCache {
+ public:
+  const std::string& get(std::string_view sql) {
+    {
+      std::shared_lock lock(m_);
+      auto it = map_.find(sql);
+      if (it != map_.end()) return it->second;
+    }
+    std::string translated = sqlx::translateStatementText(sql);  // throws: nothing cached
+    std::unique_lock lock(m_);
+    auto [it, added] = map_.try_emplace(std::string(sql), std::move(translated));
+    return it->second;
+  }
+
+ private:
+  std::shared_mutex m_;
+  std::unordered_map<std::string, std::string, SvHash, std::equal_to<>> map_;
+};
+
+StatementCache& statements() {
+  static StatementCache c;
+  return c;
 }
 
-bool isPlsqlBlock(std::string_view) { return false; }
+const char* pgType(BindType t) {
+  switch (t) {
+    case BindType::Text:
+      return "text";
+    case BindType::Numeric:
+      return "numeric";
+    case BindType::Integer:
+      return "bigint";
+    case BindType::Timestamp:
+      return "timestamp";
+    case BindType::Bytea:
+      return "bytea";
+  }
+  return "text";
+}
 
-const BlockTranslation& translateBlock(std::string_view, const std::vector<BindType>&) {
-  throw SqlTranslateError("anonymous PL/SQL blocks are not translated yet");
+uint64_t fnv1a(std::string_view s, uint64_t h = 1469598103934665603ULL) {
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 1099511628211ULL;
+  }
+  return h;
+}
+
+std::string hex(uint64_t v) {
+  static const char* d = "0123456789abcdef";
+  std::string s(16, '0');
+  for (int i = 15; i >= 0; --i, v >>= 4) s[static_cast<size_t>(i)] = d[v & 15];
+  return s;
+}
+
+std::string blockKey(std::string_view text, const std::vector<BindType>& types) {
+  std::string k(text);
+  k += '\0';
+  for (BindType t : types) k += static_cast<char>('0' + static_cast<int>(t));
+  return k;
+}
+
+}  // namespace
+
+const std::string& translateSql(std::string_view oracleSql) { return statements().get(oracleSql); }
+
+bool isPlsqlBlock(std::string_view sql) {
+  size_t i = 0;
+  for (;;) {
+    while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+    if (sql.substr(i, 2) == "--") {
+      while (i < sql.size() && sql[i] != '\n') ++i;
+      continue;
+    }
+    if (sql.substr(i, 2) == "/*") {
+      size_t e = sql.find("*/", i + 2);
+      if (e == std::string_view::npos) return false;
+      i = e + 2;
+      continue;
+    }
+    break;
+  }
+  auto kw = [&](std::string_view w) {
+    if (sql.size() - i < w.size()) return false;
+    for (size_t k = 0; k < w.size(); ++k)
+      if (std::toupper(static_cast<unsigned char>(sql[i + k])) != w[k]) return false;
+    return i + w.size() == sql.size() || !(std::isalnum(static_cast<unsigned char>(sql[i + w.size()])) || sql[i + w.size()] == '_');
+  };
+  return kw("BEGIN") || kw("DECLARE");
+}
+
+const BlockTranslation& translateBlock(std::string_view oracleBlock, const std::vector<BindType>& types) {
+  static std::shared_mutex m;
+  static std::unordered_map<std::string, std::unique_ptr<BlockTranslation>> cache;
+  std::string key = blockKey(oracleBlock, types);
+  {
+    std::shared_lock lock(m);
+    auto it = cache.find(key);
+    if (it != cache.end()) return *it->second;
+  }
+  sqlx::BlockBody body = sqlx::translateBlockBody(oracleBlock, types.size());
+  static constexpr std::string_view tag = "$varno_blk$";
+  if (body.body.find(tag) != std::string::npos) throw SqlTranslateError("cannot translate a block that contains " + std::string(tag));
+
+  auto t = std::make_unique<BlockTranslation>();
+  t->name = "blk_" + hex(fnv1a(key));
+  t->commits = body.commits;
+  std::string params, args;
+  for (size_t i = 0; i < types.size(); ++i) {
+    if (i) {
+      params += ", ";
+      args += ", ";
+    }
+    params += "INOUT p" + std::to_string(i + 1) + " " + pgType(types[i]);
+    args += "CAST($" + std::to_string(i + 1) + " AS " + pgType(types[i]) + ")";
+  }
+  auto make = [&](const std::string& name, const std::string& b) {
+    return "CREATE OR REPLACE PROCEDURE pg_temp." + name + "(" + params + ")\nLANGUAGE plpgsql AS " +
+           std::string(tag) + "\n" + b + "\n" + std::string(tag);
+  };
+  t->createSql = make(t->name, body.body);
+  t->callSql = "CALL pg_temp." + t->name + "(" + args + ")";
+  std::string nc = t->name + "_n";
+  t->createSqlNoCommit = make(nc, body.bodyNoCommit);
+  t->callSqlNoCommit = "CALL pg_temp." + nc + "(" + args + ")";
+
+  std::unique_lock lock(m);
+  auto [it, added] = cache.try_emplace(std::move(key), std::move(t));
+  return *it->second;
 }
 
 }  // namespace varno::db

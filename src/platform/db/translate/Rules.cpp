@@ -1,0 +1,715 @@
+#include "platform/db/translate/Rules.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+
+#include "platform/db/SqlTranslator.h"
+#include "platform/db/translate/Keywords.h"
+
+namespace varno::db::sqlx {
+
+// Statement clock in whole seconds, as orafce's date so that "date +/- number" counts days.
+const char* const kSysdate = "CAST(date_trunc('second', clock_timestamp()) AS oracle.date)";
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) { throw SqlTranslateError("cannot translate " + what); }
+
+bool isName(const Node& n) { return n.kind == Tok::QIdent || (n.kind == Tok::Word && !isReserved(n.text)); }
+
+// Packages whose name does not start with PKG_.
+bool isPackage(const Node& n) {
+  static const std::set<std::string> registry = {};
+  if (n.kind != Tok::Word) return false;
+  std::string u = upper(n.text);
+  return u.rfind("PKG_", 0) == 0 || registry.count(u) > 0;
+}
+
+std::string nameText(const Node& n) { return lower(n.text); }
+
+bool safeIdent(std::string_view s) {
+  if (s.empty()) return false;
+  for (unsigned char c : s)
+    if (!(std::isalnum(c) || c == '_' || c == '$')) return false;
+  return true;
+}
+
+// Splits at top-level commas.
+std::vector<Seq> splitCommas(const Seq& s) {
+  std::vector<Seq> parts(1);
+  for (const Node& n : s) {
+    if (n.isOp(","))
+      parts.emplace_back();
+    else
+      parts.back().push_back(n);
+  }
+  return parts;
+}
+
+Seq joinWith(const std::vector<Seq>& parts, const Node& sep) {
+  Seq out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) out.push_back(sep);
+    out.insert(out.end(), parts[i].begin(), parts[i].end());
+  }
+  return out;
+}
+
+Node decodeToCase(const Seq& args) {
+  auto a = splitCommas(args);
+  if (a.size() < 3) fail("DECODE with fewer than three arguments");
+  for (auto& p : a)
+    if (p.empty()) fail("DECODE with an empty argument");
+  Seq out;
+  out.push_back(word("CASE"));
+  size_t i = 1;
+  for (; i + 1 < a.size(); i += 2) {
+    out.push_back(word("WHEN"));
+    out.push_back(group(a[0]));
+    out.push_back(word("IS"));
+    out.push_back(word("NOT"));
+    out.push_back(word("DISTINCT"));
+    out.push_back(word("FROM"));
+    out.push_back(group(a[i]));
+    out.push_back(word("THEN"));
+    out.insert(out.end(), a[i + 1].begin(), a[i + 1].end());
+  }
+  if (i < a.size()) {
+    out.push_back(word("ELSE"));
+    out.insert(out.end(), a[i].begin(), a[i].end());
+  }
+  out.push_back(word("END"));
+  return group(std::move(out));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Expression-level rules
+
+void rewriteTokens(Seq& s, Ctx& ctx) {
+  for (Node& n : s)
+    if (n.kind == Tok::Group) rewriteTokens(n.kids, ctx);
+
+  Seq out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    Node& t = s[i];
+    bool afterDot = !out.empty() && out.back().isOp(".");
+    if ((t.kind == Tok::Word || t.kind == Tok::QIdent) && !afterDot) {
+      // a dotted name chain
+      size_t e = i + 1;
+      std::vector<size_t> parts{i};
+      while (e + 1 < s.size() && s[e].isOp(".") && (s[e + 1].kind == Tok::Word || s[e + 1].kind == Tok::QIdent)) {
+        parts.push_back(e + 1);
+        e += 2;
+      }
+      bool nl = t.nl;
+      const Node& last = s[parts.back()];
+      // database link suffix: name@link[.domain...]
+      size_t after = e;
+      if (after + 1 < s.size() && s[after].isOp("@") && s[after + 1].kind == Tok::Word) {
+        after += 2;
+        while (after + 1 < s.size() && s[after].isOp(".") && s[after + 1].kind == Tok::Word) after += 2;
+      }
+      if (parts.size() >= 2 && (last.is("NEXTVAL") || last.is("CURRVAL"))) {
+        std::string seq;
+        for (size_t k = 0; k + 1 < parts.size(); ++k) {
+          std::string p = nameText(s[parts[k]]);
+          if (!safeIdent(p)) fail("sequence name \"" + s[parts[k]].text + "\"");
+          if (k) seq += '.';
+          seq += p;
+        }
+        Node r = raw((last.is("NEXTVAL") ? "nextval('" : "currval('") + seq + "')");
+        r.nl = nl;
+        out.push_back(std::move(r));
+        i = after;
+        continue;
+      }
+      if (parts.size() == 3 && isPackage(s[parts[1]])) {
+        std::string name = nameText(s[parts[0]]) + "_" + nameText(s[parts[1]]) + "." + nameText(s[parts[2]]);
+        bool call = after < s.size() && s[after].kind == Tok::Group;
+        Node r = raw(call ? name : name + "()");
+        r.nl = nl;
+        out.push_back(std::move(r));
+        i = after;
+        continue;
+      }
+      if (parts.size() == 2 && isPackage(s[parts[0]]) && !(i > 0 && s[i - 1].is("FROM")))
+        fail("package call without its schema (" + s[parts[0]].text + "." + s[parts[1]].text + ")");
+      if (parts.size() == 1 && t.kind == Tok::Word) {
+        bool nextIsGroup = i + 1 < s.size() && s[i + 1].kind == Tok::Group;
+        bool nextIsDot = i + 1 < s.size() && s[i + 1].isOp(".");
+        if (!nextIsDot && !nextIsGroup) {
+          const char* rep = nullptr;
+          if (t.is("SYSDATE"))
+            rep = kSysdate;
+          else if (t.is("SYSTIMESTAMP"))
+            rep = "clock_timestamp()";
+          else if (t.is("USER"))
+            rep = "CAST(session_user AS varchar)";
+          else if (t.is("UID"))
+            rep = "(SELECT CAST(oid AS integer) FROM pg_catalog.pg_roles WHERE rolname = session_user)";
+          if (rep) {
+            Node r = raw(rep);
+            r.nl = nl;
+            out.push_back(std::move(r));
+            i = after;
+            continue;
+          }
+          if (t.is("MINUS")) {
+            Node w = word("EXCEPT");
+            w.nl = nl;
+            out.push_back(std::move(w));
+            ++i;
+            continue;
+          }
+        }
+        if (nextIsGroup) {
+          if (t.is("NVL")) {
+            if (splitCommas(s[i + 1].kids).size() != 2) fail("NVL without exactly two arguments");
+            Node w = word("COALESCE");
+            w.nl = nl;
+            out.push_back(std::move(w));
+            ++i;
+            continue;
+          }
+          if (t.is("DECODE")) {
+            Node c = decodeToCase(s[i + 1].kids);
+            c.nl = nl;
+            out.push_back(std::move(c));
+            i += 2;
+            continue;
+          }
+          if (t.is("TABLE") && !out.empty() &&
+              (out.back().is("FROM") || out.back().isOp(",") || out.back().is("JOIN"))) {
+            // TABLE(pipelined_function(...)) in FROM is the function itself.
+            Seq& inner = s[i + 1].kids;
+            out.insert(out.end(), inner.begin(), inner.end());
+            i += 2;
+            continue;
+          }
+        }
+      }
+      // plain name chain: keep it, quoted identifiers folded to lower case (Oracle's
+      // upper-case names are PostgreSQL's lower-case ones)
+      for (size_t k = i; k < e; ++k) {
+        Node c = std::move(s[k]);
+        if (c.kind == Tok::QIdent) c.text = lower(c.text);
+        out.push_back(std::move(c));
+      }
+      i = after;
+      continue;
+    }
+    if (t.kind == Tok::QIdent) t.text = lower(t.text);
+    if (t.isOp("@")) fail("database link marker '@' in this position");
+    out.push_back(std::move(t));
+    ++i;
+  }
+  s = std::move(out);
+}
+
+// ---------------------------------------------------------------------------------------
+// SELECT-level rules
+
+namespace {
+
+bool isSetOp(const Node& n) { return n.is("UNION") || n.is("EXCEPT") || n.is("INTERSECT") || n.is("MINUS"); }
+
+bool endsFrom(const Node& n) {
+  return n.is("WHERE") || n.is("GROUP") || n.is("ORDER") || n.is("HAVING") || n.is("CONNECT") || n.is("START") ||
+         isSetOp(n) || n.is("FOR") || n.is("LIMIT") || n.is("OFFSET") || n.is("FETCH") || n.isOp(";");
+}
+bool endsWhere(const Node& n) { return !n.is("WHERE") && endsFrom(n); }
+
+bool groupIsQuery(const Node& g) {
+  if (g.kind != Tok::Group || g.kids.empty()) return false;
+  const Node& f = g.kids.front();
+  return f.is("SELECT") || f.is("WITH") || (f.kind == Tok::Group && groupIsQuery(f));
+}
+
+struct Segment {
+  size_t sel = 0, from = npos, fromEnd = npos, where = npos, whereEnd = npos, end = 0;
+  static constexpr size_t npos = static_cast<size_t>(-1);
+};
+
+Segment scanSegment(const Seq& s, size_t sel) {
+  Segment g;
+  g.sel = sel;
+  size_t i = sel + 1;
+  for (; i < s.size(); ++i) {
+    if (isSetOp(s[i]) || s[i].isOp(";")) break;
+    if (g.from == Segment::npos && s[i].is("FROM")) {
+      g.from = i;
+      continue;
+    }
+    if (g.from != Segment::npos && g.fromEnd == Segment::npos && endsFrom(s[i])) g.fromEnd = i;
+    if (g.where == Segment::npos && s[i].is("WHERE") && g.from != Segment::npos) {
+      g.where = i;
+      continue;
+    }
+    if (g.where != Segment::npos && g.whereEnd == Segment::npos && endsWhere(s[i])) g.whereEnd = i;
+  }
+  g.end = i;
+  if (g.from != Segment::npos && g.fromEnd == Segment::npos) g.fromEnd = i;
+  if (g.where != Segment::npos && g.whereEnd == Segment::npos) g.whereEnd = i;
+  return g;
+}
+
+// Splits a WHERE condition at top-level AND (the AND of BETWEEN stays).
+std::vector<Seq> splitAnd(const Seq& s, size_t b, size_t e) {
+  std::vector<Seq> parts(1);
+  int between = 0;
+  for (size_t i = b; i < e; ++i) {
+    if (s[i].is("BETWEEN")) ++between;
+    if (s[i].is("AND")) {
+      if (between > 0) {
+        --between;
+      } else {
+        parts.emplace_back();
+        continue;
+      }
+    }
+    parts.back().push_back(s[i]);
+  }
+  return parts;
+}
+
+bool hasTop(const Seq& s, size_t b, size_t e, std::string_view kw) {
+  for (size_t i = b; i < e; ++i)
+    if (s[i].is(kw)) return true;
+  return false;
+}
+
+bool containsKind(const Seq& s, Tok k) {
+  for (const Node& n : s) {
+    if (n.kind == k) return true;
+    if (n.kind == Tok::Group && containsKind(n.kids, k)) return true;
+  }
+  return false;
+}
+
+bool containsWord(const Seq& s, std::string_view kw) {
+  for (const Node& n : s) {
+    if (n.is(kw)) return true;
+    if (n.kind == Tok::Group && containsWord(n.kids, kw)) return true;
+  }
+  return false;
+}
+
+// Qualifiers (alias.column) used anywhere in the sequence.
+void collectQualifiers(const Seq& s, std::set<std::string>& out) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i].kind == Tok::Group) collectQualifiers(s[i].kids, out);
+    if ((s[i].kind == Tok::Word || s[i].kind == Tok::QIdent) && i + 2 < s.size() && s[i + 1].isOp(".") &&
+        !(i > 0 && s[i - 1].isOp(".")))
+      out.insert(lower(s[i].text));
+  }
+}
+
+struct FromItem {
+  Seq toks;
+  std::string alias;
+};
+
+std::string itemAlias(const Seq& it) {
+  if (it.empty()) fail("an empty item in FROM");
+  const Node& last = it.back();
+  if (it.size() >= 2 && isName(last) && !it[it.size() - 2].isOp(".")) return lower(last.text);
+  if (isName(last)) return lower(last.text);
+  fail("(+) outer join with a FROM item that has no name");
+}
+
+void rewriteOuterJoins(Seq& s, Segment g) {
+  if (g.from == Segment::npos || g.where == Segment::npos) fail("(+) outer join outside a WHERE clause");
+  if (hasTop(s, g.where + 1, g.whereEnd, "OR")) fail("(+) outer join in a WHERE clause with OR");
+  Seq fromToks(s.begin() + g.from + 1, s.begin() + g.fromEnd);
+  std::vector<FromItem> items;
+  for (auto& p : splitCommas(fromToks)) {
+    for (auto& n : p)
+      if (n.is("JOIN")) fail("(+) outer join mixed with JOIN syntax");
+    std::string a = itemAlias(p);
+    items.push_back({std::move(p), std::move(a)});
+  }
+  std::map<std::string, size_t> byAlias;
+  for (size_t k = 0; k < items.size(); ++k) byAlias[items[k].alias] = k;
+
+  auto conj = splitAnd(s, g.where + 1, g.whereEnd);
+  std::vector<Seq> keep;
+  std::map<std::string, std::vector<Seq>> on;
+  std::map<std::string, std::set<std::string>> deps;
+  for (auto& c : conj) {
+    bool marked = false;
+    for (auto& n : c)
+      if (n.kind == Tok::Group && containsKind(n.kids, Tok::Outer)) fail("(+) outer join inside parentheses");
+    std::string opt;
+    Seq clean;
+    for (size_t k = 0; k < c.size(); ++k) {
+      if (c[k].kind != Tok::Outer) {
+        clean.push_back(c[k]);
+        continue;
+      }
+      marked = true;
+      // the marked column must be alias.column
+      if (k < 3 || !c[k - 2].isOp(".") || !(c[k - 3].kind == Tok::Word || c[k - 3].kind == Tok::QIdent))
+        fail("(+) outer join on a column without its table alias");
+      std::string a = lower(c[k - 3].text);
+      if (!opt.empty() && opt != a) fail("(+) outer join marking two tables in one condition");
+      opt = a;
+    }
+    if (!marked) {
+      keep.push_back(std::move(c));
+      continue;
+    }
+    if (!byAlias.count(opt)) fail("(+) outer join on \"" + opt + "\", which is not in FROM");
+    std::set<std::string> q;
+    collectQualifiers(clean, q);
+    for (auto& a : q)
+      if (a != opt && byAlias.count(a)) deps[opt].insert(a);
+    on[opt].push_back(std::move(clean));
+  }
+
+  // Join order: FROM order, an outer-joined table only after the tables it refers to.
+  std::vector<bool> done(items.size(), false);
+  Seq newFrom;
+  size_t emitted = 0;
+  while (emitted < items.size()) {
+    bool progress = false;
+    for (size_t k = 0; k < items.size(); ++k) {
+      if (done[k]) continue;
+      const std::string& a = items[k].alias;
+      bool optional = on.count(a) > 0;
+      if (optional) {
+        if (emitted == 0) continue;
+        bool ready = true;
+        for (auto& d : deps[a])
+          if (!done[byAlias[d]]) ready = false;
+        if (!ready) continue;
+        newFrom.push_back(word("LEFT"));
+        newFrom.push_back(word("JOIN"));
+        newFrom.insert(newFrom.end(), items[k].toks.begin(), items[k].toks.end());
+        newFrom.push_back(word("ON"));
+        bool first = true;
+        for (auto& c : on[a]) {
+          if (!first) newFrom.push_back(word("AND"));
+          first = false;
+          newFrom.push_back(group(c));
+        }
+      } else {
+        if (emitted > 0) {
+          newFrom.push_back(word("CROSS"));
+          newFrom.push_back(word("JOIN"));
+        }
+        newFrom.insert(newFrom.end(), items[k].toks.begin(), items[k].toks.end());
+      }
+      done[k] = true;
+      ++emitted;
+      progress = true;
+      break;
+    }
+    if (!progress) fail("(+) outer joins that refer to each other in a circle or with no inner table");
+  }
+
+  Seq out(s.begin(), s.begin() + g.from + 1);
+  out.insert(out.end(), newFrom.begin(), newFrom.end());
+  // whatever stood between FROM's end and WHERE (nothing, normally)
+  out.insert(out.end(), s.begin() + g.fromEnd, s.begin() + g.where);
+  if (!keep.empty()) {
+    out.push_back(word("WHERE"));
+    Seq w = joinWith(keep, word("AND"));
+    out.insert(out.end(), w.begin(), w.end());
+  }
+  out.insert(out.end(), s.begin() + g.whereEnd, s.end());
+  s = std::move(out);
+}
+
+void rewriteRownum(Seq& s, Segment g, bool onlySegment) {
+  if (g.where == Segment::npos) fail("ROWNUM outside the WHERE clause of a SELECT");
+  auto conj = splitAnd(s, g.where + 1, g.whereEnd);
+  std::vector<Seq> keep;
+  std::string limit;
+  for (auto& c : conj) {
+    bool has = false;
+    for (auto& n : c)
+      if (n.is("ROWNUM")) has = true;
+    if (!has) {
+      keep.push_back(std::move(c));
+      continue;
+    }
+    if (c.size() != 3 || !c[0].is("ROWNUM") || !limit.empty())
+      fail("ROWNUM in this form (only \"ROWNUM = 1\", \"ROWNUM <= n\" and \"ROWNUM < n\")");
+    const Node& v = c[2];
+    const std::string& o = c[1].text;
+    if (c[1].kind != Tok::Op || (o != "=" && o != "<=" && o != "<")) fail("ROWNUM compared with \"" + o + "\"");
+    if (v.kind == Tok::Num) {
+      if (v.text.find_first_not_of("0123456789") != std::string::npos) fail("ROWNUM compared with a fraction");
+      long long n = std::stoll(v.text);
+      if (o == "=") {
+        if (n != 1) fail("ROWNUM = " + v.text);
+      } else if (o == "<") {
+        n = std::max(0LL, n - 1);
+      }
+      limit = std::to_string(n);
+    } else if (v.kind == Tok::Param && o != "=") {
+      limit = o == "<" ? "GREATEST(" + v.text + " - 1, 0)" : v.text;
+    } else {
+      fail("ROWNUM compared with something other than a number");
+    }
+  }
+  if (!onlySegment) fail("ROWNUM in a SELECT combined with UNION, MINUS or INTERSECT");
+  for (size_t i = g.sel + 1; i < g.end; ++i) {
+    if (s[i].is("ORDER") || s[i].is("GROUP") || s[i].is("HAVING") || s[i].is("DISTINCT"))
+      fail("ROWNUM together with " + upper(s[i].text) + " in the same SELECT");
+  }
+  size_t listEnd = g.from == Segment::npos ? g.end : g.from;
+  for (size_t i = g.sel + 1; i + 1 < listEnd; ++i) {
+    if (s[i + 1].kind == Tok::Group &&
+        (s[i].is("COUNT") || s[i].is("SUM") || s[i].is("MIN") || s[i].is("MAX") || s[i].is("AVG")))
+      fail("ROWNUM together with an aggregate in the same SELECT");
+  }
+  // LIMIT goes before FOR UPDATE when there is one.
+  size_t at = g.end;
+  for (size_t i = g.whereEnd; i < g.end; ++i)
+    if (s[i].is("FOR")) {
+      at = i;
+      break;
+    }
+  Seq out(s.begin(), s.begin() + g.where);
+  if (!keep.empty()) {
+    out.push_back(word("WHERE"));
+    Seq w = joinWith(keep, word("AND"));
+    out.insert(out.end(), w.begin(), w.end());
+  }
+  out.insert(out.end(), s.begin() + g.whereEnd, s.begin() + at);
+  out.push_back(word("LIMIT"));
+  out.push_back(raw(limit));
+  out.insert(out.end(), s.begin() + at, s.end());
+  s = std::move(out);
+}
+
+}  // namespace
+
+void rewriteLevels(Seq& s, Ctx& ctx) {
+  for (Node& n : s)
+    if (n.kind == Tok::Group) rewriteLevels(n.kids, ctx);
+
+  std::vector<size_t> selects;
+  int segments = 0;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (s[i].is("SELECT")) ++segments;
+  // Process the segments from the last, so earlier indexes stay valid.
+  for (size_t i = s.size(); i-- > 0;)
+    if (s[i].is("SELECT")) selects.push_back(i);
+  for (size_t sel : selects) {
+    Segment g = scanSegment(s, sel);
+    // alias-less subqueries in FROM get an alias
+    if (g.from != Segment::npos) {
+      for (size_t j = g.from + 1; j < g.fromEnd; ++j) {
+        if (!groupIsQuery(s[j])) continue;
+        const Node& prev = s[j - 1];
+        if (!(j == g.from + 1 || prev.isOp(",") || prev.is("JOIN"))) continue;
+        bool aliased = j + 1 < g.fromEnd && (isName(s[j + 1]) || s[j + 1].is("AS"));
+        if (!aliased) {
+          s.insert(s.begin() + static_cast<long>(j) + 1, word("_sq" + std::to_string(++ctx.subqueryAliases)));
+          g = scanSegment(s, sel);
+        }
+      }
+    }
+    bool outer = false, rownum = false;
+    for (size_t i = sel; i < g.end; ++i) {
+      if (s[i].kind == Tok::Outer) outer = true;
+      if (s[i].is("ROWNUM")) rownum = true;
+    }
+    if (outer) {
+      rewriteOuterJoins(s, g);
+      g = scanSegment(s, sel);
+    }
+    if (rownum) rewriteRownum(s, g, segments == 1);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// ||
+
+namespace {
+
+bool isArith(const Node& n) { return n.isOp("+") || n.isOp("-") || n.isOp("*") || n.isOp("/"); }
+
+bool isAtom(const Node& n) {
+  switch (n.kind) {
+    case Tok::Str:
+    case Tok::Num:
+    case Tok::Param:
+    case Tok::Raw:
+    case Tok::QIdent:
+    case Tok::Group:
+      return true;
+    case Tok::Word:
+      return !isReserved(n.text) || n.is("NULL");
+    default:
+      return false;
+  }
+}
+
+// Start index of the operand that ends at index k.
+size_t primaryStart(const Seq& s, size_t k) {
+  const Node& n = s[k];
+  if (n.is("END")) {
+    int depth = 0;
+    for (size_t j = k + 1; j-- > 0;) {
+      if (s[j].is("END")) ++depth;
+      if (s[j].is("CASE") && --depth == 0) return j;
+    }
+    fail("|| after an unmatched END");
+  }
+  if (!isAtom(n)) fail("|| without a left operand");
+  size_t j = k;
+  if (n.kind == Tok::Group && j > 0 && (s[j - 1].kind == Tok::Raw || isName(s[j - 1]))) --j;  // f(...)
+  while (j >= 2 && s[j - 1].isOp(".") && (isName(s[j - 2]))) j -= 2;
+  return j;
+}
+
+// One past the end of the operand that starts at index k.
+size_t primaryEnd(const Seq& s, size_t k) {
+  if (k >= s.size()) fail("|| without a right operand");
+  const Node& n = s[k];
+  if (n.is("CASE")) {
+    int depth = 0;
+    for (size_t j = k; j < s.size(); ++j) {
+      if (s[j].is("CASE")) ++depth;
+      if (s[j].is("END") && --depth == 0) return j + 1;
+    }
+    fail("CASE without END");
+  }
+  if (!isAtom(n)) fail("|| without a right operand");
+  size_t j = k + 1;
+  while (j + 1 < s.size() && s[j].isOp(".") && isName(s[j + 1])) j += 2;
+  if (j < s.size() && s[j].kind == Tok::Group && (n.kind == Tok::Raw || isName(s[j - 1]))) ++j;
+  return j;
+}
+
+Seq concatArg(Seq a) {
+  if (a.size() == 1 && a[0].kind == Tok::Param) return {raw("CAST(" + a[0].text + " AS text)")};
+  return a;
+}
+
+}  // namespace
+
+void rewriteConcat(Seq& s) {
+  for (Node& n : s)
+    if (n.kind == Tok::Group) rewriteConcat(n.kids);
+  for (;;) {
+    size_t op = 0;
+    while (op < s.size() && !s[op].isOp("||")) ++op;
+    if (op == s.size()) return;
+    if (op == 0) fail("|| without a left operand");
+    // left operand: primaries joined by arithmetic (same or higher precedence in Oracle)
+    size_t b = primaryStart(s, op - 1);
+    while (b >= 2 && isArith(s[b - 1]) && isAtom(s[b - 2])) b = primaryStart(s, b - 2);
+    if (b >= 2 && isArith(s[b - 1]) && s[b - 2].is("END")) b = primaryStart(s, b - 2);
+    std::vector<Seq> args;
+    args.emplace_back(s.begin() + static_cast<long>(b), s.begin() + static_cast<long>(op));
+    size_t e = op;
+    while (e < s.size() && s[e].isOp("||")) {
+      size_t a = e + 1;
+      size_t x = primaryEnd(s, a);
+      // * and / bind tighter than ||; + and - do not
+      while (x + 1 < s.size() && (s[x].isOp("*") || s[x].isOp("/"))) x = primaryEnd(s, x + 1);
+      args.emplace_back(s.begin() + static_cast<long>(a), s.begin() + static_cast<long>(x));
+      e = x;
+    }
+    Seq inner;
+    for (size_t k = 0; k < args.size(); ++k) {
+      if (k) inner.push_back(sqlx::op(","));
+      Seq a = concatArg(std::move(args[k]));
+      inner.insert(inner.end(), a.begin(), a.end());
+    }
+    Node f = raw("pg_catalog.concat");
+    f.nl = s[b].nl;
+    Seq out(s.begin(), s.begin() + static_cast<long>(b));
+    out.push_back(std::move(f));
+    out.push_back(group(std::move(inner)));
+    out.insert(out.end(), s.begin() + static_cast<long>(e), s.end());
+    s = std::move(out);
+  }
+}
+
+void checkLeftovers(const Seq& s) {
+  for (const Node& n : s) {
+    if (n.kind == Tok::Group) checkLeftovers(n.kids);
+    if (n.is("ROWNUM")) fail("ROWNUM outside \"ROWNUM = 1\" / \"ROWNUM <= n\" in the WHERE of a SELECT");
+    if (n.kind == Tok::Outer) fail("(+) outer join in this position");
+    if (n.isOp("@")) fail("database link marker '@' in this position");
+    if (n.is("CONNECT") || n.is("PRIOR")) fail("CONNECT BY hierarchical query");
+  }
+}
+
+void rewriteStatement(Seq& s, Ctx& ctx) {
+  rewriteTokens(s, ctx);
+  rewriteLevels(s, ctx);
+  rewriteConcat(s);
+  checkLeftovers(s);
+}
+
+std::string translateStatementText(std::string_view sql) {
+  // SET ROLE name IDENTIFIED BY password: the password is taken as written, up to the end,
+  // so that no character of it is read as SQL.
+  {
+    size_t p = sql.find_first_not_of(" \t\r\n");
+    auto ieq = [&](size_t at, std::string_view w) {
+      if (at == std::string_view::npos || at + w.size() > sql.size()) return false;
+      for (size_t k = 0; k < w.size(); ++k)
+        if (std::toupper(static_cast<unsigned char>(sql[at + k])) != w[k]) return false;
+      return true;
+    };
+    auto skipWs = [&](size_t at) { return sql.find_first_not_of(" \t\r\n", at); };
+    if (ieq(p, "SET") && p + 3 < sql.size() && std::isspace(static_cast<unsigned char>(sql[p + 3]))) {
+      size_t r = skipWs(p + 3);
+      if (ieq(r, "ROLE")) {
+        size_t nb = skipWs(r + 4);
+        size_t ne = nb;
+        while (ne < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[ne])) || sql[ne] == '_' ||
+                                   sql[ne] == '$' || sql[ne] == '#'))
+          ++ne;
+        std::string role = upper(sql.substr(nb, ne - nb));
+        size_t ib = skipWs(ne);
+        if (role.empty() || !ieq(ib, "IDENTIFIED")) fail("SET ROLE without IDENTIFIED BY");
+        size_t bb = skipWs(ib + 10);
+        if (!ieq(bb, "BY")) fail("SET ROLE without IDENTIFIED BY");
+        size_t pb = skipWs(bb + 2);
+        if (pb == std::string_view::npos) fail("SET ROLE without a password");
+        std::string pw(sql.substr(pb));
+        while (!pw.empty() && std::isspace(static_cast<unsigned char>(pw.back()))) pw.pop_back();
+        if (!pw.empty() && pw.back() == ';') pw.pop_back();
+        if (pw.size() >= 2 && pw.front() == '"' && pw.back() == '"') pw = pw.substr(1, pw.size() - 2);
+        if (pw.empty()) fail("SET ROLE without a password");
+        std::string lit = "'";
+        for (char c : pw) {
+          if (c == '\'') lit += '\'';
+          lit += c;
+        }
+        lit += '\'';
+        return "SELECT varno.enable_role('" + role + "', " + lit + ")";
+      }
+    }
+  }
+
+  Seq s = lex(sql);
+  while (!s.empty() && s.back().isOp(";")) s.pop_back();
+  if (s.empty()) return {};
+  if (s.front().is("BEGIN") || s.front().is("DECLARE")) fail("a PL/SQL block as a plain statement");
+  for (const Node& n : s)
+    if (n.isOp(";")) fail("more than one statement in one SQL text");
+
+  // DELETE without FROM
+  if (s[0].is("DELETE") && (s.size() < 2 || !s[1].is("FROM"))) s.insert(s.begin() + 1, word("FROM"));
+
+  Ctx ctx;
+  rewriteStatement(s, ctx);
+  return emit(s);
+}
+
+}  // namespace varno::db::sqlx

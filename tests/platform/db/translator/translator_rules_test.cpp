@@ -1,0 +1,369 @@
+// Text output of each translation rule. Inputs are what db::Query hands over: ":name"
+// already turned into "$n" and "::" into ":".
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/db/SqlTranslator.h"
+
+using varno::db::BindType;
+using varno::db::isPlsqlBlock;
+using varno::db::SqlTranslateError;
+using varno::db::translateBlock;
+using varno::db::translateSql;
+
+namespace {
+
+struct Case {
+  const char* rule;
+  const char* in;
+  const char* out;
+};
+
+const char* const SYSDATE = "CAST(date_trunc('second', clock_timestamp()) AS oracle.date)";
+
+std::string sub(std::string s) {
+  // test tables write the SYSDATE expression as @SYSDATE@
+  for (size_t p; (p = s.find("@SYSDATE@")) != std::string::npos;) s.replace(p, 9, SYSDATE);
+  return s;
+}
+
+class Rule : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Rule, Translates) {
+  const Case& c = GetParam();
+  EXPECT_EQ(translateSql(c.in), sub(c.out)) << c.rule;
+}
+
+const Case kCases[] = {
+    // plain text passes with its parameters, literals and quoted names
+    {"plain", "select * from varno.varno_session where name like '*BDE*%' order by n_value",
+     "select * from varno.varno_session where name like '*BDE*%' order by n_value"},
+    {"params kept", "SELECT RAMO_ATIVIDADE FROM VARNO_FIS.EMPRESA  WHERE CODIGO_EMPRESA = $1 ",
+     "SELECT RAMO_ATIVIDADE FROM VARNO_FIS.EMPRESA WHERE CODIGO_EMPRESA = $1"},
+    {"literal colon stays in the literal", "select 'a:b', '--x', '/*y*/' from dual",
+     "select 'a:b', '--x', '/*y*/' from dual"},
+    {"quote inside literal", "select 'd''agua' x from dual", "select 'd''agua' x from dual"},
+    {"comments dropped", "SELECT /*PRG #4760*/ * FROM DUAL -- tail\n", "SELECT * FROM DUAL"},
+    {"comment keeps the tokens apart", "select a/*x*/from dual", "select a from dual"},
+    {"comment-only text", "/* inserido para permitir alterar */", ""},
+    {"trailing semicolon", "select 1 from dual;", "select 1 from dual"},
+    {"quoted names fold to lower case", "select user \"USER\", SYSDATE \"Data\" from dual",
+     "select CAST(session_user AS varchar) \"user\", @SYSDATE@ \"data\" from dual"},
+    {"quoted order by", "SELECT * FROM (select a from t) X\n/* Clausula ORDER BY */\nORDER BY \"CODIGO\" ASC /* ORDER ASC */",
+     "SELECT * FROM (select a from t) X\nORDER BY \"codigo\" ASC"},
+    // sequences
+    {"nextval", "SELECT VARNO_FIN.SQ_CIDADE.NEXTVAL SEQUENCIAL FROM DUAL",
+     "SELECT nextval('varno_fin.sq_cidade') SEQUENCIAL FROM DUAL"},
+    {"currval", "select sq_x.currval from dual", "select currval('sq_x') from dual"},
+    {"nextval in values", "insert into t (id, u) values (VARNO.SQ_PREFERENCIA_USUARIO.NEXTVAL, USER)",
+     "insert into t(id, u) values (nextval('varno.sq_preferencia_usuario'), CAST(session_user AS varchar))"},
+    // clock and session
+    {"sysdate", "SELECT SYSDATE \"Data\" FROM DUAL", "SELECT @SYSDATE@ \"data\" FROM DUAL"},
+    {"sysdate arithmetic", "select 1 from t where d BETWEEN trunc(SYSDATE) - 3 AND trunc(SYSDATE) ",
+     "select 1 from t where d BETWEEN trunc(@SYSDATE@) - 3 AND trunc(@SYSDATE@)"},
+    {"user", "select user \"USER\" from dual", "select CAST(session_user AS varchar) \"user\" from dual"},
+    {"uid", "select uid \"CODIGO_USER\" from dual",
+     "select (SELECT CAST(oid AS integer) FROM pg_catalog.pg_roles WHERE rolname = session_user) \"codigo_user\" "
+     "from dual"},
+    {"column named like a function stays", "select t.user_x, t.sysdate_ok from t", "select t.user_x, t.sysdate_ok from t"},
+    // package calls
+    {"package function without parentheses", "select VARNO.PKG_VARNO.Get_Empresa EMPRESA from dual",
+     "select varno_pkg_varno.get_empresa() EMPRESA from dual"},
+    {"package function in a condition",
+     "SELECT LOGOTIPO FROM VARNO_FIS.EMPRESA WHERE CODIGO_EMPRESA = VARNO.PKG_VARNO.GET_EMPRESA",
+     "SELECT LOGOTIPO FROM VARNO_FIS.EMPRESA WHERE CODIGO_EMPRESA = varno_pkg_varno.get_empresa()"},
+    {"package call with arguments", "select varno.pkg_erro.mensagem_erro($1) mensagem from dual",
+     "select varno_pkg_erro.mensagem_erro($1) mensagem from dual"},
+    {"three-part column stays", "select VARNO_VEN.PEDIDO.SEQUENCIAL_PEDIDO from VARNO_VEN.PEDIDO",
+     "select VARNO_VEN.PEDIDO.SEQUENCIAL_PEDIDO from VARNO_VEN.PEDIDO"},
+    {"nvl", "SELECT NVL(varno.pkg_varno.get_NO_INSERT,0) NO_INSERT from DUAL",
+     "SELECT COALESCE(varno_pkg_varno.get_no_insert(), 0) NO_INSERT from DUAL"},
+    // functions
+    {"decode", "update p set a = DECODE($1, 1, $2, a)",
+     "update p set a = (CASE WHEN ($1) IS NOT DISTINCT FROM (1) THEN $2 ELSE a END)"},
+    {"decode without default", "select decode(x, 'A', 1, 'B', 2) from t",
+     "select (CASE WHEN (x) IS NOT DISTINCT FROM ('A') THEN 1 WHEN (x) IS NOT DISTINCT FROM ('B') THEN 2 END) from t"},
+    {"orafce functions stay", "select to_date('01/02/2024', 'DD-MM-YYYY'), add_months(d, 1), to_char(d, 'DD/MM/YYYY') from t",
+     "select to_date('01/02/2024', 'DD-MM-YYYY'), add_months(d, 1), to_char(d, 'DD/MM/YYYY') from t"},
+    // ||
+    {"concat", "select 'a' || x || 'b' c from t", "select pg_catalog.concat('a', x, 'b') c from t"},
+    {"concat with params", "WHERE Upper(\"NOME\") LIKE '%' || $1 || '%'",
+     "WHERE Upper(\"nome\") LIKE pg_catalog.concat('%', CAST($1 AS text), '%')"},
+    {"concat operands with arithmetic", "select a + 1 || f(b) * 2 || t.c - 1 from t",
+     "select pg_catalog.concat(a + 1, f(b) * 2, t.c) - 1 from t"},
+    // set operators, delete, links, table()
+    {"minus", "select a from t minus select a from u", "select a from t EXCEPT select a from u"},
+    {"delete without from", "delete varno.varno_session where name like '*BDE*%'",
+     "delete FROM varno.varno_session where name like '*BDE*%'"},
+    {"delete with from", "DELETE FROM VARNO.CLAUSULA_IN WHERE CHAVE = $1", "DELETE FROM VARNO.CLAUSULA_IN WHERE CHAVE = $1"},
+    {"delete clausula_in", "DELETE VARNO.CLAUSULA_IN WHERE CHAVE = $1", "DELETE FROM VARNO.CLAUSULA_IN WHERE CHAVE = $1"},
+    {"database link", "select a from varno.t@central x, u@lnk.world where x.a = u.a",
+     "select a from varno.t x, u where x.a = u.a"},
+    {"table()", "select * from TABLE(VARNO_VEN.PKG_TABELA_PRECO.PPL_TABELA_PRECO($1, $2)) p",
+     "select * from varno_ven_pkg_tabela_preco.ppl_tabela_preco($1, $2) p"},
+    // subqueries in FROM
+    {"alias-less subquery", "SELECT * FROM ( select a from t ) WHERE a = $1",
+     "SELECT * FROM (select a from t) _sq1 WHERE a = $1"},
+    {"aliased subquery", "SELECT T.*  FROM (select a from t) T ", "SELECT T.* FROM (select a from t) T"},
+    {"search dialog wrapper", "SELECT * FROM (\nselect a from t\n)\n/* Clausula WHERE */\n/* Clausula ORDER BY */",
+     "SELECT * FROM (select a from t) _sq1"},
+    {"nested alias-less subqueries", "select * from (select * from (select 1 a from dual)) , (select 2 b from dual)",
+     "select * from (select * from (select 1 a from dual) _sq1) _sq2, (select 2 b from dual) _sq3"},
+    // ROWNUM
+    {"rownum = 1", "select tipo from h where c = $1 and ROWNUM = 1", "select tipo from h WHERE c = $1 LIMIT 1"},
+    {"rownum <= n", "select a from t where rownum <= 1", "select a from t LIMIT 1"},
+    {"rownum < n", "select a from t where x = 1 and rownum < 11 and y = 2", "select a from t WHERE x = 1 AND y = 2 LIMIT 10"},
+    {"rownum with parameter", "select a from t where rownum <= $1", "select a from t LIMIT $1"},
+    {"rownum over an ordered subquery",
+     "SELECT TIPO FROM (SELECT TIPO FROM H WHERE C = $1 ORDER BY DATA DESC, ID DESC) WHERE ROWNUM = 1",
+     "SELECT TIPO FROM (SELECT TIPO FROM H WHERE C = $1 ORDER BY DATA DESC, ID DESC) _sq1 LIMIT 1"},
+    {"rownum in a subquery", "select a from t where b = (select c from u where rownum = 1)",
+     "select a from t where b = (select c from u LIMIT 1)"},
+    {"rownum before for update", "select a from t where rownum = 1 for update", "select a from t LIMIT 1 for update"},
+    // (+)
+    {"outer join",
+     "select a.x, b.y from ta a, tb b where a.id = b.id(+) and a.k = 1",
+     "select a.x, b.y from ta a LEFT JOIN tb b ON (a.id = b.id) WHERE a.k = 1"},
+    {"outer join with a constant and two inner tables",
+     "select * from ta a, tb b, tc c where a.id = b.id and c.id (+) = a.cid and c.tipo(+) = 'X'",
+     "select * from ta a CROSS JOIN tb b LEFT JOIN tc c ON (c.id = a.cid) AND (c.tipo = 'X') WHERE a.id = b.id"},
+    {"chained outer joins keep their order",
+     "select * from tc c, ta a, tb b where b.id(+) = c.bid and c.aid(+) = a.id",
+     "select * from ta a LEFT JOIN tc c ON (c.aid = a.id) LEFT JOIN tb b ON (b.id = c.bid)"},
+    {"outer join with between kept",
+     "select * from ta a, tb b where a.id = b.id(+) and a.d between $1 and $2",
+     "select * from ta a LEFT JOIN tb b ON (a.id = b.id) WHERE a.d between $1 and $2"},
+    // SET ROLE
+    {"set role", "SET ROLE VARNO_USER IDENTIFIED BY s3cr3t", "SELECT varno.enable_role('VARNO_USER', 's3cr3t')"},
+    {"set role quotes the password", "set role varno_user identified by \"it's;--x\"",
+     "SELECT varno.enable_role('VARNO_USER', 'it''s;--x')"},
+    // passes unchanged
+    {"update dual", "UPDATE DUAL SET DUMMY = DUMMY", "UPDATE DUAL SET DUMMY = DUMMY"},
+    {"commit", "COMMIT", "COMMIT"},
+    {"filter dialog date literal",
+     "SELECT * FROM ( select d from t) X where ( \"DATA\" BETWEEN TO_DATE('01/02/2024', 'DD-MM-YYYY') AND "
+     "TO_DATE('29/02/2024', 'DD-MM-YYYY')) and 1 = 0",
+     "SELECT * FROM (select d from t) X where (\"data\" BETWEEN TO_DATE('01/02/2024', 'DD-MM-YYYY') AND "
+     "TO_DATE('29/02/2024', 'DD-MM-YYYY')) and 1 = 0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Rule, ::testing::ValuesIn(kCases));
+
+// Constructs that cannot be rewritten fail with a message naming them.
+struct Refusal {
+  const char* in;
+  const char* names;
+};
+
+class Refuses : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(Refuses, NamesTheConstruct) {
+  const Refusal& r = GetParam();
+  try {
+    translateSql(r.in);
+    FAIL() << "translated: " << r.in;
+  } catch (const SqlTranslateError& e) {
+    EXPECT_NE(std::string(e.what()).find(r.names), std::string::npos) << e.what();
+  }
+}
+
+const Refusal kRefusals[] = {
+    {"select rownum, a from t", "ROWNUM"},
+    {"select a from t where rownum = 2", "ROWNUM = 2"},
+    {"select a from t where rownum > 1", "ROWNUM"},
+    {"select a from t where rownum <= 5 order by a", "ORDER"},
+    {"select count(*) from t where rownum <= 5", "aggregate"},
+    {"select a from t where rownum = 1 union select b from u", "UNION"},
+    {"select a from t where a = 1 or rownum = 1", "ROWNUM"},
+    {"update t set a = 1 where rownum = 1", "ROWNUM"},
+    {"select * from ta a, tb b where a.id = b.id(+) or a.k = 1", "OR"},
+    {"select * from ta a, tb b where a.id = id(+)", "without its table alias"},
+    {"select * from ta a, tb b where a.id(+) = b.id(+)", "(+)"},
+    {"select * from ta a join tb b on a.id = b.id, tc c where c.id(+) = a.id", "JOIN"},
+    {"select * from ta a, tb b where (a.id = b.id(+))", "(+)"},
+    {"select a from t where x = 1 (+)", "(+)"},
+    {"select * from ta a, tb b where a.id = b.id(+) and b.k = a.k(+)", "circle"},
+    {"select 'x from dual", "unterminated string"},
+    {"select (1 from dual", "parentheses"},
+    {"select a from t where b = :x", "colon"},
+    {"select 1 from dual; delete t", "more than one statement"},
+    {"BEGIN NULL; END;", "block"},
+    {"select PKG_VARNO.GET_EMPRESA from dual", "schema"},
+    {"select a from t connect by prior a = b", "CONNECT BY"},
+    {"set role varno_user", "IDENTIFIED BY"},
+    {"select a from t where rownum < $1 + 1", "ROWNUM"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Refuses, ::testing::ValuesIn(kRefusals));
+
+TEST(SqlTranslator, PasswordNeverInErrorText) {
+  try {
+    translateSql("SET ROLE IDENTIFIED BY topsecret");
+    FAIL();
+  } catch (const SqlTranslateError& e) {
+    EXPECT_EQ(std::string(e.what()).find("topsecret"), std::string::npos);
+  }
+}
+
+TEST(SqlTranslator, CachedResultIsTheSameObject) {
+  const std::string& a = translateSql("select SYSDATE from dual");
+  const std::string& b = translateSql(std::string("select SYSDATE ") + "from dual");
+  EXPECT_EQ(&a, &b);
+}
+
+TEST(SqlTranslator, FailedTextIsNotCachedAsTranslated) {
+  EXPECT_THROW(translateSql("select rownum from t"), SqlTranslateError);
+  EXPECT_THROW(translateSql("select rownum from t"), SqlTranslateError);
+}
+
+TEST(SqlTranslator, RecognisesBlocks) {
+  EXPECT_TRUE(isPlsqlBlock("BEGIN VARNO.SET_NLS_PARAMETERS; END;"));
+  EXPECT_TRUE(isPlsqlBlock("  /* x */ declare v number; begin null; end;"));
+  EXPECT_TRUE(isPlsqlBlock("\n-- c\nBegin\n null;\nEnd;"));
+  EXPECT_FALSE(isPlsqlBlock("select 1 from dual"));
+  EXPECT_FALSE(isPlsqlBlock("BEGINNING"));
+  EXPECT_FALSE(isPlsqlBlock("/* begin */ select 1 from dual"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Blocks
+
+std::string bodyOf(const std::string& create) {
+  auto b = create.find("$varno_blk$\n");
+  auto e = create.rfind("\n$varno_blk$");
+  return create.substr(b + 12, e - b - 12);
+}
+
+TEST(Block, ProcedureSignatureAndCall) {
+  const auto& t = translateBlock("BEGIN VARNO.PKG_VARNO.SET_EMPRESA($1); END;", {BindType::Numeric});
+  EXPECT_EQ(t.name.rfind("blk_", 0), 0u);
+  EXPECT_EQ(t.createSql.rfind("CREATE OR REPLACE PROCEDURE pg_temp." + t.name + "(INOUT p1 numeric)\nLANGUAGE plpgsql AS ", 0), 0u)
+      << t.createSql;
+  EXPECT_EQ(t.callSql, "CALL pg_temp." + t.name + "(CAST($1 AS numeric))");
+  EXPECT_EQ(bodyOf(t.createSql),
+            "#variable_conflict use_column\nBEGIN\nBEGIN\nPERFORM varno_pkg_varno.set_empresa(p1);\nEND;\nEND");
+  EXPECT_FALSE(t.commits);
+}
+
+TEST(Block, NameDependsOnTextAndTypes) {
+  const auto& a = translateBlock("BEGIN NULL; END;", {});
+  const auto& b = translateBlock("BEGIN NULL; END;", {BindType::Text});
+  const auto& c = translateBlock("BEGIN NULL;  END;", {});
+  EXPECT_NE(a.name, b.name);
+  EXPECT_NE(a.name, c.name);
+  EXPECT_EQ(&a, &translateBlock("BEGIN NULL; END;", {}));
+  EXPECT_EQ(b.callSql, "CALL pg_temp." + b.name + "(CAST($1 AS text))");
+}
+
+TEST(Block, BindTypesMapToServerTypes) {
+  const auto& t = translateBlock("BEGIN $1 := $2; $3 := $4; $5 := SYSDATE; END;",
+                                 {BindType::Text, BindType::Text, BindType::Integer, BindType::Numeric, BindType::Timestamp});
+  EXPECT_NE(t.createSql.find("(INOUT p1 text, INOUT p2 text, INOUT p3 bigint, INOUT p4 numeric, INOUT p5 timestamp)"),
+            std::string::npos)
+      << t.createSql;
+  const auto& b = translateBlock("BEGIN NULL; END;", {BindType::Bytea});
+  EXPECT_NE(b.createSql.find("INOUT p1 bytea"), std::string::npos);
+}
+
+struct BlockCase {
+  const char* rule;
+  const char* in;
+  std::vector<BindType> types;
+  const char* inner;  // the translated block, inside the procedure's own BEGIN ... END
+};
+
+class BlockRule : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(BlockRule, Translates) {
+  const BlockCase& c = GetParam();
+  const auto& t = translateBlock(c.in, c.types);
+  std::string body = bodyOf(t.createSql);
+  std::string want = sub(c.inner);
+  EXPECT_NE(body.find(want), std::string::npos) << c.rule << "\n--- body:\n" << body << "\n--- wanted:\n" << want;
+}
+
+const BlockCase kBlocks[] = {
+    {"call without arguments", "BEGIN VARNO.SET_NLS_PARAMETERS; END;", {}, "BEGIN\nPERFORM VARNO.SET_NLS_PARAMETERS();\nEND;"},
+    {"package call without arguments", "BEGIN  VARNO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;", {},
+     "BEGIN\nPERFORM varno_fis_pkg_inconsistencia_contabil.grava_inconsistencia();\nEND;"},
+    {"delete without from in a block",
+     "BEGIN  VARNO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE VARNO_FIS.INCONSISTENCIA_CONTABILIZACAO;END;",
+     {}, "PERFORM varno_fis_pkg_inconsistencia_contabil.zera_inconsistencia();\nDELETE FROM VARNO_FIS.INCONSISTENCIA_CONTABILIZACAO;"},
+    {"preference block",
+     "BEGIN \n  UPDATE VARNO.PREFERENCIA_USUARIO \n     SET PREFERENCIA = $1 \n   WHERE USERNAME = USER \n     AND FORM = $2; \n"
+     " IF SQL%NOTFOUND THEN \n INSERT INTO VARNO.PREFERENCIA_USUARIO (ID_PREFERENCIA_USUARIO, USERNAME, FORM, PREFERENCIA) "
+     "VALUES (VARNO.SQ_PREFERENCIA_USUARIO.NEXTVAL, USER, $2, $1); \n END IF; \nEND; ",
+     {BindType::Bytea, BindType::Text},
+     "UPDATE VARNO.PREFERENCIA_USUARIO\nSET PREFERENCIA = p1\nWHERE USERNAME = CAST(session_user AS varchar)\nAND FORM = p2;\n"
+     "IF NOT FOUND THEN\nINSERT INTO VARNO.PREFERENCIA_USUARIO(ID_PREFERENCIA_USUARIO, USERNAME, FORM, PREFERENCIA) "
+     "VALUES (nextval('varno.sq_preferencia_usuario'), CAST(session_user AS varchar), p2, p1);\nEND IF;\nEND;"},
+    {"output assignment (:= arrives from ::=)", "BEGIN $1 := VARNO_VEN.PKG_PEDIDO.VALIDAR_PEDIDO($2); END;",
+     {BindType::Text, BindType::Numeric}, "p1 := varno_ven_pkg_pedido.validar_pedido(p2);"},
+    {"raise_application_error",
+     "DECLARE\n  v_msg VARCHAR2(4000);\nBEGIN\n  v_msg := VARNO_VEN.PKG_PEDIDO.VALIDAR_PEDIDO($1);\n  IF v_msg IS NOT NULL THEN\n"
+     "    RAISE_APPLICATION_ERROR(-20001, v_msg);\n  END IF;\nEND;",
+     {BindType::Numeric},
+     "DECLARE\n  v_msg text;\nBEGIN\nv_msg := varno_ven_pkg_pedido.validar_pedido(p1);\nIF v_msg IS NOT NULL THEN\n"
+     "RAISE EXCEPTION USING MESSAGE = concat('ORA-20001: ', v_msg), ERRCODE = 'P0001';\nEND IF;\nEND;"},
+    {"select into is strict", "DECLARE n NUMBER(10); d DATE := SYSDATE; BEGIN SELECT COUNT(*) INTO n FROM t WHERE d > SYSDATE - 1; END;",
+     {}, "  n numeric(10);\n  d oracle.date := @SYSDATE@;\nBEGIN\nSELECT COUNT(*) INTO STRICT n FROM t WHERE d > @SYSDATE@ - 1;"},
+    {"rowcount", "BEGIN UPDATE t SET a = 1; $1 := SQL%ROWCOUNT; COMMIT; END;", {BindType::Numeric},
+     "UPDATE t SET a = 1;\nGET DIAGNOSTICS varno_rowcount = ROW_COUNT;\np1 := varno_rowcount;\nCOMMIT;"},
+    {"exception handlers",
+     "BEGIN SELECT a INTO $1 FROM t WHERE k = $2; EXCEPTION WHEN NO_DATA_FOUND THEN $1 := NULL; WHEN OTHERS THEN RAISE; END;",
+     {BindType::Text, BindType::Numeric},
+     "SELECT a INTO STRICT p1 FROM t WHERE k = p2;\nEXCEPTION\nWHEN no_data_found THEN\np1 := NULL;\nWHEN others THEN\nRAISE;\nEND;"},
+    {"cursor for loop", "BEGIN FOR r IN (SELECT a FROM t WHERE ROWNUM <= 5) LOOP UPDATE u SET b = r.a; END LOOP; END;", {},
+     "FOR r IN SELECT a FROM t LIMIT 5 LOOP\nUPDATE u SET b = r.a;\nEND LOOP;"},
+    {"elsif and concat", "BEGIN IF $1 = 1 THEN $2 := 'a' || $2; ELSIF $1 = 2 THEN NULL; ELSE $2 := NVL($2, 'x'); END IF; END;",
+     {BindType::Numeric, BindType::Text},
+     "IF p1 = 1 THEN\np2 := pg_catalog.concat('a', p2);\nELSIF p1 = 2 THEN\nNULL;\nELSE\np2 := COALESCE(p2, 'x');\nEND IF;"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, BlockRule, ::testing::ValuesIn(kBlocks));
+
+TEST(Block, CommitKeptOrLeftOut) {
+  const auto& t = translateBlock("BEGIN VARNO_VEN.PKG_PEDIDO.ADIANTA_ORDEM_CARREGAMENTO($1); COMMIT; END;", {BindType::Numeric});
+  EXPECT_TRUE(t.commits);
+  EXPECT_NE(t.createSql.find("COMMIT;"), std::string::npos);
+  EXPECT_EQ(t.createSqlNoCommit.find("COMMIT"), std::string::npos);
+  EXPECT_NE(t.createSqlNoCommit.find("PROCEDURE pg_temp." + t.name + "_n("), std::string::npos);
+  EXPECT_EQ(t.callSqlNoCommit, "CALL pg_temp." + t.name + "_n(CAST($1 AS numeric))");
+}
+
+struct BlockRefusal {
+  const char* in;
+  size_t params;
+  const char* names;
+};
+
+class BlockRefuses : public ::testing::TestWithParam<BlockRefusal> {};
+
+TEST_P(BlockRefuses, NamesTheConstruct) {
+  const BlockRefusal& r = GetParam();
+  try {
+    translateBlock(r.in, std::vector<BindType>(r.params, BindType::Text));
+    FAIL() << "translated: " << r.in;
+  } catch (const SqlTranslateError& e) {
+    EXPECT_NE(std::string(e.what()).find(r.names), std::string::npos) << e.what();
+  }
+}
+
+const BlockRefusal kBlockRefusals[] = {
+    {"BEGIN $2 := 1; END;", 1, "$2"},
+    {"DECLARE e EXCEPTION; BEGIN RAISE e; END;", 0, "exception"},
+    {"BEGIN RAISE_APPLICATION_ERROR($1, 'x'); END;", 1, "code"},
+    {"BEGIN SELECT a FROM t; END;", 0, "INTO"},
+    {"BEGIN GOTO x; END;", 0, "GOTO"},
+    {"BEGIN NULL; END; select 1 from dual", 0, "END"},
+    {"select 1 from dual", 0, "not a PL/SQL block"},
+    {"BEGIN x := '$varno_blk$'; END;", 0, "$varno_blk$"},
+    {"DECLARE t MY_TYPE; BEGIN NULL; END;", 0, "MY_TYPE"},
+    {"BEGIN IF SQL%ISOPEN THEN NULL; END IF; END;", 0, "SQL%ISOPEN"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, BlockRefuses, ::testing::ValuesIn(kBlockRefusals));
+
+}  // namespace
