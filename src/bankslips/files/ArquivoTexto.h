@@ -7,19 +7,14 @@
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
+#include "bankslips/hvCobranca.h"
 
 namespace varno::bankslips::cnab {
 
 // A file that cannot be read or written, or text that cannot be encoded.
-class ErroArquivoTexto : public std::runtime_error {
+class ErroArquivoTexto : public Exception {
  public:
-  explicit ErroArquivoTexto(const QString& mensagem)
-      : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem) {}
-  const QString& mensagem() const { return mensagem_; }
-
- private:
-  QString mensagem_;
+  using Exception::Exception;
 };
 
 // Windows-1252 through iconv. Encoding refuses a character the code page lacks;

@@ -17,11 +17,11 @@ QString SemBrancos(const QString& texto) {
 }
 
 [[noreturn]] void NaoEhInteiro(const QString& texto) {
-  throw ErroConversao(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
+  throw EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
 }
 
 [[noreturn]] void NaoEhNumero(const QString& texto) {
-  throw ErroConversao(QStringLiteral("'%1' não é um valor numérico válido").arg(texto));
+  throw EConvertError(QStringLiteral("'%1' não é um valor numérico válido").arg(texto));
 }
 
 QString DoisDigitos(int n) { return QString::number(n).rightJustified(2, u'0'); }
@@ -106,7 +106,7 @@ int AnoComPivo(int yy) { return yy > 69 ? 1900 + yy : 2000 + yy; }
 QDate CodificarData(int ano, int mes, int dia) {
   const QDate d(ano, mes, dia);
   if (!d.isValid() || ano < 1 || ano > 9999)
-    throw ErroConversao(QStringLiteral("Data inválida: %1/%2/%3")
+    throw EConvertError(QStringLiteral("Data inválida: %1/%2/%3")
                             .arg(DoisDigitos(dia), DoisDigitos(mes), QString::number(ano)));
   return d;
 }
@@ -136,6 +136,36 @@ QString DDMMAAAA(const QDate& data) {
 
 QString HHMMSS(const QTime& hora) {
   return DoisDigitos(hora.hour()) + DoisDigitos(hora.minute()) + DoisDigitos(hora.second());
+}
+
+QString DDMMAA(TDateTime data) { return DDMMAA(DateFromDateTime(data)); }
+QString DDMMAAAA(TDateTime data) { return DDMMAAAA(DateFromDateTime(data)); }
+QString HHMMSS(TDateTime data) { return HHMMSS(QDateTimeFromDateTime(data).time()); }
+
+TDateTime DataRetornoDDMMAA(const QString& linha, int posDia) {
+  return DateTimeFromQDate(LerDataDDMMAA(linha, posDia));
+}
+
+TDateTime DataRetornoDDMMAAAA(const QString& linha, int posDia) {
+  return DateTimeFromQDate(LerDataDDMMAAAA(linha, posDia));
+}
+
+namespace {
+bool SoZerosOuBrancos(const QString& campo) {
+  for (QChar c : campo)
+    if (c != u'0' && c != u' ') return false;
+  return true;
+}
+}  // namespace
+
+TDateTime DataCreditoDDMMAA(const QString& linha, int posDia) {
+  if (SoZerosOuBrancos(Cortar(linha, posDia, posDia + 5))) return 0;
+  return DataRetornoDDMMAA(linha, posDia);
+}
+
+TDateTime DataCreditoDDMMAAAA(const QString& linha, int posDia) {
+  if (SoZerosOuBrancos(Cortar(linha, posDia, posDia + 7))) return 0;
+  return DataRetornoDDMMAAAA(linha, posDia);
 }
 
 }  // namespace varno::bankslips::cnab

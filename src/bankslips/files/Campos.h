@@ -7,20 +7,10 @@
 #include <QTime>
 
 #include <cstdint>
-#include <stdexcept>
+
+#include "bankslips/hvCobranca.h"
 
 namespace varno::bankslips::cnab {
-
-// A field of a return file that is not a number or not a date.
-class ErroConversao : public std::runtime_error {
- public:
-  explicit ErroConversao(const QString& mensagem)
-      : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem) {}
-  const QString& mensagem() const { return mensagem_; }
-
- private:
-  QString mensagem_;
-};
 
 // Characters de..ate (from 1, both included); a short line gives a shorter or
 // empty text.
@@ -38,7 +28,7 @@ std::int64_t Centavos(std::int64_t dezMilesimos);
 QString EmCentavos(std::int64_t dezMilesimos, int largura);
 
 // Reading: a decimal integer (blanks around it allowed); anything else raises
-// ErroConversao.
+// EConvertError.
 int LerInteiro(const QString& texto);
 // An amount with two implied decimals, as ten-thousandths.
 std::int64_t LerValor(const QString& texto);
@@ -46,7 +36,7 @@ std::int64_t LerValor(const QString& texto);
 // YY greater than 69 is 19YY, otherwise 20YY.
 int AnoComPivo(int yy);
 
-// A date from its parts; a date that does not exist raises ErroConversao.
+// A date from its parts; a date that does not exist raises EConvertError.
 QDate CodificarData(int ano, int mes, int dia);
 // DD, MM and YY (year rule) or YYYY read at the given positions of a line.
 QDate LerDataDDMMAA(const QString& linha, int posDia);
@@ -56,5 +46,15 @@ QDate LerDataDDMMAAAA(const QString& linha, int posDia);
 QString DDMMAA(const QDate& data);
 QString DDMMAAAA(const QDate& data);
 QString HHMMSS(const QTime& hora);
+
+// The same for the component's date values (0 is 30 December 1899).
+QString DDMMAA(TDateTime data);
+QString DDMMAAAA(TDateTime data);
+QString HHMMSS(TDateTime data);
+TDateTime DataRetornoDDMMAA(const QString& linha, int posDia);
+TDateTime DataRetornoDDMMAAAA(const QString& linha, int posDia);
+// A credit date left as zeros or blanks (occurrences without a payment) is no date.
+TDateTime DataCreditoDDMMAA(const QString& linha, int posDia);
+TDateTime DataCreditoDDMMAAAA(const QString& linha, int posDia);
 
 }  // namespace varno::bankslips::cnab

@@ -138,8 +138,8 @@ TEST(Campos, AmountsOfReturnFilesHaveTwoImpliedDecimals) {
   EXPECT_EQ(LerValor("12.5"), 1250);
   EXPECT_EQ(LerValor("-100"), -10000);
   for (const char* ruim : {"", "   ", "12A45", "1 2", "+", "."})
-    EXPECT_THROW(LerValor(ruim), ErroConversao) << ruim;
-  EXPECT_THROW(LerValor("9999999999999999999999"), ErroConversao);
+    EXPECT_THROW(LerValor(ruim), EConvertError) << ruim;
+  EXPECT_THROW(LerValor("9999999999999999999999"), EConvertError);
 }
 
 TEST(Campos, IntegersAreStrict) {
@@ -147,7 +147,7 @@ TEST(Campos, IntegersAreStrict) {
   EXPECT_EQ(LerInteiro(" 42 "), 42);
   EXPECT_EQ(LerInteiro("00042"), 42);
   for (const char* ruim : {"", "  ", "0A", "1.0", "99999999999"})
-    EXPECT_THROW(LerInteiro(ruim), ErroConversao) << ruim;
+    EXPECT_THROW(LerInteiro(ruim), EConvertError) << ruim;
 }
 
 TEST(Campos, TwoDigitYearsPivotAt69) {
@@ -159,8 +159,8 @@ TEST(Campos, TwoDigitYearsPivotAt69) {
   EXPECT_EQ(LerDataDDMMAA("010170", 1), QDate(1970, 1, 1));
   EXPECT_EQ(LerDataDDMMAAAA("10052024", 1), QDate(2024, 5, 10));
   for (const char* ruim : {"000000", "      ", "310224", "1503", "AB0324"})
-    EXPECT_THROW(LerDataDDMMAA(ruim, 1), ErroConversao) << ruim;
-  EXPECT_THROW(LerDataDDMMAAAA("00000000", 1), ErroConversao);
+    EXPECT_THROW(LerDataDDMMAA(ruim, 1), EConvertError) << ruim;
+  EXPECT_THROW(LerDataDDMMAAAA("00000000", 1), EConvertError);
 }
 
 TEST(Campos, DatePatterns) {

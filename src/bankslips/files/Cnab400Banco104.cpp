@@ -1,0 +1,201 @@
+// CNAB 400 remittance and return files of bank 104 (Caixa). The remittance
+// registers titles only.
+#include <QStringList>
+
+#include <utility>
+
+#include "bankslips/files/ArquivosBancos.h"
+#include "bankslips/files/Cnab240Banco104.h"
+#include "bankslips/files/Comum.h"
+
+namespace varno::bankslips {
+
+using namespace cnab;
+
+namespace cnab104 {
+
+namespace {
+
+TTipoOcorrencia OcorrenciaRetorno400(int codigo) {
+  switch (codigo) {
+    case 1: return toRetornoRegistroConfirmado;
+    case 2: case 23: case 24: return toRetornoBaixado;
+    case 3: return toRetornoAbatimentoConcedido;
+    case 4: return toRetornoAbatimentoCancelado;
+    case 5: return toRetornoVencimentoAlterado;
+    case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 30: return toRetornoDadosAlterados;
+    case 20: return toRetornoTituloEmSer;
+    case 21: case 22: return toRetornoLiquidado;
+    case 25: return toRetornoProtestado;
+    case 26: return toRetornoEncaminhadoACartorio;
+    case 27: return toRetornoProtestoSustado;
+    case 28: case 29: return toRetornoProtestoOuSustacaoEstornado;
+    case 31: case 32: return toRetornoDebitoTarifas;
+    case 33: return toRetornoBaixaOuLiquidacaoEstornada;
+    case 99: return toRetornoRegistroRecusado;
+    default: return toRetornoOutrasOcorrencias;
+  }
+}
+
+using F = CampoRegistro<Ctx400>;
+using P = Preenche;
+
+const ThvContaBancaria& Conta(const Ctx400& c) { return c.t.Cedente.ContaBancaria; }
+
+constexpr F kHeader[] = {
+    F::lit(1, 11, "01REMESSA01"),
+    F::lit(12, 26, "COBRANCA", P::Brancos),
+    F::val(27, 30, P::Zeros, [](const Ctx400& c) { return Conta(c).CodigoAgencia; }),
+    F::val(31, 41, P::Zeros, [](const Ctx400& c) { return Conta(c).NumeroConta; }),
+    F::val(42, 42, P::Brancos, [](const Ctx400& c) { return Conta(c).DigitoConta; }),
+    F::brancos(43, 46),
+    F::val(47, 76, P::Brancos, [](const Ctx400& c) { return c.t.Cedente.Nome; }),
+    F::val(77, 79, P::Zeros, [](const Ctx400& c) { return Conta(c).Banco.Codigo(); }),
+    F::lit(80, 94, "C ECON FEDERAL", P::Brancos),
+    F::val(95, 100, P::Exato, [](const Ctx400& c) { return DDMMAA(c.cob.DataArquivo); }),
+    F::brancos(101, 389),
+    F::val(390, 394, P::Zeros, [](const Ctx400& c) { return QString::number(c.cob.NumeroArquivo); }),
+    F::lit(395, 400, "000001"),
+};
+
+constexpr F kDetalhe[] = {
+    F::lit(1, 1, "1"),
+    F::val(2, 3, P::Exato, [](const Ctx400& c) { return Inscricao400(c.t.Cedente.TipoInscricao); }),
+    F::val(4, 17, P::Zeros, [](const Ctx400& c) { return c.t.Cedente.NumeroCPFCGC; }),
+    F::val(18, 21, P::Zeros, [](const Ctx400& c) { return Conta(c).CodigoAgencia; }),
+    F::val(22, 32, P::Zeros, [](const Ctx400& c) { return Conta(c).NumeroConta; }),
+    F::val(33, 33, P::Brancos, [](const Ctx400& c) { return Conta(c).DigitoConta; }),
+    F::brancos(34, 35),
+    F::lit(36, 37, "00"),
+    F::val(38, 62, P::Brancos, [](const Ctx400& c) { return c.t.SeuNumero; }),
+    F::val(63, 72, P::Zeros, [](const Ctx400& c) { return c.t.NossoNumero; }),
+    F::val(73, 73, P::Zeros, [](const Ctx400& c) { return c.digitoNossoNumero; }),
+    F::brancos(74, 76),
+    F::val(77, 106, P::Brancos, [](const Ctx400& c) { return TextoInstrucoes(c.t.Instrucoes); }),
+    F::val(107, 108, P::Zeros, [](const Ctx400& c) { return c.t.Carteira; }),
+    F::lit(109, 110, "01"),
+    F::val(111, 120, P::Brancos, [](const Ctx400& c) { return c.t.SeuNumero; }),
+    F::val(121, 126, P::Exato, [](const Ctx400& c) { return DDMMAA(c.t.DataVencimento); }),
+    F::val(127, 139, P::Exato, [](const Ctx400& c) { return CentavosTitulo(c.t.ValorDocumento, 13, c.t); }),
+    F::val(140, 142, P::Zeros, [](const Ctx400& c) { return Conta(c).Banco.Codigo(); }),
+    F::zeros(143, 147),
+    F::lit(148, 149, "09"),
+    F::lit(150, 150, "N"),
+    F::val(151, 156, P::Exato, [](const Ctx400& c) { return DDMMAA(c.t.DataDocumento); }),
+    F::brancos(157, 160),
+    F::zeros(161, 173),
+    F::zeros(174, 179),
+    F::zeros(180, 192),
+    F::zeros(193, 205),
+    F::zeros(206, 218),
+    F::val(219, 220, P::Exato, [](const Ctx400& c) { return Inscricao400(c.t.Sacado.TipoInscricao); }),
+    F::val(221, 234, P::Zeros, [](const Ctx400& c) { return c.t.Sacado.NumeroCPFCGC; }),
+    F::val(235, 274, P::Brancos, [](const Ctx400& c) { return c.t.Sacado.Nome; }),
+    F::val(275, 314, P::Brancos, [](const Ctx400& c) { return EnderecoLinha(c.t.Sacado); }),
+    F::val(315, 326, P::Brancos, [](const Ctx400& c) { return c.t.Sacado.Endereco.Bairro; }),
+    F::val(327, 334, P::EsquerdaZeros, [](const Ctx400& c) { return c.t.Sacado.Endereco.CEP.Texto(); }),
+    F::val(335, 349, P::Brancos, [](const Ctx400& c) { return c.t.Sacado.Endereco.Cidade; }),
+    F::val(350, 351, P::DireitaBrancos, [](const Ctx400& c) { return c.t.Sacado.Endereco.Estado.Texto(); }),
+    F::zeros(352, 357),
+    F::zeros(358, 367),
+    F::brancos(368, 389),
+    F::lit(390, 391, "00"),
+    F::lit(392, 393, "00"),
+    F::lit(394, 394, "1"),
+    F::val(395, 400, P::Zeros, [](const Ctx400& c) { return QString::number(c.indice + 2); }),
+};
+
+constexpr F kTrailer[] = {
+    F::lit(1, 1, "9"),
+    F::brancos(2, 394),
+    F::val(395, 400, P::Zeros, [](const Ctx400& c) { return QString::number(c.cob.Titulos.Count() + 2); }),
+};
+
+}  // namespace
+
+std::span<const F> Header400() { return kHeader; }
+std::span<const F> Detalhe400() { return kDetalhe; }
+std::span<const F> Trailer400() { return kTrailer; }
+
+}  // namespace cnab104
+
+using namespace cnab104;
+
+bool GerarRemessaCNAB400(const ThvCobranca& ACobranca, QStringList& Remessa) {
+  Remessa.clear();
+  if (ACobranca.Titulos.Count() == 0) throw Exception(QStringLiteral("Não há títulos para gerar remessa"));
+  Remessa.reserve(ACobranca.Titulos.Count() + 2);
+  const Ctx400 cab{ACobranca, ACobranca.Titulos[0], 0, {}};
+  Remessa.append(MontarRegistro<Ctx400>(kHeader, cab, 400));
+  for (int i = 0; i < ACobranca.Titulos.Count(); ++i) {
+    const ThvTitulo& t = ACobranca.Titulos[i];
+    if (CodigoBancoTitulo(t) != QLatin1String(kCodigo))
+      throw Exception(QStringLiteral("Titulo não pertence ao banco %1 - %2")
+                          .arg(QLatin1String(kCodigo), QLatin1String(kNome)));
+    // The layout carries the registration code only: any other command would reach
+    // the bank as a new registration.
+    if (t.TipoOcorrencia != toRemessaRegistrar) ErroOcorrenciaInvalida(t);
+    ExigirVencimento(t);
+    const Ctx400 ctx{ACobranca, t, i, t.DigitoNossoNumero()};
+    Remessa.append(MontarRegistro<Ctx400>(kDetalhe, ctx, 400));
+  }
+  Remessa.append(MontarRegistro<Ctx400>(kTrailer, cab, 400));
+  return true;
+}
+
+bool LerRetornoCNAB400(ThvCobranca& ACobranca, const QStringList& Retorno) {
+  ACobranca.Titulos.Clear();
+  if (Retorno.isEmpty()) throw Exception(QString::fromUtf8(kRetornoVazio));
+  const QString& header = Retorno.first();
+  if (header.size() != 400) {
+    ACobranca.LayoutArquivo = laOutro;
+    throw Exception(QStringLiteral("Tamanho de registro diferente de 400 bytes. Tamanho = %1 bytes")
+                        .arg(header.size()));
+  }
+  ACobranca.LayoutArquivo = laCNAB400;
+  if (Cortar(header, 1, 19) != QLatin1String("02RETORNO01COBRANCA"))
+    throw Exception(ACobranca.NomeArquivo +
+                    QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB400"));
+  if (Cortar(header, 77, 79) != QLatin1String(kCodigo))
+    throw Exception(QStringLiteral("Este não é um retorno de cobrança do banco %1 - %2")
+                        .arg(QLatin1String(kCodigo), QLatin1String(kNome)));
+  if (Retorno.size() < 2 || CaractereEm(Retorno.last(), 1) != u'9') ErroArquivoIncompleto(ACobranca);
+
+  const QString nomeCedente = Cortar(header, 47, 76).trimmed();
+  const QString codigoBanco = Cortar(header, 77, 79);
+  ACobranca.DataArquivo = DataRetornoDDMMAA(header, 95);
+  ACobranca.NumeroArquivo = LerInteiro(Cortar(header, 390, 394).trimmed());
+
+  for (qsizetype l = 1; l < Retorno.size() - 1; ++l) {
+    const QString& linha = Retorno[l];
+    if (CaractereEm(linha, 1) != u'1') continue;
+    auto t = NovoTituloRetorno();
+    ThvContaBancaria& conta = t->Cedente.ContaBancaria;
+    t->Cedente.TipoInscricao = InscricaoLida(Cortar(linha, 2, 3), "01", "02");
+    t->Cedente.NumeroCPFCGC = Cortar(linha, 4, 17);
+    conta.CodigoAgencia = Cortar(linha, 18, 21);
+    conta.NumeroConta = Cortar(linha, 22, 32);
+    conta.DigitoConta = Cortar(linha, 33, 33);
+    t->SeuNumero = Cortar(linha, 38, 62);
+    t->NossoNumero = Cortar(linha, 63, 72);
+    const QString ocorrencia = Cortar(linha, 80, 82);
+    t->TipoOcorrencia = OcorrenciaRetorno400(LerInteiro(ocorrencia));
+    t->MotivoRejeicaoComando = ocorrencia;
+    t->Carteira = Cortar(linha, 107, 108);
+    t->ValorDocumento = Currency::FromRaw(LerValor(Cortar(linha, 153, 165)));
+    t->ValorDespesaCobranca = Currency::FromRaw(LerValor(Cortar(linha, 176, 188)));
+    t->ValorIOF = Currency::FromRaw(LerValor(Cortar(linha, 215, 227)));
+    t->ValorAbatimento = Currency::FromRaw(LerValor(Cortar(linha, 228, 240)));
+    t->ValorDesconto = Currency::FromRaw(LerValor(Cortar(linha, 241, 253)));
+    t->ValorMoraJuros = Currency::FromRaw(LerValor(Cortar(linha, 267, 279)));
+    t->ValorOutrosCreditos = Currency::FromRaw(LerValor(Cortar(linha, 280, 292).trimmed()));
+    t->DataCredito = DataCreditoDDMMAA(linha, 294);
+    t->Sacado.Nome = Cortar(linha, 325, 354);
+    t->Cedente.Nome = nomeCedente;
+    conta.Banco.SetCodigo(codigoBanco);
+    AnexarTitulo(ACobranca, std::move(t));
+  }
+  return true;
+}
+
+}  // namespace varno::bankslips

@@ -1,0 +1,37 @@
+#pragma once
+// Record layouts of the CNAB 400 files of banks 341 and 653 (tests check them).
+
+#include <QString>
+
+#include <span>
+
+#include "bankslips/files/Registro.h"
+#include "bankslips/hvCobranca.h"
+
+namespace varno::bankslips::cnab341 {
+
+struct Banco400 {
+  const char* codigo;
+  QString nome;
+};
+extern const Banco400 kItau;
+extern const Banco400 kIndusval;
+
+// What one record is built from: the collection, the title (the first one for
+// the header and the trailer), its index and its mapped codes.
+struct Ctx {
+  const ThvCobranca& cob;
+  const ThvTitulo& t;
+  int indice;
+  const Banco400& banco;
+  QString ocorrencia;
+};
+
+std::span<const cnab::CampoRegistro<Ctx>> Header();
+std::span<const cnab::CampoRegistro<Ctx>> Detalhe();
+std::span<const cnab::CampoRegistro<Ctx>> Trailer();
+
+bool GerarRemessa(const Banco400& banco, const ThvCobranca& cob, QStringList& remessa);
+bool LerRetorno(const Banco400& banco, ThvCobranca& cob, const QStringList& retorno);
+
+}  // namespace varno::bankslips::cnab341

@@ -1,0 +1,131 @@
+// The collection's remittance and return files: layout detection and dispatch to
+// the bank's class. Banks 104, 341 and 653 get their file operations here, by
+// replacing their built-in classes in the registry with derived ones.
+#include <QFileInfo>
+
+#include <mutex>
+
+#include "bankslips/files/ArquivoTexto.h"
+#include "bankslips/files/ArquivosBancos.h"
+#include "bankslips/files/Campos.h"
+#include "bankslips/hvCobBancos.h"
+
+namespace varno::bankslips {
+
+namespace {
+
+// Where the bank 104 reader leaves its notes during LerRetornoComAvisos.
+thread_local AvisosRetorno* tAvisos = nullptr;
+
+bool OfereceArquivos(TOperacaoBanco op) {
+  return op == TOperacaoBanco::GerarRemessa || op == TOperacaoBanco::LerRetorno;
+}
+
+class ThvBanco341Arquivos : public ThvBanco341 {
+ public:
+  bool Oferece(TOperacaoBanco op) const override { return OfereceArquivos(op) || ThvBanco341::Oferece(op); }
+  bool GerarRemessa(ThvCobranca& c, QStringList& r) override { return GerarRemessa341(c, r); }
+  bool LerRetorno(ThvCobranca& c, const QStringList& r) override { return LerRetorno341(c, r); }
+};
+
+class ThvBanco653Arquivos : public ThvBanco653 {
+ public:
+  bool Oferece(TOperacaoBanco op) const override { return OfereceArquivos(op) || ThvBanco653::Oferece(op); }
+  bool GerarRemessa(ThvCobranca& c, QStringList& r) override { return GerarRemessa653(c, r); }
+  bool LerRetorno(ThvCobranca& c, const QStringList& r) override { return LerRetorno653(c, r); }
+};
+
+class ThvBanco104Arquivos : public ThvBanco104 {
+ public:
+  bool Oferece(TOperacaoBanco op) const override { return OfereceArquivos(op) || ThvBanco104::Oferece(op); }
+  bool GerarRemessa(ThvCobranca& c, QStringList& r) override { return GerarRemessa104(c, r); }
+  bool LerRetorno(ThvCobranca& c, const QStringList& r) override { return LerRetorno104(c, r, tAvisos); }
+};
+
+template <class T>
+std::unique_ptr<ThvClasseBanco> Fabrica() {
+  return std::make_unique<T>();
+}
+
+const QString kIndisponivel =
+    QStringLiteral("Processamento de arquivos remessa / retorno para o banco %1 não está disponível");
+
+std::unique_ptr<ThvClasseBanco> ClasseDoBanco(const QString& codigo) {
+  RegistrarArquivosBancos();
+  auto banco = CriarClasseBanco(QStringLiteral("ThvBanco") + codigo);
+  if (!banco) throw Exception(kIndisponivel.arg(codigo));
+  return banco;
+}
+
+}  // namespace
+
+void RegistrarArquivosBancos() {
+  static std::once_flag feito;
+  std::call_once(feito, [] {
+    RegistrarClasseBanco(QStringLiteral("ThvBanco104"), Fabrica<ThvBanco104Arquivos>);
+    RegistrarClasseBanco(QStringLiteral("ThvBanco341"), Fabrica<ThvBanco341Arquivos>);
+    RegistrarClasseBanco(QStringLiteral("ThvBanco653"), Fabrica<ThvBanco653Arquivos>);
+  });
+}
+
+bool ThvCobranca::GerarRemessa() {
+  if (Titulos.Count() == 0)
+    throw Exception(QStringLiteral("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia"));
+  QStringList remessa;
+  if (TipoMovimento != tmRemessa && TipoMovimento != tmRemessaTeste) TipoMovimento = tmRemessa;
+  const QString codigo = AjustarCampo(Titulos[0].Cedente.ContaBancaria.Banco.Codigo(), 3, false, QLatin1Char('0'));
+  auto banco = ClasseDoBanco(codigo);
+  if (!banco->Oferece(TOperacaoBanco::GerarRemessa))
+    throw Exception(QStringLiteral("A geração de arquivo remessa para o banco %1 não está disponível").arg(codigo));
+  const bool gerado = banco->GerarRemessa(*this, remessa);
+  if (gerado) cnab::GravarLinhasArquivo(NomeArquivo, remessa);
+  return gerado;
+}
+
+bool LerRetornoComAvisos(ThvCobranca& ACobranca, AvisosRetorno& Avisos) {
+  ACobranca.Titulos.Clear();
+  // The name is the caller's, used as it stands; nothing read from the file names a path.
+  const QString& nome = ACobranca.NomeArquivo;
+  if (nome.isEmpty() || !QFileInfo::exists(nome))
+    throw Exception(QStringLiteral("O arquivo %1 não foi localizado").arg(nome));
+  const QStringList linhas = cnab::LerLinhasArquivo(nome);
+  if (linhas.size() < 3) return false;
+
+  const QString& primeira = linhas.first();
+  QString codigo;
+  switch (primeira.size()) {
+    case 240:
+      ACobranca.LayoutArquivo = laCNAB240;
+      if (cnab::CaractereEm(primeira, 143) != u'2')
+        throw Exception(nome + QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB240"));
+      codigo = cnab::Cortar(primeira, 1, 3);
+      break;
+    case 400:
+      ACobranca.LayoutArquivo = laCNAB400;
+      if (cnab::Cortar(primeira, 1, 19) != QLatin1String("02RETORNO01COBRANCA"))
+        throw Exception(nome + QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB400"));
+      codigo = cnab::Cortar(primeira, 77, 79);
+      break;
+    default:
+      ACobranca.LayoutArquivo = laOutro;
+      throw Exception(nome + QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB240 ou CNAB400"));
+  }
+  ACobranca.TipoMovimento = tmRetorno;
+
+  auto banco = ClasseDoBanco(codigo);
+  if (!banco->Oferece(TOperacaoBanco::LerRetorno))
+    throw Exception(QStringLiteral("O processamento de arquivo retorno do banco %1 não está disponível").arg(codigo));
+  struct Avisar {
+    explicit Avisar(AvisosRetorno* a) : anterior(tAvisos) { tAvisos = a; }
+    ~Avisar() { tAvisos = anterior; }
+    AvisosRetorno* anterior;
+  } avisar(&Avisos);
+  return banco->LerRetorno(ACobranca, linhas);
+}
+
+bool ThvCobranca::LerRetorno() {
+  AvisosRetorno avisos;
+  return LerRetornoComAvisos(*this, avisos);
+}
+
+}  // namespace varno::bankslips
