@@ -52,9 +52,9 @@ struct MemoLayout {
   double height = 0;
 };
 
-MemoLayout layoutMemo(const QString& text, const Element& e) {
+MemoLayout layoutMemo(const QString& text, const Element& e, const QFont& font) {
   MemoLayout m;
-  m.layout = std::make_unique<QTextLayout>(memoText(text), makeFont(e.font));
+  m.layout = std::make_unique<QTextLayout>(memoText(text), font);
   QTextOption opt;
   opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   opt.setAlignment(e.alignment & Qt::AlignHorizontal_Mask);
@@ -162,6 +162,8 @@ struct Document::Impl {
   Report def;
   QDateTime printTime;
   std::vector<int> columns[6];  // per band, per element: the source column of a field, else -1
+  std::vector<QFont> fonts[6];  // per band, per element
+  std::vector<QFontMetricsF> metrics[6];
 
   struct Placed {
     BandKind kind;
@@ -235,7 +237,7 @@ double Document::Impl::bandHeight(BandKind k, int row) const {
   for (int i = 0; i < b.elements.size(); ++i) {
     const Element& e = b.elements.at(i);
     if (!e.stretch) continue;
-    const MemoLayout m = layoutMemo(elementText(k, i, row, 0), e);
+    const MemoLayout m = layoutMemo(elementText(k, i, row, 0), e, fonts[bandIndex(k)][static_cast<std::size_t>(i)]);
     grow = std::max(grow, m.height - dots(e.rect.height()));
   }
   return fixed + grow;
@@ -247,7 +249,7 @@ std::vector<std::pair<double, double>> Document::Impl::memoLines(BandKind k, int
   for (int i = 0; i < b.elements.size(); ++i) {
     const Element& e = b.elements.at(i);
     if (!e.stretch) continue;
-    const MemoLayout m = layoutMemo(elementText(k, i, row, 0), e);
+    const MemoLayout m = layoutMemo(elementText(k, i, row, 0), e, fonts[bandIndex(k)][static_cast<std::size_t>(i)]);
     const double top = dots(e.rect.y());
     for (int l = 0; l < m.layout->lineCount(); ++l) {
       const QTextLine line = m.layout->lineAt(l);
@@ -392,7 +394,7 @@ void Document::Impl::paintBand(QPainter& p, const Placed& pl, int page) const {
         if (text.isEmpty()) break;
         p.setPen(e.color);
         if (e.stretch) {
-          const MemoLayout m = layoutMemo(text, e);
+          const MemoLayout m = layoutMemo(text, e, fonts[bandIndex(pl.kind)][static_cast<std::size_t>(i)]);
           for (int l = 0; l < m.layout->lineCount(); ++l) {
             const QTextLine line = m.layout->lineAt(l);
             const double top = r.top() + line.y();
@@ -402,12 +404,18 @@ void Document::Impl::paintBand(QPainter& p, const Placed& pl, int page) const {
           break;
         }
         if (!inSlice(r.top())) break;
-        const QFont font = makeFont(e.font);
-        p.setFont(font);
+        const auto idx = static_cast<std::size_t>(i);
+        p.setFont(fonts[bandIndex(pl.kind)][idx]);
+        const QFontMetricsF& fm = metrics[bandIndex(pl.kind)][idx];
         const QRectF target = r.translated(0, dy);
         const int flags = static_cast<int>(e.alignment);
-        const QRectF need = QFontMetricsF(font).boundingRect(target, flags, text);
-        const bool overflow = need.width() > target.width() + kEps || need.height() > target.height() + kEps;
+        bool overflow;
+        if (text.contains(QChar('\n'))) {
+          const QRectF need = fm.boundingRect(target, flags, text);
+          overflow = need.width() > target.width() + kEps || need.height() > target.height() + kEps;
+        } else {
+          overflow = fm.horizontalAdvance(text) > target.width() + kEps || fm.height() > target.height() + kEps;
+        }
         if (overflow) {
           // A fixed-size text keeps to its box, as the layout drew it.
           p.save();
@@ -433,6 +441,8 @@ Document Report::prepare() const {
     cols.assign(static_cast<std::size_t>(b.elements.size()), -1);
     for (int i = 0; i < b.elements.size(); ++i) {
       const Element& e = b.elements.at(i);
+      impl->fonts[k].push_back(makeFont(e.font));
+      impl->metrics[k].emplace_back(impl->fonts[k].back());
       if (e.kind != Element::Kind::Field) continue;
       const int c = source_ ? source_->columnIndex(e.field) : -1;
       if (c < 0) throw ReportError("Relatório: campo inexistente: " + e.field.toStdString());
