@@ -1,0 +1,241 @@
+#include "bankslips/print/SlipRenderer.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QIODevice>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <stdexcept>
+
+namespace varno::bankslips {
+
+namespace {
+
+constexpr double kLinePitchPerPoint = 96.0 / 72.0 * 1.149;
+
+int alignFlags(SlipAlign a) {
+  switch (a) {
+    case SlipAlign::Center: return Qt::AlignHCenter;
+    case SlipAlign::Right: return Qt::AlignRight;
+    case SlipAlign::Justify: return Qt::AlignJustify;
+    default: return Qt::AlignLeft;
+  }
+}
+
+struct Mapper {
+  double k;   // device pixels per unit
+  QPointF o;  // band origin in units on the page
+  QRectF r(const QRectF& u) const {
+    return QRectF((o.x() + u.x()) * k, (o.y() + u.y()) * k, u.width() * k, u.height() * k);
+  }
+};
+
+QFont fontOf(const SlipElement& e) {
+  QFont f(e.family);
+  f.setPointSizeF(e.pointSize);
+  f.setBold(e.bold);
+  f.setStyleStrategy(QFont::PreferOutline);
+  return f;
+}
+
+void drawLabel(QPainter& p, const SlipElement& e, const Mapper& m) {
+  if (e.text.isEmpty()) return;
+  p.setFont(fontOf(e));
+  p.setPen(Qt::black);
+  // Long texts wrap at blanks inside the box and are cut at its edges.
+  p.save();
+  const QRectF box = m.r(e.rect);
+  p.setClipRect(box, Qt::IntersectClip);
+  p.drawText(box, alignFlags(e.align) | Qt::AlignTop | Qt::TextWordWrap, e.text);
+  p.restore();
+}
+
+void drawMemo(QPainter& p, const SlipElement& e, const Mapper& m) {
+  const QStringList lines = e.visibleLines();
+  if (lines.isEmpty()) return;
+  const QFont f = fontOf(e);
+  p.setFont(f);
+  p.setPen(Qt::black);
+  const QRectF box = m.r(e.rect);
+  const double pitch = e.pointSize * kLinePitchPerPoint * m.k;
+  const QFontMetricsF fm(f, p.device());
+  p.save();
+  p.setClipRect(box, Qt::IntersectClip);
+  double y = box.top();
+  // One item a line; justified items are laid out left-aligned (a single line is
+  // never stretched).
+  const int flags = (e.align == SlipAlign::Justify ? int(Qt::AlignLeft) : alignFlags(e.align)) | Qt::AlignTop |
+                    Qt::TextWordWrap;
+  for (const QString& line : lines) {
+    if (y + pitch > box.bottom() + 0.5 * m.k) break;
+    const QRectF need = fm.boundingRect(QRectF(box.left(), y, box.width(), 1e6), flags, line);
+    const int rows = std::max(1, static_cast<int>(std::lround(need.height() / fm.lineSpacing())));
+    p.drawText(QRectF(box.left(), y, box.width(), box.bottom() - y), flags, line);
+    y += rows * pitch;
+  }
+  p.restore();
+}
+
+void drawPicture(QPainter& p, const SlipElement& e, const Mapper& m) {
+  if (e.picture.isNull()) return;
+  const QRectF box = m.r(e.rect);
+  switch (e.pictureMode) {
+    case SlipPictureMode::Stretch:
+      p.drawImage(box, e.picture);
+      break;
+    case SlipPictureMode::Natural: {
+      // Picture pixels at 96 per inch, cut at the element's edges.
+      p.save();
+      p.setClipRect(box, Qt::IntersectClip);
+      p.drawImage(QRectF(box.topLeft(), QSizeF(e.picture.width() * m.k, e.picture.height() * m.k)), e.picture);
+      p.restore();
+      break;
+    }
+    case SlipPictureMode::AutoSize:
+      p.drawImage(QRectF(box.topLeft(), QSizeF(e.picture.width() * m.k, e.picture.height() * m.k)), e.picture);
+      break;
+  }
+}
+
+void drawBarCode(QPainter& p, const SlipElement& e, const Mapper& m, SlipBars bars) {
+  const QRectF box = m.r(e.rect);
+  if (bars == SlipBars::Bitmap && !e.picture.isNull()) {
+    p.drawImage(box, e.picture);
+    return;
+  }
+  const QString& pat = e.barPattern;
+  if (pat.isEmpty() || pat == QLatin1String("Erro")) return;
+  int modules = 0;
+  for (QChar c : pat) modules += c == QLatin1Char('1') ? 3 : 1;
+  const double w = box.width() / modules;
+  double x = box.left();
+  p.save();
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::black);
+  for (int i = 0; i < pat.size(); ++i) {
+    const double step = (pat[i] == QLatin1Char('1') ? 3 : 1) * w;
+    if (i % 2 == 0) p.drawRect(QRectF(x, box.top(), step, box.height()));
+    x += step;
+  }
+  p.restore();
+}
+
+void drawRule(QPainter& p, const SlipRule& r, const Mapper& m) {
+  if (r.dotted) {
+    QPen pen(Qt::black, std::max(1.0, m.k * 0.75), Qt::DotLine);
+    p.setPen(pen);
+    const QRectF a = m.r(QRectF(r.from, r.at, r.to - r.from, 0));
+    p.drawLine(QPointF(a.left(), a.top()), QPointF(a.right(), a.top()));
+    return;
+  }
+  const QRectF line = r.horizontal ? m.r(QRectF(r.from, r.at, r.to - r.from + 1, 1))
+                                   : m.r(QRectF(r.at, r.from, 1, r.to - r.from + 1));
+  p.fillRect(line, Qt::black);
+}
+
+void drawBand(QPainter& p, const SlipBand& b, const Mapper& m, SlipBars bars) {
+  for (const SlipElement& e : b.elements) {
+    if (!e.visible) continue;
+    switch (e.kind) {
+      case SlipElementKind::Label: drawLabel(p, e, m); break;
+      case SlipElementKind::Memo: drawMemo(p, e, m); break;
+      case SlipElementKind::Picture: drawPicture(p, e, m); break;
+      case SlipElementKind::BarCode: drawBarCode(p, e, m, bars); break;
+    }
+    if (e.box) {
+      drawRule(p, SlipRule{false, e.rect.left(), e.rect.top(), e.rect.bottom(), false}, m);
+      drawRule(p, SlipRule{false, e.rect.right(), e.rect.top(), e.rect.bottom(), false}, m);
+    }
+  }
+  for (const SlipRule& r : b.rules) drawRule(p, r, m);
+}
+
+}  // namespace
+
+void ensureSlipFonts() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (QFont::substitute(QStringLiteral("Arial")) != QLatin1String("Liberation Sans"))
+      QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+  });
+}
+
+void renderSlipPage(const SlipForm& form, int page, QPainter& painter, double dotsPerUnit, SlipBars bars) {
+  ensureSlipFonts();
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  for (const SlipPlacement& pl : form.paginate()) {
+    if (pl.page != page) continue;
+    const SlipBand& b = form.bands[static_cast<size_t>(pl.band)];
+    drawBand(painter, b, Mapper{dotsPerUnit, pl.rect.topLeft()}, bars);
+  }
+  painter.restore();
+}
+
+void renderSlipPages(const SlipForm& form, QPagedPaintDevice& device, QPainter& painter, bool firstOnDevice) {
+  const double k = device.logicalDpiY() / 96.0;
+  const int n = form.pageCount();
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 || !firstOnDevice) device.newPage();
+    renderSlipPage(form, i, painter, k, SlipBars::Vector);
+  }
+}
+
+QImage renderSlipPageImage(const SlipForm& form, int page, double dpi, SlipBars bars) {
+  const double k = dpi / 96.0;
+  QImage img(static_cast<int>(std::lround(SlipPage::width() * k)), static_cast<int>(std::lround(SlipPage::height() * k)),
+             QImage::Format_RGB32);
+  const int dpm = static_cast<int>(std::lround(dpi / 0.0254));
+  img.setDotsPerMeterX(dpm);
+  img.setDotsPerMeterY(dpm);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  renderSlipPage(form, page, p, k, bars);
+  p.end();
+  return img;
+}
+
+SlipPdfDocument::SlipPdfDocument(QIODevice* out, const QString& title) : m_out(out) {
+  ensureSlipFonts();
+  m_writer = std::make_unique<QPdfWriter>(out);
+  m_writer->setResolution(1200);
+  m_writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                      QPageLayout::Millimeter));
+  m_writer->setTitle(title);
+  m_writer->setCreator(QStringLiteral("varno"));
+}
+
+SlipPdfDocument::~SlipPdfDocument() {
+  if (m_painter && m_painter->isActive()) m_painter->end();
+}
+
+void SlipPdfDocument::add(const SlipForm& form) {
+  if (!m_painter) {
+    m_painter = std::make_unique<QPainter>();
+    if (!m_painter->begin(m_writer.get())) throw std::runtime_error("não foi possível iniciar o documento PDF");
+    renderSlipPages(form, *m_writer, *m_painter, true);
+  } else {
+    renderSlipPages(form, *m_writer, *m_painter, false);
+  }
+  m_pages += form.pageCount();
+}
+
+void SlipPdfDocument::finish() {
+  if (!m_painter) {
+    // An empty document still needs one page to be a valid PDF.
+    m_painter = std::make_unique<QPainter>();
+    if (!m_painter->begin(m_writer.get())) throw std::runtime_error("não foi possível iniciar o documento PDF");
+  }
+  if (m_painter->isActive() && !m_painter->end()) throw std::runtime_error("não foi possível gravar o documento PDF");
+}
+
+}  // namespace varno::bankslips
