@@ -71,7 +71,9 @@ size_t findTop(const Seq& s, size_t from, std::string_view kw) {
 
 class Writer {
  public:
-  Writer(const Seq& all, bool dropCommit, bool rowcount) : all_(all), dropCommit_(dropCommit), rowcount_(rowcount) {}
+  Writer(const Seq& all, bool dropCommit, bool rowcount) : all_(all), dropCommit_(dropCommit), rowcount_(rowcount) {
+    ctx_.inBlock = true;
+  }
 
   std::string run() {
     std::vector<Seq> stmts(1);

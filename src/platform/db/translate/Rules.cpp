@@ -10,8 +10,9 @@
 
 namespace varno::db::sqlx {
 
-// Statement clock in whole seconds, as orafce's date so that "date +/- number" counts days.
-const char* const kSysdate = "CAST(date_trunc('second', clock_timestamp()) AS oracle.date)";
+// Whole seconds, as orafce's date so that "date +/- number" counts days.
+const char* const kSysdate = "CAST(date_trunc('second', statement_timestamp()) AS oracle.date)";
+const char* const kSysdateInBlock = "CAST(date_trunc('second', clock_timestamp()) AS oracle.date)";
 
 namespace {
 
@@ -146,7 +147,7 @@ void rewriteTokens(Seq& s, Ctx& ctx) {
         if (!nextIsDot && !nextIsGroup) {
           const char* rep = nullptr;
           if (t.is("SYSDATE"))
-            rep = kSysdate;
+            rep = ctx.inBlock ? kSysdateInBlock : kSysdate;
           else if (t.is("SYSTIMESTAMP"))
             rep = "clock_timestamp()";
           else if (t.is("USER"))
@@ -492,6 +493,8 @@ void rewriteRownum(Seq& s, Segment g, bool onlySegment) {
 
 }  // namespace
 
+bool isAtom(const Node& n);
+
 void rewriteLevels(Seq& s, Ctx& ctx) {
   for (Node& n : s)
     if (n.kind == Tok::Group) rewriteLevels(n.kids, ctx);
@@ -518,6 +521,26 @@ void rewriteLevels(Seq& s, Ctx& ctx) {
         }
       }
     }
+    // "expr alias" in the select list becomes "expr AS alias": PostgreSQL refuses a bare
+    // alias that is one of its keywords (SESSION_USER, VALUE...)
+    {
+      size_t listEnd = g.from == Segment::npos ? g.end : g.from;
+      size_t itemEnd = listEnd;
+      for (size_t j = listEnd; j-- > sel + 1;) {
+        bool boundary = s[j].isOp(",") || j == sel + 1;
+        if (!boundary) continue;
+        size_t itemBegin = s[j].isOp(",") ? j + 1 : j;
+        if (itemEnd >= itemBegin + 2) {
+          const Node& last = s[itemEnd - 1];
+          const Node& prev = s[itemEnd - 2];
+          bool alias = (last.kind == Tok::QIdent || (last.kind == Tok::Word && !isReserved(last.text))) &&
+                       (isAtom(prev) || prev.is("END"));
+          if (alias) s.insert(s.begin() + static_cast<long>(itemEnd) - 1, word("AS"));
+        }
+        itemEnd = j;
+      }
+      g = scanSegment(s, sel);
+    }
     bool outer = false, rownum = false;
     for (size_t i = sel; i < g.end; ++i) {
       if (s[i].kind == Tok::Outer) outer = true;
@@ -538,6 +561,8 @@ namespace {
 
 bool isArith(const Node& n) { return n.isOp("+") || n.isOp("-") || n.isOp("*") || n.isOp("/"); }
 
+}  // namespace
+
 bool isAtom(const Node& n) {
   switch (n.kind) {
     case Tok::Str:
@@ -553,6 +578,8 @@ bool isAtom(const Node& n) {
       return false;
   }
 }
+
+namespace {
 
 // Start index of the operand that ends at index k.
 size_t primaryStart(const Seq& s, size_t k) {

@@ -9,6 +9,7 @@ namespace varno::db::sqlx {
 
 struct Ctx {
   int subqueryAliases = 0;  // counter for the aliases given to alias-less subqueries
+  bool inBlock = false;     // inside PL/SQL, SYSDATE reads the clock at each use
 };
 
 // Expressions: sequences, SYSDATE, USER, UID, package calls, NVL, DECODE, MINUS,
@@ -27,7 +28,9 @@ void rewriteStatement(Seq& s, Ctx& ctx);
 // A plain statement in Oracle dialect to PostgreSQL text ("" for a comment-only text).
 std::string translateStatementText(std::string_view sql);
 
-// The expression that stands for SYSDATE.
+// The expressions that stand for SYSDATE: in a statement, the statement's time (one value
+// for the whole statement, as on the original server); inside a block, the clock.
 extern const char* const kSysdate;
+extern const char* const kSysdateInBlock;
 
 }  // namespace varno::db::sqlx

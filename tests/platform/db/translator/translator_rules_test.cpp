@@ -21,11 +21,13 @@ struct Case {
   const char* out;
 };
 
-const char* const SYSDATE = "CAST(date_trunc('second', clock_timestamp()) AS oracle.date)";
+const char* const SYSDATE = "CAST(date_trunc('second', statement_timestamp()) AS oracle.date)";
+const char* const BLOCK_SYSDATE = "CAST(date_trunc('second', clock_timestamp()) AS oracle.date)";
 
 std::string sub(std::string s) {
   // test tables write the SYSDATE expression as @SYSDATE@
   for (size_t p; (p = s.find("@SYSDATE@")) != std::string::npos;) s.replace(p, 9, SYSDATE);
+  for (size_t p; (p = s.find("@BSYSDATE@")) != std::string::npos;) s.replace(p, 10, BLOCK_SYSDATE);
   return s;
 }
 
@@ -44,42 +46,45 @@ const Case kCases[] = {
      "SELECT RAMO_ATIVIDADE FROM VARNO_FIS.EMPRESA WHERE CODIGO_EMPRESA = $1"},
     {"literal colon stays in the literal", "select 'a:b', '--x', '/*y*/' from dual",
      "select 'a:b', '--x', '/*y*/' from dual"},
-    {"quote inside literal", "select 'd''agua' x from dual", "select 'd''agua' x from dual"},
+    {"quote inside literal", "select 'd''agua' x from dual", "select 'd''agua' AS x from dual"},
     {"comments dropped", "SELECT /*PRG #4760*/ * FROM DUAL -- tail\n", "SELECT * FROM DUAL"},
     {"comment keeps the tokens apart", "select a/*x*/from dual", "select a from dual"},
     {"comment-only text", "/* inserido para permitir alterar */", ""},
     {"trailing semicolon", "select 1 from dual;", "select 1 from dual"},
     {"quoted names fold to lower case", "select user \"USER\", SYSDATE \"Data\" from dual",
-     "select CAST(session_user AS varchar) \"user\", @SYSDATE@ \"data\" from dual"},
+     "select CAST(session_user AS varchar) AS \"user\", @SYSDATE@ AS \"data\" from dual"},
     {"quoted order by", "SELECT * FROM (select a from t) X\n/* Clausula ORDER BY */\nORDER BY \"CODIGO\" ASC /* ORDER ASC */",
      "SELECT * FROM (select a from t) X\nORDER BY \"codigo\" ASC"},
+    {"alias that is a keyword here", "SELECT SYS_CONTEXT('USERENV','SESSION_USER') SESSION_USER, t.a b, case when 1 = 1 then 2 end c FROM DUAL t",
+     "SELECT SYS_CONTEXT('USERENV', 'SESSION_USER') AS SESSION_USER, t.a AS b, case when 1 = 1 then 2 end AS c FROM DUAL t"},
+    {"no alias added", "select distinct a, t.b, x as y, count(*) from t", "select distinct a, t.b, x as y, count(*) from t"},
     // sequences
     {"nextval", "SELECT VARNO_FIN.SQ_CIDADE.NEXTVAL SEQUENCIAL FROM DUAL",
-     "SELECT nextval('varno_fin.sq_cidade') SEQUENCIAL FROM DUAL"},
+     "SELECT nextval('varno_fin.sq_cidade') AS SEQUENCIAL FROM DUAL"},
     {"currval", "select sq_x.currval from dual", "select currval('sq_x') from dual"},
     {"nextval in values", "insert into t (id, u) values (VARNO.SQ_PREFERENCIA_USUARIO.NEXTVAL, USER)",
      "insert into t(id, u) values (nextval('varno.sq_preferencia_usuario'), CAST(session_user AS varchar))"},
     // clock and session
-    {"sysdate", "SELECT SYSDATE \"Data\" FROM DUAL", "SELECT @SYSDATE@ \"data\" FROM DUAL"},
+    {"sysdate", "SELECT SYSDATE \"Data\" FROM DUAL", "SELECT @SYSDATE@ AS \"data\" FROM DUAL"},
     {"sysdate arithmetic", "select 1 from t where d BETWEEN trunc(SYSDATE) - 3 AND trunc(SYSDATE) ",
      "select 1 from t where d BETWEEN trunc(@SYSDATE@) - 3 AND trunc(@SYSDATE@)"},
-    {"user", "select user \"USER\" from dual", "select CAST(session_user AS varchar) \"user\" from dual"},
+    {"user", "select user \"USER\" from dual", "select CAST(session_user AS varchar) AS \"user\" from dual"},
     {"uid", "select uid \"CODIGO_USER\" from dual",
-     "select (SELECT CAST(oid AS integer) FROM pg_catalog.pg_roles WHERE rolname = session_user) \"codigo_user\" "
+     "select (SELECT CAST(oid AS integer) FROM pg_catalog.pg_roles WHERE rolname = session_user) AS \"codigo_user\" "
      "from dual"},
     {"column named like a function stays", "select t.user_x, t.sysdate_ok from t", "select t.user_x, t.sysdate_ok from t"},
     // package calls
     {"package function without parentheses", "select VARNO.PKG_VARNO.Get_Empresa EMPRESA from dual",
-     "select varno_pkg_varno.get_empresa() EMPRESA from dual"},
+     "select varno_pkg_varno.get_empresa() AS EMPRESA from dual"},
     {"package function in a condition",
      "SELECT LOGOTIPO FROM VARNO_FIS.EMPRESA WHERE CODIGO_EMPRESA = VARNO.PKG_VARNO.GET_EMPRESA",
      "SELECT LOGOTIPO FROM VARNO_FIS.EMPRESA WHERE CODIGO_EMPRESA = varno_pkg_varno.get_empresa()"},
     {"package call with arguments", "select varno.pkg_erro.mensagem_erro($1) mensagem from dual",
-     "select varno_pkg_erro.mensagem_erro($1) mensagem from dual"},
+     "select varno_pkg_erro.mensagem_erro($1) AS mensagem from dual"},
     {"three-part column stays", "select VARNO_VEN.PEDIDO.SEQUENCIAL_PEDIDO from VARNO_VEN.PEDIDO",
      "select VARNO_VEN.PEDIDO.SEQUENCIAL_PEDIDO from VARNO_VEN.PEDIDO"},
     {"nvl", "SELECT NVL(varno.pkg_varno.get_NO_INSERT,0) NO_INSERT from DUAL",
-     "SELECT COALESCE(varno_pkg_varno.get_no_insert(), 0) NO_INSERT from DUAL"},
+     "SELECT COALESCE(varno_pkg_varno.get_no_insert(), 0) AS NO_INSERT from DUAL"},
     // functions
     {"decode", "update p set a = DECODE($1, 1, $2, a)",
      "update p set a = (CASE WHEN ($1) IS NOT DISTINCT FROM (1) THEN $2 ELSE a END)"},
@@ -88,7 +93,7 @@ const Case kCases[] = {
     {"orafce functions stay", "select to_date('01/02/2024', 'DD-MM-YYYY'), add_months(d, 1), to_char(d, 'DD/MM/YYYY') from t",
      "select to_date('01/02/2024', 'DD-MM-YYYY'), add_months(d, 1), to_char(d, 'DD/MM/YYYY') from t"},
     // ||
-    {"concat", "select 'a' || x || 'b' c from t", "select pg_catalog.concat('a', x, 'b') c from t"},
+    {"concat", "select 'a' || x || 'b' c from t", "select pg_catalog.concat('a', x, 'b') AS c from t"},
     {"concat with params", "WHERE Upper(\"NOME\") LIKE '%' || $1 || '%'",
      "WHERE Upper(\"nome\") LIKE pg_catalog.concat('%', CAST($1 AS text), '%')"},
     {"concat operands with arithmetic", "select a + 1 || f(b) * 2 || t.c - 1 from t",
@@ -110,7 +115,7 @@ const Case kCases[] = {
     {"search dialog wrapper", "SELECT * FROM (\nselect a from t\n)\n/* Clausula WHERE */\n/* Clausula ORDER BY */",
      "SELECT * FROM (select a from t) _sq1"},
     {"nested alias-less subqueries", "select * from (select * from (select 1 a from dual)) , (select 2 b from dual)",
-     "select * from (select * from (select 1 a from dual) _sq1) _sq2, (select 2 b from dual) _sq3"},
+     "select * from (select * from (select 1 AS a from dual) _sq1) _sq2, (select 2 AS b from dual) _sq3"},
     // ROWNUM
     {"rownum = 1", "select tipo from h where c = $1 and ROWNUM = 1", "select tipo from h WHERE c = $1 LIMIT 1"},
     {"rownum <= n", "select a from t where rownum <= 1", "select a from t LIMIT 1"},
@@ -308,7 +313,7 @@ const BlockCase kBlocks[] = {
      "DECLARE\n  v_msg text;\nBEGIN\nv_msg := varno_ven_pkg_pedido.validar_pedido(p1);\nIF v_msg IS NOT NULL THEN\n"
      "RAISE EXCEPTION USING MESSAGE = concat('ORA-20001: ', v_msg), ERRCODE = 'P0001';\nEND IF;\nEND;"},
     {"select into is strict", "DECLARE n NUMBER(10); d DATE := SYSDATE; BEGIN SELECT COUNT(*) INTO n FROM t WHERE d > SYSDATE - 1; END;",
-     {}, "  n numeric(10);\n  d oracle.date := @SYSDATE@;\nBEGIN\nSELECT COUNT(*) INTO STRICT n FROM t WHERE d > @SYSDATE@ - 1;"},
+     {}, "  n numeric(10);\n  d oracle.date := @BSYSDATE@;\nBEGIN\nSELECT COUNT(*) INTO STRICT n FROM t WHERE d > @BSYSDATE@ - 1;"},
     {"rowcount", "BEGIN UPDATE t SET a = 1; $1 := SQL%ROWCOUNT; COMMIT; END;", {BindType::Numeric},
      "UPDATE t SET a = 1;\nGET DIAGNOSTICS varno_rowcount = ROW_COUNT;\np1 := varno_rowcount;\nCOMMIT;"},
     {"exception handlers",
