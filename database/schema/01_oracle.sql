@@ -50,15 +50,23 @@ BEGIN
   END LOOP;
 END $$;
 
--- TRUNC of a date keeps the Oracle date type (orafce's gives plain timestamp).
-CREATE FUNCTION public.trunc(d oracle.date) RETURNS oracle.date
+-- TRUNC of a date keeps the Oracle date type (orafce's gives plain timestamp). Same signatures
+-- as orafce's, so these win by the search path also when the format is an untyped literal.
+CREATE FUNCTION public.trunc(d timestamp) RETURNS oracle.date
   LANGUAGE sql IMMUTABLE PARALLEL SAFE STRICT
-  AS $$ SELECT date_trunc('day', d::timestamp)::oracle.date $$;
-COMMENT ON FUNCTION public.trunc(oracle.date) IS 'Returns the date at midnight.';
-CREATE FUNCTION public.trunc(d oracle.date, fmt text) RETURNS oracle.date
+  AS $$ SELECT date_trunc('day', d)::oracle.date $$;
+COMMENT ON FUNCTION public.trunc(timestamp) IS 'Returns the date at midnight.';
+CREATE FUNCTION public.trunc(d timestamp, fmt text) RETURNS oracle.date
   LANGUAGE sql IMMUTABLE PARALLEL SAFE STRICT
-  AS $$ SELECT oracle.trunc(d::timestamp, fmt)::oracle.date $$;
-COMMENT ON FUNCTION public.trunc(oracle.date, text) IS 'Returns the date truncated to the Oracle format unit (DD, MM, YYYY...).';
+  AS $$ SELECT oracle.trunc(d, fmt)::oracle.date $$;
+COMMENT ON FUNCTION public.trunc(timestamp, text) IS 'Returns the date truncated to the Oracle format unit (DD, MM, YYYY...).';
+
+-- date - date in days, exact (orafce's result is rounded to microdays).
+CREATE FUNCTION public.varno_date_diff(a oracle.date, b oracle.date) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE STRICT
+  AS $$ SELECT trim_scale(extract(epoch FROM (a::timestamp - b::timestamp)) / 86400) $$;
+COMMENT ON FUNCTION public.varno_date_diff(oracle.date, oracle.date) IS 'Returns a - b in days (fractions for the time).';
+CREATE OPERATOR public.- (LEFTARG = oracle.date, RIGHTARG = oracle.date, FUNCTION = public.varno_date_diff);
 
 -- RAISE_APPLICATION_ERROR: the error arrives with SQLSTATE P0001 and the message
 -- "ORA-2xxxx: text", the raw text the system's error dialog expects.

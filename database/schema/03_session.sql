@@ -58,8 +58,8 @@ CREATE FUNCTION varno_private.purge_dead_sessions() RETURNS trigger
   SET search_path = pg_catalog
   AS $$
 BEGIN
-  IF current_setting('varno.work_rows_purged', true) IS DISTINCT FROM 'yes' THEN
-    PERFORM set_config('varno.work_rows_purged', 'yes', false);
+  IF current_setting('varno.purged_' || TG_TABLE_NAME, true) IS DISTINCT FROM 'yes' THEN
+    PERFORM set_config('varno.purged_' || TG_TABLE_NAME, 'yes', false);
     -- A fresh look at the live sessions, taken after the rows to delete became visible.
     PERFORM pg_stat_clear_snapshot();
     EXECUTE format('DELETE FROM varno_private.%I t WHERE NOT EXISTS (
