@@ -20,4 +20,9 @@ void runBlock(Connection& c, const std::string& text, const std::vector<Param*>&
 // The bind types of the parameters as the translator sees them.
 BindType bindTypeOf(const Param& p);
 
+// The values of parameters for "$1".."$n": numbers as numeric/bigint, date-times as
+// timestamp, bytes as binary bytea, texts untyped (the server converts them where
+// they are used, as the original did); null, and an empty text, as NULL.
+BoundValues bindParams(const std::vector<Param*>& params);
+
 }  // namespace varno::db

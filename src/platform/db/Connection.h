@@ -98,9 +98,11 @@ class Connection {
   void closeDatasets();
   int datasetCount() const { return static_cast<int>(datasets_.size()); }
 
-  // Anonymous blocks made into pg_temp procedures in this session: which variant of
-  // each is created (true: the committing one).
-  std::unordered_map<std::string, bool>& createdBlocks() { return blocks_; }
+  // Anonymous blocks made into pg_temp procedures in this session.
+  bool blockCreated(const std::string& name) const { return blocks_.count(name) != 0; }
+  // Records a created procedure; one created inside a transaction is forgotten
+  // again when that transaction rolls back.
+  void rememberBlock(const std::string& name);
   // Primary key columns of a table (by oid), cached per session.
   std::vector<std::string> primaryKey(Oid table);
   // Name of a type the layer does not know by oid (orafce's date, domains...).

@@ -215,6 +215,13 @@ class Dataset {
   }
   template <class F>
   void notify(F&& f);
+  void notifyLayout();
+  void requireActive() const;
+  void settleApplied(bool all);
+  void clearAppliedMarks();
+  void reload();
+  int findVisible(uint32_t rowId) const;
+  int findByKey(const std::vector<std::string>& names, const std::vector<Value>& values) const;
 
   std::string name_;
   DatasetState state_ = DatasetState::Inactive;
@@ -238,6 +245,8 @@ class Dataset {
   int probeRec_ = -1;  // rows_ index read by the filter predicate
   int disabled_ = 0;
   std::vector<DatasetListener*> listeners_;
+  uint32_t forceVisibleId_ = 0;  // the row being inserted stays visible
+  Connection* registered_ = nullptr;
   static uint64_t s_generation;
 };
 

@@ -110,6 +110,7 @@ class Field {
   int size_ = 0;
   int index_ = -1;
   int column_ = -1;  // column of the dataset's row store
+  bool defined_ = false;  // made by addField: present in every open
   std::string label_;
   int width_ = 0;
   bool visible_ = true;

@@ -46,8 +46,8 @@ class Value {
   // Float, Integer, Boolean, DateTime, String or Blob (Unknown when null).
   FieldType type() const;
 
-  // Conversions; a text that is no number converts to 0 for asFloat/asInteger
-  // (use toFloat to tell). Numbers as text use '.' and the shortest exact form.
+  // Conversions; a text that is no number (or no date) raises DbError, an empty
+  // text reads as null. Numbers as text use '.' and the shortest exact form.
   double asFloat() const;
   int64_t asInteger() const;       // rounds a float to the nearest whole number
   std::string asString() const;    // date-times as "dd/mm/yyyy[ hh:nn:ss]"

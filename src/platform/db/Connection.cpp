@@ -1,0 +1,366 @@
+#include "platform/db/Connection.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "platform/db/Dataset.h"
+#include "platform/db/Param.h"
+
+namespace varno::db {
+namespace {
+
+std::mutex g_registryMutex;
+std::vector<Connection*>& registry() {
+  static std::vector<Connection*> r;
+  return r;
+}
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+  size_t b = 0;
+  while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  return s.substr(b);
+}
+
+bool allDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+DbError errorFrom(const PGresult* res, PGconn* conn) {
+  if (!res) return DbError(trimmed(PQerrorMessage(conn)), "08006");
+  const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+  const char* primary = PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY);
+  const char* detail = PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL);
+  std::string st = state ? state : "";
+  std::string msg = primary ? primary : trimmed(PQresultErrorMessage(res));
+  if (msg.empty()) msg = trimmed(PQerrorMessage(conn));
+  return DbError(rawErrorText(msg, st), st, detail ? detail : "");
+}
+
+}  // namespace
+
+Connection::Connection(std::string name) : name_(std::move(name)) {
+  std::lock_guard lock(g_registryMutex);
+  for (Connection* c : registry())
+    if (equalsNoCase(c->name_, name_)) throw DbError("Conexão '" + name_ + "' já existe.");
+  registry().push_back(this);
+}
+
+Connection::~Connection() {
+  try {
+    close();
+  } catch (...) {
+  }
+  std::lock_guard lock(g_registryMutex);
+  auto& r = registry();
+  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+Connection* Connection::find(std::string_view name) {
+  std::lock_guard lock(g_registryMutex);
+  for (Connection* c : registry())
+    if (equalsNoCase(c->name_, name)) return c;
+  return nullptr;
+}
+
+Connection& Connection::byName(std::string_view name) {
+  if (Connection* c = find(name)) return *c;
+  throw DbError("Conexão '" + std::string(name) + "' não encontrada.");
+}
+
+// ---------------------------------------------------------------- parameters
+
+void Connection::setParamText(std::string_view text) {
+  params_.clear();
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '\n' || text[i] == '\r') {
+      std::string line(text.substr(start, i - start));
+      if (!trimmed(line).empty()) params_.push_back(line);
+      start = i + 1;
+    }
+  }
+}
+
+std::string Connection::paramText() const {
+  std::string s;
+  for (const auto& l : params_) s += l + "\n";
+  return s;
+}
+
+bool Connection::hasParam(std::string_view name) const {
+  for (const auto& l : params_) {
+    size_t eq = l.find('=');
+    if (eq != std::string::npos && equalsNoCase(trimmed(l.substr(0, eq)), name)) return true;
+  }
+  return false;
+}
+
+std::string Connection::param(std::string_view name) const {
+  for (const auto& l : params_) {
+    size_t eq = l.find('=');
+    if (eq != std::string::npos && equalsNoCase(trimmed(l.substr(0, eq)), name)) return l.substr(eq + 1);
+  }
+  return {};
+}
+
+void Connection::setParam(std::string_view name, std::string_view value) {
+  for (auto& l : params_) {
+    size_t eq = l.find('=');
+    if (eq != std::string::npos && equalsNoCase(trimmed(l.substr(0, eq)), name)) {
+      l = std::string(name) + "=" + std::string(value);
+      return;
+    }
+  }
+  params_.push_back(std::string(name) + "=" + std::string(value));
+}
+
+// ---------------------------------------------------------------- session
+
+void Connection::open() {
+  if (connected()) return;
+  std::string server = trimmed(param("SERVER NAME"));
+  std::string host, port, db;
+  if (!server.empty() && server[0] == '/') {
+    size_t c = server.rfind(':');
+    if (c != std::string::npos && allDigits(server.substr(c + 1))) {
+      port = server.substr(c + 1);
+      host = server.substr(0, c);
+    } else {
+      host = server;
+    }
+  } else {
+    size_t slash = server.find('/');
+    if (slash != std::string::npos) {
+      db = server.substr(slash + 1);
+      server = server.substr(0, slash);
+    }
+    size_t c = server.rfind(':');
+    if (c != std::string::npos && allDigits(server.substr(c + 1)) && server.find(']') == std::string::npos) {
+      port = server.substr(c + 1);
+      host = server.substr(0, c);
+    } else if (!server.empty() && server[0] == '[') {
+      size_t close = server.find(']');
+      host = server.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+      if (close != std::string::npos && close + 1 < server.size() && server[close + 1] == ':')
+        port = server.substr(close + 2);
+    } else {
+      host = server;
+    }
+  }
+  if (hasParam("DATABASE NAME")) db = trimmed(param("DATABASE NAME"));
+  std::string user = trimmed(param("USER NAME"));
+  std::string password = param("PASSWORD");
+
+  std::vector<const char*> keys, vals;
+  auto put = [&](const char* k, const std::string& v) {
+    if (v.empty()) return;
+    keys.push_back(k);
+    vals.push_back(v.c_str());
+  };
+  put("host", host);
+  put("port", port);
+  put("dbname", db);
+  put("user", user);
+  put("password", password);
+  static const std::string timeout = "10", app = "varno", enc = "UTF8";
+  put("connect_timeout", timeout);
+  put("application_name", app);
+  put("client_encoding", enc);
+  keys.push_back(nullptr);
+  vals.push_back(nullptr);
+  PGconn* c = PQconnectdbParams(keys.data(), vals.data(), 0);
+  if (!c || PQstatus(c) != CONNECTION_OK) {
+    std::string err = c ? trimmed(PQerrorMessage(c)) : "sem memória";
+    if (c) PQfinish(c);
+    throw DbError(err, "08001");
+  }
+  conn_ = c;
+  owned_ = true;
+  sessionReset();
+  if (afterConnect) {
+    try {
+      afterConnect(*this);
+    } catch (...) {
+      close();
+      throw;
+    }
+  }
+}
+
+void Connection::attach(PGconn* conn) {
+  if (conn_) close();
+  conn_ = conn;
+  owned_ = false;
+  sessionReset();
+}
+
+PGconn* Connection::detach() {
+  closeDatasets();
+  PGconn* c = owned_ ? nullptr : conn_;
+  if (!owned_) {
+    conn_ = nullptr;
+    sessionReset();
+  }
+  return c;
+}
+
+void Connection::close() {
+  closeDatasets();
+  if (conn_ && owned_) PQfinish(conn_);
+  conn_ = nullptr;
+  owned_ = false;
+  sessionReset();
+}
+
+void Connection::sessionReset() {
+  blocks_.clear();
+  blocksInTx_.clear();
+  pkCache_.clear();
+  typeCache_.clear();
+}
+
+void Connection::ensureConnected() const {
+  if (!conn_) throw DbError("Conexão '" + name_ + "' não está aberta.");
+}
+
+void Connection::runSimple(const char* sql) {
+  ensureConnected();
+  PgResult r(PQexec(conn_, sql));
+  if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) throw errorFrom(r.get(), conn_);
+}
+
+// ---------------------------------------------------------------- transactions
+
+bool Connection::inTransaction() const {
+  if (!conn_) return false;
+  auto s = PQtransactionStatus(conn_);
+  return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
+}
+
+void Connection::startTransaction() {
+  ensureConnected();
+  if (inTransaction()) throw DbError("Uma transação já está aberta na conexão '" + name_ + "'.");
+  runSimple("BEGIN");
+}
+
+void Connection::commit() {
+  if (!inTransaction()) return;
+  try {
+    runSimple("COMMIT");
+  } catch (...) {
+    if (!inTransaction()) endTransaction(false);
+    throw;
+  }
+  endTransaction(true);
+}
+
+void Connection::rollback() {
+  if (!inTransaction()) return;
+  runSimple("ROLLBACK");
+  endTransaction(false);
+}
+
+void Connection::endTransaction(bool committed) {
+  if (!committed)
+    for (const auto& n : blocksInTx_) blocks_.erase(n);
+  blocksInTx_.clear();
+  auto ds = datasets_;
+  for (Dataset* d : ds) d->transactionEnded(committed);
+}
+
+// ---------------------------------------------------------------- statements
+
+PgResult Connection::execute(const std::string& sql, const BoundValues* v) {
+  ensureConnected();
+  const bool tx = inTransaction();
+  if (tx) runSimple("SAVEPOINT varno_stmt");
+  int n = v ? v->count() : 0;
+  PgResult r(PQexecParams(conn_, sql.c_str(), n, n ? v->types.data() : nullptr, n ? v->values.data() : nullptr,
+                          n ? v->lengths.data() : nullptr, n ? v->formats.data() : nullptr, 0));
+  auto st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+  bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY;
+  if (!ok) {
+    DbError e = errorFrom(r.get(), conn_);
+    if (tx && inTransaction()) {
+      // Undo only this statement; the transaction stays usable.
+      PgResult u(PQexec(conn_, "ROLLBACK TO SAVEPOINT varno_stmt; RELEASE SAVEPOINT varno_stmt"));
+    }
+    throw e;
+  }
+  if (tx) {
+    if (inTransaction()) {
+      runSimple("RELEASE SAVEPOINT varno_stmt");
+    } else {
+      // The statement itself ended the transaction (COMMIT / ROLLBACK).
+      std::string tag = PQcmdStatus(r.get());
+      endTransaction(tag == "COMMIT");
+    }
+  }
+  return r;
+}
+
+void Connection::rememberBlock(const std::string& name) {
+  blocks_[name] = true;
+  if (inTransaction()) blocksInTx_.insert(name);
+}
+
+void Connection::addDataset(Dataset* d) {
+  if (std::find(datasets_.begin(), datasets_.end(), d) == datasets_.end()) datasets_.push_back(d);
+}
+
+void Connection::removeDataset(Dataset* d) {
+  datasets_.erase(std::remove(datasets_.begin(), datasets_.end(), d), datasets_.end());
+}
+
+void Connection::closeDatasets() {
+  auto ds = datasets_;
+  for (Dataset* d : ds) d->close();
+  datasets_.clear();
+}
+
+std::vector<std::string> Connection::primaryKey(Oid table) {
+  if (table == InvalidOid || !conn_) return {};
+  auto it = pkCache_.find(table);
+  if (it != pkCache_.end()) return it->second;
+  BoundValues b;
+  b.storage.push_back(std::to_string(table));
+  b.types.push_back(26);  // oid
+  b.values.push_back(b.storage.back().c_str());
+  b.lengths.push_back(0);
+  b.formats.push_back(0);
+  std::vector<std::string> cols;
+  PgResult r = execute(
+      "SELECT upper(a.attname) FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+      "AND a.attnum = ANY(i.indkey::int2[]) WHERE i.indrelid = $1 AND i.indisprimary "
+      "ORDER BY array_position(i.indkey::int2[], a.attnum)",
+      &b);
+  for (int i = 0; i < PQntuples(r.get()); ++i) cols.emplace_back(PQgetvalue(r.get(), i, 0));
+  pkCache_[table] = cols;
+  return cols;
+}
+
+std::string Connection::typeName(Oid type) {
+  auto it = typeCache_.find(type);
+  if (it != typeCache_.end()) return it->second;
+  BoundValues b;
+  b.storage.push_back(std::to_string(type));
+  b.types.push_back(26);
+  b.values.push_back(b.storage.back().c_str());
+  b.lengths.push_back(0);
+  b.formats.push_back(0);
+  PgResult r = execute(
+      "SELECT t.typname, coalesce(bt.typname, '') FROM pg_type t LEFT JOIN pg_type bt ON bt.oid = t.typbasetype "
+      "WHERE t.oid = $1",
+      &b);
+  std::string name;
+  if (PQntuples(r.get()) > 0) {
+    name = PQgetvalue(r.get(), 0, 1);
+    if (name.empty()) name = PQgetvalue(r.get(), 0, 0);
+  }
+  typeCache_[type] = name;
+  return name;
+}
+
+}  // namespace varno::db

@@ -1,0 +1,252 @@
+#include "platform/db/DateTime.h"
+
+#include <sys/time.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+
+namespace varno::db {
+namespace {
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void civilFromDays(int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t yy = static_cast<int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yy + (m <= 2));
+}
+
+constexpr int64_t kEpochShift = 25569;  // 1970-01-01 as a day count from 1899-12-30
+constexpr int64_t kMsPerDay = 86400000;
+
+int daysInMonth(int y, int m) {
+  static const int dm[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
+  return dm[m - 1];
+}
+
+bool readInt(std::string_view s, size_t& i, int digits, int& out, bool exact = true) {
+  int v = 0, n = 0;
+  while (i < s.size() && n < digits && std::isdigit(static_cast<unsigned char>(s[i]))) {
+    v = v * 10 + (s[i] - '0');
+    ++i;
+    ++n;
+  }
+  if (n == 0 || (exact && n != digits)) return false;
+  out = v;
+  return true;
+}
+
+const char* const kMonthShort[] = {"jan", "fev", "mar", "abr", "mai", "jun", "jul", "ago", "set", "out", "nov", "dez"};
+const char* const kMonthLong[] = {"janeiro", "fevereiro", "março", "abril", "maio", "junho",
+                                  "julho", "agosto", "setembro", "outubro", "novembro", "dezembro"};
+const char* const kDayShort[] = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
+const char* const kDayLong[] = {"domingo", "segunda-feira", "terça-feira", "quarta-feira",
+                                "quinta-feira", "sexta-feira", "sábado"};
+
+}  // namespace
+
+DateTime DateTime::fromDate(int year, int month, int day) { return fromParts(year, month, day, 0, 0, 0, 0); }
+
+DateTime DateTime::fromParts(int year, int month, int day, int hour, int minute, int second, int msec) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) ||
+      hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 || msec > 999)
+    throw std::invalid_argument("data/hora inválida");
+  double d = static_cast<double>(daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+                                 kEpochShift);
+  double t = (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + msec) / kMsPerDay;
+  return DateTime(d + t);
+}
+
+DateTime DateTime::now() {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  std::time_t t = tv.tv_sec;
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return fromParts(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                   tm.tm_sec > 59 ? 59 : tm.tm_sec, static_cast<int>(tv.tv_usec / 1000));
+}
+
+bool DateTime::parse(std::string_view s, DateTime& out) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  size_t i = 0;
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0, ms = 0;
+  if (s.size() >= 10 && s[4] == '-') {
+    if (!readInt(s, i, 4, y) || s[i++] != '-' || !readInt(s, i, 2, mo) || i >= s.size() || s[i++] != '-' ||
+        !readInt(s, i, 2, d))
+      return false;
+  } else if (s.size() >= 8 && (s[2] == '/' || s[1] == '/')) {
+    if (!readInt(s, i, 2, d, false) || i >= s.size() || s[i++] != '/' || !readInt(s, i, 2, mo, false) ||
+        i >= s.size() || s[i++] != '/' || !readInt(s, i, 4, y))
+      return false;
+  } else {
+    return false;
+  }
+  if (i < s.size() && (s[i] == ' ' || s[i] == 'T')) {
+    ++i;
+    if (!readInt(s, i, 2, h, false) || i >= s.size() || s[i++] != ':' || !readInt(s, i, 2, mi)) return false;
+    if (i < s.size() && s[i] == ':') {
+      ++i;
+      if (!readInt(s, i, 2, se)) return false;
+      if (i < s.size() && s[i] == '.') {
+        ++i;
+        int frac = 0, n = 0;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+          if (n < 3) frac = frac * 10 + (s[i] - '0');
+          ++n;
+          ++i;
+        }
+        for (int k = n; k < 3; ++k) frac *= 10;
+        ms = frac;
+      }
+    }
+  }
+  // A zone offset ("+00", "-03:00") follows timestamptz text: the wall-clock time
+  // already is the session's, so it is dropped.
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) i = s.size();
+  if (i < s.size() && s.substr(i) == " BC") return false;
+  if (i != s.size()) return false;
+  try {
+    out = fromParts(y, mo, d, h, mi, se, ms);
+  } catch (const std::invalid_argument&) {
+    return false;
+  }
+  return true;
+}
+
+DateTime::Parts DateTime::decode() const {
+  int64_t ms = std::llround(days * kMsPerDay);
+  int64_t day = ms >= 0 ? ms / kMsPerDay : -((-ms + kMsPerDay - 1) / kMsPerDay);
+  int64_t rem = ms - day * kMsPerDay;
+  Parts p{};
+  civilFromDays(day - kEpochShift, p.year, p.month, p.day);
+  p.hour = static_cast<int>(rem / 3600000);
+  p.minute = static_cast<int>(rem / 60000 % 60);
+  p.second = static_cast<int>(rem / 1000 % 60);
+  p.msec = static_cast<int>(rem % 1000);
+  return p;
+}
+
+DateTime DateTime::date() const {
+  auto p = decode();
+  return fromDate(p.year, p.month, p.day);
+}
+
+double DateTime::timeOfDay() const { return days - date().days; }
+
+std::string DateTime::isoText() const {
+  auto p = decode();
+  char b[40];
+  if (p.msec)
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour, p.minute,
+                  p.second, p.msec);
+  else
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
+  return b;
+}
+
+std::string DateTime::format(std::string_view pat) const {
+  auto p = decode();
+  int64_t dayNo = static_cast<int64_t>(std::floor(days + 0.5 / kMsPerDay));
+  int weekday = static_cast<int>(((dayNo - kEpochShift) % 7 + 7 + 4) % 7);  // 1970-01-01 was a Thursday
+  std::string out;
+  char last = 0;
+  auto two = [&](int v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%02d", v);
+    out += b;
+  };
+  for (size_t i = 0; i < pat.size();) {
+    char c = pat[i];
+    if (c == '"' || c == '\'') {
+      size_t j = pat.find(c, i + 1);
+      if (j == std::string_view::npos) j = pat.size();
+      out.append(pat.substr(i + 1, j - i - 1));
+      i = j + 1;
+      continue;
+    }
+    char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!std::isalpha(static_cast<unsigned char>(c))) {
+      out += c;
+      ++i;
+      continue;
+    }
+    size_t n = 1;
+    while (i + n < pat.size() && std::toupper(static_cast<unsigned char>(pat[i + n])) == u) ++n;
+    if (u == 'M' && last == 'H') u = 'N';
+    switch (u) {
+      case 'D':
+        if (n == 1) out += std::to_string(p.day);
+        else if (n == 2) two(p.day);
+        else if (n == 3) out += kDayShort[weekday];
+        else out += kDayLong[weekday];
+        break;
+      case 'M':
+        if (n == 1) out += std::to_string(p.month);
+        else if (n == 2) two(p.month);
+        else if (n == 3) out += kMonthShort[p.month - 1];
+        else out += kMonthLong[p.month - 1];
+        break;
+      case 'Y':
+        if (n <= 2) two(p.year % 100);
+        else {
+          char b[8];
+          std::snprintf(b, sizeof b, "%04d", p.year);
+          out += b;
+        }
+        break;
+      case 'H':
+        n == 1 ? void(out += std::to_string(p.hour)) : two(p.hour);
+        break;
+      case 'N':
+        n == 1 ? void(out += std::to_string(p.minute)) : two(p.minute);
+        break;
+      case 'S':
+        n == 1 ? void(out += std::to_string(p.second)) : two(p.second);
+        break;
+      case 'Z': {
+        char b[8];
+        std::snprintf(b, sizeof b, n >= 3 ? "%03d" : "%d", p.msec);
+        out += b;
+        break;
+      }
+      default:
+        out.append(pat.substr(i, n));
+    }
+    last = u;
+    i += n;
+  }
+  return out;
+}
+
+std::string DateTime::displayText() const {
+  auto p = decode();
+  char b[40];
+  if (p.hour == 0 && p.minute == 0 && p.second == 0 && p.msec == 0)
+    std::snprintf(b, sizeof b, "%02d/%02d/%04d", p.day, p.month, p.year);
+  else
+    std::snprintf(b, sizeof b, "%02d/%02d/%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour, p.minute, p.second);
+  return b;
+}
+
+}  // namespace varno::db

@@ -1,0 +1,77 @@
+#include "platform/db/SqlText.h"
+
+#include <stdexcept>
+
+#include "platform/db/UpdateSql.h"
+
+namespace varno::db {
+
+void SqlText::setLine(int i, std::string line) {
+  lines_.at(static_cast<size_t>(i)) = std::move(line);
+  changed();
+}
+void SqlText::add(std::string line) {
+  lines_.push_back(std::move(line));
+  changed();
+}
+void SqlText::insert(int i, std::string line) {
+  if (i < 0 || i > count()) throw std::out_of_range("SqlText::insert");
+  lines_.insert(lines_.begin() + i, std::move(line));
+  changed();
+}
+void SqlText::remove(int i) {
+  if (i < 0 || i >= count()) throw std::out_of_range("SqlText::remove");
+  lines_.erase(lines_.begin() + i);
+  changed();
+}
+void SqlText::clear() {
+  lines_.clear();
+  changed();
+}
+std::string SqlText::text() const {
+  std::string s;
+  for (const auto& l : lines_) {
+    s += l;
+    s += '\n';
+  }
+  return s;
+}
+void SqlText::setText(std::string_view t) {
+  lines_.clear();
+  size_t start = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '\r' || t[i] == '\n') {
+      lines_.emplace_back(t.substr(start, i - start));
+      if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  if (start < t.size()) lines_.emplace_back(t.substr(start));
+  changed();
+}
+int SqlText::indexOf(std::string_view line) const {
+  for (size_t i = 0; i < lines_.size(); ++i)
+    if (lines_[i] == line) return static_cast<int>(i);
+  return -1;
+}
+
+bool isBlankSql(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    char c = s[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ';') {
+      ++i;
+    } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+      size_t e = s.find('\n', i);
+      i = e == std::string_view::npos ? s.size() : e + 1;
+    } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+      size_t e = s.find("*/", i + 2);
+      i = e == std::string_view::npos ? s.size() : e + 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace varno::db
