@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -107,6 +108,19 @@ Element Element::memo(QRectF rectMm, QString fieldName, FontSpec font, Qt::Align
   return e;
 }
 
+Element Element::total(QRectF rectMm, QString fieldName, Aggregate what, int decimals, FontSpec font,
+                       Qt::Alignment align) {
+  Element e;
+  e.kind = Kind::Total;
+  e.rect = rectMm;
+  e.field = std::move(fieldName);
+  e.aggregate = what;
+  e.decimals = decimals;
+  e.font = std::move(font);
+  e.alignment = align;
+  return e;
+}
+
 Element Element::system(QRectF rectMm, SysData what, QString prefix, FontSpec font, Qt::Alignment align) {
   Element e;
   e.kind = Kind::System;
@@ -156,18 +170,49 @@ double Report::bodyWidth() const { return pageSize().width() - margins_.left() -
 Band& Report::band(BandKind kind) { return bands_[bandIndex(kind)]; }
 const Band& Report::band(BandKind kind) const { return bands_[bandIndex(kind)]; }
 
+Group& Report::addGroup(QString keyField) {
+  Group g;
+  g.field = std::move(keyField);
+  groups_.append(std::move(g));
+  return groups_.last();
+}
+
 // ---------------------------------------------------------------- layout
+
+namespace {
+
+const QLocale& brazil() {
+  static const QLocale loc(QLocale::Portuguese, QLocale::Brazil);
+  return loc;
+}
+
+QString fixedNumber(double v, int decimals) { return brazil().toString(v, 'f', decimals); }
+
+enum class Scope { All, Group, Page };
+
+}  // namespace
 
 struct Document::Impl {
   Report def;
   QDateTime printTime;
-  std::vector<int> columns[6];  // per band, per element: the source column of a field, else -1
-  std::vector<QFont> fonts[6];  // per band, per element
-  std::vector<QFontMetricsF> metrics[6];
+
+  // Bands by id: 0..5 the BandKind bands, then each group's header and footer.
+  struct BandRt {
+    const Band* band = nullptr;
+    Scope scope = Scope::All;
+    std::vector<int> columns;  // per element: the source column of a field or total, else -1
+    std::vector<QFont> fonts;
+    std::vector<QFontMetricsF> metrics;
+  };
+  std::vector<BandRt> bands;
+  std::vector<int> groupKeys;  // source column of each group's key
+  static int headerId(int g) { return 6 + 2 * g; }
+  static int footerId(int g) { return 7 + 2 * g; }
 
   struct Placed {
-    BandKind kind;
+    int band;
     int row;            // the row whose fields the band shows, -1 for none
+    int from, to;       // rows its totals cover (to < from: none)
     double y;           // page units from the paper's top
     double sliceStart;  // part of the band shown on this page
     double sliceEnd;
@@ -179,24 +224,49 @@ struct Document::Impl {
   QList<Page> pages;
 
   const RowSource* source() const { return def.source_; }
-  const Band& band(BandKind k) const { return def.band(k); }
+  const Band& band(int id) const { return *bands[static_cast<std::size_t>(id)].band; }
 
-  QString elementText(BandKind k, int i, int row, int page) const;
-  double bandHeight(BandKind k, int row) const;
-  std::vector<std::pair<double, double>> memoLines(BandKind k, int row) const;
+  QString elementText(int id, int i, int row, int from, int to, int page) const;
+  double bandHeight(int id, int row) const;
+  std::vector<std::pair<double, double>> memoLines(int id, int row) const;
+  bool sameGroup(int r, int level) const;
   void paginate();
   void paintBand(QPainter& p, const Placed& pl, int page) const;
 };
 
-QString Document::Impl::elementText(BandKind k, int i, int row, int page) const {
-  const Element& e = band(k).elements.at(i);
+QString Document::Impl::elementText(int id, int i, int row, int from, int to, int page) const {
+  const BandRt& rt = bands[static_cast<std::size_t>(id)];
+  const Element& e = rt.band->elements.at(i);
+  const int col = rt.columns[static_cast<std::size_t>(i)];
   switch (e.kind) {
     case Element::Kind::Label:
       return e.text;
     case Element::Kind::Field: {
-      const int col = columns[bandIndex(k)][static_cast<std::size_t>(i)];
       if (row < 0 || col < 0 || !source()) return {};
-      return e.format ? e.format(source()->value(row, col)) : source()->text(row, col);
+      if (e.format) return e.format(source()->value(row, col));
+      if (e.decimals >= 0) {
+        const QVariant v = source()->value(row, col);
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (v.isValid() && !v.isNull() && ok && v.typeId() != QMetaType::QString) return fixedNumber(d, e.decimals);
+      }
+      return source()->text(row, col);
+    }
+    case Element::Kind::Total: {
+      double sum = 0;
+      qint64 count = 0;
+      if (col < 0) count = std::max(0, to - std::max(0, from) + 1);  // a count of rows
+      if (source() && col >= 0)
+        for (int r = std::max(0, from); r <= to; ++r) {
+          const QVariant v = source()->value(r, col);
+          if (!v.isValid() || v.isNull()) continue;
+          ++count;
+          sum += v.toDouble();
+        }
+      const QVariant value = e.aggregate == Aggregate::Count ? QVariant(count) : QVariant(sum);
+      if (e.format) return e.format(value);
+      if (e.aggregate == Aggregate::Count) return e.text + brazil().toString(count);
+      return e.text + (e.decimals >= 0 ? fixedNumber(sum, e.decimals) : defaultText(sum, ColumnType::Number));
     }
     case Element::Kind::System: {
       QString v;
@@ -230,26 +300,29 @@ QString Document::Impl::elementText(BandKind k, int i, int row, int page) const 
   }
 }
 
-double Document::Impl::bandHeight(BandKind k, int row) const {
-  const Band& b = band(k);
+double Document::Impl::bandHeight(int id, int row) const {
+  const BandRt& rt = bands[static_cast<std::size_t>(id)];
+  const Band& b = *rt.band;
+  if (!b.visible) return 0;
   const double fixed = dots(b.height);
   double grow = 0;
   for (int i = 0; i < b.elements.size(); ++i) {
     const Element& e = b.elements.at(i);
     if (!e.stretch) continue;
-    const MemoLayout m = layoutMemo(elementText(k, i, row, 0), e, fonts[bandIndex(k)][static_cast<std::size_t>(i)]);
+    const MemoLayout m = layoutMemo(elementText(id, i, row, 0, -1, 0), e, rt.fonts[static_cast<std::size_t>(i)]);
     grow = std::max(grow, m.height - dots(e.rect.height()));
   }
   return fixed + grow;
 }
 
-std::vector<std::pair<double, double>> Document::Impl::memoLines(BandKind k, int row) const {
+std::vector<std::pair<double, double>> Document::Impl::memoLines(int id, int row) const {
   std::vector<std::pair<double, double>> lines;
-  const Band& b = band(k);
+  const BandRt& rt = bands[static_cast<std::size_t>(id)];
+  const Band& b = *rt.band;
   for (int i = 0; i < b.elements.size(); ++i) {
     const Element& e = b.elements.at(i);
     if (!e.stretch) continue;
-    const MemoLayout m = layoutMemo(elementText(k, i, row, 0), e, fonts[bandIndex(k)][static_cast<std::size_t>(i)]);
+    const MemoLayout m = layoutMemo(elementText(id, i, row, 0, -1, 0), e, rt.fonts[static_cast<std::size_t>(i)]);
     const double top = dots(e.rect.y());
     for (int l = 0; l < m.layout->lineCount(); ++l) {
       const QTextLine line = m.layout->lineAt(l);
@@ -259,61 +332,85 @@ std::vector<std::pair<double, double>> Document::Impl::memoLines(BandKind k, int
   return lines;
 }
 
+// Row r continues the group of level `level` that row r - 1 is in.
+bool Document::Impl::sameGroup(int r, int level) const {
+  if (r <= 0) return false;
+  for (int g = 0; g <= level; ++g) {
+    const int c = groupKeys[static_cast<std::size_t>(g)];
+    const QVariant a = source()->value(r - 1, c);
+    const QVariant b = source()->value(r, c);
+    const bool na = !a.isValid() || a.isNull();
+    const bool nb = !b.isValid() || b.isNull();
+    if (na != nb || (!na && a != b)) return false;
+  }
+  return true;
+}
+
 void Document::Impl::paginate() {
   const QSizeF size = def.pageSize();
   const QMarginsF m = def.margins();
   const double top = dots(m.top());
-  const double footerHeight = band(BandKind::PageFooter).visible ? dots(band(BandKind::PageFooter).height) : 0;
+  const Band& footer = def.band(BandKind::PageFooter);
+  const double footerHeight = footer.visible ? dots(footer.height) : 0;
   const double bodyBottom = dots(size.height() - m.bottom()) - footerHeight;
   const int rows = source() ? source()->rowCount() : 0;
-  auto shown = [&](BandKind k) { return band(k).visible && band(k).height > 0; };
+  const int levels = static_cast<int>(groupKeys.size());
+  auto id = [](BandKind k) { return static_cast<int>(k); };
+
+  // Last row of the group of each level that starts at each row.
+  std::vector<std::vector<int>> groupEnd(static_cast<std::size_t>(levels), std::vector<int>(static_cast<std::size_t>(rows)));
+  for (int g = 0; g < levels; ++g)
+    for (int r = rows - 1; r >= 0; --r)
+      groupEnd[static_cast<std::size_t>(g)][static_cast<std::size_t>(r)] =
+          (r == rows - 1 || !sameGroup(r + 1, g)) ? r : groupEnd[static_cast<std::size_t>(g)][static_cast<std::size_t>(r + 1)];
 
   double y = 0;
   bool pageHasBody = false;
   int nextRow = 0;
+  std::vector<int> groupStart(static_cast<std::size_t>(levels), -1);  // -1: no open group
+  std::vector<int> groupCount(static_cast<std::size_t>(levels), 0);
 
-  auto place = [&](BandKind k, int row, double start, double end, double height) {
-    pages.last().bands.append(Placed{k, row, y, start, end, height});
+  auto place = [&](int band, int row, int from, int to, double start, double end, double height) {
+    pages.last().bands.append(Placed{band, row, from, to, y, start, end, height});
     y += end - start;
+  };
+  auto placeFixed = [&](int band, int row, int from, int to) {
+    const double h = bandHeight(band, row);
+    if (h > 0) place(band, row, from, to, 0, h, h);
   };
   auto newPage = [&] {
     pages.append(Page{});
     y = top;
     pageHasBody = false;
     const int ctx = rows ? std::min(nextRow, rows - 1) : -1;
-    if (shown(BandKind::PageHeader)) {
-      const double h = bandHeight(BandKind::PageHeader, ctx);
-      place(BandKind::PageHeader, ctx, 0, h, h);
+    placeFixed(id(BandKind::PageHeader), ctx, 0, rows - 1);
+    if (pages.size() == 1) placeFixed(id(BandKind::Title), ctx, 0, rows - 1);
+    placeFixed(id(BandKind::ColumnHeader), ctx, 0, rows - 1);
+    for (int g = 0; g < levels; ++g) {
+      const int s = groupStart[static_cast<std::size_t>(g)];
+      if (s >= 0 && def.groups_.at(g).repeatHeader)
+        placeFixed(headerId(g), s, s, groupEnd[static_cast<std::size_t>(g)][static_cast<std::size_t>(s)]);
     }
-    if (pages.size() == 1 && shown(BandKind::Title)) {
-      const double h = bandHeight(BandKind::Title, ctx);
-      place(BandKind::Title, ctx, 0, h, h);
-    }
-    if (shown(BandKind::ColumnHeader)) {
-      const double h = bandHeight(BandKind::ColumnHeader, ctx);
-      place(BandKind::ColumnHeader, ctx, 0, h, h);
-    }
-    if (y >= bodyBottom - kEps)
-      throw ReportError("Relatório: cabeçalho e rodapé não deixam espaço na página");
+    if (y >= bodyBottom - kEps) throw ReportError("Relatório: cabeçalho e rodapé não deixam espaço na página");
   };
-  auto placeBody = [&](BandKind k, int row) {
-    const double h = bandHeight(k, row);
+  auto placeBody = [&](int band, int row, int from, int to) {
+    const double h = bandHeight(band, row);
     if (h <= 0) return;
     if (y + h > bodyBottom + kEps && pageHasBody) newPage();
     if (y + h <= bodyBottom + kEps) {
-      place(k, row, 0, h, h);
+      place(band, row, from, to, 0, h, h);
       pageHasBody = true;
       return;
     }
     // Taller than a whole page body: continue on the next pages, cutting
     // between the lines of its memos.
-    const auto lines = memoLines(k, row);
+    const auto lines = memoLines(band, row);
     double start = 0;
     for (;;) {
       const double avail = bodyBottom - y;
       double cut = start + avail;
       if (cut >= h - kEps) {
-        place(k, row, start, h, h);
+        place(band, row, from, to, start, h, h);
         pageHasBody = true;
         return;
       }
@@ -326,36 +423,60 @@ void Document::Impl::paginate() {
           }
       }
       if (cut <= start + kEps) cut = start + avail;  // one line taller than the page
-      place(k, row, start, cut, h);
+      place(band, row, from, to, start, cut, h);
       pageHasBody = true;
       start = cut;
       newPage();
     }
   };
+  auto closeGroups = [&](int fromLevel, int lastRow) {
+    for (int g = levels - 1; g >= fromLevel; --g) {
+      const int s = groupStart[static_cast<std::size_t>(g)];
+      if (s < 0) continue;
+      groupStart[static_cast<std::size_t>(g)] = -1;
+      placeBody(footerId(g), lastRow, s, lastRow);
+    }
+  };
 
   newPage();
-  if (band(BandKind::Detail).visible)
-    for (int r = 0; r < rows; ++r) {
-      nextRow = r;
-      placeBody(BandKind::Detail, r);
+  for (int r = 0; r < rows; ++r) {
+    nextRow = r;
+    int level = 0;
+    while (level < levels && sameGroup(r, level)) ++level;
+    closeGroups(level, r - 1);
+    for (int g = level; g < levels; ++g) {
+      const Group& grp = def.groups_.at(g);
+      const int n = groupCount[static_cast<std::size_t>(g)]++;
+      const bool breakPage = grp.newPageBefore ? grp.newPageBefore(n) : (grp.newPage && n > 0);
+      if (breakPage && pageHasBody) newPage();
+      groupStart[static_cast<std::size_t>(g)] = r;
+      placeBody(headerId(g), r, r, groupEnd[static_cast<std::size_t>(g)][static_cast<std::size_t>(r)]);
     }
+    if (def.band(BandKind::Detail).visible) placeBody(id(BandKind::Detail), r, r, r);
+  }
+  closeGroups(0, rows - 1);
   nextRow = rows;
-  if (band(BandKind::Summary).visible) placeBody(BandKind::Summary, rows ? rows - 1 : -1);
+  placeBody(id(BandKind::Summary), rows ? rows - 1 : -1, 0, rows - 1);
 
-  if (shown(BandKind::PageFooter)) {
+  if (footer.visible && footer.height > 0) {
     const double fy = dots(size.height() - m.bottom()) - footerHeight;
     for (Page& pg : pages) {
+      int first = -1;
       int last = -1;
       for (const Placed& pl : pg.bands)
-        if (pl.kind == BandKind::Detail) last = pl.row;
-      if (last < 0 && !pg.bands.isEmpty()) last = pg.bands.first().row;
-      pg.bands.append(Placed{BandKind::PageFooter, last, fy, 0, footerHeight, footerHeight});
+        if (pl.band == id(BandKind::Detail)) {
+          if (first < 0) first = pl.row;
+          last = pl.row;
+        }
+      const int ctx = last >= 0 ? last : (pg.bands.isEmpty() ? -1 : pg.bands.first().row);
+      pg.bands.append(Placed{id(BandKind::PageFooter), ctx, first, last, fy, 0, footerHeight, footerHeight});
     }
   }
 }
 
 void Document::Impl::paintBand(QPainter& p, const Placed& pl, int page) const {
-  const Band& b = band(pl.kind);
+  const BandRt& rt = bands[static_cast<std::size_t>(pl.band)];
+  const Band& b = *rt.band;
   const double left = dots(def.margins().left());
   const bool firstSlice = pl.sliceStart <= kEps;
   const bool lastSlice = pl.sliceEnd >= pl.height - kEps;
@@ -367,6 +488,7 @@ void Document::Impl::paintBand(QPainter& p, const Placed& pl, int page) const {
 
   for (int i = 0; i < b.elements.size(); ++i) {
     const Element& e = b.elements.at(i);
+    const auto idx = static_cast<std::size_t>(i);
     const QRectF r = dots(e.rect).translated(left, 0);
     switch (e.kind) {
       case Element::Kind::Line:
@@ -390,23 +512,21 @@ void Document::Impl::paintBand(QPainter& p, const Placed& pl, int page) const {
         break;
       }
       default: {
-        const QString text = elementText(pl.kind, i, pl.row, page);
+        if (!e.stretch && !inSlice(r.top())) break;
+        const QString text = elementText(pl.band, i, pl.row, pl.from, pl.to, page);
         if (text.isEmpty()) break;
         p.setPen(e.color);
         if (e.stretch) {
-          const MemoLayout m = layoutMemo(text, e, fonts[bandIndex(pl.kind)][static_cast<std::size_t>(i)]);
+          const MemoLayout m = layoutMemo(text, e, rt.fonts[idx]);
           for (int l = 0; l < m.layout->lineCount(); ++l) {
             const QTextLine line = m.layout->lineAt(l);
-            const double top = r.top() + line.y();
-            if (!inSlice(top)) continue;
+            if (!inSlice(r.top() + line.y())) continue;
             line.draw(&p, QPointF(r.left(), r.top() + dy));
           }
           break;
         }
-        if (!inSlice(r.top())) break;
-        const auto idx = static_cast<std::size_t>(i);
-        p.setFont(fonts[bandIndex(pl.kind)][idx]);
-        const QFontMetricsF& fm = metrics[bandIndex(pl.kind)][idx];
+        p.setFont(rt.fonts[idx]);
+        const QFontMetricsF& fm = rt.metrics[idx];
         const QRectF target = r.translated(0, dy);
         const int flags = static_cast<int>(e.alignment);
         bool overflow;
@@ -435,19 +555,32 @@ Document Report::prepare() const {
   auto impl = std::make_shared<Document::Impl>();
   impl->def = *this;
   impl->printTime = printTime_.isValid() ? printTime_ : QDateTime::currentDateTime();
-  for (int k = 0; k < 6; ++k) {
-    const Band& b = bands_[k];
-    auto& cols = impl->columns[k];
-    cols.assign(static_cast<std::size_t>(b.elements.size()), -1);
-    for (int i = 0; i < b.elements.size(); ++i) {
-      const Element& e = b.elements.at(i);
-      impl->fonts[k].push_back(makeFont(e.font));
-      impl->metrics[k].emplace_back(impl->fonts[k].back());
-      if (e.kind != Element::Kind::Field) continue;
-      const int c = source_ ? source_->columnIndex(e.field) : -1;
-      if (c < 0) throw ReportError("Relatório: campo inexistente: " + e.field.toStdString());
-      cols[static_cast<std::size_t>(i)] = c;
+  const Report& def = impl->def;  // the copy the document keeps: its bands are the ones referenced
+  auto column = [&](const QString& field) {
+    const int c = source_ ? source_->columnIndex(field) : -1;
+    if (c < 0) throw ReportError("Relatório: campo inexistente: " + field.toStdString());
+    return c;
+  };
+  auto addBand = [&](const Band& b, Scope scope) {
+    Document::Impl::BandRt rt;
+    rt.band = &b;
+    rt.scope = scope;
+    for (const Element& e : b.elements) {
+      const bool needsColumn = e.kind == Element::Kind::Field ||
+                               (e.kind == Element::Kind::Total && e.aggregate == Aggregate::Sum) ||
+                               (e.kind == Element::Kind::Total && !e.field.isEmpty());
+      rt.columns.push_back(needsColumn ? column(e.field) : -1);
+      rt.fonts.push_back(makeFont(e.font));
+      rt.metrics.emplace_back(rt.fonts.back());
     }
+    impl->bands.push_back(std::move(rt));
+  };
+  for (int k = 0; k < 6; ++k)
+    addBand(def.bands_[k], k == bandIndex(BandKind::PageFooter) ? Scope::Page : Scope::All);
+  for (const Group& g : def.groups_) {
+    impl->groupKeys.push_back(column(g.field));
+    addBand(g.header, Scope::Group);
+    addBand(g.footer, Scope::Group);
   }
   impl->paginate();
   Document doc;

@@ -55,12 +55,20 @@ struct FontSpec {
   bool underline = false;
 };
 
+// Totals over the rows of the band's scope: a group's rows in its header and
+// footer, the page's rows in the page footer, all rows elsewhere.
+enum class Aggregate { Sum, Count };
+
 struct Element {
-  enum class Kind { Label, Field, System, Line, Box, Image };
+  enum class Kind { Label, Field, System, Total, Line, Box, Image };
   Kind kind = Kind::Label;
   QRectF rect;                 // mm, relative to the band
   QString text;                // Label: caption; System: prefix
-  QString field;               // Field: column name (any case)
+  QString field;               // Field, Total: column name (any case)
+  Aggregate aggregate = Aggregate::Sum;
+  // Numbers (Field, Total) with this many decimals and thousands dots ("#,0.00");
+  // -1: the row source's text for fields, all decimals for totals.
+  int decimals = -1;
   SysData sys = SysData::PageNumber;
   FontSpec font;
   QColor color = Qt::black;
@@ -68,7 +76,7 @@ struct Element {
   // Memo: the text wraps at the element's width and the band grows to hold it
   // (a band taller than a page continues on the next, cut between lines).
   bool stretch = false;
-  // Field text from the value; default: the row source's text().
+  // Field and Total text from the value; default: see decimals.
   std::function<QString(const QVariant&)> format;
   double penWidth = 0.2;       // mm, Line and Box
   QImage image;                // Image: drawn inside rect, aspect ratio kept
@@ -79,6 +87,8 @@ struct Element {
                            Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
   static Element memo(QRectF rectMm, QString fieldName, FontSpec font = {},
                       Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
+  static Element total(QRectF rectMm, QString fieldName, Aggregate what = Aggregate::Sum, int decimals = 2,
+                       FontSpec font = {}, Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter);
   static Element system(QRectF rectMm, SysData what, QString prefix = {}, FontSpec font = {},
                         Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
   // A horizontal line at y from x1 to x2 (mm).
@@ -95,6 +105,20 @@ struct Band {
     elements.append(std::move(e));
     return elements.last();
   }
+};
+
+// Rows with the same key value in a run form a group: its header prints before
+// them and its footer after. Groups nest in the order they were added.
+struct Group {
+  QString field;  // key column
+  Band header;
+  Band footer;
+  // Every group after the first starts a new page.
+  bool newPage = false;
+  // When set, decides instead: called with the 0-based number of the group about to start.
+  std::function<bool(int group)> newPageBefore;
+  // The header prints again at the top of a page the group continues on.
+  bool repeatHeader = false;
 };
 
 class Document;
@@ -116,6 +140,10 @@ class Report {
   Band& band(BandKind kind);
   const Band& band(BandKind kind) const;
 
+  Group& addGroup(QString keyField);
+  QList<Group>& groups() { return groups_; }
+  const QList<Group>& groups() const { return groups_; }
+
   // Not owned; must outlive the prepared document. Null: no detail rows.
   void setSource(const RowSource* source) { source_ = source; }
   const RowSource* source() const { return source_; }
@@ -132,6 +160,7 @@ class Report {
   QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
   QMarginsF margins_{10, 10, 10, 10};
   Band bands_[6];
+  QList<Group> groups_;
   const RowSource* source_ = nullptr;
   QDateTime printTime_;
 };
