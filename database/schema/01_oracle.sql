@@ -10,6 +10,7 @@ CREATE FUNCTION public.dual_ignore_update() RETURNS trigger LANGUAGE plpgsql AS 
 BEGIN
   RETURN OLD;  -- the row stays as it is; the update counts one row, as on the original
 END $$;
+COMMENT ON FUNCTION public.dual_ignore_update() IS 'Trigger: returns the old row, so an update of DUAL changes nothing.';
 CREATE TRIGGER dual_ignore_update INSTEAD OF UPDATE ON public.dual
   FOR EACH ROW EXECUTE FUNCTION public.dual_ignore_update();
 GRANT SELECT, UPDATE ON public.dual TO PUBLIC;
@@ -44,6 +45,10 @@ BEGIN
       EXECUTE format('CREATE FUNCTION public.varno_date_minus(%1$s, %2$s) RETURNS oracle.date
                         LANGUAGE sql IMMUTABLE PARALLEL SAFE STRICT
                         AS %3$L', lt, nt, 'SELECT public.varno_date_minus_days($1, $2::double precision)');
+      EXECUTE format('COMMENT ON FUNCTION public.varno_date_plus(%1$s, %2$s) IS %3$L', lt, nt,
+                     'Returns the date moved by the number of days, as oracle.date.');
+      EXECUTE format('COMMENT ON FUNCTION public.varno_date_minus(%1$s, %2$s) IS %3$L', lt, nt,
+                     'Returns the date moved back by the number of days, as oracle.date.');
       EXECUTE format('CREATE OPERATOR public.+ (LEFTARG = %1$s, RIGHTARG = %2$s, FUNCTION = public.varno_date_plus)', lt, nt);
       EXECUTE format('CREATE OPERATOR public.- (LEFTARG = %1$s, RIGHTARG = %2$s, FUNCTION = public.varno_date_minus)', lt, nt);
     END LOOP;
