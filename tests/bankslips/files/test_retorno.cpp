@@ -1,0 +1,506 @@
+// Return files built field by field from the record layouts, read back through
+// the collection: occurrences, amounts, dates, numbers, and every refusal.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "ImprimirQt.h"
+#include "bankslips/files/ArquivoTexto.h"
+#include "bankslips/files/ArquivosBancos.h"
+
+using namespace varno::bankslips;
+
+namespace {
+
+// A record of blanks with fields put at their positions (from 1).
+class Linha {
+ public:
+  explicit Linha(int largura) : s_(largura, u' ') {}
+  Linha& em(int de, const QString& texto) {
+    s_.replace(de - 1, texto.size(), texto);
+    return *this;
+  }
+  operator QString() const { return s_; }  // NOLINT
+
+ private:
+  QString s_;
+};
+
+QString Mensagem(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return QStringLiteral("<no error>");
+}
+
+QDate Dia(TDateTime d) { return DateFromDateTime(d); }
+
+// ---- CNAB 400 of bank 341 -------------------------------------------------
+
+QString Header341(const char* banco = "341") {
+  return Linha(400)
+      .em(1, "02RETORNO01COBRANCA")
+      .em(47, "FRIGORIFICO VARNO LTDA")
+      .em(77, banco)
+      .em(80, "BANCO ITAU SA")
+      .em(95, "311269")
+      .em(109, "00042");
+}
+
+QString Detalhe341(const char* ocorrencia, const char* valor, const char* especie, const char* credito,
+                   const char* nosso, const char* desconto = "0000000001000") {
+  return Linha(400)
+      .em(1, "1")
+      .em(2, "02")
+      .em(4, "12345678000195")
+      .em(18, "1234")
+      .em(22, "00")
+      .em(24, "12345")
+      .em(29, "6")
+      .em(38, "PED1001")
+      .em(63, nosso)
+      .em(83, "109")
+      .em(109, ocorrencia)
+      .em(153, valor)
+      .em(174, especie)
+      .em(176, "0000000000250")
+      .em(215, "0000000000125")
+      .em(228, "0000000000500")
+      .em(241, desconto)
+      .em(267, "0000000000050")
+      .em(280, "          300")
+      .em(296, credito)
+      .em(325, "ACOUGUE BOI GORDO LTDA");
+}
+
+QString Trailer400() { return Linha(400).em(1, "9").em(395, "000004"); }
+
+// ---- CNAB 240 of bank 104 ---------------------------------------------------
+
+QString Header240(const char* tipo = "2") {
+  return Linha(240)
+      .em(1, "10400000")
+      .em(18, "2")
+      .em(19, "12345678000195")
+      .em(33, "0000000000654321")
+      .em(53, "01234")
+      .em(58, "5")
+      .em(59, "000000012345")
+      .em(71, "6")
+      .em(73, "FRIGORIFICO VARNO LTDA")
+      .em(103, "CAIXA ECONOMICA FEDERAL")
+      .em(143, tipo);
+}
+
+QString Lote240() { return Linha(240).em(1, "00010001T01").em(184, "00000042").em(192, "10052024"); }
+
+QString SegT(const char* ocorrencia, const char* nosso, const char* valor) {
+  return Linha(240)
+      .em(1, "1040001300001T ")
+      .em(16, ocorrencia)
+      .em(47, nosso)
+      .em(59, "PED1001    ")
+      .em(74, "01062024")
+      .em(82, valor)
+      .em(133, "1")
+      .em(134, "000012345678909")
+      .em(149, "JOSE DA CONCEICAO")
+      .em(199, "000000000000250")
+      .em(214, "AA01      ");
+}
+
+QString SegU(const char* juros, const char* credito) {
+  return Linha(240)
+      .em(1, "1040001300002U ")
+      .em(18, juros)
+      .em(33, "000000000001000")
+      .em(48, "000000000000500")
+      .em(63, "000000000000125")
+      .em(108, "            025")
+      .em(123, "000000000000050")
+      .em(146, credito);
+}
+
+QString TrailerLote240() { return Linha(240).em(1, "10400015"); }
+QString TrailerArquivo240() { return Linha(240).em(1, "10499999").em(18, "000001"); }
+
+// ---- CNAB 400 of bank 104 ---------------------------------------------------
+
+QString Header104() {
+  return Linha(400)
+      .em(1, "02RETORNO01COBRANCA")
+      .em(47, "FRIGORIFICO VARNO LTDA")
+      .em(77, "104C ECON FEDERAL")
+      .em(95, "010170")
+      .em(390, "00042");
+}
+
+QString Detalhe104(const char* ocorrencia, const char* credito) {
+  return Linha(400)
+      .em(1, "102")
+      .em(4, "12345678000195")
+      .em(18, "1234")
+      .em(22, "00000012345")
+      .em(33, "6")
+      .em(38, "PED1002")
+      .em(63, "0000001002")
+      .em(80, ocorrencia)
+      .em(107, "01")
+      .em(153, "0000000008990")
+      .em(176, "0000000000250")
+      .em(215, "0000000000000")
+      .em(228, "0000000000500")
+      .em(241, "0000000000000")
+      .em(267, "0000000000000")
+      .em(280, "0000000000000")
+      .em(294, credito)
+      .em(325, "JOSE DA CONCEICAO");
+}
+
+class Retorno : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+  // Writes the lines in Windows-1252 with CR LF and points the collection at them.
+  QString Gravar(const QStringList& linhas, const char* nome = "retorno.ret") {
+    const QString arquivo = dir.filePath(QString::fromUtf8(nome));
+    cnab::GravarLinhasArquivo(arquivo, linhas);
+    cob.NomeArquivo = arquivo;
+    return arquivo;
+  }
+  void GravarBytes(const QByteArray& bytes, const char* nome = "retorno.ret") {
+    const QString arquivo = dir.filePath(QString::fromUtf8(nome));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    cob.NomeArquivo = arquivo;
+  }
+
+  QTemporaryDir dir;
+  ThvCobranca cob;
+};
+
+}  // namespace
+
+TEST_F(Retorno, Cnab400OfBank341) {
+  Gravar({Header341(), Detalhe341("06", "0000000123456", "01", "150324", "00001001"),
+          Linha(400).em(1, "4XYZ"),  // not a detail record: skipped
+          Detalhe341("02", "0000000008990", "  ", "000000", "00001002", "0000000000000"), Trailer400()});
+  ASSERT_TRUE(cob.LerRetorno());
+  EXPECT_EQ(cob.LayoutArquivo, laCNAB400);
+  EXPECT_EQ(cob.TipoMovimento, tmRetorno);
+  EXPECT_EQ(Dia(cob.DataArquivo), QDate(2069, 12, 31));
+  EXPECT_EQ(cob.NumeroArquivo, 42);
+  ASSERT_EQ(cob.Titulos.Count(), 2);
+
+  const ThvTitulo& a = cob.Titulos[0];
+  EXPECT_EQ(a.TipoOcorrencia, toRetornoLiquidado);
+  EXPECT_EQ(a.NossoNumero, "00001001");
+  EXPECT_EQ(a.SeuNumero, QStringLiteral("PED1001").leftJustified(25));
+  EXPECT_EQ(a.Carteira, "109");
+  EXPECT_EQ(a.ValorDocumento, Currency::FromCents(123456));
+  EXPECT_EQ(a.ValorDespesaCobranca, Currency::FromCents(250));
+  EXPECT_EQ(a.ValorIOF, Currency::FromCents(125));
+  EXPECT_EQ(a.ValorAbatimento, Currency::FromCents(500));
+  EXPECT_EQ(a.ValorDesconto, Currency::FromCents(1000));
+  EXPECT_EQ(a.ValorMoraJuros, Currency::FromCents(50));
+  EXPECT_EQ(a.ValorOutrosCreditos, Currency::FromCents(300));
+  EXPECT_EQ(a.EspecieDocumento, edDuplicataMercantil);
+  EXPECT_EQ(Dia(a.DataCredito), QDate(2024, 3, 15));
+  EXPECT_EQ(a.Sacado.Nome, QStringLiteral("ACOUGUE BOI GORDO LTDA").leftJustified(30));
+  EXPECT_EQ(a.Sacado.TipoInscricao, tiOutro);
+  EXPECT_EQ(a.Cedente.TipoInscricao, tiPessoaJuridica);
+  EXPECT_EQ(a.Cedente.NumeroCPFCGC, "12345678000195");
+  EXPECT_EQ(a.Cedente.Nome, "FRIGORIFICO VARNO LTDA");
+  EXPECT_EQ(a.Cedente.CodigoCedente, "12345");
+  EXPECT_EQ(a.Cedente.DigitoCodigoCedente, "6");
+  EXPECT_EQ(a.Cedente.ContaBancaria.Banco.Codigo(), "341");
+  EXPECT_EQ(a.Cedente.ContaBancaria.CodigoAgencia, "1234");
+
+  const ThvTitulo& b = cob.Titulos[1];
+  EXPECT_EQ(b.TipoOcorrencia, toRetornoRegistroConfirmado);
+  EXPECT_EQ(b.EspecieDocumento, edOutros);  // two blanks
+  EXPECT_EQ(b.DataCredito, 0);              // no payment, no credit date
+  EXPECT_EQ(b.ValorDesconto, Currency());   // nothing of the first title
+  EXPECT_EQ(b.ValorDocumento, Currency::FromCents(8990));
+}
+
+TEST(Retorno341, OccurrenceAndKindCodes) {
+  struct Caso {
+    const char* codigo;
+    TTipoOcorrencia esperado;
+  } casos[] = {{"02", toRetornoRegistroConfirmado}, {"03", toRetornoRegistroRecusado},
+               {"06", toRetornoLiquidado},          {"08", toRetornoLiquidado},
+               {"09", toRetornoBaixado},            {"17", toRetornoComandoRecusado},
+               {"27", toRetornoDebitoTarifas},      {"56", toRetornoDebitoTarifas},
+               {"45", toRetornoDespesasProtesto},   {"46", toRetornoDespesasSustacaoProtesto},
+               {"32", toRetornoProtestado},         {"07", toRetornoOutrasOcorrencias},
+               {"99", toRetornoOutrasOcorrencias}};
+  for (const Caso& c : casos) {
+    ThvCobranca cob;
+    ASSERT_TRUE(LerRetorno341(cob, {Header341(), Detalhe341(c.codigo, "0000000000100", "13", "010124", "1"),
+                                    Trailer400()}));
+    ASSERT_EQ(cob.Titulos.Count(), 1);
+    EXPECT_EQ(cob.Titulos[0].TipoOcorrencia, c.esperado) << c.codigo;
+    EXPECT_EQ(cob.Titulos[0].EspecieDocumento, edNotaDebito);
+  }
+  // 653 reads the same layout under its own code.
+  ThvCobranca cob;
+  EXPECT_EQ(Mensagem([&] { LerRetorno653(cob, {Header341(), Trailer400()}); }),
+            "Este não é um retorno de cobrança do banco 653 - Banco Indusval S. A. - Voiter");
+  EXPECT_TRUE(LerRetorno653(cob, {Header341("653"), Detalhe341("06", "0000000000100", "01", "010124", "1"),
+                                  Trailer400()}));
+  EXPECT_EQ(cob.Titulos[0].Cedente.ContaBancaria.Banco.Codigo(), "653");
+}
+
+TEST_F(Retorno, Cnab240OfBank104) {
+  Gravar({Header240(), Lote240(), SegT("06", "0000001001", "000000000123456"),
+          SegU("000000000000050", "03062024"), SegT("30", "0000001002", "000000000008990"),
+          SegU("000000000000000", "00000000"), TrailerLote240(), TrailerArquivo240()});
+  ASSERT_TRUE(cob.LerRetorno());
+  EXPECT_EQ(cob.LayoutArquivo, laCNAB240);
+  EXPECT_EQ(Dia(cob.DataArquivo), QDate(2024, 5, 10));
+  EXPECT_EQ(cob.NumeroArquivo, 42);
+  ASSERT_EQ(cob.Titulos.Count(), 2);
+  const ThvTitulo& a = cob.Titulos[0];
+  EXPECT_EQ(a.TipoOcorrencia, toRetornoLiquidado);
+  EXPECT_EQ(a.NossoNumero, "0000001001");
+  EXPECT_EQ(a.SeuNumero, "PED1001    ");
+  EXPECT_EQ(Dia(a.DataVencimento), QDate(2024, 6, 1));
+  EXPECT_EQ(a.ValorDocumento, Currency::FromCents(123456));
+  EXPECT_EQ(a.Sacado.TipoInscricao, tiPessoaFisica);
+  EXPECT_EQ(a.Sacado.NumeroCPFCGC, "000012345678909");
+  EXPECT_EQ(a.Sacado.Nome, "JOSE DA CONCEICAO");
+  EXPECT_EQ(a.ValorDespesaCobranca, Currency::FromCents(250));
+  EXPECT_EQ(a.MotivoRejeicaoComando, "AA01      ");
+  EXPECT_EQ(a.ValorMoraJuros, Currency::FromCents(50));
+  EXPECT_EQ(a.ValorDesconto, Currency::FromCents(1000));
+  EXPECT_EQ(a.ValorAbatimento, Currency::FromCents(500));
+  EXPECT_EQ(a.ValorIOF, Currency::FromCents(125));
+  EXPECT_EQ(a.ValorOutrasDespesas, Currency::FromCents(25));
+  EXPECT_EQ(a.ValorOutrosCreditos, Currency::FromCents(50));
+  EXPECT_EQ(Dia(a.DataCredito), QDate(2024, 6, 3));
+  EXPECT_EQ(a.Cedente.CodigoCedente, "0000000000654321");
+  EXPECT_EQ(a.Cedente.ContaBancaria.DigitoAgencia, "5");
+  EXPECT_EQ(a.Cedente.ContaBancaria.NumeroConta, "000000012345");
+  EXPECT_EQ(a.Cedente.ContaBancaria.Banco.Codigo(), "104");
+  EXPECT_EQ(a.Cedente.Nome, "FRIGORIFICO VARNO LTDA");
+  const ThvTitulo& b = cob.Titulos[1];
+  EXPECT_EQ(b.TipoOcorrencia, toRetornoRegistroRecusado);
+  EXPECT_EQ(b.DataCredito, 0);
+  EXPECT_EQ(b.ValorMoraJuros, Currency());
+}
+
+TEST(Retorno240, SegmentsOutOfPairsStartFreshTitlesAndNeverLoop) {
+  struct Caso {
+    const char* nome;
+    QStringList detalhes;
+    int titulos;
+    int ignoradas;
+  } casos[] = {
+      {"T then T", {SegT("06", "1", "000000000000100"), SegT("06", "2", "000000000000200")}, 2, 0},
+      {"U alone", {SegU("000000000000050", "00000000")}, 1, 0},
+      {"another segment", {SegT("06", "1", "000000000000100"), Linha(240).em(14, "R"), SegU("000000000000050", "00000000")}, 2, 1},
+      {"empty and short lines", {QString(), QStringLiteral("104"), SegT("06", "1", "000000000000100")}, 1, 2},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ThvCobranca cob;
+    QStringList linhas{Header240(), Lote240()};
+    linhas += c.detalhes;
+    linhas << TrailerLote240() << TrailerArquivo240();
+    AvisosRetorno avisos;
+    ASSERT_TRUE(LerRetornoCNAB240(cob, linhas, &avisos));
+    EXPECT_EQ(cob.Titulos.Count(), c.titulos);
+    if (c.ignoradas)
+      EXPECT_EQ(avisos, QStringList{QString::number(c.ignoradas) +
+                                    " linha(s) de detalhe sem segmento T ou U ignorada(s)"});
+    else
+      EXPECT_TRUE(avisos.isEmpty());
+  }
+  // A T after a T+U pair carries nothing of the pair's U.
+  ThvCobranca cob;
+  ASSERT_TRUE(LerRetornoCNAB240(cob, {Header240(), Lote240(), SegT("06", "1", "000000000000100"),
+                                      SegU("000000000000050", "01062024"), SegT("06", "2", "000000000000200"),
+                                      TrailerLote240(), TrailerArquivo240()}));
+  ASSERT_EQ(cob.Titulos.Count(), 2);
+  EXPECT_EQ(cob.Titulos[0].ValorMoraJuros, Currency::FromCents(50));
+  EXPECT_EQ(cob.Titulos[1].ValorMoraJuros, Currency());
+  EXPECT_EQ(cob.Titulos[1].DataCredito, 0);
+}
+
+TEST(Retorno240, OccurrenceCodes) {
+  struct Caso {
+    const char* codigo;
+    TTipoOcorrencia esperado;
+  } casos[] = {{"02", toRetornoRegistroConfirmado}, {"03", toRetornoRegistroRecusado},
+               {"30", toRetornoRegistroRecusado},   {"17", toRetornoLiquidado},
+               {"28", toRetornoDebitoTarifas},      {"44", toRetornoBaixaOuLiquidacaoEstornada},
+               {"45", toRetornoDadosAlterados},     {"99", toRetornoOutrasOcorrencias}};
+  for (const Caso& c : casos) {
+    ThvCobranca cob;
+    ASSERT_TRUE(LerRetornoCNAB240(cob, {Header240(), Lote240(), SegT(c.codigo, "1", "000000000000100"),
+                                        TrailerLote240(), TrailerArquivo240()}));
+    EXPECT_EQ(cob.Titulos[0].TipoOcorrencia, c.esperado) << c.codigo;
+  }
+}
+
+TEST_F(Retorno, Cnab400OfBank104) {
+  Gravar({Header104(), Detalhe104("099", "000000"), Detalhe104("021", "150324"), Detalhe104("015", "      "),
+          Trailer400()});
+  ASSERT_TRUE(cob.LerRetorno());
+  EXPECT_EQ(Dia(cob.DataArquivo), QDate(1970, 1, 1));
+  EXPECT_EQ(cob.NumeroArquivo, 42);
+  ASSERT_EQ(cob.Titulos.Count(), 3);
+  EXPECT_EQ(cob.Titulos[0].TipoOcorrencia, toRetornoRegistroRecusado);
+  EXPECT_EQ(cob.Titulos[0].MotivoRejeicaoComando, "099");
+  EXPECT_EQ(cob.Titulos[1].TipoOcorrencia, toRetornoLiquidado);
+  EXPECT_EQ(Dia(cob.Titulos[1].DataCredito), QDate(2024, 3, 15));
+  EXPECT_EQ(cob.Titulos[2].TipoOcorrencia, toRetornoOutrasOcorrencias);
+  const ThvTitulo& t = cob.Titulos[1];
+  EXPECT_EQ(t.NossoNumero, "0000001002");
+  EXPECT_EQ(t.Carteira, "01");
+  EXPECT_EQ(t.ValorDocumento, Currency::FromCents(8990));
+  EXPECT_EQ(t.ValorAbatimento, Currency::FromCents(500));
+  EXPECT_EQ(t.Cedente.ContaBancaria.NumeroConta, "00000012345");
+  EXPECT_EQ(t.Cedente.ContaBancaria.Banco.Codigo(), "104");
+  EXPECT_EQ(t.Sacado.Nome, QStringLiteral("JOSE DA CONCEICAO").leftJustified(30));
+}
+
+TEST_F(Retorno, CollectionMessages) {
+  const auto titulosAntes = [&] {
+    ThvTitulo t;
+    cob.Titulos.Add(t);
+  };
+  // Missing file; the name is the caller's, as given.
+  cob.NomeArquivo = dir.filePath(QStringLiteral("não existe %1.ret"));
+  EXPECT_EQ(Mensagem([&] { cob.LerRetorno(); }), "O arquivo " + cob.NomeArquivo + " não foi localizado");
+
+  // Empty and two-line files answer false and leave no titles.
+  for (const QStringList& linhas : {QStringList{}, QStringList{Header341(), Trailer400()}}) {
+    Gravar(linhas);
+    titulosAntes();
+    EXPECT_FALSE(cob.LerRetorno());
+    EXPECT_EQ(cob.Titulos.Count(), 0);
+  }
+
+  const QString nome = Gravar({QString(399, u'0'), QString(399, u'0'), QString(399, u'0')});
+  EXPECT_EQ(Mensagem([&] { cob.LerRetorno(); }),
+            nome + " não é um arquivo de retorno de cobrança com layout CNAB240 ou CNAB400");
+  EXPECT_EQ(cob.LayoutArquivo, laOutro);
+
+  Gravar({Header240("1"), Lote240(), TrailerArquivo240()});
+  EXPECT_EQ(Mensagem([&] { cob.LerRetorno(); }),
+            nome + " não é um arquivo de retorno de cobrança com layout CNAB240");
+  EXPECT_EQ(cob.LayoutArquivo, laCNAB240);
+
+  Gravar({Linha(400).em(1, "01REMESSA01COBRANCA"), Trailer400(), Trailer400()});
+  EXPECT_EQ(Mensagem([&] { cob.LerRetorno(); }),
+            nome + " não é um arquivo de retorno de cobrança com layout CNAB400");
+
+  Gravar({Header341("999"), Trailer400(), Trailer400()});
+  EXPECT_EQ(Mensagem([&] { cob.LerRetorno(); }),
+            "Processamento de arquivos remessa / retorno para o banco 999 não está disponível");
+
+  Gravar({Header341("001"), Trailer400(), Trailer400()});
+  EXPECT_EQ(Mensagem([&] { cob.LerRetorno(); }),
+            "Processamento de arquivo retorno não está disponível para o banco 001 - Banco do Brasil SA");
+
+  // A bank that reads nothing answers false, and the collection passes that on.
+  Gravar({Header341("237"), Detalhe341("06", "0000000000100", "01", "010124", "1"), Trailer400()});
+  EXPECT_FALSE(cob.LerRetorno());
+  EXPECT_EQ(cob.Titulos.Count(), 0);
+}
+
+TEST_F(Retorno, TruncatedFilesAreRefused) {
+  const QString d341 = Detalhe341("06", "0000000000100", "01", "010124", "1");
+  const QStringList casos[] = {
+      {Header341(), d341, d341},
+      {Header104(), Detalhe104("021", "150324"), Detalhe104("021", "150324")},
+      {Header240(), Lote240(), SegT("06", "1", "000000000000100"), SegU("000000000000050", "00000000")},
+      {Header240(), Lote240(), SegT("06", "1", "000000000000100"), TrailerLote240()},
+  };
+  for (const QStringList& linhas : casos) {
+    const QString nome = Gravar(linhas);
+    EXPECT_EQ(Mensagem([&] { cob.LerRetorno(); }),
+              nome + " está incompleto: a última linha não é o registro trailer do arquivo");
+    EXPECT_EQ(cob.Titulos.Count(), 0);
+  }
+}
+
+TEST(RetornoBanco, ReaderMessages) {
+  ThvCobranca cob;
+  cob.NomeArquivo = QStringLiteral("ret.txt");
+  EXPECT_EQ(Mensagem([&] { LerRetorno341(cob, {}); }), "O retorno está vazio. Não há dados para processar");
+  EXPECT_EQ(Mensagem([&] { LerRetorno104(cob, {}); }), "O retorno está vazio. Não há dados para processar");
+  EXPECT_EQ(Mensagem([&] { LerRetorno341(cob, {Linha(400).em(1, "02RETORNO01COBRANCX"), Trailer400()}); }),
+            "ret.txt não é um arquivo de retorno de cobrança");
+  EXPECT_EQ(Mensagem([&] { LerRetorno341(cob, {Header341("104"), Trailer400()}); }),
+            "Este não é um retorno de cobrança do banco 341 - Banco Itaú S.A.");
+  EXPECT_EQ(Mensagem([&] { LerRetorno104(cob, {QString(250, u'x')}); }), "Tamanho de registro inválido: 250");
+  EXPECT_EQ(cob.LayoutArquivo, laOutro);
+  EXPECT_EQ(Mensagem([&] { LerRetornoCNAB240(cob, {QString(400, u'x')}); }),
+            "Tamanho de registro diferente de 240 bytes. Tamanho = 400 bytes");
+  EXPECT_EQ(Mensagem([&] { LerRetornoCNAB400(cob, {QString(240, u'x')}); }),
+            "Tamanho de registro diferente de 400 bytes. Tamanho = 240 bytes");
+  EXPECT_EQ(Mensagem([&] { LerRetornoCNAB240(cob, {Linha(240).em(1, "341").em(143, "2")}); }),
+            "Este não é um retorno de cobrança do banco 104 - Caixa Econ. Federal");
+  EXPECT_EQ(Mensagem([&] { LerRetornoCNAB240(cob, {Linha(240).em(1, "1040000X").em(143, "2")}); }),
+            "Este não é um registro HEADER válido para arquivo de retorno de cobrança com layout CNAB240");
+  EXPECT_EQ(Mensagem([&] {
+              LerRetornoCNAB240(cob, {Header240(), Linha(240).em(9, "T02"), TrailerLote240(), TrailerArquivo240()});
+            }),
+            "Este não é um lote de retorno de cobrança");
+  EXPECT_EQ(Mensagem([&] { LerRetornoCNAB400(cob, {Header341(), Trailer400()}); }),
+            "Este não é um retorno de cobrança do banco 104 - Caixa Econ. Federal");
+}
+
+TEST(RetornoBanco, ConversionErrorsKeepTheTitlesReadBefore) {
+  ThvCobranca cob;
+  const QString bom = Detalhe341("06", "0000000000100", "01", "010124", "1");
+  const QString ruins[] = {
+      Linha(400).em(1, bom).em(153, "00000000001A0"),  // amount
+      Linha(400).em(1, bom).em(109, "0X"),             // occurrence
+      Linha(400).em(1, bom).em(296, "310224"),         // 31 February
+      Linha(400).em(1, bom).em(174, "1X"),             // document kind
+  };
+  for (const QString& ruim : ruins) {
+    EXPECT_THROW(LerRetorno341(cob, {Header341(), bom, ruim, Trailer400()}), EConvertError);
+    EXPECT_EQ(cob.Titulos.Count(), 1);
+  }
+  EXPECT_THROW(LerRetorno341(cob, {Linha(400).em(1, Header341()).em(95, "320124"), Trailer400()}), EConvertError);
+  EXPECT_THROW(LerRetornoCNAB240(cob, {Header240(), Lote240(), SegT("06", "1", "000000000000100").replace(73, 8, "00000000"),
+                                       TrailerLote240(), TrailerArquivo240()}),
+               EConvertError);  // a due date of zeros
+}
+
+TEST_F(Retorno, EncodingsAndLineEnds) {
+  const QString sacado = QStringLiteral("JOSÉ DA CONCEIÇÃO").leftJustified(30);
+  const QStringList linhas{Header341(),
+                           Linha(400).em(1, Detalhe341("06", "0000000000100", "01", "010124", "1")).em(325, sacado),
+                           Trailer400()};
+  const QString crlf = linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+  QByteArray utf16("\xFF\xFE");
+  utf16.append(reinterpret_cast<const char*>(crlf.utf16()), crlf.size() * 2);
+
+  struct Caso {
+    const char* nome;
+    QByteArray bytes;
+  } casos[] = {
+      {"cp1252, CR only, no final line end", cnab::ParaWindows1252(linhas.join(u'\r'))},
+      {"utf-8 BOM, LF", QByteArray("\xEF\xBB\xBF") + linhas.join(u'\n').toUtf8() + "\n"},
+      {"utf-16 LE BOM, CR LF", utf16},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    GravarBytes(c.bytes);
+    ASSERT_TRUE(cob.LerRetorno());
+    ASSERT_EQ(cob.Titulos.Count(), 1);
+    EXPECT_EQ(cob.Titulos[0].Sacado.Nome, sacado);
+  }
+}
