@@ -1,6 +1,7 @@
 #include "common/RotinasTexto.h"
 
 #include <QMetaType>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -123,6 +124,8 @@ Decimal roundDecimal(double v, int casas) {
 
 double ArredondaDecimais(double valor, int casas) {
   if (!std::isfinite(valor) || valor == 0.0) return valor == 0.0 ? 0.0 : valor;
+  // No double has digits beyond 10^-400 or above 10^400: past these the result is the same.
+  casas = std::clamp(casas, -400, 400);
   const Decimal d = roundDecimal(valor, casas);
   if (d.digits == "0") return 0.0;
   const std::string text = (d.negative ? "-" : "") + d.digits + "e" + std::to_string(-casas);

@@ -118,6 +118,10 @@ TEST(ArredondaDecimais, SpecialValues) {
   EXPECT_TRUE(std::isnan(ArredondaDecimais(std::nan(""), 2)));
   EXPECT_EQ(ArredondaDecimais(std::numeric_limits<double>::infinity(), 2), std::numeric_limits<double>::infinity());
   EXPECT_EQ(ArredondaDecimais(0.0, 2), 0.0);
+  EXPECT_EQ(ArredondaDecimais(0.1, 255), 0.1);  // the widest the original's byte allows
+  EXPECT_EQ(ArredondaDecimais(5e-324, 400), 5e-324);
+  EXPECT_EQ(ArredondaDecimais(1.5, std::numeric_limits<int>::max()), 1.5);
+  EXPECT_EQ(ArredondaDecimais(1e300, -1000), 0.0);
 }
 
 TEST(ArredondaInteiro, HalvesUpNegativesTowardZero) {
