@@ -145,6 +145,7 @@ std::string formatFloat(std::string_view pattern, double value) {
   }
   if (!sec.hasDigits) return sec.prefix + sec.suffix;
   while (static_cast<int>(fp.size()) > sec.minDec && !fp.empty() && fp.back() == '0') fp.pop_back();
+  while (static_cast<int>(fp.size()) < sec.minDec) fp += '0';
   while (static_cast<int>(ip.size()) < sec.minInt) ip.insert(ip.begin(), '0');
   std::string grouped;
   if (sec.thousands) {
