@@ -424,11 +424,8 @@ QString FormatarData(TDateTime AData) {
   if (AData == 0) return QString();
   const QDate d = DateFromDateTime(AData);
   const QString sep = QLocale().dateFormat(QLocale::ShortFormat).contains(QLatin1Char('.')) ? S(".") : S("/");
-  return QStringLiteral("%1%4%2%4%3")
-      .arg(d.day(), 2, 10, QLatin1Char('0'))
-      .arg(d.month(), 2, 10, QLatin1Char('0'))
-      .arg(d.year(), 4, 10, QLatin1Char('0'))
-      .arg(sep);
+  auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+  return two(d.day()) + sep + two(d.month()) + sep + QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
 }
 
 void PreencherBoleto(ThvTitulo& t, TBoleto& f) {

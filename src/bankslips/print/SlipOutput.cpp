@@ -253,12 +253,15 @@ QImage ThvTitulo::ImagemFichaCompensacao() {
   return page.copy(crop).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
 }
 
+QString firstPdfPrinter(const QStringList& printers) {
+  for (const QString& name : printers)
+    if (name.toUpper().contains(QStringLiteral("PDF"))) return name;
+  return QString();
+}
+
 void ThvTitulo::EscolherImpressoraPDF(QPrinter& ARelatorio) const {
-  for (const QString& name : slipPrinterNames()) {
-    if (!name.toUpper().contains(QStringLiteral("PDF"))) continue;
-    if (ARelatorio.printerName() != name) ARelatorio.setPrinterName(name);
-    return;
-  }
+  const QString name = firstPdfPrinter(slipPrinterNames());
+  if (!name.isEmpty() && ARelatorio.printerName() != name) ARelatorio.setPrinterName(name);
 }
 
 }  // namespace varno::bankslips

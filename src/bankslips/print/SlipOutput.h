@@ -28,6 +28,8 @@ void setSlipPrintFunction(SlipPrintFunction print);
 using SlipPrinterList = std::function<QStringList()>;
 void setSlipPrinterList(SlipPrinterList list);
 QStringList slipPrinterNames();
+// The first name whose upper-cased text contains "PDF"; empty when none does.
+QString firstPdfPrinter(const QStringList& printers);
 
 // The printer slips are printed on (empty: the system's default printer). Making a
 // PDF never changes it.
