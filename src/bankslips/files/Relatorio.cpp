@@ -10,10 +10,10 @@ namespace varno::bankslips {
 
 namespace {
 
-// Every label is 19 characters before ": ".
-QString Rotulo(const char* texto) { return QString::fromUtf8(texto).leftJustified(19) + QStringLiteral(": "); }
+// Every label is 19 characters long, its text padded with blanks before ": ".
+QString Rotulo(const char* texto) { return QString::fromUtf8(texto).leftJustified(17) + QStringLiteral(": "); }
 QString RotuloParte(const char* texto) {
-  return (u' ' + QString::fromUtf8(texto)).leftJustified(19) + QStringLiteral(": ");
+  return (u' ' + QString::fromUtf8(texto)).leftJustified(17) + QStringLiteral(": ");
 }
 
 QString Data(TDateTime d) { return QLocale().toString(DateFromDateTime(d), QLocale::ShortFormat); }
