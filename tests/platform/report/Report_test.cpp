@@ -50,6 +50,16 @@ TEST_F(ReportPdf, ThreePagesNumberedWithEveryRowOnce) {
   }
   EXPECT_EQ(lastRowSeen, 120);
   for (int i = 1; i <= 120; ++i) EXPECT_EQ(all.count(docKey(i)), 1) << i;
+  // Arial comes out as its metric twin, embedded, with a Unicode map for extraction.
+  const QStringList fonts = QString::fromUtf8(runTool("pdffonts", {pdf})).split('\n', Qt::SkipEmptyParts).mid(2);
+  ASSERT_FALSE(fonts.isEmpty());
+  for (const QString& f : fonts) {
+    EXPECT_TRUE(f.startsWith("LiberationSans")) << f.toStdString();
+    const QStringList cols = f.simplified().split(' ');
+    ASSERT_GE(cols.size(), 7);
+    EXPECT_EQ(cols.at(cols.size() - 5), "yes") << "embedded: " << f.toStdString();
+    EXPECT_EQ(cols.at(cols.size() - 3), "yes") << "unicode map: " << f.toStdString();
+  }
   // Brazilian number and date texts.
   EXPECT_TRUE(all.contains("1.120")) << "CHAVE 1120 with a thousands dot";
   EXPECT_TRUE(all.contains("02/03/2024"));
