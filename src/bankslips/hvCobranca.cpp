@@ -248,10 +248,10 @@ int ThvTituloList::Add(const ThvTitulo& ATitulo) {
 void ThvTituloList::Insert(int Index, ThvTitulo* ATitulo) {
   if (Index < 0 || Index > Count())
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
-  if (ATitulo && IndexOf(ATitulo) >= 0)
-    throw EListError(QStringLiteral("O título já está na lista"));
+  if (!ATitulo) throw EListError(QStringLiteral("Título nulo"));
+  if (IndexOf(ATitulo) >= 0) throw EListError(QStringLiteral("O título já está na lista"));
   // The list is now the one owner: an owner component would free it a second time.
-  if (ATitulo && ATitulo->Owner()) ATitulo->Owner()->RemoveComponent(ATitulo);
+  if (ATitulo->Owner()) ATitulo->Owner()->RemoveComponent(ATitulo);
   FItems.insert(FItems.begin() + Index, ATitulo);
 }
 
@@ -266,9 +266,10 @@ void ThvTituloList::SetItem(int Index, ThvTitulo* ATitulo) {
   CheckIndex(Index);
   ThvTitulo*& slot = FItems[static_cast<size_t>(Index)];
   if (slot == ATitulo) return;
-  if (ATitulo && IndexOf(ATitulo) >= 0)
+  if (!ATitulo) throw EListError(QStringLiteral("Título nulo"));
+  if (IndexOf(ATitulo) >= 0)
     throw EListError(QStringLiteral("O título já está na lista"));
-  if (ATitulo && ATitulo->Owner()) ATitulo->Owner()->RemoveComponent(ATitulo);
+  if (ATitulo->Owner()) ATitulo->Owner()->RemoveComponent(ATitulo);
   ThvTitulo* antigo = slot;
   slot = ATitulo;
   delete antigo;

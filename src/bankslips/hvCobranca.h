@@ -511,7 +511,10 @@ class ThvTituloList {
   int Add(const ThvTitulo& ATitulo);
   // Hands ATitulo itself to the list (it leaves its owner component, if any).
   void Insert(int Index, ThvTitulo* ATitulo);
-  void Insert(int Index, std::unique_ptr<ThvTitulo> ATitulo) { Insert(Index, ATitulo.release()); }
+  void Insert(int Index, std::unique_ptr<ThvTitulo> ATitulo) {
+    Insert(Index, ATitulo.get());
+    ATitulo.release();
+  }
   ThvTitulo& Items(int Index) const { return *GetItem(Index); }
   ThvTitulo& operator[](int Index) const { return *GetItem(Index); }
   ThvTitulo* GetItem(int Index) const;
