@@ -50,6 +50,13 @@ BEGIN
       EXECUTE format('COMMENT ON FUNCTION public.varno_date_minus(%1$s, %2$s) IS %3$L', lt, nt,
                      'Returns the date moved back by the number of days, as oracle.date.');
       EXECUTE format('CREATE OPERATOR public.+ (LEFTARG = %1$s, RIGHTARG = %2$s, FUNCTION = public.varno_date_plus)', lt, nt);
+      -- number + date, as Oracle also takes it
+      EXECUTE format('CREATE FUNCTION public.varno_days_plus_date(%2$s, %1$s) RETURNS oracle.date
+                        LANGUAGE sql IMMUTABLE PARALLEL SAFE STRICT
+                        AS %3$L', lt, nt, 'SELECT public.varno_date_plus_days($2, $1::double precision)');
+      EXECUTE format('COMMENT ON FUNCTION public.varno_days_plus_date(%2$s, %1$s) IS %3$L', lt, nt,
+                     'Returns the date moved by the number of days, as oracle.date.');
+      EXECUTE format('CREATE OPERATOR public.+ (LEFTARG = %2$s, RIGHTARG = %1$s, FUNCTION = public.varno_days_plus_date)', lt, nt);
       EXECUTE format('CREATE OPERATOR public.- (LEFTARG = %1$s, RIGHTARG = %2$s, FUNCTION = public.varno_date_minus)', lt, nt);
     END LOOP;
   END LOOP;

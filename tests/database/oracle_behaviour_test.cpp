@@ -57,6 +57,7 @@ const DateCase kDates[] = {
     {"trunc(d - 2)", "date 2024-03-08 00:00:00"},
     {"trunc(d, 'MM')", "date 2024-03-01 00:00:00"},
     {"d - 1 + 1", "date 2024-03-10 14:30:00"},
+    {"2 + d", "date 2024-03-12 14:30:00"},
     {"d - trunc(d)", "numeric 0.60416666666666666667"},
     {"trunc(d) - trunc(d - 3)", "numeric 3"},
 };
@@ -85,6 +86,15 @@ TEST(OracleBehaviour, SessionContextAndSmallFunctions) {
   EXPECT_TRUE(s.run("SELECT varno.so_numero('abc')").firstIsNull());
   s.exec("SELECT varno.set_nls_parameters()");
   EXPECT_EQ(s.scalar("SELECT to_char('05/04/2024'::date, 'YYYY-MM-DD')"), "2024-04-05");
+}
+
+TEST(OracleBehaviour, TheRegistryCacheStampsItsRowsWhenWritten) {
+  PgSession s = PgSession::login("ADMIN");
+  s.exec("INSERT INTO VARNO.CACHE_CADASTRO (CNPJ, UF, XML) VALUES ($1, 'GO', '<cStat>111</cStat>')", {"11222333000144"});
+  EXPECT_EQ(s.scalar("SELECT count(*) FROM VARNO.CACHE_CADASTRO WHERE CNPJ = $1 AND UF = 'GO' "
+                     "AND DATA >= sysdate() - 1 AND DATA <= sysdate()",
+                     {"11222333000144"}),
+            "1");
 }
 
 // Every table, view, sequence and routine that the shared layer names, reachable by a plain login.
