@@ -335,7 +335,7 @@ TEST_F(TranslatedSql, PermissionsAndEmptyCriteriaTable) {
   ASSERT_OK(c);
   EXPECT_TRUE(c.rows.empty());
   EXPECT_EQ(c.names.size(), 5u);
-  EXPECT_EQ(db.sql("/* inserido para permitir alterar */").ok, true);
+  EXPECT_EQ(translateSql("/* inserido para permitir alterar */"), "");  // nothing to send
 }
 
 TEST_F(TranslatedSql, RowRefreshAndTitleSorts) {
@@ -513,7 +513,7 @@ TEST_F(TranslatedSql, ManifestCustomerCheckStatements) {
       "TIPO_MOTIVO) VALUES (VARNO_FIN.SQ_HISTORICO_BLOQUEIO_CLIENTE.NEXTVAL + 100, SYSDATE, 'NEGATIVADO - INATIVO NA SEFAZ', "
       "'B', $1, USER, 7)",
       {"100"}));
-  Result oc = db.pg("SELECT usuario, data = data_criacao, data::date = current_date FROM varno_fin.ocorrencia_cliente");
+  Result oc = db.pg("SELECT usuario, data = data_criacao, data::pg_catalog.date = current_date FROM varno_fin.ocorrencia_cliente");
   ASSERT_OK(oc);
   EXPECT_EQ(oc.str(0, 0), "ADMIN");
   EXPECT_EQ(oc.str(0, 1), "t");  // one clock time per statement
@@ -574,9 +574,11 @@ TEST_F(TranslatedSql, OuterJoinKeepsRowsWithoutPartner) {
   ASSERT_EQ(r.rows.size(), 3u);
   EXPECT_EQ(r.str(0, 1), "BETA");
   EXPECT_FALSE(r.at(1, 1).has_value());
-  Result m = db.sql("SELECT CODIGO_CLIENTE FROM VARNO_FIN.CLIENTE MINUS SELECT CODIGO_CLIENTE FROM VARNO_VEN.PEDIDO");
+  Result m = db.sql("SELECT CODIGO_CLIENTE FROM VARNO_FIN.CLIENTE MINUS SELECT CODIGO_CLIENTE_REMESSA FROM VARNO_VEN.PEDIDO "
+                    "ORDER BY 1");
   ASSERT_OK(m);
-  EXPECT_EQ(m.str(), "101");
+  ASSERT_EQ(m.rows.size(), 2u);
+  EXPECT_EQ(m.str(1, 0), "101");
 }
 
 TEST_F(TranslatedSql, ApplicationErrorArrivesWithItsOracleText) {
