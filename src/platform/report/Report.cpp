@@ -242,7 +242,8 @@ QString Document::Impl::elementText(int id, int i, int row, int from, int to, in
     case Element::Kind::Label:
       return e.text;
     case Element::Kind::Field: {
-      if (row < 0 || col < 0 || !source()) return {};
+      // A source that lost rows since the layout shows them empty rather than reading past its end.
+      if (row < 0 || col < 0 || !source() || row >= source()->rowCount()) return {};
       if (e.format) return e.format(source()->value(row, col));
       if (e.decimals >= 0) {
         const QVariant v = source()->value(row, col);
@@ -257,7 +258,7 @@ QString Document::Impl::elementText(int id, int i, int row, int from, int to, in
       qint64 count = 0;
       if (col < 0) count = std::max(0, to - std::max(0, from) + 1);  // a count of rows
       if (source() && col >= 0)
-        for (int r = std::max(0, from); r <= to; ++r) {
+        for (int r = std::max(0, from), last = std::min(to, source()->rowCount() - 1); r <= last; ++r) {
           const QVariant v = source()->value(r, col);
           if (!v.isValid() || v.isNull()) continue;
           ++count;

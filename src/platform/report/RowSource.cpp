@@ -1,5 +1,6 @@
 #include "platform/report/RowSource.h"
 
+#include <QAbstractItemModel>
 #include <QLocale>
 #include <cmath>
 #include <stdexcept>
@@ -79,6 +80,70 @@ QString MemRowSource::text(int row, int column) const {
   if (c.type == ColumnType::Number && c.decimals >= 0 && v.isValid() && !v.isNull())
     return numberText(v.toDouble(), c.decimals);
   return defaultText(v, c.type);
+}
+
+ModelRowSource::ModelRowSource(const QAbstractItemModel* model, QList<ColumnType> types)
+    : model_(model), types_(std::move(types)) {
+  for (qsizetype i = 0; i < types_.size(); ++i) known_.append(true);
+}
+
+int ModelRowSource::rowCount() const { return model_ ? model_->rowCount() : 0; }
+int ModelRowSource::columnCount() const { return model_ ? model_->columnCount() : 0; }
+
+QString ModelRowSource::columnName(int column) const {
+  const QVariant name = model_->headerData(column, Qt::Horizontal, Qt::UserRole);
+  return name.isValid() && !name.toString().isEmpty() ? name.toString() : columnTitle(column);
+}
+
+QString ModelRowSource::columnTitle(int column) const {
+  return model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+ColumnType ModelRowSource::columnType(int column) const {
+  while (types_.size() <= column) {
+    types_.append(ColumnType::Text);
+    known_.append(false);
+  }
+  if (known_.at(column)) return types_.at(column);
+  ColumnType t = ColumnType::Text;
+  for (int r = 0; r < rowCount(); ++r) {
+    const QVariant v = value(r, column);
+    if (!v.isValid() || v.isNull()) continue;
+    switch (v.typeId()) {
+      case QMetaType::Int:
+      case QMetaType::UInt:
+      case QMetaType::LongLong:
+      case QMetaType::ULongLong:
+        t = ColumnType::Integer;
+        break;
+      case QMetaType::Double:
+      case QMetaType::Float:
+        t = ColumnType::Number;
+        break;
+      case QMetaType::QDate:
+        t = ColumnType::Date;
+        break;
+      case QMetaType::QDateTime:
+        t = ColumnType::DateTime;
+        break;
+      default:
+        break;
+    }
+    break;
+  }
+  types_[column] = t;
+  known_[column] = true;
+  return t;
+}
+
+QVariant ModelRowSource::value(int row, int column) const {
+  return model_->data(model_->index(row, column), Qt::EditRole);
+}
+
+QString ModelRowSource::text(int row, int column) const {
+  const QVariant shown = model_->data(model_->index(row, column), Qt::DisplayRole);
+  if (shown.typeId() == QMetaType::QString) return shown.toString();
+  return defaultText(shown.isValid() ? shown : value(row, column), columnType(column));
 }
 
 }  // namespace varno::report

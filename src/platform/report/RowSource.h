@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+class QAbstractItemModel;
+
 namespace varno::report {
 
 enum class ColumnType { Text, Integer, Number, Date, DateTime };
@@ -62,6 +64,27 @@ class MemRowSource : public RowSource {
  private:
   QList<Column> columns_;
   QList<QVariantList> rows_;
+};
+
+// The rows of a table model (what a grid shows): values from the edit role,
+// texts from the display role, titles from the horizontal header. A column's
+// type is the one given, else read from its first non-null value.
+// The model is not owned and must outlive the source.
+class ModelRowSource : public RowSource {
+ public:
+  explicit ModelRowSource(const QAbstractItemModel* model, QList<ColumnType> types = {});
+  int rowCount() const override;
+  int columnCount() const override;
+  QString columnName(int column) const override;  // header's UserRole (field name), else its text
+  QString columnTitle(int column) const override;
+  ColumnType columnType(int column) const override;
+  QVariant value(int row, int column) const override;
+  QString text(int row, int column) const override;
+
+ private:
+  const QAbstractItemModel* model_;
+  mutable QList<ColumnType> types_;
+  mutable QList<bool> known_;
 };
 
 }  // namespace varno::report

@@ -231,3 +231,19 @@ TEST(ReportText, SystemValuesAndFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReportSource, RowsGoneAfterTheLayoutPrintEmpty) {
+  MemRowSource rows = inconsistencyRows(10);
+  const Document doc = inconsistencyReport(rows).prepare();
+  rows.clear();  // a dataset refreshed while its preview is open
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("gone.pdf");
+  doc.writePdf(pdf);
+  const QString text = pdfPageText(pdf, 1);
+  EXPECT_FALSE(text.contains("DOC0001"));
+  EXPECT_TRUE(text.contains("Pag.: 1 de 1"));
+}
+
+}  // namespace

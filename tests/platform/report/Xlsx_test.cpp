@@ -279,3 +279,36 @@ TEST_F(Xls, FailedConversionKeepsTheOldFile) {
 }
 
 }  // namespace
+
+#include <QStandardItemModel>
+
+namespace {
+
+TEST_F(Xlsx, GridModelRowsKeepTheirTypes) {
+  QStandardItemModel model(0, 3);
+  model.setHorizontalHeaderLabels({"Data", "Valor", "Cliente"});
+  model.setHeaderData(1, Qt::Horizontal, "VALOR", Qt::UserRole);
+  auto item = [](const QVariant& v) {
+    auto* i = new QStandardItem;
+    i->setData(v, Qt::EditRole);
+    return i;
+  };
+  model.appendRow({item(QDate(2024, 1, 31)), item(12.5), item(QString("Mercado Bom Preço"))});
+  model.appendRow({item(QVariant()), item(-1.0), item(QString())});
+  const ModelRowSource rows(&model);
+  EXPECT_EQ(rows.columnIndex("valor"), 1);
+  EXPECT_EQ(rows.columnIndex("Cliente"), 2);
+  EXPECT_EQ(rows.columnType(0), ColumnType::Date);
+  EXPECT_EQ(rows.columnType(1), ColumnType::Number);
+  EXPECT_EQ(rows.columnType(2), ColumnType::Text);
+  const QString file = path("grid.xlsx");
+  ASSERT_TRUE(writeXlsx(file, {{"Grid", &rows}}).ok());
+  Workbook wb(file);
+  EXPECT_EQ(wb.cell(1, "A1").text, "Data");
+  EXPECT_EQ(wb.cell(1, "A2").format, "dd/mm/yyyy");
+  EXPECT_EQ(wb.cell(1, "A2").text.toDouble(), excelDay(QDate(2024, 1, 31)));
+  EXPECT_EQ(wb.cell(1, "B3").text.toDouble(), -1.0);
+  EXPECT_EQ(wb.cell(1, "C2").text, QString::fromUtf8("Mercado Bom Preço"));
+}
+
+}  // namespace
