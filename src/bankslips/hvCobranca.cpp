@@ -15,6 +15,9 @@ Exception::Exception(const QString& AMessage) : FMessage(AMessage), FUtf8(AMessa
 // ---------------------------------------------------------------------------
 
 Currency Currency::FromDouble(double AValue) {
+  // Beyond +-922,337,203,685,477 the count of ten-thousandths overflows.
+  if (!std::isfinite(AValue) || std::fabs(AValue) >= 922337203685477.0)
+    throw EConvertError(QStringLiteral("%1 is not a valid currency value").arg(AValue));
   // Round on the shortest decimal text of the value, so 1.00005 is a half.
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::fixed);
@@ -55,11 +58,15 @@ TDateTime RelogioSistema() { return DateTimeFromQDateTime(QDateTime::currentDate
 }  // namespace
 
 TDateTime EncodeDate(int AYear, int AMonth, int ADay) {
-  return DateTimeFromQDate(QDate(AYear, AMonth, ADay));
+  const QDate d(AYear, AMonth, ADay);
+  if (!d.isValid()) throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+  return DateTimeFromQDate(d);
 }
 
 TDateTime EncodeDateTime(int AYear, int AMonth, int ADay, int AHour, int AMinute, int ASecond) {
-  return DateTimeFromQDateTime(QDateTime(QDate(AYear, AMonth, ADay), QTime(AHour, AMinute, ASecond)));
+  const QTime h(AHour, AMinute, ASecond);
+  if (!h.isValid()) throw EConvertError(QStringLiteral("Invalid argument to time encode"));
+  return EncodeDate(AYear, AMonth, ADay) + h.msecsSinceStartOfDay() / 86400000.0;
 }
 
 TDateTime DateTimeFromQDate(const QDate& ADate) {

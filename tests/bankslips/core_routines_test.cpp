@@ -1,7 +1,11 @@
 // Text, check-digit and factor routines.
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QDateTime>
 #include <QLocale>
+
+#include <cmath>
 
 #include "bankslips/hvCobranca.h"
 
@@ -145,6 +149,17 @@ TEST(Currency, RoundsOnTheShortestDecimalForm) {
   EXPECT_EQ(Currency::FromRaw(12345).Cents(), 123);  // 1.2345 -> 1.23
   EXPECT_EQ(Currency::FromRaw(12350).Cents(), 124);  // 1.2350 -> 1.24
   EXPECT_EQ(Currency::FromCents(15000).Raw(), 1500000);
+  EXPECT_THROW(Currency::FromDouble(1e16), EConvertError);
+  EXPECT_THROW(Currency::FromDouble(std::nan("")), EConvertError);
+}
+
+TEST(Datas, DayCountFrom30December1899) {
+  EXPECT_EQ(EncodeDate(1899, 12, 30), 0);
+  EXPECT_EQ(EncodeDate(1997, 10, 7), 35710);
+  EXPECT_DOUBLE_EQ(EncodeDateTime(2024, 1, 10, 18, 0, 0), 45301.75);
+  EXPECT_EQ(DateFromDateTime(45301.75), QDate(2024, 1, 10));
+  EXPECT_EQ(QDateTimeFromDateTime(45301.75).time(), QTime(18, 0));
+  EXPECT_THROW(EncodeDate(2024, 2, 30), EConvertError);
 }
 
 TEST(ModuloHsbc, AddsThreeNumbersOfTheRunningLocale) {
