@@ -58,6 +58,9 @@ using TFabricaBanco = std::unique_ptr<ThvClasseBanco> (*)();
 
 // Registers (or replaces) the class known by ANomeClasse ("ThvBanco" + code).
 void RegistrarClasseBanco(const QString& ANomeClasse, TFabricaBanco AFabrica);
+// Takes a class out of the registry (for tests and for a component that goes away);
+// removing a built-in bank leaves that bank unavailable until it is registered again.
+void RemoverClasseBanco(const QString& ANomeClasse);
 // A new instance of the class registered under ANomeClasse; nullptr when none is.
 std::unique_ptr<ThvClasseBanco> CriarClasseBanco(const QString& ANomeClasse);
 bool ClasseBancoRegistrada(const QString& ANomeClasse);

@@ -41,6 +41,12 @@ struct Registro {
     const int i = IndiceNumerico(nome);
     if (i >= 0) porCodigo[static_cast<size_t>(i)] = fabrica;
   }
+  void Remover(const QString& nome) {
+    std::unique_lock lock(trava);
+    porNome.remove(nome);
+    const int i = IndiceNumerico(nome);
+    if (i >= 0) porCodigo[static_cast<size_t>(i)] = nullptr;
+  }
   TFabricaBanco Procurar(const QString& nome) const {
     std::shared_lock lock(trava);
     return porNome.value(nome, nullptr);
@@ -147,6 +153,8 @@ void RegistrarClasseBanco(const QString& ANomeClasse, TFabricaBanco AFabrica) {
   if (!AFabrica) throw Exception(QStringLiteral("Classe de banco sem fábrica: %1").arg(ANomeClasse));
   ORegistro().Registrar(ANomeClasse, AFabrica);
 }
+
+void RemoverClasseBanco(const QString& ANomeClasse) { ORegistro().Remover(ANomeClasse); }
 
 std::unique_ptr<ThvClasseBanco> CriarClasseBanco(const QString& ANomeClasse) {
   TFabricaBanco f = ORegistro().Procurar(ANomeClasse);

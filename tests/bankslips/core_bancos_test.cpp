@@ -496,12 +496,6 @@ TEST(RegistroBancos, MissingBankMessages) {
   Base(t, QStringLiteral("998"));
   EsperaErro([&] { t.CodigoBarra(); }, QStringLiteral("Os boletos para o banco 998 não estão disponíveis"));
   EsperaErro([&] { t.DigitoNossoNumero(); }, QStringLiteral("Os boletos para o banco 998 não estão disponíveis"));
-  t.ChaveASBACE = QStringLiteral("x");
-  Base(t, QStringLiteral("229"));
-  EsperaErro([&] { t.CodigoBarra(); }, QStringLiteral("Os boletos para o banco 237 não estão disponíveis"));
-  EsperaErro([&] { t.CalcularDigitoNossoNumero(); },
-             QStringLiteral("Os boletos para o banco 237 não estão disponíveis"));
-  EXPECT_EQ(t.ChaveASBACE, QStringLiteral("x"));  // left as it was
 }
 
 // A bank class of another component that offers only a few operations.
@@ -514,10 +508,24 @@ class ThvBancoTeste : public ThvClasseBanco {
   QString GetCampoLivreCodigoBarra(const ThvTitulo&) override { return QStringLiteral("1234567890123456789012345"); }
 };
 
-TEST(RegistroBancos, AnotherComponentMayRegisterABank) {
-  RegistrarClasseBanco(QStringLiteral("ThvBanco229"), [] { return std::unique_ptr<ThvClasseBanco>(new ThvBancoTeste); });
+// Takes the bank class of the test out again, whatever the test's outcome.
+struct RegistroTemporario {
+  QString nome;
+  RegistroTemporario(const QString& n, TFabricaBanco f) : nome(n) { RegistrarClasseBanco(n, f); }
+  ~RegistroTemporario() { RemoverClasseBanco(nome); }
+};
+
+TEST(RegistroBancos, AccountCode229IsShownAs237AndFoundOnlyWhenRegistered) {
   ThvTitulo t;
   Base(t, QStringLiteral("229"));
+  t.ChaveASBACE = QStringLiteral("x");
+  EsperaErro([&] { t.CodigoBarra(); }, QStringLiteral("Os boletos para o banco 237 não estão disponíveis"));
+  EsperaErro([&] { t.CalcularDigitoNossoNumero(); },
+             QStringLiteral("Os boletos para o banco 237 não estão disponíveis"));
+  EXPECT_EQ(t.ChaveASBACE, QStringLiteral("x"));  // left as it was
+
+  RegistroTemporario reg(QStringLiteral("ThvBanco229"),
+                         [] { return std::unique_ptr<ThvClasseBanco>(new ThvBancoTeste); });
   const ThvCobCodBar cb = t.CodigoBarra();
   EXPECT_TRUE(cb.Codigo.startsWith(QStringLiteral("2379")));
   EXPECT_TRUE(cb.Codigo.endsWith(QStringLiteral("1234567890123456789012345")));
@@ -530,6 +538,20 @@ TEST(RegistroBancos, AnotherComponentMayRegisterABank) {
   EsperaErro([&] { t.CodigoBarra(); },
              QStringLiteral("A geração de código de barras para títulos do banco 237 não está disponível"));
   ThvBancoTeste::comCampoLivre = true;
+}
+
+TEST(RegistroBancos, ARegisteredClassReplacesABuiltInOne) {
+  {
+    RegistroTemporario reg(QStringLiteral("ThvBanco341"),
+                           [] { return std::unique_ptr<ThvClasseBanco>(new ThvBancoTeste); });
+    ThvTitulo t;
+    Base(t, QStringLiteral("341"));
+    EXPECT_TRUE(t.CodigoBarra().Codigo.endsWith(QStringLiteral("1234567890123456789012345")));
+  }
+  RegistrarClasseBanco(QStringLiteral("ThvBanco341"), [] { return std::unique_ptr<ThvClasseBanco>(new ThvBanco341); });
+  ThvBanco b;
+  b.SetCodigo(QStringLiteral("341"));
+  EXPECT_EQ(b.Nome(), QStringLiteral("Banco Itaú S.A."));
 }
 
 TEST(RegistroBancos, RemittanceAndReturnOfBanksWithoutFiles) {
