@@ -284,7 +284,7 @@ const detail::RowRec* Dataset::readRec() const {
 bool Dataset::readFromBuffer() const { return probeRec_ < 0 && isEditing() && !buf_.empty(); }
 
 Value Dataset::readValue(const Field& f) const {
-  requireActive();
+  if (probeRec_ < 0) requireActive();
   if (f.column_ < 0) throw DbError("Campo '" + f.name_ + "' não está no resultado de " + name_ + ".");
   if (readFromBuffer()) return buf_[static_cast<size_t>(f.column_)];
   const detail::RowRec* r = readRec();
@@ -293,7 +293,7 @@ Value Dataset::readValue(const Field& f) const {
 }
 
 Value Dataset::readOldValue(const Field& f) const {
-  requireActive();
+  if (probeRec_ < 0) requireActive();
   if (f.column_ < 0) throw DbError("Campo '" + f.name_ + "' não está no resultado de " + name_ + ".");
   const detail::RowRec* r;
   if (probeRec_ < 0 && isEditing() && editRec_ >= 0) r = &rows_[static_cast<size_t>(editRec_)];

@@ -48,7 +48,7 @@ Value Field::oldValue() const { return dataset_->readOldValue(*this); }
 
 bool Field::isNull() const {
   const Dataset& d = *dataset_;
-  if (d.active() && column_ >= 0 && !d.readFromBuffer()) {
+  if ((d.active() || d.probeRec_ >= 0) && column_ >= 0 && !d.readFromBuffer()) {
     const auto* r = d.readRec();
     return !r || d.store_.cols[static_cast<size_t>(column_)].null[r->cur] != 0;
   }
@@ -57,7 +57,7 @@ bool Field::isNull() const {
 
 double Field::asFloat() const {
   const Dataset& d = *dataset_;
-  if (d.active() && column_ >= 0 && !d.readFromBuffer()) {
+  if ((d.active() || d.probeRec_ >= 0) && column_ >= 0 && !d.readFromBuffer()) {
     const auto* r = d.readRec();
     if (!r) return 0;
     const auto& c = d.store_.cols[static_cast<size_t>(column_)];
@@ -69,7 +69,7 @@ double Field::asFloat() const {
 
 int64_t Field::asInteger() const {
   const Dataset& d = *dataset_;
-  if (d.active() && column_ >= 0 && !d.readFromBuffer()) {
+  if ((d.active() || d.probeRec_ >= 0) && column_ >= 0 && !d.readFromBuffer()) {
     const auto* r = d.readRec();
     if (!r) return 0;
     const auto& c = d.store_.cols[static_cast<size_t>(column_)];
@@ -80,7 +80,7 @@ int64_t Field::asInteger() const {
 
 std::string Field::asString() const {
   const Dataset& d = *dataset_;
-  if (d.active() && column_ >= 0 && !d.readFromBuffer()) {
+  if ((d.active() || d.probeRec_ >= 0) && column_ >= 0 && !d.readFromBuffer()) {
     const auto* r = d.readRec();
     if (!r) return {};
     const auto& c = d.store_.cols[static_cast<size_t>(column_)];

@@ -130,6 +130,14 @@ void rewriteTokens(Seq& s, Ctx& ctx) {
         i = after;
         continue;
       }
+      if (parts.size() == 2 && last.is("ROWID")) {
+        // the row's physical address, as on the original server
+        Node r = raw(nameText(s[parts[0]]) + ".ctid");
+        r.nl = nl;
+        out.push_back(std::move(r));
+        i = after;
+        continue;
+      }
       if (parts.size() == 3 && isPackage(s[parts[1]])) {
         std::string name = nameText(s[parts[0]]) + "_" + nameText(s[parts[1]]) + "." + nameText(s[parts[2]]);
         bool call = after < s.size() && s[after].kind == Tok::Group;
@@ -152,6 +160,8 @@ void rewriteTokens(Seq& s, Ctx& ctx) {
             rep = "clock_timestamp()";
           else if (t.is("USER"))
             rep = "CAST(session_user AS varchar)";
+          else if (t.is("ROWID"))
+            rep = "ctid";
           else if (t.is("UID"))
             rep = "(SELECT CAST(oid AS integer) FROM pg_catalog.pg_roles WHERE rolname = session_user)";
           if (rep) {
@@ -530,7 +540,13 @@ void rewriteLevels(Seq& s, Ctx& ctx) {
         bool boundary = s[j].isOp(",") || j == sel + 1;
         if (!boundary) continue;
         size_t itemBegin = s[j].isOp(",") ? j + 1 : j;
-        if (itemEnd >= itemBegin + 2) {
+        if (itemEnd == itemBegin + 1 && s[itemBegin].kind == Tok::Raw &&
+            (s[itemBegin].text == "ctid" || s[itemBegin].text.ends_with(".ctid"))) {
+          // a selected ROWID is read as text, under its Oracle name
+          s[itemBegin].text = "CAST(" + s[itemBegin].text + " AS text)";
+          s.insert(s.begin() + static_cast<long>(itemEnd), word("rowid"));
+          s.insert(s.begin() + static_cast<long>(itemEnd), word("AS"));
+        } else if (itemEnd >= itemBegin + 2) {
           const Node& last = s[itemEnd - 1];
           const Node& prev = s[itemEnd - 2];
           bool alias = (last.kind == Tok::QIdent || (last.kind == Tok::Word && !isReserved(last.text))) &&

@@ -581,6 +581,16 @@ TEST_F(TranslatedSql, OuterJoinKeepsRowsWithoutPartner) {
   EXPECT_EQ(m.str(1, 0), "101");
 }
 
+TEST_F(TranslatedSql, RowidReadsAndFindsTheRow) {
+  Result r = db.sql("SELECT ROWID, C.NOME_FANTAZIA FROM VARNO_FIN.CLIENTE C WHERE C.CODIGO_CLIENTE = $1", {"100"});
+  ASSERT_OK(r);
+  EXPECT_EQ(r.names.at(0), "rowid");
+  Result u = db.sql("UPDATE VARNO_FIN.CLIENTE SET EMAIL = $1 WHERE ROWID = $2", {"a@b.c", r.str(0, 0)});
+  ASSERT_OK(u);
+  EXPECT_EQ(u.affected, "1");
+  EXPECT_EQ(db.pg("SELECT email FROM varno_fin.cliente WHERE codigo_cliente = 100").str(), "a@b.c");
+}
+
 TEST_F(TranslatedSql, ApplicationErrorArrivesWithItsOracleText) {
   Result r = db.block("BEGIN RAISE_APPLICATION_ERROR(-20001, 'x'); END;", {});
   EXPECT_FALSE(r.ok);

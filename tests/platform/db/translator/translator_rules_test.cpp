@@ -58,6 +58,8 @@ const Case kCases[] = {
     {"alias that is a keyword here", "SELECT SYS_CONTEXT('USERENV','SESSION_USER') SESSION_USER, t.a b, case when 1 = 1 then 2 end c FROM DUAL t",
      "SELECT SYS_CONTEXT('USERENV', 'SESSION_USER') AS SESSION_USER, t.a AS b, case when 1 = 1 then 2 end AS c FROM DUAL t"},
     {"no alias added", "select distinct a, t.b, x as y, count(*) from t", "select distinct a, t.b, x as y, count(*) from t"},
+    {"rowid", "SELECT ROWID, C.ROWID, NOME FROM T C WHERE C.ROWID = $1 AND ROWID <> $2",
+     "SELECT CAST(ctid AS text) AS rowid, CAST(c.ctid AS text) AS rowid, NOME FROM T C WHERE c.ctid = $1 AND ctid <> $2"},
     // sequences
     {"nextval", "SELECT VARNO_FIN.SQ_CIDADE.NEXTVAL SEQUENCIAL FROM DUAL",
      "SELECT nextval('varno_fin.sq_cidade') AS SEQUENCIAL FROM DUAL"},

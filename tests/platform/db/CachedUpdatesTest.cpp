@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "DbFixture.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+
+using namespace varno::db;
+
+namespace {
+
+// An order-like list: a cached query over dbt.item joined to its group, stored
+// through an update object that writes only the item's own columns.
+class CachedTest : public dbtest::DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    upd.modifySql().setText("UPDATE dbt.item SET id = :ID, nome = :NOME, valor = :VALOR WHERE id = :OLD_ID");
+    upd.insertSql().setText("INSERT INTO dbt.item (id, nome, valor) VALUES (:ID, :NOME, :VALOR)");
+    upd.deleteSql().setText("DELETE FROM dbt.item WHERE id = :OLD_ID");
+    q = std::make_unique<Query>(*db);
+    q->setName("MainTable");
+    q->sql().setText(
+        "SELECT i.id, i.nome, i.valor, g.descricao FROM dbt.item i, dbt.grupo g "
+        "WHERE g.grupo = i.grupo ORDER BY i.id");
+    q->setCachedUpdates(true);
+    q->setUpdateObject(&upd);
+    q->open();
+  }
+  void TearDown() override {
+    q.reset();
+    DbTest::TearDown();
+  }
+  void setNome(double id, const std::string& nome) {
+    ASSERT_TRUE(q->locate("ID", Value(id)));
+    q->edit();
+    q->fieldByName("NOME").setAsString(nome);
+    q->post();
+  }
+  // The record editor's save: transaction, post, apply, commit; rollback on error.
+  void grava() {
+    if (!db->inTransaction()) db->startTransaction();
+    try {
+      q->post();
+      q->applyUpdates();
+      db->commit();
+    } catch (...) {
+      if (db->inTransaction()) db->rollback();
+      throw;
+    }
+    q->commitUpdates();
+  }
+  std::string nomeNoBanco(int id) { return seen("SELECT nome FROM dbt.item WHERE id = " + std::to_string(id)).asString(); }
+
+  UpdateSql upd;
+  std::unique_ptr<Query> q;
+};
+
+}  // namespace
+
+TEST_F(CachedTest, ApplyFailureLeavesRowsPendingAndTheTransactionRolledBack) {
+  setNome(1, "Alcatra nova");
+  setNome(2, std::string(60, 'x'));  // longer than the column: the server refuses it
+  EXPECT_THROW(grava(), DbError);
+  EXPECT_FALSE(db->inTransaction());
+  EXPECT_TRUE(q->updatesPending());
+  EXPECT_EQ(nomeNoBanco(1), "Alcatra");  // the first row's statement was rolled back too
+  q->locate("ID", Value(1.0));
+  EXPECT_EQ(q->updateStatus(), UpdateStatus::Modified);
+  EXPECT_EQ(q->fieldByName("NOME").asString(), "Alcatra nova");  // the typed values stay
+
+  // Mended, the next save writes both rows again.
+  setNome(2, "Picanha nova");
+  grava();
+  EXPECT_FALSE(q->updatesPending());
+  EXPECT_EQ(nomeNoBanco(1), "Alcatra nova");
+  EXPECT_EQ(nomeNoBanco(2), "Picanha nova");
+}
+
+TEST_F(CachedTest, OldValuesStayAsReadAfterAPostWithoutApply) {
+  ASSERT_TRUE(q->locate("ID", Value(3.0)));
+  q->edit();
+  q->fieldByName("ID").setAsFloat(30);  // the key itself changes
+  q->post();
+  q->edit();
+  q->fieldByName("NOME").setAsString("Lombo suíno");
+  q->post();
+  EXPECT_EQ(q->fieldByName("ID").oldValue().asFloat(), 3);
+  EXPECT_EQ(q->fieldByName("NOME").oldValue().asString(), "Lombo");
+  grava();  // the modify finds the row by its old key
+  EXPECT_EQ(nomeNoBanco(30), "Lombo suíno");
+  EXPECT_EQ(q->fieldByName("ID").oldValue().asFloat(), 30);
+}
+
+TEST_F(CachedTest, ModifyThatTouchesNoRowIsAnError) {
+  exec(*other, "DELETE FROM dbt.item WHERE id = 2");
+  setNome(2, "sumiu");
+  EXPECT_THROW(grava(), DbError);
+  EXPECT_TRUE(q->updatesPending());
+}
+
+TEST_F(CachedTest, CancelUpdatesRestoresADeletedRow) {
+  ASSERT_TRUE(q->locate("ID", Value(2.0)));
+  q->remove();
+  EXPECT_EQ(q->recordCount(), 2);
+  EXPECT_FALSE(q->locate("ID", Value(2.0)));
+  q->cancelUpdates();
+  EXPECT_EQ(q->recordCount(), 3);
+  ASSERT_TRUE(q->locate("ID", Value(2.0)));
+  EXPECT_EQ(q->recNo(), 2);
+  EXPECT_EQ(q->fieldByName("NOME").asString(), "Picanha");
+  EXPECT_FALSE(q->updatesPending());
+  EXPECT_EQ(count(), 3);
+}
+
+TEST_F(CachedTest, DeleteAndInsertAreWrittenOnApply) {
+  ASSERT_TRUE(q->locate("ID", Value(2.0)));
+  q->remove();
+  q->append();
+  q->fieldByName("ID").setAsFloat(9);
+  q->fieldByName("NOME").setAsString("Cupim");
+  q->fieldByName("DESCRICAO").setAsString("só na tela");  // joined column: no statement stores it
+  q->post();
+  EXPECT_EQ(count(), 3);  // nothing written before apply
+  grava();
+  EXPECT_EQ(count("id = 2"), 0);
+  EXPECT_EQ(nomeNoBanco(9), "Cupim");
+  EXPECT_EQ(q->fieldByName("DESCRICAO").asString(), "só na tela");
+}
+
+TEST_F(CachedTest, EmptyOrCommentOnlyStatementsDoNothing) {
+  upd.modifySql().setText("-- nada a gravar\n/* nesta tela */");
+  setNome(1, "só local");
+  grava();
+  EXPECT_EQ(nomeNoBanco(1), "Alcatra");
+  EXPECT_FALSE(q->updatesPending());
+}
+
+TEST_F(CachedTest, ApplyOutsideATransactionSettlesTheRows) {
+  setNome(1, "direto");
+  q->applyUpdates();
+  EXPECT_FALSE(q->updatesPending());
+  EXPECT_EQ(nomeNoBanco(1), "direto");
+  q->applyUpdates();  // nothing runs twice
+  EXPECT_EQ(q->fieldByName("NOME").oldValue().asString(), "direto");
+}
+
+TEST_F(CachedTest, CommitOfTheConnectionSettlesAppliedRows) {
+  db->startTransaction();
+  setNome(1, "na transação");
+  q->applyUpdates();
+  EXPECT_TRUE(q->updatesPending());
+  db->commit();
+  EXPECT_FALSE(q->updatesPending());
+  // A second apply writes nothing again (it would find no row by the old name otherwise).
+  q->applyUpdates();
+  EXPECT_EQ(nomeNoBanco(1), "na transação");
+}
+
+TEST_F(CachedTest, WithoutCachedUpdatesAPostIsWrittenAtOnce) {
+  q->close();
+  q->setCachedUpdates(false);
+  q->open();
+  setNome(3, "imediato");
+  EXPECT_EQ(nomeNoBanco(3), "imediato");
+  EXPECT_FALSE(q->updatesPending());
+  // A failing write keeps the row in edit state with the typed values.
+  q->edit();
+  q->fieldByName("NOME").setAsString(std::string(50, 'y'));
+  EXPECT_THROW(q->post(), DbError);
+  EXPECT_EQ(q->state(), DatasetState::Edit);
+  q->cancel();
+  EXPECT_EQ(q->fieldByName("NOME").asString(), "imediato");
+}

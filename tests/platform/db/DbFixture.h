@@ -1,0 +1,82 @@
+#pragma once
+// Test tables of the database layer and a fixture with an own "Data_Base" session.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestDb.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+
+namespace dbtest {
+
+inline std::vector<std::string> paramLines(const std::string& user = "ADMIN", const std::string& password = "") {
+  return {"SERVER NAME=" + varno::test::host() + ":" + varno::test::port(),
+          "DATABASE NAME=" + varno::test::databaseName(), "USER NAME=" + user,
+          "PASSWORD=" + (password.empty() ? varno::test::password(user) : password)};
+}
+
+inline void createTables() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  varno::test::superExec(R"(
+    CREATE SCHEMA dbt;
+    CREATE TABLE dbt.item (
+      id numeric PRIMARY KEY,
+      nome varchar(40),
+      valor numeric,
+      data timestamp,
+      obs text,
+      foto bytea,
+      qtd integer,
+      grupo numeric);
+    CREATE TABLE dbt.grupo (grupo numeric PRIMARY KEY, descricao varchar(30));
+    CREATE FUNCTION dbt.falha(t text) RETURNS integer LANGUAGE plpgsql AS $$
+    BEGIN RAISE EXCEPTION '%', t; END $$;
+    GRANT USAGE ON SCHEMA dbt TO PUBLIC;
+    GRANT ALL ON ALL TABLES IN SCHEMA dbt TO PUBLIC;
+    GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA dbt TO PUBLIC;
+  )");
+}
+
+inline void resetRows() {
+  varno::test::superExec(R"(
+    TRUNCATE dbt.item, dbt.grupo;
+    INSERT INTO dbt.grupo VALUES (1, 'Bovinos'), (2, 'Suínos');
+    INSERT INTO dbt.item (id, nome, valor, data, qtd, grupo) VALUES
+      (1, 'Alcatra', 10.5, '2026-01-02 10:20:30', 5, 1),
+      (2, 'Picanha', 55.25, '2026-01-03', 7, 1),
+      (3, 'Lombo', 20, NULL, NULL, 2);
+  )");
+}
+
+class DbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    createTables();
+    resetRows();
+    db = std::make_unique<varno::db::Connection>("Data_Base");
+    db->setParamLines(paramLines());
+    db->open();
+    other = std::make_unique<varno::db::Connection>("Outra");
+    other->setParamLines(paramLines("SUPERVISOR"));
+    other->open();
+  }
+  void TearDown() override {
+    other.reset();
+    db.reset();
+  }
+  // What a second session sees (committed work only).
+  varno::db::Value seen(const std::string& sql) { return varno::db::scalar(*other, sql); }
+  double count(const std::string& where = "") {
+    return seen("SELECT COUNT(*) FROM dbt.item" + (where.empty() ? "" : " WHERE " + where)).asFloat();
+  }
+
+  std::unique_ptr<varno::db::Connection> db;
+  std::unique_ptr<varno::db::Connection> other;
+};
+
+}  // namespace dbtest
