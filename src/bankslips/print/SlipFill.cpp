@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QLocale>
 
+#include <cstring>
 #include <optional>
 
 #include "bankslips/hvCobBancos.h"
@@ -182,9 +183,11 @@ QImage bitmapParaImagem(const ThvBitmap& b) {
   img.setColor(0, qRgb(255, 255, 255));
   img.setColor(1, qRgb(0, 0, 0));
   img.fill(0);
+  // Every row is the same: build the first and copy it down.
+  uchar* first = img.scanLine(0);
   for (int x = 0; x < b.Width(); ++x)
-    if (b.Colunas()[static_cast<size_t>(x)])
-      for (int y = 0; y < b.Height(); ++y) img.setPixel(x, y, 1);
+    if (b.Colunas()[static_cast<size_t>(x)]) first[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
+  for (int y = 1; y < b.Height(); ++y) std::memcpy(img.scanLine(y), first, static_cast<size_t>(img.bytesPerLine()));
   return img;
 }
 

@@ -49,12 +49,9 @@ void drawLabel(QPainter& p, const SlipElement& e, const Mapper& m) {
   if (e.text.isEmpty()) return;
   p.setFont(fontOf(e));
   p.setPen(Qt::black);
-  // Long texts wrap at blanks inside the box and are cut at its edges.
-  p.save();
-  const QRectF box = m.r(e.rect);
-  p.setClipRect(box, Qt::IntersectClip);
-  p.drawText(box, alignFlags(e.align) | Qt::AlignTop | Qt::TextWordWrap, e.text);
-  p.restore();
+  // Long texts wrap at blanks inside the box; QPainter clips them to the box only
+  // when they do not fit.
+  p.drawText(m.r(e.rect), alignFlags(e.align) | Qt::AlignTop | Qt::TextWordWrap, e.text);
 }
 
 void drawMemo(QPainter& p, const SlipElement& e, const Mapper& m) {
