@@ -651,8 +651,16 @@ void rewriteConcat(Seq& s) {
     if (op == 0) fail("|| without a left operand");
     // left operand: primaries joined by arithmetic (same or higher precedence in Oracle)
     size_t b = primaryStart(s, op - 1);
-    while (b >= 2 && isArith(s[b - 1]) && isAtom(s[b - 2])) b = primaryStart(s, b - 2);
-    if (b >= 2 && isArith(s[b - 1]) && s[b - 2].is("END")) b = primaryStart(s, b - 2);
+    for (;;) {
+      bool operandBefore = b >= 2 && (isAtom(s[b - 2]) || s[b - 2].is("END"));
+      if (b >= 1 && (s[b - 1].isOp("-") || s[b - 1].isOp("+")) && !operandBefore) {
+        --b;  // a sign
+      } else if (b >= 2 && isArith(s[b - 1]) && operandBefore) {
+        b = primaryStart(s, b - 2);
+      } else {
+        break;
+      }
+    }
     std::vector<Seq> args;
     args.emplace_back(s.begin() + static_cast<long>(b), s.begin() + static_cast<long>(op));
     size_t e = op;
@@ -687,6 +695,7 @@ void checkLeftovers(const Seq& s) {
     if (n.kind == Tok::Outer) fail("(+) outer join in this position");
     if (n.isOp("@")) fail("database link marker '@' in this position");
     if (n.is("CONNECT") || n.is("PRIOR")) fail("CONNECT BY hierarchical query");
+    if (n.is("SQLCODE")) fail("SQLCODE");
   }
 }
 

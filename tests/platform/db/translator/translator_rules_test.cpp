@@ -100,6 +100,10 @@ const Case kCases[] = {
      "WHERE Upper(\"nome\") LIKE pg_catalog.concat('%', CAST($1 AS text), '%')"},
     {"concat operands with arithmetic", "select a + 1 || f(b) * 2 || t.c - 1 from t",
      "select pg_catalog.concat(a + 1, f(b) * 2, t.c) - 1 from t"},
+    {"concat with a sign", "select -1 || 'x', 2 * -3 || 'y' from dual",
+     "select pg_catalog.concat(- 1, 'x'), pg_catalog.concat(2 * - 3, 'y') from dual"},
+    {"concat inside a call and with CASE", "select upper(a || case when b = 1 then 'x' end) from t",
+     "select upper(pg_catalog.concat(a, case when b = 1 then 'x' end)) from t"},
     // set operators, delete, links, table()
     {"minus", "select a from t minus select a from u", "select a from t EXCEPT select a from u"},
     {"delete without from", "delete varno.varno_session where name like '*BDE*%'",
@@ -369,6 +373,8 @@ const BlockRefusal kBlockRefusals[] = {
     {"BEGIN x := '$varno_blk$'; END;", 0, "$varno_blk$"},
     {"DECLARE t MY_TYPE; BEGIN NULL; END;", 0, "MY_TYPE"},
     {"BEGIN IF SQL%ISOPEN THEN NULL; END IF; END;", 0, "SQL%ISOPEN"},
+    {"BEGIN NULL; EXCEPTION WHEN OTHERS THEN $1 := SQLCODE; END;", 1, "SQLCODE"},
+    {"BEGIN EXECUTE IMMEDIATE 'drop table t'; END;", 0, "EXECUTE"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BlockRefuses, ::testing::ValuesIn(kBlockRefusals));
