@@ -389,23 +389,30 @@ TEST_F(Retorno, CollectionMessages) {
     EXPECT_EQ(cob.Titulos.Count(), 0);
   }
 
-  const QString nome = Gravar({QString(399, u'0'), QString(399, u'0'), QString(399, u'0')});
+  // The caller's file name, odd characters and all, is used and shown as given.
+  const char* kNome = "ret %1 ção & ;x.ret";
+  const QString nome = Gravar({QString(399, u'0'), QString(399, u'0'), QString(399, u'0')}, kNome);
   EXPECT_EQ(Mensagem([&] { cob.LerRetorno(); }),
             nome + " não é um arquivo de retorno de cobrança com layout CNAB240 ou CNAB400");
   EXPECT_EQ(cob.LayoutArquivo, laOutro);
 
-  Gravar({Header240("1"), Lote240(), TrailerArquivo240()});
+  Gravar({Header240("1"), Lote240(), TrailerArquivo240()}, kNome);
   EXPECT_EQ(Mensagem([&] { cob.LerRetorno(); }),
             nome + " não é um arquivo de retorno de cobrança com layout CNAB240");
   EXPECT_EQ(cob.LayoutArquivo, laCNAB240);
 
-  Gravar({Linha(400).em(1, "01REMESSA01COBRANCA"), Trailer400(), Trailer400()});
+  Gravar({Linha(400).em(1, "01REMESSA01COBRANCA"), Trailer400(), Trailer400()}, kNome);
   EXPECT_EQ(Mensagem([&] { cob.LerRetorno(); }),
             nome + " não é um arquivo de retorno de cobrança com layout CNAB400");
 
   Gravar({Header341("999"), Trailer400(), Trailer400()});
   EXPECT_EQ(Mensagem([&] { cob.LerRetorno(); }),
             "Processamento de arquivos remessa / retorno para o banco 999 não está disponível");
+
+  // A bank code read from the file only ever names a registered class.
+  Gravar({Header341("../"), Trailer400(), Trailer400()});
+  EXPECT_EQ(Mensagem([&] { cob.LerRetorno(); }),
+            "Processamento de arquivos remessa / retorno para o banco ../ não está disponível");
 
   Gravar({Header341("001"), Trailer400(), Trailer400()});
   EXPECT_EQ(Mensagem([&] { cob.LerRetorno(); }),
