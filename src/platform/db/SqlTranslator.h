@@ -45,4 +45,14 @@ struct BlockTranslation {
 // Translates a block whose bind variables were already replaced by "$1".."$n".
 const BlockTranslation& translateBlock(std::string_view oracleBlock, const std::vector<BindType>& types);
 
+// What the translation relies on in the server stand-in (database/schema):
+// - "SCHEMA.PKG_NAME.ROUTINE" is routine "routine" of schema "schema_pkg_name"; a package
+//   procedure called as a statement of a block runs as "PERFORM routine(...)", so package
+//   procedures are functions returning void.
+// - SYSDATE is orafce's oracle.date (whole seconds): in a statement the statement's time, in a
+//   block the clock; "date +/- number" and TRUNC(date) come from the schema's operators.
+// - Quoted identifiers are folded to lower case ("CODIGO" is the column codigo).
+// - "SET ROLE r IDENTIFIED BY pw" becomes "SELECT varno.enable_role('R', 'pw')".
+// - A comment-only text translates to "" (nothing to send).
+
 }  // namespace varno::db

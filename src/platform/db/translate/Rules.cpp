@@ -471,8 +471,10 @@ void rewriteRownum(Seq& s, Segment g, bool onlySegment) {
     }
   }
   if (!onlySegment) fail("ROWNUM in a SELECT combined with UNION, MINUS or INTERSECT");
+  // Oracle counts the rows before it groups them: such a limit has no LIMIT form. Before
+  // ORDER BY or DISTINCT it picks arbitrary rows, of which LIMIT's are one possible choice.
   for (size_t i = g.sel + 1; i < g.end; ++i) {
-    if (s[i].is("ORDER") || s[i].is("GROUP") || s[i].is("HAVING") || s[i].is("DISTINCT"))
+    if (s[i].is("GROUP") || s[i].is("HAVING"))
       fail("ROWNUM together with " + upper(s[i].text) + " in the same SELECT");
   }
   size_t listEnd = g.from == Segment::npos ? g.end : g.from;

@@ -132,6 +132,7 @@ const Case kCases[] = {
      "SELECT TIPO FROM (SELECT TIPO FROM H WHERE C = $1 ORDER BY DATA DESC, ID DESC) _sq1 LIMIT 1"},
     {"rownum in a subquery", "select a from t where b = (select c from u where rownum = 1)",
      "select a from t where b = (select c from u LIMIT 1)"},
+    {"rownum with order by", "select a from t where rownum <= 5 order by a", "select a from t order by a LIMIT 5"},
     {"rownum before for update", "select a from t where rownum = 1 for update", "select a from t LIMIT 1 for update"},
     // (+)
     {"outer join",
@@ -184,7 +185,7 @@ const Refusal kRefusals[] = {
     {"select rownum, a from t", "ROWNUM"},
     {"select a from t where rownum = 2", "ROWNUM = 2"},
     {"select a from t where rownum > 1", "ROWNUM"},
-    {"select a from t where rownum <= 5 order by a", "ORDER"},
+    {"select a, count(*) from t where rownum <= 5 group by a", "GROUP"},
     {"select count(*) from t where rownum <= 5", "aggregate"},
     {"select a from t where rownum = 1 union select b from u", "UNION"},
     {"select a from t where a = 1 or rownum = 1", "ROWNUM"},
