@@ -598,10 +598,19 @@ void Dataset::startInsert(bool atEnd) {
   rec.id = nextRowId_++;
   rec.status = RowStatus::Inserted;
   size_t at = rows_.size();
-  if (!atEnd && pos_ >= 0) at = view_[static_cast<size_t>(pos_)];
+  int viewAt = recordCount();
+  if (!atEnd && pos_ >= 0) {
+    at = view_[static_cast<size_t>(pos_)];
+    viewAt = pos_;
+  }
   rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), rec);
   forceVisibleId_ = rec.id;
-  rebuildView(rec.id, true);
+  // Keep the view in step without re-reading every row (appending many rows stays linear).
+  if (at + 1 < rows_.size())
+    for (auto& v : view_)
+      if (v >= at) ++v;
+  view_.insert(view_.begin() + viewAt, static_cast<uint32_t>(at));
+  pos_ = viewAt;
   editRec_ = static_cast<int>(at);
   buf_.assign(store_.cols.size(), Value());
   bof_ = eof_ = false;
@@ -694,8 +703,10 @@ void Dataset::remove() {
   size_t idx = view_[static_cast<size_t>(pos_)];
   auto& rec = rows_[idx];
   const detail::RowRec before = rec;
+  bool erased = false;
   if (rec.status == RowStatus::Inserted && !rec.applied) {
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(idx));
+    erased = true;
   } else {
     if (rec.status == RowStatus::Inserted) rec.old = rec.cur;  // written already: delete what was written
     rec.status = RowStatus::Deleted;
@@ -713,14 +724,20 @@ void Dataset::remove() {
         throw;
       }
       rec.applied = true;
-      if (!inTx) settleRow(idx);
+      if (!inTx) {
+        erased = true;  // settled: the row is gone from the cache
+        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(idx));
+      }
     }
   }
   editRec_ = -1;
   buf_.clear();
   modified_ = false;
   int keepPos = pos_;
-  rebuildView(0, false);
+  view_.erase(view_.begin() + keepPos);
+  if (erased)
+    for (auto& v : view_)
+      if (v > idx) --v;
   pos_ = std::min(keepPos, recordCount() - 1);
   bof_ = pos_ <= 0;
   eof_ = view_.empty();
