@@ -81,8 +81,18 @@ void drawMemo(QPainter& p, const SlipElement& e, const Mapper& m) {
 }
 
 void drawPicture(QPainter& p, const SlipElement& e, const Mapper& m) {
-  if (e.picture.isNull()) return;
   const QRectF box = m.r(e.rect);
+  if (e.picture.isNull()) {
+    // A logo slot without its picture may carry the bank's name instead.
+    if (e.text.isEmpty()) return;
+    QFont f(e.family);
+    f.setPointSizeF(10);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, e.text);
+    return;
+  }
   switch (e.pictureMode) {
     case SlipPictureMode::Stretch:
       p.drawImage(box, e.picture);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -215,6 +216,30 @@ TEST_F(SlipOutput, PreviewAndPrintUseTheFormOfTheBank) {
   ASSERT_EQ(m_previews.size(), 1);
   EXPECT_EQ(m_previews[0], QStringLiteral("Cobrança - NF1001  Banco 341 - Sacado: Açougue São João"));
   EXPECT_EQ(m_previewPages, 2);
+}
+
+TEST_F(SlipOutput, PreviewShowsThePageAndPrinterPathWritesEveryPage) {
+  QSize shown;
+  setSlipPreviewRunner([&](QDialog& d, const SlipForm&) {
+    for (QLabel* l : d.findChildren<QLabel*>())
+      if (!l->pixmap().isNull()) shown = l->pixmap().size();
+  });
+  auto t = novoTitulo(QStringLiteral("341"));
+  t->ImprimeComprovanteEntrega = aSim;
+  t->ImprimeFichaRegistro = tSim;
+  t->Visualizar();
+  EXPECT_EQ(shown, QSize(794, 1123));
+
+  // The default print function, on a printer that writes to a file.
+  const QString out = m_tmp.filePath(QStringLiteral("impresso.pdf"));
+  setSlipPrintFunction([&](const SlipForm& f, QPrinter& p) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(out);
+    printSlipForm(f, p);
+  });
+  t->Imprimir();
+  if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) GTEST_SKIP() << "no pdfinfo";
+  EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {out}).contains(QStringLiteral("Pages:           2\n")));
 }
 
 TEST_F(SlipOutput, PicturesUseTheStandardFormAndCropWhereTheSlipIs) {
