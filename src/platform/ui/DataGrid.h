@@ -1,0 +1,149 @@
+#pragma once
+// A grid over a dataset (the original's data grids). The model reads every cell
+// straight from the dataset (Field::displayTextAt and friends): no row is
+// copied, so a grid over 100,000 rows costs the dataset plus a few bytes.
+//
+// Columns: field, title, width, alignment, read-only, visible, footer (count or
+// sum). Without columns added by code the grid shows every visible field. A
+// check column (GridColumn::checkBox) writes its value and posts the row at
+// once when clicked. Row and cell colours come from callbacks that read the row
+// through the fields' *At(row) getters. A title click calls onTitleClick; the
+// screen sorts and sets the sort marker. Enter moves to the next column and
+// wraps to the first (enterMovesColumn; off for grids whose Enter leaves the
+// grid). The colours are those of the style sheet "Default" or "Default2".
+//
+// The grid's current row follows the dataset's cursor and the other way round.
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QTableView>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "platform/ui/DataSource.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/GridStyle.h"
+
+namespace varno::ui {
+
+struct GridColumn {
+  enum class Footer { None, Count, Sum };
+
+  QString fieldName;
+  QString title;                 // empty: the field's display label
+  int width = 0;                 // pixels; 0: from the field's display width
+  Qt::Alignment alignment = {};  // empty: the field's alignment
+  bool readOnly = false;
+  bool visible = true;
+  bool checkBox = false;  // a check column, posting at once
+  QString checkedValue = QStringLiteral("1");
+  QString uncheckedValue = QStringLiteral("0");
+  Footer footer = Footer::None;
+  QString footerFormat;  // number pattern of a sum; empty: the field's display format
+};
+
+// Colours of one cell; the callbacks change what they need.
+struct CellStyle {
+  QColor background;
+  QColor text;
+  bool bold = false;
+};
+
+class DataGridModel;
+class DataGridView;
+class DataGridFooter;
+
+class DataGrid : public QWidget, public EnterColumnStepper {
+  Q_OBJECT
+ public:
+  explicit DataGrid(QWidget* parent = nullptr);
+  ~DataGrid() override;
+
+  void setDataSource(DataSource* source);
+  DataSource* dataSource() const { return source_; }
+  db::Dataset* dataset() const { return source_ ? source_->dataset() : nullptr; }
+
+  // ---- columns ----
+  int addColumn(const GridColumn& column);
+  void clearColumns();  // back to one column per visible field
+  int columnCount() const { return static_cast<int>(columns_.size()); }
+  const GridColumn& column(int i) const { return columns_.at(static_cast<size_t>(i)); }
+  // Changes a column (title, width, visibility...).
+  void setColumn(int i, const GridColumn& column);
+  int columnOf(const QString& fieldName) const;  // -1 when none
+  db::Field* columnField(int i) const;
+
+  // ---- behaviour ----
+  bool isReadOnly() const { return readOnly_; }
+  void setReadOnly(bool on);
+  bool enterMovesColumn() const { return enterMovesColumn_; }
+  void setEnterMovesColumn(bool on) { enterMovesColumn_ = on; }
+  void setRowSelect(bool on);
+  int currentColumn() const;
+  void setCurrentColumn(int column);
+  void moveToNextColumn();
+  bool enterPressed(QWidget* target) override;
+
+  // ---- colours ----
+  // row: position among the dataset's visible rows (Field::valueAt(row) reads it).
+  std::function<void(int row, CellStyle& style)> onRowStyle;
+  std::function<void(int row, int column, CellStyle& style)> onCellStyle;
+  void setStyleSheetName(const QString& name);  // "Default" (initial) or "Default2"
+  const GridStyleSheet& gridStyle() const { return *style_; }
+  // The colours a cell is drawn with (style sheet, then the callbacks).
+  CellStyle cellStyle(int row, int column) const;
+
+  // ---- titles and sort marker ----
+  std::function<void(int column)> onTitleClick;
+  void setSortMarker(int column, Qt::SortOrder order);
+  void clearSortMarker();
+  int sortColumn() const { return sortColumn_; }
+  Qt::SortOrder sortOrder() const { return sortOrder_; }
+
+  // ---- footer ----
+  bool footerVisible() const;
+  void setFooterVisible(bool on);
+  // The footer text of a column ("" when it has none): a count or a formatted sum.
+  QString footerText(int column) const;
+  double footerValue(int column) const;
+
+  // The table view (for selection details and painting).
+  QTableView* view() const;
+  DataGridModel* gridModel() const { return model_; }
+  // Repaints after a change the callbacks depend on.
+  void invalidate();
+
+ signals:
+  void cellDoubleClicked(int row, int column);
+
+ private:
+  friend class DataGridModel;
+  friend class DataGridFooter;
+  void rebuildColumns();
+  void applyColumns();
+  void applyStyle();
+  void syncFromDataset();
+  void rowChangedByUser(int row);
+  void titleClicked(int column);
+  void footerDirty();
+  void computeFooter() const;
+
+  QPointer<DataSource> source_;
+  std::vector<GridColumn> columns_;
+  bool autoColumns_ = true;
+  bool readOnly_ = false;
+  bool enterMovesColumn_ = true;
+  const GridStyleSheet* style_;
+  int sortColumn_ = -1;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+  bool syncing_ = false;
+  DataGridModel* model_;
+  DataGridView* view_;
+  DataGridFooter* footer_;
+  mutable bool footerValid_ = false;
+  mutable std::vector<double> footerValues_;
+  std::vector<QMetaObject::Connection> connections_;
+};
+
+}  // namespace varno::ui
