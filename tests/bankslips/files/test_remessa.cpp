@@ -329,3 +329,21 @@ TEST(Cnab400Caixa, InstructionsAndFixedFields) {
   EXPECT_EQ(r[0].mid(389, 5), "00042");
   EXPECT_EQ(r[1].mid(62, 11), "00000010014");  // our number and its check digit
 }
+
+TEST(Cnab400Itau, FieldEdgeCases) {
+  ThvCobranca cob;
+  PreencherTitulos(cob, "341");
+  ThvTitulo& t = cob.Titulos[0];
+  t.Cedente.Nome = QStringLiteral("João & Cia");
+  t.Sacado.Endereco.Estado = QStringLiteral("S");
+  t.Sacado.Endereco.CEP = QStringLiteral("1234");
+  t.EspecieDocumento = edFatura;
+  t.ValorDocumento = Currency::FromRaw(12345650);  // 1234.565 rounds half up
+  QStringList r;
+  ASSERT_TRUE(GerarRemessa341(cob, r));
+  EXPECT_EQ(r[0].mid(46, 30), QStringLiteral("JOAO & CIA") + QString(20, u' '));
+  EXPECT_EQ(r[1].mid(349, 2), " S");
+  EXPECT_EQ(r[1].mid(326, 8), "12340000");
+  EXPECT_EQ(r[1].mid(147, 2), "99");
+  EXPECT_EQ(r[1].mid(126, 13), "0000000123457");
+}
