@@ -551,8 +551,10 @@ void rewriteLevels(Seq& s, Ctx& ctx) {
         } else if (itemEnd >= itemBegin + 2) {
           const Node& last = s[itemEnd - 1];
           const Node& prev = s[itemEnd - 2];
+          bool unit = prev.kind == Tok::Str && (last.is("DAY") || last.is("HOUR") || last.is("MINUTE") ||
+                                                 last.is("SECOND") || last.is("MONTH") || last.is("YEAR"));
           bool alias = (last.kind == Tok::QIdent || (last.kind == Tok::Word && !isReserved(last.text))) &&
-                       (isAtom(prev) || prev.is("END"));
+                       (isAtom(prev) || prev.is("END")) && !unit;
           if (alias) s.insert(s.begin() + static_cast<long>(itemEnd) - 1, word("AS"));
         }
         itemEnd = j;

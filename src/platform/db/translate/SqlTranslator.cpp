@@ -7,6 +7,8 @@
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/db/translate/Block.h"
 #include "platform/db/translate/Rules.h"
@@ -84,6 +86,34 @@ std::string blockKey(std::string_view text, const std::vector<BindType>& types) 
   return k;
 }
 
+// Blocks by text, then by bind types; a hit allocates nothing.
+class BlockCache {
+ public:
+  const BlockTranslation* find(std::string_view text, const std::vector<BindType>& types) {
+    std::shared_lock lock(m_);
+    auto it = map_.find(text);
+    if (it == map_.end()) return nullptr;
+    for (const auto& [t, tr] : it->second)
+      if (t == types) return tr.get();
+    return nullptr;
+  }
+  const BlockTranslation& add(std::string_view text, const std::vector<BindType>& types,
+                              std::unique_ptr<BlockTranslation> tr) {
+    std::unique_lock lock(m_);
+    auto it = map_.find(text);
+    if (it == map_.end()) it = map_.try_emplace(std::string(text)).first;
+    for (const auto& [t, have] : it->second)
+      if (t == types) return *have;
+    it->second.emplace_back(types, std::move(tr));
+    return *it->second.back().second;
+  }
+
+ private:
+  using Entries = std::vector<std::pair<std::vector<BindType>, std::unique_ptr<BlockTranslation>>>;
+  std::shared_mutex m_;
+  std::unordered_map<std::string, Entries, SvHash, std::equal_to<>> map_;
+};
+
 }  // namespace
 
 const std::string& translateSql(std::string_view oracleSql) { return statements().get(oracleSql); }
@@ -114,20 +144,15 @@ bool isPlsqlBlock(std::string_view sql) {
 }
 
 const BlockTranslation& translateBlock(std::string_view oracleBlock, const std::vector<BindType>& types) {
-  static std::shared_mutex m;
-  static std::unordered_map<std::string, std::unique_ptr<BlockTranslation>> cache;
-  std::string key = blockKey(oracleBlock, types);
-  {
-    std::shared_lock lock(m);
-    auto it = cache.find(key);
-    if (it != cache.end()) return *it->second;
-  }
+  static BlockCache cache;
+  if (const BlockTranslation* hit = cache.find(oracleBlock, types)) return *hit;
+
   sqlx::BlockBody body = sqlx::translateBlockBody(oracleBlock, types.size());
   static constexpr std::string_view tag = "$varno_blk$";
   if (body.body.find(tag) != std::string::npos) throw SqlTranslateError("cannot translate a block that contains " + std::string(tag));
 
   auto t = std::make_unique<BlockTranslation>();
-  t->name = "blk_" + hex(fnv1a(key));
+  t->name = "blk_" + hex(fnv1a(blockKey(oracleBlock, types)));
   t->commits = body.commits;
   std::string params, args;
   for (size_t i = 0; i < types.size(); ++i) {
@@ -147,10 +172,7 @@ const BlockTranslation& translateBlock(std::string_view oracleBlock, const std::
   std::string nc = t->name + "_n";
   t->createSqlNoCommit = make(nc, body.bodyNoCommit);
   t->callSqlNoCommit = "CALL pg_temp." + nc + "(" + args + ")";
-
-  std::unique_lock lock(m);
-  auto [it, added] = cache.try_emplace(std::move(key), std::move(t));
-  return *it->second;
+  return cache.add(oracleBlock, types, std::move(t));
 }
 
 }  // namespace varno::db
