@@ -1,0 +1,108 @@
+// The stand-in host program. It opens its own database session, writes the
+// connection parameters as "*BDE*" session rows, loads the library by its absolute
+// path beside this program, hands the session over with DBSync and offers the
+// library's screens from its menu. LibExit runs before the library is unloaded.
+#include <libpq-fe.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+
+#include "HostWindow.h"
+
+namespace {
+
+QString env(const char* name, const char* fallback = "") {
+  QString v = qEnvironmentVariable(name);
+  return v.isEmpty() ? QString::fromUtf8(fallback) : v;
+}
+
+std::string quoteConn(const QString& v) {
+  std::string out = "'";
+  for (char c : v.toStdString()) {
+    if (c == '\'' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "'";
+}
+
+bool writeSessionRows(PGconn* conn, const QList<QPair<QString, QString>>& params, QString& error) {
+  int n = 0;
+  for (const auto& [name, value] : params) {
+    QByteArray nm = ("*BDE*" + name).toUtf8(), val = value.toUtf8(), pos = QByteArray::number(++n);
+    const char* values[3] = {nm.constData(), val.constData(), pos.constData()};
+    PGresult* r = PQexecParams(conn, "INSERT INTO varno.varno_session (name, c_value, n_value) VALUES ($1, $2, $3)", 3,
+                               nullptr, values, nullptr, nullptr, 0);
+    bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok) error = QString::fromUtf8(PQresultErrorMessage(r));
+    PQclear(r);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  app.setApplicationName("varno_host");
+  const bool smoke = app.arguments().contains("--smoke");
+
+  const QString host = env("VARNO_PGHOST"), port = env("VARNO_PGPORT", "5432");
+  const QString dbname = env("VARNO_HOST_DB", "varno_demo");
+  const QString user = env("VARNO_HOST_USER", "ADMIN");
+  const QString password = env("VARNO_HOST_PASSWORD", qPrintable(env("VARNO_PW_ADMIN")));
+  std::string conninfo = "host=" + quoteConn(host) + " port=" + quoteConn(port) + " dbname=" + quoteConn(dbname) +
+                         " user=" + quoteConn(user) + " password=" + quoteConn(password);
+  PGconn* conn = PQconnectdb(conninfo.c_str());
+  if (PQstatus(conn) != CONNECTION_OK) {
+    QString err = QString::fromUtf8(PQerrorMessage(conn));
+    PQfinish(conn);
+    std::fprintf(stderr, "varno_host: cannot connect: %s\n", qPrintable(err));
+    if (!smoke) QMessageBox::critical(nullptr, "Varno", "Não foi possível conectar ao banco de dados:\n" + err);
+    return 1;
+  }
+
+  // The library's own connections (supervisor confirmation, traceability...) are
+  // opened from these parameters.
+  QString error;
+  if (!writeSessionRows(conn, {{"SERVER NAME", host + ":" + port},
+                               {"DATABASE NAME", dbname},
+                               {"USER NAME", user},
+                               {"PASSWORD", password},
+                               {"LANGUAGE", env("VARNO_LANGUAGE", "1")},
+                               {"DEFAULT COMPANY", env("VARNO_DEFAULT_COMPANY", "1")}},
+                        error)) {
+    std::fprintf(stderr, "varno_host: cannot write the session rows: %s\n", qPrintable(error));
+    PQfinish(conn);
+    return 1;
+  }
+
+  LibraryEntryPoints lib;
+  QString path = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("libvarno.so");
+  QString loadError = lib.load(path);
+  if (!loadError.isEmpty()) {
+    std::fprintf(stderr, "varno_host: cannot load %s: %s\n", qPrintable(path), qPrintable(loadError));
+    PQfinish(conn);
+    return 1;
+  }
+  lib.dbSync(nullptr, conn, nullptr);
+
+  int rc;
+  {
+    HostWindow window(conn, &lib);
+    window.show();
+    if (smoke) {
+      // Start-up check: open the manifest list modeless, then leave.
+      QTimer::singleShot(0, &window, [&] { lib.executaRomaneio(nullptr, 0); });
+      QTimer::singleShot(1500, &app, [&] { window.close(); app.quit(); });
+    }
+    rc = app.exec();
+  }
+  lib.libExit();
+  lib.unload();
+  PQfinish(conn);
+  return rc;
+}

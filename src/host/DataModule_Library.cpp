@@ -1,0 +1,112 @@
+#include "host/DataModule_Library.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "host/Settings.h"
+#include "platform/db/Query.h"
+#include "platform/i18n/Language.h"
+
+namespace varno::host {
+
+TDataModule_Library* DataModule_Library = nullptr;
+
+namespace {
+
+double companyFromParams(const db::Connection& c) {
+  double v = 0;
+  if (db::parseFloatText(c.param("DEFAULT COMPANY"), v)) return v;
+  return 1;
+}
+
+}  // namespace
+
+std::vector<std::string> TDataModule_Library::designTimeParams() {
+  std::vector<std::string> lines = {
+      "NET PROTOCOL=TNS",  "OPEN MODE=READ/WRITE", "SQLQRYMODE=SERVER", "SQLPASSTHRU MODE=SHARED AUTOCOMMIT",
+      "ENABLE BCD=FALSE",  "ENABLE INTEGERS=FALSE", "ROWSET SIZE=20",   "BLOBS TO CACHE=6144",
+      "BLOB SIZE=8192",    "BATCH COUNT=200",       "DEFAULT COMPANY=1"};
+  // The development server, user and password are settings with no fixed value.
+  for (const char* key : {"SERVER NAME", "USER NAME", "PASSWORD"}) {
+    QString v = setting(QStringLiteral("development/") + QString(key).replace(' ', '_').toLower());
+    if (!v.isEmpty()) lines.push_back(std::string(key) + "=" + v.toStdString());
+  }
+  return lines;
+}
+
+TDataModule_Library::TDataModule_Library(QObject* owner)
+    : QObject(owner), siLangDispatcher_Main(i18n::Dispatcher::instance()) {
+  setObjectName("DataModule_Library");
+  Database1.setParamLines(designTimeParams());
+  Database1.afterConnect = [this](db::Connection& c) { Database1AfterConnect(c); };
+  DataModuleCreate();
+}
+
+TDataModule_Library::~TDataModule_Library() {
+  // The host's session stays the host's: only let go of it.
+  if (Database1.attached()) {
+    Database1.closeDatasets();
+    Database1.detach();
+  } else {
+    Database1.close();
+  }
+}
+
+void TDataModule_Library::DataModuleCreate() {
+  QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+  QString path = QDir(dir).filePath("traducaodevexpress.ini");
+  if (!dir.isEmpty() && QFileInfo::exists(path)) cxLocalizer.loadFromFile(path, 1);
+}
+
+void RunSessionSetUp(db::Connection& connection, bool withCompany) {
+  db::withQuery(connection, [&](db::Query& q) {
+    // The role password is a setting; it goes to the server only inside this statement.
+    std::string pw = setting("database/role_password").toStdString();
+    // Sent as an unquoted word, as the original did: refuse anything that could
+    // change the statement instead of pasting it.
+    if (pw.empty() || pw.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_$#") !=
+                          std::string::npos)
+      throw db::DbError("A senha do papel da aplicação (database/role_password em " + settingsFile().toStdString() +
+                        ") está vazia ou tem caracteres não permitidos.");
+    q.sql().setText("SET ROLE VARNO_USER IDENTIFIED BY " + pw);
+    q.execSql();
+    q.sql().setText("BEGIN VARNO.SET_NLS_PARAMETERS; END;");
+    q.execSql();
+    if (withCompany) {
+      q.sql().setText("BEGIN VARNO.PKG_VARNO.SET_EMPRESA(:empresa); END;");
+      q.paramByName("empresa").setAsFloat(companyFromParams(connection));
+      q.execSql();
+    }
+  });
+}
+
+void TDataModule_Library::Database1AfterConnect(db::Connection& connection) { RunSessionSetUp(connection, true); }
+
+void TDataModule_Library::SetEmpresa(double codigo_empresa) {
+  db::withQuery(Database1, [&](db::Query& q) {
+    q.sql().setText("BEGIN VARNO.PKG_VARNO.SET_EMPRESA(:empresa); END;");
+    q.paramByName("empresa").setAsFloat(codigo_empresa);
+    q.execSql();
+  });
+}
+
+std::string LeSessaoHost(db::Connection& connection) {
+  return db::withQuery(connection, [&](db::Query& q) {
+    std::string lines;
+    q.sql().setText("select * from varno.varno_session where name like '*BDE*%' order by n_value");
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+      std::string name = q.fieldByName("NAME").asString();
+      for (size_t at; (at = name.find("*BDE*")) != std::string::npos;) name.erase(at, 5);
+      if (!lines.empty()) lines += "\n";
+      lines += name + "=" + q.fieldByName("C_VALUE").asString();
+    }
+    q.close();
+    q.sql().setText("delete varno.varno_session where name like '*BDE*%'");
+    q.execSql();
+    return lines;
+  });
+}
+
+}  // namespace varno::host

@@ -1,0 +1,192 @@
+// The library's entry points: load sequence, DBSync, executa_romaneio, the
+// freight-bill exports and LibExit.
+#include "host/Library.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+#include "common/RotinasBanco.h"
+#include "forms/U_PesquisaGlobal.h"
+#include "forms/U_PesquisaGlobal2.h"
+#include "forms/U_PesquisaGlobal5.h"
+#include "forms/U_PesquisaGlobal5Report.h"
+#include "freightbill/FreteCTRC.h"
+#include "host/DataModule_Library.h"
+#include "host/U_Erro.h"
+#include "host/varno_library.h"
+#include "manifests/U_Romaneio.h"
+#include "platform/i18n/Language.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Prompts.h"
+
+using namespace varno;
+using varno::forms::F_PesquisaGlobal;
+using varno::forms::F_PesquisaGlobal2;
+using varno::forms::F_PesquisaGlobal5;
+using varno::forms::F_PesquisaGlobal5Report;
+using varno::host::DataModule_Library;
+using varno::host::F_Erro;
+using varno::manifests::F_Romaneio;
+
+namespace varno::host {
+
+namespace {
+
+bool g_loaded = false;
+LocalClock g_clock;
+
+// Objects the application object owns until the library is unloaded (the report
+// search dialog, modeless manifest lists).
+std::vector<QPointer<QObject>>& applicationOwned() {
+  static std::vector<QPointer<QObject>> owned;
+  return owned;
+}
+
+template <class T>
+void freeGlobal(T*& global) {
+  T* obj = global;
+  global = nullptr;
+  delete obj;
+}
+
+// Unloading the library frees what the application object still owns.
+struct Unloader {
+  ~Unloader() {
+    if (!QCoreApplication::instance()) return;
+    for (auto& p : applicationOwned()) delete p.data();
+    applicationOwned().clear();
+    F_PesquisaGlobal5Report = nullptr;
+  }
+} g_unloader;
+
+// Errors must not cross the C boundary: they reach the error dialog instead.
+template <class F>
+void atBoundary(F&& f) {
+  try {
+    f();
+  } catch (const ui::Abort&) {
+  } catch (...) {
+    ui::handleError(std::current_exception());
+  }
+}
+
+}  // namespace
+
+bool Loaded() { return g_loaded; }
+
+bool EnsureLoaded() {
+  if (g_loaded) return true;
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+  g_loaded = true;
+  F_PesquisaGlobal = new forms::TF_PesquisaGlobal();
+  F_PesquisaGlobal2 = new forms::TF_PesquisaGlobal2();
+  F_PesquisaGlobal5 = new forms::TF_PesquisaGlobal5();
+  F_PesquisaGlobal5Report = new forms::TF_PesquisaGlobal5Report();
+  applicationOwned().emplace_back(F_PesquisaGlobal5Report);
+  F_Erro = new TF_Erro();
+  DataModule_Library = new TDataModule_Library();
+  return true;
+}
+
+LocalClock SetLocalClock(LocalClock clock) {
+  LocalClock old = std::move(g_clock);
+  g_clock = std::move(clock);
+  return old;
+}
+
+db::DateTime LocalNow() { return g_clock ? g_clock() : db::DateTime::now(); }
+
+namespace {
+// Runs the load sequence when the host loads the library after creating its QApplication.
+struct Loader {
+  Loader() { EnsureLoaded(); }
+} g_loader;
+}  // namespace
+
+}  // namespace varno::host
+
+extern "C" {
+
+void DBSync(void*, VarnoHostConnection* handle, void*) {
+  using namespace varno::host;
+  if (!EnsureLoaded()) return;  // no application object: nothing can be shown or used
+  ui::setErrorHandler([](std::exception_ptr e) {
+    if (F_Erro) F_Erro->Translate(e);
+  });
+  atBoundary([&] {
+    db::Connection& db1 = DataModule_Library->Database1;
+    db1.closeDatasets();
+    if (db1.attached())
+      db1.detach();
+    else
+      db1.close();
+    db1.attach(handle);
+    std::string lines = LeSessaoHost(db1);
+    db1.detach();
+    db1.setParamText(lines);
+    db1.attach(handle);
+    DataModule_Library->siLangDispatcher_Main.setActiveLanguage(
+        i18n::Dispatcher::languageFromParameter(QString::fromStdString(db1.param("LANGUAGE"))));
+  });
+}
+
+void executa_romaneio(void*, unsigned char modal) {
+  using namespace varno::host;
+  if (!EnsureLoaded()) return;
+  atBoundary([&] {
+    F_Romaneio = new manifests::TF_Romaneio();
+    std::unique_ptr<manifests::TF_Romaneio> owner(modal ? F_Romaneio : nullptr);
+    db::DateTime server;
+    db::DateTime local;
+    try {
+      server = common::RetornaDataHoraServidor();
+      local = LocalNow();
+    } catch (...) {
+      if (!modal) delete F_Romaneio;
+      F_Romaneio = nullptr;
+      throw;
+    }
+    if (!modal) {
+      applicationOwned().emplace_back(F_Romaneio);
+      F_Romaneio->showForm();
+      return;
+    }
+    struct Clear {
+      ~Clear() { F_Romaneio = nullptr; }
+    } clear;
+    // Exactly three hours apart still passes.
+    if (local.days < server.days - 0.125 || local.days > server.days + 0.125) {
+      ui::prompts().message(ui::MsgKind::Warning,
+                            QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+                            ui::MsgButtons::Ok);
+    } else {
+      F_Romaneio->showModal();
+    }
+  });
+}
+
+void ex_Impressao_Frete_CTRC_Pelvarin(VarnoFreightBillForm** form) {
+  if (!varno::host::EnsureLoaded()) return;
+  varno::host::atBoundary([&] { varno::freightbill::ImprimeFreteCTRCPelvarin(*form); });
+}
+
+void ex_impressao_frete_ctrc_dunmere(VarnoFreightBillForm** form) {
+  if (!varno::host::EnsureLoaded()) return;
+  varno::host::atBoundary([&] { varno::freightbill::ImprimeFreteCTRCDunmere(*form); });
+}
+
+void LibExit(void) {
+  using namespace varno::host;
+  if (!g_loaded) return;
+  freeGlobal(F_PesquisaGlobal);
+  freeGlobal(F_PesquisaGlobal2);
+  freeGlobal(F_PesquisaGlobal5);
+  ui::setErrorHandler({});
+  freeGlobal(F_Erro);
+  freeGlobal(DataModule_Library);
+}
+
+}  // extern "C"
