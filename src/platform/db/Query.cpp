@@ -1,5 +1,6 @@
 #include "platform/db/Query.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstring>
 
@@ -319,32 +320,87 @@ void Query::applyRow(UpdateStatus status) {
 StoredProc::StoredProc(std::string databaseName) : databaseName_(std::move(databaseName)) {}
 StoredProc::StoredProc(Connection& connection) : databaseName_(connection.name()), fixed_(&connection) {}
 
+namespace {
+
+// VARNO_VEN.PKG_PEDIDO.VALIDAR_PEDIDO -> VARNO_VEN_PKG_PEDIDO.VALIDAR_PEDIDO; names
+// are checked, since they become part of the statement.
+std::string serverRoutineName(const std::string& name) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    if (i == name.size() || name[i] == '.') {
+      parts.push_back(name.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  for (const auto& p : parts) {
+    bool ok = !p.empty() && (std::isalpha(static_cast<unsigned char>(p[0])) || p[0] == '_');
+    for (char ch : p) ok = ok && (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '$');
+    if (!ok || parts.size() > 3) throw DbError("Nome de procedimento inválido: " + name);
+  }
+  if (parts.size() == 3) return parts[0] + "_" + parts[1] + "." + parts[2];
+  return parts.size() == 2 ? parts[0] + "." + parts[1] : parts[0];
+}
+
+}  // namespace
+
 void StoredProc::execProc() {
   if (procName_.empty()) throw DbError("Procedimento sem nome.");
-  // The call as the original wrote it, as a block: the translator maps the
-  // package name and the block returns the OUT values.
-  std::string block = "BEGIN ";
-  std::vector<Param*> bound;
+  const std::string routine = serverRoutineName(procName_);
   Param* result = nullptr;
-  for (auto& p : params_)
-    if (p->direction() == ParamDirection::Result) result = p.get();
-  int n = 0;
-  if (result) {
-    block += "$" + std::to_string(++n) + " := ";
-    bound.push_back(result);
-  }
-  block += procName_ + "(";
-  bool first = true;
+  std::vector<Param*> args;
   for (auto& p : params_) {
-    if (p.get() == result) continue;
-    if (!first) block += ", ";
-    first = false;
-    block += "$" + std::to_string(++n);
-    bound.push_back(p.get());
+    if (p->direction() == ParamDirection::Result) result = p.get();
+    else args.push_back(p.get());
   }
-  block += "); END;";
+  std::vector<Param*> bound;
+  std::string sql = result ? "SELECT " + routine + "(" : "CALL " + routine + "(";
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i) sql += ", ";
+    sql += "$" + std::to_string(i + 1);
+    bound.push_back(args[i]);
+  }
+  sql += ")";
+  // An output starts as NULL of its declared type.
+  for (Param* p : args)
+    if (p->direction() == ParamDirection::Output) p->clear();
   Connection& c = fixed_ ? *fixed_ : Connection::byName(databaseName_);
-  runBlock(c, block, bound);
+  BoundValues b = bindParams(bound);
+  PgResult r = c.execute(sql, &b);
+  if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) == 0) return;
+  // Values come back as text, converted by the parameter's declared type.
+  auto assign = [&](Param& p, int col) {
+    if (PQgetisnull(r.get(), 0, col)) {
+      p.clear();
+      return;
+    }
+    std::string_view text(PQgetvalue(r.get(), 0, col), static_cast<size_t>(PQgetlength(r.get(), 0, col)));
+    FieldType t = p.dataType();
+    if (t == FieldType::Float || t == FieldType::Integer) {
+      double d = 0;
+      std::from_chars(text.data(), text.data() + text.size(), d);
+      t == FieldType::Float ? p.setValue(Value(d)) : p.setValue(Value(static_cast<long long>(d)));
+    } else if (t == FieldType::DateTime) {
+      DateTime d;
+      DateTime::parse(text, d) ? p.setValue(Value(d)) : p.setValue(Value(text));
+    } else {
+      p.setValue(Value(text));
+    }
+  };
+  if (result) {
+    assign(*result, 0);
+    return;
+  }
+  int next = 0;
+  for (int col = 0; col < PQnfields(r.get()); ++col) {
+    Param* p = params_.find(PQfname(r.get(), col));
+    if (!p) {  // by position among the outputs
+      while (next < static_cast<int>(args.size()) && args[static_cast<size_t>(next)]->direction() == ParamDirection::Input) ++next;
+      if (next >= static_cast<int>(args.size())) break;
+      p = args[static_cast<size_t>(next++)];
+    }
+    assign(*p, col);
+  }
 }
 
 // ---------------------------------------------------------------- helpers

@@ -79,8 +79,12 @@ class Query : public Dataset {
 };
 
 // A stored procedure or function of a server package, called with IN/OUT
-// parameters: "VARNO.PKG_VARNO.SET_EMPRESA". A parameter of direction Result
-// receives a function's value.
+// parameters ("VARNO_VEN.ATUALIZA_HIST_CREDITO_CLIENTE"). On the server a
+// three-part name PACKAGE_SCHEMA.PACKAGE.ROUTINE is the routine PACKAGE_SCHEMA_PACKAGE.ROUTINE.
+// Without a Result parameter the routine is a PostgreSQL procedure called with every
+// parameter in order (Output ones as NULL): "CALL name($1, ...)"; its INOUT/OUT
+// values come back into the parameters of the same names. With a parameter of
+// direction Result it is a function: "SELECT name(<the other parameters>)".
 class StoredProc {
  public:
   explicit StoredProc(std::string databaseName = "Data_Base");

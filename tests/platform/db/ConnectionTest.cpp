@@ -184,3 +184,40 @@ TEST_F(DbTest, ClosingTheConnectionClosesItsDatasets) {
   EXPECT_FALSE(b.active());
   EXPECT_THROW(b.open(), DbError);
 }
+
+TEST_F(DbTest, StoredProcedureInAndOutParameters) {
+  StoredProc sp(*db);
+  sp.setStoredProcName("DBT.ATUALIZA");
+  sp.params().add("P_CODIGO", FieldType::Float).setAsFloat(2);
+  sp.params().add("P_ATUALIZOU", FieldType::Float, ParamDirection::InputOutput).setAsFloat(0);
+  sp.params().add("P_EMPRESA", FieldType::Float).setAsFloat(77);
+  sp.execProc();
+  EXPECT_EQ(sp.paramByName("P_ATUALIZOU").asFloat(), 1);
+  EXPECT_EQ(count("qtd = 77"), 1);
+  sp.paramByName("P_CODIGO").setAsFloat(999);
+  sp.execProc();
+  EXPECT_EQ(sp.paramByName("P_ATUALIZOU").asFloat(), 0);
+
+  // A package routine (three-part name) with outputs only.
+  StoredProc pk(*db);
+  pk.setStoredProcName("DBT.PKG.PARTES");
+  pk.params().add("P_TOTAL", FieldType::Float).setAsFloat(9);
+  pk.params().add("P_METADE", FieldType::Float, ParamDirection::Output);
+  pk.params().add("P_TEXTO", FieldType::String, ParamDirection::Output);
+  pk.execProc();
+  EXPECT_EQ(pk.paramByName("P_METADE").asFloat(), 4.5);
+  EXPECT_EQ(pk.paramByName("P_TEXTO").asString(), "ok");
+
+  // A function: its value goes to the Result parameter.
+  StoredProc fn(*db);
+  fn.setStoredProcName("dbt.soma");
+  fn.params().add("RESULT", FieldType::Float, ParamDirection::Result);
+  fn.params().add("A", FieldType::Float).setAsFloat(1.25);
+  fn.params().add("B", FieldType::Float).setAsFloat(2);
+  fn.execProc();
+  EXPECT_EQ(fn.paramByName("RESULT").asFloat(), 3.25);
+
+  StoredProc bad(*db);
+  bad.setStoredProcName("dbt.soma; DROP TABLE dbt.item");
+  EXPECT_THROW(bad.execProc(), DbError);
+}

@@ -36,7 +36,18 @@ inline void createTables() {
     CREATE TABLE dbt.grupo (grupo numeric PRIMARY KEY, descricao varchar(30));
     CREATE FUNCTION dbt.falha(t text) RETURNS integer LANGUAGE plpgsql AS $$
     BEGIN RAISE EXCEPTION '%', t; END $$;
-    GRANT USAGE ON SCHEMA dbt TO PUBLIC;
+    CREATE PROCEDURE dbt.atualiza(p_codigo numeric, INOUT p_atualizou numeric, p_empresa numeric)
+      LANGUAGE plpgsql AS $$
+    BEGIN
+      UPDATE dbt.item SET qtd = p_empresa WHERE id = p_codigo;
+      p_atualizou := CASE WHEN FOUND THEN 1 ELSE 0 END;
+    END $$;
+    CREATE FUNCTION dbt.soma(a numeric, b numeric) RETURNS numeric LANGUAGE sql AS $$ SELECT a + b $$;
+    CREATE SCHEMA dbt_pkg;
+    CREATE PROCEDURE dbt_pkg.partes(p_total numeric, OUT p_metade numeric, OUT p_texto varchar)
+      LANGUAGE plpgsql AS $$ BEGIN p_metade := p_total / 2; p_texto := 'ok'; END $$;
+    GRANT USAGE ON SCHEMA dbt, dbt_pkg TO PUBLIC;
+    GRANT EXECUTE ON ALL PROCEDURES IN SCHEMA dbt_pkg TO PUBLIC;
     GRANT ALL ON ALL TABLES IN SCHEMA dbt TO PUBLIC;
     GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA dbt TO PUBLIC;
   )");

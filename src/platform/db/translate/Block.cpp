@@ -20,6 +20,7 @@ void renameParams(Seq& s, size_t count) {
   for (Node& n : s) {
     if (n.kind == Tok::Group) renameParams(n.kids, count);
     if (n.kind == Tok::Param) {
+      if (n.text.size() > 6) fail("bind variable " + n.text);
       size_t k = std::stoul(n.text.substr(1));
       if (k == 0 || k > count) fail("bind variable " + n.text + " of a block without a type");
       n.kind = Tok::Word;

@@ -457,6 +457,7 @@ void rewriteRownum(Seq& s, Segment g, bool onlySegment) {
     if (c[1].kind != Tok::Op || (o != "=" && o != "<=" && o != "<")) fail("ROWNUM compared with \"" + o + "\"");
     if (v.kind == Tok::Num) {
       if (v.text.find_first_not_of("0123456789") != std::string::npos) fail("ROWNUM compared with a fraction");
+      if (v.text.size() > 12) fail("ROWNUM compared with " + v.text);
       long long n = std::stoll(v.text);
       if (o == "=") {
         if (n != 1) fail("ROWNUM = " + v.text);

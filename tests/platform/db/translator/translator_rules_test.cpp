@@ -2,6 +2,7 @@
 // already turned into "$n" and "::" into ":".
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -379,5 +380,31 @@ const BlockRefusal kBlockRefusals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BlockRefuses, ::testing::ValuesIn(kBlockRefusals));
+
+// Any text either translates or fails with SqlTranslateError: never another error, never a
+// crash (random sequences of the dialect's pieces).
+TEST(SqlTranslator, ArbitraryTextNeverBreaksTheTranslator) {
+  const std::vector<std::string> pieces = {
+      "SELECT", "FROM", "WHERE", "AND", "OR", "ROWNUM", "=", "<=", "<", "1", "99999999999999999999", "(", ")", "(+)",
+      ",", ".", "a", "b.c", "t", "x", "NVL", "DECODE", "TABLE", "MINUS", "UNION", "ORDER", "BY", "GROUP", "||", "+",
+      "-", "*", "'s'", "\"Q\"", "$1", "$2", "SYSDATE", "USER", "UID", "ROWID", "NEXTVAL", "VARNO.PKG_X.F", "@l", "CASE",
+      "WHEN", "THEN", "END", "BETWEEN", "IN", "IS", "NULL", "DELETE", "INSERT", "INTO", "VALUES", "UPDATE", "SET", ";",
+      "BEGIN", "DECLARE", "IF", "ELSIF", "ELSE", "LOOP", "FOR", "EXCEPTION", ":=", "COMMIT", "RAISE_APPLICATION_ERROR",
+      "SQL%NOTFOUND", "SQL%ROWCOUNT", "/*c*/", "--c\n", "NUMBER", "VARCHAR2(10)"};
+  std::mt19937 rng(20261217);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    int n = 1 + static_cast<int>(rng() % 24);
+    for (int i = 0; i < n; ++i) text += pieces[rng() % pieces.size()] + " ";
+    try {
+      translateSql(text);
+    } catch (const SqlTranslateError&) {
+    }
+    try {
+      translateBlock("BEGIN " + text + " END;", {BindType::Text, BindType::Numeric});
+    } catch (const SqlTranslateError&) {
+    }
+  }
+}
 
 }  // namespace
