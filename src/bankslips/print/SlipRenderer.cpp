@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -58,24 +60,29 @@ void drawMemo(QPainter& p, const SlipElement& e, const Mapper& m) {
   const QStringList lines = e.visibleLines();
   if (lines.isEmpty()) return;
   const QFont f = fontOf(e);
-  p.setFont(f);
   p.setPen(Qt::black);
   const QRectF box = m.r(e.rect);
   const double pitch = e.pointSize * kLinePitchPerPoint * m.k;
-  const QFontMetricsF fm(f, p.device());
+  QTextOption option(e.align == SlipAlign::Justify ? Qt::AlignJustify : Qt::Alignment(alignFlags(e.align)));
+  option.setWrapMode(QTextOption::WordWrap);
   p.save();
   p.setClipRect(box, Qt::IntersectClip);
-  double y = box.top();
-  // One item a line; justified items are laid out left-aligned (a single line is
-  // never stretched).
-  const int flags = (e.align == SlipAlign::Justify ? int(Qt::AlignLeft) : alignFlags(e.align)) | Qt::AlignTop |
-                    Qt::TextWordWrap;
-  for (const QString& line : lines) {
-    if (y + pitch > box.bottom() + 0.5 * m.k) break;
-    const QRectF need = fm.boundingRect(QRectF(box.left(), y, box.width(), 1e6), flags, line);
-    const int rows = std::max(1, static_cast<int>(std::lround(need.height() / fm.lineSpacing())));
-    p.drawText(QRectF(box.left(), y, box.width(), box.bottom() - y), flags, line);
-    y += rows * pitch;
+  double y = 0;
+  // One item a line; an item longer than the box wraps, its wrapped rows justified.
+  for (const QString& item : lines) {
+    QTextLayout layout(item, f, p.device());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int rows = 0;
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+      row.setLineWidth(box.width());
+      row.setPosition(QPointF(0, y + rows * pitch));
+      ++rows;
+    }
+    layout.endLayout();
+    if (box.top() + y + pitch > box.bottom() + 0.5 * m.k) break;
+    layout.draw(&p, box.topLeft());
+    y += std::max(rows, 1) * pitch;
   }
   p.restore();
 }

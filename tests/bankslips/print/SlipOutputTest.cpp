@@ -17,6 +17,7 @@
 #include "TitulosDeTeste.h"
 #include "bankslips/print/SlipFill.h"
 #include "bankslips/print/SlipOutput.h"
+#include "bankslips/print/SlipRenderer.h"
 
 namespace varno::bankslips {
 namespace {
@@ -263,6 +264,27 @@ TEST_F(SlipOutput, PicturesUseTheStandardFormAndCropWhereTheSlipIs) {
   // Only the register slip: the compensation slip sits lower on page 1.
   t->ImprimeComprovanteEntrega = aNao;
   EXPECT_EQ(t->ImagemFichaCompensacao(), ficha);
+}
+
+TEST_F(SlipOutput, SeveralSlipsGoIntoOneDocument) {
+  if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) GTEST_SKIP() << "no pdfinfo";
+  const QString out = m_tmp.filePath(QStringLiteral("lote.pdf"));
+  QFile file(out);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  SlipPdfDocument doc(&file, QStringLiteral("Lote"));
+  auto a = novoTitulo(QStringLiteral("341"));
+  auto b = novoTitulo(QStringLiteral("104"));
+  b->ImprimeComprovanteEntrega = aSim;
+  b->ImprimeFichaRegistro = tSim;
+  doc.add(*MontarBoleto(*a));
+  doc.add(*MontarBoleto(*b));
+  doc.finish();
+  file.close();
+  EXPECT_EQ(doc.pages(), 3);
+  EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {out}).contains(QStringLiteral("Pages:           3\n")));
+  const QString text = run(QStringLiteral("pdftotext"), {out, QStringLiteral("-")});
+  EXPECT_TRUE(text.contains(QString::fromLatin1(teste::kLinha341)));
+  EXPECT_TRUE(text.contains(QStringLiteral("Ficha de Registro")));
 }
 
 struct PdfCase {
