@@ -1,10 +1,13 @@
 // Scrolling a DataGrid over 100,000 rows, against reading the same cells from
-// the dataset directly; and the grid's memory next to the dataset's (the model
-// must not copy rows).
+// the dataset directly; and the grid's memory next to the dataset's. The model
+// must not copy rows: dataset_MB grows with the rows, grid_MB is the widget's
+// fixed cost, and scrolling every row into view once adds next to nothing
+// (scroll_all_rows_KB).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QScrollBar>
 #include <cstdlib>
 #include <memory>
@@ -19,14 +22,20 @@ namespace {
 
 constexpr int kRows = 100000;
 
-size_t heapInUse() { return mallinfo2().uordblks; }
+// Heap in use, including the large blocks malloc takes straight from mmap.
+size_t heapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
 
 struct World {
   db::MemTable table;
   std::unique_ptr<ui::DataSource> source;
   std::unique_ptr<ui::DataGrid> grid;
+  QImage canvas;
   size_t datasetBytes = 0;
-  size_t gridBytes = 0;
+  size_t gridBytes = 0;    // grid set up and its first page painted
+  size_t scrollBytes = 0;  // growth while every row is scrolled into view once
 
   World() {
     const size_t before = heapInUse();
@@ -60,14 +69,22 @@ struct World {
     grid->setFooterVisible(true);
     grid->setDataSource(source.get());
     grid->show();
+    QWidget* viewport = grid->view()->viewport();
+    canvas = QImage(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    paint();
+    gridBytes = heapInUse() - beforeGrid;
     // scroll through every row once, painting each page
+    const size_t beforeScroll = heapInUse();
     QScrollBar* bar = grid->view()->verticalScrollBar();
     for (int v = bar->minimum(); v <= bar->maximum(); v += bar->pageStep()) {
       bar->setValue(v);
-      grid->view()->viewport()->repaint();
+      paint();
     }
-    gridBytes = heapInUse() - beforeGrid;
+    const size_t afterScroll = heapInUse();
+    scrollBytes = afterScroll > beforeScroll ? afterScroll - beforeScroll : 0;
   }
+  // Paints the visible page (the offscreen platform has no screen to expose it on).
+  void paint() { grid->view()->viewport()->render(&canvas); }
 };
 
 World& world() {
@@ -84,11 +101,11 @@ void BM_GridScrollPage(benchmark::State& state) {
     v += bar->pageStep();
     if (v > bar->maximum()) v = 0;
     bar->setValue(v);
-    w.grid->view()->viewport()->repaint();
+    w.paint();
   }
   state.counters["dataset_MB"] = static_cast<double>(w.datasetBytes) / (1 << 20);
   state.counters["grid_MB"] = static_cast<double>(w.gridBytes) / (1 << 20);
-  state.counters["grid_per_dataset"] = static_cast<double>(w.gridBytes) / static_cast<double>(w.datasetBytes);
+  state.counters["scroll_all_rows_KB"] = static_cast<double>(w.scrollBytes) / 1024;
 }
 BENCHMARK(BM_GridScrollPage)->Unit(benchmark::kMicrosecond);
 
