@@ -45,6 +45,8 @@ const Case kCases[] = {
      "select * from varno.varno_session where name like '*BDE*%' order by n_value"},
     {"params kept", "SELECT RAMO_ATIVIDADE FROM VARNO_FIS.EMPRESA  WHERE CODIGO_EMPRESA = $1 ",
      "SELECT RAMO_ATIVIDADE FROM VARNO_FIS.EMPRESA WHERE CODIGO_EMPRESA = $1"},
+    {"colon halved from \"::\" stays in its literal", "SELECT TO_CHAR(SYSDATE, 'HH24:MI') H FROM DUAL",
+     "SELECT TO_CHAR(@SYSDATE@, 'HH24:MI') AS H FROM DUAL"},
     {"literal colon stays in the literal", "select 'a:b', '--x', '/*y*/' from dual",
      "select 'a:b', '--x', '/*y*/' from dual"},
     {"quote inside literal", "select 'd''agua' x from dual", "select 'd''agua' AS x from dual"},
@@ -201,6 +203,8 @@ const Refusal kRefusals[] = {
     {"select 'x from dual", "unterminated string"},
     {"select (1 from dual", "parentheses"},
     {"select a from t where b = :x", "colon"},
+    {"select a::text from t", "colon"},  // "::" never reaches the server as a cast
+    {"BEGIN $1 ::= 1; END;", "colon"},
     {"select 1 from dual; delete t", "more than one statement"},
     {"BEGIN NULL; END;", "block"},
     {"select PKG_VARNO.GET_EMPRESA from dual", "schema"},
@@ -330,6 +334,13 @@ const BlockCase kBlocks[] = {
      "SELECT a INTO STRICT p1 FROM t WHERE k = p2;\nEXCEPTION\nWHEN no_data_found THEN\np1 := NULL;\nWHEN others THEN\nRAISE;\nEND;"},
     {"cursor for loop", "BEGIN FOR r IN (SELECT a FROM t WHERE ROWNUM <= 5) LOOP UPDATE u SET b = r.a; END LOOP; END;", {},
      "FOR r IN SELECT a FROM t LIMIT 5 LOOP\nUPDATE u SET b = r.a;\nEND LOOP;"},
+    {"replication mode switched off before the error goes on",
+     "BEGIN VARNO.PKG_RPL.ENABLE_REPLICATION_MODE; UPDATE VARNO_VEN.ITEM_PEDIDO SET CORTE = $1 WHERE SEQUENCIAL_ITEM_PEDIDO = $2; "
+     "VARNO.PKG_RPL.DISABLE_REPLICATION_MODE; EXCEPTION WHEN OTHERS THEN VARNO.PKG_RPL.DISABLE_REPLICATION_MODE; RAISE; END;",
+     {BindType::Numeric, BindType::Numeric},
+     "BEGIN\nPERFORM varno_pkg_rpl.enable_replication_mode();\nUPDATE VARNO_VEN.ITEM_PEDIDO SET CORTE = p1 WHERE "
+     "SEQUENCIAL_ITEM_PEDIDO = p2;\nPERFORM varno_pkg_rpl.disable_replication_mode();\nEXCEPTION\nWHEN others THEN\n"
+     "PERFORM varno_pkg_rpl.disable_replication_mode();\nRAISE;\nEND;"},
     {"elsif and concat", "BEGIN IF $1 = 1 THEN $2 := 'a' || $2; ELSIF $1 = 2 THEN NULL; ELSE $2 := NVL($2, 'x'); END IF; END;",
      {BindType::Numeric, BindType::Text},
      "IF p1 = 1 THEN\np2 := pg_catalog.concat('a', p2);\nELSIF p1 = 2 THEN\nNULL;\nELSE\np2 := COALESCE(p2, 'x');\nEND IF;"},
