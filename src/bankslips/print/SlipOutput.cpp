@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -49,6 +50,14 @@ QString& printerName() {
   return n;
 }
 
+void print(const SlipForm& form) {
+  QPrinter printer(QPrinter::HighResolution);
+  if (!slipPrinterName().isEmpty()) printer.setPrinterName(slipPrinterName());
+  printer.setDocName(form.ReportTitle);
+  if (printFunction()) printFunction()(form, printer);
+  else printSlipForm(form, printer);
+}
+
 // The preview window: the pages at screen size, page buttons and a print button.
 class SlipPreviewDialog : public QDialog {
  public:
@@ -82,11 +91,12 @@ class SlipPreviewDialog : public QDialog {
     connect(proxima, &QPushButton::clicked, this, [this] { mostrar(m_atual + 1); });
     connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
     connect(imprimir, &QPushButton::clicked, this, [this] {
-      QPrinter printer(QPrinter::HighResolution);
-      if (!slipPrinterName().isEmpty()) printer.setPrinterName(slipPrinterName());
-      printer.setDocName(m_form.ReportTitle);
-      if (printFunction()) printFunction()(m_form, printer);
-      else printSlipForm(m_form, printer);
+      // Nothing may escape into the event loop: a failed print is shown here.
+      try {
+        print(m_form);
+      } catch (const std::exception& e) {
+        QMessageBox::warning(this, windowTitle(), QString::fromUtf8(e.what()));
+      }
     });
     mostrar(0);
   }
@@ -111,14 +121,6 @@ void preview(const SlipForm& form) {
   SlipPreviewDialog dlg(form);
   if (previewRunner()) previewRunner()(dlg, form);
   else dlg.exec();
-}
-
-void print(const SlipForm& form) {
-  QPrinter printer(QPrinter::HighResolution);
-  if (!slipPrinterName().isEmpty()) printer.setPrinterName(slipPrinterName());
-  printer.setDocName(form.ReportTitle);
-  if (printFunction()) printFunction()(form, printer);
-  else printSlipForm(form, printer);
 }
 
 QString digitsOf(const QString& s) {

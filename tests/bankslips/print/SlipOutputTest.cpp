@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -224,12 +225,15 @@ TEST_F(SlipOutput, PreviewShowsThePageAndPrinterPathWritesEveryPage) {
   setSlipPreviewRunner([&](QDialog& d, const SlipForm&) {
     for (QLabel* l : d.findChildren<QLabel*>())
       if (!l->pixmap().isNull()) shown = l->pixmap().size();
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+      if (b->text() == QLatin1String("&Imprimir")) b->click();
   });
   auto t = novoTitulo(QStringLiteral("341"));
   t->ImprimeComprovanteEntrega = aSim;
   t->ImprimeFichaRegistro = tSim;
   t->Visualizar();
   EXPECT_EQ(shown, QSize(794, 1123));
+  EXPECT_EQ(m_printedForms, QStringList{QStringLiteral("TBoleto")});  // the preview's print button
 
   // The default print function, on a printer that writes to a file.
   const QString out = m_tmp.filePath(QStringLiteral("impresso.pdf"));
