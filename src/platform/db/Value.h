@@ -31,6 +31,8 @@ class Value {
   Value(long v) : v_(static_cast<int64_t>(v)) {}
   Value(long long v) : v_(static_cast<int64_t>(v)) {}
   Value(unsigned v) : v_(static_cast<int64_t>(v)) {}
+  Value(unsigned long v) : v_(static_cast<int64_t>(v)) {}
+  Value(unsigned long long v) : v_(static_cast<int64_t>(v)) {}
   Value(bool v) : v_(v) {}
   Value(DateTime v) : v_(v) {}
   Value(std::string v) : v_(Text{std::move(v), false}) {}
