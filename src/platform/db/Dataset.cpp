@@ -636,9 +636,15 @@ void Dataset::post() {
   auto& rec = rows_[static_cast<size_t>(editRec_)];
   const detail::RowRec before = rec;
   bool inserting = state_ == DatasetState::Insert;
-  if (inserting || rec.status != RowStatus::Unmodified) {
+  if (rec.applied && !inserting && modified_) {
+    // Its statement already ran in the open transaction: what ran is now the row
+    // as stored, and the new values are a change of it.
+    rec.old = rec.cur;
+    rec.cur = store_.append(buf_);
+    rec.status = RowStatus::Modified;
+    rec.applied = false;
+  } else if (inserting || rec.status != RowStatus::Unmodified) {
     for (size_t c = 0; c < store_.cols.size(); ++c) store_.cols[c].set(rec.cur, buf_[c]);
-    if (rec.status == RowStatus::Modified || rec.status == RowStatus::Inserted) rec.applied = false;
   } else if (modified_) {
     rec.cur = store_.append(buf_);
     rec.status = RowStatus::Modified;

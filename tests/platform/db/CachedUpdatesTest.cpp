@@ -171,3 +171,20 @@ TEST_F(CachedTest, WithoutCachedUpdatesAPostIsWrittenAtOnce) {
   q->cancel();
   EXPECT_EQ(q->fieldByName("NOME").asString(), "imediato");
 }
+
+TEST_F(CachedTest, ARowChangedAgainAfterItsApplyInTheTransactionIsModified) {
+  db->startTransaction();
+  q->append();
+  q->fieldByName("ID").setAsFloat(8);
+  q->fieldByName("NOME").setAsString("Fraldinha");
+  q->post();
+  q->applyUpdates();  // inserted in the transaction
+  q->edit();
+  q->fieldByName("NOME").setAsString("Fraldinha nova");
+  q->post();
+  EXPECT_EQ(q->updateStatus(), UpdateStatus::Modified);
+  q->applyUpdates();  // a modify now, not a second insert
+  db->commit();
+  EXPECT_EQ(nomeNoBanco(8), "Fraldinha nova");
+  EXPECT_FALSE(q->updatesPending());
+}
