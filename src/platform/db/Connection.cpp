@@ -118,37 +118,45 @@ void Connection::setParam(std::string_view name, std::string_view value) {
 
 // ---------------------------------------------------------------- session
 
-void Connection::open() {
-  if (connected()) return;
-  std::string server = trimmed(param("SERVER NAME"));
-  std::string host, port, db;
-  if (!server.empty() && server[0] == '/') {
+ServerAddress parseServerName(std::string_view text) {
+  std::string server = trimmed(std::string(text));
+  ServerAddress a;
+  if (!server.empty() && server[0] == '/') {  // a socket folder
     size_t c = server.rfind(':');
     if (c != std::string::npos && allDigits(server.substr(c + 1))) {
-      port = server.substr(c + 1);
-      host = server.substr(0, c);
+      a.port = server.substr(c + 1);
+      a.host = server.substr(0, c);
     } else {
-      host = server;
+      a.host = server;
     }
-  } else {
-    size_t slash = server.find('/');
-    if (slash != std::string::npos) {
-      db = server.substr(slash + 1);
-      server = server.substr(0, slash);
-    }
-    size_t c = server.rfind(':');
-    if (c != std::string::npos && allDigits(server.substr(c + 1)) && server.find(']') == std::string::npos) {
-      port = server.substr(c + 1);
-      host = server.substr(0, c);
-    } else if (!server.empty() && server[0] == '[') {
-      size_t close = server.find(']');
-      host = server.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-      if (close != std::string::npos && close + 1 < server.size() && server[close + 1] == ':')
-        port = server.substr(close + 2);
-    } else {
-      host = server;
-    }
+    return a;
   }
+  size_t slash = server.find('/');
+  if (slash != std::string::npos) {
+    a.database = server.substr(slash + 1);
+    server = server.substr(0, slash);
+  }
+  if (!server.empty() && server[0] == '[') {  // [IPv6 address]:port
+    size_t close = server.find(']');
+    a.host = server.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    if (close != std::string::npos && close + 1 < server.size() && server[close + 1] == ':')
+      a.port = server.substr(close + 2);
+    return a;
+  }
+  size_t c = server.rfind(':');
+  if (c != std::string::npos && allDigits(server.substr(c + 1))) {
+    a.port = server.substr(c + 1);
+    a.host = server.substr(0, c);
+  } else {
+    a.host = server;
+  }
+  return a;
+}
+
+void Connection::open() {
+  if (connected()) return;
+  ServerAddress addr = parseServerName(param("SERVER NAME"));
+  std::string host = addr.host, port = addr.port, db = addr.database;
   if (hasParam("DATABASE NAME")) db = trimmed(param("DATABASE NAME"));
   std::string user = trimmed(param("USER NAME"));
   std::string password = param("PASSWORD");

@@ -43,6 +43,12 @@ struct BoundValues {
   int count() const { return static_cast<int>(values.size()); }
 };
 
+// Where "SERVER NAME" points (see above); empty parts are libpq's defaults.
+struct ServerAddress {
+  std::string host, port, database;
+};
+ServerAddress parseServerName(std::string_view serverName);
+
 class Connection {
  public:
   // Registers the connection under its name (names compare case-insensitively);

@@ -268,3 +268,19 @@ TEST_F(MemTableTest, GridReadsRowsWithoutMoving) {
   t.fieldByName("NOME").setAsString("editando");
   EXPECT_EQ(t.fieldByName("NOME").asStringAt(1), "editando");  // the edit buffer shows
 }
+
+TEST_F(MemTableTest, RequiredFieldsAndDateFormats) {
+  t.fieldByName("NOME").setRequired(true);
+  t.append();
+  t.fieldByName("CODIGO").setAsFloat(4);
+  EXPECT_THROW(t.post(), DbError);
+  EXPECT_EQ(t.state(), DatasetState::Insert);  // nothing lost
+  t.fieldByName("NOME").setAsString("quatro");
+  t.fieldByName("DATA").setAsString("05/03/2026");
+  t.post();
+  Field& d = t.fieldByName("DATA");
+  EXPECT_EQ(d.displayText(), "05/03/2026");
+  d.setDisplayFormat("dd/mm/yy");
+  EXPECT_EQ(d.displayText(), "05/03/26");
+  EXPECT_EQ(d.asDateTime(), DateTime::fromDate(2026, 3, 5));
+}

@@ -389,11 +389,27 @@ TEST_F(TranslatedSql, FilterDialogTexts) {
   ASSERT_OK(b);
   ASSERT_EQ(b.rows.size(), 1u);
   EXPECT_EQ(b.str(), "9005");
+  Result lit = db.sql("SELECT * FROM ( select codigo_cliente, razao_social from varno_fin.cliente) X where ( \"RAZAO_SOCIAL\" "
+                      "like '%d''Agua%' )");
+  ASSERT_OK(lit);
+  ASSERT_EQ(lit.rows.size(), 1u);
+  EXPECT_EQ(lit.str(), "102");
   Result c = db.sql(list + "\n/* Clausula WHERE */\nWHERE \n  \"CODIGO_CLIENTE\" IN ($1, $2)\nAND  \"DATA_EMISSAO\" BETWEEN $3 AND $4"
                     "\nOR  \"CODIGO_CLIENTE\" IS NULL",
                     {"100", "101", "01/01/2000", "31/12/2099"});
   ASSERT_OK(c);
   EXPECT_EQ(c.rows.size(), 3u);
+}
+
+TEST_F(TranslatedSql, MarkerCommentsAndOptionalFragments) {
+  // As the query hands the texts over: a switched-off fragment keeps its (halved) colon
+  // inside the comment; switched on, the colon is a parameter.
+  const char* off = "SELECT COUNT(*) FROM VARNO_VEN.PEDIDO PEDIDO WHERE PEDIDO.CODIGO_EMPRESA = 1 /*PRG # 4232*/ "
+                    "/*CLI(R) AND PEDIDO.CODIGO_CLIENTE = :CLIENTE CLI(R)*/ /*FILTRO_DATA*/";
+  EXPECT_EQ(db.one(off), "5");
+  const char* on = "SELECT COUNT(*) FROM VARNO_VEN.PEDIDO PEDIDO WHERE PEDIDO.CODIGO_EMPRESA = 1 "
+                   "/*CLI(I)*/ AND PEDIDO.CODIGO_CLIENTE = $1 /*CLI(F)*/ AND PEDIDO.DATA_EMISSAO = $2 ";
+  EXPECT_EQ(db.one(on, {"102", db.pg("SELECT to_char(current_date, 'DD/MM/YYYY')").str()}), "2");
 }
 
 // ---------------------------------------------------------------------------------------
