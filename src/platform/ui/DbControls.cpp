@@ -264,7 +264,21 @@ void runExitHandler(QWidget* w) {
 // ---------------------------------------------------------------------------
 
 DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), DataAwareControl(this) {
-  connect(this, &QLineEdit::textEdited, this, [this] { userTyped(); });
+  connect(this, &QLineEdit::textEdited, this, [this] { typed(); });
+}
+
+void DbEdit::typed() {
+  if (charCase_ != CharCase::Normal && !loading_) {
+    const QString t = charCase_ == CharCase::Upper ? text().toUpper() : text().toLower();
+    if (t != text()) {
+      const int pos = cursorPosition();
+      loading_ = true;
+      setText(t);
+      setCursorPosition(pos);
+      loading_ = false;
+    }
+  }
+  userTyped();
 }
 
 DbEdit::DbEdit(DataSource* source, const QString& field, QWidget* parent) : DbEdit(parent) {

@@ -117,8 +117,13 @@ void runExitHandler(QWidget* w);
 class DbEdit : public QLineEdit, public DataAwareControl {
   Q_OBJECT
  public:
+  // The original's CharCase: typed letters become upper or lower case.
+  enum class CharCase { Normal, Upper, Lower };
+
   explicit DbEdit(QWidget* parent = nullptr);
   DbEdit(DataSource* source, const QString& field, QWidget* parent = nullptr);
+  CharCase charCase() const { return charCase_; }
+  void setCharCase(CharCase c) { charCase_ = c; }
 
  protected:
   void focusInEvent(QFocusEvent* e) override;
@@ -126,6 +131,10 @@ class DbEdit : public QLineEdit, public DataAwareControl {
   void readField() override;
   void writeField() override;
   bool controlReadOnly() const override { return isReadOnly(); }
+
+ private:
+  void typed();
+  CharCase charCase_ = CharCase::Normal;
 };
 
 class DbMemo : public QPlainTextEdit, public DataAwareControl {

@@ -156,6 +156,15 @@ TEST_F(Fixture, TypingEditsTheDatasetAndTheFieldIsWrittenOnExit) {
   EXPECT_FALSE(edtNome->modified());
 }
 
+TEST_F(Fixture, UpperCaseEditTurnsTypedLettersToCapitals) {
+  edtNome->setCharCase(DbEdit::CharCase::Upper);
+  focus(edtNome);
+  edtNome->selectAll();
+  QTest::keyClicks(edtNome, "sao paulo");
+  tab();
+  EXPECT_EQ(str("NOME"), "SAO PAULO");
+}
+
 TEST_F(Fixture, PostWritesTextStillHeldByAControl) {
   focus(edtValor);
   edtValor->selectAll();

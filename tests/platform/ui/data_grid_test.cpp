@@ -170,6 +170,23 @@ TEST_F(GridFixture, EnterMovesToTheNextVisibleColumnAndWraps) {
   EXPECT_TRUE(after->hasFocus()) << "Enter leaves a grid that does not step columns";
 }
 
+TEST_F(GridFixture, EnterInACellEditorWritesTheFieldAndMovesOn) {
+  useColumns();
+  grid->view()->setFocus();
+  const QModelIndex nome = model()->index(1, 1);
+  grid->view()->setCurrentIndex(nome);
+  grid->view()->edit(nome);
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "Bia");
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(table.recNo(), 2);
+  EXPECT_EQ(table.fieldByName("NOME").asString(), "Bia");
+  EXPECT_EQ(grid->currentColumn(), 3);
+  EXPECT_TRUE(grid->view()->hasFocus());
+}
+
 TEST_F(GridFixture, RowAndCellColours) {
   useColumns();
   EXPECT_EQ(grid->cellStyle(0, 1).background, QColor(Qt::white));

@@ -167,6 +167,21 @@ TEST(Form, ModalRunThroughADriver) {
   EXPECT_EQ(runner.shown(), QStringList({"F_Teste", "F_Teste"}));
 }
 
+TEST(Form, NestedModalFormGivesTheActivationBack) {
+  ScriptedModalRunner runner;
+  TestForm outer("F_Fora");
+  TestForm inner("F_Dentro");
+  runner.on("F_Dentro", [](Form& f) { f.setModalResult(mrYes); });
+  runner.on("F_Fora", [&](Form& f) {
+    EXPECT_EQ(inner.showModal(), mrYes);
+    outer.Edit2->setFocus();
+    EXPECT_TRUE(outer.Edit2->hasFocus()) << "the outer form is active again";
+    f.setModalResult(mrOk);
+  });
+  EXPECT_EQ(outer.showModal(), mrOk);
+  EXPECT_EQ(runner.shown(), QStringList({"F_Fora", "F_Dentro"}));
+}
+
 TEST(Form, CloseWithoutResultGivesCancelAndCloseQueryCanRefuse) {
   ScriptedModalRunner runner;
   TestForm f;

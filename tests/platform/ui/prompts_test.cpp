@@ -1,6 +1,11 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 #include "platform/ui/Prompts.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
@@ -117,4 +122,38 @@ TEST(Prompts, OriginalFilterTextBecomesQtFilter) {
             "Excel XLSX (*.XLSX);;Excel XLS (*.XLS)");
   EXPECT_EQ(toQtFilter("Textos|*.txt;*.csv"), "Textos (*.txt *.csv)");
   EXPECT_EQ(toQtFilter("Text (*.txt);;All (*)"), "Text (*.txt);;All (*)");
+}
+
+// The Qt boxes: Portuguese buttons, the kind's caption, the pressed button returned.
+TEST(QtPrompts, ReturnsThePressedButton) {
+  struct Case {
+    MsgButtons buttons;
+    const char* press;
+    int expect;
+  };
+  const Case cases[] = {
+      {MsgButtons::Ok, "OK", mrOk},
+      {MsgButtons::YesNo, "&Sim", mrYes},
+      {MsgButtons::YesNo, "&Não", mrNo},
+      {MsgButtons::YesNoCancel, "Cancelar", mrCancel},
+      {MsgButtons::OkCancel, "Cancelar", mrCancel},
+  };
+  QtPrompts qt;
+  for (const Case& c : cases) {
+    QString title, text;
+    QStringList labels;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      title = box->windowTitle();
+      text = box->text();
+      for (QAbstractButton* b : box->buttons()) labels << b->text();
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == c.press) b->click();
+    });
+    EXPECT_EQ(qt.message(MsgKind::Warning, "Atenção! Teste", c.buttons), c.expect) << c.press;
+    EXPECT_EQ(title, "Aviso");
+    EXPECT_EQ(text, "Atenção! Teste");
+    EXPECT_TRUE(labels.contains(QString::fromUtf8(c.press))) << labels.join(",").toStdString();
+  }
 }

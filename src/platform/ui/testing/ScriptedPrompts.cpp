@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 
 #include "platform/ui/Form.h"
 
@@ -204,6 +205,9 @@ int ScriptedModalRunner::run(Form& form) {
     form.done(mrCancel);
     return mrCancel;
   }
+  // As a modal loop would: the form is active while it runs and the window
+  // that was active before gets the activation back afterwards.
+  QPointer<QWidget> previous = QApplication::activeWindow();
   QApplication::setActiveWindow(&form);
   try {
     driver(form);
@@ -212,12 +216,14 @@ int ScriptedModalRunner::run(Form& form) {
   } catch (...) {
     ADD_FAILURE() << "driver of " << name.toStdString() << " threw";
   }
+  int result = form.modalResult();
   if (form.isVisible()) {
     ADD_FAILURE() << "driver left form " << name.toStdString() << " open";
     form.done(mrCancel);
-    return mrCancel;
+    result = mrCancel;
   }
-  return form.modalResult();
+  if (previous && previous != &form && previous->isVisible()) QApplication::setActiveWindow(previous);
+  return result;
 }
 
 void click(Form& form, const QString& name) {
