@@ -650,12 +650,12 @@ void rewriteConcat(Seq& s) {
   for (Node& n : s)
     if (n.kind == Tok::Group) rewriteConcat(n.kids);
   for (;;) {
-    size_t op = 0;
-    while (op < s.size() && !s[op].isOp("||")) ++op;
-    if (op == s.size()) return;
-    if (op == 0) fail("|| without a left operand");
+    size_t bar = 0;
+    while (bar < s.size() && !s[bar].isOp("||")) ++bar;
+    if (bar == s.size()) return;
+    if (bar == 0) fail("|| without a left operand");
     // left operand: primaries joined by arithmetic (same or higher precedence in Oracle)
-    size_t b = primaryStart(s, op - 1);
+    size_t b = primaryStart(s, bar - 1);
     for (;;) {
       bool operandBefore = b >= 2 && (isAtom(s[b - 2]) || s[b - 2].is("END"));
       if (b >= 1 && (s[b - 1].isOp("-") || s[b - 1].isOp("+")) && !operandBefore) {
@@ -667,11 +667,11 @@ void rewriteConcat(Seq& s) {
       }
     }
     std::vector<Seq> args;
-    args.emplace_back(s.begin() + static_cast<long>(b), s.begin() + static_cast<long>(op));
-    size_t e = op;
+    args.emplace_back(s.begin() + static_cast<long>(b), s.begin() + static_cast<long>(bar));
+    size_t e = bar;
     while (e < s.size() && s[e].isOp("||")) {
       size_t a = e + 1;
-      size_t x = primaryEnd(s, a);
+      size_t x = a < s.size() && (s[a].isOp("-") || s[a].isOp("+")) ? primaryEnd(s, a + 1) : primaryEnd(s, a);
       // * and / bind tighter than ||; + and - do not
       while (x + 1 < s.size() && (s[x].isOp("*") || s[x].isOp("/"))) x = primaryEnd(s, x + 1);
       args.emplace_back(s.begin() + static_cast<long>(a), s.begin() + static_cast<long>(x));

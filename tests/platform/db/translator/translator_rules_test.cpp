@@ -103,8 +103,8 @@ const Case kCases[] = {
      "WHERE Upper(\"nome\") LIKE pg_catalog.concat('%', CAST($1 AS text), '%')"},
     {"concat operands with arithmetic", "select a + 1 || f(b) * 2 || t.c - 1 from t",
      "select pg_catalog.concat(a + 1, f(b) * 2, t.c) - 1 from t"},
-    {"concat with a sign", "select -1 || 'x', 2 * -3 || 'y' from dual",
-     "select pg_catalog.concat(- 1, 'x'), pg_catalog.concat(2 * - 3, 'y') from dual"},
+    {"concat with a sign", "select -1 || 'x', 2 * -3 || 'y', 'z' || -4 from dual",
+     "select pg_catalog.concat(- 1, 'x'), pg_catalog.concat(2 * - 3, 'y'), pg_catalog.concat('z', - 4) from dual"},
     {"concat inside a call and with CASE", "select upper(a || case when b = 1 then 'x' end) from t",
      "select upper(pg_catalog.concat(a, case when b = 1 then 'x' end)) from t"},
     // set operators, delete, links, table()
