@@ -48,6 +48,8 @@ struct Server {
                          "(timestamp '2024-01-01 08:30' + (g % 365) * interval '1 day') AS data_entrega "
                          "FROM generate_series(1, 100000) g");
     ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    r = PQexec(pg, "CREATE TEMP TABLE bench_one AS SELECT g::numeric AS id, 1::numeric AS peso FROM generate_series(1, 10) g");
     if (!ok) std::fprintf(stderr, "bench_platform_db: %s\n", PQresultErrorMessage(r));
     PQclear(r);
     conn.attach(pg);
@@ -127,6 +129,24 @@ void BM_ReadRatio(benchmark::State& st) {
   st.counters["ratio"] = tq / tl;
 }
 BENCHMARK(BM_ReadRatio)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// One small statement on its own (autocommit) and inside an open transaction,
+// where a savepoint surrounds it so that a failure leaves the transaction usable.
+void BM_StatementAutocommit(benchmark::State& st) {
+  auto& s = server();
+  if (!s.ok) return st.SkipWithError("no server");
+  for (auto _ : st) benchmark::DoNotOptimize(db::exec(s.conn, "UPDATE bench_one SET peso = peso WHERE id = :ID", {{"ID", db::Value(7)}}));
+}
+BENCHMARK(BM_StatementAutocommit)->Unit(benchmark::kMicrosecond);
+
+void BM_StatementInTransaction(benchmark::State& st) {
+  auto& s = server();
+  if (!s.ok) return st.SkipWithError("no server");
+  s.conn.startTransaction();
+  for (auto _ : st) benchmark::DoNotOptimize(db::exec(s.conn, "UPDATE bench_one SET peso = peso WHERE id = :ID", {{"ID", db::Value(7)}}));
+  s.conn.rollback();
+}
+BENCHMARK(BM_StatementInTransaction)->Unit(benchmark::kMicrosecond)->Iterations(50);
 
 const std::string kOrderSql =
     "SELECT P.SEQUENCIAL_PEDIDO, P.DATA_EMISSAO, C.RAZAO_SOCIAL, P.VALOR_TOTAL FROM VARNO_VEN.PEDIDO P, "
