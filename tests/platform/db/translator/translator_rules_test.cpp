@@ -399,9 +399,9 @@ const BlockRefusal kBlockRefusals[] = {
 INSTANTIATE_TEST_SUITE_P(Table, BlockRefuses, ::testing::ValuesIn(kBlockRefusals));
 
 // Any text either translates or fails with SqlTranslateError: never another error, never a
-// crash (random sequences of the dialect's pieces).
+// crash (random sequences of the dialect's words).
 TEST(SqlTranslator, ArbitraryTextNeverBreaksTheTranslator) {
-  const std::vector<std::string> pieces = {
+  const std::vector<std::string> words = {
       "SELECT", "FROM", "WHERE", "AND", "OR", "ROWNUM", "=", "<=", "<", "1", "99999999999999999999", "(", ")", "(+)",
       ",", ".", "a", "b.c", "t", "x", "NVL", "DECODE", "TABLE", "MINUS", "UNION", "ORDER", "BY", "GROUP", "||", "+",
       "-", "*", "'s'", "\"Q\"", "$1", "$2", "SYSDATE", "USER", "UID", "ROWID", "NEXTVAL", "VARNO.PKG_X.F", "@l", "CASE",
@@ -412,7 +412,7 @@ TEST(SqlTranslator, ArbitraryTextNeverBreaksTheTranslator) {
   for (int round = 0; round < 20000; ++round) {
     std::string text;
     int n = 1 + static_cast<int>(rng() % 24);
-    for (int i = 0; i < n; ++i) text += pieces[rng() % pieces.size()] + " ";
+    for (int i = 0; i < n; ++i) text += words[rng() % words.size()] + " ";
     try {
       translateSql(text);
     } catch (const SqlTranslateError&) {
