@@ -218,6 +218,7 @@ void DataAwareControl::focusOut(QFocusEvent* e) {
   QWidget* now = QApplication::focusWidget();
   if (now && now != self_ && self_->isAncestorOf(now)) return;  // moved inside this control
   entered_ = false;
+  QPointer<QWidget> goingTo = now;
   const bool ok = guard([&] {
     updateData();
     if (onExit) {
@@ -229,6 +230,8 @@ void DataAwareControl::focusOut(QFocusEvent* e) {
     if (!modified_) load();  // back to the display text
     return;
   }
+  // A handler that put the focus somewhere itself (its own field, another one) has the last word.
+  if (QApplication::focusWidget() != goingTo) return;
   if (self_->isVisible() && self_->isEnabled()) {
     entered_ = true;
     refocusing_ = true;

@@ -17,7 +17,8 @@
 // goes to a prompt, a pop-up (a calendar, a combo list) or another window; it
 // runs when the focus comes back and then leaves for another control. If
 // writing the field or the handler throws, the focus stays on the control (an
-// Abort silently, any other error through the application's error handler).
+// Abort silently, any other error through the application's error handler),
+// unless the handler itself put the focus on a third control.
 // onEnter runs when the focus arrives from another control.
 #include <QCheckBox>
 #include <QComboBox>

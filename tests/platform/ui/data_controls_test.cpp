@@ -227,6 +227,16 @@ TEST_F(Fixture, ExitHandlerThatAbortsKeepsTheFocusAndShowsItsMessageOnce) {
   EXPECT_EQ(str("NOME"), "Xavier");
 }
 
+TEST_F(Fixture, ExitHandlerThatMovesTheFocusItselfKeepsItsChoice) {
+  edtNome->onExit = [&](QWidget*) {
+    memo->setFocus();  // "focus the other field and abort"
+    silentAbort();
+  };
+  focus(edtNome);
+  tab();
+  EXPECT_TRUE(memo->hasFocus());
+}
+
 TEST_F(Fixture, ExitHandlerDoesNotRunWhenAnotherWindowTakesTheFocus) {
   int exits = 0;
   edtNome->onExit = [&](QWidget*) { ++exits; };
