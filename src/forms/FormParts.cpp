@@ -1,0 +1,104 @@
+#include "forms/FormParts.h"
+
+#include <QAction>
+#include <QFont>
+#include <QFrame>
+#include <QKeySequence>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace varno::forms::parts {
+
+namespace {
+
+void whiteBackground(QWidget* w) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  w->setPalette(pal);
+  w->setAutoFillBackground(true);
+}
+
+QVBoxLayout* formLayout(QWidget* form) {
+  if (auto* l = qobject_cast<QVBoxLayout*>(form->layout())) return l;
+  auto* l = new QVBoxLayout(form);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+  return l;
+}
+
+}  // namespace
+
+ToolBarPanel addToolBarPanel(QWidget* form, QSize buttonSize) {
+  ToolBarPanel p;
+  p.panel = new QFrame(form);
+  p.panel->setObjectName(QStringLiteral("Panel_ToolBar"));
+  p.panel->setFixedHeight(37);
+  whiteBackground(p.panel);
+  auto* v = new QVBoxLayout(p.panel);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+  p.topPanel = new QFrame(p.panel);
+  p.topPanel->setObjectName(QStringLiteral("Panel_TopToolBar"));
+  p.topPanel->setFixedHeight(5);
+  whiteBackground(p.topPanel);
+  p.toolBar = new QToolBar(p.panel);
+  p.toolBar->setObjectName(QStringLiteral("ToolBar1"));
+  p.toolBar->setIconSize(QSize(16, 16));
+  p.toolBar->setProperty("buttonSize", buttonSize);
+  p.toolBar->setMovable(false);
+  p.toolBar->setFloatable(false);
+  whiteBackground(p.toolBar);
+  p.bevel = new QFrame(p.panel);
+  p.bevel->setObjectName(QStringLiteral("Bevel_Panel"));
+  p.bevel->setFrameShape(QFrame::HLine);
+  p.bevel->setFrameShadow(QFrame::Sunken);
+  p.bevel->setFixedHeight(3);
+  v->addWidget(p.topPanel);
+  v->addWidget(p.toolBar, 1);
+  v->addWidget(p.bevel);
+  QVBoxLayout* fl = formLayout(form);
+  fl->insertWidget(0, p.panel);
+  return p;
+}
+
+QToolButton* addSpeedButton(QToolBar* bar, const QString& name, const QString& caption, const QString& hint,
+                            bool boldNavy) {
+  auto* b = new QToolButton(bar);
+  b->setObjectName(name);
+  b->setText(caption);
+  b->setToolTip(hint);
+  b->setAutoRaise(true);  // flat
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  const QSize size = bar->property("buttonSize").toSize();
+  if (size.isValid()) b->setMinimumSize(size);
+  if (boldNavy) {
+    QFont f = b->font();
+    f.setBold(true);
+    b->setFont(f);
+    QPalette pal = b->palette();
+    pal.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    b->setPalette(pal);
+  }
+  bar->addWidget(b);
+  return b;
+}
+
+void addSeparator(QToolBar* bar, const QString& name) {
+  QAction* a = bar->addSeparator();
+  if (!name.isEmpty()) a->setObjectName(name);
+}
+
+QAction* addMenuItem(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut) {
+  auto* a = new QAction(caption, menu);
+  a->setObjectName(name);
+  if (!shortcut.isEmpty()) {
+    a->setShortcut(QKeySequence(shortcut));
+    a->setShortcutContext(Qt::WindowShortcut);
+  }
+  menu->addAction(a);
+  return a;
+}
+
+}  // namespace varno::forms::parts

@@ -1,0 +1,36 @@
+#pragma once
+// Building blocks the base forms share: the white tool-bar panel and the flat
+// speed buttons that sit on it.
+#include <QSize>
+#include <QString>
+
+class QFrame;
+class QToolBar;
+class QToolButton;
+class QWidget;
+class QMenu;
+class QAction;
+
+namespace varno::forms::parts {
+
+struct ToolBarPanel {
+  QFrame* panel = nullptr;     // Panel_ToolBar
+  QFrame* bevel = nullptr;     // Bevel_Panel
+  QFrame* topPanel = nullptr;  // Panel_TopToolBar
+  QToolBar* toolBar = nullptr; // ToolBar1
+};
+
+// Panel_ToolBar (white, 37 pixels, on top of the form's layout) with its bevel,
+// top strip and tool bar whose buttons are buttonSize.
+ToolBarPanel addToolBarPanel(QWidget* form, QSize buttonSize);
+
+// A flat speed button on the tool bar; bold navy text when boldNavy.
+QToolButton* addSpeedButton(QToolBar* bar, const QString& name, const QString& caption, const QString& hint,
+                            bool boldNavy = true);
+// A thin divider on the tool bar.
+void addSeparator(QToolBar* bar, const QString& name = QString());
+
+// A menu item of a pop-up menu (parented to the menu, as the read-only mode expects).
+QAction* addMenuItem(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut = QString());
+
+}  // namespace varno::forms::parts
