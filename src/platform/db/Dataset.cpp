@@ -327,11 +327,8 @@ std::string_view Dataset::textAt(int row, const Field& f) const {
   uint32_t rec = view_[static_cast<size_t>(row)];
   const auto& c = store_.cols[static_cast<size_t>(f.column_)];
   if (!c.isText()) return {};
-  if (isEditing() && static_cast<int>(rec) == editRec_ && !buf_.empty()) {
-    const Value& v = buf_[static_cast<size_t>(f.column_)];
-    (void)v;
-    return {};  // the row being edited: read it through valueAt
-  }
+  // The row being edited is in the edit buffer: read it through valueAt.
+  if (isEditing() && static_cast<int>(rec) == editRec_ && !buf_.empty()) return {};
   uint32_t p = rows_[rec].cur;
   return c.null[p] ? std::string_view() : c.text(p);
 }
@@ -679,13 +676,11 @@ void Dataset::cancel() {
   fire(beforeCancel);
   bool inserting = state_ == DatasetState::Insert;
   if (inserting) {
-    uint32_t gone = rows_[static_cast<size_t>(editRec_)].id;
     rows_.erase(rows_.begin() + editRec_);
     forceVisibleId_ = 0;
     int keepPos = pos_;
     rebuildView(0, false);
     pos_ = std::min(keepPos, recordCount() - 1);
-    (void)gone;
   }
   editRec_ = -1;
   buf_.clear();
@@ -875,21 +870,6 @@ bool Dataset::updatesPending() const {
 UpdateStatus Dataset::updateStatus() const {
   const detail::RowRec* r = editRec_ >= 0 ? &rows_[static_cast<size_t>(editRec_)] : readRec();
   return r ? r->status : RowStatus::Unmodified;
-}
-
-bool Dataset::matchesKey(size_t recIndex, const std::vector<Field*>& fs, const std::vector<Value>& vals,
-                         bool useOld) const {
-  const auto& r = rows_[recIndex];
-  LocateOptions exact;
-  for (size_t k = 0; k < fs.size(); ++k)
-    if (!sameValue(store_.cols[static_cast<size_t>(fs[k]->column_)].get(useOld ? r.old : r.cur), vals[k], exact))
-      return false;
-  return true;
-}
-
-uint32_t Dataset::readPhys() const {
-  const detail::RowRec* r = readRec();
-  return r ? r->cur : 0;
 }
 
 }  // namespace varno::db

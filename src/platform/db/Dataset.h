@@ -145,7 +145,9 @@ class Dataset {
   bool isNullAt(int row, const Field& f) const;
   Value valueAt(int row, const Field& f) const;
   double asFloatAt(int row, const Field& f) const;
-  std::string_view textAt(int row, const Field& f) const;  // String/Memo/Blob; "" otherwise
+  // String/Memo/Blob as stored, without a copy; "" for other types and for the row
+  // being edited (read that one with valueAt).
+  std::string_view textAt(int row, const Field& f) const;
   UpdateStatus updateStatusAt(int row) const;
 
   // ---- events: replaceable closures; a handler may throw to stop the action ----
@@ -194,7 +196,6 @@ class Dataset {
   void transactionEnded(bool committed);
 
   const detail::RowRec* readRec() const;
-  uint32_t readPhys() const;
   bool readFromBuffer() const;
   Value readValue(const Field& f) const;
   Value readOldValue(const Field& f) const;
@@ -209,7 +210,6 @@ class Dataset {
   void settleRow(size_t recIndex);
   size_t recIndexOfPos(int pos) const { return view_[static_cast<size_t>(pos)]; }
   std::vector<std::string> bookmarkKeyFields() const;
-  bool matchesKey(size_t recIndex, const std::vector<Field*>& fs, const std::vector<Value>& vals, bool useOld) const;
   void fire(const Event& e) {
     if (e) e(*this);
   }

@@ -471,7 +471,8 @@ void rewriteRownum(Seq& s, Segment g, bool onlySegment) {
       fail("ROWNUM compared with something other than a number");
     }
   }
-  if (!onlySegment) fail("ROWNUM in a SELECT combined with UNION, MINUS or INTERSECT");
+  if (!onlySegment && hasTop(s, g.sel, g.end, "ORDER"))
+    fail("ROWNUM in a branch of UNION, MINUS or INTERSECT that ends with ORDER BY");
   // Oracle counts the rows before it groups them: such a limit has no LIMIT form. Before
   // ORDER BY or DISTINCT it picks arbitrary rows, of which LIMIT's are one possible choice.
   for (size_t i = g.sel + 1; i < g.end; ++i) {
@@ -491,16 +492,23 @@ void rewriteRownum(Seq& s, Segment g, bool onlySegment) {
       at = i;
       break;
     }
-  Seq out(s.begin(), s.begin() + g.where);
+  Seq seg(s.begin() + g.sel, s.begin() + g.where);
   if (!keep.empty()) {
-    out.push_back(word("WHERE"));
+    seg.push_back(word("WHERE"));
     Seq w = joinWith(keep, word("AND"));
-    out.insert(out.end(), w.begin(), w.end());
+    seg.insert(seg.end(), w.begin(), w.end());
   }
-  out.insert(out.end(), s.begin() + g.whereEnd, s.begin() + at);
-  out.push_back(word("LIMIT"));
-  out.push_back(raw(limit));
-  out.insert(out.end(), s.begin() + at, s.end());
+  seg.insert(seg.end(), s.begin() + g.whereEnd, s.begin() + at);
+  seg.push_back(word("LIMIT"));
+  seg.push_back(raw(limit));
+  seg.insert(seg.end(), s.begin() + at, s.begin() + g.end);
+  Seq out(s.begin(), s.begin() + g.sel);
+  if (onlySegment) {
+    out.insert(out.end(), seg.begin(), seg.end());
+  } else {
+    out.push_back(group(std::move(seg)));  // a branch of a set operation takes LIMIT in parentheses
+  }
+  out.insert(out.end(), s.begin() + g.end, s.end());
   s = std::move(out);
 }
 
@@ -561,6 +569,12 @@ void rewriteLevels(Seq& s, Ctx& ctx) {
         itemEnd = j;
       }
       g = scanSegment(s, sel);
+    }
+    // ROWNUM in the select list numbers the rows as they come
+    {
+      size_t listEnd = g.from == Segment::npos ? g.end : g.from;
+      for (size_t i = sel + 1; i < listEnd; ++i)
+        if (s[i].is("ROWNUM") && !s[i - 1].isOp(".")) s[i] = raw("row_number() OVER ()");
     }
     bool outer = false, rownum = false;
     for (size_t i = sel; i < g.end; ++i) {
