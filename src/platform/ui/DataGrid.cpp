@@ -517,7 +517,8 @@ QString DataGrid::footerText(int column) const {
   const GridColumn& c = columns_[static_cast<size_t>(column)];
   if (c.footer == GridColumn::Footer::None) return QString();
   const double v = footerValue(column);
-  if (c.footer == GridColumn::Footer::Count) return QString::number(static_cast<long long>(v));
+  if (c.footer == GridColumn::Footer::Count && c.footerFormat.isEmpty())
+    return QString::number(static_cast<long long>(v));
   std::string pattern = c.footerFormat.toStdString();
   if (pattern.empty())
     if (db::Field* f = columnField(column)) pattern = f->displayFormat();

@@ -40,7 +40,7 @@ struct GridColumn {
   QString checkedValue = QStringLiteral("1");
   QString uncheckedValue = QStringLiteral("0");
   Footer footer = Footer::None;
-  QString footerFormat;  // number pattern of a sum; empty: the field's display format
+  QString footerFormat;  // number pattern of a sum or count ("Total:,0"); empty: the field's display format, a plain count
 };
 
 // Colours of one cell; the callbacks change what they need.

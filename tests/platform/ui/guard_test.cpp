@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPushButton>
 #include <stdexcept>
 
 #include "platform/ui/Abort.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
 using namespace varno::ui;
@@ -64,4 +66,19 @@ TEST(Guard, ConnectedHandlersRunInsideTheGuard) {
   b.click();
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(probe.seen, std::vector<std::string>{"second click"});
+}
+
+TEST(WaitCursor, IsRestoredAlsoWhenTheOperationFails) {
+  ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+  try {
+    WaitCursor outer;
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    {
+      WaitCursor inner;
+    }
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    throw std::runtime_error("falha no meio");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
