@@ -581,6 +581,23 @@ TEST_F(TranslatedSql, NullConcatenatesAsEmptyText) {
   EXPECT_EQ(r.rows.size(), 3u);
 }
 
+TEST_F(TranslatedSql, RownumInUnionBranchesAndSelectList) {
+  Result u = db.sql(
+      "SELECT CODIGO_CLIENTE, 1 COLUNA FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = $1 AND ROWNUM = 1 "
+      "UNION ALL SELECT CODIGO_CLIENTE_REMESSA, 2 FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = $1 "
+      "AND CODIGO_CLIENTE_REMESSA IS NOT NULL AND ROWNUM = 1",
+      {"500"});
+  ASSERT_OK(u);
+  ASSERT_EQ(u.rows.size(), 2u);
+  EXPECT_EQ(u.str(1, 0), "102");
+  Result n = db.sql("SELECT X.*, ROWNUM - 1 NUM_LINHA FROM (SELECT SEQUENCIAL_PEDIDO FROM VARNO_VEN.PEDIDO ORDER BY 1) X");
+  ASSERT_OK(n);
+  ASSERT_EQ(n.rows.size(), 5u);
+  EXPECT_EQ(n.str(0, 1), "0");
+  EXPECT_EQ(n.str(4, 0), "9005");
+  EXPECT_EQ(n.str(4, 1), "4");
+}
+
 TEST_F(TranslatedSql, OuterJoinKeepsRowsWithoutPartner) {
   Result r = db.sql(
       "SELECT PD.SEQUENCIAL_PEDIDO, CL.NOME_FANTAZIA FROM VARNO_VEN.PEDIDO PD, VARNO_FIN.CLIENTE CL "

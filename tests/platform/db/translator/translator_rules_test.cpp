@@ -136,6 +136,13 @@ const Case kCases[] = {
     {"rownum in a subquery", "select a from t where b = (select c from u where rownum = 1)",
      "select a from t where b = (select c from u LIMIT 1)"},
     {"rownum with order by", "select a from t where rownum <= 5 order by a", "select a from t order by a LIMIT 5"},
+    {"rownum in the branches of a union",
+     "SELECT CODIGO_CLIENTE_1 CODIGO_CLIENTE, 1 COLUNA FROM D WHERE P = $1 AND CODIGO_CLIENTE_1 IS NOT NULL AND ROWNUM = 1 "
+     "UNION ALL SELECT CODIGO_CLIENTE_2, 2 FROM D WHERE P = $1 AND CODIGO_CLIENTE_2 IS NOT NULL AND ROWNUM = 1",
+     "(SELECT CODIGO_CLIENTE_1 AS CODIGO_CLIENTE, 1 AS COLUNA FROM D WHERE P = $1 AND CODIGO_CLIENTE_1 IS NOT NULL LIMIT 1) "
+     "UNION ALL (SELECT CODIGO_CLIENTE_2, 2 FROM D WHERE P = $1 AND CODIGO_CLIENTE_2 IS NOT NULL LIMIT 1)"},
+    {"rownum in the select list", "select x.*, rownum - 1 num_linha from (select a from t order by a) x",
+     "select x.*, row_number() OVER () - 1 AS num_linha from (select a from t order by a) x"},
     {"rownum before for update", "select a from t where rownum = 1 for update", "select a from t LIMIT 1 for update"},
     // (+)
     {"outer join",
@@ -191,12 +198,11 @@ TEST_P(Refuses, NamesTheConstruct) {
 }
 
 const Refusal kRefusals[] = {
-    {"select rownum, a from t", "ROWNUM"},
     {"select a from t where rownum = 2", "ROWNUM = 2"},
     {"select a from t where rownum > 1", "ROWNUM"},
     {"select a, count(*) from t where rownum <= 5 group by a", "GROUP"},
     {"select count(*) from t where rownum <= 5", "aggregate"},
-    {"select a from t where rownum = 1 union select b from u", "UNION"},
+    {"select a from t union select b from u where rownum = 1 order by 1", "ORDER BY"},
     {"select a from t where a = 1 or rownum = 1", "ROWNUM"},
     {"update t set a = 1 where rownum = 1", "ROWNUM"},
     {"select * from ta a, tb b where a.id = b.id(+) or a.k = 1", "OR"},
@@ -237,8 +243,8 @@ TEST(SqlTranslator, CachedResultIsTheSameObject) {
 }
 
 TEST(SqlTranslator, FailedTextIsNotCachedAsTranslated) {
-  EXPECT_THROW(translateSql("select rownum from t"), SqlTranslateError);
-  EXPECT_THROW(translateSql("select rownum from t"), SqlTranslateError);
+  EXPECT_THROW(translateSql("select a from t where rownum > 2"), SqlTranslateError);
+  EXPECT_THROW(translateSql("select a from t where rownum > 2"), SqlTranslateError);
 }
 
 TEST(SqlTranslator, RecognisesBlocks) {
