@@ -188,3 +188,10 @@ TEST_F(CachedTest, ARowChangedAgainAfterItsApplyInTheTransactionIsModified) {
   EXPECT_EQ(nomeNoBanco(8), "Fraldinha nova");
   EXPECT_FALSE(q->updatesPending());
 }
+
+TEST_F(CachedTest, HarmlessModifyOfDualCountsAsTouchingItsRow) {
+  upd.modifySql().setText("UPDATE DUAL SET DUMMY = DUMMY");
+  setNome(1, "só na tela");
+  EXPECT_NO_THROW(grava());
+  EXPECT_EQ(nomeNoBanco(1), "Alcatra");
+}
