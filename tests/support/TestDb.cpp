@@ -1,9 +1,11 @@
 #include "TestDb.h"
 
+#include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <cstdlib>
 #include <stdexcept>
@@ -104,5 +106,22 @@ void tearDownDatabase() {
 }
 
 void superExec(const std::string& sql) { execSuper(databaseName(), sql); }
+
+int runAllTests(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  try {
+    setUpDatabase(argv[0]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  int rc = RUN_ALL_TESTS();
+  try {
+    tearDownDatabase();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+  }
+  return rc;
+}
 
 }  // namespace varno::test

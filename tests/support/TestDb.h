@@ -22,6 +22,9 @@ std::string host();
 std::string port();
 // Runs one SQL text as the superuser on the test database; throws on failure.
 void superExec(const std::string& sql);
+// The body of both test mains: gtest set-up, the binary's database, the tests, the clean-up.
+int runAllTests(int argc, char** argv);
+
 // Creates one more fresh database from the template (for tests that need isolation); returns its name.
 std::string createFreshDatabase(const std::string& suffix);
 
