@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -164,6 +165,63 @@ class DataGridView : public QTableView {
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
   }
+  std::function<void()> geometryChanged;
+  std::function<int()> coveredLeft;  // width covered by the frozen columns
+
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
+    QTableView::scrollTo(index, hint);
+    const int covered = coveredLeft ? coveredLeft() : 0;
+    if (covered <= 0 || !index.isValid() || isColumnHidden(index.column())) return;
+    const QRect r = visualRect(index);
+    if (r.left() < covered && horizontalHeader()->sectionPosition(index.column()) >= covered)
+      horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (covered - r.left()));
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QTableView::resizeEvent(e);
+    if (geometryChanged) geometryChanged();
+  }
+  void updateGeometries() override {
+    QTableView::updateGeometries();
+    if (geometryChanged) geometryChanged();
+  }
+};
+
+class DataGridBands : public QWidget {
+ public:
+  explicit DataGridBands(DataGrid* grid) : QWidget(grid), g_(grid) {}
+  QSize sizeHint() const override { return {100, QFontMetrics(font()).height() + 6}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const GridStyleSheet& s = g_->gridStyle();
+    const GridStyleElement& el = s.bandHeader.background.isValid() ? s.bandHeader : s.header;
+    p.fillRect(rect(), el.background);
+    p.setFont(s.bandHeader.background.isValid() ? s.bandHeader.font : s.header.font);
+    const QColor line = s.footer.background.darker(130);
+    // the frozen bands last, over whatever scrolled under them
+    for (int pass = 0; pass < 2; ++pass)
+      for (int i = 0; i < static_cast<int>(g_->bands_.size()); ++i) {
+        const bool frozen = g_->bands_[static_cast<size_t>(i)].firstColumn < g_->frozenCount_;
+        if (frozen != (pass == 1)) continue;
+        QRect r = g_->bandRect(i);
+        if (r.isEmpty()) continue;
+        r.moveTop(0);
+        r.setHeight(height());
+        r.translate(-mapTo(g_, QPoint(0, 0)).x(), 0);
+        p.fillRect(r, el.background);
+        p.setPen(line);
+        p.drawLine(r.topRight(), r.bottomRight());
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.setPen(el.text.isValid() ? el.text : QColor(Qt::black));
+        p.drawText(r, Qt::AlignCenter, g_->bands_[static_cast<size_t>(i)].caption);
+      }
+  }
+
+ private:
+  DataGrid* g_;
 };
 
 class DataGridFooter : public QWidget {
@@ -178,14 +236,13 @@ class DataGridFooter : public QWidget {
     p.fillRect(rect(), s.footer.background);
     p.setPen(s.footer.text);
     p.setFont(s.footer.font);
-    QTableView* v = g_->view();
-    QHeaderView* h = v->horizontalHeader();
-    const int x0 = v->viewport()->mapTo(g_, QPoint(0, 0)).x() - mapTo(g_, QPoint(0, 0)).x();
+    const int x0 = mapTo(g_, QPoint(0, 0)).x();
     for (int i = 0; i < g_->columnCount(); ++i) {
-      if (v->isColumnHidden(i)) continue;
       const QString t = g_->footerText(i);
       if (t.isEmpty()) continue;
-      QRect r(x0 + h->sectionViewportPosition(i), 0, h->sectionSize(i), height());
+      QRect r = g_->columnSpan(i);
+      if (r.isEmpty()) continue;
+      r = QRect(r.left() - x0, 0, r.width(), height());
       r.adjust(3, 0, -3, 0);
       const Qt::Alignment a =
           g_->column(i).footer == GridColumn::Footer::Sum ? Qt::AlignRight : Qt::AlignLeft;
@@ -215,9 +272,18 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), style_(&gridStyleSheet(QS
   view_->setWordWrap(false);
   footer_ = new DataGridFooter(this);
   footer_->setVisible(false);
+  bandRow_ = new DataGridBands(this);
+  bandRow_->setVisible(false);
+  view_->coveredLeft = [this] { return frozenWidth(); };
+  view_->geometryChanged = [this] {
+    updateFrozenGeometry();
+    bandRow_->update();
+    footer_->update();
+  };
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
   lay->setSpacing(0);
+  lay->addWidget(bandRow_);
   lay->addWidget(view_);
   lay->addWidget(footer_);
   setFocusProxy(view_);
@@ -227,8 +293,16 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), style_(&gridStyleSheet(QS
             if (!syncing_ && cur.isValid() && cur.row() != prev.row()) rowChangedByUser(cur.row());
           });
   connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int i) { titleClicked(i); });
-  connect(view_->horizontalHeader(), &QHeaderView::sectionResized, footer_, [this] { footer_->update(); });
-  connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_, [this] { footer_->update(); });
+  connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int i, int, int w) {
+    if (frozen_ && i < frozenCount_) frozen_->setColumnWidth(i, w);
+    updateFrozenGeometry();
+    footer_->update();
+    bandRow_->update();
+  });
+  connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    footer_->update();
+    bandRow_->update();
+  });
   connect(view_, &QTableView::doubleClicked, this,
           [this](const QModelIndex& i) { emit cellDoubleClicked(i.row(), i.column()); });
   applyStyle();
@@ -341,6 +415,100 @@ void DataGrid::applyColumns() {
     if (w <= 0) w = std::clamp((f ? f->displayWidth() : 10) * charWidth + 8, 30, 400);
     view_->setColumnWidth(i, w);
   }
+  if (frozen_) {
+    for (int i = 0; i < columnCount(); ++i) {
+      frozen_->setColumnHidden(i, i >= frozenCount_ || view_->isColumnHidden(i));
+      frozen_->setColumnWidth(i, view_->columnWidth(i));
+    }
+    updateFrozenGeometry();
+  }
+  bandRow_->update();
+}
+
+void DataGrid::setBands(const std::vector<GridBand>& bands) {
+  bands_ = bands;
+  bandRow_->setVisible(!bands_.empty());
+  bandRow_->update();
+}
+
+QRect DataGrid::columnSpan(int column) const {
+  if (column < 0 || column >= columnCount() || view_->isColumnHidden(column)) return {};
+  QHeaderView* h = view_->horizontalHeader();
+  const int x0 = view_->viewport()->mapTo(this, QPoint(0, 0)).x();
+  const bool frozen = column < frozenCount_;
+  int left = x0 + (frozen ? h->sectionPosition(column) : h->sectionViewportPosition(column));
+  int right = left + h->sectionSize(column);
+  if (!frozen) {
+    // scrolled under the frozen columns, or out of the viewport
+    left = std::max(left, x0 + frozenWidth());
+    right = std::min(right, x0 + view_->viewport()->width());
+  }
+  if (right <= left) return {};
+  return QRect(left, 0, right - left, 1);
+}
+
+QRect DataGrid::bandRect(int band) const {
+  if (band < 0 || band >= static_cast<int>(bands_.size())) return {};
+  const GridBand& b = bands_[static_cast<size_t>(band)];
+  QRect r;
+  for (int c = b.firstColumn; c < b.firstColumn + b.columnCount; ++c) r |= columnSpan(c);
+  if (r.isEmpty()) return {};
+  return QRect(r.left(), bandRow_->y(), r.width(), bandRow_->height());
+}
+
+void DataGrid::setFrozenColumns(int n) {
+  frozenCount_ = std::max(0, n);
+  if (frozenCount_ == 0) {
+    delete frozen_;
+    frozen_ = nullptr;
+    view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    applyColumns();
+    return;
+  }
+  if (!frozen_) {
+    frozen_ = new DataGridView(view_);
+    frozen_->setObjectName(QStringLiteral("frozen"));
+    frozen_->setModel(model_);
+    frozen_->setSelectionModel(view_->selectionModel());
+    frozen_->setSelectionBehavior(view_->selectionBehavior());
+    frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    frozen_->verticalHeader()->hide();
+    frozen_->verticalHeader()->setDefaultSectionSize(view_->verticalHeader()->defaultSectionSize());
+    frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    frozen_->horizontalHeader()->setHighlightSections(false);
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setFrameStyle(QFrame::NoFrame);
+    frozen_->setWordWrap(false);
+    frozen_->setVerticalScrollMode(view_->verticalScrollMode());
+    view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, view_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(frozen_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int i) { titleClicked(i); });
+    connect(frozen_, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& i) { emit cellDoubleClicked(i.row(), i.column()); });
+    frozen_->show();
+    applyStyle();
+  }
+  applyColumns();
+}
+
+QTableView* DataGrid::frozenView() const { return frozen_; }
+
+int DataGrid::frozenWidth() const {
+  int w = 0;
+  for (int i = 0; i < std::min(frozenCount_, columnCount()); ++i)
+    if (!view_->isColumnHidden(i)) w += view_->columnWidth(i);
+  return w;
+}
+
+void DataGrid::updateFrozenGeometry() {
+  if (!frozen_) return;
+  const int fw = view_->frameWidth();
+  frozen_->setGeometry(fw + (view_->verticalHeader()->isVisible() ? view_->verticalHeader()->width() : 0), fw,
+                       frozenWidth(), view_->viewport()->height() + view_->horizontalHeader()->height());
+  frozen_->verticalScrollBar()->setValue(view_->verticalScrollBar()->value());
 }
 
 void DataGrid::setReadOnly(bool on) {
@@ -420,17 +588,23 @@ void DataGrid::rowChangedByUser(int row) {
 void DataGrid::titleClicked(int column) {
   if (onTitleClick) guard([&] { onTitleClick(column); });
   // The header flips its own marker on a click; the screen's decision holds.
-  QHeaderView* h = view_->horizontalHeader();
-  h->setSortIndicatorShown(sortColumn_ >= 0);
-  if (sortColumn_ >= 0) h->setSortIndicator(sortColumn_, sortOrder_);
+  for (QTableView* v : {static_cast<QTableView*>(view_), static_cast<QTableView*>(frozen_)}) {
+    if (!v) continue;
+    QHeaderView* h = v->horizontalHeader();
+    h->setSortIndicatorShown(sortColumn_ >= 0);
+    if (sortColumn_ >= 0) h->setSortIndicator(sortColumn_, sortOrder_);
+  }
 }
 
 void DataGrid::setSortMarker(int column, Qt::SortOrder order) {
   sortColumn_ = column;
   sortOrder_ = order;
-  QHeaderView* h = view_->horizontalHeader();
-  h->setSortIndicatorShown(column >= 0);
-  h->setSortIndicator(column, order);
+  for (QTableView* v : {static_cast<QTableView*>(view_), static_cast<QTableView*>(frozen_)}) {
+    if (!v) continue;
+    QHeaderView* h = v->horizontalHeader();
+    h->setSortIndicatorShown(column >= 0);
+    h->setSortIndicator(column, order);
+  }
 }
 
 void DataGrid::clearSortMarker() { setSortMarker(-1, Qt::AscendingOrder); }
@@ -461,6 +635,14 @@ void DataGrid::applyStyle() {
           .arg(s.footer.background.darker(130).name()));
   view_->verticalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; color: %2; }")
                                              .arg(s.indicator.background.name(), s.indicator.text.name()));
+  if (frozen_) {
+    frozen_->setFont(view_->font());
+    frozen_->setPalette(view_->palette());
+    frozen_->horizontalHeader()->setStyleSheet(view_->horizontalHeader()->styleSheet());
+  }
+  bandRow_->setFont(s.bandHeader.background.isValid() ? s.bandHeader.font : s.header.font);
+  bandRow_->updateGeometry();
+  bandRow_->update();
   footer_->update();
   view_->viewport()->update();
 }

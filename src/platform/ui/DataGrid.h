@@ -6,7 +6,9 @@
 // Columns: field, title, width, alignment, read-only, visible, footer (count or
 // sum). Without columns added by code the grid shows every visible field. A
 // check column (GridColumn::checkBox) writes its value and posts the row at
-// once when clicked. Row and cell colours come from callbacks that read the row
+// once when clicked. Bands put captions over column groups; the first columns
+// can be frozen (they stay when the grid scrolls sideways). Row and cell
+// colours come from callbacks that read the row
 // through the fields' *At(row) getters. A title click calls onTitleClick; the
 // screen sorts and sets the sort marker. Enter moves to the next column and
 // wraps to the first (enterMovesColumn; off for grids whose Enter leaves the
@@ -15,6 +17,7 @@
 // The grid's current row follows the dataset's cursor and the other way round.
 #include <QColor>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QTableView>
 #include <QWidget>
@@ -43,6 +46,13 @@ struct GridColumn {
   QString footerFormat;  // number pattern of a sum or count ("Total:,0"); empty: the field's display format, a plain count
 };
 
+// A caption over a group of adjacent columns (banded views).
+struct GridBand {
+  QString caption;
+  int firstColumn = 0;
+  int columnCount = 1;
+};
+
 // Colours of one cell; the callbacks change what they need.
 struct CellStyle {
   QColor background;
@@ -53,6 +63,7 @@ struct CellStyle {
 class DataGridModel;
 class DataGridView;
 class DataGridFooter;
+class DataGridBands;
 
 class DataGrid : public QWidget, public EnterColumnStepper {
   Q_OBJECT
@@ -101,6 +112,21 @@ class DataGrid : public QWidget, public EnterColumnStepper {
   int sortColumn() const { return sortColumn_; }
   Qt::SortOrder sortOrder() const { return sortOrder_; }
 
+  // ---- bands and the frozen left band ----
+  // Captions over column groups, drawn in the style sheet's BandHeader colours
+  // (the header colours under "Default"). An empty list hides the band row.
+  void setBands(const std::vector<GridBand>& bands);
+  const std::vector<GridBand>& bands() const { return bands_; }
+  // Where a band's caption is drawn, in the grid's coordinates (empty when none of
+  // its columns is visible).
+  QRect bandRect(int band) const;
+  // The first n columns stay in place when the grid scrolls sideways.
+  void setFrozenColumns(int n);
+  int frozenColumns() const { return frozenCount_; }
+  QTableView* frozenView() const;  // the view that draws them; nullptr when none
+  // Where a column is drawn, in the grid's coordinates (left and width).
+  QRect columnSpan(int column) const;
+
   // ---- footer ----
   bool footerVisible() const;
   void setFooterVisible(bool on);
@@ -120,9 +146,12 @@ class DataGrid : public QWidget, public EnterColumnStepper {
  private:
   friend class DataGridModel;
   friend class DataGridFooter;
+  friend class DataGridBands;
   void rebuildColumns();
   void applyColumns();
   void applyStyle();
+  void updateFrozenGeometry();
+  int frozenWidth() const;
   void syncFromDataset();
   void rowChangedByUser(int row);
   void titleClicked(int column);
@@ -141,6 +170,10 @@ class DataGrid : public QWidget, public EnterColumnStepper {
   DataGridModel* model_;
   DataGridView* view_;
   DataGridFooter* footer_;
+  DataGridBands* bandRow_;
+  DataGridView* frozen_ = nullptr;
+  int frozenCount_ = 0;
+  std::vector<GridBand> bands_;
   mutable bool footerValid_ = false;
   mutable std::vector<double> footerValues_;
   std::vector<QMetaObject::Connection> connections_;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -275,4 +276,53 @@ TEST(GridStyleSheets, TheTwoSheetsAndTheirColours) {
   grid.setStyleSheetName("Default2");
   EXPECT_EQ(&grid.gridStyle(), &d2);
   EXPECT_EQ(grid.view()->palette().color(QPalette::Inactive, QPalette::Highlight), QColor("#0A246A"));
+}
+
+TEST_F(GridFixture, BandsSpanTheirColumns) {
+  grid->setStyleSheetName("Default2");
+  grid->setBands({{"Pedido", 0, 2}, {"Valores", 2, 2}});
+  grid->resize(600, 300);
+  QApplication::processEvents();
+  const QRect a = grid->bandRect(0), b = grid->bandRect(1);
+  ASSERT_FALSE(a.isEmpty());
+  EXPECT_EQ(a.width(), grid->view()->columnWidth(0) + grid->view()->columnWidth(1));
+  EXPECT_EQ(b.left(), a.left() + a.width());
+  EXPECT_EQ(b.width(), grid->view()->columnWidth(2) + grid->view()->columnWidth(3));
+  EXPECT_LT(a.bottom(), grid->view()->geometry().top() + 1) << "the band row sits above the titles";
+  grid->view()->setColumnHidden(0, true);
+  EXPECT_EQ(grid->bandRect(0).width(), grid->view()->columnWidth(1));
+  grid->setBands({});
+  EXPECT_TRUE(grid->bandRect(0).isEmpty());
+}
+
+TEST_F(GridFixture, FrozenColumnsStayWhenTheGridScrollsSideways) {
+  useColumns();  // visible: 0 (check), 1 (Nome), 3 (Valor)
+  GridColumn wide;
+  wide.fieldName = "NOME";
+  wide.width = 900;
+  wide.title = "Longo";
+  grid->addColumn(wide);  // column 4
+  grid->resize(400, 300);
+  grid->setFrozenColumns(2);
+  QApplication::processEvents();
+  QTableView* frozen = grid->frozenView();
+  ASSERT_NE(frozen, nullptr);
+  EXPECT_EQ(frozen->selectionModel(), grid->view()->selectionModel());
+  EXPECT_FALSE(frozen->isColumnHidden(0));
+  EXPECT_FALSE(frozen->isColumnHidden(1));
+  EXPECT_TRUE(frozen->isColumnHidden(3));
+  const int frozenWidth = grid->view()->columnWidth(0) + grid->view()->columnWidth(1);
+  EXPECT_EQ(frozen->width(), frozenWidth);
+  const QRect nomeBefore = grid->columnSpan(1);
+  grid->view()->horizontalScrollBar()->setValue(grid->view()->horizontalScrollBar()->maximum());
+  EXPECT_EQ(grid->columnSpan(1), nomeBefore) << "a frozen column does not move";
+  EXPECT_TRUE(grid->columnSpan(3).isEmpty() || grid->columnSpan(3).left() >= nomeBefore.right())
+      << "scrolled columns pass under the frozen ones";
+  // selecting a scrolled column brings it out from under the frozen ones
+  grid->view()->horizontalScrollBar()->setValue(grid->view()->horizontalScrollBar()->maximum());
+  grid->setCurrentColumn(3);
+  grid->view()->scrollTo(grid->view()->currentIndex());
+  EXPECT_GE(grid->view()->visualRect(grid->view()->currentIndex()).left(), frozenWidth);
+  grid->setFrozenColumns(0);
+  EXPECT_EQ(grid->frozenView(), nullptr);
 }
