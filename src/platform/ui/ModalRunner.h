@@ -1,6 +1,6 @@
 #pragma once
 // Runs a form modally. Production runs Qt's modal event loop; tests install
-// ui::testing::ScriptedModalRunner, whose drivers fill fields, click buttons and
+// uitest::ScriptedModalRunner, whose drivers fill fields, click buttons and
 // set the modal result without a human and without an event loop.
 namespace varno::ui {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The only way code shows a message box, asks a question, asks for a text or a
 // file name. prompts() is the process-wide instance: Qt dialogs in production,
-// ui::testing::ScriptedPrompts in tests.
+// uitest::ScriptedPrompts in tests.
 #include <QString>
 #include <optional>
 
