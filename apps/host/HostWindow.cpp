@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenuBar>
 
@@ -48,4 +49,8 @@ HostWindow::HostWindow(PGconn* conn, LibraryEntryPoints* lib) : conn_(conn), lib
   exp->addAction("&Sair", this, &QWidget::close);
 }
 
-void HostWindow::closeEvent(QCloseEvent* e) { e->accept(); }
+// Closing the host ends the program, also while library screens are still open.
+void HostWindow::closeEvent(QCloseEvent* e) {
+  e->accept();
+  QCoreApplication::quit();
+}

@@ -94,11 +94,12 @@ int main(int argc, char** argv) {
   {
     HostWindow window(conn, &lib);
     window.show();
-    if (smoke) {
-      // Start-up check: open the manifest list modeless, then leave.
+    // The manifest list is the program's main screen: open it at start (modeless,
+    // so the host's menu stays usable).
+    if (!app.arguments().contains("--no-manifest"))
       QTimer::singleShot(0, &window, [&] { lib.executaRomaneio(nullptr, 0); });
-      QTimer::singleShot(1500, &app, [&] { window.close(); app.quit(); });
-    }
+    // Start-up check: leave after a moment.
+    if (smoke) QTimer::singleShot(1500, &app, [&] { window.close(); app.quit(); });
     rc = app.exec();
   }
   lib.libExit();
