@@ -2,13 +2,16 @@
 // OK/Cancel dialog base. The buttons only close the form; the derived dialog
 // sets the modal result. Enter moves to the next control (memos keep it; in a
 // data grid it moves to the next column and wraps).
+#include <QAction>
+#include <QFrame>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QVBoxLayout>
 
 #include "platform/ui/Form.h"
 
-class QFrame;
-class QToolBar;
-class QToolButton;
 
 namespace varno::forms {
 

@@ -2,11 +2,14 @@
 // Dialog base: a close button ("&Sair", also Esc through the pop-up item Sair1)
 // and Enter as Tab (in a data grid Enter moves to the next column and wraps).
 // Enter also leaves memos.
+#include <QAction>
+#include <QFrame>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include "forms/C_Global_Form.h"
 
-class QAction;
-class QMenu;
-class QToolButton;
 
 namespace varno::forms {
 

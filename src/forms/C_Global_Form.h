@@ -2,12 +2,16 @@
 // Tool-bar frame of the dialogs: a white tool-bar panel on top, a centred
 // fixed-size window. Derived dialogs add their buttons to ToolBar1 and their
 // controls below the panel (formLayout()).
+#include <QAction>
+#include <QFrame>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QVBoxLayout>
 
 #include "platform/ui/Form.h"
 
-class QFrame;
-class QToolBar;
 
 namespace varno::forms {
 

@@ -1,12 +1,16 @@
 #pragma once
 // Tool-bar frame of the dialogs in the second control style (a separator panel
 // inside the tool bar).
+#include <QAction>
+#include <QFrame>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QVBoxLayout>
 
 #include "platform/ui/Form.h"
 
-class QFrame;
-class QToolBar;
 
 namespace varno::forms {
 
