@@ -11,9 +11,6 @@ namespace varno::forms {
 
 TF_DetailGrid5::TF_DetailGrid5(QWidget* parent) : TF_DetailGridBase(Variant::Five, parent) {
   setObjectName(QStringLiteral("F_DetailGrid5"));
-  setFixedSize(size());  // single border
-  setMinimumSize(0, 0);
-  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
 void TF_DetailGrid5::NovoRegistro(db::Dataset& query) { openNew(query); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <memory>
@@ -246,6 +247,39 @@ TEST_F(DetailGrid, ClosePromptAnswers) {
     EXPECT_EQ(q->fieldByName("NOME").asString(), c.nomeNaTela);
     EXPECT_EQ(q->state(), db::DatasetState::Browse);
   }
+}
+
+TEST_F(DetailGrid, YesToTheCloseQuestionWithAFailingSaveKeepsTheEditorOpen) {
+  Editor2 f;
+  ScriptedPrompts prompts;
+  prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrYes)
+      .expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+  ScriptedModalRunner runner;
+  runner.once("F_TesteEditor", [&](ui::Form& form) {
+    q->fieldByName("VALOR").setAsFloat(-3);
+    uitest::click(form, "B_Sair");
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(q->fieldByName("VALOR").asFloat(), -3);
+    EXPECT_EQ(q->state(), db::DatasetState::Edit);
+    uitest::click(form, "B_Sair");
+  });
+  f.AlteraRegistro(*q);
+  EXPECT_EQ(logs(), 0);
+  EXPECT_EQ(db::scalar("SELECT valor FROM forms_teste.registro WHERE id = 1").asFloat(), 10);
+}
+
+TEST_F(DetailGrid, NewRowWithNothingFilledClosesWithoutAQuestion) {
+  Editor5 f;
+  ScriptedPrompts prompts;  // nothing may be asked
+  ScriptedModalRunner runner;
+  runner.once("F_TesteEditor", [&](ui::Form& form) {
+    EXPECT_EQ(q->state(), db::DatasetState::Insert);
+    QTest::keyClick(form.focusWidget() ? form.focusWidget() : &form, Qt::Key_Escape);  // Esc is "Sair"
+  });
+  f.NovoRegistro(*q);
+  EXPECT_EQ(q->recordCount(), 2);
+  EXPECT_FALSE(q->updatesPending());
 }
 
 TEST_F(DetailGrid, NewRowFilledByItsHandlerStillAsksOnClose) {
