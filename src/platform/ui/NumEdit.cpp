@@ -131,7 +131,7 @@ bool TNumEdit::outOfRange() const {
   return v < minValue_ || v > maxValue_;
 }
 
-QString TNumEdit::displayText() const {
+QString TNumEdit::paintedText() const {
   return showSeparator_ ? groupedText(value(), decimals_, locale()) : fixedText(value(), decimals_, locale());
 }
 
@@ -327,7 +327,7 @@ void TNumEdit::paintEvent(QPaintEvent* e) {
   p.setClipRect(r);
   p.setFont(font());
   p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-  p.drawText(r, static_cast<int>((alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), displayText());
+  p.drawText(r, static_cast<int>((alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), paintedText());
 }
 
 }  // namespace varno::ui

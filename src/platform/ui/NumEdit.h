@@ -56,7 +56,7 @@ class TNumEdit : public QLineEdit {
   // True when a range is set and the value lies outside it.
   bool outOfRange() const;
   // What the box paints while it does not have the focus.
-  QString displayText() const;
+  QString paintedText() const;
 
   std::function<void(TNumEdit* sender)> onOutOfRange;
   std::function<void(QWidget* sender)> onEnter;

@@ -63,9 +63,9 @@ TEST(NumEditValue, WritesFixedTextAndRewritesOnNewDecimals) {
   EXPECT_EQ(e.value(), 0);
   e.setValue(1234.5);
   EXPECT_EQ(e.text(), "1234,50");
-  EXPECT_EQ(e.displayText(), "1.234,50");
+  EXPECT_EQ(e.paintedText(), "1.234,50");
   e.setShowSeparator(false);
-  EXPECT_EQ(e.displayText(), "1234,50");
+  EXPECT_EQ(e.paintedText(), "1234,50");
   e.setDecimals(3);
   EXPECT_EQ(e.text(), "1234,500");
   e.setDecimals(0);
@@ -74,7 +74,7 @@ TEST(NumEditValue, WritesFixedTextAndRewritesOnNewDecimals) {
   e.setProperty("value", -7.25);
   EXPECT_EQ(e.text(), "-7");
   e.clear();  // an empty box paints as zero
-  EXPECT_EQ(e.displayText(), "0");
+  EXPECT_EQ(e.paintedText(), "0");
 }
 
 // Keys typed into a box holding `text` with the caret at `caret` (or the selection
@@ -90,6 +90,8 @@ struct TypeCase {
   int beeps;
   int caretAfter;  // -1: not checked
 };
+
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.what; }
 
 class NumEditTyping : public ::testing::TestWithParam<TypeCase> {};
 
@@ -190,7 +192,7 @@ TEST_F(NumEditFocus, EnteringShowsFixedTextSelectedLeavingPaintsGrouped) {
   QTest::keyClicks(num, "1234,5");
   after->setFocus(Qt::TabFocusReason);
   EXPECT_EQ(num->text(), "1234,5");
-  EXPECT_EQ(num->displayText(), "1.234,50");
+  EXPECT_EQ(num->paintedText(), "1.234,50");
   enter();
   EXPECT_EQ(num->text(), "1234,50");
   EXPECT_EQ(num->selectedText(), "1234,50");
