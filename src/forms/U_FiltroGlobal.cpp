@@ -49,7 +49,7 @@ bool ehTexto(db::FieldType t) { return t == db::FieldType::String || t == db::Fi
 
 // A sort entry written as comma text: quoted when it is not a plain name.
 QString itemComma(const QString& item) {
-  static const QRegularExpression simples(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*( desc)?$"));
+  static const QRegularExpression simples(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*$"));
   if (simples.match(item).hasMatch()) return item;
   QString s = item;
   s.replace(QLatin1Char('"'), QLatin1String("\"\""));
