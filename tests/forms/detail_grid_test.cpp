@@ -16,6 +16,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
+#include "platform/i18n/Language.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
@@ -280,6 +281,20 @@ TEST_F(DetailGrid, NewRowWithNothingFilledClosesWithoutAQuestion) {
   f.NovoRegistro(*q);
   EXPECT_EQ(q->recordCount(), 2);
   EXPECT_FALSE(q->updatesPending());
+}
+
+TEST_F(DetailGrid, QuestionsOfTheOrderBaseFollowTheUsersLanguage) {
+  struct Language {
+    ~Language() { i18n::Dispatcher::instance().setActiveLanguage(i18n::Portuguese); }
+  } restore;
+  i18n::Dispatcher::instance().setActiveLanguage(i18n::Spanish);
+  ScriptedPrompts prompts;
+  prompts.expect("Desea borrar el registro?", ui::mrNo).expect("Deseja excluir registro?", ui::mrNo);
+  Editor5 f5;
+  f5.ExcluiRegistro(*q, true, ui::mrNo);
+  Editor2 f2;  // this base asks in Portuguese whatever the language
+  f2.ExcluiRegistro(*q);
+  EXPECT_EQ(q->recordCount(), 2);
 }
 
 TEST_F(DetailGrid, NewRowFilledByItsHandlerStillAsksOnClose) {
