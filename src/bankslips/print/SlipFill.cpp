@@ -411,6 +411,42 @@ Textos textosIniciais(ThvTitulo& t, bool agencia399) {
   return x;
 }
 
+// The bank's texts of a registered slip; the our number is checked before anything is read.
+Textos textosDoBanco(ThvTitulo& t, bool agencia399) {
+  checarNossoNumero(t.NossoNumero);
+  Textos x = textosIniciais(t, agencia399);
+  formatarPeloBanco(t, x);
+  return x;
+}
+
+QString tituloRelatorio(const ThvTitulo& t, const QString& nomeBanco) {
+  return QStringLiteral(" Cobrança - ") + t.NumeroDocumento + QStringLiteral("  ") + nomeBanco +
+         QStringLiteral(" - Sacado: ") + t.Sacado.Nome;
+}
+
+QString aceite(const ThvTitulo& t) { return t.AceiteDocumento == adSim ? S("S") : S("N"); }
+
+// The parts in print order. The delivery receipt and the register slip are filled (and their
+// bands switched on) only when the title asks for them. comuns(part) writes what every part
+// of the form shows; entregaParte() and parte(part) the rest of the delivery receipt and of a
+// bank part.
+template <class Comuns, class Entrega, class Parte>
+void preencherPartes(SlipForm& f, const ThvTitulo& t, Comuns&& comuns, Entrega&& entregaParte, Parte&& parte) {
+  const bool comEntrega = t.ImprimeComprovanteEntrega == aSim;
+  parteHabilitada(f, kBandEntrega, comEntrega);
+  if (comEntrega) {
+    comuns(kEntrega);
+    entregaParte();
+  }
+  const bool comRegistro = t.ImprimeFichaRegistro == tSim;
+  parteHabilitada(f, kBandRegistro, comRegistro);
+  for (int part : {kRecibo, kRegistro, kCompensacao}) {
+    if (part == kRegistro && !comRegistro) continue;
+    comuns(part);
+    parte(part);
+  }
+}
+
 }  // namespace
 
 QString FormatarValor(const Currency& AValor) {
@@ -432,180 +468,138 @@ QString FormatarData(TDateTime AData) {
 }
 
 void PreencherBoleto(ThvTitulo& t, TBoleto& f) {
-  checarNossoNumero(t.NossoNumero);
   const ThvContaBancaria& conta = t.Cedente.ContaBancaria;
   const QString b = conta.Banco.Codigo();
-  Textos x = textosIniciais(t, true);
-  formatarPeloBanco(t, x);
+  const Textos x = textosDoBanco(t, true);
   const QStringList instr = listaInstrucoes(t, true, Fiduciario::Tres);
   const QString nomeBanco = conta.Banco.Nome();
-  f.ReportTitle = QStringLiteral(" Cobrança - ") + t.NumeroDocumento + QStringLiteral("  ") + nomeBanco +
-                  QStringLiteral(" - Sacado: ") + t.Sacado.Nome;
+  f.ReportTitle = tituloRelatorio(t, nomeBanco);
   CodigoBarras cb{t, {}};
   const bool b399 = b == QLatin1String("399");
   const QString especieMoeda = b399 ? S("REAL") : S("R$");
   const QString hj = hoje();
-
-  auto comuns = [&](int part) {
-    nomeELogoPadrao(f, part, t, nomeBanco);
-    setText(f, nomeCodigoBanco(part), codigoBancoTexto(t));
-    setText(f, nomeLblLocal(part), legendaLocal(t, f.el(nomeBancoTexto(part)).text));
-    SlipElement& local = f.el(nomeTxtLocal(part));
-    local.text = localPagamentoValor(t);
-    local.pointSize = b == QLatin1String("001") ? 7 : 8;
-  };
-
-  const bool comEntrega = t.ImprimeComprovanteEntrega == aSim;
-  parteHabilitada(f, kBandEntrega, comEntrega);
-  if (comEntrega) {
-    comuns(kEntrega);
-    entrega(f, t, x, especieMoeda, hj, nomeBeneficiario(t, false));
-  }
-  const bool comRegistro = t.ImprimeFichaRegistro == tSim;
-  parteHabilitada(f, kBandRegistro, comRegistro);
-  Valores v;
-  v.especieDoc = b399 ? S("PD") : x.especie;
-  v.especieMoeda = especieMoeda;
-  v.codigoBaixa = (!b399 || t.CobrancaRegistrada != 0) ? x.nosso : QString();
-  v.aceite = t.AceiteDocumento == adSim ? S("S") : S("N");
-  v.dataProc = hj;
+  const Valores v{.especieDoc = b399 ? S("PD") : x.especie,
+                  .especieMoeda = especieMoeda,
+                  .codigoBaixa = (!b399 || t.CobrancaRegistrada != 0) ? x.nosso : QString(),
+                  .aceite = aceite(t),
+                  .dataProc = hj};
   const QString carteira = carteiraRCR(t, x.carteira);
-  for (int part : {kRecibo, kRegistro, kCompensacao}) {
-    if (part == kRegistro && !comRegistro) continue;
-    comuns(part);
-    setText(f, nomeCedente(part), nomeBeneficiario(t, true));
-    enderecoBeneficiario(f, part, t);
-    pagador(f, part, t);
-    avalista(f, part, t);
-    colunaValores(f, part, t, carteira, true, nm("lblOutrasDeducoes", part), nm("lblOutrosAcrescimos", part));
-    setText(f, nm("lblInstrucoes", part), legendaInstrucoes(t));
-    valoresParte(f, part, t, x, v, instr);
-    if (part == kRecibo) cabecalhoRecibo(f, t, cb);
-  }
+
+  preencherPartes(
+      f, t,
+      [&](int part) {
+        nomeELogoPadrao(f, part, t, nomeBanco);
+        setText(f, nomeCodigoBanco(part), codigoBancoTexto(t));
+        setText(f, nomeLblLocal(part), legendaLocal(t, f.el(nomeBancoTexto(part)).text));
+        SlipElement& local = f.el(nomeTxtLocal(part));
+        local.text = localPagamentoValor(t);
+        local.pointSize = b == QLatin1String("001") ? 7 : 8;
+      },
+      [&] { entrega(f, t, x, especieMoeda, hj, nomeBeneficiario(t, false)); },
+      [&](int part) {
+        setText(f, nomeCedente(part), nomeBeneficiario(t, true));
+        enderecoBeneficiario(f, part, t);
+        pagador(f, part, t);
+        avalista(f, part, t);
+        colunaValores(f, part, t, carteira, true, nm("lblOutrasDeducoes", part), nm("lblOutrosAcrescimos", part));
+        setText(f, nm("lblInstrucoes", part), legendaInstrucoes(t));
+        valoresParte(f, part, t, x, v, instr);
+        if (part == kRecibo) cabecalhoRecibo(f, t, cb);
+      });
   setText(f, S("txtLinhaDigitavel3"), cb.get().LinhaDigitavel());
   barras(f, cb);
 }
 
 void PreencherBoleto021(ThvTitulo& t, TBoleto021& f) {
-  checarNossoNumero(t.NossoNumero);
   const ThvContaBancaria& conta = t.Cedente.ContaBancaria;
-  Textos x = textosIniciais(t, false);
-  formatarPeloBanco(t, x);
+  const Textos x = textosDoBanco(t, false);
   const QStringList instr = listaInstrucoes(t, false, Fiduciario::Nenhuma);
   const QString nomeBanco = conta.Banco.Nome();
-  f.ReportTitle = QStringLiteral(" Cobrança - ") + t.NumeroDocumento + QStringLiteral("  ") + nomeBanco +
-                  QStringLiteral(" - Sacado: ") + t.Sacado.Nome;
+  f.ReportTitle = tituloRelatorio(t, nomeBanco);
   // The key lines must show this slip's key: read the bar code before writing them.
   CodigoBarras cb{t, {}};
   cb.get();
   const QString hj = hoje();
   const QString codigo = conta.Banco.Codigo() + QLatin1Char('-') + conta.Banco.Digito();
   const QString chave = QStringLiteral("CHAVE ASBACE: ") + t.ChaveASBACE;
-
-  auto comuns = [&](int part) {
-    SlipBand& band = f.band(S(kBandas[part]));
-    if (!mostrarLogo(band, S("021")))
-      for (SlipElement& e : band.elements)
-        if (!e.logoBank.isEmpty()) e.text = nomeBanco;  // no logo file: the name in its place
-    setText(f, nomeCodigoBanco(part), codigo);
-    SlipElement& local = f.el(nomeTxtLocal(part));
-    local.text = upper(t.LocalPagamento);
-    local.pointSize = 8;
-  };
-
-  const bool comEntrega = t.ImprimeComprovanteEntrega == aSim;
-  parteHabilitada(f, kBandEntrega, comEntrega);
-  if (comEntrega) {
-    comuns(kEntrega);
-    entrega(f, t, x, S("R$"), hj, upper(t.Cedente.Nome));
-  }
-  const bool comRegistro = t.ImprimeFichaRegistro == tSim;
-  parteHabilitada(f, kBandRegistro, comRegistro);
-  Valores v;
-  v.especieDoc = x.especie;
-  v.especieMoeda = S("R$");
-  v.codigoBaixa = x.nosso;
-  v.aceite = t.AceiteDocumento == adSim ? S("S") : S("N");
-  v.dataProc = hj;
+  const Valores v{.especieDoc = x.especie, .especieMoeda = S("R$"), .codigoBaixa = x.nosso, .aceite = aceite(t),
+                  .dataProc = hj};
   const QString chaves[4] = {QString(), S("txtChaveASBACE1"), S("txtChaveASBACE2"), S("txtChaveASBACE3")};
-  for (int part : {kRecibo, kRegistro, kCompensacao}) {
-    if (part == kRegistro && !comRegistro) continue;
-    comuns(part);
-    setText(f, nomeCedente(part), part == kRegistro ? nomeBeneficiario(t, true) : upper(t.Cedente.Nome));
-    enderecoBeneficiario(f, part, t, part == kCompensacao);
-    if (part == kCompensacao) f.el(S("lblNomeCedente3")).rect.moveTop(61);
-    pagador(f, part, t);
-    avalista(f, part, t);
-    colunaValores(f, part, t, x.carteira, false, QString(), QString());
-    setText(f, nm("lblInstrucoes", part), legendaInstrucoes(t));
-    valoresParte(f, part, t, x, v, instr);
-    setText(f, chaves[part], chave);
-    if (part == kRecibo) cabecalhoRecibo(f, t, cb);
-  }
+
+  preencherPartes(
+      f, t,
+      [&](int part) {
+        SlipBand& band = f.band(S(kBandas[part]));
+        if (!mostrarLogo(band, S("021")))
+          for (SlipElement& e : band.elements)
+            if (!e.logoBank.isEmpty()) e.text = nomeBanco;  // no logo file: the name in its place
+        setText(f, nomeCodigoBanco(part), codigo);
+        SlipElement& local = f.el(nomeTxtLocal(part));
+        local.text = upper(t.LocalPagamento);
+        local.pointSize = 8;
+      },
+      [&] { entrega(f, t, x, S("R$"), hj, upper(t.Cedente.Nome)); },
+      [&](int part) {
+        setText(f, nomeCedente(part), part == kRegistro ? nomeBeneficiario(t, true) : upper(t.Cedente.Nome));
+        enderecoBeneficiario(f, part, t, part == kCompensacao);
+        if (part == kCompensacao) f.el(S("lblNomeCedente3")).rect.moveTop(61);
+        pagador(f, part, t);
+        avalista(f, part, t);
+        colunaValores(f, part, t, x.carteira, false, QString(), QString());
+        setText(f, nm("lblInstrucoes", part), legendaInstrucoes(t));
+        valoresParte(f, part, t, x, v, instr);
+        setText(f, chaves[part], chave);
+        if (part == kRecibo) cabecalhoRecibo(f, t, cb);
+      });
   setText(f, S("txtLinhaDigitavel3"), cb.get().LinhaDigitavel());
   barras(f, cb);
 }
 
 void PreencherBoleto104(ThvTitulo& t, TBoleto104& f) {
-  checarNossoNumero(t.NossoNumero);
   const ThvContaBancaria& conta = t.Cedente.ContaBancaria;
   const QString b = conta.Banco.Codigo();
-  Textos x = textosIniciais(t, false);
-  formatarPeloBanco(t, x);
+  const Textos x = textosDoBanco(t, false);
   const QStringList instr = listaInstrucoes(t, false, Fiduciario::Tres);
   const QString nomeBanco = conta.Banco.Nome();
-  f.ReportTitle = QStringLiteral(" Cobrança - ") + t.NumeroDocumento + QStringLiteral("  ") + nomeBanco +
-                  QStringLiteral(" - Sacado: ") + t.Sacado.Nome;
+  f.ReportTitle = tituloRelatorio(t, nomeBanco);
   CodigoBarras cb{t, {}};
   const QString hj = hoje();
   const QString codigo = b + QLatin1Char('-') + conta.Banco.Digito();
   const bool responsavelAvalista = conta.BoletoResponsabilidade == QLatin1String("S");
+  const Valores v{.especieDoc = x.especie, .especieMoeda = S("R$"), .codigoBaixa = x.nosso, .aceite = aceite(t),
+                  .dataProc = hj, .comCIP = false};
 
-  auto comuns = [&](int part) {
-    SlipBand& band = f.band(S(kBandas[part]));
-    SlipElement& nome = band.element(nomeBancoTexto(part));
-    nome.text = nomeBanco;
-    const bool logo = b == QLatin1String("104") && mostrarLogo(band, b);
-    if (b != QLatin1String("104")) mostrarLogo(band, QString());
-    if (logo) {
-      nome.text.clear();
-    } else {
-      nome.pointSize = 10;
-    }
-    setText(f, nomeCodigoBanco(part), codigo);
-    setText(f, nomeLblLocal(part), S("Local de Pagamento"));
-    setText(f, nomeTxtLocal(part), upper(t.LocalPagamento));
-  };
-
-  const bool comEntrega = t.ImprimeComprovanteEntrega == aSim;
-  parteHabilitada(f, kBandEntrega, comEntrega);
-  if (comEntrega) {
-    comuns(kEntrega);
-    entrega(f, t, x, S("R$"), hj, nomeBeneficiario(t, false));
-  }
-  const bool comRegistro = t.ImprimeFichaRegistro == tSim;
-  parteHabilitada(f, kBandRegistro, comRegistro);
-  Valores v;
-  v.especieDoc = x.especie;
-  v.especieMoeda = S("R$");
-  v.codigoBaixa = x.nosso;
-  v.aceite = t.AceiteDocumento == adSim ? S("S") : S("N");
-  v.dataProc = hj;
-  v.comCIP = false;
-  for (int part : {kRecibo, kRegistro, kCompensacao}) {
-    if (part == kRegistro && !comRegistro) continue;
-    comuns(part);
-    setText(f, nomeCedente(part), nomeBeneficiario(t, true));
-    enderecoBeneficiario(f, part, t);
-    pagador(f, part, t);
-    avalista(f, part, t);
-    colunaValores(f, part, t, x.carteira, false, QString(), QString());
-    setText(f, nm("lblInstrucoes", part),
-            responsavelAvalista ? (part == kRegistro ? S("Instruções (Texto de Responsabilidade do Sacador/Avalista.)")
-                                                     : S("Instruções (Texto de Responsabilidade do Sacador/Avalista)"))
-                                : S("Instruções (Texto de Responsabilidade do Beneficiário)"));
-    valoresParte(f, part, t, x, v, instr);
-  }
+  preencherPartes(
+      f, t,
+      [&](int part) {
+        SlipBand& band = f.band(S(kBandas[part]));
+        SlipElement& nome = band.element(nomeBancoTexto(part));
+        nome.text = nomeBanco;
+        const bool logo = b == QLatin1String("104") && mostrarLogo(band, b);
+        if (b != QLatin1String("104")) mostrarLogo(band, QString());
+        if (logo) {
+          nome.text.clear();
+        } else {
+          nome.pointSize = 10;
+        }
+        setText(f, nomeCodigoBanco(part), codigo);
+        setText(f, nomeLblLocal(part), S("Local de Pagamento"));
+        setText(f, nomeTxtLocal(part), upper(t.LocalPagamento));
+      },
+      [&] { entrega(f, t, x, S("R$"), hj, nomeBeneficiario(t, false)); },
+      [&](int part) {
+        setText(f, nomeCedente(part), nomeBeneficiario(t, true));
+        enderecoBeneficiario(f, part, t);
+        pagador(f, part, t);
+        avalista(f, part, t);
+        colunaValores(f, part, t, x.carteira, false, QString(), QString());
+        setText(f, nm("lblInstrucoes", part),
+                responsavelAvalista
+                    ? (part == kRegistro ? S("Instruções (Texto de Responsabilidade do Sacador/Avalista.)")
+                                         : S("Instruções (Texto de Responsabilidade do Sacador/Avalista)"))
+                    : S("Instruções (Texto de Responsabilidade do Beneficiário)"));
+        valoresParte(f, part, t, x, v, instr);
+      });
   const QString linha = cb.get().LinhaDigitavel();
   setText(f, S("txtLinhaDigitavel4"), linha);
   setText(f, S("txtLinhaDigitavel3"), linha);
@@ -635,58 +629,49 @@ void PreencherBoletoSemRegistro(ThvTitulo& t, TBoletoSemRegistro& f) {
   const bool b399 = b == QLatin1String("399");
   const QString especieMoeda = b399 ? S("REAL") : S("R$");
   const QString hj = registrado ? hoje() : QString();
-
-  auto comuns = [&](int part) {
-    SlipBand& band = f.band(S(kBandas[part]));
-    SlipElement& nome = band.element(nomeBancoTexto(part));
-    nome.text = nomeBanco;
-    mostrarLogo(band, b == QLatin1String("399") || b == QLatin1String("356") ? b : QString());
-    if (b == QLatin1String("033")) nome.pointSize = 15;
-    else if (b == QLatin1String("004")) nome.pointSize = 8;
-    else if (b == QLatin1String("748")) {
-      nome.pointSize = 10;
-      nome.bold = true;
-      nome.family = S("Arial");
-    } else if (b != QLatin1String("399") && b != QLatin1String("356")) {
-      nome.pointSize = 10;
-    }
-    setText(f, nomeCodigoBanco(part), codigoBancoTexto(t));
-    setText(f, nomeLblLocal(part), legendaLocal(t, nome.text));
-    setText(f, nomeTxtLocal(part), localPagamentoValor(t));
-  };
-
-  const bool comEntrega = t.ImprimeComprovanteEntrega == aSim;
-  parteHabilitada(f, kBandEntrega, comEntrega);
-  if (comEntrega) {
-    comuns(kEntrega);
-    entrega(f, t, x, especieMoeda, hj, nomeBeneficiario(t, false));
-  }
-  const bool comRegistro = t.ImprimeFichaRegistro == tSim;
-  parteHabilitada(f, kBandRegistro, comRegistro);
-  Valores v;
-  v.especieDoc = registrado ? (b399 ? S("PD") : x.especie) : QString();
-  v.aceite = registrado ? (t.AceiteDocumento == adSim ? S("S") : S("N")) : QString();
-  v.dataProc = hj;
-  v.especieMoeda = especieMoeda;
-  v.codigoBaixa = registrado ? x.nosso : QString();
-  v.comCIP = false;
+  const Valores v{.especieDoc = registrado ? (b399 ? S("PD") : x.especie) : QString(),
+                  .especieMoeda = especieMoeda,
+                  .codigoBaixa = registrado ? x.nosso : QString(),
+                  .aceite = registrado ? aceite(t) : QString(),
+                  .dataProc = hj,
+                  .comCIP = false};
   const QString carteira = carteiraRCR(t, x.carteira);
   const QString nomeCed = t.Cedente.ContaBancaria.BancoCorrespondente == QLatin1String("707")
                               ? upper(t.Cedente.Nome) + QStringLiteral(" / BANCO DAYCOVAL S.A")
                           : !t.Cedente.NumeroCPFCGC.isEmpty()
                               ? upper(t.Cedente.Nome) + QStringLiteral(" CNPJ: ") + t.Cedente.NumeroCPFCGC
                               : upper(t.Cedente.Nome);
-  for (int part : {kRecibo, kRegistro, kCompensacao}) {
-    if (part == kRegistro && !comRegistro) continue;
-    comuns(part);
-    setText(f, nomeCedente(part), nomeCed);
-    pagador(f, part, t);
-    avalista(f, part, t);
-    colunaValores(f, part, t, carteira, false, QString(), QString());
-    setText(f, nm("lblInstrucoes", part), legendaInstrucoes(t));
-    valoresParte(f, part, t, x, v, instr);
-    setText(f, nm("txtParcela", part), t.Parcela);
-  }
+
+  preencherPartes(
+      f, t,
+      [&](int part) {
+        SlipBand& band = f.band(S(kBandas[part]));
+        SlipElement& nome = band.element(nomeBancoTexto(part));
+        nome.text = nomeBanco;
+        mostrarLogo(band, b == QLatin1String("399") || b == QLatin1String("356") ? b : QString());
+        if (b == QLatin1String("033")) nome.pointSize = 15;
+        else if (b == QLatin1String("004")) nome.pointSize = 8;
+        else if (b == QLatin1String("748")) {
+          nome.pointSize = 10;
+          nome.bold = true;
+          nome.family = S("Arial");
+        } else if (b != QLatin1String("399") && b != QLatin1String("356")) {
+          nome.pointSize = 10;
+        }
+        setText(f, nomeCodigoBanco(part), codigoBancoTexto(t));
+        setText(f, nomeLblLocal(part), legendaLocal(t, nome.text));
+        setText(f, nomeTxtLocal(part), localPagamentoValor(t));
+      },
+      [&] { entrega(f, t, x, especieMoeda, hj, nomeBeneficiario(t, false)); },
+      [&](int part) {
+        setText(f, nomeCedente(part), nomeCed);
+        pagador(f, part, t);
+        avalista(f, part, t);
+        colunaValores(f, part, t, carteira, false, QString(), QString());
+        setText(f, nm("lblInstrucoes", part), legendaInstrucoes(t));
+        valoresParte(f, part, t, x, v, instr);
+        setText(f, nm("txtParcela", part), t.Parcela);
+      });
   setText(f, S("txtCedenteRuaNumeroComplementoBairro"), t.Cedente.Endereco.Rua);
   setText(f, S("txtCedenteCEPEstado"), t.Cedente.Endereco.Complemento);
   setText(f, S("txtLinhaDigitavel3"), cb.get().LinhaDigitavel());
