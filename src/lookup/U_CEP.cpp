@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <chrono>
 #include <limits>
 
 #include "common/RotinasBanco.h"
@@ -154,6 +155,13 @@ TF_CEP::TF_CEP(QWidget* parent) : ui::Form(parent) {
 
 TF_CEP::~TF_CEP() { runDestroy(); }
 
+std::unique_ptr<net::HttpClient> TF_CEP::cliente() {
+  auto http = std::make_unique<net::HttpClient>();
+  http->setConnectTimeout(std::chrono::milliseconds(connectTimeoutMs));
+  http->setReadTimeout(std::chrono::milliseconds(readTimeoutMs));
+  return http;
+}
+
 void TF_CEP::Inicializa() { Dados = TDadosCEP{}; }
 
 int TF_CEP::Consulta(const QString& pCEP) {
@@ -161,10 +169,11 @@ int TF_CEP::Consulta(const QString& pCEP) {
   try {
     Inicializa();
     QString cep = QString(pCEP).remove('-');
-    auto cliente = GetIKTVCep();
+    auto http = cliente();
+    auto servico = GetIKTVCep(false, {}, http.get());
     std::string info = InfoSessaoCep();
     std::string hash = HashAutenticacaoCep();
-    CepStructArray r = cliente->ConsultaCep(hash, cep.toStdString(), info);
+    CepStructArray r = servico->ConsultaCep(hash, cep.toStdString(), info);
     if (r.empty()) return -1;
     const CepStruct& e = r.front();
     Dados.CodigoMunicipio = QString::fromStdString(e.cod_munic);
@@ -213,8 +222,9 @@ void TF_CEP::SincronizaTabelas() {
 }
 
 void TF_CEP::B_LocalizaClick() {
-  auto cliente = GetIKTVCep();
-  CepStructArray r = cliente->ConsultaEndereco(HashAutenticacaoCep(), texto(edtEnd), texto(edtBairro),
+  auto http = cliente();
+  auto servico = GetIKTVCep(false, {}, http.get());
+  CepStructArray r = servico->ConsultaEndereco(HashAutenticacaoCep(), texto(edtEnd), texto(edtBairro),
                                                texto(edtMunic), texto(edtUf), spnLimite->value(), InfoSessaoCep());
   CDS.close();
   CDS.open();

@@ -4,6 +4,8 @@
 // VARNO_FIN.CIDADE and VARNO_FIN.CEP.
 #include <QString>
 
+#include <memory>
+
 #include "platform/db/MemTable.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/Form.h"
@@ -14,6 +16,9 @@ class QPushButton;
 
 namespace varno::ui {
 class DataGrid;
+}
+namespace varno::net {
+class HttpClient;
 }
 
 namespace varno::lookup {
@@ -59,6 +64,10 @@ class TF_CEP : public ui::Form {
   void OK1Click() { B_OKClick(); }
   void Cancela1Click() { B_CancelaClick(); }
 
+  // Time-outs of the postal-code service.
+  int connectTimeoutMs = 10000;
+  int readTimeoutMs = 30000;
+
   QLineEdit* edtEnd;
   QLineEdit* edtBairro;
   QLineEdit* edtMunic;
@@ -70,6 +79,9 @@ class TF_CEP : public ui::Form {
   QPushButton* B_Localiza;
   db::MemTable CDS;
   ui::DataSource DS;
+
+ private:
+  std::unique_ptr<net::HttpClient> cliente();
 };
 
 }  // namespace varno::lookup
