@@ -388,6 +388,19 @@ TEST_F(DetailGrid, ExcluiRegistroAsksOrTakesTheGivenAnswer) {
   }
 }
 
+TEST_F(DetailGrid, DeleteInsideTheCallersTransactionLeavesItToTheCaller) {
+  Editor5 f;
+  conn->startTransaction();
+  q->first();
+  f.ExcluiRegistro(*q, false, ui::mrYes);
+  EXPECT_TRUE(conn->inTransaction());
+  EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM forms_teste.registro").asInteger(), 1);
+  conn->commit();  // the owner ends it: the deletion settles with it
+  EXPECT_FALSE(q->updatesPending());
+  EXPECT_EQ(q->recordCount(), 1);
+  EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM forms_teste.registro").asInteger(), 1);
+}
+
 TEST_F(DetailGrid, FailedDeleteRollsBackAndRestoresTheRow) {
   Editor2 f;
   f.OnCommit = [](bool) { throw std::runtime_error("falhou no gancho"); };
