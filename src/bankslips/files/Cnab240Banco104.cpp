@@ -366,21 +366,11 @@ bool GerarRemessaCNAB240(const ThvCobranca& ACobranca, QStringList& Remessa) {
 }
 
 bool LerRetornoCNAB240(ThvCobranca& ACobranca, const QStringList& Retorno, AvisosRetorno* Avisos) {
-  ACobranca.Titulos.Clear();
-  if (Retorno.isEmpty()) throw Exception(QString::fromUtf8(kRetornoVazio));
-  const QString& header = Retorno.first();
-  if (header.size() != 240) {
-    ACobranca.LayoutArquivo = laOutro;
-    throw Exception(QStringLiteral("Tamanho de registro diferente de 240 bytes. Tamanho = %1 bytes")
-                        .arg(header.size()));
-  }
-  ACobranca.LayoutArquivo = laCNAB240;
+  const QString& header = CabecalhoRetorno(ACobranca, Retorno, 240, laCNAB240);
   if (CaractereEm(header, 143) != u'2')
     throw Exception(ACobranca.NomeArquivo +
                     QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB240"));
-  if (Cortar(header, 1, 3) != QLatin1String(kCodigo))
-    throw Exception(QStringLiteral("Este não é um retorno de cobrança do banco %1 - %2")
-                        .arg(QLatin1String(kCodigo), QLatin1String(kNome)));
+  if (Cortar(header, 1, 3) != QLatin1String(kCodigo)) ErroBancoRetorno(kCodigo, QLatin1String(kNome));
   if (CaractereEm(header, 8) != u'0')
     throw Exception(QStringLiteral(
         "Este não é um registro HEADER válido para arquivo de retorno de cobrança com layout CNAB240"));
@@ -453,9 +443,7 @@ bool GerarRemessa104(const ThvCobranca& ACobranca, QStringList& Remessa) {
 }
 
 bool LerRetorno104(ThvCobranca& ACobranca, const QStringList& Retorno, AvisosRetorno* Avisos) {
-  ACobranca.Titulos.Clear();
-  if (Retorno.isEmpty()) throw Exception(QString::fromUtf8(kRetornoVazio));
-  const qsizetype tamanho = Retorno.first().size();
+  const qsizetype tamanho = CabecalhoRetorno(ACobranca, Retorno).size();
   if (tamanho == 240) {
     ACobranca.LayoutArquivo = laCNAB240;
     return LerRetornoCNAB240(ACobranca, Retorno, Avisos);

@@ -2,8 +2,6 @@
 // registers titles only.
 #include <QStringList>
 
-#include <utility>
-
 #include "bankslips/files/ArquivosBancos.h"
 #include "bankslips/files/Cnab240Banco104.h"
 #include "bankslips/files/Comum.h"
@@ -129,9 +127,7 @@ bool GerarRemessaCNAB400(const ThvCobranca& ACobranca, QStringList& Remessa) {
   Remessa.append(MontarRegistro<Ctx400>(kHeader, cab, 400));
   for (int i = 0; i < ACobranca.Titulos.Count(); ++i) {
     const ThvTitulo& t = ACobranca.Titulos[i];
-    if (CodigoBancoTitulo(t) != QLatin1String(kCodigo))
-      throw Exception(QStringLiteral("Titulo não pertence ao banco %1 - %2")
-                          .arg(QLatin1String(kCodigo), QLatin1String(kNome)));
+    ExigirBancoTitulo(t, kCodigo, QLatin1String(kNome));
     // The layout carries the registration code only: any other command would reach
     // the bank as a new registration.
     if (t.TipoOcorrencia != toRemessaRegistrar) ErroOcorrenciaInvalida(t);
@@ -144,57 +140,29 @@ bool GerarRemessaCNAB400(const ThvCobranca& ACobranca, QStringList& Remessa) {
 }
 
 bool LerRetornoCNAB400(ThvCobranca& ACobranca, const QStringList& Retorno) {
-  ACobranca.Titulos.Clear();
-  if (Retorno.isEmpty()) throw Exception(QString::fromUtf8(kRetornoVazio));
-  const QString& header = Retorno.first();
-  if (header.size() != 400) {
-    ACobranca.LayoutArquivo = laOutro;
-    throw Exception(QStringLiteral("Tamanho de registro diferente de 400 bytes. Tamanho = %1 bytes")
-                        .arg(header.size()));
-  }
-  ACobranca.LayoutArquivo = laCNAB400;
+  const QString& header = CabecalhoRetorno(ACobranca, Retorno, 400, laCNAB400);
   if (Cortar(header, 1, 19) != QLatin1String("02RETORNO01COBRANCA"))
     throw Exception(ACobranca.NomeArquivo +
                     QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB400"));
-  if (Cortar(header, 77, 79) != QLatin1String(kCodigo))
-    throw Exception(QStringLiteral("Este não é um retorno de cobrança do banco %1 - %2")
-                        .arg(QLatin1String(kCodigo), QLatin1String(kNome)));
-  if (Retorno.size() < 2 || CaractereEm(Retorno.last(), 1) != u'9') ErroArquivoIncompleto(ACobranca);
-
-  const QString nomeCedente = Cortar(header, 47, 76).trimmed();
-  const QString codigoBanco = Cortar(header, 77, 79);
+  ConferirRetorno400(ACobranca, Retorno, kCodigo, QLatin1String(kNome));
   ACobranca.DataArquivo = DataRetornoDDMMAA(header, 95);
   ACobranca.NumeroArquivo = LerInteiro(Cortar(header, 390, 394).trimmed());
 
-  for (qsizetype l = 1; l < Retorno.size() - 1; ++l) {
-    const QString& linha = Retorno[l];
-    if (CaractereEm(linha, 1) != u'1') continue;
-    auto t = NovoTituloRetorno();
-    ThvContaBancaria& conta = t->Cedente.ContaBancaria;
-    t->Cedente.TipoInscricao = InscricaoLida(Cortar(linha, 2, 3), "01", "02");
-    t->Cedente.NumeroCPFCGC = Cortar(linha, 4, 17);
-    conta.CodigoAgencia = Cortar(linha, 18, 21);
+  LerTitulos400(ACobranca, Retorno, [](const QString& linha, ThvTitulo& t) {
+    ThvContaBancaria& conta = t.Cedente.ContaBancaria;
+    LerCedente400(linha, t);
     conta.NumeroConta = Cortar(linha, 22, 32);
     conta.DigitoConta = Cortar(linha, 33, 33);
-    t->SeuNumero = Cortar(linha, 38, 62);
-    t->NossoNumero = Cortar(linha, 63, 72);
+    t.SeuNumero = Cortar(linha, 38, 62);
+    t.NossoNumero = Cortar(linha, 63, 72);
     const QString ocorrencia = Cortar(linha, 80, 82);
-    t->TipoOcorrencia = OcorrenciaRetorno400(LerInteiro(ocorrencia));
-    t->MotivoRejeicaoComando = ocorrencia;
-    t->Carteira = Cortar(linha, 107, 108);
-    t->ValorDocumento = Currency::FromRaw(LerValor(Cortar(linha, 153, 165)));
-    t->ValorDespesaCobranca = Currency::FromRaw(LerValor(Cortar(linha, 176, 188)));
-    t->ValorIOF = Currency::FromRaw(LerValor(Cortar(linha, 215, 227)));
-    t->ValorAbatimento = Currency::FromRaw(LerValor(Cortar(linha, 228, 240)));
-    t->ValorDesconto = Currency::FromRaw(LerValor(Cortar(linha, 241, 253)));
-    t->ValorMoraJuros = Currency::FromRaw(LerValor(Cortar(linha, 267, 279)));
-    t->ValorOutrosCreditos = Currency::FromRaw(LerValor(Cortar(linha, 280, 292).trimmed()));
-    t->DataCredito = DataCreditoDDMMAA(linha, 294);
-    t->Sacado.Nome = Cortar(linha, 325, 354);
-    t->Cedente.Nome = nomeCedente;
-    conta.Banco.SetCodigo(codigoBanco);
-    AnexarTitulo(ACobranca, std::move(t));
-  }
+    t.TipoOcorrencia = OcorrenciaRetorno400(LerInteiro(ocorrencia));
+    t.MotivoRejeicaoComando = ocorrencia;
+    t.Carteira = Cortar(linha, 107, 108);
+    t.ValorDocumento = Currency::FromRaw(LerValor(Cortar(linha, 153, 165)));
+    LerValores400(linha, t);
+    t.DataCredito = DataCreditoDDMMAA(linha, 294);
+  });
   return true;
 }
 

@@ -2,8 +2,6 @@
 // (Indusval), which differs only in its code and name.
 #include <QStringList>
 
-#include <utility>
-
 #include "bankslips/files/ArquivosBancos.h"
 #include "bankslips/files/Cnab400Banco341.h"
 #include "bankslips/files/Comum.h"
@@ -185,9 +183,7 @@ bool GerarRemessa(const Banco400& banco, const ThvCobranca& cob, QStringList& re
   remessa.append(MontarRegistro<Ctx>(kHeader, Ctx{cob, cob.Titulos[0], 0, banco, {}}, 400));
   for (int i = 0; i < cob.Titulos.Count(); ++i) {
     const ThvTitulo& t = cob.Titulos[i];
-    if (CodigoBancoTitulo(t) != QLatin1String(banco.codigo))
-      throw Exception(QStringLiteral("Titulo não pertence ao banco %1 - %2")
-                          .arg(QLatin1String(banco.codigo), banco.nome));
+    ExigirBancoTitulo(t, banco.codigo, banco.nome);
     Ctx ctx{cob, t, i, banco, OcorrenciaRemessa(t.TipoOcorrencia)};
     if (ctx.ocorrencia.isEmpty()) ErroOcorrenciaInvalida(t);
     ExigirVencimento(t);
@@ -198,52 +194,30 @@ bool GerarRemessa(const Banco400& banco, const ThvCobranca& cob, QStringList& re
 }
 
 bool LerRetorno(const Banco400& banco, ThvCobranca& cob, const QStringList& retorno) {
-  cob.Titulos.Clear();
-  if (retorno.isEmpty()) throw Exception(QString::fromUtf8(kRetornoVazio));
-  const QString& header = retorno.first();
+  const QString& header = CabecalhoRetorno(cob, retorno);
   if (Cortar(header, 1, 19) != QLatin1String("02RETORNO01COBRANCA"))
     throw Exception(cob.NomeArquivo + QStringLiteral(" não é um arquivo de retorno de cobrança"));
-  if (Cortar(header, 77, 79) != QLatin1String(banco.codigo))
-    throw Exception(QStringLiteral("Este não é um retorno de cobrança do banco %1 - %2")
-                        .arg(QLatin1String(banco.codigo), banco.nome));
-  if (retorno.size() < 2 || CaractereEm(retorno.last(), 1) != u'9') ErroArquivoIncompleto(cob);
-
-  const QString nomeCedente = Cortar(header, 47, 76).trimmed();
-  const QString codigoBanco = Cortar(header, 77, 79);
+  ConferirRetorno400(cob, retorno, banco.codigo, banco.nome);
   cob.DataArquivo = DataRetornoDDMMAA(header, 95);
   cob.NumeroArquivo = LerInteiro(Cortar(header, 109, 113).trimmed());
 
-  for (qsizetype l = 1; l < retorno.size() - 1; ++l) {
-    const QString& linha = retorno[l];
-    if (CaractereEm(linha, 1) != u'1') continue;
-    auto t = NovoTituloRetorno();
-    ThvContaBancaria& conta = t->Cedente.ContaBancaria;
-    t->Cedente.TipoInscricao = InscricaoLida(Cortar(linha, 2, 3), "01", "02");
-    t->Cedente.NumeroCPFCGC = Cortar(linha, 4, 17);
-    conta.CodigoAgencia = Cortar(linha, 18, 21);
+  LerTitulos400(cob, retorno, [](const QString& linha, ThvTitulo& t) {
+    ThvContaBancaria& conta = t.Cedente.ContaBancaria;
+    LerCedente400(linha, t);
     conta.NumeroConta = Cortar(linha, 24, 28);
-    t->Cedente.CodigoCedente = conta.NumeroConta;
+    t.Cedente.CodigoCedente = conta.NumeroConta;
     conta.DigitoConta = Cortar(linha, 29, 29);
-    t->Cedente.DigitoCodigoCedente = conta.DigitoConta;
-    t->SeuNumero = Cortar(linha, 38, 62);
-    t->NossoNumero = Cortar(linha, 63, 70);
-    t->Carteira = Cortar(linha, 83, 85);
-    t->TipoOcorrencia = OcorrenciaRetorno(LerInteiro(Cortar(linha, 109, 110)));
-    t->ValorDocumento = Currency::FromRaw(LerValor(Cortar(linha, 153, 165)));
-    t->EspecieDocumento = EspecieRetorno(Cortar(linha, 174, 175));
-    t->ValorDespesaCobranca = Currency::FromRaw(LerValor(Cortar(linha, 176, 188)));
-    t->ValorIOF = Currency::FromRaw(LerValor(Cortar(linha, 215, 227)));
-    t->ValorAbatimento = Currency::FromRaw(LerValor(Cortar(linha, 228, 240)));
-    t->ValorDesconto = Currency::FromRaw(LerValor(Cortar(linha, 241, 253)));
-    t->ValorMoraJuros = Currency::FromRaw(LerValor(Cortar(linha, 267, 279)));
-    t->ValorOutrosCreditos = Currency::FromRaw(LerValor(Cortar(linha, 280, 292).trimmed()));
-    t->DataCredito = DataCreditoDDMMAA(linha, 296);
-    t->Sacado.Nome = Cortar(linha, 325, 354);
-    t->Sacado.TipoInscricao = tiOutro;
-    t->Cedente.Nome = nomeCedente;
-    conta.Banco.SetCodigo(codigoBanco);
-    AnexarTitulo(cob, std::move(t));
-  }
+    t.Cedente.DigitoCodigoCedente = conta.DigitoConta;
+    t.SeuNumero = Cortar(linha, 38, 62);
+    t.NossoNumero = Cortar(linha, 63, 70);
+    t.Carteira = Cortar(linha, 83, 85);
+    t.TipoOcorrencia = OcorrenciaRetorno(LerInteiro(Cortar(linha, 109, 110)));
+    t.ValorDocumento = Currency::FromRaw(LerValor(Cortar(linha, 153, 165)));
+    t.EspecieDocumento = EspecieRetorno(Cortar(linha, 174, 175));
+    LerValores400(linha, t);
+    t.DataCredito = DataCreditoDDMMAA(linha, 296);
+    t.Sacado.TipoInscricao = tiOutro;
+  });
   return true;
 }
 

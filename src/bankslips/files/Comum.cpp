@@ -68,4 +68,53 @@ void ErroArquivoIncompleto(const ThvCobranca& cobranca) {
                   QStringLiteral(" está incompleto: a última linha não é o registro trailer do arquivo"));
 }
 
+void ExigirBancoTitulo(const ThvTitulo& t, const char* codigo, const QString& nome) {
+  if (CodigoBancoTitulo(t) != QLatin1String(codigo))
+    throw Exception(QStringLiteral("Titulo não pertence ao banco %1 - %2").arg(QLatin1String(codigo), nome));
+}
+
+void ErroBancoRetorno(const char* codigo, const QString& nome) {
+  throw Exception(QStringLiteral("Este não é um retorno de cobrança do banco %1 - %2").arg(QLatin1String(codigo), nome));
+}
+
+const QString& CabecalhoRetorno(ThvCobranca& cobranca, const QStringList& retorno) {
+  cobranca.Titulos.Clear();
+  if (retorno.isEmpty()) throw Exception(QString::fromUtf8(kRetornoVazio));
+  return retorno.first();
+}
+
+const QString& CabecalhoRetorno(ThvCobranca& cobranca, const QStringList& retorno, int tamanho,
+                                TLayoutArquivo layout) {
+  const QString& header = CabecalhoRetorno(cobranca, retorno);
+  if (header.size() != tamanho) {
+    cobranca.LayoutArquivo = laOutro;
+    throw Exception(QStringLiteral("Tamanho de registro diferente de %1 bytes. Tamanho = %2 bytes")
+                        .arg(tamanho)
+                        .arg(header.size()));
+  }
+  cobranca.LayoutArquivo = layout;
+  return header;
+}
+
+void ConferirRetorno400(const ThvCobranca& cobranca, const QStringList& retorno, const char* codigo,
+                        const QString& nome) {
+  if (Cortar(retorno.first(), 77, 79) != QLatin1String(codigo)) ErroBancoRetorno(codigo, nome);
+  if (retorno.size() < 2 || CaractereEm(retorno.last(), 1) != u'9') ErroArquivoIncompleto(cobranca);
+}
+
+void LerCedente400(const QString& linha, ThvTitulo& t) {
+  t.Cedente.TipoInscricao = InscricaoLida(Cortar(linha, 2, 3), "01", "02");
+  t.Cedente.NumeroCPFCGC = Cortar(linha, 4, 17);
+  t.Cedente.ContaBancaria.CodigoAgencia = Cortar(linha, 18, 21);
+}
+
+void LerValores400(const QString& linha, ThvTitulo& t) {
+  t.ValorDespesaCobranca = Currency::FromRaw(LerValor(Cortar(linha, 176, 188)));
+  t.ValorIOF = Currency::FromRaw(LerValor(Cortar(linha, 215, 227)));
+  t.ValorAbatimento = Currency::FromRaw(LerValor(Cortar(linha, 228, 240)));
+  t.ValorDesconto = Currency::FromRaw(LerValor(Cortar(linha, 241, 253)));
+  t.ValorMoraJuros = Currency::FromRaw(LerValor(Cortar(linha, 267, 279)));
+  t.ValorOutrosCreditos = Currency::FromRaw(LerValor(Cortar(linha, 280, 292).trimmed()));
+}
+
 }  // namespace varno::bankslips::cnab

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 #include "bankslips/files/Campos.h"
 #include "bankslips/hvCobranca.h"
@@ -43,5 +44,47 @@ void AnexarTitulo(ThvCobranca& cobranca, std::unique_ptr<ThvTitulo> t);
 [[noreturn]] void ErroArquivoIncompleto(const ThvCobranca& cobranca);
 
 inline constexpr const char* kRetornoVazio = "O retorno está vazio. Não há dados para processar";
+
+// A remittance of one bank refuses a title of another.
+void ExigirBancoTitulo(const ThvTitulo& t, const char* codigo, const QString& nome);
+// A return file whose header names another bank.
+[[noreturn]] void ErroBancoRetorno(const char* codigo, const QString& nome);
+
+// The first line of a return file, the collection emptied first; an empty file is refused.
+const QString& CabecalhoRetorno(ThvCobranca& cobranca, const QStringList& retorno);
+// The same for a layout of fixed record width: a header of another width marks the
+// collection laOutro and is refused, otherwise the collection takes the layout.
+const QString& CabecalhoRetorno(ThvCobranca& cobranca, const QStringList& retorno, int tamanho,
+                                TLayoutArquivo layout);
+
+// CNAB 400 returns of banks 104 and 341/653 keep these at the same places.
+// The bank at 77-79 of the header, and the trailer ("9") as the last line.
+void ConferirRetorno400(const ThvCobranca& cobranca, const QStringList& retorno, const char* codigo,
+                        const QString& nome);
+// Beneficiary's registration type and number and agency (2-21) of a detail record.
+void LerCedente400(const QString& linha, ThvTitulo& t);
+// The amounts of a detail record from 176 to 292 (charges, IOF, rebate, discount,
+// interest, other credits).
+void LerValores400(const QString& linha, ThvTitulo& t);
+
+// One title per detail record ("1") between the header and the trailer: lerDetalhe(linha, t)
+// reads the bank's own fields, then the title gets the payer's name (325-354) and the
+// header's beneficiary name (47-76) and bank (77-79).
+template <class LerDetalhe>
+void LerTitulos400(ThvCobranca& cobranca, const QStringList& retorno, LerDetalhe&& lerDetalhe) {
+  const QString& header = retorno.first();
+  const QString nomeCedente = Cortar(header, 47, 76).trimmed();
+  const QString codigoBanco = Cortar(header, 77, 79);
+  for (qsizetype l = 1; l < retorno.size() - 1; ++l) {
+    const QString& linha = retorno[l];
+    if (CaractereEm(linha, 1) != u'1') continue;
+    auto t = NovoTituloRetorno();
+    lerDetalhe(linha, *t);
+    t->Sacado.Nome = Cortar(linha, 325, 354);
+    t->Cedente.Nome = nomeCedente;
+    t->Cedente.ContaBancaria.Banco.SetCodigo(codigoBanco);
+    AnexarTitulo(cobranca, std::move(t));
+  }
+}
 
 }  // namespace varno::bankslips::cnab
