@@ -365,6 +365,8 @@ void TF_FiltroGlobal::B_OKClick() {
   // Tried with no rows before the list gets it.
   const QString teste = base + (condicao.isEmpty() ? " where 1 = 0" : " where " + condicao + " and 1 = 0") + parteOrdem;
   try {
+    CursorAmpulheta ampulheta;
+    Query1.setDatabaseName(MTable ? MTable->databaseName() : std::string("Data_Base"));
     Query1.close();
     Query1.sql() = teste.toStdString();
     for (const auto& p : ParametersValues)

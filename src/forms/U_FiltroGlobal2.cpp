@@ -315,6 +315,7 @@ void TF_FiltroGlobal2::AplicaCriterios(db::Query& MTable) {
   };
   if (!falhou) {
     try {
+      CursorAmpulheta ampulheta;
       QryTeste.setDatabaseName(MTable.databaseName());
       QryTeste.close();
       std::string teste;
@@ -333,6 +334,7 @@ void TF_FiltroGlobal2::AplicaCriterios(db::Query& MTable) {
     ui::prompts().error(QStringLiteral("Erro no Critério de Seleção!"));
     return;
   }
+  CursorAmpulheta ampulheta;
   MTable.close();
   linhas.insert(linhas.end(), cauda.begin(), cauda.end());
   std::string texto;

@@ -229,7 +229,7 @@ db::Value TF_PesquisaGlobal::Open() {
   db::Value resultado;
   if (showModal() == ui::mrOk && Query.active() && !Query.isEmpty()) {
     for (const db::Field* f : Query.fields()) Results.push_back(f->value());
-    resultado = Query.field(ResultField - 1).value();
+    resultado = CampoResultado(Query, ResultField - 1).value();
   }
   return resultado;
 }

@@ -48,7 +48,7 @@ db::Value TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defa
   }
 
   db::Value resultado;
-  if (showModal() == ui::mrOk && Query.active() && !Query.isEmpty()) resultado = Query.field(ResultField - 1).value();
+  if (showModal() == ui::mrOk && Query.active() && !Query.isEmpty()) resultado = CampoResultado(Query, ResultField - 1).value();
   return resultado;
 }
 

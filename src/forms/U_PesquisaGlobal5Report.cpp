@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -72,6 +73,10 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     db::Field* f = Query.findField(campoAtivo_.toStdString());
     if (f && f->asStringAt(row) != "1") style.text = QColor(Qt::red);
   };
+  QPalette pal = cxGrid1->view()->palette();
+  pal.setColor(QPalette::Highlight, QColor(0x0A, 0x24, 0x6A));
+  pal.setColor(QPalette::HighlightedText, Qt::white);
+  cxGrid1->view()->setPalette(pal);
   onShow = [this] { FormShow(); };
 }
 
@@ -115,6 +120,14 @@ void TF_PesquisaGlobal5Report::MontaColunas() {
     cxGrid1->addColumn(a);
   }
   cxGrid1->setReadOnly(!multi);
+  // more than three columns: each as wide as its content; otherwise they share the width
+  QHeaderView* h = cxGrid1->view()->horizontalHeader();
+  if (n > 3) {
+    h->setSectionResizeMode(QHeaderView::Interactive);
+    cxGrid1->view()->resizeColumnsToContents();
+  } else {
+    h->setSectionResizeMode(QHeaderView::Stretch);
+  }
 }
 
 std::optional<QStringList> TF_PesquisaGlobal5Report::Open() {
@@ -163,9 +176,9 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open() {
     QStringList lista;
     if (!Query.active() || Query.isEmpty()) return lista;
     if (!multi) {
-      lista << QString::fromStdString(Query.field(parametrosPesquisa.ResultField - 1).asString());
+      lista << QString::fromStdString(CampoResultado(Query, parametrosPesquisa.ResultField - 1).asString());
     } else {
-      const db::Field& r = Query.field(parametrosPesquisa.ResultField);
+      const db::Field& r = CampoResultado(Query, parametrosPesquisa.ResultField);
       if (Query.recordCount() == 1) {
         lista << QString::fromStdString(r.asStringAt(0));
       } else {

@@ -84,6 +84,13 @@ PesquisaPalavra MontaPesquisaPalavra(const ColunaPesquisa& coluna, CaixaPesquisa
   return {"WHERE " + expr + " " + p.condicao, p.valor};
 }
 
+const db::Field& CampoResultado(const db::Dataset& ds, int i) {
+  if (i < 0 || i >= ds.fieldCount())
+    throw std::out_of_range("Campo de resultado inválido: " + std::to_string(i + 1) + " (a pesquisa tem " +
+                            std::to_string(ds.fieldCount()) + " colunas)");
+  return ds.field(i);
+}
+
 int UltimaLinhaCom(const db::SqlText& sql, const char* marker) {
   for (int i = sql.count() - 1; i >= 0; --i)
     if (sql[i].find(marker) != std::string::npos) return i;

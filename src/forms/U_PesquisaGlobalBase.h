@@ -66,6 +66,9 @@ struct PesquisaPalavra {
 PesquisaPalavra MontaPesquisaPalavra(const ColunaPesquisa& coluna, CaixaPesquisa caixa, const QString& operador,
                                      const QString& palavra);
 
+// Field at 0-based position i of the result; a clear error when there is none.
+const db::Field& CampoResultado(const db::Dataset& ds, int i);
+
 // Index of the last line containing marker; -1 when none.
 int UltimaLinhaCom(const db::SqlText& sql, const char* marker);
 
@@ -136,6 +139,8 @@ class TF_PesquisaPalavraBase : public ui::Form {
   void Localizar1Click();
   void Word_SearchChange();
   void DBGrid1TitleClick(int column);
+  void B_SairClick() { close(); }
+  void B_SairClick2() { close(); }
 
  protected:
   TF_PesquisaPalavraBase(QWidget* parent, const QString& botaoPesquisa, const QString& legendaPesquisa,

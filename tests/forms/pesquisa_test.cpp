@@ -294,6 +294,16 @@ TEST_F(Pesquisa, CancelAndSingleStyle) {
   });
   EXPECT_EQ(p5->Open(QString(kClientes) + " ORDER BY CODIGO", 2, 2, 1, pgSingle, "").asString(), "BRUNO LIMA");
 
+  // a result column the query does not have: a clear error, and the query is closed
+  runner.once("F_PesquisaGlobal5", [&](ui::Form& f) { click(f, "B_OK"); });
+  try {
+    p5->Open(kClientes, 9, 2, 1, pgSingle, "");
+    ADD_FAILURE() << "no error";
+  } catch (const std::out_of_range& e) {
+    EXPECT_STREQ(e.what(), "Campo de resultado inválido: 9 (a pesquisa tem 4 colunas)");
+  }
+  EXPECT_FALSE(p5->Query.active());
+
   runner.once("F_PesquisaGlobal2", [&](ui::Form& f) {
     auto& d = static_cast<TF_PesquisaGlobal2&>(f);
     d.DBGrid1->view()->setFocus();
