@@ -111,35 +111,26 @@ TTipoOcorrencia OcorrenciaRetorno(int codigo) {
 // Whole days from one date to a later one.
 qint64 Dias(TDateTime de, TDateTime ate) { return static_cast<qint64>(std::trunc(ate - de)); }
 
-QString BlocoJuros(const Ctx240& c) {
-  const ThvTitulo& t = c.t;
-  if (t.ValorMoraJuros > Currency())
-    return u'1' + (t.DataMoraJuros == 0 ? QStringLiteral("00000000") : DDMMAAAA(t.DataMoraJuros)) +
-           CentavosTitulo(t.ValorMoraJuros, 15, t);
-  return u'4' + QString(23, u'0');
+// "1", the date (zeros for none) and the amount in 15 when there is an amount; else the
+// code for none and zeros.
+QString BlocoValorData(const ThvTitulo& t, Currency valor, TDateTime data, char16_t semValor) {
+  if (valor > Currency())
+    return u'1' + (data == 0 ? QStringLiteral("00000000") : DDMMAAAA(data)) + CentavosTitulo(valor, 15, t);
+  return semValor + QString(23, u'0');
 }
 
-QString BlocoDesconto(const Ctx240& c) {
-  const ThvTitulo& t = c.t;
-  if (t.ValorDesconto > Currency())
-    return u'1' + (t.DataDesconto == 0 ? QStringLiteral("00000000") : DDMMAAAA(t.DataDesconto)) +
-           CentavosTitulo(t.ValorDesconto, 15, t);
-  return u'0' + QString(23, u'0');
+QString BlocoJuros(const Ctx240& c) { return BlocoValorData(c.t, c.t.ValorMoraJuros, c.t.DataMoraJuros, u'4'); }
+QString BlocoDesconto(const Ctx240& c) { return BlocoValorData(c.t, c.t.ValorDesconto, c.t.DataDesconto, u'0'); }
+
+// "1" and the whole days from the due date to a later date in the given digits; else the
+// code for none.
+QString BlocoPrazo(const ThvTitulo& t, TDateTime data, int digitos, const QString& semPrazo) {
+  if (data > t.DataVencimento) return u'1' + ZerosEsquerda(QString::number(Dias(t.DataVencimento, data)), digitos);
+  return semPrazo;
 }
 
-QString BlocoProtesto(const Ctx240& c) {
-  const ThvTitulo& t = c.t;
-  if (t.DataProtesto > t.DataVencimento)
-    return u'1' + ZerosEsquerda(QString::number(Dias(t.DataVencimento, t.DataProtesto)), 2);
-  return QStringLiteral("300");
-}
-
-QString BlocoBaixa(const Ctx240& c) {
-  const ThvTitulo& t = c.t;
-  if (t.DataBaixa > t.DataVencimento)
-    return u'1' + ZerosEsquerda(QString::number(Dias(t.DataVencimento, t.DataBaixa)), 3);
-  return QStringLiteral("2000");
-}
+QString BlocoProtesto(const Ctx240& c) { return BlocoPrazo(c.t, c.t.DataProtesto, 2, QStringLiteral("300")); }
+QString BlocoBaixa(const Ctx240& c) { return BlocoPrazo(c.t, c.t.DataBaixa, 3, QStringLiteral("2000")); }
 
 using F = CampoRegistro<Ctx240>;
 using P = Preenche;
