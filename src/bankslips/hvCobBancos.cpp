@@ -58,16 +58,14 @@ bool Eh(const QString& s, const char* lit) { return s == QLatin1String(lit); }
 
 using FnTexto = void (*)(const ThvTitulo&, Texto&);
 
-void Dv001(const ThvTitulo& t, Texto& o) {
+// M11 (base 9) of the our number at the bank's width.
+void DvNossoMod11(const ThvTitulo& t, int largura, Texto& o) {
   Texto s;
-  s.Add(t.NossoNumero, t.Cedente.CodigoConvenio.size() == 7 ? 17 : 11);
+  s.Add(t.NossoNumero, largura);
   o.Dig(Mod11(s.c, s.n, 9));
 }
-void Dv004(const ThvTitulo& t, Texto& o) {
-  Texto s;
-  s.Add(t.NossoNumero, 7);
-  o.Dig(Mod11(s.c, s.n, 9));
-}
+void Dv001(const ThvTitulo& t, Texto& o) { DvNossoMod11(t, t.Cedente.CodigoConvenio.size() == 7 ? 17 : 11, o); }
+void Dv004(const ThvTitulo& t, Texto& o) { DvNossoMod11(t, 7, o); }
 void Dv021(const ThvTitulo& t, Texto& o) {
   Texto s;
   s.Add(t.NossoNumero, 8);
@@ -77,22 +75,14 @@ void Dv021(const ThvTitulo& t, Texto& o) {
   o.Dig(d1);
   o.Dig(d2);
 }
-void Dv033(const ThvTitulo& t, Texto& o) {
-  Texto s;
-  s.Add(t.NossoNumero, t.NossoNumero.size() > 7 ? 12 : 7);
-  o.Dig(Mod11(s.c, s.n, 9));
-}
+void Dv033(const ThvTitulo& t, Texto& o) { DvNossoMod11(t, t.NossoNumero.size() > 7 ? 12 : 7, o); }
 void Dv094(const ThvTitulo& t, Texto& o) {
   Texto s;
   s.Add(t.Carteira, 2);
   s.Add(t.NossoNumero, 10);
   o.Ch(DigitoP(s));
 }
-void Dv104(const ThvTitulo& t, Texto& o) {
-  Texto s;
-  s.Add(t.NossoNumero, 17);
-  o.Dig(Mod11(s.c, s.n, 9));
-}
+void Dv104(const ThvTitulo& t, Texto& o) { DvNossoMod11(t, 17, o); }
 // 212, 224, 246, 604, 643, 707
 void DvAgCarteira(const ThvTitulo& t, Texto& o) {
   Texto s;
@@ -158,11 +148,7 @@ void Dv399(const ThvTitulo& t, Texto& o) {
     o.Dig(Mod11(s.c, s.n, 9));
   }
 }
-void Dv409(const ThvTitulo& t, Texto& o) {
-  Texto s;
-  s.Add(t.NossoNumero, 10);
-  o.Dig(Mod11(s.c, s.n, 9));
-}
+void Dv409(const ThvTitulo& t, Texto& o) { DvNossoMod11(t, 10, o); }
 void Dv422(const ThvTitulo& t, Texto& o) { o.Dig(Safra8(t)); }
 void Dv453(const ThvTitulo& t, Texto& o) {
   const ThvContaBancaria& c = Conta(t);
@@ -174,21 +160,13 @@ void Dv453(const ThvTitulo& t, Texto& o) {
   s.Add(t.NossoNumero, 7);
   o.Dig((10 - Pesos1973(s.c, s.n)) % 10);
 }
-void Dv479(const ThvTitulo& t, Texto& o) {
-  Texto s;
-  s.Add(t.NossoNumero, 8);
-  o.Dig(Mod11(s.c, s.n, 9));
-}
+void Dv479(const ThvTitulo& t, Texto& o) { DvNossoMod11(t, 8, o); }
 void Dv653(const ThvTitulo& t, Texto& o) {
   Texto s;
   s.Add(t.NossoNumero, 8);
   o.Dig(Mod10(s.c, s.n));
 }
-void Dv745(const ThvTitulo& t, Texto& o) {
-  Texto s;
-  s.Add(t.NossoNumero, 11);
-  o.Dig(Mod11(s.c, s.n, 9));
-}
+void Dv745(const ThvTitulo& t, Texto& o) { DvNossoMod11(t, 11, o); }
 // X of bank 748: the beneficiary code, or the account number when that code is zero.
 void Add748X(const ThvTitulo& t, Texto& s) {
   const int i = s.n;
@@ -333,22 +311,20 @@ void ClAgCarteira(const ThvTitulo& t, Texto& o) {
   o.Add(t.NossoNumero, 10);
   DvAgCarteira(t, o);
 }
-// 237 without a special correspondent, 329 and 457.
-void ClAgCarteiraConta(const ThvTitulo& t, Texto& o) {
+// Agency, wallet(2), our number(11), X(7) and "0".
+void ClAgCarteiraNossoX(const ThvTitulo& t, const QString& x, Texto& o) {
   o.Add(Conta(t).CodigoAgencia, 4);
   o.Add(t.Carteira, 2);
   o.Add(t.NossoNumero, 11);
-  o.Add(Conta(t).NumeroConta, 7);
+  o.Add(x, 7);
   o.Ch('0');
 }
+// 237 without a special correspondent, 329 and 457.
+void ClAgCarteiraConta(const ThvTitulo& t, Texto& o) { ClAgCarteiraNossoX(t, Conta(t).NumeroConta, o); }
 void Cl237(const ThvTitulo& t, Texto& o) {
   const QString& corr = Conta(t).BancoCorrespondente;
   if (Eh(corr, "229") || Eh(corr, "707")) {
-    o.Add(Conta(t).CodigoAgencia, 4);
-    o.Add(t.Carteira, 2);
-    o.Add(t.NossoNumero, 11);
-    o.Add(t.Cedente.CodigoCedente, 7);
-    o.Ch('0');
+    ClAgCarteiraNossoX(t, t.Cedente.CodigoCedente, o);
   } else if (Eh(corr, "422")) {
     o.Add(Conta(t).CodigoAgencia, 4);
     o.Add(t.Carteira, 2);
