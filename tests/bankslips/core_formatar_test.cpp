@@ -1,32 +1,17 @@
 // Printed texts of the 28 banks (FormatarBoleto).
 #include <gtest/gtest.h>
 
+#include "TituloBase.h"
 #include "bankslips/hvCobBancos.h"
 
 using namespace varno::bankslips;
 
 namespace {
 
+// The shared base with a bank-use text that has blanks around it.
 void Base(ThvTitulo& t, const QString& banco) {
-  ThvContaBancaria& c = t.Cedente.ContaBancaria;
-  c.Banco.SetCodigo(banco);
-  c.CodigoAgencia = QStringLiteral("1234");
-  c.DigitoAgencia = QStringLiteral("5");
-  c.PostoAgencia = QStringLiteral("07");
-  c.NumeroConta = QStringLiteral("1234567");
-  c.DigitoConta = QStringLiteral("8");
-  c.TipoContrato = QStringLiteral("02");
-  c.NumeroContrato = QStringLiteral("7654321");
-  c.DigitoContrato = QStringLiteral("3");
-  c.UsoBanco = QStringLiteral(" 12 ");
-  t.Cedente.CodigoCedente = QStringLiteral("7654321");
-  t.Cedente.DigitoCodigoCedente = QStringLiteral("9");
-  t.Cedente.CodigoConvenio = QStringLiteral("1234567");
-  t.Cedente.CodigoEmpresaBanco = QStringLiteral("87654321");
-  t.Carteira = QStringLiteral("109");
-  t.NossoNumero = QStringLiteral("12345678");
-  t.Parcela = QStringLiteral("1");
-  t.DataVencimento = EncodeDate(2025, 3, 15);
+  teste::PreencherBase(t, banco);
+  t.Cedente.ContaBancaria.UsoBanco = QStringLiteral(" 12 ");
 }
 
 struct Textos {
