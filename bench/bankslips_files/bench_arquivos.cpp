@@ -1,11 +1,13 @@
 // Remittance and return files of 100,000 titles: written through the collection
 // (records, Windows-1252, disk) and read back (decoding, records, titles), next to
-// the bare file I/O of the same bytes.
+// the bare file I/O of the same bytes. The titles are the file tests' beneficiary
+// and individual payer.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "TitulosTeste.h"
 #include "bankslips/files/ArquivoTexto.h"
 #include "bankslips/files/ArquivosBancos.h"
 
@@ -25,23 +27,8 @@ void Encher(ThvCobranca& cob, const char* banco, TLayoutArquivo layout) {
   cob.DataArquivo = EncodeDateTime(2024, 5, 10, 14, 30, 15);
   cob.NumeroArquivo = 42;
   ThvTitulo t;
-  t.Cedente.TipoInscricao = tiPessoaJuridica;
-  t.Cedente.NumeroCPFCGC = QStringLiteral("12345678000195");
-  t.Cedente.Nome = QStringLiteral("Frigorífico Varno Ltda");
-  t.Cedente.CodigoCedente = QStringLiteral("654321");
-  t.Cedente.ContaBancaria.Banco.SetCodigo(QString::fromLatin1(banco));
-  t.Cedente.ContaBancaria.CodigoAgencia = QStringLiteral("1234");
-  t.Cedente.ContaBancaria.NumeroConta = QStringLiteral("12345");
-  t.Cedente.ContaBancaria.DigitoConta = QStringLiteral("6");
-  t.Sacado.TipoInscricao = tiPessoaFisica;
-  t.Sacado.NumeroCPFCGC = QStringLiteral("12345678909");
-  t.Sacado.Nome = QStringLiteral("José da Conceição");
-  t.Sacado.Endereco.Rua = QStringLiteral("Avenida São João");
-  t.Sacado.Endereco.Numero = QStringLiteral("1500");
-  t.Sacado.Endereco.Bairro = QStringLiteral("Jardim Europa");
-  t.Sacado.Endereco.Cidade = QStringLiteral("São Paulo");
-  t.Sacado.Endereco.Estado = QStringLiteral("SP");
-  t.Sacado.Endereco.CEP = QStringLiteral("01035000");
+  teste::PreencherCedente(t, banco);
+  teste::PreencherSacadoPessoaFisica(t.Sacado);
   t.Carteira = QStringLiteral("109");
   t.DataDocumento = EncodeDate(2024, 5, 2);
   t.DataVencimento = EncodeDate(2024, 6, 1);

@@ -1,9 +1,8 @@
 #pragma once
 // The two titles of the expected remittance files in data/ (make_expected.py lays
 // out the same data field by field): a company payer, and an individual payer
-// with accents in the address.
-#include <QByteArray>
-#include <QFile>
+// with accents in the address. The file benchmark writes the same beneficiary and
+// individual payer.
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +24,33 @@ inline void PreencherCedente(ThvTitulo& t, const char* banco) {
   t.Cedente.ContaBancaria.DigitoConta = QStringLiteral("6");
 }
 
+inline void PreencherSacadoEmpresa(ThvPessoa& s) {
+  s.TipoInscricao = tiPessoaJuridica;
+  s.NumeroCPFCGC = QStringLiteral("11222333000181");
+  s.Nome = QStringLiteral("Açougue Boi Gordo Ltda");
+  s.Endereco.Rua = QStringLiteral("Rua das Flores");
+  s.Endereco.Numero = QStringLiteral("100");
+  s.Endereco.Complemento = QStringLiteral("Sala 2");
+  s.Endereco.Bairro = QStringLiteral("Centro");
+  s.Endereco.Cidade = QStringLiteral("Curitiba");
+  s.Endereco.Estado = QStringLiteral("PR");
+  s.Endereco.CEP = QStringLiteral("80010000");
+}
+
+// A short postal code: the layouts fill it with zeros on the right.
+inline void PreencherSacadoPessoaFisica(ThvPessoa& s) {
+  s.TipoInscricao = tiPessoaFisica;
+  s.NumeroCPFCGC = QStringLiteral("12345678909");
+  s.Nome = QStringLiteral("José da Conceição");
+  s.Endereco.Rua = QStringLiteral("Avenida São João");
+  s.Endereco.Numero = QStringLiteral("1500");
+  s.Endereco.Complemento = QStringLiteral("Apto 3º andar");
+  s.Endereco.Bairro = QStringLiteral("Jardim Europa");
+  s.Endereco.Cidade = QStringLiteral("São Paulo");
+  s.Endereco.Estado = QStringLiteral("SP");
+  s.Endereco.CEP = QStringLiteral("1035");
+}
+
 // Carteira "109" for banks 341 and 653, "1" (written "01") for bank 104.
 inline void PreencherTitulos(ThvCobranca& cob, const char* banco) {
   const QString carteira = QString::fromLatin1(banco) != QLatin1String("104") ? QStringLiteral("109")
@@ -34,16 +60,7 @@ inline void PreencherTitulos(ThvCobranca& cob, const char* banco) {
   {
     ThvTitulo t;
     PreencherCedente(t, banco);
-    t.Sacado.TipoInscricao = tiPessoaJuridica;
-    t.Sacado.NumeroCPFCGC = QStringLiteral("11222333000181");
-    t.Sacado.Nome = QStringLiteral("Açougue Boi Gordo Ltda");
-    t.Sacado.Endereco.Rua = QStringLiteral("Rua das Flores");
-    t.Sacado.Endereco.Numero = QStringLiteral("100");
-    t.Sacado.Endereco.Complemento = QStringLiteral("Sala 2");
-    t.Sacado.Endereco.Bairro = QStringLiteral("Centro");
-    t.Sacado.Endereco.Cidade = QStringLiteral("Curitiba");
-    t.Sacado.Endereco.Estado = QStringLiteral("PR");
-    t.Sacado.Endereco.CEP = QStringLiteral("80010000");
+    PreencherSacadoEmpresa(t.Sacado);
     t.SeuNumero = QStringLiteral("PED1001");
     t.NossoNumero = QStringLiteral("1001");
     t.NumeroDocumento = QStringLiteral("NF1001");
@@ -65,16 +82,7 @@ inline void PreencherTitulos(ThvCobranca& cob, const char* banco) {
   {
     ThvTitulo t;
     PreencherCedente(t, banco);
-    t.Sacado.TipoInscricao = tiPessoaFisica;
-    t.Sacado.NumeroCPFCGC = QStringLiteral("12345678909");
-    t.Sacado.Nome = QStringLiteral("José da Conceição");
-    t.Sacado.Endereco.Rua = QStringLiteral("Avenida São João");
-    t.Sacado.Endereco.Numero = QStringLiteral("1500");
-    t.Sacado.Endereco.Complemento = QStringLiteral("Apto 3º andar");
-    t.Sacado.Endereco.Bairro = QStringLiteral("Jardim Europa");
-    t.Sacado.Endereco.Cidade = QStringLiteral("São Paulo");
-    t.Sacado.Endereco.Estado = QStringLiteral("SP");
-    t.Sacado.Endereco.CEP = QStringLiteral("1035");
+    PreencherSacadoPessoaFisica(t.Sacado);
     t.SeuNumero = QStringLiteral("PED1002");
     t.NossoNumero = QStringLiteral("1002");
     t.NumeroDocumento = QStringLiteral("NF1002");
@@ -90,16 +98,6 @@ inline void PreencherTitulos(ThvCobranca& cob, const char* banco) {
     t.DataBaixa = EncodeDate(2024, 7, 15);
     cob.Titulos.Add(t);
   }
-}
-
-inline QByteArray LerBytes(const QString& nome) {
-  QFile f(nome);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return f.readAll();
-}
-
-inline QString Dados(const char* nome) {
-  return QStringLiteral(VARNO_FILES_TEST_DATA "/") + QString::fromLatin1(nome);
 }
 
 }  // namespace teste

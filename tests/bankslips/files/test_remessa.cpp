@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "ImprimirQt.h"
+#include "Mensagem.h"
 #include "TitulosTeste.h"
 #include "bankslips/files/ArquivoTexto.h"
 #include "bankslips/files/ArquivosBancos.h"
@@ -20,14 +21,13 @@ using namespace teste;
 
 namespace {
 
-QString Mensagem(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return QStringLiteral("<no error>");
+QByteArray LerBytes(const QString& nome) {
+  QFile f(nome);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
 }
+
+QString Dados(const char* nome) { return QStringLiteral(VARNO_FILES_TEST_DATA "/") + QString::fromLatin1(nome); }
 
 class Remessa : public ::testing::Test {
  protected:

@@ -5,13 +5,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <functional>
-
 #include "ImprimirQt.h"
+#include "Mensagem.h"
 #include "bankslips/files/ArquivoTexto.h"
 #include "bankslips/files/ArquivosBancos.h"
 
 using namespace varno::bankslips;
+using teste::Mensagem;
 
 namespace {
 
@@ -28,15 +28,6 @@ class Linha {
  private:
   QString s_;
 };
-
-QString Mensagem(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return QStringLiteral("<no error>");
-}
 
 QDate Dia(TDateTime d) { return DateFromDateTime(d); }
 
