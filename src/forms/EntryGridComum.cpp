@@ -1,0 +1,72 @@
+#include "forms/EntryGridComum.h"
+
+#include <QAbstractButton>
+
+#include "platform/db/Query.h"
+#include "platform/ui/Abort.h"
+
+namespace varno::forms {
+
+void LePermissoesUsuario(bool& noInsert, bool& noUpdate, bool& noDelete) {
+  db::withQuery([&](db::Query& q) {
+    q.sql().setText(
+        "SELECT NVL(varno.pkg_varno.get_NO_INSERT,0) NO_INSERT, NVL(varno.pkg_varno.get_NO_UPDATE,0) NO_UPDATE, "
+        "NVL(varno.pkg_varno.get_NO_DELETE,0) NO_DELETE from DUAL");
+    q.open();
+    noInsert = q.fieldByName("NO_INSERT").asInteger() == 1;
+    noUpdate = q.fieldByName("NO_UPDATE").asInteger() == 1;
+    noDelete = q.fieldByName("NO_DELETE").asInteger() == 1;
+  });
+}
+
+void BindClick(QObject* context, QAbstractButton* button, std::function<void()> handler) {
+  QObject::disconnect(button, &QAbstractButton::clicked, context, nullptr);
+  if (!handler) return;
+  ui::connectGuarded(button, &QAbstractButton::clicked, context, [h = std::move(handler)](bool) { h(); });
+}
+
+QString EscreveCommaText(const QStringList& itens) {
+  QStringList out;
+  for (const QString& i : itens) {
+    if (i.isEmpty() || i.contains(' ') || i.contains(',') || i.contains('"')) {
+      QString q = i;
+      q.replace('"', "\"\"");
+      out << '"' + q + '"';
+    } else {
+      out << i;
+    }
+  }
+  return out.join(',');
+}
+
+QStringList LeCommaText(const QString& texto) {
+  QStringList out;
+  int i = 0;
+  const int n = texto.size();
+  while (i < n) {
+    while (i < n && (texto[i] == ' ' || texto[i] == ',')) ++i;
+    if (i >= n) break;
+    QString item;
+    if (texto[i] == '"') {
+      ++i;
+      while (i < n) {
+        if (texto[i] == '"') {
+          if (i + 1 < n && texto[i + 1] == '"') {
+            item += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        item += texto[i++];
+      }
+    } else {
+      while (i < n && texto[i] != ',' && texto[i] != ' ') item += texto[i++];
+    }
+    out << item;
+  }
+  return out;
+}
+
+}  // namespace varno::forms
