@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <string>
 
@@ -195,12 +196,18 @@ TEST_F(EntryPoints, ModelessManifestListStaysOpen) {
 TEST_F(EntryPoints, FreightBillExportsReportThatTheLayoutIsMissing) {
   plugin().dbSync(nullptr, host_.conn(), nullptr);
   uitest::ScriptedPrompts prompts;
-  prompts.expectContaining("não disponível");
+  uitest::ScriptedModalRunner runner;
+  QString shown;
+  runner.once("F_Erro", [&](ui::Form& f) {
+    shown = static_cast<host::TF_Erro&>(f).Memo1->toPlainText();
+    f.setModalResult(ui::mrOk);
+  });
   VarnoFreightBillForm form{};
   form.struct_size = sizeof form;
   VarnoFreightBillForm* ref = &form;
   plugin().fretePelvarin(&ref);
-  prompts.verify();
+  runner.verify();
+  EXPECT_TRUE(shown.contains("não disponível")) << shown.toStdString();
 }
 
 TEST_F(EntryPoints, CompanyNameOfAllCompaniesSendsNoStatement) {
