@@ -189,19 +189,22 @@ void TF_Erro::contabilizacaoOnline(const QString& message) {
   db::exec(kSqlGravaInconsistencia);
   bool listou = false;
   std::exception_ptr falha;
+  std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> lista;
   try {
-    F_ProcessarContabilizacaoInconsistencia = new TF_ProcessarContabilizacaoInconsistencia();
-    db::Query& q = F_ProcessarContabilizacaoInconsistencia->Q_Inconsistencia;
+    lista = std::make_unique<TF_ProcessarContabilizacaoInconsistencia>();
+    F_ProcessarContabilizacaoInconsistencia = lista.get();
+    db::Query& q = lista->Q_Inconsistencia;
     q.close();
     q.open();
     if (!q.isEmpty()) {
       listou = true;
-      F_ProcessarContabilizacaoInconsistencia->showModal();
+      lista->showModal();
     }
   } catch (...) {
     falha = std::current_exception();
   }
-  delete std::exchange(F_ProcessarContabilizacaoInconsistencia, nullptr);
+  if (F_ProcessarContabilizacaoInconsistencia == lista.get()) F_ProcessarContabilizacaoInconsistencia = nullptr;
+  lista.reset();
   try {
     db::exec(kSqlZeraInconsistencia);
   } catch (...) {
