@@ -34,7 +34,8 @@ typedef struct VarnoFreightBillForm {
   /* Makes the index-th selected bill the current row of the freight query; 0 on success. */
   int (*select_bill)(void* host, int index);
   /* A field of the current bill. field_text writes its display text (NUL-terminated,
-   * cut to size) and returns its full length, or -1 when the query has no such field. */
+   * cut to size) and returns its full length, or -1 when the query has no such field;
+   * buffer may be NULL when size is 0. */
   int (*field_text)(void* host, const char* field, char* buffer, size_t size);
   int (*field_is_null)(void* host, const char* field);
   double (*field_number)(void* host, const char* field);
@@ -47,8 +48,19 @@ typedef struct VarnoFreightBillForm {
   double first_day, last_day;
   /* Reopens the freight query from the filter above. */
   void (*refresh)(void* host);
-  /* Where the text printer writes (a file path; empty for the default printer). */
+  /* Where the text printer writes: a path ending in ".pdf" for a PDF, any other path
+   * for the plain text a raw dot-matrix queue takes, empty for the default printer. */
   const char* printer_output;
+
+  /* ---- Later members: read only when struct_size covers them. ---- */
+  /* Reopens the freight query with the refresh's parameter values: the company, the
+   * three states ("P", "I", "C", or a single blank for a state left out) and the
+   * period (day counts as above). 0 on success. When missing, refresh() is called. */
+  int (*reopen)(void* host, double empresa, const char* pendentes, const char* impressos,
+                const char* cancelados, double data_inicial, double data_final);
+  /* The text of the host's last failed callback (select_bill, property_open,
+   * reopen), or NULL. */
+  const char* (*last_error)(void* host);
 } VarnoFreightBillForm;
 
 /* Print the selected freight bills in the two customers' layouts. */
