@@ -115,7 +115,8 @@ TF_Erro::TF_Erro(QWidget* parent) : ui::Form(parent) {
 
   ui::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this](bool) { SpeedButton1Click(); });
   ui::connectGuarded(Fechar1, &QAction::triggered, this, [this](bool) { SpeedButton1Click(); });
-  ui::connectGuarded(Copiarinformaestcnicas1, &QAction::triggered, this, [this](bool) { Copiarinformaestcnicas1Click(); });
+  ui::connectGuarded(Copiarinformaestcnicas1, &QAction::triggered, this,
+                     [this](bool) { Copiarinformaestcnicas1Click(); });
   ui::connectGuarded(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     ui::PromptScope scope;
     PopupMenu1->exec(Memo1->mapToGlobal(pos));

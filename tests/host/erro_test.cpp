@@ -51,7 +51,8 @@ CREATE OR REPLACE FUNCTION public.teste_contabiliza(p_notas integer) RETURNS voi
 BEGIN
   PERFORM public.teste_anota(p_notas);
   RAISE EXCEPTION USING ERRCODE = 'P0001',
-    MESSAGE = 'ORA-20500: CTB_ONLINE - Documento não contabilizado' || chr(10) || 'ORA-06512: em "VARNO_FIS.PKG_CTB", linha 88';
+    MESSAGE = 'ORA-20500: CTB_ONLINE - Documento não contabilizado' || chr(10)
+              || 'ORA-06512: em "VARNO_FIS.PKG_CTB", linha 88';
 END $$;
 )SQL";
 
