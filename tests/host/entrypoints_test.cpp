@@ -193,7 +193,7 @@ TEST_F(EntryPoints, ModelessManifestListStaysOpen) {
   manifests::F_Romaneio->close();
 }
 
-TEST_F(EntryPoints, FreightBillExportsReportThatTheLayoutIsMissing) {
+TEST_F(EntryPoints, FreightBillExportsReportAnIncompleteHostScreen) {
   plugin().dbSync(nullptr, host_.conn(), nullptr);
   uitest::ScriptedPrompts prompts;
   uitest::ScriptedModalRunner runner;
@@ -207,7 +207,7 @@ TEST_F(EntryPoints, FreightBillExportsReportThatTheLayoutIsMissing) {
   VarnoFreightBillForm* ref = &form;
   plugin().fretePelvarin(&ref);
   runner.verify();
-  EXPECT_TRUE(shown.contains("não disponível")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("Tela de conhecimentos de frete incompleta.")) << shown.toStdString();
 }
 
 TEST_F(EntryPoints, CompanyNameOfAllCompaniesSendsNoStatement) {
