@@ -208,12 +208,12 @@ void TF_EntryGrid5::FormDestroy() { MainTable.close(); }
 
 void TF_EntryGrid5::Ativa_Desativa_Botoes() {
   B_Novo->setEnabled(!NO_Insert);
-  // isVisibleTo: the derived form's own choice, also while the form is not on screen
-  auto visivel = [this](QWidget* b) { return b->isVisibleTo(this); };
+  auto visivel = [](QWidget* b) { return BotaoVisivel(b); };
   if (MainTable.active() && !MainTable.isEmpty()) {
     if (visivel(B_Altera)) B_Altera->setEnabled(true);
     if (visivel(B_Print)) B_Print->setEnabled(true);
-    if (visivel(B_Exclui) && !NO_Delete) B_Exclui->setEnabled(true);
+    // a delete denial disables the button here too (it would otherwise keep any earlier state)
+    if (visivel(B_Exclui)) B_Exclui->setEnabled(!NO_Delete);
   } else {
     if (visivel(B_Altera)) B_Altera->setEnabled(false);
     if (visivel(B_Exclui)) B_Exclui->setEnabled(false);

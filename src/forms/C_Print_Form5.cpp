@@ -233,7 +233,7 @@ void TF_Print_Form5::exportar_pdf(const report::Report& ppRelatorio, const QStri
   ui::prompts().information(kExportado);
 }
 
-void TF_Print_Form5::exportar_relatorio(db::Query* Q_Registro, report::Report* ppRelatorio, int NumeroTotalColunas) {
+void TF_Print_Form5::exportar_relatorio(db::Dataset* Q_Registro, report::Report* ppRelatorio, int NumeroTotalColunas) {
   auto* f = new TF_RelatorioExportar();
   F_RelatorioExportar = f;
   struct Libera {

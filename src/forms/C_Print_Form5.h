@@ -74,7 +74,7 @@ class TF_Print_Form5 : public ui::Form {
   void exportar_excel(db::Dataset& Q_Registro, const QString& caminho, int NumeroTotalColunas);
   void exportar_pdf(const report::Report& ppRelatorio, const QString& caminho);
   // The export dialog for these rows and this report.
-  void exportar_relatorio(db::Query* Q_Registro, report::Report* ppRelatorio, int NumeroTotalColunas);
+  void exportar_relatorio(db::Dataset* Q_Registro, report::Report* ppRelatorio, int NumeroTotalColunas);
 
   // ---- handlers ----
   void FormCreate();

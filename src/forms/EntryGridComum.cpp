@@ -1,6 +1,8 @@
 #include "forms/EntryGridComum.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QToolBar>
 
 #include "platform/db/Query.h"
 #include "platform/ui/Abort.h"
@@ -23,6 +25,25 @@ void BindClick(QObject* context, QAbstractButton* button, std::function<void()> 
   QObject::disconnect(button, &QAbstractButton::clicked, context, nullptr);
   if (!handler) return;
   ui::connectGuarded(button, &QAbstractButton::clicked, context, [h = std::move(handler)](bool) { h(); });
+}
+
+bool BotaoVisivel(const QWidget* botao) {
+  if (!botao) return false;
+  if (auto* bar = qobject_cast<const QToolBar*>(botao->parentWidget()))
+    for (QAction* a : bar->actions())
+      if (bar->widgetForAction(a) == botao) return a->isVisible();
+  return true;
+}
+
+void MostraBotao(QWidget* botao, bool visivel) {
+  if (!botao) return;
+  if (auto* bar = qobject_cast<QToolBar*>(botao->parentWidget()))
+    for (QAction* a : bar->actions())
+      if (bar->widgetForAction(a) == botao) {
+        a->setVisible(visivel);
+        return;
+      }
+  botao->setVisible(visivel);
 }
 
 QString EscreveCommaText(const QStringList& itens) {

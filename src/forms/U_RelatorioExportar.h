@@ -9,7 +9,7 @@
 #include "forms/C_Consult_Form5.h"
 
 namespace varno::db {
-class Query;
+class Dataset;
 }
 namespace varno::report {
 class Report;
@@ -29,7 +29,7 @@ class TF_RelatorioExportar : public TF_Consult_Form5 {
   QPushButton* b_arquivo = nullptr;
   QComboBox* cxComboFormaExportar = nullptr;
 
-  db::Query* Q_Registro = nullptr;
+  db::Dataset* Q_Registro = nullptr;
   report::Report* ppRelatorio = nullptr;
   int NumeroTotalColunas = 0;
 
