@@ -1,6 +1,7 @@
 #include "forms/C_Consult_Form5.h"
 
 #include "forms/FormParts.h"
+#include "forms/U_PesquisaGlobalBase.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
@@ -62,7 +63,7 @@ void TF_Consult_Form5::CliqueTitulo(ui::DataGrid* grid, int Column) {
     sql.add("/* Clausula WHERE */");
   }
   sql.add(marca);
-  sql.add("ORDER BY \"" + campo->fieldName() + "\"");
+  sql.add("ORDER BY " + AspasDuplas(QString::fromStdString(campo->fieldName())).toStdString());
   q->open();
   grid->setSortMarker(Column, Qt::AscendingOrder);
 }

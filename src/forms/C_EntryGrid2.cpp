@@ -11,6 +11,7 @@
 #include "forms/FormParts.h"
 #include "forms/U_FiltroGlobal.h"
 #include "forms/U_Listagem.h"
+#include "forms/U_PesquisaGlobalBase.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
@@ -40,7 +41,7 @@ QString ordenaGrade(ui::DataGrid* grid, int column, bool toggle) {
   q->open();
   const bool desc = novo.endsWith(kDesc + "\n") || novo.endsWith(kDesc);
   grid->setSortMarker(column, desc ? Qt::DescendingOrder : Qt::AscendingOrder);
-  const QString f = '"' + nome + '"';
+  const QString f = AspasDuplas(nome);
   // The next filter keeps the sort when this is the list's filtered query.
   if (auto* dono = qobject_cast<TF_EntryGrid2*>(grid->window()))
     if (dono->MainTableFiltro == q) dono->ULTIMO_ORDER_BY_Filtro = f;
@@ -50,7 +51,7 @@ QString ordenaGrade(ui::DataGrid* grid, int column, bool toggle) {
 }  // namespace
 
 QString OrdenaSQLPorTitulo(const QString& sql, const QString& field, bool toggle) {
-  const QString f = '"' + field + '"';
+  const QString f = AspasDuplas(field);
   const QString direcao =
       toggle ? (sql.contains("ORDER BY " + f + kAsc) ? kDesc : kAsc) : QString();
   QString base;

@@ -9,6 +9,9 @@
 // buttons, so they follow whatever is bound. B_Print starts disabled: the
 // derived form enables it when its listing makes sense.
 //
+// FormDestroy closes MainTable: a derived form whose MainTable is its own member
+// calls runDestroy() first thing in its destructor.
+//
 // Typical derived form:
 //   MainTable = &Q_Romaneio; Grid = DBGrid1;
 //   SetClickHandler(B_Novo, [this] { ... });

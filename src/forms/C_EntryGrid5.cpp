@@ -8,6 +8,7 @@
 #include "forms/FormParts.h"
 #include "forms/U_FiltroGlobal2.h"
 #include "forms/U_Listagem.h"
+#include "forms/U_PesquisaGlobalBase.h"
 #include "platform/i18n/Language.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
@@ -46,7 +47,7 @@ void reabreOrdenado(db::Query& q, const std::vector<std::string>& linhas) {
 }  // namespace
 
 std::vector<std::string> OrdenaLinhasPorColuna(const std::vector<std::string>& linhas, const QString& field) {
-  return ordenaLinhas(linhas, "ORDER BY \"" + field.toStdString() + "\"");
+  return ordenaLinhas(linhas, "ORDER BY " + AspasDuplas(field).toStdString());
 }
 
 void CopiaCriterios(db::Dataset& origem, db::Dataset& destino) {
@@ -241,7 +242,8 @@ void TF_EntryGrid5::CliqueTituloCxGrid(ui::DataGrid* pGrid, int Column) {
   ui::WaitCursor ampulheta;
   const bool ascendente = pGrid->sortColumn() == Column && pGrid->sortOrder() == Qt::AscendingOrder;
   const std::string direcao = ascendente ? "DESC" : "ASC";
-  reabreOrdenado(*q, ordenaLinhas(q->sql().lines(), "ORDER BY \"" + campo->fieldName() + "\" " + direcao));
+  const std::string f = AspasDuplas(QString::fromStdString(campo->fieldName())).toStdString();
+  reabreOrdenado(*q, ordenaLinhas(q->sql().lines(), "ORDER BY " + f + " " + direcao));
   pGrid->setSortMarker(Column, ascendente ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 

@@ -16,6 +16,7 @@
 #include "forms/U_FiltroGlobal2.h"
 #include "forms/U_Preview.h"
 #include "platform/db/Connection.h"
+#include "platform/i18n/Language.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
@@ -47,6 +48,8 @@ class Lista2 : public TF_EntryGrid2 {
     SetClickHandler(B_Altera, [this] { ++alteras; });
     SetClickHandler(B_Exclui, [this] { ++exclusoes; });
   }
+  // FormDestroy closes Q, a member of this class: it runs before the members go
+  ~Lista2() override { runDestroy(); }
   db::Query Q;
   ui::DataSource DS{&Q};
   ui::DataGrid* DBGrid1;
@@ -188,6 +191,8 @@ TEST(EntryGridTexts, TitleSortText) {
   EXPECT_EQ(dois.count("SELECT * FROM ("), 1);
   EXPECT_TRUE(OrdenaSQLPorTitulo(dois, "NOME", true).endsWith("ORDER BY \"NOME\" ASC /* ORDER ASC */\n"));
   EXPECT_TRUE(OrdenaSQLPorTitulo(dois, "VALOR", true).endsWith("ORDER BY \"VALOR\" ASC /* ORDER ASC */\n"));
+  // a quote inside a name is doubled
+  EXPECT_TRUE(OrdenaSQLPorTitulo(base, "A\"B", true).endsWith("ORDER BY \"A\"\"B\" ASC /* ORDER ASC */\n"));
   // the free routine never toggles
   EXPECT_TRUE(OrdenaSQLPorTitulo(um, "NOME", false).endsWith("/* Clausula ORDER BY */\nORDER BY \"NOME\"\n"));
 
@@ -438,6 +443,17 @@ TEST_F(EntryGrid, ListingOfTheGridInThePreview) {
   for (const char* s : {"CODIGO", "NOME", "VALOR", "CARLA", "ANA", "BRUNO", "20,5", "Página"})
     EXPECT_TRUE(texto.contains(QString::fromUtf8(s))) << s << "\n" << texto.toStdString();
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+
+  // the title's first word comes in the user's language
+  i18n::Dispatcher::instance().setActiveLanguage(i18n::Spanish);
+  QString titulo;
+  runner.once("F_Preview", [&](ui::Form& p) {
+    titulo = static_cast<TF_Preview&>(p).ppViewer1->document().title();
+    click(p, "B_Sair");
+  });
+  f.B_Print->click();
+  i18n::Dispatcher::instance().setActiveLanguage(i18n::Portuguese);
+  EXPECT_EQ(titulo, "ListadoItens");
   f.close();
 }
 

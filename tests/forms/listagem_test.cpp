@@ -137,6 +137,45 @@ TEST(Listagem, WideGridTurnsLandscapeOnceAndLeavesOutWhatStillDoesNotFit) {
   EXPECT_NEAR(direita, l.QuickRep1.bodyWidth(), 0.01);
 }
 
+int imagens(const report::Report& r) {
+  int n = 0;
+  for (const auto& e : r.band(report::BandKind::PageHeader).elements) n += e.kind == report::Element::Kind::Image;
+  return n;
+}
+
+TEST(Listagem, LogoLoadedOnceAndAFailureLeavesItOut) {
+  Grade g;
+  QImage logo(40, 20, QImage::Format_RGB32);
+  logo.fill(Qt::red);
+  int chamadas = 0;
+  TF_Listagem l;
+  l.CriaRelatorio(&g.grid);
+  l.carregaLogotipo = [&] {
+    ++chamadas;
+    return std::optional<QImage>(logo);
+  };
+  l.Prepara();
+  l.Prepara();
+  EXPECT_EQ(chamadas, 1);
+  EXPECT_EQ(l.QRImage1Tag, 1);
+  EXPECT_EQ(imagens(l.QuickRep1), 1);
+
+  TF_Listagem falha;
+  falha.carregaLogotipo = []() -> std::optional<QImage> { throw std::runtime_error("sem logotipo"); };
+  EXPECT_NO_THROW(falha.Prepara());
+  EXPECT_EQ(imagens(falha.QuickRep1), 0);
+
+  TF_Listagem5 desligado;
+  desligado.QRImage1Enabled = false;
+  desligado.carregaLogotipo = [&] {
+    ++chamadas;
+    return std::optional<QImage>(logo);
+  };
+  desligado.Prepara();
+  EXPECT_EQ(chamadas, 1);
+  EXPECT_EQ(imagens(desligado.QuickRep1), 0);
+}
+
 TEST(Listagem, NoDatasetNoListing) {
   ui::DataGrid grid;
   TF_Listagem l;
