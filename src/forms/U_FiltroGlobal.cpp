@@ -56,6 +56,17 @@ QString itemComma(const QString& item) {
   return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
+// The column an entry of "Classificar por" names: " desc" and enclosing quotes dropped.
+QString nomeDaEntrada(const QString& entrada, bool* desc = nullptr) {
+  QString nome = entrada.trimmed();
+  const bool d = nome.endsWith(QLatin1String(" desc"), Qt::CaseInsensitive);
+  if (d) nome = nome.left(nome.size() - 5).trimmed();
+  if (nome.size() >= 2 && nome.startsWith(QLatin1Char('"')) && nome.endsWith(QLatin1Char('"')))
+    nome = nome.mid(1, nome.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+  if (desc) *desc = d;
+  return nome;
+}
+
 }  // namespace
 
 bool LiteralFiltro(db::FieldType tipo, const QString& valor, QString& literal, QString& erro) {
@@ -85,14 +96,8 @@ bool LiteralFiltro(db::FieldType tipo, const QString& valor, QString& literal, Q
 QString ClausulaOrdemFiltro(const QStringList& entradas, const QStringList& campos) {
   QStringList itens;
   for (const QString& entrada : entradas) {
-    QString nome = entrada.trimmed();
     bool desc = false;
-    if (nome.endsWith(QLatin1String(" desc"), Qt::CaseInsensitive)) {
-      desc = true;
-      nome = nome.left(nome.size() - 5).trimmed();
-    }
-    if (nome.size() >= 2 && nome.startsWith(QLatin1Char('"')) && nome.endsWith(QLatin1Char('"')))
-      nome = nome.mid(1, nome.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    const QString nome = nomeDaEntrada(entrada, &desc);
     QString campo;
     for (const QString& c : campos)
       if (c == nome) campo = c;
@@ -241,10 +246,11 @@ QString TF_FiltroGlobal::Filtro(db::Query& MainTable, bool Oculto) {
   ListFieldWhere->clear();
   ListFieldOrder->clear();
   QStringList escolhidos;
-  for (int i = 0; i < ListFieldOrderSelect->count(); ++i) escolhidos << ListFieldOrderSelect->item(i)->text();
+  for (int i = 0; i < ListFieldOrderSelect->count(); ++i)
+    escolhidos << nomeDaEntrada(ListFieldOrderSelect->item(i)->text());
   for (const auto& c : campos_) {
     ListFieldWhere->addItem(c.first);
-    if (!escolhidos.contains(c.first) && !escolhidos.contains(c.first + " desc")) ListFieldOrder->addItem(c.first);
+    if (!escolhidos.contains(c.first)) ListFieldOrder->addItem(c.first);
   }
   StrWhere = MemoWhere->toPlainText();
 
@@ -330,9 +336,8 @@ void TF_FiltroGlobal::B_adicionaClick() {
 void TF_FiltroGlobal::B_RemoveClick() {
   QListWidgetItem* it = ListFieldOrderSelect->currentItem();
   if (!it) return;
-  QString nome = it->text();
+  const QString nome = nomeDaEntrada(it->text());
   delete ListFieldOrderSelect->takeItem(ListFieldOrderSelect->row(it));
-  if (nome.endsWith(QLatin1String(" desc"))) nome.chop(5);
   ListFieldOrder->addItem(nome);
 }
 

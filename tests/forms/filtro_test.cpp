@@ -185,7 +185,7 @@ TEST_F(Filtro, OkBuildsTheListWithExtraConditionAndSort) {
   f.SQL_MAINTABLE = QString::fromStdString(lista.sql().text());
   f.CONDICAO_EXTRA = "\"ATIVO\" = 1";
   f.MemoWhere->setPlainText("\"CIDADE\" <> 'CAMPINAS'");
-  f.ListFieldOrderSelect->addItem("NOME");
+  f.ListFieldOrderSelect->addItem("\"NOME\"");  // as a title click left it
   ScriptedModalRunner runner;
   runner.once("F_FiltroGlobal", [&](ui::Form& form) {
     // the chosen sort column is not offered again
