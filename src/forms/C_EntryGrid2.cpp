@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -277,6 +278,23 @@ void TF_EntryGrid2::AtualizaValueFields(const QString& pChaveUnica) {
     if (MainTable->isEditing()) MainTable->cancel();
     throw;
   }
+}
+
+bool TF_EntryGrid2::previewKey(QWidget* target, QKeyEvent* event) {
+  const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                     (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (!enter) return ui::Form::previewKey(target, event);
+  if (onKeyDown) {
+    bool handled = false;
+    onKeyDown(target, event, handled);
+    if (handled) return true;
+  }
+  if (auto* b = qobject_cast<QAbstractButton*>(target)) {
+    b->click();
+    return true;
+  }
+  focusNextPrevChild(true);
+  return true;
 }
 
 void TF_EntryGrid2::OnCliqueTitulo(ui::DataGrid* grid, int Column) { ordenaGrade(grid, Column, true); }

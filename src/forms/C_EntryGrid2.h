@@ -118,6 +118,9 @@ class TF_EntryGrid2 : public ui::Form {
   // Reads the user's denials for the current company.
   void LePermissoes();
 
+  // Enter moves to the next control from any control, grids and memos included.
+  bool previewKey(QWidget* target, QKeyEvent* event) override;
+
   // ---- handlers ----
   void FormCreate();
   void FormShow();

@@ -7,6 +7,9 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QLineEdit>
+#include <QtTest/QTest>
 
 #include "TestDb.h"
 #include "forms/C_EntryGrid2.h"
@@ -280,6 +283,21 @@ TEST_F(EntryGrid, MenuItemsClickTheirButtons) {
   f.Sair1->trigger();
   EXPECT_FALSE(f.isVisible());
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(EntryGrid, EnterLeavesTheGridInTheFirstBase) {
+  Lista2 f;
+  auto* edit = new QLineEdit(&f);
+  f.formLayout()->addWidget(edit);
+  f.showForm();
+  QApplication::setActiveWindow(&f);
+  f.DBGrid1->view()->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), f.DBGrid1->view());
+  const int coluna = f.DBGrid1->currentColumn();
+  QTest::keyClick(f.DBGrid1->view(), Qt::Key_Return);
+  EXPECT_NE(QApplication::focusWidget(), f.DBGrid1->view());
+  EXPECT_EQ(f.DBGrid1->currentColumn(), coluna);
+  f.close();
 }
 
 TEST_F(EntryGrid, TitleClickTogglesDirection) {
