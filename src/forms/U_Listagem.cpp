@@ -202,8 +202,10 @@ void TF_Listagem::CriaRelatorio(ui::DataGrid* Grid) {
   Montagem m{QuickRep1};
   for (const Col& c : escolhidas) {
     const QString campo = QString::fromStdString(Grid->columnField(c.i)->fieldName());
-    // the title's alignment: the grid's header is drawn left-aligned
-    if (m.adiciona(c.titulo, campo, c.largura, Qt::AlignLeft | Qt::AlignVCenter, c.alValor)) ++colunas_;
+    // the title as the grid's header draws it
+    const Qt::Alignment alTitulo =
+        (Grid->view()->horizontalHeader()->defaultAlignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+    if (m.adiciona(c.titulo, campo, c.largura, alTitulo, c.alValor)) ++colunas_;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <QtTest/QTest>
 
 #include "TestDb.h"
+#include "forms/C_Consult_Form5.h"
 #include "forms/C_EntryGrid2.h"
 #include "forms/C_EntryGrid5.h"
 #include "forms/EntryGridComum.h"
@@ -346,6 +347,27 @@ TEST_F(EntryGrid, TitleClickOfTheSecondBase) {
   f.CliqueTituloCxGrid(f.DBGrid1, valor);
   EXPECT_EQ(f.MainTable.sql().lines().back(), "ORDER BY \"VALOR\" ASC");
   f.close();
+}
+
+TEST_F(EntryGrid, ConsultationBaseSortsAscending) {
+  TF_Consult_Form5 f;
+  EXPECT_EQ(f.B_Localiza->text(), "&Localizar");
+  EXPECT_EQ(f.b_detalhe->toolTip(), "Exibir detalhes do item selecionado");
+  EXPECT_EQ(f.b_imprime->toolTip(), "Imprimir os dados da consulta");
+  EXPECT_FALSE(BotaoVisivel(f.b_grafico));
+  db::Query q;
+  q.sql() = kLista;
+  q.paramByName("MAXIMO").setAsFloat(99);
+  q.open();
+  ui::DataSource ds(&q);
+  ui::DataGrid grid(&f);
+  grid.setDataSource(&ds);
+  f.CliqueTitulo(&grid, grid.columnOf("NOME"));
+  f.CliqueTitulo(&grid, grid.columnOf("NOME"));
+  EXPECT_EQ(codigos(q), (std::vector<int>{2, 3, 1}));
+  const auto& linhas = q.sql().lines();
+  EXPECT_EQ(linhas.back(), "ORDER BY \"NOME\"");
+  EXPECT_EQ(std::count(linhas.begin(), linhas.end(), "/* Clausula WHERE */"), 1);
 }
 
 TEST_F(EntryGrid, ConditionFilterRoundTrip) {
