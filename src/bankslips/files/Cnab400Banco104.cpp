@@ -125,9 +125,10 @@ bool GerarRemessaCNAB400(const ThvCobranca& ACobranca, QStringList& Remessa) {
   Remessa.reserve(ACobranca.Titulos.Count() + 2);
   const Ctx400 cab{ACobranca, ACobranca.Titulos[0], 0, {}};
   Remessa.append(MontarRegistro<Ctx400>(kHeader, cab, 400));
+  const QString nome = QLatin1String(kNome);  // once, not per title
   for (int i = 0; i < ACobranca.Titulos.Count(); ++i) {
     const ThvTitulo& t = ACobranca.Titulos[i];
-    ExigirBancoTitulo(t, kCodigo, QLatin1String(kNome));
+    ExigirBancoTitulo(t, kCodigo, nome);
     // The layout carries the registration code only: any other command would reach
     // the bank as a new registration.
     if (t.TipoOcorrencia != toRemessaRegistrar) ErroOcorrenciaInvalida(t);
