@@ -7,7 +7,10 @@
 // user's rights (Ativa_Desativa_Botoes, run after open, post and delete).
 //
 // Derived forms bind their own actions to B_Novo, B_Altera, B_Exclui and
-// B_Localiza with SetClickHandler; the menu items click their buttons.
+// B_Localiza with SetClickHandler; the menu items click their buttons. A search
+// bound to B_Localiza calls B_LocalizaClick() first (pending exit handlers).
+// Tool-bar buttons are hidden with MostraBotao (EntryGridComum.h): a hidden
+// button is left alone by Ativa_Desativa_Botoes.
 // MainTable's afterOpen/afterPost/afterDelete are bound here; a derived form
 // that needs its own handler calls Ativa_Desativa_Botoes from it.
 #include <QAction>
