@@ -1,0 +1,80 @@
+#pragma once
+// Client of the Ravex trip-monitoring SOAP service (port type SiviraFullWebServiceSoap):
+// SOAP 1.1, document/literal, UTF-8. Only ImportarViagem and CancelarViagem are used.
+#include <pugixml.hpp>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "monitoring/WireObject.h"
+#include "platform/net/HttpClient.h"
+
+namespace varno::monitoring {
+
+// Target namespace of every element of the messages. Fixed by the provider's contract:
+// it does not follow the configured address.
+inline constexpr const char* kRavexNamespace = "http://www.ravex.com.br/sivirafull/Service.asmx";
+
+enum class TServico { ImportarViagem, CancelarViagem };
+const char* servicoNome(TServico s);
+
+// Empty objects of the wire types with every property declared in order.
+std::unique_ptr<WireObject> NovaViagem();
+std::unique_ptr<WireObject> NovaEntrega();
+std::unique_ptr<WireObject> NovaNotaFiscal();
+std::unique_ptr<WireObject> NovoItem();
+std::unique_ptr<WireObject> NovoRetorno();  // type "Retorno": Id, Mensagem, Identificador
+
+// The answer of both operations.
+struct Retorno2 {
+  int Id = 0;
+  std::string Mensagem;
+  std::string Identificador;
+  std::unique_ptr<WireObject> toWire() const;
+};
+
+// Time-outs of every service call (connect, then inactivity while reading).
+struct Timeouts {
+  std::chrono::milliseconds connect{10000};
+  std::chrono::milliseconds read{60000};
+};
+void setServiceTimeouts(Timeouts t);
+Timeouts serviceTimeouts();
+
+class SiviraFullWebServiceSoap {
+ public:
+  // The address is used as is; no service description is fetched.
+  explicit SiviraFullWebServiceSoap(std::string url);
+  // Transport, HTTP and SOAP faults and unreadable answers raise (net::NetError,
+  // net::soap::SoapFault).
+  Retorno2 ImportarViagem(const std::string& login, const std::string& senha, const WireObject& viagem);
+  Retorno2 CancelarViagem(const std::string& login, const std::string& senha, int idViagem,
+                          const std::string& identificador, const std::string& cnpj, const std::string& anomalia);
+  net::HttpClient& http() { return http_; }
+
+ private:
+  Retorno2 call(TServico op, const std::string& body);
+  std::string url_;
+  net::HttpClient http_;
+};
+// The client for an address (tests and the screens use it alike).
+std::unique_ptr<SiviraFullWebServiceSoap> GetSiviraFullWebServiceSoap(const std::string& url);
+
+// The request body as sent on the wire (doc/literal, elements in kRavexNamespace).
+std::string envelopeImportarViagem(const std::string& login, const std::string& senha, const WireObject& viagem);
+
+// ---- the copies kept on the manifest row and exported ----
+
+// One element under parent named after the object's type (request) or the
+// operation + "Response" (answer), with one child per property in order.
+void SerializarObjetoXML(pugi::xml_node parent, const WireObject& obj, TServico op, bool resposta);
+// A request copy (Login, Senha always empty) or an answer copy. When the folder of
+// arquivo exists the document is also written there ("XMLEnvioViagem.xml" when arquivo
+// names only a folder). Returns the document's text.
+std::string GerarEnvelopeSOAP(const WireObject& obj, const std::string& login, const std::string& ns,
+                              bool resposta, TServico op, const std::string& arquivo = {});
+// "YYYY-MM-DD hh:nn:ss" of a date-time.
+std::string textoDataHora(db::DateTime d);
+
+}  // namespace varno::monitoring
