@@ -1,0 +1,224 @@
+-- The order list: the order header columns the list and its editor read, the registers the
+-- list joins (agents, price tables, payment conditions, sales teams, region rights, export
+-- containers), the debts the overdue-customer check reads, and the item value routine.
+-- Every object is created only when missing, so other files may bring the same ones.
+SET client_min_messages = warning;
+CREATE SCHEMA IF NOT EXISTS varno_ven_pkg_item_pedido AUTHORIZATION "VARNO";
+SET ROLE "VARNO";
+
+-- Order header --------------------------------------------------------------------------
+ALTER TABLE varno_ven.pedido
+  ADD COLUMN IF NOT EXISTS id_equipe_venda              numeric(10),
+  ADD COLUMN IF NOT EXISTS sequencial_tabela_preco      numeric(10),
+  ADD COLUMN IF NOT EXISTS codigo_modalidade_frete      numeric(1),
+  ADD COLUMN IF NOT EXISTS data_faturamento             oracle.date,
+  ADD COLUMN IF NOT EXISTS data_criacao                 oracle.date,
+  ADD COLUMN IF NOT EXISTS data_chegada                 oracle.date,
+  ADD COLUMN IF NOT EXISTS desconto_promocional         numeric(15,6) DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS desconto_concedido           numeric(15,2) DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS desconto_duplicata           numeric(15,2) DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS desconto_especial            numeric(15,2) DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS pedido_plataforma            numeric(1) DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS pedido_cliente               varchar(30),
+  ADD COLUMN IF NOT EXISTS forma_pedido                 varchar(1),
+  ADD COLUMN IF NOT EXISTS mercado                      varchar(1),
+  ADD COLUMN IF NOT EXISTS origem                       varchar(1),
+  ADD COLUMN IF NOT EXISTS situacao_sintegra            varchar(1),
+  ADD COLUMN IF NOT EXISTS valor_frete                  numeric(15,2) DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS cobrar_frete_venda           numeric(1) DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS usuario_cancelamento         varchar(30),
+  ADD COLUMN IF NOT EXISTS usuario_alteracao            varchar(30),
+  ADD COLUMN IF NOT EXISTS data_alteracao               oracle.date;
+
+ALTER TABLE varno_ven.item_pedido
+  ADD COLUMN IF NOT EXISTS tipo_unidade          varchar(1) DEFAULT 'U',   -- 'U' unit, 'P' weight
+  ADD COLUMN IF NOT EXISTS quantidade_peso       numeric(12,3) DEFAULT 0,  -- weighed at shipping
+  ADD COLUMN IF NOT EXISTS quantidade_expedido   numeric(12,3) DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS quantidade_original   numeric(12,3),
+  ADD COLUMN IF NOT EXISTS quantidade_cortada    numeric(12,3) DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS peso_medio_estoque    numeric(12,4),
+  ADD COLUMN IF NOT EXISTS modo_embarque         varchar(1);
+
+-- Company parameters the order list and its checks read.
+ALTER TABLE varno_ven.parametros
+  ADD COLUMN IF NOT EXISTS sq_pedido                      varchar(61),
+  ADD COLUMN IF NOT EXISTS validar_tipo_frete_romaneio    numeric(1),
+  ADD COLUMN IF NOT EXISTS valida_cliente_dev_romaneio    numeric(1) DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS corte_automatico_pedido        numeric(1) DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS utiliza_ordem_carregamento     numeric(1) DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS utiliza_limite_credito_rpl     numeric(1) DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS consulta_sintegra              numeric(1) DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS consulta_sintegra_marchant     numeric(1) DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS utiliza_frete_pedido           numeric(1) DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS dias_maximo_entrega            numeric(5),
+  ADD COLUMN IF NOT EXISTS tabela_preco_descentralizada   numeric(1) DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS altera_comissao_item_pedido    numeric(1) DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS layout_exportacao_dados        numeric(2),
+  ADD COLUMN IF NOT EXISTS emitir_alerta_pedido_pendente  numeric(1),
+  ADD COLUMN IF NOT EXISTS emitir_alert_pedido_dt_futura  numeric(1),
+  ADD COLUMN IF NOT EXISTS cancelar_aut_pedidos           numeric(1),
+  ADD COLUMN IF NOT EXISTS busca_especie_cobranca_venda   numeric(1),
+  ADD COLUMN IF NOT EXISTS id_especie_cobranca_padrao     numeric(10),
+  ADD COLUMN IF NOT EXISTS item_pedido_abaixo_tabela      numeric(1),
+  ADD COLUMN IF NOT EXISTS tipo_dias_maximo_entrega       varchar(1),
+  ADD COLUMN IF NOT EXISTS ped_exibir_obs_corpo           numeric(1),
+  ADD COLUMN IF NOT EXISTS utiliza_estoque_reservado      numeric(1),
+  ADD COLUMN IF NOT EXISTS ped_exibir_obs_faturamento     numeric(1),
+  ADD COLUMN IF NOT EXISTS validar_duplicidade_pedido     numeric(1);
+
+ALTER TABLE varno.config_varno
+  ADD COLUMN IF NOT EXISTS controla_numeracao_pedido numeric(1) DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS gerar_romaneio_pedido     numeric(1) DEFAULT 0;
+
+-- Registers joined by the list ------------------------------------------------------------
+CREATE TABLE IF NOT EXISTS varno_ven.representante (
+  codigo_representante numeric(10) PRIMARY KEY,
+  nome_fantasia        varchar(100) NOT NULL,
+  id_entidade          numeric(10)
+);
+
+CREATE TABLE IF NOT EXISTS varno_ven.tabela_preco (
+  sequencial_tabela_preco  numeric(10) PRIMARY KEY,
+  numero_tabela            numeric(10),
+  descricao                varchar(100) NOT NULL,
+  codigo_indice            numeric(10),
+  tipo_qtde_negociada      varchar(1),               -- 'P' negotiated per product mix
+  variacao_unidade_vendida numeric(1) DEFAULT 0
+);
+
+CREATE TABLE IF NOT EXISTS varno_ven.condicao_pagamento (
+  sequencial_condicao_pagamento numeric(10) PRIMARY KEY,
+  codigo_condicao_pagamento     numeric(10),
+  descricao                     varchar(100) NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS varno_ven.equipe_venda (
+  id_equipe_venda     numeric(10) PRIMARY KEY,
+  codigo_equipe_venda numeric(10) NOT NULL,
+  descricao           varchar(100) NOT NULL
+);
+
+-- Who belongs to a sales team; VISUALIZA_PEDIDO_EQUIPE 1 sees the team's orders of others too.
+CREATE TABLE IF NOT EXISTS varno_ven.equipe_venda_usuario (
+  id_equipe_venda         numeric(10) NOT NULL,
+  username                varchar(30) NOT NULL,
+  visualiza_pedido_equipe numeric(1) DEFAULT 0,
+  PRIMARY KEY (id_equipe_venda, username)
+);
+
+-- Sales regions whose orders a user without VISUALIZAR_PEDIDOS may see.
+CREATE TABLE IF NOT EXISTS varno_fin.regiao_usuario (
+  sequencial_regiao_venda numeric(10) NOT NULL,
+  username                varchar(30) NOT NULL,
+  PRIMARY KEY (sequencial_regiao_venda, username)
+);
+
+-- An order with a container row is an export order.
+CREATE TABLE IF NOT EXISTS varno_ven.container (
+  id_container      numeric(10) PRIMARY KEY,
+  sequencial_pedido numeric(10) NOT NULL
+);
+CREATE INDEX IF NOT EXISTS container_pedido ON varno_ven.container (sequencial_pedido);
+
+-- Minimum order value per agent and collection species.
+CREATE TABLE IF NOT EXISTS varno_fin.especie_cobranca_repres (
+  codigo_representante numeric(10) NOT NULL,
+  id_especie_cobranca  numeric(10) NOT NULL,
+  pedido_minimo        numeric(15,2) DEFAULT 0,
+  PRIMARY KEY (codigo_representante, id_especie_cobranca)
+);
+
+-- Collection species tied to a customer.
+CREATE TABLE IF NOT EXISTS varno_fin.especie_cobranca_cliente (
+  codigo_cliente      numeric(10) NOT NULL,
+  id_especie_cobranca numeric(10) NOT NULL,
+  PRIMARY KEY (codigo_cliente, id_especie_cobranca)
+);
+
+-- Debts the overdue-customer check reads ---------------------------------------------------
+ALTER TABLE varno_fin.titulo_receber
+  ADD COLUMN IF NOT EXISTS codigo_cliente       numeric(10),
+  ADD COLUMN IF NOT EXISTS codigo_empresa_local numeric(5),
+  ADD COLUMN IF NOT EXISTS numero_titulo        varchar(30),
+  ADD COLUMN IF NOT EXISTS data_baixa           oracle.date;
+CREATE INDEX IF NOT EXISTS titulo_receber_cliente ON varno_fin.titulo_receber (codigo_cliente);
+
+CREATE TABLE IF NOT EXISTS varno_fin.cheque_pre (
+  sequencial_cheque_pre numeric(12) PRIMARY KEY,
+  codigo_cliente        numeric(10) NOT NULL,
+  codigo_empresa_local  numeric(5),
+  numero_cheque         numeric(10),
+  vencimento            oracle.date,
+  valor                 numeric(15,2),
+  data_baixa            oracle.date
+);
+CREATE INDEX IF NOT EXISTS cheque_pre_cliente ON varno_fin.cheque_pre (codigo_cliente);
+
+CREATE TABLE IF NOT EXISTS varno_fin.motivo_devolucao (
+  codigo_motivo_devolucao numeric(5) PRIMARY KEY,
+  descricao               varchar(100) NOT NULL
+);
+
+-- Movements of a cheque; TIPO 2 is a return (with its reason).
+CREATE TABLE IF NOT EXISTS varno_fin.movimento_cheque_pre (
+  sequencial_movimento    numeric(12) PRIMARY KEY,
+  sequencial_cheque_pre   numeric(12) NOT NULL,
+  tipo                    numeric(2),
+  codigo_motivo_devolucao numeric(5),
+  data                    oracle.date
+);
+CREATE INDEX IF NOT EXISTS movimento_cheque_pre_cheque ON varno_fin.movimento_cheque_pre (sequencial_cheque_pre);
+
+-- Item value --------------------------------------------------------------------------------
+-- Value of an item: for a shipped item (p_expedido 1) of weight sold by weight, the weighed
+-- quantity times the price; for another shipped item the shipped quantity times the price;
+-- otherwise the ordered quantity times the price; rounded to p_casas decimals.
+CREATE OR REPLACE FUNCTION varno_ven_pkg_item_pedido.calcular_valor_total(
+    p_expedido double precision, p_tipo_unidade text, p_quantidade_peso double precision,
+    p_valor_unitario double precision, p_quantidade_expedido double precision,
+    p_quantidade double precision, p_casas double precision) RETURNS numeric
+  LANGUAGE sql IMMUTABLE
+  AS $$
+    SELECT round((CASE
+                    WHEN coalesce(p_expedido, 0) = 1 AND p_tipo_unidade = 'P'
+                      THEN coalesce(p_quantidade_peso, 0)
+                    WHEN coalesce(p_expedido, 0) = 1 AND coalesce(p_quantidade_expedido, 0) <> 0
+                      THEN p_quantidade_expedido
+                    ELSE coalesce(p_quantidade, 0)
+                  END * coalesce(p_valor_unitario, 0))::numeric, coalesce(p_casas, 2)::int) $$;
+COMMENT ON FUNCTION varno_ven_pkg_item_pedido.calcular_valor_total(double precision, text, double precision,
+    double precision, double precision, double precision, double precision)
+  IS 'Returns the value of one order item (weighed, shipped or ordered quantity times the unit price), rounded.';
+
+-- Items of an order still waiting for a price release.
+CREATE OR REPLACE FUNCTION varno_ven_pkg_item_pedido.aguardando_liberacao_preco(p_sequencial_pedido double precision)
+  RETURNS numeric
+  LANGUAGE sql STABLE
+  AS $$ SELECT 0::numeric $$;
+COMMENT ON FUNCTION varno_ven_pkg_item_pedido.aguardando_liberacao_preco(double precision)
+  IS 'Returns the number of items of the order waiting for a price release (no release requests here: 0).';
+
+RESET ROLE;
+
+-- Oracle compares a number with LIKE through its text; the list search does that on codes.
+CREATE OR REPLACE FUNCTION public.varno_numeric_like(numeric, text) RETURNS boolean
+  LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text LIKE $2 $$;
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
+                  WHERE n.nspname = 'public' AND o.oprname = '~~'
+                    AND o.oprleft = 'numeric'::regtype AND o.oprright = 'text'::regtype) THEN
+    CREATE OPERATOR public.~~ (LEFTARG = numeric, RIGHTARG = text, FUNCTION = public.varno_numeric_like);
+  END IF;
+END $$;
+
+
+GRANT USAGE ON SCHEMA varno_ven_pkg_item_pedido TO "VARNO_USER";
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA varno_ven_pkg_item_pedido TO "VARNO_USER";
+GRANT EXECUTE ON FUNCTION public.varno_numeric_like(numeric, text) TO "VARNO_USER";
+GRANT SELECT, INSERT, UPDATE, DELETE ON
+  varno_ven.representante, varno_ven.tabela_preco, varno_ven.condicao_pagamento, varno_ven.equipe_venda,
+  varno_ven.equipe_venda_usuario, varno_fin.regiao_usuario, varno_ven.container,
+  varno_fin.especie_cobranca_repres, varno_fin.especie_cobranca_cliente, varno_fin.cheque_pre,
+  varno_fin.motivo_devolucao, varno_fin.movimento_cheque_pre
+  TO "VARNO_USER";

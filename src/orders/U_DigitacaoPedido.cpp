@@ -1,0 +1,1156 @@
+#include "orders/U_DigitacaoPedido.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <cmath>
+#include <memory>
+
+#include "common/RotinasBanco.h"
+#include "common/RotinasTexto.h"
+#include "common/U_Login_Confirmacao.h"
+#include "forms/FormParts.h"
+#include "forms/U_PesquisaGlobal5.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Prompts.h"
+
+namespace varno::orders {
+
+TF_DigitacaoPedido* F_DigitacaoPedido = nullptr;
+
+namespace {
+
+const QString kTelaIndisponivel = QString::fromUtf8("Tela não disponível nesta versão.");
+
+void telaIndisponivel(TF_DigitacaoPedido&) { ui::prompts().information(kTelaIndisponivel); }
+
+QDate paraQDate(const db::DateTime& d) {
+  const auto p = d.decode();
+  return QDate(p.year, p.month, p.day);
+}
+db::DateTime deQDate(const QDate& d) { return db::DateTime::fromDate(d.year(), d.month(), d.day()); }
+
+QString chaveTexto(double v) { return QString::number(static_cast<long long>(std::llround(v))); }
+
+// Columns of each branch of the list: the header, its descriptions and the item aggregates.
+const char* const kColunasRamo = R"(SELECT PEDIDO.SEQUENCIAL_PEDIDO, PEDIDO.NUMERO_PEDIDO, PEDIDO.CODIGO_EMPRESA,
+       PEDIDO.DATA_EMISSAO, PEDIDO.DATA_ENTREGA, PEDIDO.DATA_CHEGADA, PEDIDO.DATA_FATURAMENTO,
+       PEDIDO.SEQUENCIAL_CATEGORIA_PEDIDO, PEDIDO.CODIGO_CLIENTE, PEDIDO.CODIGO_CLIENTE_REMESSA,
+       PEDIDO.SEQUENCIAL_TABELA_PRECO, PEDIDO.SEQUENCIAL_CONDICAO_PAGAMENTO, PEDIDO.CODIGO_REPRESENTANTE,
+       PEDIDO.DESCONTO_PROMOCIONAL, PEDIDO.DESCONTO_CONCEDIDO, PEDIDO.DESCONTO_DUPLICATA, PEDIDO.DESCONTO_ESPECIAL,
+       PEDIDO.PEDIDO_CLIENTE, PEDIDO.USUARIO_DIGITACAO, PEDIDO.FORMA_PEDIDO, PEDIDO.ID_ESPECIE_COBRANCA,
+       PEDIDO.SITUACAO, PEDIDO.MERCADO, PEDIDO.ORDEM_CARREGAMENTO, PEDIDO.SEQUENCIAL_REGIAO_VENDA,
+       PEDIDO.DATA_CANCELAMENTO, PEDIDO.USUARIO_CANCELAMENTO, PEDIDO.TIPO_FRETE, PEDIDO.PEDIDO_PLATAFORMA,
+       PEDIDO.ID_EQUIPE_VENDA, PEDIDO.VALOR_FRETE, PEDIDO.SITUACAO_SINTEGRA, PEDIDO.SITUACAO_SEFAZ_REMESSA,
+       PEDIDO.ORIGEM, PEDIDO.QUANTIDADE_PREVISTA, PEDIDO.FECHADO, PEDIDO.DISTRIBUICAO_REDE,
+       PEDIDO.CODIGO_MODALIDADE_FRETE, PEDIDO.COBRAR_FRETE_VENDA, PEDIDO.REENTREGA, PEDIDO.CARTAO_SITUACAO,
+       PEDIDO.SEQUENCIAL_ROMANEIO, PEDIDO.USUARIO_INCLUSAO_ROMANEIO, PEDIDO.DATA_INCLUSAO_ROMANEIO,
+       PEDIDO.USUARIO_ALTERACAO, PEDIDO.DATA_ALTERACAO, PEDIDO.SEQUENCIAL_PEDIDO_ORIGEM,
+       NVL(PEDIDO.PEDIDO_REFATURADO, 0) PEDIDO_REFATURADO,
+       PEDIDO.USUARIO_DIGITACAO USUARIO_CRIACAO,
+       TO_CHAR(NVL(PEDIDO.DATA_CRIACAO, PEDIDO.DATA_EMISSAO), 'DD/MM/YYYY HH24:mi:ss') DATA_CRIACAO_TRATADA,
+       TO_CHAR(NVL(PEDIDO.DATA_CRIACAO, PEDIDO.DATA_EMISSAO), 'DD/MM/YYYY HH24:mi:ss') CRIACAO,
+       NVL(PEDIDO.DESCONTO_PROMOCIONAL, 0) + NVL(PEDIDO.DESCONTO_CONCEDIDO, 0) + NVL(PEDIDO.DESCONTO_DUPLICATA, 0)
+         + NVL(PEDIDO.DESCONTO_ESPECIAL, 0) TOTAL_DESCONTOS,
+       CLIENTE.CODIGO_CLIENTE CODIGO_ENTIDADE_CLIENTE,
+       SUBSTR(DECODE(NVL(PARAMETROS.TIPO_NOME_CLIENTE, 'R'), 'R', CLIENTE.RAZAO_SOCIAL,
+                     NVL(CLIENTE.NOME_FANTAZIA, CLIENTE.RAZAO_SOCIAL)), 1, 60) NOME_CLIENTE,
+       CLIENTE.CGC CGC_CLIENTE, DECODE(CLIENTE.TIPO_PESSOA, 'F', 'Física', 'Jurídica') TIPO_PESSOA,
+       CLIENTE.CEP, CIDADE.DESCRICAO CIDADE, CLIENTE.UF,
+       CLIENTE.ENDERECO || ' - ' || CLIENTE.NUMERO || ' - ' || CLIENTE.BAIRRO ENDERECO_CLIENTE,
+       REPRESENTANTE.NOME_FANTASIA NOME_FANTASIA_REPRESENTANTE, REPRESENTANTE.ID_ENTIDADE CODIGO_ENTIDADE_REPRESENTANTE,
+       TABELA_PRECO.DESCRICAO DESCRICAO_TABELA_PRECO, TABELA_PRECO.NUMERO_TABELA, TABELA_PRECO.CODIGO_INDICE,
+       CONDICAO_PAGAMENTO.DESCRICAO DESCRICAO_CONDICAO_PAGAMENTO, CONDICAO_PAGAMENTO.CODIGO_CONDICAO_PAGAMENTO,
+       ESPECIE_COBRANCA.DESCRICAO DESCRICAO_ESPECIE_COBRANCA, ESPECIE_COBRANCA.TIPO TIPO_ESPECIE_COBRANCA,
+       DECODE(ESPECIE_COBRANCA.VALIDA_MINIMO_PARCELAS, '1',
+              REPLACE(REPLACE(REPLACE(TO_CHAR(ESPECIE_COBRANCA.VALOR_MINIMO_PARCELA, 'FM999,999,990.00'),
+                                      ',', '#'), '.', ','), '#', '.'),
+              'Não há') DESCR_VALOR_MIN_PARCELA,
+       REGIAO_VENDA.DESCRICAO REGIAO_VENDA,
+       CATEGORIA_PEDIDO.DESCRICAO DESCRICAO_CATEGORIA,
+       CATEGORIA_PEDIDO.SEQUENCIAL_CATEGORIA_PEDIDO || ' - ' || CATEGORIA_PEDIDO.DESCRICAO DESCRICAO_CATEGORIA_GRID,
+       EQUIPE_VENDA.CODIGO_EQUIPE_VENDA, EQUIPE_VENDA.DESCRICAO DESCRICAO_EQUIPE_VENDA,
+       ROMANEIO.DATA DATA_ROMANEIO,
+       NOTA.NUMERO_NOTA NR_NF, 'NF' ESPECIE, NOTA.SERIE,
+       CASE WHEN NOTA.SEQUENCIAL_NOTA_SAIDA IS NULL THEN NULL
+            WHEN NOTA.SITUACAO = 'G' THEN 'Gerada' WHEN NOTA.SITUACAO = 'I' THEN 'Autorizada'
+            WHEN NOTA.SITUACAO = 'C' THEN 'Cancelada' WHEN NOTA.SITUACAO = 'R' THEN 'Denegada'
+            ELSE 'Divergente' END SITUACAO_NF,
+       NULL MODELO_NF,
+       DECODE(PEDIDO.SITUACAO_SINTEGRA, 'N', 'Não foi possível consultar...', 'H', 'HABILITADO',
+              'B', 'NÃO HABILITADO - VENDA BLOQUEADA!', 'F', 'HABILITADO PELO USUÁRIO', NULL) DESCRICAO_SITUACAO_SINTEGRA,
+       DECODE(PEDIDO.SITUACAO_SEFAZ_REMESSA, 'N', 'Não foi possível consultar...', 'H', 'HABILITADO',
+              'B', 'NÃO HABILITADO - VENDA BLOQUEADA!', 'F', 'HABILITADO PELO USUÁRIO', NULL) DESCR_SITUACAO_SEFAZ_REMESSA,
+       DECODE(PEDIDO.CARTAO_SITUACAO, 'P', 'Aguardando Aprovação Financeira', 'A', 'Financeiro Aprovado',
+              'R', 'Financeiro Reprovado', 'C', 'Aprovação Cancelado', NULL) DESCRICAO_CARTAO_SITUACAO,
+       NVL(PARAMETROS.CORTE_AUTOMATICO_PEDIDO, 0) CORTE_AUTOMATICO_PEDIDO,
+       CASE WHEN NVL(TABELA_PRECO.VARIACAO_UNIDADE_VENDIDA, 0) = 1 AND TABELA_PRECO.TIPO_QTDE_NEGOCIADA = 'P'
+            THEN 1 ELSE 0 END PEDIDO_MIX,
+       DECODE(NVL(PEDIDO.PEDIDO_PLATAFORMA, 0), 1, DECODE(NVL(PEDIDO.DISTRIBUICAO_REDE, 0), 1, 1, 0), 0) V_PEDIDO_PLATAFORMA,
+       NVL(FUNC.PERMITE_LIBERAR_PRECO_VENDA, 0) PERMITE_LIBERAR_PRECO_VENDA,
+       CASE WHEN :SOMENTE_AGUARDANDO_LIBERACAO = 1 AND NVL(FUNC.PERMITE_LIBERAR_PRECO_VENDA, 0) = 1
+            THEN VARNO_VEN.PKG_ITEM_PEDIDO.AGUARDANDO_LIBERACAO_PRECO(PEDIDO.SEQUENCIAL_PEDIDO) ELSE 0 END
+         QTDE_AGUARDANDO_LIBERACAO,
+       NVL((SELECT SUM(VARNO_VEN.PKG_ITEM_PEDIDO.CALCULAR_VALOR_TOTAL(IT.EXPEDIDO, IT.TIPO_UNIDADE, IT.QUANTIDADE_PESO,
+                        IT.VALOR_UNITARIO, IT.QUANTIDADE_EXPEDIDO, IT.QUANTIDADE, 2))
+              FROM VARNO_VEN.ITEM_PEDIDO IT WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO), 0) VALOR_TOTAL,
+       NVL((SELECT ECR.PEDIDO_MINIMO FROM VARNO_FIN.ESPECIE_COBRANCA_REPRES ECR
+             WHERE ECR.CODIGO_REPRESENTANTE = PEDIDO.CODIGO_REPRESENTANTE
+               AND ECR.ID_ESPECIE_COBRANCA = PEDIDO.ID_ESPECIE_COBRANCA), 0) PEDIDO_MINIMO,
+       (SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO IT WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO) QUANTIA_ITENS,
+       (SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO IT
+         WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO AND IT.EXPEDIDO = 1) COUNT_EXPEDIDO,
+       NVL((SELECT SUM(NVL(IT.QUANTIDADE_PESO, 0)) FROM VARNO_VEN.ITEM_PEDIDO IT
+             WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO), 0) QUANTIDADE_PESO,
+       NVL((SELECT SUM(NVL(IT.QUANTIDADE_EXPEDIDO, 0)) FROM VARNO_VEN.ITEM_PEDIDO IT
+             WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO), 0) QUANTIDADE_EXPEDIDO,
+       (SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO IT
+         WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO AND IT.MODO_EMBARQUE = 'B') MODO_EMBARQUE,
+       (SELECT COUNT(*) FROM VARNO_MAT.NOTA_SAIDA NS WHERE NS.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO) NOTA_SAIDA,
+       NVL((SELECT SUM(CASE WHEN IT.EXPEDIDO = 1 AND NVL(IT.QUANTIDADE_PESO, 0) <> 0 THEN IT.QUANTIDADE_PESO
+                            WHEN IT.TIPO_UNIDADE = 'U' THEN IT.QUANTIDADE * NVL(IT.PESO_MEDIO_ESTOQUE, 0)
+                            ELSE IT.QUANTIDADE END)
+              FROM VARNO_VEN.ITEM_PEDIDO IT WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO), 0) PESO,
+       (SELECT COUNT(*) FROM VARNO_FIN.ESPECIE_COBRANCA_CLIENTE ECC
+         WHERE ECC.CODIGO_CLIENTE = PEDIDO.CODIGO_CLIENTE) ESPCOB_CLIENTE,
+       NVL(PEDIDO.QUANTIDADE_PREVISTA, 0)
+         - NVL((SELECT SUM(NVL(IT.QUANTIDADE_ITEM_FATOR, 0)) FROM VARNO_VEN.ITEM_PEDIDO IT
+                 WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO), 0) RESTANTE_MIX_PRODUTO
+  FROM VARNO_VEN.PEDIDO PEDIDO
+  JOIN VARNO_FIS.EMPRESA EMPRESA ON EMPRESA.CODIGO_EMPRESA = PEDIDO.CODIGO_EMPRESA
+  JOIN VARNO_VEN.REPRESENTANTE REPRESENTANTE ON REPRESENTANTE.CODIGO_REPRESENTANTE = PEDIDO.CODIGO_REPRESENTANTE
+  JOIN VARNO_VEN.ENTIDADE ENTIDADE_REPRESENTANTE ON ENTIDADE_REPRESENTANTE.ID_ENTIDADE = REPRESENTANTE.ID_ENTIDADE
+  JOIN VARNO_VEN.TABELA_PRECO TABELA_PRECO ON TABELA_PRECO.SEQUENCIAL_TABELA_PRECO = PEDIDO.SEQUENCIAL_TABELA_PRECO
+  JOIN VARNO_VEN.CONDICAO_PAGAMENTO CONDICAO_PAGAMENTO
+    ON CONDICAO_PAGAMENTO.SEQUENCIAL_CONDICAO_PAGAMENTO = PEDIDO.SEQUENCIAL_CONDICAO_PAGAMENTO
+  JOIN VARNO_VEN.CATEGORIA_PEDIDO CATEGORIA_PEDIDO
+    ON CATEGORIA_PEDIDO.SEQUENCIAL_CATEGORIA_PEDIDO = PEDIDO.SEQUENCIAL_CATEGORIA_PEDIDO
+  JOIN VARNO_FIN.ESPECIE_COBRANCA ESPECIE_COBRANCA ON ESPECIE_COBRANCA.ID_ESPECIE_COBRANCA = PEDIDO.ID_ESPECIE_COBRANCA
+  JOIN VARNO_FIN.REGIAO_VENDA REGIAO_VENDA ON REGIAO_VENDA.SEQUENCIAL_REGIAO_VENDA = PEDIDO.SEQUENCIAL_REGIAO_VENDA
+  JOIN VARNO_FIN.CLIENTE CLIENTE ON CLIENTE.CODIGO_CLIENTE = PEDIDO.CODIGO_CLIENTE
+  LEFT JOIN VARNO_FIN.CIDADE CIDADE ON CIDADE.ID_CIDADE = CLIENTE.ID_CIDADE
+  LEFT JOIN VARNO_VEN.EQUIPE_VENDA EQUIPE_VENDA ON EQUIPE_VENDA.ID_EQUIPE_VENDA = PEDIDO.ID_EQUIPE_VENDA
+  LEFT JOIN VARNO_VEN.ROMANEIO ROMANEIO ON ROMANEIO.SEQUENCIAL_ROMANEIO = PEDIDO.SEQUENCIAL_ROMANEIO
+  LEFT JOIN VARNO_VEN.PARAMETROS PARAMETROS ON PARAMETROS.CODIGO_EMPRESA = PEDIDO.CODIGO_EMPRESA
+  LEFT JOIN VARNO_MAT.NOTA_SAIDA NOTA ON NOTA.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO
+  LEFT JOIN VARNO_RH.FUNCIONARIO FUNC ON FUNC.USERNAME = USER
+)";
+
+// The rows both branches keep, with their markers.
+const char* const kCondicoesRamo = R"(   AND PEDIDO.SEQUENCIAL_PEDIDO > 0
+   AND PEDIDO.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND (:CONSULTA = 1 OR NOT EXISTS (SELECT 1 FROM VARNO_VEN.CONTAINER CONTAINER
+                                      WHERE CONTAINER.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO))
+   /*FILTRO_DATA*/
+   /*FILTRO_PEDIDO*/
+   /*FILTRO_ROMANEIO*/
+)";
+
+QString montaSqlLista() {
+  QString s;
+  s += "SELECT /*PRG# 0263*/ 0 SELECIONA, P.*,\n"
+       "       SUM(P.VALOR_TOTAL) OVER () VALOR_TOTAL_GERAL,\n"
+       "       SUM(P.PESO) OVER () TOTAL_PESO,\n"
+       "       COUNT(*) OVER () TOTAL_PEDIDO,\n"
+       "       1 QTD_PEDIDOS,\n"
+       "       :DATA DATA, :DATA_FINAL DATA_FINAL, :REGIAO_VENDA RE, :CODIGO_EQUIPE_VENDA EV\n"
+       "  FROM (SELECT B.*, B.VALOR_TOTAL VALOR_TOTAL_GRID,\n"
+       "               CASE WHEN B.FECHADO = 1 AND B.SITUACAO = 'E' AND B.QUANTIA_ITENS > 0\n"
+       "                         AND (B.PEDIDO_MIX = 0 OR B.FECHADO = 1)\n"
+       "                         AND (B.VALOR_TOTAL >= B.PEDIDO_MINIMO OR B.CORTE_AUTOMATICO_PEDIDO = 1)\n"
+       "                      THEN 'Pendente'\n"
+       "                    WHEN B.SITUACAO NOT IN ('C', 'F', 'R')\n"
+       "                         AND (B.FECHADO = 0 OR B.QUANTIA_ITENS = 0\n"
+       "                              OR (B.ESPCOB_CLIENTE <> 1 AND B.VALOR_TOTAL < B.PEDIDO_MINIMO\n"
+       "                                  AND B.CORTE_AUTOMATICO_PEDIDO = 0)\n"
+       "                              OR B.SITUACAO_SINTEGRA = 'N')\n"
+       "                      THEN 'Incompleto'\n"
+       "                    WHEN B.SITUACAO = 'A' AND B.QUANTIA_ITENS = B.COUNT_EXPEDIDO THEN 'Expedido'\n"
+       "                    WHEN B.SITUACAO = 'A' AND (B.QUANTIDADE_EXPEDIDO <> 0 OR B.QUANTIDADE_PESO <> 0)\n"
+       "                      THEN 'Em Expedição'\n"
+       "                    WHEN B.SITUACAO = 'A' THEN 'Aprovado'\n"
+       "                    WHEN B.SITUACAO = 'C' THEN 'Cancelado'\n"
+       "                    WHEN B.SITUACAO = 'F' THEN 'Faturado'\n"
+       "                    WHEN B.SITUACAO = 'R' THEN 'Reprovado'\n"
+       "               END SITUACAO_PED,\n"
+       "               CASE WHEN B.SITUACAO = 'C' THEN 'CA'\n"
+       "                    WHEN B.QUANTIA_ITENS > 0 AND B.VALOR_TOTAL >= B.PEDIDO_MINIMO THEN 'C'\n"
+       "                    ELSE 'E' END SITUACAO_PEDIDO,\n"
+       "               CASE WHEN B.SITUACAO = 'C' THEN 'CANCELADO'\n"
+       "                    WHEN B.NOTA_SAIDA > 0 OR B.V_PEDIDO_PLATAFORMA = 1\n"
+       "                         OR (B.DESCONTO_ESPECIAL = 100 AND B.SITUACAO = 'F') THEN 'FATURADO'\n"
+       "                    WHEN B.SEQUENCIAL_ROMANEIO IS NULL THEN 'ABERTO'\n"
+       "                    ELSE 'EXPEDIDO' END CONDICAO_PEDIDO\n"
+       "          FROM (\n";
+  // orders without a sales team: by region and ownership
+  s += kColunasRamo;
+  s += " WHERE PEDIDO.ID_EQUIPE_VENDA IS NULL\n"
+       "   AND (NVL(FUNC.VISUALIZAR_PEDIDOS, 0) = 1\n"
+       "        OR EXISTS (SELECT 1 FROM VARNO_FIN.REGIAO_USUARIO REGIAO_USUARIO\n"
+       "                    WHERE REGIAO_USUARIO.SEQUENCIAL_REGIAO_VENDA = PEDIDO.SEQUENCIAL_REGIAO_VENDA\n"
+       "                      AND REGIAO_USUARIO.USERNAME = USER))\n"
+       "   AND (NVL(FUNC.VISUALIZA_PEDIDOS_USUARIO, 0) = 0\n"
+       "        OR PEDIDO.USUARIO_DIGITACAO = USER\n"
+       "        OR REPRESENTANTE.ID_ENTIDADE = FUNC.ID_ENTIDADE)\n";
+  s += kCondicoesRamo;
+  s += "        UNION ALL\n";
+  // orders of the user's sales teams
+  s += kColunasRamo;
+  s += "  JOIN VARNO_VEN.EQUIPE_VENDA_USUARIO EQUIPE_VENDA_USUARIO\n"
+       "    ON EQUIPE_VENDA_USUARIO.ID_EQUIPE_VENDA = PEDIDO.ID_EQUIPE_VENDA\n"
+       "   AND EQUIPE_VENDA_USUARIO.USERNAME = USER\n"
+       " WHERE PEDIDO.ID_EQUIPE_VENDA IS NOT NULL\n"
+       "   AND (NVL(EQUIPE_VENDA_USUARIO.VISUALIZA_PEDIDO_EQUIPE, 0) = 1 OR PEDIDO.USUARIO_DIGITACAO = USER)\n";
+  s += kCondicoesRamo;
+  s += "               ) B\n"
+       "       ) P\n"
+       " WHERE (:SOMENTE_AGUARDANDO_LIBERACAO = 0\n"
+       "        OR (:SOMENTE_AGUARDANDO_LIBERACAO = 1 AND P.QTDE_AGUARDANDO_LIBERACAO > 0))\n"
+       " /*FILTRO*/\n"
+       " /*FILTRO_SITUACAO*/\n"
+       " ORDER BY P.NUMERO_PEDIDO DESC\n";
+  return s;
+}
+
+const char* const kSqlItemPedido = R"(SELECT /*PRG# 0263*/ IT.SEQUENCIAL_PEDIDO, IT.SEQUENCIAL_ITEM_PEDIDO, IT.CODIGO_PRODUTO,
+       IT.DESCRICAO_PRODUTO, DECODE(IT.TIPO_UNIDADE, 'P', 'Peso', 'Und') TIPO_UNIDADE,
+       IT.QUANTIDADE, NVL(IT.QUANTIDADE_ORIGINAL, IT.QUANTIDADE) QUANTIDADE_ORIGINAL, IT.QUANTIDADE_CORTADA,
+       IT.QUANTIDADE_EXPEDIDO, IT.QUANTIDADE_PESO, IT.PESO_BRUTO, IT.VALOR_UNITARIO,
+       VARNO_VEN.PKG_ITEM_PEDIDO.CALCULAR_VALOR_TOTAL(IT.EXPEDIDO, IT.TIPO_UNIDADE, IT.QUANTIDADE_PESO,
+         IT.VALOR_UNITARIO, IT.QUANTIDADE_EXPEDIDO, IT.QUANTIDADE, 2) VALOR_TOTAL
+  FROM VARNO_VEN.ITEM_PEDIDO IT
+ WHERE IT.SEQUENCIAL_PEDIDO > 0
+ /*FILTRO*/
+ ORDER BY IT.SEQUENCIAL_PEDIDO, IT.SEQUENCIAL_ITEM_PEDIDO
+)";
+
+const char* const kSqlInadimplente = R"(SELECT /*PRG# 0263*/ DEBITO.* FROM (
+SELECT TITULO.CODIGO_CLIENTE, CLIENTE.RAZAO_SOCIAL, TITULO.NUMERO_TITULO DOCUMENTO,
+       TITULO.DATA_VENCIMENTO, TITULO.VALOR
+  FROM VARNO_FIN.TITULO_RECEBER TITULO, VARNO_FIN.ESPECIE_COBRANCA ESPECIE, VARNO_FIN.CLIENTE CLIENTE,
+       VARNO_VEN.PARAMETROS PARAMETROS
+ WHERE TITULO.ID_ESPECIE_COBRANCA = ESPECIE.ID_ESPECIE_COBRANCA
+   AND TITULO.CODIGO_CLIENTE = CLIENTE.CODIGO_CLIENTE
+   AND PARAMETROS.CODIGO_EMPRESA = TITULO.CODIGO_EMPRESA_LOCAL
+   AND PARAMETROS.VALIDA_CLIENTE_DEV_ROMANEIO = 1
+   AND ESPECIE.TIPO IN ('CO', 'CA')
+   AND TITULO.DATA_BAIXA IS NULL
+   AND TITULO.DATA_VENCIMENTO < TRUNC(SYSDATE)
+   AND TITULO.CODIGO_EMPRESA_LOCAL = :CODIGO_EMPRESA
+   AND TITULO.CODIGO_CLIENTE = :CODIGO_CLIENTE
+UNION
+SELECT CHEQUE.CODIGO_CLIENTE, CLIENTE.RAZAO_SOCIAL, TO_CHAR(CHEQUE.NUMERO_CHEQUE) DOCUMENTO,
+       CHEQUE.VENCIMENTO DATA_VENCIMENTO, CHEQUE.VALOR
+  FROM VARNO_FIN.CHEQUE_PRE CHEQUE, VARNO_FIN.CLIENTE CLIENTE, VARNO_VEN.PARAMETROS PARAMETROS
+ WHERE CHEQUE.CODIGO_CLIENTE = CLIENTE.CODIGO_CLIENTE
+   AND PARAMETROS.CODIGO_EMPRESA = CHEQUE.CODIGO_EMPRESA_LOCAL
+   AND PARAMETROS.VALIDA_CLIENTE_DEV_ROMANEIO = 1
+   AND CHEQUE.DATA_BAIXA IS NULL
+   AND CHEQUE.CODIGO_EMPRESA_LOCAL = :CODIGO_EMPRESA
+   AND CHEQUE.CODIGO_CLIENTE = :CODIGO_CLIENTE
+   AND EXISTS (SELECT 1 FROM VARNO_FIN.MOVIMENTO_CHEQUE_PRE MOVIMENTO, VARNO_FIN.MOTIVO_DEVOLUCAO MOTIVO
+                WHERE MOVIMENTO.SEQUENCIAL_CHEQUE_PRE = CHEQUE.SEQUENCIAL_CHEQUE_PRE
+                  AND MOVIMENTO.TIPO = 2
+                  AND MOVIMENTO.CODIGO_MOTIVO_DEVOLUCAO = MOTIVO.CODIGO_MOTIVO_DEVOLUCAO)
+) DEBITO
+ ORDER BY DEBITO.DATA_VENCIMENTO)";
+
+// Parameter types of the list query (a value left unset still binds with its type).
+void declaraParametrosLista(db::Query& q) {
+  for (const char* n : {"CODIGO_EMPRESA", "SOMENTE_AGUARDANDO_LIBERACAO", "CONSULTA", "REGIAO_VENDA",
+                        "CODIGO_EQUIPE_VENDA"})
+    if (db::Param* p = q.params().find(n)) p->setDataType(db::FieldType::Float);
+  for (const char* n : {"DATA", "DATA_FINAL"})
+    if (db::Param* p = q.params().find(n)) p->setDataType(db::FieldType::DateTime);
+  if (db::Param* p = q.params().find("TIPO_DATA")) p->setDataType(db::FieldType::Integer);
+  if (db::Param* p = q.params().find("PESQUISA")) p->setDataType(db::FieldType::String);
+}
+
+void substituiMarcador(db::Query& q, const QString& marcador, const QString& texto) {
+  QStringList linhas;
+  for (const std::string& l : q.sql().lines()) linhas << QString::fromStdString(l);
+  common::SubstituiTextoSQL(linhas, marcador, texto);
+  q.sql().setText(linhas.join('\n').toStdString());
+}
+
+const char* const kFiltroData =
+    " AND  DECODE(:TIPO_DATA, 0, TRUNC(PEDIDO.DATA_EMISSAO), TRUNC(PEDIDO.DATA_FATURAMENTO)) BETWEEN "
+    "TRUNC(:DATA) AND TRUNC(:DATA_FINAL)";
+
+// Runs the handler of a focus change of one control.
+class FocoWatcher : public QObject {
+ public:
+  FocoWatcher(QObject* parent, std::function<void()> entra) : QObject(parent), entra_(std::move(entra)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::FocusIn) ui::guard([&] { entra_(); });
+    return false;
+  }
+
+ private:
+  std::function<void()> entra_;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------ pure pieces
+
+QString SomenteDigitos(const QString& texto) {
+  QString r;
+  for (QChar c : texto)
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) r += c;
+  return r;
+}
+
+std::optional<CondicaoPesquisa> MontaCondicaoPesquisa(int campo, int operador, const QString& valorDigitado) {
+  QString valor = valorDigitado.trimmed();
+  if (campo == cpEquipeVenda) valor = SomenteDigitos(valor);
+  if (valorDigitado.trimmed().isEmpty()) return std::nullopt;
+  CondicaoPesquisa c;
+  QString coluna;
+  switch (campo) {
+    case cpNumeroPedido: c.marcador = "/*FILTRO_PEDIDO*/"; coluna = " AND PEDIDO.NUMERO_PEDIDO "; break;
+    case cpCategoria: c.marcador = "/*FILTRO*/"; coluna = " AND SEQUENCIAL_CATEGORIA_PEDIDO"; break;
+    case cpRomaneio: c.marcador = "/*FILTRO_ROMANEIO*/"; coluna = " AND ROMANEIO.SEQUENCIAL_ROMANEIO"; break;
+    case cpCliente: c.marcador = "/*FILTRO*/"; coluna = " AND CODIGO_CLIENTE"; break;
+    case cpCnpjCpf: c.marcador = "/*FILTRO*/"; coluna = " AND CGC_CLIENTE "; break;
+    case cpEquipeVenda: c.marcador = "/*FILTRO*/"; coluna = " AND CODIGO_EQUIPE_VENDA"; break;
+    case cpRegiaoVenda: c.marcador = "/*FILTRO*/"; coluna = " AND SEQUENCIAL_REGIAO_VENDA"; break;
+    default: return std::nullopt;
+  }
+  QString op;
+  switch (operador) {
+    case opContendo: op = " LIKE '%' || :PESQUISA || '%'"; break;
+    case opIniciado: op = " LIKE :PESQUISA || '%'"; break;
+    case opFinalizado: op = " LIKE '%' || :PESQUISA"; break;
+    case opIgual: op = " = :PESQUISA"; break;
+    case opMenor: op = " < :PESQUISA"; break;
+    case opMenorIgual: op = " <= :PESQUISA"; break;
+    case opMaior: op = " > :PESQUISA"; break;
+    case opMaiorIgual: op = " >= :PESQUISA"; break;
+    case opDiferente: op = " <> :PESQUISA"; break;
+    default: return std::nullopt;
+  }
+  // Text fields compare as text; the others take the value as a number, so a
+  // value that is no number makes the server refuse the query.
+  const bool texto = campo == cpNumeroPedido || campo == cpCnpjCpf;
+  if (!texto && operador >= opIgual) op.replace(":PESQUISA", "TO_NUMBER(:PESQUISA)");
+  c.texto = coluna + op;
+  c.valor = valor;
+  return c;
+}
+
+std::pair<QDate, QDate> PeriodoPesquisa(int periodo, const QDate& hoje, const QDate& data, const QDate& dataFinal) {
+  const QDate segunda = hoje.addDays(1 - hoje.dayOfWeek());
+  const QDate primeiroMes(hoje.year(), hoje.month(), 1);
+  switch (periodo) {
+    case 0: return {hoje, hoje};
+    case 1: return {hoje.addDays(-1), hoje.addDays(-1)};
+    case 2: return {segunda, hoje};
+    case 3: return {segunda.addDays(-7), segunda.addDays(-1)};
+    case 4: return {primeiroMes, hoje};
+    case 5: return {primeiroMes.addMonths(-1), primeiroMes.addDays(-1)};
+    default: return {data, dataFinal};
+  }
+}
+
+QString CondicaoSituacoes(const QStringList& marcadas) {
+  if (marcadas.isEmpty() || marcadas.size() >= 8) return QString();
+  QStringList aspas;
+  for (const QString& s : marcadas) aspas << "'" + s + "'";
+  return " AND (SITUACAO_PED IN ( " + aspas.join(", ") + " ) ) ";
+}
+
+const char* SqlListaPedidos() {
+  static const std::string texto = montaSqlLista().toStdString();
+  return texto.c_str();
+}
+
+// ------------------------------------------------------------------ the form
+
+std::function<void(TF_DigitacaoPedido&)> TF_DigitacaoPedido::AbreAlteracaoPedido = telaIndisponivel;
+std::function<void(TF_DigitacaoPedido&)> TF_DigitacaoPedido::AbreNovoPedido = telaIndisponivel;
+std::function<void(TF_DigitacaoPedido&)> TF_DigitacaoPedido::AbreCancelamentoPedido = telaIndisponivel;
+std::function<void(TF_DigitacaoPedido&)> TF_DigitacaoPedido::AbreGerarRomaneio = telaIndisponivel;
+
+TF_DigitacaoPedido::TF_DigitacaoPedido(QWidget* parent)
+    : forms::TF_EntryGrid5(parent),
+      Q_Empresa("Data_Base"),
+      DsQ_Empresa(&Q_Empresa, this),
+      Q_Parametros("Data_Base"),
+      Q_VerificaPermissao("Data_Base"),
+      Q_Funcionario("Data_Base"),
+      Q_ItemPedido("Data_Base"),
+      DS_ItemPedido(&Q_ItemPedido, this) {
+  setObjectName(QStringLiteral("F_DigitacaoPedido"));
+  setWindowTitle(QString::fromUtf8("Digitação Pedido Venda"));
+
+  // ---- datasets ----
+  MainTable.sql().setText(SqlListaPedidos());
+  declaraParametrosLista(MainTable);
+  MainTable.afterOpen = [this](db::Dataset& d) { MainTableAfterOpen(d); };
+  MainTable.beforeEdit = [this](db::Dataset&) { vSelecao = false; };
+
+  Q_Empresa.setName("Q_Empresa");
+  Q_Empresa.sql().setText(
+      "SELECT /*PRG# 0263*/ E.CODIGO_EMPRESA,\n"
+      "       '(' || TO_CHAR(E.CODIGO_EMPRESA, 'FM09') || ') ' || E.RAZAO_SOCIAL RAZAO_SOCIAL,\n"
+      "       E.UTILIZA_PROXY, E.PROXY, E.PORTA_INTERNET, E.HOST,\n"
+      "       P.FRETE_PADRAO CODIGO_MODALIDADE_FRETE, P.TIPO_NOME_CLIENTE,\n"
+      "       DECODE(P.TIPO_NOME_CLIENTE, 'R', 'Razão Social', 'Nome Fantasia') DESC_NOME_CLIENTE,\n"
+      "       NVL(P.EXPEDICAO_MANUAL_SIMPLIFICADA, 0) EXPEDICAO_MANUAL_SIMPLIFICADA\n"
+      "  FROM VARNO_FIS.EMPRESA E, VARNO_VEN.PARAMETROS P\n"
+      " WHERE E.CODIGO_EMPRESA = P.CODIGO_EMPRESA(+)\n"
+      "   AND E.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM VARNO.EMPRESAS_PERMITIDAS)\n"
+      " ORDER BY 2");
+  Q_Empresa.afterOpen = [this](db::Dataset& d) { Q_EmpresaAfterOpen(d); };
+  Q_Empresa.afterScroll = [this](db::Dataset& d) { Q_EmpresaAfterScroll(d); };
+
+  Q_Parametros.setName("Q_Parametros");
+  Q_Parametros.sql().setText(
+      "SELECT /*PRG# 0263*/ UTILIZA_ORDEM_CARREGAMENTO, UTILIZA_LIMITE_CREDITO_RPL, CONSULTA_SINTEGRA,\n"
+      "       CONSULTA_SINTEGRA_MARCHANT, UTILIZA_FRETE_PEDIDO, DIAS_MAXIMO_ENTREGA, TABELA_PRECO_DESCENTRALIZADA,\n"
+      "       FILTRO_DIGITACAO_PEDIDO, VALIDAR_TIPO_FRETE_ROMANEIO, ALTERA_COMISSAO_ITEM_PEDIDO,\n"
+      "       CORTE_AUTOMATICO_PEDIDO, NVL(LAYOUT_EXPORTACAO_DADOS, 0) LAYOUT_EXPORTACAO_DADOS,\n"
+      "       NVL(EMITIR_ALERTA_PEDIDO_PENDENTE, 0) EMITIR_ALERTA_PEDIDO_PENDENTE,\n"
+      "       NVL(EMITIR_ALERT_PEDIDO_DT_FUTURA, 0) EMITIR_ALERT_PEDIDO_DT_FUTURA,\n"
+      "       NVL(CANCELAR_AUT_PEDIDOS, 0) CANCELAR_AUT_PEDIDOS,\n"
+      "       NVL(BUSCA_ESPECIE_COBRANCA_VENDA, 0) BUSCA_ESPECIE_COBRANCA_VENDA, ID_ESPECIE_COBRANCA_PADRAO,\n"
+      "       ITEM_PEDIDO_ABAIXO_TABELA, NVL(TIPO_DIAS_MAXIMO_ENTREGA, 'C') TIPO_DIAS_MAXIMO_ENTREGA,\n"
+      "       NVL(PED_EXIBIR_OBS_CORPO, 0) PED_EXIBIR_OBS_CORPO,\n"
+      "       NVL(UTILIZA_ESTOQUE_RESERVADO, 0) UTILIZA_ESTOQUE_RESERVADO,\n"
+      "       NVL(PED_EXIBIR_OBS_FATURAMENTO, 0) PED_EXIBIR_OBS_FATURAMENTO, VALIDAR_DUPLICIDADE_PEDIDO\n"
+      "  FROM VARNO_VEN.PARAMETROS\n"
+      " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA");
+  Q_Parametros.paramByName("CODIGO_EMPRESA").setDataType(db::FieldType::Float);
+
+  Q_VerificaPermissao.setName("Q_VerificaPermissao");
+  Q_VerificaPermissao.sql().setText(
+      "SELECT /*PRG# 0263*/ VISUALIZAR_PEDIDOS, VISUALIZA_PEDIDOS_USUARIO, ALTERAR_PEDIDOS,\n"
+      "       ALTERA_PEDIDO_APROVADO, CANCELAR_PEDIDO, VISUALIZAR_REGIOES\n"
+      "  FROM VARNO_RH.FUNCIONARIO\n"
+      " WHERE USERNAME LIKE :USUARIO");
+  Q_Funcionario.setName("Q_Funcionario");
+  Q_Funcionario.sql().setText(
+      "SELECT /*PRG# 0263*/ NVL(PERMITE_LIBERAR_PRECO_VENDA, 0) PERMITE_LIBERAR_PRECO_VENDA\n"
+      "  FROM VARNO_RH.FUNCIONARIO WHERE USERNAME = USER");
+
+  Q_ItemPedido.setName("Q_ItemPedido");
+  Q_ItemPedido.sql().setText(kSqlItemPedido);
+  Q_ItemPedido.setReadOnly(true);
+  Q_ItemPedido.beforeOpen = [this](db::Dataset& d) { Q_ItemPedidoBeforeOpen(d); };
+
+  // ---- controls ----
+  auto* painel = new QFrame(this);
+  painel->setObjectName("pnFiltros");
+  auto* grade = new QVBoxLayout(painel);
+  auto* linha1 = new QHBoxLayout;
+  auto* linha2 = new QHBoxLayout;
+  auto* linha3 = new QHBoxLayout;
+  grade->addLayout(linha1);
+  grade->addLayout(linha2);
+  grade->addLayout(linha3);
+  auto nomeia = [](QWidget* w, const char* nome) {
+    w->setObjectName(QString::fromLatin1(nome));
+    return w;
+  };
+  auto* lbEmpresa = new QLabel(QStringLiteral("Emp&resa"), painel);
+  ComboEmpresa = new QComboBox(painel);
+  nomeia(ComboEmpresa, "ComboEmpresa");
+  lbEmpresa->setBuddy(ComboEmpresa);
+  ComboTipoData = new QComboBox(painel);
+  nomeia(ComboTipoData, "ComboTipoData");
+  ComboTipoData->addItems({"Emitidos", "Faturados"});
+  lbPeriodo = new QLabel(QString::fromUtf8("Perío&do"), painel);
+  nomeia(lbPeriodo, "lbPeriodo");
+  ComboPeriodo = new QComboBox(painel);
+  nomeia(ComboPeriodo, "ComboPeriodo");
+  ComboPeriodo->addItems({"Hoje", "Ontem", "Esta Semana", "Semana Passada", QString::fromUtf8("Este Mês"),
+                          QString::fromUtf8("Mês Passado"), "Periodo Personalizado"});
+  lbPeriodo->setBuddy(ComboPeriodo);
+  pnData = new QFrame(painel);
+  nomeia(pnData, "pnData");
+  auto* ld = new QHBoxLayout(pnData);
+  ld->setContentsMargins(0, 0, 0, 0);
+  Data = new QDateEdit(pnData);
+  nomeia(Data, "Data");
+  Data->setDisplayFormat("dd/MM/yyyy");
+  Data->setCalendarPopup(true);
+  lb1 = new QLabel(QStringLiteral("a"), pnData);
+  nomeia(lb1, "lb1");
+  DataFinal = new QDateEdit(pnData);
+  nomeia(DataFinal, "DataFinal");
+  DataFinal->setDisplayFormat("dd/MM/yyyy");
+  DataFinal->setCalendarPopup(true);
+  ld->addWidget(Data);
+  ld->addWidget(lb1);
+  ld->addWidget(DataFinal);
+  pnData->setVisible(false);
+  linha1->addWidget(lbEmpresa);
+  linha1->addWidget(ComboEmpresa, 2);
+  linha1->addWidget(ComboTipoData);
+  linha1->addWidget(lbPeriodo);
+  linha1->addWidget(ComboPeriodo);
+  linha1->addWidget(pnData);
+
+  ComboCampo = new QComboBox(painel);
+  nomeia(ComboCampo, "ComboCampo");
+  ComboCampo->addItems({QString::fromUtf8("Número Pedido"), "Categoria", "Romaneio", "Cliente", "CNPJ/CPF Cliente",
+                        "Equipe de Venda", QString::fromUtf8("Região de Venda")});
+  ComboOperador = new QComboBox(painel);
+  nomeia(ComboOperador, "ComboOperador");
+  ComboOperador->addItems({"Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>"});
+  ComboOperador->setCurrentIndex(opIgual);
+  auto* lbPesquisa = new QLabel(QStringLiteral("&Pesquisa"), painel);
+  Word_Search = new QLineEdit(painel);
+  nomeia(Word_Search, "Word_Search");
+  lbPesquisa->setBuddy(Word_Search);
+  auto painelPesquisa = [&](QFrame*& pn, const char* nomePn, QPushButton*& bt, const char* nomeBt,
+                            const QString& dica, QLabel*& lb, const char* nomeLb) {
+    pn = new QFrame(painel);
+    nomeia(pn, nomePn);
+    auto* l = new QHBoxLayout(pn);
+    l->setContentsMargins(0, 0, 0, 0);
+    bt = new QPushButton(QStringLiteral("..."), pn);
+    nomeia(bt, nomeBt);
+    bt->setToolTip(dica);
+    lb = new QLabel(pn);
+    nomeia(lb, nomeLb);
+    l->addWidget(bt);
+    l->addWidget(lb, 1);
+    pn->setVisible(false);
+  };
+  painelPesquisa(pnPesqCliente, "pnPesqCliente", btnPesquisaCliente, "btnPesquisaCliente", "Pesquisar Cliente",
+                 lbCliente, "lbCliente");
+  painelPesquisa(pnPesqEquipeVendas, "pnPesqEquipeVendas", btnPesqEquipeVendas, "btnPesqEquipeVendas",
+                 "Pesquisar Equipe de Vendas", lbEquipeVendas, "lbEquipeVendas");
+  painelPesquisa(pnPesqRegiaoVenda, "pnPesqRegiaoVenda", btnPesqRegiaoVenda, "btnPesqRegiaoVenda",
+                 QString::fromUtf8("Pesquisar Região de Vendas"), lbRegiaoVenda, "lbRegiaoVenda");
+  lblEqpVenda = new QLabel(painel);
+  nomeia(lblEqpVenda, "lblEqpVenda");
+  lblEqpVenda->setVisible(false);
+  linha2->addWidget(ComboCampo);
+  linha2->addWidget(ComboOperador);
+  linha2->addWidget(lbPesquisa);
+  linha2->addWidget(Word_Search, 1);
+  linha2->addWidget(pnPesqCliente, 1);
+  linha2->addWidget(pnPesqEquipeVendas, 1);
+  linha2->addWidget(pnPesqRegiaoVenda, 1);
+
+  gbSituacoes = new QGroupBox(painel);
+  nomeia(gbSituacoes, "gbSituacoes");
+  auto* ls = new QHBoxLayout(gbSituacoes);
+  auto caixa = [&](QCheckBox*& cb, const char* nome, const QString& texto, const QColor& cor) {
+    cb = new QCheckBox(texto, gbSituacoes);
+    nomeia(cb, nome);
+    cb->setChecked(true);
+    if (cor.isValid()) {
+      QPalette p = cb->palette();
+      p.setColor(QPalette::WindowText, cor);
+      cb->setPalette(p);
+    }
+    ls->addWidget(cb);
+  };
+  caixa(cbSituacoes, "cbSituacoes", QString::fromUtf8(" &Todas Situações "), QColor());
+  caixa(cbIncompletos, "cbIncompletos", "Incompleto", Qt::red);
+  caixa(cbPendentes, "cbPendentes", "Pendente", QColor(0x1E, 0x90, 0xFF));
+  caixa(cbAprovados, "cbAprovados", "Aprovado", Qt::blue);
+  caixa(cbEmExpedicao, "cbEmExpedicao", QString::fromUtf8("Em Expedição"), QColor(0x00, 0xFF, 0x80));
+  caixa(cbFaturados, "cbFaturados", "Faturado", Qt::gray);
+  caixa(cbCancelados, "cbCancelados", "Cancelado", QColor(0x8C, 0x00, 0x8C));
+  caixa(cbReprovados, "cbReprovados", "Reprovado", QColor(0xFF, 0x6F, 0x28));
+  caixa(cbExpedidos, "cbExpedidos", "Expedido", QColor(0x00, 0x80, 0x00));
+  pnl_aguardando_liberacao_preco = new QFrame(painel);
+  nomeia(pnl_aguardando_liberacao_preco, "pnl_aguardando_liberacao_preco");
+  auto* la = new QHBoxLayout(pnl_aguardando_liberacao_preco);
+  la->setContentsMargins(0, 0, 0, 0);
+  cb_somente_aguardando_liberacao = new QCheckBox(
+      QString::fromUtf8("Somente Pedidos aguardando li&beração de preço"), pnl_aguardando_liberacao_preco);
+  nomeia(cb_somente_aguardando_liberacao, "cb_somente_aguardando_liberacao");
+  la->addWidget(cb_somente_aguardando_liberacao);
+  pnl_aguardando_liberacao_preco->setVisible(false);
+  cxButton1 = new QPushButton(painel);
+  nomeia(cxButton1, "cxButton1");
+  cxButton1->setVisible(false);
+  linha3->addWidget(gbSituacoes, 1);
+  linha3->addWidget(pnl_aguardando_liberacao_preco);
+  linha3->addWidget(cxButton1);
+  formLayout()->addWidget(painel);
+
+  // list actions on the tool bar
+  B_Cancela = forms::parts::addSpeedButton(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
+                                           QStringLiteral("Cancela o pedido corrente"));
+  B_GerarRomaneio = forms::parts::addSpeedButton(ToolBar1, QStringLiteral("B_GerarRomaneio"),
+                                                 QStringLiteral("&Gerar Romaneio"), QString());
+
+  grd_Pedido = new ui::DataGrid(this);
+  nomeia(grd_Pedido, "grd_Pedido");
+  grd_Pedido->setStyleSheetName(QStringLiteral("Default2"));
+  grd_Pedido->setDataSource(&DS_MainTable);
+  cxGridBandTV = grd_Pedido;
+  {
+    using C = ui::GridColumn;
+    auto col = [](const char* f, const QString& t) {
+      C c;
+      c.fieldName = QString::fromLatin1(f);
+      c.title = t;
+      c.readOnly = true;
+      return c;
+    };
+    const std::vector<C> cols = {
+        col("CODIGO_EMPRESA", "Emp."), col("NUMERO_PEDIDO", QString::fromUtf8("Nº Pedido")),
+        col("SITUACAO_PED", QString::fromUtf8("Situação")),
+        col("SEQUENCIAL_ROMANEIO", "Romaneio"), col("SEQUENCIAL_CATEGORIA_PEDIDO", "Categoria"),
+        col("CODIGO_CLIENTE", "Cliente"), col("NOME_CLIENTE", "Nome"), col("DATA_ENTREGA", "Data Entrega"),
+        col("PESO", "Peso Total"), col("VALOR_TOTAL_GRID", "Valor Total"), col("TOTAL_DESCONTOS", "Desconto"),
+        col("CODIGO_REPRESENTANTE", "Agente Vendas"), col("NOME_FANTASIA_REPRESENTANTE", "Nome"),
+        col("DESCRICAO_TABELA_PRECO", QString::fromUtf8("Tabela de Preço")),
+        col("DESCRICAO_CONDICAO_PAGAMENTO", QString::fromUtf8("Condição Pagamento")),
+        col("DESCRICAO_ESPECIE_COBRANCA", QString::fromUtf8("Espécie Cobrança")),
+        col("REGIAO_VENDA", QString::fromUtf8("Região de Venda")), col("CGC_CLIENTE", "CNPJ/CPF"),
+        col("TIPO_PESSOA", "Tipo Pessoa"), col("CEP", "CEP"), col("CIDADE", "Cidade"), col("UF", "UF"),
+        col("DATA_FATURAMENTO", "Data"), col("NR_NF", "Nota Fiscal"), col("ESPECIE", QString::fromUtf8("Espécie")),
+        col("SERIE", QString::fromUtf8("Série")), col("SITUACAO_NF", QString::fromUtf8("Situação")),
+        col("MODELO_NF", "Modelo"), col("USUARIO_CRIACAO", QString::fromUtf8("Usuário")),
+        col("DATA_CRIACAO_TRATADA", "Data"), col("USUARIO_ALTERACAO", QString::fromUtf8("Usuário")),
+        col("DATA_ALTERACAO", "Data"), col("DATA_CANCELAMENTO", "Data"),
+        col("USUARIO_CANCELAMENTO", QString::fromUtf8("Usuário"))};
+    for (const C& c : cols) grd_Pedido->addColumn(c);
+    C imprime = col("SELECIONA", "Imprime");
+    imprime.readOnly = false;
+    imprime.checkBox = true;
+    grd_Pedido->addColumn(imprime);
+    grd_Pedido->setBands({{"", 0, 3},
+                          {"Pedido", 3, 8},
+                          {QString::fromUtf8("Condições Comerciais"), 11, 5},
+                          {"Cliente", 16, 6},
+                          {"Faturamento", 22, 6},
+                          {QString::fromUtf8("Criação"), 28, 2},
+                          {QString::fromUtf8("Alteração"), 30, 2},
+                          {"Cancelamento", 32, 2},
+                          {"", 34, 1}});
+    grd_Pedido->setFrozenColumns(3);
+  }
+  grd_Pedido->onRowStyle = [this](int row, ui::CellStyle& st) {
+    if (!MainTable.active()) return;
+    const std::string s = MainTable.fieldByName("SITUACAO_PED").displayTextAt(row);
+    static const std::map<std::string, QColor> cores = {
+        {"Incompleto", Qt::red},          {"Pendente", QColor(0x1E, 0x90, 0xFF)},
+        {"Aprovado", Qt::blue},           {"Em Expedição", QColor(0x00, 0xFF, 0x80)},
+        {"Faturado", Qt::gray},           {"Cancelado", QColor(0x8C, 0x00, 0x8C)},
+        {"Reprovado", QColor(0xFF, 0x6F, 0x28)}, {"Expedido", QColor(0x00, 0x80, 0x00)}};
+    if (auto it = cores.find(s); it != cores.end()) st.text = it->second;
+    if (row % 2 == 1) st.background = QColor(0xF4, 0xF4, 0xF4);
+    if (row == MainTable.currentRow()) {
+      st.text = Qt::white;
+      st.background = QColor(0x0A, 0x24, 0x6A);
+    }
+  };
+  formLayout()->addWidget(grd_Pedido, 1);
+
+  // ---- handlers ----
+  SetClickHandler(B_Localiza, [this] { B_LocalizaClick(); });
+  SetClickHandler(B_Novo, [this] { AbreNovoPedido(*this); });
+  SetClickHandler(B_Altera, [this] { AbreAlteracaoPedido(*this); });
+  SetClickHandler(B_Cancela, [this] { AbreCancelamentoPedido(*this); });
+  SetClickHandler(B_GerarRomaneio, [this] { AbreGerarRomaneio(*this); });
+  SetClickHandler(cbSituacoes, [this] { cbSituacoesClick(); });
+  for (QCheckBox* cb : caixasSituacao()) SetClickHandler(cb, [this, cb] { cbSituacaoClick(cb); });
+  SetClickHandler(cb_somente_aguardando_liberacao, [this] { cb_somente_aguardando_liberacaoClick(); });
+  SetClickHandler(cxButton1, [this] { cxButton1Click(); });
+  ui::connectGuarded(ComboEmpresa, &QComboBox::activated, this, [this](int) { ComboEmpresaCloseUp(); });
+  ui::connectGuarded(ComboCampo, &QComboBox::activated, this, [this](int) { ComboCampoCloseUp(); });
+  ui::connectGuarded(ComboPeriodo, &QComboBox::activated, this, [this](int) { ComboPeriodoCloseUp(); });
+  ui::connectGuarded(Word_Search, &QLineEdit::textEdited, this, [this](const QString&) { Word_SearchChange(); });
+  ui::connectGuarded(Word_Search, &QLineEdit::editingFinished, this, [this] { Word_SearchExit(); });
+  Word_Search->installEventFilter(new FocoWatcher(Word_Search, [this] { Word_SearchEnter(); }));
+  connect(Word_Search, &QLineEdit::textChanged, this, [this](const QString& t) {
+    const QString up = t.toUpper();
+    if (up != t) {
+      const int pos = Word_Search->cursorPosition();
+      Word_Search->setText(up);
+      Word_Search->setCursorPosition(pos);
+    }
+  });
+  onKeyDown = [this](QWidget* t, QKeyEvent* e, bool& h) { keyDown(t, e, h); };
+  onShow = [this] { FormShow(); };
+
+  // ---- creation ----
+  SqlItemPedido = QString::fromUtf8(kSqlItemPedido);
+  Q_Empresa.close();
+  Q_Empresa.open();
+  selecionaEmpresa(common::RetornaEmpresa().asFloat());
+  MainTableOriginal = QString::fromStdString(MainTable.sql().text());
+  validarGravacaoPedido = true;
+  BuscaPermissaoUsuario();
+  B_Cancela->setEnabled(!Q_VerificaPermissao.isEmpty() &&
+                        Q_VerificaPermissao.fieldByName("CANCELAR_PEDIDO").asFloat() == 1);
+  abreParametros();
+  vFiltro_digitacao_pedido =
+      Q_Parametros.isEmpty() ? QString()
+                             : QString::fromStdString(Q_Parametros.fieldByName("FILTRO_DIGITACAO_PEDIDO").asString());
+  vGerarRomaneioPedido = static_cast<int>(common::RetornaConfiguracao("GERAR_ROMANEIO_PEDIDO").asInteger());
+  for (QAction* a : ToolBar1->actions())
+    if (ToolBar1->widgetForAction(a) == B_GerarRomaneio) a->setVisible(vGerarRomaneioPedido != 0);
+  const QDate hoje = paraQDate(common::RetornaDataHoraServidor());
+  Data->setDate(hoje);
+  DataFinal->setDate(hoje);
+  MainTable.paramByName("DATA").setAsDateTime(deQDate(hoje));
+  MainTable.paramByName("DATA_FINAL").setAsDateTime(deQDate(hoje));
+  for (const char* n : {"SOMENTE_AGUARDANDO_LIBERACAO", "CONSULTA", "REGIAO_VENDA", "CODIGO_EQUIPE_VENDA"})
+    MainTable.paramByName(n).setAsFloat(0);
+  MainTable.paramByName("CODIGO_EMPRESA").setAsFloat(empresaSelecionada());
+}
+
+TF_DigitacaoPedido::~TF_DigitacaoPedido() {
+  if (F_DigitacaoPedido == this) F_DigitacaoPedido = nullptr;
+}
+
+QList<QCheckBox*> TF_DigitacaoPedido::caixasSituacao() const {
+  // the order in which the search collects them
+  return {cbIncompletos, cbPendentes, cbExpedidos, cbEmExpedicao, cbAprovados, cbCancelados, cbFaturados,
+          cbReprovados};
+}
+
+double TF_DigitacaoPedido::empresaSelecionada() const {
+  return ComboEmpresa->currentIndex() < 0 ? 0 : ComboEmpresa->currentData().toDouble();
+}
+
+void TF_DigitacaoPedido::selecionaEmpresa(double codigoEmpresa) {
+  const int i = ComboEmpresa->findData(codigoEmpresa);
+  ComboEmpresa->setCurrentIndex(i);
+  if (i >= 0 && Q_Empresa.active()) Q_Empresa.locate("CODIGO_EMPRESA", db::Value(codigoEmpresa));
+}
+
+void TF_DigitacaoPedido::abreParametros() {
+  Q_Parametros.close();
+  Q_Parametros.paramByName("CODIGO_EMPRESA").setAsFloat(empresaSelecionada());
+  Q_Parametros.open();
+}
+
+void TF_DigitacaoPedido::BuscaPermissaoUsuario() {
+  Q_VerificaPermissao.close();
+  Q_VerificaPermissao.paramByName("USUARIO").setAsString(common::RetornaUsuario());
+  Q_VerificaPermissao.open();
+}
+
+void TF_DigitacaoPedido::Q_EmpresaAfterOpen(db::Dataset& d) {
+  ComboEmpresa->clear();
+  d.disableControls();
+  const db::Bookmark b = d.bookmark();
+  d.first();
+  while (!d.eof()) {
+    ComboEmpresa->addItem(QString::fromStdString(d.fieldByName("RAZAO_SOCIAL").asString()),
+                          d.fieldByName("CODIGO_EMPRESA").asFloat());
+    d.next();
+  }
+  if (!b.empty() && d.bookmarkValid(b)) d.gotoBookmark(b);
+  else d.first();
+  d.enableControls();
+  tipoNomeRazao_ = !d.isEmpty() && d.fieldByName("TIPO_NOME_CLIENTE").asString() == "R";
+  const int c = grd_Pedido ? grd_Pedido->columnOf("NOME_CLIENTE") : -1;
+  if (c >= 0) {
+    ui::GridColumn col = grd_Pedido->column(c);
+    col.title = tipoNomeRazao_ ? QString::fromUtf8("Razão Social") : QStringLiteral("Nome Fantasia");
+    grd_Pedido->setColumn(c, col);
+  }
+  ProcessoSimplificadoExpedicaoManual =
+      !d.isEmpty() && d.fieldByName("EXPEDICAO_MANUAL_SIMPLIFICADA").asFloat() != 0;
+}
+
+void TF_DigitacaoPedido::Q_EmpresaAfterScroll(db::Dataset& d) {
+  ProcessoSimplificadoExpedicaoManual =
+      !d.isEmpty() && d.fieldByName("EXPEDICAO_MANUAL_SIMPLIFICADA").asFloat() != 0;
+}
+
+// ------------------------------------------------------------------ 2.102 routines
+
+QString TF_DigitacaoPedido::EqpVenda() const {
+  if (ComboCampo->currentIndex() == cpEquipeVenda) return Word_Search->text().trimmed();
+  return QStringLiteral("0");
+}
+
+QString TF_DigitacaoPedido::RegVenda() const {
+  if (ComboCampo->currentIndex() == cpRegiaoVenda && !Word_Search->text().trimmed().isEmpty())
+    return Word_Search->text().trimmed();
+  return QStringLiteral("0");
+}
+
+void TF_DigitacaoPedido::setFiltroDigitacaoPedido(const QString& tipo) { vFiltro_digitacao_pedido = tipo; }
+
+bool TF_DigitacaoPedido::ValidaTipoFretePedidoRomaneio(double pSequencialRomaneio) {
+  if (!Q_Parametros.active()) abreParametros();
+  const double valida =
+      Q_Parametros.isEmpty() ? 0 : Q_Parametros.fieldByName("VALIDAR_TIPO_FRETE_ROMANEIO").asFloat();
+  if (valida == 0) return true;
+  const int64_t modalidades = db::withQuery([&](db::Query& q) {
+    q.sql().setText(
+        "SELECT /*PRG# 0263*/ COUNT(DISTINCT NVL(CODIGO_MODALIDADE_FRETE, -1)) QTDE\n"
+        "  FROM VARNO_VEN.PEDIDO\n"
+        " WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO");
+    q.paramByName("SEQUENCIAL_ROMANEIO").setAsFloat(pSequencialRomaneio);
+    q.open();
+    return q.fieldByName("QTDE").asInteger();
+  });
+  if (modalidades <= 1) return true;
+  ui::prompts().message(ui::MsgKind::Warning,
+                        QString::fromUtf8("Atenção!\nNão podem ser misturados em um mesmo Romaneio pedidos com "
+                                          "Modalidades de Frete diferentes. Verifique!"),
+                        ui::MsgButtons::Ok, QString::fromUtf8("Atenção"));
+  return false;
+}
+
+bool TF_DigitacaoPedido::validaClienteInadimplenteRomaneio(double codigoCliente, double codigoEmpresa) {
+  struct Debito {
+    bool existe = false;
+    QString codigo, razao;
+    db::DateTime vencimento;
+  };
+  const Debito d = db::withQuery([&](db::Query& q) {
+    q.sql().setText(kSqlInadimplente);
+    q.paramByName("CODIGO_EMPRESA").setAsFloat(codigoEmpresa);
+    q.paramByName("CODIGO_CLIENTE").setAsFloat(codigoCliente);
+    q.open();
+    Debito r;
+    if (q.isEmpty()) return r;
+    r.existe = true;
+    r.codigo = chaveTexto(q.fieldByName("CODIGO_CLIENTE").asFloat());
+    r.razao = QString::fromStdString(q.fieldByName("RAZAO_SOCIAL").asString());
+    r.vencimento = q.fieldByName("DATA_VENCIMENTO").asDateTime();
+    return r;
+  });
+  if (!d.existe) {
+    usuarioInclusaoRomaneio = QString::fromStdString(common::RetornaUsuario());
+    dataInclusaoRomaneio = common::RetornaDataHoraServidor();
+    return true;
+  }
+  const QString pergunta = QString::fromUtf8("O cliente \"") + d.codigo + " - " + d.razao +
+                           QString::fromUtf8("\" possui título vencido desde ") +
+                           QString::fromStdString(d.vencimento.format("dd/mm/yyyy")) +
+                           QString::fromUtf8(". Confirma a inclusão deste pedido no Romaneio?");
+  if (ui::prompts().message(ui::MsgKind::Confirmation, pergunta, ui::MsgButtons::YesNo, ".:Aviso:.") != ui::mrYes)
+    return false;
+
+  std::unique_ptr<common::TF_Login_Confirmacao> dlg(new common::TF_Login_Confirmacao(this));
+  common::F_Login_Confirmacao = dlg.get();
+  struct Libera {
+    std::unique_ptr<common::TF_Login_Confirmacao>& d;
+    ~Libera() {
+      d.reset();
+      common::F_Login_Confirmacao = nullptr;
+    }
+  } libera{dlg};
+  try {
+    dlg->showModal();
+  } catch (const ui::Abort&) {
+    throw;
+  } catch (const std::exception&) {
+    // a failure inside the dialog ends the caller's whole action without a word
+    throw ui::Abort();
+  }
+  if (!dlg->conectou) return false;
+  if (!dlg->permiteClienteDevRomaneio()) {
+    ui::prompts().message(ui::MsgKind::Error,
+                          QString::fromUtf8("O usuário informado não possue permissão para incluir Cliente "
+                                            "Inadimplente na Montagem de Romaneio!"),
+                          ui::MsgButtons::Ok, ".:Aviso:.");
+    return false;
+  }
+  usuarioInclusaoRomaneio = dlg->Usuario->text();
+  dataInclusaoRomaneio = common::RetornaDataHoraServidor();
+  return true;
+}
+
+// ------------------------------------------------------------------ search
+
+bool TF_DigitacaoPedido::pesquisaPorChave() const {
+  const int campo = ComboCampo->currentIndex();
+  return (campo == cpNumeroPedido || campo == cpRomaneio) && !Word_Search->text().trimmed().isEmpty();
+}
+
+void TF_DigitacaoPedido::ConsultaPedidoRomaneio(double codigoEmpresa, double sequencialPedido, double regiaoVenda,
+                                                const db::DateTime& dataEmissao) {
+  origem = QStringLiteral("CO");
+  MainTable.close();
+  MainTable.sql().setText(MainTableOriginal.toStdString());
+  substituiMarcador(MainTable, "/*FILTRO_DATA*/", " AND PEDIDO.DATA_EMISSAO = :DATA ");
+  substituiMarcador(MainTable, "/*FILTRO_PEDIDO*/", " AND PEDIDO.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO ");
+  declaraParametrosLista(MainTable);
+  MainTable.paramByName("SEQUENCIAL_PEDIDO").setAsFloat(sequencialPedido);
+  MainTable.paramByName("CODIGO_EMPRESA").setAsFloat(codigoEmpresa);
+  MainTable.paramByName("REGIAO_VENDA").setAsFloat(regiaoVenda);
+  MainTable.paramByName("DATA").setAsDateTime(dataEmissao);
+  MainTable.paramByName("DATA_FINAL").setAsDateTime(dataEmissao);
+  MainTable.paramByName("CODIGO_EQUIPE_VENDA").setAsFloat(0);
+  MainTable.paramByName("SOMENTE_AGUARDANDO_LIBERACAO").setAsFloat(0);
+  MainTable.paramByName("CONSULTA").setAsFloat(1);
+  MainTable.open();
+}
+
+void TF_DigitacaoPedido::B_LocalizaClick() {
+  forms::TF_EntryGrid5::B_LocalizaClick();
+  MainTable.close();
+  MainTable.sql().setText(MainTableOriginal.toStdString());
+
+  const int campo = ComboCampo->currentIndex();
+  const std::optional<CondicaoPesquisa> cond =
+      MontaCondicaoPesquisa(campo, ComboOperador->currentIndex(), Word_Search->text());
+  if (cond) substituiMarcador(MainTable, cond->marcador, cond->texto);
+
+  const bool porChave = pesquisaPorChave();
+  if (!porChave) substituiMarcador(MainTable, "/*FILTRO_DATA*/", kFiltroData);
+  if (!porChave) {
+    QStringList marcadas;
+    for (QCheckBox* cb : caixasSituacao())
+      if (cb->isChecked()) marcadas << cb->text();
+    const QString s = CondicaoSituacoes(marcadas);
+    if (!s.isEmpty()) substituiMarcador(MainTable, "/*FILTRO_SITUACAO*/", s);
+  }
+  declaraParametrosLista(MainTable);
+  if (cond) MainTable.paramByName("PESQUISA").setAsString(cond->valor.toStdString());
+  if (!porChave) {
+    const QDate hoje = paraQDate(common::RetornaDataHoraServidor());
+    const auto [ini, fim] = PeriodoPesquisa(ComboPeriodo->currentIndex(), hoje, Data->date(), DataFinal->date());
+    MainTable.paramByName("TIPO_DATA").setAsInteger(ComboTipoData->currentIndex());
+    MainTable.paramByName("DATA").setAsDateTime(deQDate(ini));
+    MainTable.paramByName("DATA_FINAL").setAsDateTime(deQDate(fim));
+  }
+  MainTable.paramByName("SOMENTE_AGUARDANDO_LIBERACAO")
+      .setAsFloat(cb_somente_aguardando_liberacao->isEnabled() && cb_somente_aguardando_liberacao->isChecked() ? 1
+                                                                                                               : 0);
+  BuscaPermissaoUsuario();
+  MainTable.paramByName("CONSULTA").setAsFloat(origem == "CO" ? 1 : 0);
+  MainTable.paramByName("REGIAO_VENDA").setAsFloat(0);
+  MainTable.paramByName("CODIGO_EQUIPE_VENDA").setAsFloat(0);
+  MainTable.paramByName("CODIGO_EMPRESA").setAsFloat(empresaSelecionada());
+  MainTable.open();
+  MainTable.first();
+  atualizaBotaoCancela();
+}
+
+void TF_DigitacaoPedido::atualizaBotaoCancela() {
+  if (!MainTable.active() || MainTable.isEmpty() || MainTable.fieldByName("SITUACAO").asString() == "C" ||
+      MainTable.fieldByName("SITUACAO_PEDIDO").asString() == "CA" ||
+      MainTable.fieldByName("CONDICAO_PEDIDO").asString() == "CANCELADO") {
+    B_Cancela->setEnabled(false);
+    return;
+  }
+  B_Cancela->setEnabled(!Q_VerificaPermissao.isEmpty() &&
+                        Q_VerificaPermissao.fieldByName("CANCELAR_PEDIDO").asFloat() == 1);
+}
+
+void TF_DigitacaoPedido::MainTableAfterOpen(db::Dataset& d) {
+  Ativa_Desativa_Botoes();
+  if (db::Field* f = d.findField("DESCONTO_PROMOCIONAL")) f->setDisplayFormat(",0.000000");
+  for (const char* n : {"DESCONTO_ESPECIAL", "DESCONTO_DUPLICATA", "VALOR_FRETE"})
+    if (db::Field* f = d.findField(n)) f->setDisplayFormat(",0.00");
+  carregaItensPedidos();
+}
+
+void TF_DigitacaoPedido::carregaItensPedidos() {
+  if (MainTable.isEmpty()) {
+    Q_ItemPedido.close();
+    return;
+  }
+  common::LimpaClausulaIn(2);
+  MainTable.disableControls();
+  const db::Bookmark b = MainTable.bookmark();
+  try {
+    MainTable.first();
+    while (!MainTable.eof()) {
+      common::InsereClausulaIn(2, db::Value(MainTable.fieldByName("SEQUENCIAL_PEDIDO").asFloat()));
+      MainTable.next();
+    }
+  } catch (...) {
+    MainTable.enableControls();
+    throw;
+  }
+  MainTable.first();
+  MainTable.enableControls();
+  (void)b;
+  Q_ItemPedido.close();
+  Q_ItemPedido.sql().setText(SqlItemPedido.toStdString());
+  substituiMarcador(Q_ItemPedido, "/*FILTRO*/",
+                    " AND IT.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM VARNO.CLAUSULA_IN WHERE CHAVE = 2) ");
+  Q_ItemPedido.open();
+}
+
+void TF_DigitacaoPedido::Q_ItemPedidoBeforeOpen(db::Dataset&) {
+  for (const char* n : {"SEQUENCIAL_PEDIDO", "CODIGO_INDICE", "CODIGO_EMPRESA"})
+    if (db::Param* p = Q_ItemPedido.params().find(n)) p->setDataType(db::FieldType::Float);
+  if (!MainTable.active() || MainTable.isEmpty()) return;
+  if (db::Param* p = Q_ItemPedido.params().find("CODIGO_EMPRESA"))
+    p->setAsFloat(MainTable.fieldByName("CODIGO_EMPRESA").asFloat());
+  if (db::Param* p = Q_ItemPedido.params().find("CODIGO_INDICE"))
+    p->setAsFloat(MainTable.fieldByName("CODIGO_INDICE").asFloat());
+}
+
+// ------------------------------------------------------------------ show and controls
+
+void TF_DigitacaoPedido::FormShow() {
+  SqlItemPedido = QString::fromUtf8(kSqlItemPedido);
+  origem = QStringLiteral("CA");
+  const QDate hoje = paraQDate(common::RetornaDataHoraServidor());
+  Data->setDate(hoje);
+  DataFinal->setDate(hoje);
+  MainTable.paramByName("CODIGO_EMPRESA").setAsFloat(empresaSelecionada());
+  forms::TF_EntryGrid5::FormShow();
+  Log.clear();
+  v_controla_numeracao_pedido =
+      static_cast<int>(common::RetornaConfiguracao("CONTROLA_NUMERACAO_PEDIDO").asInteger());
+  vCalculoFaturamento = QString::fromStdString(common::RetornaConfiguracao("CALCULO_FATURAMENTO").asString());
+  Q_Funcionario.close();
+  Q_Funcionario.open();
+  cb_somente_aguardando_liberacao->setChecked(false);
+  pnl_aguardando_liberacao_preco->setVisible(
+      !Q_Funcionario.isEmpty() && Q_Funcionario.fieldByName("PERMITE_LIBERAR_PRECO_VENDA").asFloat() == 1);
+  ChamadaTelaDetalhe = false;
+  try {
+    common::CarregaPreferenciaUsuario(objectName(), gbSituacoes);
+  } catch (...) {
+    // a broken preference leaves the boxes as they are
+  }
+}
+
+void TF_DigitacaoPedido::ComboEmpresaCloseUp() {
+  if (Q_Empresa.active()) Q_Empresa.locate("CODIGO_EMPRESA", db::Value(empresaSelecionada()));
+  B_LocalizaClick();
+  abreParametros();
+}
+
+void TF_DigitacaoPedido::habilitaFiltrosPeriodo() {
+  const bool on = !pesquisaPorChave();
+  for (QWidget* w : std::initializer_list<QWidget*>{lbPeriodo, ComboTipoData, ComboPeriodo, Data, lb1, DataFinal,
+                                                    cb_somente_aguardando_liberacao, gbSituacoes, cbSituacoes})
+    w->setEnabled(on);
+  for (QCheckBox* cb : caixasSituacao()) cb->setEnabled(on);
+}
+
+void TF_DigitacaoPedido::ComboCampoCloseUp() {
+  Word_Search->clear();
+  lbCliente->clear();
+  lbEquipeVendas->clear();
+  lbRegiaoVenda->clear();
+  const int campo = ComboCampo->currentIndex();
+  pnPesqCliente->setVisible(campo == cpCliente);
+  pnPesqEquipeVendas->setVisible(campo == cpEquipeVenda);
+  pnPesqRegiaoVenda->setVisible(campo == cpRegiaoVenda);
+  habilitaFiltrosPeriodo();
+  ComboOperador->setCurrentIndex(opIgual);
+  Word_Search->setFocus();
+}
+
+void TF_DigitacaoPedido::ComboPeriodoCloseUp() {
+  const bool personalizado = ComboPeriodo->currentIndex() == 6;
+  pnData->setVisible(personalizado);
+  if (personalizado) Data->setFocus();
+}
+
+void TF_DigitacaoPedido::Word_SearchChange() { habilitaFiltrosPeriodo(); }
+
+void TF_DigitacaoPedido::Word_SearchEnter() {
+  const int campo = ComboCampo->currentIndex();
+  if (campo == cpEquipeVenda || campo == cpRegiaoVenda) BuscaPermissaoUsuario();
+}
+
+void TF_DigitacaoPedido::Word_SearchExit() {
+  const int campo = ComboCampo->currentIndex();
+  const QString valor = Word_Search->text().trimmed();
+  auto texto = [](const db::Value& v) { return QString::fromStdString(v.asString()); };
+  if (campo == cpCliente) {
+    if (valor.isEmpty()) {
+      lbCliente->clear();
+      return;
+    }
+    bool ok = false;
+    const double codigo = valor.toDouble(&ok);
+    if (!ok) {
+      lbCliente->clear();
+      return;
+    }
+    lbCliente->setText(texto(common::RetornaValorCampo("VARNO_FIN.CLIENTE",
+                                                       tipoNomeRazao_ ? "RAZAO_SOCIAL" : "NOME_FANTAZIA",
+                                                       "CODIGO_CLIENTE", "", db::Value(codigo))));
+  } else if (campo == cpEquipeVenda) {
+    const QString codigo = SomenteDigitos(valor);
+    if (codigo.isEmpty()) {
+      lbEquipeVendas->clear();
+      return;
+    }
+    lbEquipeVendas->setText(texto(db::withQuery([&](db::Query& q) {
+      q.sql().setText(
+          "SELECT /*PRG# 0263*/ E.DESCRICAO FROM VARNO_VEN.EQUIPE_VENDA E, VARNO_VEN.EQUIPE_VENDA_USUARIO U\n"
+          " WHERE E.ID_EQUIPE_VENDA = U.ID_EQUIPE_VENDA AND U.USERNAME = USER\n"
+          "   AND E.CODIGO_EQUIPE_VENDA = :CODIGO");
+      q.paramByName("CODIGO").setAsFloat(codigo.toDouble());
+      q.open();
+      return q.isEmpty() ? db::Value() : q.fieldByName("DESCRICAO").value();
+    })));
+  } else if (campo == cpRegiaoVenda) {
+    bool ok = false;
+    const double codigo = valor.toDouble(&ok);
+    if (!ok) {
+      lbRegiaoVenda->clear();
+      return;
+    }
+    const bool todas = !Q_VerificaPermissao.isEmpty() &&
+                       Q_VerificaPermissao.fieldByName("VISUALIZAR_PEDIDOS").asFloat() != 0;
+    lbRegiaoVenda->setText(texto(db::withQuery([&](db::Query& q) {
+      q.sql().setText(todas ? "SELECT /*PRG# 0263*/ R.DESCRICAO NOME FROM VARNO_FIN.REGIAO_VENDA R\n"
+                              " WHERE R.SEQUENCIAL_REGIAO_VENDA = :CODIGO"
+                            : "SELECT /*PRG# 0263*/ R.DESCRICAO NOME FROM VARNO_FIN.REGIAO_VENDA R,\n"
+                              "       VARNO_FIN.REGIAO_USUARIO U\n"
+                              " WHERE R.SEQUENCIAL_REGIAO_VENDA = U.SEQUENCIAL_REGIAO_VENDA AND U.USERNAME = USER\n"
+                              "   AND R.SEQUENCIAL_REGIAO_VENDA = :CODIGO");
+      q.paramByName("CODIGO").setAsFloat(codigo);
+      q.open();
+      return q.isEmpty() ? db::Value() : q.fieldByName("NOME").value();
+    })));
+  }
+}
+
+void TF_DigitacaoPedido::keyDown(QWidget* target, QKeyEvent* e, bool& handled) {
+  if (target != Word_Search) return;
+  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Tab;
+  if (!enter || Word_Search->text().trimmed().isEmpty()) return;
+  if (e->key() != Qt::Key_Tab) handled = true;
+  B_LocalizaClick();
+  if (!ChamadaTelaDetalhe && ComboCampo->currentIndex() == cpNumeroPedido &&
+      ComboOperador->currentIndex() == opIgual && MainTable.active() && MainTable.recordCount() == 1)
+    AbreAlteracaoPedido(*this);
+}
+
+void TF_DigitacaoPedido::cbSituacoesClick() {
+  const bool on = cbSituacoes->isChecked();
+  for (QCheckBox* cb : caixasSituacao()) cb->setChecked(on);
+}
+
+void TF_DigitacaoPedido::cbSituacaoClick(QCheckBox* box) {
+  if (!box->isChecked()) cbSituacoes->setChecked(false);  // setChecked runs no click handler
+  verificaTodasSituacoes();
+}
+
+void TF_DigitacaoPedido::verificaTodasSituacoes() {
+  for (QCheckBox* cb : caixasSituacao())
+    if (!cb->isChecked()) return;
+  cbSituacoes->setChecked(true);
+}
+
+void TF_DigitacaoPedido::cb_somente_aguardando_liberacaoClick() { B_LocalizaClick(); }
+
+void TF_DigitacaoPedido::cxButton1Click() {
+  if (ui::prompts().confirm(QString::fromUtf8("Deseja salvar as personalização de filtros da tela?")))
+    common::GravaPreferenciaUsuario(objectName(), gbSituacoes);
+}
+
+}  // namespace varno::orders

@@ -1,0 +1,214 @@
+#pragma once
+// The sales-order list of one company, and the holder of the current order for
+// the order screens: whoever edits an order is given this form's MainTable.
+// The manifest editor creates the form hidden (only its creation runs), marks
+// origem "CO", fills the search markers and opens MainTable for one order.
+//
+// The order editor and the list's actions are other screens; where the list
+// opens them it goes through the replaceable hooks below.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "forms/C_EntryGrid5.h"
+#include "platform/db/DateTime.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataSource.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace varno::orders {
+
+// ---- pieces of the list search that need neither widgets nor a database ----
+
+// Search fields of ComboCampo and operators of ComboOperador, by index.
+enum CampoPesquisa {
+  cpNumeroPedido = 0,
+  cpCategoria = 1,
+  cpRomaneio = 2,
+  cpCliente = 3,
+  cpCnpjCpf = 4,
+  cpEquipeVenda = 5,
+  cpRegiaoVenda = 6,
+};
+enum OperadorPesquisa {
+  opContendo = 0,
+  opIniciado = 1,
+  opFinalizado = 2,
+  opIgual = 3,
+  opMenor = 4,
+  opMenorIgual = 5,
+  opMaior = 6,
+  opMaiorIgual = 7,
+  opDiferente = 8,
+};
+
+// The search condition of one field: the text inserted at `marcador` (the value
+// is never part of it: it goes to the parameter PESQUISA as `valor`).
+struct CondicaoPesquisa {
+  QString marcador;  // "/*FILTRO_PEDIDO*/", "/*FILTRO*/" or "/*FILTRO_ROMANEIO*/"
+  QString texto;     // e.g. " AND CODIGO_CLIENTE = :PESQUISA"
+  QString valor;     // bound to :PESQUISA
+};
+// Nothing when the trimmed value is empty or the field/operator is unknown.
+std::optional<CondicaoPesquisa> MontaCondicaoPesquisa(int campo, int operador, const QString& valor);
+
+// The characters "0" to "9" of a text.
+QString SomenteDigitos(const QString& texto);
+
+// First and last day of a period of ComboPeriodo (0 "Hoje" ... 6 "Periodo
+// Personalizado") counted from the server's day; weeks begin on Monday.
+std::pair<QDate, QDate> PeriodoPesquisa(int periodo, const QDate& hoje, const QDate& data, const QDate& dataFinal);
+
+// " AND (SITUACAO_PED IN ( 'A', 'B' ) ) " for one to seven statuses, empty for none or all eight.
+QString CondicaoSituacoes(const QStringList& marcadas);
+
+// The list query as the form is designed with it (MainTableOriginal starts as this).
+const char* SqlListaPedidos();
+
+class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
+  Q_OBJECT
+ public:
+  explicit TF_DigitacaoPedido(QWidget* parent = nullptr);
+  ~TF_DigitacaoPedido() override;
+
+  // ---- components ----
+  db::Query Q_Empresa;
+  ui::DataSource DsQ_Empresa;
+  db::Query Q_Parametros;
+  db::Query Q_VerificaPermissao;
+  db::Query Q_Funcionario;
+  db::Query Q_ItemPedido;
+  ui::DataSource DS_ItemPedido;
+
+  QComboBox* ComboEmpresa = nullptr;   // item data: CODIGO_EMPRESA
+  QComboBox* ComboTipoData = nullptr;  // 0 "Emitidos", 1 "Faturados"
+  QComboBox* ComboPeriodo = nullptr;
+  QLabel* lbPeriodo = nullptr;
+  QFrame* pnData = nullptr;
+  QDateEdit* Data = nullptr;
+  QLabel* lb1 = nullptr;
+  QDateEdit* DataFinal = nullptr;
+  QComboBox* ComboCampo = nullptr;
+  QComboBox* ComboOperador = nullptr;
+  QLineEdit* Word_Search = nullptr;  // upper case
+  QFrame* pnPesqCliente = nullptr;
+  QPushButton* btnPesquisaCliente = nullptr;
+  QLabel* lbCliente = nullptr;
+  QFrame* pnPesqEquipeVendas = nullptr;
+  QPushButton* btnPesqEquipeVendas = nullptr;
+  QLabel* lbEquipeVendas = nullptr;
+  QLabel* lblEqpVenda = nullptr;
+  QFrame* pnPesqRegiaoVenda = nullptr;
+  QPushButton* btnPesqRegiaoVenda = nullptr;
+  QLabel* lbRegiaoVenda = nullptr;
+  QGroupBox* gbSituacoes = nullptr;
+  QCheckBox* cbSituacoes = nullptr;
+  QCheckBox* cbIncompletos = nullptr;
+  QCheckBox* cbPendentes = nullptr;
+  QCheckBox* cbAprovados = nullptr;
+  QCheckBox* cbEmExpedicao = nullptr;
+  QCheckBox* cbFaturados = nullptr;
+  QCheckBox* cbCancelados = nullptr;
+  QCheckBox* cbReprovados = nullptr;
+  QCheckBox* cbExpedidos = nullptr;
+  QFrame* pnl_aguardando_liberacao_preco = nullptr;
+  QCheckBox* cb_somente_aguardando_liberacao = nullptr;
+  QPushButton* cxButton1 = nullptr;  // hidden
+  QToolButton* B_Cancela = nullptr;
+  QToolButton* B_GerarRomaneio = nullptr;
+  ui::DataGrid* grd_Pedido = nullptr;
+
+  // ---- public fields ----
+  bool novo = false;
+  bool altera = false;
+  double CODIGO_CLIENTE_REFATURAMENTO = 0;
+  int vGerarRomaneioPedido = 0;
+  QString origem;  // "CA" list screen, "CO" consultation from a manifest, "BO" re-invoicing
+  QString MainTableOriginal;
+  QString usuarioInclusaoRomaneio;
+  db::DateTime dataInclusaoRomaneio;
+  bool validarGravacaoPedido = true;
+  QString vCalculoFaturamento;
+  bool vExibirQtdeNegociadaMixProduto = false;
+  bool vQtdeNegociadaPorItem = false;
+  bool ProcessoSimplificadoExpedicaoManual = false;
+  bool ChamadaTelaDetalhe = false;
+
+  // ---- routines of the screens that put orders on manifests ----
+  QString EqpVenda() const;
+  QString RegVenda() const;
+  bool ValidaTipoFretePedidoRomaneio(double pSequencialRomaneio);
+  bool validaClienteInadimplenteRomaneio(double codigoCliente, double codigoEmpresa);
+  void setFiltroDigitacaoPedido(const QString& tipo);
+  QString filtroDigitacaoPedido() const { return vFiltro_digitacao_pedido; }
+
+  // The manifest editor's consultation of one order: origem "CO", MainTable rebuilt
+  // from MainTableOriginal with the issue-date and order-key conditions, its
+  // parameters set and opened.
+  void ConsultaPedidoRomaneio(double codigoEmpresa, double sequencialPedido, double regiaoVenda,
+                              const db::DateTime& dataEmissao);
+
+  void BuscaPermissaoUsuario();
+  void verificaTodasSituacoes();
+  // The company of ComboEmpresa (0 when none).
+  double empresaSelecionada() const;
+  void selecionaEmpresa(double codigoEmpresa);
+
+  // ---- handlers ----
+  void FormShow();
+  void B_LocalizaClick();
+  void ComboEmpresaCloseUp();
+  void ComboCampoCloseUp();
+  void ComboPeriodoCloseUp();
+  void Word_SearchChange();
+  void Word_SearchEnter();
+  void Word_SearchExit();
+  void cbSituacoesClick();
+  void cbSituacaoClick(QCheckBox* box);
+  void cb_somente_aguardando_liberacaoClick();
+  void cxButton1Click();
+  void MainTableAfterOpen(db::Dataset& d);
+  void Q_EmpresaAfterOpen(db::Dataset& d);
+  void Q_EmpresaAfterScroll(db::Dataset& d);
+  void Q_ItemPedidoBeforeOpen(db::Dataset& d);
+
+  // ---- other screens (replaceable; by default "Tela não disponível nesta versão.") ----
+  // Opens the order editor on MainTable's current order ("&Altera" of the list).
+  static std::function<void(TF_DigitacaoPedido&)> AbreAlteracaoPedido;
+  // Opens the order editor on a new order ("&Novo" of the list).
+  static std::function<void(TF_DigitacaoPedido&)> AbreNovoPedido;
+  // The list's cancel action ("&Cancela").
+  static std::function<void(TF_DigitacaoPedido&)> AbreCancelamentoPedido;
+  // The list's manifest action ("&Gerar Romaneio").
+  static std::function<void(TF_DigitacaoPedido&)> AbreGerarRomaneio;
+
+ private:
+  QString SqlItemPedido;
+  QString Log;
+  QString vFiltro_digitacao_pedido;
+  int v_controla_numeracao_pedido = 0;
+  bool vSelecao = false;
+  bool tipoNomeRazao_ = false;
+
+  void abreParametros();
+  void habilitaFiltrosPeriodo();
+  void carregaItensPedidos();
+  void atualizaBotaoCancela();
+  bool pesquisaPorChave() const;
+  QList<QCheckBox*> caixasSituacao() const;
+  void keyDown(QWidget* target, QKeyEvent* event, bool& handled);
+};
+
+extern TF_DigitacaoPedido* F_DigitacaoPedido;
+
+}  // namespace varno::orders

@@ -1,0 +1,585 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTest>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "TestDb.h"
+#include "common/RotinasBanco.h"
+#include "common/U_Login_Confirmacao.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/ui/testing/ScriptedPrompts.h"
+
+using namespace varno;
+using namespace varno::orders;
+using uitest::ScriptedModalRunner;
+using uitest::ScriptedPrompts;
+
+namespace {
+
+// ------------------------------------------------------------ pure pieces
+
+TEST(PesquisaPedido, PeriodsCountFromTheServerDayWithWeeksFromMonday) {
+  const QDate livre1(2026, 3, 3), livre2(2026, 3, 9);
+  struct Case {
+    int periodo;
+    QDate hoje, ini, fim;
+  } cases[] = {
+      {0, QDate(2026, 12, 17), QDate(2026, 12, 17), QDate(2026, 12, 17)},
+      {1, QDate(2026, 3, 1), QDate(2026, 2, 28), QDate(2026, 2, 28)},
+      {2, QDate(2026, 12, 17), QDate(2026, 12, 14), QDate(2026, 12, 17)},   // Thursday
+      {2, QDate(2026, 12, 14), QDate(2026, 12, 14), QDate(2026, 12, 14)},   // Monday
+      {2, QDate(2026, 12, 20), QDate(2026, 12, 14), QDate(2026, 12, 20)},   // Sunday belongs to the week before
+      {3, QDate(2026, 12, 14), QDate(2026, 12, 7), QDate(2026, 12, 13)},    // Monday: the week before
+      {3, QDate(2026, 12, 20), QDate(2026, 12, 7), QDate(2026, 12, 13)},
+      {4, QDate(2026, 12, 17), QDate(2026, 12, 1), QDate(2026, 12, 17)},
+      {5, QDate(2027, 1, 10), QDate(2026, 12, 1), QDate(2026, 12, 31)},     // January: December before
+      {5, QDate(2024, 3, 31), QDate(2024, 2, 1), QDate(2024, 2, 29)},
+      {6, QDate(2026, 12, 17), livre1, livre2},
+  };
+  for (const auto& c : cases) {
+    const auto [ini, fim] = PeriodoPesquisa(c.periodo, c.hoje, livre1, livre2);
+    EXPECT_EQ(ini, c.ini) << "case " << (&c - cases);
+    EXPECT_EQ(fim, c.fim) << "case " << (&c - cases);
+  }
+}
+
+TEST(PesquisaPedido, StatusConditionOnlyForOneToSeven) {
+  EXPECT_EQ(CondicaoSituacoes({}), "");
+  EXPECT_EQ(CondicaoSituacoes({"Incompleto", "Pendente", "Expedido", QString::fromUtf8("Em Expedição"), "Aprovado",
+                               "Cancelado", "Faturado", "Reprovado"}),
+            "");
+  EXPECT_EQ(CondicaoSituacoes({"Pendente", "Cancelado"}), " AND (SITUACAO_PED IN ( 'Pendente', 'Cancelado' ) ) ");
+}
+
+TEST(PesquisaPedido, ConditionNeverCarriesTheValue) {
+  struct Case {
+    int campo, operador;
+    QString valor;
+    const char *marcador, *texto, *bound;
+  } cases[] = {
+      {cpNumeroPedido, opIgual, " 123 ", "/*FILTRO_PEDIDO*/", " AND PEDIDO.NUMERO_PEDIDO  = :PESQUISA", "123"},
+      {cpCategoria, opMaior, "4", "/*FILTRO*/", " AND SEQUENCIAL_CATEGORIA_PEDIDO > TO_NUMBER(:PESQUISA)", "4"},
+      {cpRomaneio, opIgual, "77", "/*FILTRO_ROMANEIO*/", " AND ROMANEIO.SEQUENCIAL_ROMANEIO = TO_NUMBER(:PESQUISA)",
+       "77"},
+      {cpCliente, opContendo, "12", "/*FILTRO*/", " AND CODIGO_CLIENTE LIKE '%' || :PESQUISA || '%'", "12"},
+      {cpCnpjCpf, opIniciado, "1' OR '1'='1", "/*FILTRO*/", " AND CGC_CLIENTE  LIKE :PESQUISA || '%'",
+       "1' OR '1'='1"},
+      {cpCnpjCpf, opFinalizado, "99", "/*FILTRO*/", " AND CGC_CLIENTE  LIKE '%' || :PESQUISA", "99"},
+      {cpEquipeVenda, opIgual, "AB-12", "/*FILTRO*/", " AND CODIGO_EQUIPE_VENDA = TO_NUMBER(:PESQUISA)", "12"},
+      {cpRegiaoVenda, opDiferente, "3", "/*FILTRO*/", " AND SEQUENCIAL_REGIAO_VENDA <> TO_NUMBER(:PESQUISA)", "3"},
+  };
+  for (const auto& c : cases) {
+    const auto cond = MontaCondicaoPesquisa(c.campo, c.operador, c.valor);
+    ASSERT_TRUE(cond) << "case " << (&c - cases);
+    EXPECT_EQ(cond->marcador, c.marcador);
+    EXPECT_EQ(cond->texto, c.texto);
+    EXPECT_EQ(cond->valor, c.bound);
+  }
+  EXPECT_FALSE(MontaCondicaoPesquisa(cpCliente, opIgual, "   "));
+}
+
+// ------------------------------------------------------------ with the database
+
+QString pw(const char* role) { return QString::fromStdString(test::password(role)); }
+
+// "Data_Base" is the seller's session (VENDEDOR); company 801 checks freight
+// modalities and debts, company 802 checks neither.
+class DigitacaoPedido : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    conn_ = new db::Connection("Data_Base");
+    conn_->setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(),
+                          "DATABASE NAME=" + test::databaseName(), "USER NAME=VENDEDOR",
+                          "PASSWORD=" + test::password("VENDEDOR"), "LANGUAGE=1"});
+    conn_->open();
+    if (seeded_) return;
+    seeded_ = true;
+    test::superExec(R"(
+      INSERT INTO varno_fis.empresa (codigo_empresa, razao_social) VALUES (801, 'Carnes Pedido'), (802, 'Outra');
+      INSERT INTO varno_ven.parametros (codigo_empresa, tipo_nome_cliente, validar_tipo_frete_romaneio,
+                                        valida_cliente_dev_romaneio, corte_automatico_pedido)
+        VALUES (801, 'R', 1, 1, 0), (802, 'F', NULL, 0, 0);
+      INSERT INTO varno.usuario_empresa (username, codigo_empresa) VALUES ('VENDEDOR', 801), ('VENDEDOR', 802);
+      INSERT INTO varno_rh.funcionario (codigo_funcionario, nome, username, permite_cliente_dev_romaneio,
+                                        visualizar_pedidos, cancelar_pedido)
+        VALUES (9201, 'Vendedor', 'VENDEDOR', 0, 1, 1), (9202, 'Supervisor', 'SUPERVISOR', 1, 1, 0),
+               (9203, 'Admin', 'ADMIN', 0, 1, 0) ON CONFLICT DO NOTHING;
+      INSERT INTO varno_ven.entidade (id_entidade, nome) VALUES (1, 'Agente Um'), (2, 'Agente Dois');
+      INSERT INTO varno_ven.representante (codigo_representante, nome_fantasia, id_entidade)
+        VALUES (1, 'AGENTE 1', 1), (2, 'AGENTE 2', 2);
+      INSERT INTO varno_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, descricao, tipo_qtde_negociada,
+                                          variacao_unidade_vendida)
+        VALUES (1, 1, 'Tabela', NULL, 0), (2, 2, 'Mix', 'P', 1);
+      INSERT INTO varno_ven.condicao_pagamento (sequencial_condicao_pagamento, codigo_condicao_pagamento, descricao)
+        VALUES (1, 1, '30 dias');
+      INSERT INTO varno_ven.categoria_pedido (sequencial_categoria_pedido, descricao) VALUES (1, 'Venda'), (4, 'Bonif');
+      INSERT INTO varno_fin.especie_cobranca (id_especie_cobranca, descricao, tipo)
+        VALUES (1, 'Boleto', 'CO'), (2, 'Carteira', 'CA'), (3, 'A vista', 'AV');
+      INSERT INTO varno_fin.especie_cobranca_repres (codigo_representante, id_especie_cobranca, pedido_minimo)
+        VALUES (2, 1, 500);
+      INSERT INTO varno_fin.regiao_venda (sequencial_regiao_venda, descricao) VALUES (1, 'Norte'), (3, 'Sul');
+      INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia, cgc, sequencial_regiao_venda)
+        VALUES (1, 'Cliente Um Ltda', 'UM', '11222333000199', 1), (2, 'Cliente Dois SA', 'DOIS', '99888777000111', 3),
+               (12, 'Cliente Doze', 'DOZE', '12121212000112', 1);
+      INSERT INTO varno_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao)
+        VALUES (1, 12, 'Equipe Doze'), (2, 13, 'Equipe Treze');
+      INSERT INTO varno_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe)
+        VALUES (1, 'VENDEDOR', 1);
+    )");
+    // orders: key, company, customer, agent, table, region, category, status, closed, sintegra, team, days ago
+    const char* pedidos[] = {
+        "(1001, 801, 1, 2, 1, 1, 1, 'E', 1, NULL, NULL, 0)",  // pending: value 600 >= 500
+        "(1002, 801, 1, 1, 1, 1, 1, 'A', 0, NULL, NULL, 0)",  // open for editing
+        "(1003, 801, 1, 1, 1, 1, 1, 'A', 1, NULL, NULL, 0)",  // no items
+        "(1004, 801, 1, 1, 1, 1, 1, 'A', 1, 'N', NULL, 0)",   // registry not checked
+        "(1005, 801, 1, 2, 1, 1, 1, 'A', 1, NULL, NULL, 0)",  // below the agent's minimum
+        "(1006, 801, 1, 2, 1, 1, 1, 'E', 1, NULL, NULL, 0)",  // closed but below the minimum
+        "(1007, 801, 2, 1, 1, 3, 4, 'A', 1, NULL, NULL, 0)",  // all items shipped
+        "(1008, 801, 2, 1, 1, 3, 1, 'A', 1, NULL, NULL, 0)",  // shipping started
+        "(1009, 801, 2, 1, 1, 3, 1, 'A', 1, NULL, NULL, 0)",  // approved
+        "(1010, 801, 2, 1, 1, 3, 1, 'C', 1, NULL, NULL, 0)",
+        "(1011, 801, 2, 1, 1, 3, 1, 'F', 1, NULL, NULL, 0)",
+        "(1012, 801, 2, 1, 1, 3, 1, 'R', 0, NULL, NULL, 0)",
+        "(1013, 801, 12, 1, 2, 1, 1, 'E', 1, NULL, NULL, 0)",  // mix table, closed
+        "(1020, 801, 1, 1, 1, 1, 1, 'A', 1, NULL, NULL, 40)",  // old order
+        "(1021, 801, 12, 1, 1, 1, 1, 'A', 1, NULL, 1, 0)",     // team 12 of the user
+        "(1022, 801, 12, 1, 1, 1, 1, 'A', 1, NULL, 2, 0)",     // team the user is not in
+        "(1023, 801, 1, 1, 1, 1, 1, 'A', 1, NULL, NULL, 0)",   // export order
+        "(1030, 802, 1, 1, 1, 1, 1, 'A', 1, NULL, NULL, 0)",   // other company
+    };
+    std::string ins;
+    for (const char* p : pedidos)
+      ins += std::string("INSERT INTO varno_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, "
+                         "codigo_representante, sequencial_tabela_preco, sequencial_regiao_venda, "
+                         "sequencial_categoria_pedido, situacao, fechado, situacao_sintegra, id_equipe_venda, "
+                         "data_emissao, numero_pedido, sequencial_condicao_pagamento, id_especie_cobranca, "
+                         "usuario_digitacao) SELECT v.k, v.e, v.c, v.a, v.t, v.r, v.cat, v.s, v.f, v.sin::varchar, v.eq::numeric, "
+                         "trunc(sysdate()) - v.d, v.k::text, 1, 1, 'OUTRO' FROM (VALUES ") +
+             p + ") v(k, e, c, a, t, r, cat, s, f, sin, eq, d);\n";
+    test::superExec(ins);
+    test::superExec(R"(
+      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
+                                         valor_unitario, expedido, quantidade_expedido)
+        VALUES (1, 1001, 'P1', 6, 100, 0, 0), (2, 1002, 'P1', 1, 10, 0, 0), (3, 1004, 'P1', 1, 10, 0, 0),
+               (4, 1005, 'P1', 1, 100, 0, 0), (5, 1006, 'P1', 1, 100, 0, 0), (6, 1007, 'P1', 1, 10, 1, 1),
+               (7, 1007, 'P2', 2, 10, 1, 2), (8, 1008, 'P1', 3, 10, 0, 1), (9, 1009, 'P1', 1, 10, 0, 0),
+               (10, 1010, 'P1', 1, 10, 0, 0), (11, 1011, 'P1', 1, 10, 1, 1), (12, 1012, 'P1', 1, 10, 0, 0),
+               (13, 1013, 'P1', 1, 10, 0, 0), (14, 1020, 'P1', 1, 10, 0, 0), (15, 1021, 'P1', 1, 10, 0, 0),
+               (16, 1022, 'P1', 1, 10, 0, 0), (17, 1023, 'P1', 1, 10, 0, 0), (18, 1030, 'P1', 1, 10, 0, 0);
+      UPDATE varno_ven.pedido SET data_faturamento = trunc(sysdate()) - 40 WHERE sequencial_pedido = 1011;
+      UPDATE varno_ven.pedido SET sequencial_romaneio = 77 WHERE sequencial_pedido IN (1007, 1009);
+      INSERT INTO varno_ven.container (id_container, sequencial_pedido) VALUES (1, 1023);
+      INSERT INTO varno_ven.romaneio (sequencial_romaneio, codigo_empresa, data) VALUES (77, 801, trunc(sysdate()));
+    )");
+  }
+  static void TearDownTestSuite() {
+    delete conn_;
+    conn_ = nullptr;
+  }
+  void SetUp() override {
+    form_ = std::make_unique<TF_DigitacaoPedido>();
+    F_DigitacaoPedido = form_.get();
+  }
+  void TearDown() override {
+    form_.reset();
+    EXPECT_EQ(F_DigitacaoPedido, nullptr);
+  }
+
+  // Runs the list search for company 801 over the last year (the grid's own controls).
+  std::set<int> busca(int campo = cpNumeroPedido, int operador = opIgual, const QString& valor = QString()) {
+    TF_DigitacaoPedido& f = *form_;
+    f.selecionaEmpresa(801);
+    f.ComboCampo->setCurrentIndex(campo);
+    f.ComboOperador->setCurrentIndex(operador);
+    f.Word_Search->setText(valor);
+    f.ComboPeriodo->setCurrentIndex(6);
+    const QDate hoje = QDate::currentDate();
+    f.Data->setDate(hoje.addDays(-7));
+    f.DataFinal->setDate(hoje.addDays(1));
+    f.B_LocalizaClick();
+    return chaves();
+  }
+  std::set<int> chaves() {
+    std::set<int> r;
+    db::Query& q = form_->MainTable;
+    q.first();
+    while (!q.eof()) {
+      r.insert(static_cast<int>(q.fieldByName("SEQUENCIAL_PEDIDO").asInteger()));
+      q.next();
+    }
+    return r;
+  }
+
+  static db::Connection* conn_;
+  static bool seeded_;
+  std::unique_ptr<TF_DigitacaoPedido> form_;
+};
+db::Connection* DigitacaoPedido::conn_ = nullptr;
+bool DigitacaoPedido::seeded_ = false;
+
+TEST_F(DigitacaoPedido, CreationHoldsTheCompanyAndItsParameters) {
+  TF_DigitacaoPedido& f = *form_;
+  EXPECT_EQ(f.objectName(), "F_DigitacaoPedido");
+  EXPECT_TRUE(f.validarGravacaoPedido);
+  EXPECT_FALSE(f.MainTableOriginal.isEmpty());
+  EXPECT_TRUE(f.MainTableOriginal.contains("/*FILTRO_DATA*/"));
+  EXPECT_EQ(f.ComboCampo->currentIndex(), cpNumeroPedido);
+  EXPECT_EQ(f.ComboOperador->currentText(), "=");
+  EXPECT_TRUE(f.B_Cancela->isEnabled());  // VENDEDOR may cancel orders
+  f.selecionaEmpresa(801);
+  EXPECT_EQ(f.empresaSelecionada(), 801);
+}
+
+TEST_F(DigitacaoPedido, DerivedStatusOfEachOrder) {
+  busca();
+  const std::map<int, QString> esperado = {
+      {1001, "Pendente"},  {1002, "Incompleto"}, {1003, "Incompleto"}, {1004, "Incompleto"},
+      {1005, "Incompleto"}, {1006, "Incompleto"}, {1007, "Expedido"}, {1008, QString::fromUtf8("Em Expedição")},
+      {1009, "Aprovado"},  {1010, "Cancelado"},  {1011, "Faturado"},   {1012, "Reprovado"},
+      {1013, "Pendente"},
+  };
+  db::Query& q = form_->MainTable;
+  for (const auto& [chave, situacao] : esperado) {
+    ASSERT_TRUE(q.locate("SEQUENCIAL_PEDIDO", db::Value(chave))) << chave;
+    EXPECT_EQ(QString::fromStdString(q.fieldByName("SITUACAO_PED").asString()), situacao) << chave;
+  }
+  ASSERT_TRUE(q.locate("SEQUENCIAL_PEDIDO", db::Value(1001)));
+  EXPECT_DOUBLE_EQ(q.fieldByName("VALOR_TOTAL").asFloat(), 600);
+  EXPECT_DOUBLE_EQ(q.fieldByName("PEDIDO_MINIMO").asFloat(), 500);
+  EXPECT_EQ(q.fieldByName("NOME_CLIENTE").asString(), "Cliente Um Ltda");  // company shows the legal name
+}
+
+TEST_F(DigitacaoPedido, ListKeepsCompanyPeriodVisibilityAndExportRules) {
+  const std::set<int> r = busca();
+  EXPECT_FALSE(r.count(1020)) << "outside the period";
+  EXPECT_FALSE(r.count(1030)) << "other company";
+  EXPECT_TRUE(r.count(1021)) << "team of the user, who sees the team's orders";
+  EXPECT_FALSE(r.count(1022)) << "team the user is not in";
+  EXPECT_FALSE(r.count(1023)) << "export orders only in consultation";
+  const db::Query& q = form_->MainTable;
+  EXPECT_EQ(q.fieldByName("TOTAL_PEDIDO").asInteger(), static_cast<int64_t>(r.size()));
+  // invoiced 40 days ago: found by invoicing date, not by issue date
+  form_->ComboTipoData->setCurrentIndex(1);
+  form_->Data->setDate(QDate::currentDate().addDays(-41));
+  form_->DataFinal->setDate(QDate::currentDate().addDays(-39));
+  form_->B_LocalizaClick();
+  EXPECT_EQ(chaves(), std::set<int>{1011});
+}
+
+TEST_F(DigitacaoPedido, SearchByOrderNumberIgnoresPeriodAndStatuses) {
+  form_->cbIncompletos->setChecked(false);
+  form_->cbAprovados->setChecked(false);
+  EXPECT_EQ(busca(cpNumeroPedido, opIgual, "1020"), std::set<int>{1020});
+  EXPECT_EQ(form_->MainTable.params().find("TIPO_DATA"), nullptr);
+  form_->Word_SearchChange();  // a number typed: period and statuses do not apply
+  EXPECT_FALSE(form_->ComboPeriodo->isEnabled());
+  EXPECT_FALSE(form_->cbAprovados->isEnabled());
+  form_->ComboCampo->setCurrentIndex(cpCliente);
+  form_->Word_SearchChange();
+  EXPECT_TRUE(form_->ComboPeriodo->isEnabled());
+}
+
+TEST_F(DigitacaoPedido, SearchPerFieldBindsTheValue) {
+  struct Case {
+    int campo, operador;
+    QString valor;
+    std::set<int> esperado;
+  } cases[] = {
+      {cpCategoria, opIgual, "4", {1007}},
+      {cpRomaneio, opIgual, "77", {1007, 1009}},
+      {cpCliente, opIgual, "12", {1013, 1021}},
+      {cpCliente, opContendo, "2", {1007, 1008, 1009, 1010, 1011, 1012, 1013, 1021}},
+      {cpCnpjCpf, opIniciado, "9988", {1007, 1008, 1009, 1010, 1011, 1012}},
+      {cpCnpjCpf, opContendo, "1' OR '1'='1", {}},
+      {cpEquipeVenda, opIgual, "AB-12", {1021}},
+      {cpRegiaoVenda, opIgual, "3", {1007, 1008, 1009, 1010, 1011, 1012}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(busca(c.campo, c.operador, c.valor), c.esperado) << "case " << (&c - cases);
+    if (c.valor.contains('\''))
+      EXPECT_EQ(form_->MainTable.lastSentSql().find(c.valor.toStdString()), std::string::npos)
+          << "value pasted into the SQL";
+  }
+  EXPECT_EQ(form_->MainTable.paramByName("PESQUISA").asString(), "3");
+}
+
+TEST_F(DigitacaoPedido, StatusBoxesFilterTheList) {
+  TF_DigitacaoPedido& f = *form_;
+  f.cbSituacoes->setChecked(true);
+  f.cbSituacoesClick();
+  QTest::mouseClick(f.cbIncompletos, Qt::LeftButton);  // unticking one unticks "all"
+  EXPECT_FALSE(f.cbSituacoes->isChecked());
+  QTest::mouseClick(f.cbIncompletos, Qt::LeftButton);
+  EXPECT_TRUE(f.cbSituacoes->isChecked());
+  for (QCheckBox* cb : {f.cbIncompletos, f.cbPendentes, f.cbAprovados, f.cbEmExpedicao, f.cbFaturados,
+                        f.cbReprovados, f.cbExpedidos})
+    cb->setChecked(false);
+  EXPECT_EQ(busca(), std::set<int>{1010});
+}
+
+TEST_F(DigitacaoPedido, ItemDetailReadsTheListedOrdersThroughClausulaIn) {
+  busca(cpCliente, opIgual, "2");
+  const std::set<int> listados = chaves();
+  std::set<int> naClausula;
+  db::withQuery([&](db::Query& q) {
+    q.sql().setText("SELECT NUMERO FROM VARNO.CLAUSULA_IN WHERE CHAVE = 2");
+    q.open();
+    while (!q.eof()) {
+      naClausula.insert(static_cast<int>(q.fieldByName("NUMERO").asInteger()));
+      q.next();
+    }
+  });
+  EXPECT_EQ(naClausula, listados);
+  std::set<int> dosItens;
+  db::Query& it = form_->Q_ItemPedido;
+  ASSERT_TRUE(it.active());
+  it.first();
+  while (!it.eof()) {
+    dosItens.insert(static_cast<int>(it.fieldByName("SEQUENCIAL_PEDIDO").asInteger()));
+    it.next();
+  }
+  EXPECT_EQ(dosItens, listados);
+  form_->MainTable.last();
+  form_->B_LocalizaClick();
+  EXPECT_EQ(form_->MainTable.recNo(), 1);  // back on the first order after loading the items
+}
+
+TEST_F(DigitacaoPedido, ManifestConsultationOpensOneOrderWithExportOrders) {
+  TF_DigitacaoPedido& f = *form_;
+  db::DateTime hoje = common::RetornaDataHoraServidor().date();
+  f.ConsultaPedidoRomaneio(801, 1023, 1, hoje);
+  EXPECT_EQ(f.origem, "CO");
+  const std::string sql = f.MainTable.sql().text();
+  EXPECT_NE(sql.find(" AND PEDIDO.DATA_EMISSAO = :DATA "), std::string::npos);
+  EXPECT_NE(sql.find(" AND PEDIDO.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO "), std::string::npos);
+  ASSERT_TRUE(f.MainTable.active());
+  EXPECT_EQ(chaves(), std::set<int>{1023});
+  EXPECT_EQ(f.MainTable.paramByName("CONSULTA").asFloat(), 1);
+  EXPECT_EQ(f.MainTable.fieldByName("RE").asFloat(), 1);
+  // the same order on another day is not found
+  f.ConsultaPedidoRomaneio(801, 1023, 1, db::DateTime(hoje.days - 1));
+  EXPECT_TRUE(f.MainTable.isEmpty());
+  // the list search from consultation keeps export orders
+  EXPECT_TRUE(busca().count(1023));
+}
+
+TEST_F(DigitacaoPedido, SalesTeamAndRegionOfTheSearch) {
+  TF_DigitacaoPedido& f = *form_;
+  struct Case {
+    int campo;
+    QString valor, eqp, reg;
+  } cases[] = {
+      {cpEquipeVenda, "", "", "0"},      {cpEquipeVenda, " 12 ", "12", "0"}, {cpRegiaoVenda, "", "0", "0"},
+      {cpRegiaoVenda, " 3 ", "0", "3"}, {cpCliente, "12", "0", "0"},
+  };
+  for (const auto& c : cases) {
+    f.ComboCampo->setCurrentIndex(c.campo);
+    f.Word_Search->setText(c.valor);
+    EXPECT_EQ(f.EqpVenda(), c.eqp) << "case " << (&c - cases);
+    EXPECT_EQ(f.RegVenda(), c.reg) << "case " << (&c - cases);
+  }
+  f.setFiltroDigitacaoPedido("E");
+  EXPECT_EQ(f.filtroDigitacaoPedido(), "E");
+}
+
+TEST_F(DigitacaoPedido, FreightModalitiesOfAManifest) {
+  test::superExec(R"(
+    UPDATE varno_ven.pedido SET sequencial_romaneio = 501, codigo_modalidade_frete = 1
+     WHERE sequencial_pedido IN (1001, 1002);
+  )");
+  TF_DigitacaoPedido& f = *form_;
+  ScriptedPrompts prompts;
+  f.selecionaEmpresa(801);
+  f.ComboEmpresaCloseUp();
+  EXPECT_TRUE(f.ValidaTipoFretePedidoRomaneio(501));
+  EXPECT_TRUE(f.ValidaTipoFretePedidoRomaneio(999));  // no order
+  test::superExec("UPDATE varno_ven.pedido SET sequencial_romaneio = 501, codigo_modalidade_frete = NULL "
+                  "WHERE sequencial_pedido = 1003;");
+  prompts.expect(QString::fromUtf8("Atenção!\nNão podem ser misturados em um mesmo Romaneio pedidos com Modalidades "
+                                   "de Frete diferentes. Verifique!"),
+                 ui::mrOk, ui::MsgKind::Warning);
+  EXPECT_FALSE(f.ValidaTipoFretePedidoRomaneio(501));
+  test::superExec("UPDATE varno_ven.pedido SET codigo_modalidade_frete = 0 WHERE sequencial_pedido = 1003;");
+  prompts.expect(QString::fromUtf8("Atenção!\nNão podem ser misturados em um mesmo Romaneio pedidos com Modalidades "
+                                   "de Frete diferentes. Verifique!"),
+                 ui::mrOk, ui::MsgKind::Warning);
+  EXPECT_FALSE(f.ValidaTipoFretePedidoRomaneio(501));
+  prompts.verify();
+  EXPECT_EQ(prompts.transcript().back().caption, QString::fromUtf8("Atenção"));
+  // a company that does not check modalities never asks
+  f.selecionaEmpresa(802);
+  f.ComboEmpresaCloseUp();
+  EXPECT_TRUE(f.ValidaTipoFretePedidoRomaneio(501));
+  test::superExec("UPDATE varno_ven.pedido SET sequencial_romaneio = NULL, codigo_modalidade_frete = NULL "
+                  "WHERE sequencial_pedido IN (1001, 1002, 1003);");
+}
+
+// ---- overdue customers
+
+class ClienteInadimplente : public DigitacaoPedido {
+ protected:
+  static void SetUpTestSuite() {
+    DigitacaoPedido::SetUpTestSuite();
+    test::superExec(R"(
+      INSERT INTO varno_fin.cliente (codigo_cliente, razao_social) VALUES
+        (50, 'Em Dia'), (51, 'Vence Hoje'), (52, 'Atrasado'), (53, 'Cheque Devolvido'), (54, 'Dois Debitos');
+      INSERT INTO varno_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_empresa_local,
+                                            id_especie_cobranca, codigo_cliente, numero_titulo, data_vencimento,
+                                            valor, data_baixa) VALUES
+        (1, 801, 801, 1, 50, 'T1', trunc(sysdate()) - 10, 100, trunc(sysdate()) - 5),
+        (2, 801, 801, 1, 51, 'T2', trunc(sysdate()), 100, NULL),
+        (3, 801, 801, 1, 52, 'T3', trunc(sysdate()) - 1, 100, NULL),
+        (4, 801, 801, 3, 50, 'T4', trunc(sysdate()) - 30, 100, NULL),
+        (5, 801, 801, 2, 54, 'T5', to_date('10/02/2026', 'dd/mm/yyyy'), 100, NULL),
+        (6, 801, 801, 1, 54, 'T6', to_date('05/01/2026', 'dd/mm/yyyy'), 100, NULL),
+        (7, 802, 802, 1, 52, 'T7', trunc(sysdate()) - 9, 100, NULL);
+      INSERT INTO varno_fin.motivo_devolucao (codigo_motivo_devolucao, descricao) VALUES (11, 'Sem fundos');
+      INSERT INTO varno_fin.cheque_pre (sequencial_cheque_pre, codigo_cliente, codigo_empresa_local, numero_cheque,
+                                        vencimento, valor) VALUES
+        (1, 53, 801, 123, to_date('20/12/2099', 'dd/mm/yyyy'), 50),
+        (2, 50, 801, 124, trunc(sysdate()) - 3, 50);
+      INSERT INTO varno_fin.movimento_cheque_pre (sequencial_movimento, sequencial_cheque_pre, tipo,
+                                                  codigo_motivo_devolucao) VALUES
+        (1, 1, 2, 11), (2, 2, 1, NULL);
+    )");
+  }
+  static QString pergunta(const char* cliente, const QString& data) {
+    return QString::fromUtf8("O cliente \"") + cliente + QString::fromUtf8("\" possui título vencido desde ") +
+           data + QString::fromUtf8(". Confirma a inclusão deste pedido no Romaneio?");
+  }
+  static void typeLogin(common::TF_Login_Confirmacao& d, const QString& user, const QString& password) {
+    d.Usuario->setText(user);
+    d.Senha->setText(password);
+  }
+  QString ontem() const {
+    return QDate::currentDate().addDays(-1).toString("dd/MM/yyyy");
+  }
+};
+
+TEST_F(ClienteInadimplente, CustomersWithoutOverdueDebtPassAsTheSessionUser) {
+  ScriptedPrompts prompts;  // no question at all
+  TF_DigitacaoPedido& f = *form_;
+  struct Case {
+    double cliente, empresa;
+  } cases[] = {{50, 801}, {51, 801}, {52, 802}, {99, 801}};
+  for (const auto& c : cases) {
+    f.usuarioInclusaoRomaneio = "ANTES";
+    EXPECT_TRUE(f.validaClienteInadimplenteRomaneio(c.cliente, c.empresa)) << "case " << (&c - cases);
+    EXPECT_EQ(f.usuarioInclusaoRomaneio, "VENDEDOR");
+    EXPECT_LT(std::abs(f.dataInclusaoRomaneio.days - db::DateTime::now().days), 1.0);
+  }
+}
+
+TEST_F(ClienteInadimplente, AnsweringNoKeepsTheFields) {
+  ScriptedPrompts prompts;
+  prompts.expect(pergunta("52 - Atrasado", ontem()), ui::mrNo, ui::MsgKind::Confirmation);
+  TF_DigitacaoPedido& f = *form_;
+  f.usuarioInclusaoRomaneio = "ANTES";
+  EXPECT_FALSE(f.validaClienteInadimplenteRomaneio(52, 801));
+  EXPECT_EQ(f.usuarioInclusaoRomaneio, "ANTES");
+  prompts.verify();
+  EXPECT_EQ(prompts.transcript().front().caption, ".:Aviso:.");
+}
+
+TEST_F(ClienteInadimplente, ReturnedChequeWhateverItsDateAndEarliestDebtNamed) {
+  ScriptedPrompts prompts;
+  prompts.expect(pergunta("53 - Cheque Devolvido", "20/12/2099"), ui::mrNo);
+  prompts.expect(pergunta("54 - Dois Debitos", "05/01/2026"), ui::mrNo);
+  TF_DigitacaoPedido& f = *form_;
+  EXPECT_FALSE(f.validaClienteInadimplenteRomaneio(53, 801));
+  EXPECT_FALSE(f.validaClienteInadimplenteRomaneio(54, 801));
+  prompts.verify();
+}
+
+TEST_F(ClienteInadimplente, SupervisorWithTheRightReleasesTheCustomer) {
+  ScriptedPrompts prompts;
+  prompts.expect(pergunta("52 - Atrasado", ontem()), ui::mrYes);
+  ScriptedModalRunner runner;
+  runner.once("F_Login_Confirmacao", [&](ui::Form& form) {
+    auto& d = static_cast<common::TF_Login_Confirmacao&>(form);
+    EXPECT_EQ(common::F_Login_Confirmacao, &d);
+    EXPECT_EQ(d.parent(), form_.get());
+    typeLogin(d, "SUPERVISOR", pw("SUPERVISOR"));
+    uitest::click(d, "B_OK");
+  });
+  TF_DigitacaoPedido& f = *form_;
+  EXPECT_TRUE(f.validaClienteInadimplenteRomaneio(52, 801));
+  EXPECT_EQ(f.usuarioInclusaoRomaneio, "SUPERVISOR");
+  EXPECT_EQ(common::F_Login_Confirmacao, nullptr);
+  runner.verify();
+  prompts.verify();
+}
+
+TEST_F(ClienteInadimplente, SupervisorWithoutTheRightIsToldAndRefused) {
+  ScriptedPrompts prompts;
+  prompts.expect(pergunta("52 - Atrasado", ontem()), ui::mrYes);
+  prompts.expect(QString::fromUtf8("O usuário informado não possue permissão para incluir Cliente Inadimplente na "
+                                   "Montagem de Romaneio!"),
+                 ui::mrOk, ui::MsgKind::Error);
+  ScriptedModalRunner runner;
+  runner.once("F_Login_Confirmacao", [&](ui::Form& form) {
+    auto& d = static_cast<common::TF_Login_Confirmacao&>(form);
+    typeLogin(d, "ADMIN", pw("ADMIN"));
+    uitest::click(d, "B_OK");
+  });
+  TF_DigitacaoPedido& f = *form_;
+  f.usuarioInclusaoRomaneio = "ANTES";
+  EXPECT_FALSE(f.validaClienteInadimplenteRomaneio(52, 801));
+  EXPECT_EQ(f.usuarioInclusaoRomaneio, "ANTES");
+  EXPECT_EQ(common::F_Login_Confirmacao, nullptr);
+  runner.verify();
+  prompts.verify();
+}
+
+TEST_F(ClienteInadimplente, WrongPasswordThenCancelOrPlainCancelRefusesSilently) {
+  ScriptedPrompts prompts;
+  prompts.expect(pergunta("52 - Atrasado", ontem()), ui::mrYes);
+  prompts.expect(QString::fromUtf8("Senha e usuário não combinam !"), ui::mrOk, ui::MsgKind::Error);
+  prompts.expect(pergunta("52 - Atrasado", ontem()), ui::mrYes);
+  ScriptedModalRunner runner;
+  runner.once("F_Login_Confirmacao", [&](ui::Form& form) {
+    auto& d = static_cast<common::TF_Login_Confirmacao&>(form);
+    typeLogin(d, "SUPERVISOR", pw("ADMIN"));  // the supervisor's name with someone else's password
+    uitest::click(d, "B_OK");
+    uitest::click(d, "B_Cancela");
+  });
+  runner.once("F_Login_Confirmacao", [&](ui::Form& form) { uitest::click(form, "B_Cancela"); });
+  TF_DigitacaoPedido& f = *form_;
+  f.usuarioInclusaoRomaneio = "ANTES";
+  EXPECT_FALSE(f.validaClienteInadimplenteRomaneio(52, 801));
+  EXPECT_FALSE(f.validaClienteInadimplenteRomaneio(52, 801));
+  EXPECT_EQ(f.usuarioInclusaoRomaneio, "ANTES");
+  runner.verify();
+  prompts.verify();
+}
+
+TEST_F(DigitacaoPedido, OtherScreensAreHooks) {
+  ScriptedPrompts prompts;
+  prompts.expect(QString::fromUtf8("Tela não disponível nesta versão."));
+  form_->B_Altera->setEnabled(true);
+  form_->B_Altera->click();
+  prompts.verify();
+  int chamadas = 0;
+  auto anterior = TF_DigitacaoPedido::AbreAlteracaoPedido;
+  TF_DigitacaoPedido::AbreAlteracaoPedido = [&](TF_DigitacaoPedido& f) {
+    ++chamadas;
+    EXPECT_EQ(f.MainTable.fieldByName("SEQUENCIAL_PEDIDO").asInteger(), 1009);
+  };
+  // Enter on an order number that finds exactly one order opens it
+  busca(cpNumeroPedido, opIgual, "");
+  form_->Word_Search->setFocus();
+  form_->Word_Search->setText("1009");
+  QTest::keyClick(form_->Word_Search, Qt::Key_Return);
+  TF_DigitacaoPedido::AbreAlteracaoPedido = anterior;
+  EXPECT_EQ(chamadas, 1);
+}
+
+}  // namespace
