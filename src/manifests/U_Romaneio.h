@@ -1,14 +1,224 @@
 #pragma once
 // The manifest list: the first screen of the manifest workflow and the holder of the
-// current manifest for its sub-screens.
-#include "platform/ui/Form.h"
+// current manifest, company row and access mode for its sub-screens (they read the
+// datasets and public fields below through F_Romaneio). Its second tab plans one
+// day's loads by delivery sector.
+//
+// Sub-screens that are not part of this library yet are reached through the static
+// hooks below; each shows "Tela não disponível nesta versão." until its screen
+// replaces it.
+#include <QString>
+#include <functional>
+
+#include "forms/C_EntryGrid2.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+#include "platform/ui/DataSource.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+
+namespace varno::ui {
+class DataGrid;
+class TNumEdit;
+}  // namespace varno::ui
 
 namespace varno::manifests {
 
-class TF_Romaneio : public ui::Form {
+class TF_Romaneio;
+
+// What opening a manifest leaves enabled on the manifest editor. An unset entry keeps
+// the editor's control as it was.
+struct EstadoEditorRomaneio {
+  struct Opcao {
+    bool definido = false;
+    bool valor = false;
+    void set(bool v) {
+      definido = true;
+      valor = v;
+    }
+  };
+  Opcao montagemCarga;          // B_MontagemCarga
+  Opcao removerPedido;          // B_RemoverPedido
+  Opcao detalhesCarga;          // B_DetalhesCarga
+  Opcao ordemCarregamento;      // B_AdiantarOrdemCarregamento, B_RetardarOrdemCarregamento
+  Opcao transbordo;             // b_incluitransbordo, b_excluitransbordo, b_montagem
+  Opcao painelPrincipal;        // Panel1, TabSheet1
+  Opcao colunaMarcarPedido;     // grdCargaDBTableViewMarcarPedido (visible)
+  Opcao chkTransbordo;          // chk_Transbordo
+};
+
+// The re-invoicing holder: the members of the return-bulletin screen that the
+// re-invoicing routines read.
+struct HolderRefaturamento {
+  db::Dataset* pedido = nullptr;    // order header (Codigo_Empresa, Data_Emissao, Sequencial_regiao_venda)
+  db::Dataset* veiculo = nullptr;   // the bulletin's vehicle
+  db::Dataset* boletim = nullptr;   // bulletin header (id_boletim_ocorrencia_dev, PENDENTE_REFATURAMENTO, DESC_RAFATURAMENTO)
+  bool manterPendente = false;      // keep the bulletin's pending flag when undoing
+};
+
+// Puts the order on the bulletin's re-invoicing manifest (created when there is none).
+void GerarRomaneioRefaturamento(HolderRefaturamento& holder, double idBoletim, double sequencialPedido);
+// Undoes a re-invoicing order: bulletin flag, links, items and the order itself.
+void DesfazerRefaturamento(HolderRefaturamento& holder, double sequencialPedido);
+// ABC1234 -> "ABC 1234"; any other text unchanged.
+QString FormataPlacaRefaturamento(const QString& placa);
+// The bulletin's current re-invoicing manifest, 0 when none.
+double BuscarRomaneioRefaturamento(double idBoletim);
+
+// SQL of the list and the planning tab (Oracle dialect, as sent).
+extern const char* const kSqlRomaneio;
+extern const char* const kSqlEmpresa;
+extern const char* const kSqlSetorEntrega;
+extern const char* const kSqlPedidoDisponivel;
+extern const char* const kSqlRomaneioPlanejado;
+extern const char* const kSqlPedidoRomaneioPlanejado;
+
+class TF_Romaneio : public forms::TF_EntryGrid2 {
   Q_OBJECT
  public:
   explicit TF_Romaneio(QWidget* parent = nullptr);
+  ~TF_Romaneio() override;
+
+  // ---- hooks of the sub-screens ----
+  // The manifest editor in insert (novo) or edit mode on Q_Romaneio; estado says what the
+  // editor's controls become (empty for a new manifest).
+  static std::function<void(TF_Romaneio& form, bool novo, const EstadoEditorRomaneio& estado)> EditorRomaneio;
+  // The validation chain run before a manifest row is posted (abort to refuse).
+  static std::function<void(TF_Romaneio& form)> ValidaRomaneio;
+  // The cancel-reason dialog: the chosen reason, 0 when it did not close with OK.
+  static std::function<double(TF_Romaneio& form)> MotivoCancelamento;
+  // Restores the defaults.
+  static void RestauraHooks();
+  // The message of a screen that is not there yet.
+  static void TelaIndisponivel();
+
+  // ---- public fields read by the sub-screens ----
+  bool Selecionando = false;
+  int flag = 0;
+  int OrigemAcesso = 0;
+  double vDataRomaneio = 0, vSequencialRomaneio = 0, vCodEmpresa = 0;
+  double LiberadoNew = 0, LiberadoOld = 0;
+
+  db::Query Q_Romaneio;
+  db::UpdateSql Upd_Romaneio;
+  db::Query Q_Empresa;
+  db::Query Q_CancelaRomaneio;
+  db::Query Q_SetorEntrega;
+  db::Query Q_PedidoDisponivel;
+  db::Query Q_RomaneioPlanejado;
+  db::UpdateSql Upd_RomaneioPlanejado;
+  db::Query Q_PedidoRomaneioPlanejado;
+  ui::DataSource DS_Romaneio{&Q_Romaneio};
+  ui::DataSource DS_Empresa{&Q_Empresa};
+  ui::DataSource DS_SetorEntrega{&Q_SetorEntrega};
+  ui::DataSource DS_PedidoDisponivel{&Q_PedidoDisponivel};
+  ui::DataSource DS_RomaneioPlanejado{&Q_RomaneioPlanejado};
+  ui::DataSource DS_PedidoRomaneioPlanejado{&Q_PedidoRomaneioPlanejado};
+
+  // ---- components ----
+  QToolButton* B_Localiza = nullptr;
+  QToolButton* B_Legenda = nullptr;
+  QComboBox* combo_empresas = nullptr;
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* tabRomaneios = nullptr;
+  QWidget* tabPlanejamentoDia = nullptr;
+  ui::TNumEdit* NumEdit1 = nullptr;
+  QToolButton* b_Romaneio = nullptr;
+  QDateEdit* OstrelDateTimeEdit1 = nullptr;
+  QDateEdit* OstrelDateTimeEdit2 = nullptr;
+  QRadioButton* RB_Ativos = nullptr;
+  QRadioButton* RB_Cancelados = nullptr;
+  ui::DataGrid* grdRomaneio = nullptr;
+  // planning tab
+  QDateEdit* edtplanDataBase = nullptr;
+  QTabWidget* cxPageControl1 = nullptr;
+  QWidget* tabRomaneioPlanejamento = nullptr;
+  QWidget* tabPedidoRomaneioPlanejamento = nullptr;
+  ui::DataGrid* grdRomaneioPlanejado = nullptr;
+  ui::DataGrid* grdPedidoRomaneioPlanejado = nullptr;
+  ui::DataGrid* grdSetorEntrega = nullptr;
+  ui::DataGrid* grdPedidoDisponivel = nullptr;
+  QLabel* lblRomaneioPlanejado = nullptr;
+  QPushButton* btnRomaneioAnterior = nullptr;
+  QPushButton* btnRomaneioProximo = nullptr;
+  QPushButton* btnAdiantaOrdemPedido = nullptr;
+  QPushButton* btnAtrasaOrdemPedido = nullptr;
+  QCheckBox* ckbplanDataEntrega = nullptr;
+  QDateEdit* edtplanDataEntregaInicial = nullptr;
+  QDateEdit* edtplanDataEntregaFinal = nullptr;
+  QComboBox* rgdplanFiltroSetorEntrega = nullptr;
+  QComboBox* rgdFiltroIdentificarClientes = nullptr;
+  QPushButton* btnAdicionarRomaneio = nullptr;
+  QPushButton* btnAdicionarPedidosRomaneio = nullptr;
+  QPushButton* btnRemoverPedidosRomaneio = nullptr;
+
+  // The company chosen in the company box (0 when none).
+  double EmpresaSelecionada() const;
+  // Selects the company in the box (and the current row of Q_Empresa).
+  void SelecionaEmpresa(double codigo);
+
+  // ---- handlers ----
+  void FormCreate();
+  void FormShow();
+  void FormDestroy();
+  void B_NovoClick();
+  void B_AlteraClick();
+  void B_ExcluiClick();
+  void B_LocalizaClick();
+  void B_PrintClick();
+  void B_LegendaClick();
+  void b_RomaneioClick();
+  void combo_empresasCloseUp();
+  void Q_RomaneioAfterOpen();
+  void Q_RomaneioAfterInsert();
+  void Q_RomaneioBeforeDelete();
+  void Q_RomaneioAfterScroll();
+  void PageControl1Change();
+  void cxPageControl1Change();
+  void btnAdicionarRomaneioClick();
+  void btnAdicionarPedidosRomaneioClick();
+  void btnRemoverPedidosRomaneioClick();
+  void btnAdiantaOrdemPedidoClick();
+  void btnAtrasaOrdemPedidoClick();
+  void edtplanDataBaseExit();
+  void edtplanDataEntregaFinalExit();
+  void ckbplanDataEntregaClick();
+  void rgdFiltroIdentificarClientesClick();
+
+  // ---- routines ----
+  bool PermiteCancelarRomaneio();
+  bool ValidaRomaneioSemPedidos(double romaneio);
+  void CancelarRomaneio(double motivo, double romaneio);
+  EstadoEditorRomaneio EstadoEditorAltera();
+  void SelecionaRomaneioPlanejado();
+  void AtualizaSetoresEntrega();
+  void AtualizaPedidosDisponiveis();
+  void AtualizaRomaneiosPlanejados();
+  void AtualizaPedidosRomaneioPlanejado();
+  void MarcaRegistros(db::Dataset& dataset, int modo);
+  void InserirRomaneioSetor(const QString& texto, double setor);
+  void AtribuirPedidoPlanejado(double ordem, double pedido, double romaneio);
+  void RemoverPedidoPlanejado(double pedido);
+  bool PlanejamentoAtivo() const;
+  // Text of the row colours: the text and background of one row (tests read it).
+  void CorDaLinha(int row, QColor& texto, QColor& fundo) const;
+
+ private:
+  QWidget* montaAbaRomaneios();
+  QWidget* montaAbaPlanejamento();
+  void montaGradeRomaneio();
+  void preencheEmpresas();
+  void setPeriodo(double inicial, double final);
+  void aplicaBotoesLinha();
 };
 
 extern TF_Romaneio* F_Romaneio;

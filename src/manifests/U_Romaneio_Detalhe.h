@@ -1,0 +1,272 @@
+#pragma once
+// The manifest editor: the record editor of one loading manifest. It does not own its
+// record: the manifest list opens it on its own Q_Romaneio, and every header control is
+// bound to the list's DS_Romaneio. Company, company row and access mode come from
+// F_Romaneio.
+//
+// The load screens that are not part of this library yet (assembly, loading-order moves,
+// transshipment, the order editor, monitoring, the warehouse file) are reached through
+// the static hooks below; each shows "Tela não disponível nesta versão." until its screen
+// replaces it.
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "forms/C_DetailGrid2.h"
+#include "platform/db/DateTime.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+#include "platform/ui/DataSource.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+
+namespace varno::ui {
+class DataGrid;
+class DbEdit;
+class DbMemo;
+class DbCheckBox;
+class DbComboBox;
+class DbLookupCombo;
+}  // namespace varno::ui
+
+namespace varno::manifests {
+
+class TF_Romaneio;
+struct EstadoEditorRomaneio;
+
+// What the customers' tax-registry check of a manifest left behind.
+struct ResultadoConsultaSefaz {
+  bool bloqueado = false;
+  double qtdeNaoConsultado = 0;
+  QString sMsg;
+  // Whether orders may go without the check (asked only when some were not checked).
+  std::function<bool()> validarPedidosSemConsulta;
+};
+
+// One search of a header field.
+struct PesquisaCampo {
+  enum class Dialogo { Global, Global5 };
+  QString campo;  // the code column it fills
+  Dialogo dialogo = Dialogo::Global5;
+  QString sql;
+  int resultField = 1;
+  int defaultField = 1;
+  db::ParamValues params;
+};
+
+// The order a "Detalhes do Pedido" opens.
+struct PedidoCarga {
+  double codigoEmpresa = 0;
+  double sequencialPedido = 0;
+  double regiaoVenda = 0;
+  db::DateTime dataEmissao;  // the day, time removed
+};
+
+class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
+  Q_OBJECT
+ public:
+  explicit TF_Romaneio_Detalhe(QWidget* parent = nullptr);
+  ~TF_Romaneio_Detalhe() override;
+
+  // ---- screens reached from the editor (replaceable) ----
+  static std::function<void(TF_Romaneio_Detalhe&)> AbreMontagem;           // assembly screen
+  static std::function<void(TF_Romaneio_Detalhe&)> RemovePedidos;          // "Remover Pedido do Romaneio"
+  static std::function<void(TF_Romaneio_Detalhe&, bool adianta)> MoveOrdemCarregamento;
+  static std::function<void(TF_Romaneio_Detalhe&)> AbreTransbordo;         // transshipment children
+  static std::function<void(TF_Romaneio_Detalhe&, const PedidoCarga&)> AbrePedido;  // order editor
+  static std::function<void(TF_Romaneio_Detalhe&)> AbreMonitoramento;      // monitoring tab
+  static std::function<void(TF_Romaneio_Detalhe&, bool envia)> ArquivoArmazem;  // warehouse file
+  // The tax-registry check of the manifest's customers (a modal dialog).
+  static std::function<ResultadoConsultaSefaz(TF_Romaneio&, double romaneio)> ConsultaClientesSefaz;
+  // A header search: the picked value, null when cancelled.
+  static std::function<db::Value(TF_Romaneio_Detalhe&, const PesquisaCampo&)> Pesquisa;
+  static void RestauraHooks();
+
+  // ---- public fields ----
+  double old_transportadora = 0;
+  bool novo = false;
+  double numero_romaneio = 0;
+  double v_ordem_carregamento_romaneio = 0;
+  double v_obriga_inf_horario_recebimento = 0;
+  double V_HoraSaidaFaturamento = 0;
+  int Label35_Top = 0, Label36_Top = 0, Label7_Top = 0, Label16_Top = 0, Label5_Top = 0, Label22_Top = 0,
+      DBEdit14_Top = 0, DBEdit16_Top = 0, DBEdit15_Top = 0, DBEdit3_Top = 0, DBEdit7_Top = 0, b_regiao_venda_Top = 0,
+      DBText8_Top = 0, DBMemo1_Top = 0, DBMemo2_Top = 0, GBExpedicao_Top = 0;
+
+  // ---- datasets ----
+  db::Query Q_Pedido;
+  db::UpdateSql uptPedido;
+  db::Query Q_Peso;
+  db::Query Q_Pesagem;
+  db::Query Q_Certificado;
+  db::UpdateSql UpdateSQLCertificado;
+  db::Query Q_RomaneioTransbordo;
+  db::Query Q_UF;
+  db::Query Q_ModalidadePadrao;
+  db::Query Q_TipoOperacaoTransportadora;
+  db::MemTable Q_DescricaoLocal;
+  ui::DataSource DS_Pedido{&Q_Pedido};
+  ui::DataSource DS_Peso{&Q_Peso};
+  ui::DataSource DS_Certificado{&Q_Certificado};
+  ui::DataSource DS_RomaneioTransbordo{&Q_RomaneioTransbordo};
+  ui::DataSource DS_UF{&Q_UF};
+  ui::DataSource DS_ModalidadePadrao{&Q_ModalidadePadrao};
+  ui::DataSource DS_TipoOperacaoTransportadora{&Q_TipoOperacaoTransportadora};
+
+  // ---- components ----
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* TabGeral = nullptr;
+  QWidget* TabTransbordo = nullptr;
+  QWidget* TabCarga = nullptr;
+  QWidget* TabCertificado = nullptr;
+  QWidget* TabMonitoramento = nullptr;
+  QWidget* TabSafeTrace = nullptr;
+  ui::DbEdit* DBEdit1 = nullptr;          // SEQUENCIAL_ROMANEIO
+  ui::DbEdit* edtData = nullptr;          // DATA
+  ui::DbEdit* edtDataSaida = nullptr;     // DATA_SAIDA
+  ui::DbEdit* edtHorarioSaida = nullptr;  // HORARIO_SAIDA
+  ui::DbEdit* edtDataRemessa = nullptr;   // DATA_REMESSA
+  ui::DbEdit* edtHorarioSaidaRemessa = nullptr;
+  QLabel* lblDataRemessa = nullptr;
+  QLabel* lblCarregamento = nullptr;
+  ui::DbEdit* edtCarregamento = nullptr;
+  ui::DbCheckBox* DBCheckBox1 = nullptr;  // EXPORTACAO
+  QWidget* pnlLiberacao = nullptr;
+  ui::DbCheckBox* DBCheckBox2 = nullptr;  // LIBERADO or EXPEDIDO
+  ui::DbCheckBox* chk_Transbordo = nullptr;
+  QGroupBox* gbCancelamento = nullptr;
+  ui::DbLookupCombo* cbModalidadeFrete = nullptr;
+  QLabel* lblTipoOperacao = nullptr;
+  ui::DbLookupCombo* cbTipoOperacao = nullptr;
+  ui::DbComboBox* cbTipoTransporte = nullptr;
+  ui::DbEdit* edtRomaneioMestre = nullptr;
+  QToolButton* b_romaneio_mestre = nullptr;
+  ui::DbEdit* DBEdit2 = nullptr;  // SEQUENCIAL_TRANSPORTADORA
+  QToolButton* b_transportadora = nullptr;
+  QLabel* lblPedidoCTe = nullptr;
+  ui::DbEdit* edtPedidoCTe = nullptr;
+  QToolButton* b_pedido_cte = nullptr;
+  ui::DbEdit* edtSetorEntrega = nullptr;
+  QToolButton* b_setor_entrega = nullptr;
+  ui::DbEdit* edtVeiculo = nullptr;
+  QToolButton* b_veiculo = nullptr;
+  ui::DbEdit* edtMotorista = nullptr;
+  QToolButton* b_motorista = nullptr;
+  ui::DbEdit* edtEntregador = nullptr;
+  QToolButton* b_entregador = nullptr;
+  ui::DbEdit* edtEntregador2 = nullptr;
+  QToolButton* b_entregador2 = nullptr;
+  ui::DbEdit* edtPesagem = nullptr;
+  QToolButton* b_pesagem = nullptr;
+  ui::DbEdit* edtPlaca = nullptr;
+  ui::DbLookupCombo* cbUF = nullptr;
+  QLabel* lblLacre = nullptr;
+  ui::DbEdit* DBEdit9 = nullptr;  // NUMERO_LACRE
+  ui::DbEdit* edtPlacaCarreta = nullptr;
+  ui::DbEdit* edtPlacaCarreta2 = nullptr;
+  QLabel* lblSeloFiscal = nullptr;
+  QLabel* lblSerie = nullptr;
+  ui::DbEdit* edtSeloNumero = nullptr;
+  ui::DbEdit* edtSeloDigito = nullptr;
+  ui::DbEdit* edtSeloSerie = nullptr;
+  ui::DbEdit* edtEmbarcacao = nullptr;
+  ui::DbEdit* edtRegiaoVenda = nullptr;
+  QToolButton* b_regiao_venda = nullptr;
+  ui::DbMemo* DBMemo1 = nullptr;  // OBSERVACOES
+  ui::DbMemo* DBMemo2 = nullptr;  // OBSERVACAO_NOTA_GERAL
+  QGroupBox* GBExpedicao = nullptr;
+  ui::DbComboBox* rgLocalExpedicao = nullptr;
+  ui::DbEdit* edtArmazem = nullptr;
+  QToolButton* b_armazem = nullptr;
+  QPushButton* btnSalvarArquivo = nullptr;
+  QPushButton* btnEnviarArquivo = nullptr;
+  QWidget* pnlPesagem = nullptr;
+  QLabel* lblPesoBruto = nullptr;
+  QLabel* lblPesoBalancao = nullptr;
+  ui::DataGrid* grdCarga = nullptr;
+  QPushButton* B_MontagemCarga = nullptr;
+  QPushButton* B_DetalhesCarga = nullptr;
+  QPushButton* B_RemoverPedido = nullptr;
+  QPushButton* B_AdiantarOrdemCarregamento = nullptr;
+  QPushButton* B_RetardarOrdemCarregamento = nullptr;
+  QPushButton* b_incluitransbordo = nullptr;
+  QPushButton* b_excluitransbordo = nullptr;
+  QPushButton* b_montagem = nullptr;
+  ui::DataGrid* grdCertificado = nullptr;
+  QPushButton* b_adiciona_certificado = nullptr;
+  QPushButton* b_exclui_certificado = nullptr;
+
+  // ---- handlers ----
+  void FormShow();
+  void FormClose();
+  void B_GravaClick();
+  void B_NovoClick();
+  void B_MontagemCargaClick();
+  void B_DetalhesCargaClick();
+  void DBCheckBox1Click();  // also the release box
+  void rgLocalExpedicaoClick();
+  void DBEdit2Exit();          // carrier
+  void edtVeiculoExit();
+  void edtMotoristaExit();
+  void edtEntregadorExit();
+  void edtEntregador2Exit();
+  void edtRegiaoVendaExit();
+  void edtSetorEntregaExit();
+  void edtRomaneioMestreExit();
+  void edtPesagemExit();
+  void edtPedidoCTeExit();
+  void cbTipoTransporteExit();
+  void edtArmazemExit();
+  void edtHorarioExit(bool remessa);
+  void b_adiciona_certificadoClick();
+  void b_exclui_certificadoClick();
+  void Q_CertificadoBeforePost();
+  void PesquisaCampoClick(const QString& campo);
+
+  // ---- routines ----
+  void recuperarTopComponentes();
+  void restaurarTopComponentes();
+  void MontaConjuntoRomaneios();
+  void AbrePeso();
+  void MostraPesagem();
+  void DefineFrete();
+  void DecideMonitoramento();
+  // The candidate masters of the reference day for the list's company, with their state.
+  static QString SqlRomaneioMestre();
+  // Scale weight shown in navy within 40 kg of the gross weight, red otherwise.
+  static bool PesagemDentroDaTolerancia(double pesoBruto, double pesoBalanca);
+
+ private:
+  db::Dataset& R() const;  // the manifest row (the list's Q_Romaneio)
+  TF_Romaneio& lista() const;
+  double empresa() const;
+  db::Value parametroEmpresa(const char* coluna) const;
+  void funcionarioExit(const char* codigo, const char* nome, const QString& mensagem);
+  void mostraPedidoCTe(bool visivel);
+  void moveTops(int delta);
+  std::vector<QWidget*> controlesMoveis() const;
+  bool seloMovido_ = false;
+};
+
+extern TF_Romaneio_Detalhe* F_Romaneio_Detalhe;
+
+// The checks a manifest row passes before it is posted (Q_Romaneio's before-post).
+void ValidaRomaneioAntesDeGravar(TF_Romaneio& form);
+
+// Puts the editor behind the list's hooks: opening a manifest and validating it before
+// it is posted. The list calls it when it is created; calling it again changes nothing.
+void RegistraEditorRomaneio();
+
+// The editor behind the list's "&Novo"/"&Altera" (creates F_Romaneio_Detalhe when needed).
+void AbreEditorRomaneio(TF_Romaneio& form, bool novo, const EstadoEditorRomaneio& estado);
+
+}  // namespace varno::manifests

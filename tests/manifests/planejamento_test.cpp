@@ -1,0 +1,1 @@
+// Day planning placeholder (filled below).
