@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 
 #include "common/RotinasBanco.h"
 #include "forms/U_PesquisaGlobal.h"
@@ -170,12 +171,18 @@ void executa_romaneio(void*, unsigned char modal) {
 
 void ex_Impressao_Frete_CTRC_Pelvarin(VarnoFreightBillForm** form) {
   if (!varno::host::EnsureLoaded()) return;
-  varno::host::atBoundary([&] { varno::freightbill::ImprimeFreteCTRCPelvarin(*form); });
+  varno::host::atBoundary([&] {
+    if (!form) throw std::invalid_argument("Tela de conhecimentos de frete não informada.");
+    varno::freightbill::ImprimeFreteCTRCPelvarin(*form);
+  });
 }
 
 void ex_impressao_frete_ctrc_dunmere(VarnoFreightBillForm** form) {
   if (!varno::host::EnsureLoaded()) return;
-  varno::host::atBoundary([&] { varno::freightbill::ImprimeFreteCTRCDunmere(*form); });
+  varno::host::atBoundary([&] {
+    if (!form) throw std::invalid_argument("Tela de conhecimentos de frete não informada.");
+    varno::freightbill::ImprimeFreteCTRCDunmere(*form);
+  });
 }
 
 void LibExit(void) {

@@ -210,6 +210,25 @@ TEST_F(EntryPoints, FreightBillExportsReportAnIncompleteHostScreen) {
   EXPECT_TRUE(shown.contains("Tela de conhecimentos de frete incompleta.")) << shown.toStdString();
 }
 
+TEST_F(EntryPoints, FreightBillExportsRefuseAMissingScreen) {
+  plugin().dbSync(nullptr, host_.conn(), nullptr);
+  uitest::ScriptedModalRunner runner;
+  QStringList shown;
+  runner.on("F_Erro", [&](ui::Form& f) {
+    shown << static_cast<host::TF_Erro&>(f).Memo1->toPlainText();
+    f.setModalResult(ui::mrOk);
+  });
+  VarnoFreightBillForm* none = nullptr;
+  auto dunmere = reinterpret_cast<decltype(&ex_impressao_frete_ctrc_dunmere)>(
+      dlsym(plugin().handle, "ex_impressao_frete_ctrc_dunmere"));
+  plugin().fretePelvarin(nullptr);
+  plugin().fretePelvarin(&none);
+  dunmere(nullptr);
+  dunmere(&none);
+  ASSERT_EQ(shown.size(), 4);
+  for (const QString& s : shown) EXPECT_FALSE(s.isEmpty());
+}
+
 TEST_F(EntryPoints, CompanyNameOfAllCompaniesSendsNoStatement) {
   plugin().dbSync(nullptr, host_.conn(), nullptr);
   auto& db1 = host::DataModule_Library->Database1;
