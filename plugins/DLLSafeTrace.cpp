@@ -6,26 +6,32 @@
 // answer. Every failure (no answer, time-out, TLS refused, HTTP error status) returns a
 // text that begins with "FALHA", so the caller can never take it for an accepted send.
 //
-// Ownership: the returned text lives in a thread-local buffer of this library; it stays
-// valid until the next envioXML call on the same thread or until the library is unloaded.
-// The caller copies it at once and frees nothing.
+//   void liberaRetornoXML(const char* answer)
+//
+// Ownership: the returned text is allocated by this library (never null); the caller copies
+// it and hands it back to liberaRetornoXML, before unloading the library. No thread-local
+// or static state is kept, so the library really leaves the process when it is unloaded.
 #include <curl/curl.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
 
-thread_local std::string answer;
+const char* give(const std::string& text) {
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (!out) return nullptr;
+  std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
 
 size_t collect(char* data, size_t size, size_t count, void* out) {
   static_cast<std::string*>(out)->append(data, size * count);
   return size * count;
 }
 
-const char* fail(const std::string& text) {
-  answer = "FALHA na comunicação com o serviço Safe Trace: " + text;
-  return answer.c_str();
-}
+const char* fail(const std::string& text) { return give("FALHA na comunicação com o serviço Safe Trace: " + text); }
 
 }  // namespace
 
@@ -62,6 +68,9 @@ extern "C" __attribute__((visibility("default"))) const char* envioXML(const cha
   curl_easy_cleanup(curl);
   if (rc != CURLE_OK) return fail(*error ? error : curl_easy_strerror(rc));
   if (status >= 400) return fail("HTTP " + std::to_string(status));
-  answer = body;
-  return answer.c_str();
+  return give(body);
+}
+
+extern "C" __attribute__((visibility("default"))) void liberaRetornoXML(const char* answer) {
+  std::free(const_cast<char*>(answer));
 }

@@ -115,10 +115,14 @@ CREATE TABLE IF NOT EXISTS varno_pcp.lote_entrada (
 CREATE TABLE IF NOT EXISTS varno_ven.item_pedido_lote (
   id_item_pedido_lote    numeric(10) PRIMARY KEY,
   sequencial_item_pedido numeric(10) NOT NULL,
-  id_lote_entrada        numeric(10) NOT NULL,
+  id_lote_entrada        numeric(10),
   peso                   numeric(12,3),
   quantidade             numeric(12,3)
 );
+-- Another file may have created the table first with fewer columns.
+ALTER TABLE varno_ven.item_pedido_lote ADD COLUMN IF NOT EXISTS id_lote_entrada numeric(10);
+ALTER TABLE varno_ven.item_pedido_lote ADD COLUMN IF NOT EXISTS peso            numeric(12,3);
+ALTER TABLE varno_ven.item_pedido_lote ADD COLUMN IF NOT EXISTS quantidade      numeric(12,3);
 CREATE INDEX IF NOT EXISTS item_pedido_lote_item_idx ON varno_ven.item_pedido_lote (sequencial_item_pedido);
 
 -- Slaughter records (only whether any exists is read here).

@@ -252,7 +252,7 @@ std::unique_ptr<WireObject> NovaEntradaSafeTrace() {
 }
 
 void MontarRomaneioSafeTrace(db::Connection& c, WireObject& doc, double pedido, double romaneio) {
-  bool temRegistroAbate = db::scalar(c, "SELECT COUNT(1) FROM VARNO_PEC.REGISTRO_ABATE WHERE ROWNUM = 1").asInteger() > 0;
+  bool temRegistroAbate = db::scalar(c, "SELECT COUNT(1) FROM VARNO_PEC.REGISTRO_ABATE").asInteger() > 0;
   db::Query q(c);
   pedidosQuery(q, romaneio, pedido);
   doc.assignList("pedidos");
@@ -535,11 +535,17 @@ std::string ChamarEnvioXMLSafeTrace(const std::string& url, const std::string& x
     ~Unload() { dlclose(h); }
   } unload{handle};
   using EnvioXML = const char* (*)(const char*, const char*, const char*, const char*);
+  using Libera = void (*)(const char*);
   auto fn = reinterpret_cast<EnvioXML>(dlsym(handle, "envioXML"));
-  if (!fn) throw std::runtime_error("Falha na comunicação com o WebService Safe Trace envioXML não encontrada");
+  auto libera = reinterpret_cast<Libera>(dlsym(handle, "liberaRetornoXML"));
+  if (!fn || !libera)
+    throw std::runtime_error(std::string("Falha na comunicação com o WebService Safe Trace ") +
+                             (fn ? "liberaRetornoXML" : "envioXML") + " não encontrada na biblioteca");
   const char* answer = fn(url.c_str(), xml.c_str(), usuario.c_str(), senha.c_str());
-  // The text lives in the library's buffer until its next call: copy it before unloading.
-  return answer ? std::string(answer) : std::string();
+  // The library owns the text: copy it, then hand it back before unloading.
+  std::string out = answer ? std::string(answer) : std::string();
+  if (answer) libera(answer);
+  return out;
 }
 
 std::string ExportarXMLSafeTrace(db::Connection& shared, const std::string& arquivo, double romaneio) {
