@@ -28,7 +28,58 @@ ALTER TABLE varno_ven.pedido
   ADD COLUMN IF NOT EXISTS cobrar_frete_venda           numeric(1) DEFAULT 0,
   ADD COLUMN IF NOT EXISTS usuario_cancelamento         varchar(30),
   ADD COLUMN IF NOT EXISTS usuario_alteracao            varchar(30),
-  ADD COLUMN IF NOT EXISTS data_alteracao               oracle.date;
+  ADD COLUMN IF NOT EXISTS data_alteracao               oracle.date,
+  ADD COLUMN IF NOT EXISTS comissao                     numeric(7,4) DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS sequencial_cota              numeric(10),
+  ADD COLUMN IF NOT EXISTS sequencial_redespacho        numeric(10),
+  ADD COLUMN IF NOT EXISTS preferencia_faturamento      numeric(3),
+  ADD COLUMN IF NOT EXISTS codigo_natureza_operacao     numeric(10),
+  ADD COLUMN IF NOT EXISTS codigo_natureza_remessa      numeric(10),
+  ADD COLUMN IF NOT EXISTS sequencial_local_entrega     numeric(10),
+  ADD COLUMN IF NOT EXISTS id_secao_comercial           numeric(10),
+  ADD COLUMN IF NOT EXISTS sequencial_porto             numeric(10),
+  ADD COLUMN IF NOT EXISTS condicao_desconto_valor      numeric(15,2),
+  ADD COLUMN IF NOT EXISTS condicao_desconto_acrescer   varchar(1),
+  ADD COLUMN IF NOT EXISTS data_embarque                oracle.date,
+  ADD COLUMN IF NOT EXISTS numero_reservado_nota        numeric(10),
+  ADD COLUMN IF NOT EXISTS serie_reservado_nota         varchar(3),
+  ADD COLUMN IF NOT EXISTS nota_devolucao               numeric(10),
+  ADD COLUMN IF NOT EXISTS obs_cont                     varchar(4000),
+  ADD COLUMN IF NOT EXISTS observacao_nota              varchar(4000),
+  ADD COLUMN IF NOT EXISTS observacao_corpo_nota        varchar(4000),
+  ADD COLUMN IF NOT EXISTS observacao_certificado       varchar(4000),
+  ADD COLUMN IF NOT EXISTS observacao_frete             varchar(4000),
+  ADD COLUMN IF NOT EXISTS observacao_pedido            varchar(4000),
+  ADD COLUMN IF NOT EXISTS observacao_nota_remessa      varchar(4000);
+
+-- Cancellation days of an agent that differ from the company's.
+CREATE TABLE IF NOT EXISTS varno_ven.parametros_excecao_agente_can (
+  codigo_empresa       numeric(5) NOT NULL,
+  codigo_representante numeric(10) NOT NULL,
+  dias_cancelamento    numeric(5),
+  PRIMARY KEY (codigo_empresa, codigo_representante)
+);
+
+-- One row per new order when the configuration controls order numbering.
+CREATE SEQUENCE IF NOT EXISTS varno_ven.sq_ocorrencia_pedido;
+CREATE TABLE IF NOT EXISTS varno_ven.ocorrencia_pedido (
+  id_ocorrencia_pedido   numeric(12) PRIMARY KEY,
+  sequencial_pedido      numeric(10) NOT NULL,
+  codigo_empresa         numeric(5),
+  data_ult_alteracao     oracle.date,
+  status_pedido          numeric(2),
+  usuario_ult_alt_pedido varchar(30),
+  status_faturamento     numeric(2),
+  data_pedido            oracle.date
+);
+
+-- Invoice numbers reserved for an order.
+CREATE TABLE IF NOT EXISTS varno_mat.inutilizacao_nfe (
+  id_inutilizacao   numeric(12) PRIMARY KEY,
+  sequencial_pedido numeric(10),
+  numero_nota       numeric(10),
+  serie             varchar(3)
+);
 
 ALTER TABLE varno_ven.item_pedido
   ADD COLUMN IF NOT EXISTS tipo_unidade          varchar(1) DEFAULT 'U',   -- 'U' unit, 'P' weight
@@ -64,7 +115,8 @@ ALTER TABLE varno_ven.parametros
   ADD COLUMN IF NOT EXISTS ped_exibir_obs_corpo           numeric(1),
   ADD COLUMN IF NOT EXISTS utiliza_estoque_reservado      numeric(1),
   ADD COLUMN IF NOT EXISTS ped_exibir_obs_faturamento     numeric(1),
-  ADD COLUMN IF NOT EXISTS validar_duplicidade_pedido     numeric(1);
+  ADD COLUMN IF NOT EXISTS validar_duplicidade_pedido     numeric(1),
+  ADD COLUMN IF NOT EXISTS dias_cancelamento_pedido       numeric(5);
 
 ALTER TABLE varno.config_varno
   ADD COLUMN IF NOT EXISTS controla_numeracao_pedido numeric(1) DEFAULT 0,
@@ -220,5 +272,7 @@ GRANT SELECT, INSERT, UPDATE, DELETE ON
   varno_ven.representante, varno_ven.tabela_preco, varno_ven.condicao_pagamento, varno_ven.equipe_venda,
   varno_ven.equipe_venda_usuario, varno_fin.regiao_usuario, varno_ven.container,
   varno_fin.especie_cobranca_repres, varno_fin.especie_cobranca_cliente, varno_fin.cheque_pre,
-  varno_fin.motivo_devolucao, varno_fin.movimento_cheque_pre
+  varno_fin.motivo_devolucao, varno_fin.movimento_cheque_pre, varno_ven.ocorrencia_pedido,
+  varno_mat.inutilizacao_nfe, varno_ven.parametros_excecao_agente_can
   TO "VARNO_USER";
+GRANT USAGE, SELECT ON SEQUENCE varno_ven.sq_ocorrencia_pedido TO "VARNO_USER";

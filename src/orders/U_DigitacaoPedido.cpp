@@ -57,6 +57,12 @@ const char* const kColunasRamo = R"(SELECT PEDIDO.SEQUENCIAL_PEDIDO, PEDIDO.NUME
        PEDIDO.CODIGO_MODALIDADE_FRETE, PEDIDO.COBRAR_FRETE_VENDA, PEDIDO.REENTREGA, PEDIDO.CARTAO_SITUACAO,
        PEDIDO.SEQUENCIAL_ROMANEIO, PEDIDO.USUARIO_INCLUSAO_ROMANEIO, PEDIDO.DATA_INCLUSAO_ROMANEIO,
        PEDIDO.USUARIO_ALTERACAO, PEDIDO.DATA_ALTERACAO, PEDIDO.SEQUENCIAL_PEDIDO_ORIGEM,
+       PEDIDO.COMISSAO, PEDIDO.SEQUENCIAL_COTA, PEDIDO.SEQUENCIAL_REDESPACHO, PEDIDO.PREFERENCIA_FATURAMENTO,
+       PEDIDO.CODIGO_NATUREZA_OPERACAO, PEDIDO.CODIGO_NATUREZA_REMESSA, PEDIDO.SEQUENCIAL_LOCAL_ENTREGA,
+       PEDIDO.ID_SECAO_COMERCIAL, PEDIDO.SEQUENCIAL_PORTO, PEDIDO.CONDICAO_DESCONTO_VALOR,
+       PEDIDO.CONDICAO_DESCONTO_ACRESCER, PEDIDO.DATA_EMBARQUE, PEDIDO.NUMERO_RESERVADO_NOTA,
+       PEDIDO.SERIE_RESERVADO_NOTA, PEDIDO.NOTA_DEVOLUCAO, PEDIDO.OBS_CONT,
+       '0' PERCENTUAL_FATURAMENTO, '0' PERCENTUAL_RECEBIMENTO,
        NVL(PEDIDO.PEDIDO_REFATURADO, 0) PEDIDO_REFATURADO,
        PEDIDO.USUARIO_DIGITACAO USUARIO_CRIACAO,
        TO_CHAR(NVL(PEDIDO.DATA_CRIACAO, PEDIDO.DATA_EMISSAO), 'DD/MM/YYYY HH24:mi:ss') DATA_CRIACAO_TRATADA,
@@ -266,6 +272,76 @@ SELECT CHEQUE.CODIGO_CLIENTE, CLIENTE.RAZAO_SOCIAL, TO_CHAR(CHEQUE.NUMERO_CHEQUE
 ) DEBITO
  ORDER BY DEBITO.DATA_VENCIMENTO)";
 
+// The header's statements: the list row's own columns only; status, number,
+// company, origin and closing change through the order's own operations.
+const char* const kInsertPedido = R"(INSERT /*PRG# 0263*/ INTO VARNO_VEN.PEDIDO
+  (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, DATA_EMISSAO, SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_CLIENTE,
+   SEQUENCIAL_TABELA_PRECO, SEQUENCIAL_CONDICAO_PAGAMENTO, CODIGO_REPRESENTANTE, DATA_CHEGADA,
+   DESCONTO_PROMOCIONAL, DESCONTO_CONCEDIDO, DESCONTO_DUPLICATA, DESCONTO_ESPECIAL, PEDIDO_CLIENTE,
+   USUARIO_DIGITACAO, FORMA_PEDIDO, ID_ESPECIE_COBRANCA, SITUACAO, MERCADO, ORDEM_CARREGAMENTO,
+   SEQUENCIAL_REGIAO_VENDA, DATA_CANCELAMENTO, DATA_ENTREGA, TIPO_FRETE, SEQUENCIAL_LOCAL_ENTREGA,
+   ID_SECAO_COMERCIAL, PEDIDO_PLATAFORMA, ID_EQUIPE_VENDA, VALOR_FRETE, SITUACAO_SINTEGRA, SEQUENCIAL_PORTO,
+   CODIGO_CLIENTE_REMESSA, ORIGEM, CONDICAO_DESCONTO_VALOR, CONDICAO_DESCONTO_ACRESCER, DATA_EMBARQUE,
+   NUMERO_RESERVADO_NOTA, NOTA_DEVOLUCAO, OBS_CONT, SERIE_RESERVADO_NOTA, QUANTIDADE_PREVISTA, FECHADO,
+   DISTRIBUICAO_REDE, CODIGO_MODALIDADE_FRETE, COBRAR_FRETE_VENDA, REENTREGA, SITUACAO_SEFAZ_REMESSA)
+VALUES
+  (:SEQUENCIAL_PEDIDO, :NUMERO_PEDIDO, :CODIGO_EMPRESA, :DATA_EMISSAO, :SEQUENCIAL_CATEGORIA_PEDIDO, :CODIGO_CLIENTE,
+   :SEQUENCIAL_TABELA_PRECO, :SEQUENCIAL_CONDICAO_PAGAMENTO, :CODIGO_REPRESENTANTE, :DATA_CHEGADA,
+   NVL(:DESCONTO_PROMOCIONAL, 0), NVL(:DESCONTO_CONCEDIDO, 0), NVL(:DESCONTO_DUPLICATA, 0),
+   NVL(:DESCONTO_ESPECIAL, 0), NVL(:PEDIDO_CLIENTE, 'S/N'),
+   :USUARIO_DIGITACAO, :FORMA_PEDIDO, :ID_ESPECIE_COBRANCA, :SITUACAO, :MERCADO, :ORDEM_CARREGAMENTO,
+   :SEQUENCIAL_REGIAO_VENDA, :DATA_CANCELAMENTO, :DATA_ENTREGA, :TIPO_FRETE, :SEQUENCIAL_LOCAL_ENTREGA,
+   :ID_SECAO_COMERCIAL, :PEDIDO_PLATAFORMA, :ID_EQUIPE_VENDA, NVL(:VALOR_FRETE, 0), :SITUACAO_SINTEGRA,
+   :SEQUENCIAL_PORTO, :CODIGO_CLIENTE_REMESSA, :ORIGEM, :CONDICAO_DESCONTO_VALOR, :CONDICAO_DESCONTO_ACRESCER,
+   :DATA_EMBARQUE, :NUMERO_RESERVADO_NOTA, :NOTA_DEVOLUCAO, :OBS_CONT, :SERIE_RESERVADO_NOTA,
+   :QUANTIDADE_PREVISTA, :FECHADO, :DISTRIBUICAO_REDE, :CODIGO_MODALIDADE_FRETE, :COBRAR_FRETE_VENDA,
+   NVL(:REENTREGA, 0), :SITUACAO_SEFAZ_REMESSA))";
+
+const char* const kUpdatePedido = R"(UPDATE /*PRG# 0263*/ VARNO_VEN.PEDIDO SET
+   DATA_EMISSAO = :DATA_EMISSAO, SEQUENCIAL_CATEGORIA_PEDIDO = :SEQUENCIAL_CATEGORIA_PEDIDO,
+   CODIGO_CLIENTE = :CODIGO_CLIENTE, SEQUENCIAL_TABELA_PRECO = :SEQUENCIAL_TABELA_PRECO,
+   SEQUENCIAL_CONDICAO_PAGAMENTO = :SEQUENCIAL_CONDICAO_PAGAMENTO, CODIGO_REPRESENTANTE = :CODIGO_REPRESENTANTE,
+   COMISSAO = NVL(:COMISSAO, 0), DATA_CHEGADA = :DATA_CHEGADA, SEQUENCIAL_COTA = :SEQUENCIAL_COTA,
+   SEQUENCIAL_REDESPACHO = :SEQUENCIAL_REDESPACHO,
+   DESCONTO_PROMOCIONAL = NVL(:DESCONTO_PROMOCIONAL, 0), DESCONTO_CONCEDIDO = NVL(:DESCONTO_CONCEDIDO, 0),
+   DESCONTO_DUPLICATA = NVL(:DESCONTO_DUPLICATA, 0), DESCONTO_ESPECIAL = NVL(:DESCONTO_ESPECIAL, 0),
+   PEDIDO_CLIENTE = NVL(:PEDIDO_CLIENTE, 'S/N'), PREFERENCIA_FATURAMENTO = :PREFERENCIA_FATURAMENTO,
+   MERCADO = NVL(:MERCADO, 'I'), VALOR_FRETE = :VALOR_FRETE,
+   CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO, CODIGO_NATUREZA_REMESSA = :CODIGO_NATUREZA_REMESSA,
+   USUARIO_DIGITACAO = :USUARIO_DIGITACAO, FORMA_PEDIDO = :FORMA_PEDIDO, ID_ESPECIE_COBRANCA = :ID_ESPECIE_COBRANCA,
+   SEQUENCIAL_REGIAO_VENDA = :SEQUENCIAL_REGIAO_VENDA, DATA_CANCELAMENTO = :DATA_CANCELAMENTO,
+   DATA_ENTREGA = :DATA_ENTREGA, TIPO_FRETE = :TIPO_FRETE, SEQUENCIAL_LOCAL_ENTREGA = :SEQUENCIAL_LOCAL_ENTREGA,
+   ID_SECAO_COMERCIAL = :ID_SECAO_COMERCIAL, ORDEM_CARREGAMENTO = :ORDEM_CARREGAMENTO,
+   PEDIDO_PLATAFORMA = NVL(:PEDIDO_PLATAFORMA, 0), ID_EQUIPE_VENDA = :ID_EQUIPE_VENDA,
+   SITUACAO_SINTEGRA = :SITUACAO_SINTEGRA, SEQUENCIAL_PORTO = :SEQUENCIAL_PORTO,
+   CODIGO_CLIENTE_REMESSA = :CODIGO_CLIENTE_REMESSA, CONDICAO_DESCONTO_VALOR = :CONDICAO_DESCONTO_VALOR,
+   CONDICAO_DESCONTO_ACRESCER = :CONDICAO_DESCONTO_ACRESCER, DATA_EMBARQUE = :DATA_EMBARQUE,
+   SERIE_RESERVADO_NOTA = :SERIE_RESERVADO_NOTA, NOTA_DEVOLUCAO = :NOTA_DEVOLUCAO, OBS_CONT = :OBS_CONT,
+   NUMERO_RESERVADO_NOTA = :NUMERO_RESERVADO_NOTA, QUANTIDADE_PREVISTA = :QUANTIDADE_PREVISTA,
+   DISTRIBUICAO_REDE = :DISTRIBUICAO_REDE, CODIGO_MODALIDADE_FRETE = :CODIGO_MODALIDADE_FRETE,
+   COBRAR_FRETE_VENDA = :COBRAR_FRETE_VENDA, REENTREGA = NVL(:REENTREGA, 0),
+   SITUACAO_SEFAZ_REMESSA = :SITUACAO_SEFAZ_REMESSA
+ WHERE SEQUENCIAL_PEDIDO = :OLD_SEQUENCIAL_PEDIDO)";
+
+const char* const kDeletePedido =
+    "DELETE /*PRG# 0263*/ FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :OLD_SEQUENCIAL_PEDIDO";
+
+// The notes; an order not yet stored gets one row of blanks with its key.
+const char* const kSqlObservacoes = R"(SELECT /*PRG# 0263*/ OBSERVACAO, OBSERVACAO_NOTA, OBSERVACAO_CORPO_NOTA,
+       OBSERVACAO_CERTIFICADO, OBSERVACAO_FRETE, OBSERVACAO_PEDIDO, OBSERVACAO_NOTA_REMESSA, SEQUENCIAL_PEDIDO
+  FROM VARNO_VEN.PEDIDO
+ WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO
+UNION ALL
+SELECT ' ', ' ', ' ', ' ', ' ', ' ', ' ', :SEQUENCIAL_PEDIDO
+  FROM DUAL
+ WHERE NOT EXISTS (SELECT 1 FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO))";
+
+const char* const kUpdateObservacoes = R"(UPDATE /*PRG# 0263*/ VARNO_VEN.PEDIDO SET
+   OBSERVACAO = :OBSERVACAO, OBSERVACAO_NOTA = :OBSERVACAO_NOTA, OBSERVACAO_CORPO_NOTA = :OBSERVACAO_CORPO_NOTA,
+   OBSERVACAO_CERTIFICADO = :OBSERVACAO_CERTIFICADO, OBSERVACAO_FRETE = :OBSERVACAO_FRETE,
+   OBSERVACAO_PEDIDO = :OBSERVACAO_PEDIDO, OBSERVACAO_NOTA_REMESSA = :OBSERVACAO_NOTA_REMESSA
+ WHERE SEQUENCIAL_PEDIDO = :OLD_SEQUENCIAL_PEDIDO)";
+
 // Parameter types of the list query (a value left unset still binds with its type).
 void declaraParametrosLista(db::Query& q) {
   for (const char* n : {"CODIGO_EMPRESA", "SOMENTE_AGUARDANDO_LIBERACAO", "CONSULTA", "REGIAO_VENDA",
@@ -382,6 +458,7 @@ std::function<void(TF_DigitacaoPedido&)> TF_DigitacaoPedido::AbreAlteracaoPedido
 std::function<void(TF_DigitacaoPedido&)> TF_DigitacaoPedido::AbreNovoPedido = telaIndisponivel;
 std::function<void(TF_DigitacaoPedido&)> TF_DigitacaoPedido::AbreCancelamentoPedido = telaIndisponivel;
 std::function<void(TF_DigitacaoPedido&)> TF_DigitacaoPedido::AbreGerarRomaneio = telaIndisponivel;
+std::function<void()> TF_DigitacaoPedido::ZeraIndicePedido = [] {};
 
 TF_DigitacaoPedido::TF_DigitacaoPedido(QWidget* parent)
     : forms::TF_EntryGrid5(parent),
@@ -391,7 +468,9 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QWidget* parent)
       Q_VerificaPermissao("Data_Base"),
       Q_Funcionario("Data_Base"),
       Q_ItemPedido("Data_Base"),
-      DS_ItemPedido(&Q_ItemPedido, this) {
+      DS_ItemPedido(&Q_ItemPedido, this),
+      Q_Observacoes("Data_Base"),
+      DS_Observacoes(&Q_Observacoes, this) {
   setObjectName(QStringLiteral("F_DigitacaoPedido"));
   setWindowTitle(QString::fromUtf8("Digitação Pedido Venda"));
 
@@ -400,6 +479,21 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QWidget* parent)
   declaraParametrosLista(MainTable);
   MainTable.afterOpen = [this](db::Dataset& d) { MainTableAfterOpen(d); };
   MainTable.beforeEdit = [this](db::Dataset&) { vSelecao = false; };
+  MainTable.afterInsert = [this](db::Dataset& d) { MainTableAfterInsert(d); };
+  MainTable.beforeDelete = [this](db::Dataset& d) { MainTableBeforeDelete(d); };
+  MainTable.afterCancel = [this](db::Dataset& d) { MainTableAfterCancel(d); };
+  MainTable.setKeyFields("SEQUENCIAL_PEDIDO");
+  UPD_MainTable.insertSql().setText(kInsertPedido);
+  UPD_MainTable.modifySql().setText(kUpdatePedido);
+  UPD_MainTable.deleteSql().setText(kDeletePedido);
+
+  Q_Observacoes.setName("Q_Observacoes");
+  Q_Observacoes.sql().setText(kSqlObservacoes);
+  Q_Observacoes.paramByName("SEQUENCIAL_PEDIDO").setDataType(db::FieldType::Float);
+  Q_Observacoes.setCachedUpdates(true);
+  Q_Observacoes.setUpdateObject(&UPD_Observacoes);
+  UPD_Observacoes.modifySql().setText(kUpdateObservacoes);
+  Q_Observacoes.afterPost = [this](db::Dataset& d) { Q_ObservacoesAfterPost(d); };
 
   Q_Empresa.setName("Q_Empresa");
   Q_Empresa.sql().setText(
@@ -983,6 +1077,154 @@ void TF_DigitacaoPedido::carregaItensPedidos() {
   substituiMarcador(Q_ItemPedido, "/*FILTRO*/",
                     " AND IT.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM VARNO.CLAUSULA_IN WHERE CHAVE = 2) ");
   Q_ItemPedido.open();
+}
+
+// ------------------------------------------------------------------ the order row
+
+void TF_DigitacaoPedido::MainTableAfterInsert(db::Dataset& d) {
+  if (ZeraIndicePedido) ZeraIndicePedido();
+  Log.clear();
+  const double empresa = empresaSelecionada();
+  std::string sequencia = common::RetornaValorCampo("VARNO_VEN.PARAMETROS", "SQ_PEDIDO", "CODIGO_EMPRESA", "",
+                                                    db::Value(empresa))
+                              .asString();
+  if (QString::fromStdString(sequencia).trimmed().isEmpty()) sequencia = "Varno_Ven.SQ_Pedido";
+  vExibirQtdeNegociadaMixProduto = false;
+  vQtdeNegociadaPorItem = false;
+  const double chave = common::ProximoSequencial(sequencia);
+  auto campo = [&d](const char* n) -> db::Field& { return d.fieldByName(n); };
+  campo("SEQUENCIAL_PEDIDO").setValue(db::Value(chave));
+  campo("CODIGO_EMPRESA").setValue(db::Value(empresa));
+  campo("USUARIO_DIGITACAO").setValue(db::Value(common::RetornaUsuario()));
+  campo("SEQUENCIAL_REGIAO_VENDA").setValue(db::Value(static_cast<double>(RegVenda().toLongLong())));
+  const QString equipe = EqpVenda().trimmed();
+  if (vFiltro_digitacao_pedido == "E" && !equipe.isEmpty() && equipe != "0") {
+    campo("CODIGO_EQUIPE_VENDA").setValue(db::Value(equipe.toDouble()));
+    campo("ID_EQUIPE_VENDA")
+        .setValue(common::RetornaValorCampo("VARNO_VEN.EQUIPE_VENDA", "ID_EQUIPE_VENDA", "CODIGO_EQUIPE_VENDA", "",
+                                            db::Value(equipe.toStdString())));
+    campo("DESCRICAO_EQUIPE_VENDA").setValue(db::Value(lblEqpVenda->text().toStdString()));
+  }
+  campo("MERCADO").setValue(db::Value("I"));
+  campo("SITUACAO").setValue(db::Value("A"));
+  const db::DateTime agora = common::RetornaDataHoraServidor();
+  campo("DATA_CHEGADA").setValue(db::Value(agora.date()));
+  campo("CRIACAO").setValue(db::Value(agora.format("dd/mm/yyyy hh:nn:ss")));
+  // never an issue date before the period the list shows
+  const db::DateTime inicio = deQDate(Data->date());
+  campo("DATA_EMISSAO").setValue(db::Value(agora.date().days >= inicio.days ? agora.date() : inicio));
+  campo("PERCENTUAL_FATURAMENTO").setValue(db::Value("0"));
+  campo("PERCENTUAL_RECEBIMENTO").setValue(db::Value("0"));
+  campo("NUMERO_PEDIDO").setValue(db::Value(chaveTexto(chave).toStdString()));
+  campo("ORDEM_CARREGAMENTO").setValue(db::Value(0.0));
+  campo("REGIAO_VENDA").setValue(db::Value(lbRegiaoVenda->text().toStdString()));
+  campo("TIPO_FRETE").setValue(db::Value("C"));
+  for (const char* n : {"DESCONTO_PROMOCIONAL", "DESCONTO_ESPECIAL", "DESCONTO_DUPLICATA", "PEDIDO_PLATAFORMA",
+                        "VALOR_FRETE", "DISTRIBUICAO_REDE", "FECHADO", "COBRAR_FRETE_VENDA", "REENTREGA"})
+    campo(n).setValue(db::Value(0.0));
+  campo("SITUACAO_PED").setValue(db::Value("Incompleto"));
+  if (!Q_Empresa.isEmpty()) campo("CODIGO_MODALIDADE_FRETE").setValue(Q_Empresa.fieldByName("CODIGO_MODALIDADE_FRETE").value());
+  campo("DESCRICAO_CARTAO_SITUACAO").setValue(db::Value(QString::fromUtf8("Aguardando geração do link.").toStdString()));
+  if (origem == "BO" && CODIGO_CLIENTE_REFATURAMENTO > 0)
+    campo("CODIGO_ENTIDADE_CLIENTE").setValue(db::Value(CODIGO_CLIENTE_REFATURAMENTO));
+  marcaOrigemPedido(d);
+  if (v_controla_numeracao_pedido == 1) {
+    const double ocorrencia = common::ProximoSequencial("VARNO_VEN.SQ_OCORRENCIA_PEDIDO");
+    db::withQuery([&](db::Query& q) {
+      q.sql().setText(
+          "INSERT /*PRG# 0263*/ INTO VARNO_VEN.OCORRENCIA_PEDIDO (ID_OCORRENCIA_PEDIDO, SEQUENCIAL_PEDIDO,\n"
+          "       CODIGO_EMPRESA, DATA_ULT_ALTERACAO, STATUS_PEDIDO, USUARIO_ULT_ALT_PEDIDO, STATUS_FATURAMENTO,\n"
+          "       DATA_PEDIDO)\n"
+          "VALUES (:ID_OCORRENCIA_PEDIDO, :SEQUENCIAL_PEDIDO, :CODIGO_EMPRESA, SYSDATE, 0, :USUARIO, 0, SYSDATE)");
+      q.paramByName("ID_OCORRENCIA_PEDIDO").setAsFloat(ocorrencia);
+      q.paramByName("SEQUENCIAL_PEDIDO").setAsFloat(chave);
+      q.paramByName("CODIGO_EMPRESA").setAsFloat(empresa);
+      q.paramByName("USUARIO").setAsString(common::RetornaUsuario());
+      q.execSql();
+    });
+  }
+  verificaPedidoPedentes();
+  verificaPedidoEntregaFutura();
+}
+
+void TF_DigitacaoPedido::marcaOrigemPedido(db::Dataset& d) {
+  if (origem == "BO") d.fieldByName("ORIGEM").setValue(db::Value("R"));
+}
+
+void TF_DigitacaoPedido::MainTableBeforeDelete(db::Dataset& d) {
+  const double chave = d.fieldByName("SEQUENCIAL_PEDIDO").asFloat();
+  db::withQuery([&](db::Query& q) {
+    q.sql().setText("DELETE /*PRG# 0263*/ FROM VARNO_MAT.INUTILIZACAO_NFE WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO");
+    q.paramByName("SEQUENCIAL_PEDIDO").setAsFloat(chave);
+    q.execSql();
+  });
+}
+
+void TF_DigitacaoPedido::MainTableAfterCancel(db::Dataset&) {
+  if (Q_Observacoes.active() && Q_Observacoes.isEditing()) Q_Observacoes.cancel();
+}
+
+void TF_DigitacaoPedido::Q_ObservacoesAfterPost(db::Dataset& d) {
+  d.applyUpdates();
+  d.commitUpdates();
+}
+
+namespace {
+// Open orders of the session user's agent typed before today (alerts of a new order).
+const char* const kSqlPedidosPendentes = R"(SELECT /*PRG# 0263*/ PEDIDO.SEQUENCIAL_PEDIDO,
+       GREATEST(TRUNC(NVL(PEDIDO.DATA_ENTREGA, PEDIDO.DATA_EMISSAO))
+                + NVL(NVL(EXCECAO.DIAS_CANCELAMENTO, PARAMETROS.DIAS_CANCELAMENTO_PEDIDO), 0)
+                - TRUNC(SYSDATE), 0) DIAS
+  FROM VARNO_VEN.PEDIDO PEDIDO
+  JOIN VARNO_VEN.REPRESENTANTE REPRESENTANTE ON REPRESENTANTE.CODIGO_REPRESENTANTE = PEDIDO.CODIGO_REPRESENTANTE
+  JOIN VARNO_RH.FUNCIONARIO FUNC ON FUNC.ID_ENTIDADE = REPRESENTANTE.ID_ENTIDADE AND FUNC.USERNAME = USER
+  LEFT JOIN VARNO_VEN.PARAMETROS PARAMETROS ON PARAMETROS.CODIGO_EMPRESA = PEDIDO.CODIGO_EMPRESA
+  LEFT JOIN VARNO_VEN.PARAMETROS_EXCECAO_AGENTE_CAN EXCECAO
+    ON EXCECAO.CODIGO_EMPRESA = PEDIDO.CODIGO_EMPRESA AND EXCECAO.CODIGO_REPRESENTANTE = PEDIDO.CODIGO_REPRESENTANTE
+ WHERE PEDIDO.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND PEDIDO.SITUACAO IN ('E', 'A')
+   AND PEDIDO.SEQUENCIAL_ROMANEIO IS NULL
+   AND /*CONDICAO*/
+ ORDER BY PEDIDO.SEQUENCIAL_PEDIDO)";
+}  // namespace
+
+void TF_DigitacaoPedido::verificaPedidoPedentes() {
+  if (!Q_Parametros.active()) abreParametros();
+  if (Q_Parametros.isEmpty() || Q_Parametros.fieldByName("EMITIR_ALERTA_PEDIDO_PENDENTE").asFloat() != 1) return;
+  const std::optional<int64_t> dias = db::withQuery([&](db::Query& q) -> std::optional<int64_t> {
+    q.sql().setText(QString::fromUtf8(kSqlPedidosPendentes)
+                        .replace("/*CONDICAO*/", "PEDIDO.DATA_EMISSAO < TRUNC(SYSDATE)")
+                        .toStdString());
+    q.paramByName("CODIGO_EMPRESA").setAsFloat(empresaSelecionada());
+    q.open();
+    if (q.isEmpty()) return std::nullopt;
+    return q.fieldByName("DIAS").asInteger();
+  });
+  if (!dias) return;
+  QString texto = QString::fromUtf8(
+      "Atenção! Existem pedidos pendentes digitados em dias anteriores, verifique para atualizar as infromações.");
+  if (Q_Parametros.fieldByName("CANCELAR_AUT_PEDIDOS").asFloat() == 1)
+    texto += QString::fromUtf8(" Não havendo atualizações o pedido será cancelado em ") + QString::number(*dias) +
+             " dias!";
+  ui::prompts().warning(texto);
+}
+
+void TF_DigitacaoPedido::verificaPedidoEntregaFutura() {
+  if (!Q_Parametros.active()) abreParametros();
+  if (Q_Parametros.isEmpty() || Q_Parametros.fieldByName("EMITIR_ALERT_PEDIDO_DT_FUTURA").asFloat() != 1) return;
+  const bool existe = db::withQuery([&](db::Query& q) {
+    q.sql().setText(QString::fromUtf8(kSqlPedidosPendentes)
+                        .replace("/*CONDICAO*/",
+                                 "TRUNC(PEDIDO.DATA_CRIACAO) < TRUNC(SYSDATE)\n"
+                                 "   AND PEDIDO.DATA_ENTREGA > TRUNC(SYSDATE)")
+                        .toStdString());
+    q.paramByName("CODIGO_EMPRESA").setAsFloat(empresaSelecionada());
+    q.open();
+    return !q.isEmpty();
+  });
+  if (existe)
+    ui::prompts().warning(QString::fromUtf8("Atenção! Existem pedidos digitados em dias anteriores com data entrega "
+                                            "futura, verifique os pedidos para evitar futuros problemas!"));
 }
 
 void TF_DigitacaoPedido::Q_ItemPedidoBeforeOpen(db::Dataset&) {

@@ -89,6 +89,9 @@ class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
   db::Query Q_Funcionario;
   db::Query Q_ItemPedido;
   ui::DataSource DS_ItemPedido;
+  db::Query Q_Observacoes;  // the order's seven notes; each post is applied at once
+  ui::DataSource DS_Observacoes;
+  db::UpdateSql UPD_Observacoes;
 
   QComboBox* ComboEmpresa = nullptr;   // item data: CODIGO_EMPRESA
   QComboBox* ComboTipoData = nullptr;  // 0 "Emitidos", 1 "Faturados"
@@ -160,6 +163,9 @@ class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
 
   void BuscaPermissaoUsuario();
   void verificaTodasSituacoes();
+  // The alerts shown when a new order starts (information only).
+  void verificaPedidoPedentes();
+  void verificaPedidoEntregaFutura();
   // The company of ComboEmpresa (0 when none).
   double empresaSelecionada() const;
   void selecionaEmpresa(double codigoEmpresa);
@@ -178,6 +184,10 @@ class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
   void cb_somente_aguardando_liberacaoClick();
   void cxButton1Click();
   void MainTableAfterOpen(db::Dataset& d);
+  void MainTableAfterInsert(db::Dataset& d);
+  void MainTableBeforeDelete(db::Dataset& d);
+  void MainTableAfterCancel(db::Dataset& d);
+  void Q_ObservacoesAfterPost(db::Dataset& d);
   void Q_EmpresaAfterOpen(db::Dataset& d);
   void Q_EmpresaAfterScroll(db::Dataset& d);
   void Q_ItemPedidoBeforeOpen(db::Dataset& d);
@@ -191,6 +201,8 @@ class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
   static std::function<void(TF_DigitacaoPedido&)> AbreCancelamentoPedido;
   // The list's manifest action ("&Gerar Romaneio").
   static std::function<void(TF_DigitacaoPedido&)> AbreGerarRomaneio;
+  // Run first when a new order starts: the editor resets its current price index.
+  static std::function<void()> ZeraIndicePedido;
 
  private:
   QString SqlItemPedido;
@@ -201,6 +213,7 @@ class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
   bool tipoNomeRazao_ = false;
 
   void abreParametros();
+  void marcaOrigemPedido(db::Dataset& d);
   void habilitaFiltrosPeriodo();
   void carregaItensPedidos();
   void atualizaBotaoCancela();

@@ -422,6 +422,100 @@ TEST_F(DigitacaoPedido, FreightModalitiesOfAManifest) {
                   "WHERE sequencial_pedido IN (1001, 1002, 1003);");
 }
 
+// ---- the order row held for the editor
+
+TEST_F(DigitacaoPedido, NewOrderDefaultsAndHeaderStatements) {
+  TF_DigitacaoPedido& f = *form_;
+  ScriptedPrompts prompts;  // no alert for this company
+  busca(cpNumeroPedido, opIgual, "1009");
+  const QDate inicio = QDate::currentDate().addDays(5);
+  f.Data->setDate(inicio);  // a list that starts in the future
+  db::Query& q = f.MainTable;
+  q.insert();
+  const int64_t chave = q.fieldByName("SEQUENCIAL_PEDIDO").asInteger();
+  EXPECT_EQ(db::scalar("SELECT last_value FROM varno_ven.sq_pedido").asInteger(), chave);
+  EXPECT_EQ(q.fieldByName("NUMERO_PEDIDO").asString(), std::to_string(chave));
+  EXPECT_EQ(q.fieldByName("CODIGO_EMPRESA").asInteger(), 801);
+  EXPECT_EQ(q.fieldByName("USUARIO_DIGITACAO").asString(), "VENDEDOR");
+  EXPECT_EQ(q.fieldByName("SITUACAO").asString(), "A");
+  EXPECT_EQ(q.fieldByName("MERCADO").asString(), "I");
+  EXPECT_EQ(q.fieldByName("TIPO_FRETE").asString(), "C");
+  EXPECT_EQ(q.fieldByName("FECHADO").asInteger(), 0);
+  EXPECT_EQ(q.fieldByName("SITUACAO_PED").asString(), "Incompleto");
+  EXPECT_EQ(q.fieldByName("SEQUENCIAL_REGIAO_VENDA").asInteger(), 0);
+  EXPECT_EQ(q.fieldByName("DATA_EMISSAO").asDateTime().format("dd/mm/yyyy"),
+            inicio.toString("dd/MM/yyyy").toStdString());
+  EXPECT_TRUE(q.fieldByName("ORIGEM").isNull());
+  // the hidden form never read the numbering control: no occurrence row
+  EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM varno_ven.ocorrencia_pedido").asInteger(), 0);
+
+  for (auto [n, v] : std::initializer_list<std::pair<const char*, double>>{
+           {"SEQUENCIAL_CATEGORIA_PEDIDO", 1}, {"CODIGO_CLIENTE", 1}, {"SEQUENCIAL_TABELA_PRECO", 1},
+           {"SEQUENCIAL_CONDICAO_PAGAMENTO", 1}, {"CODIGO_REPRESENTANTE", 1}, {"ID_ESPECIE_COBRANCA", 1},
+           {"SEQUENCIAL_REGIAO_VENDA", 1}})
+    q.fieldByName(n).setValue(db::Value(v));
+  q.post();
+  q.applyUpdates();
+  q.commitUpdates();
+  const std::string onde = " FROM varno_ven.pedido WHERE sequencial_pedido = " + std::to_string(chave);
+  EXPECT_EQ(db::scalar("SELECT pedido_cliente" + onde).asString(), "S/N");
+  EXPECT_EQ(db::scalar("SELECT desconto_concedido" + onde).asFloat(), 0);
+  EXPECT_EQ(db::scalar("SELECT situacao" + onde).asString(), "A");
+
+  // a change never touches status, number, company, origin or closing
+  test::superExec("UPDATE varno_ven.pedido SET situacao = 'E', fechado = 1 WHERE sequencial_pedido = " +
+                  std::to_string(chave));
+  q.edit();
+  q.fieldByName("PEDIDO_CLIENTE").setValue(db::Value("PC-9"));
+  q.fieldByName("SITUACAO").setValue(db::Value("C"));
+  q.post();
+  q.applyUpdates();
+  q.commitUpdates();
+  EXPECT_EQ(db::scalar("SELECT pedido_cliente" + onde).asString(), "PC-9");
+  EXPECT_EQ(db::scalar("SELECT situacao || fechado" + onde).asString(), "E1");
+
+  // deleting removes the reserved invoice numbers first
+  test::superExec("INSERT INTO varno_mat.inutilizacao_nfe (id_inutilizacao, sequencial_pedido, numero_nota) VALUES "
+                  "(1, " + std::to_string(chave) + ", 55), (2, 1009, 56);");
+  q.remove();
+  q.applyUpdates();
+  q.commitUpdates();
+  EXPECT_EQ(db::scalar("SELECT COUNT(*)" + onde).asInteger(), 0);
+  EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM varno_mat.inutilizacao_nfe").asInteger(), 1);
+}
+
+TEST_F(DigitacaoPedido, CompanySequenceReinvoicingOriginAndPendingAlert) {
+  test::superExec(R"(
+    CREATE SEQUENCE varno_ven.sq_pedido_801 START 70000;
+    GRANT USAGE, SELECT ON SEQUENCE varno_ven.sq_pedido_801 TO "VARNO_USER";
+    UPDATE varno_ven.parametros SET sq_pedido = 'VARNO_VEN.SQ_PEDIDO_801', emitir_alerta_pedido_pendente = 1,
+           cancelar_aut_pedidos = 1, dias_cancelamento_pedido = 45 WHERE codigo_empresa = 801;
+    UPDATE varno_rh.funcionario SET id_entidade = 1 WHERE username = 'VENDEDOR';
+  )");
+  TF_DigitacaoPedido f;  // parameters read at creation
+  f.selecionaEmpresa(801);
+  f.ComboEmpresaCloseUp();
+  f.origem = "BO";
+  f.CODIGO_CLIENTE_REFATURAMENTO = 12;
+  ScriptedPrompts prompts;
+  // order 1020 was typed 40 days ago: 45 days to cancel leave 5
+  prompts.expect(QString::fromUtf8("Atenção! Existem pedidos pendentes digitados em dias anteriores, verifique para "
+                                   "atualizar as infromações. Não havendo atualizações o pedido será cancelado em 5 "
+                                   "dias!"),
+                 ui::mrOk, ui::MsgKind::Warning);
+  f.MainTable.insert();
+  prompts.verify();
+  EXPECT_EQ(f.MainTable.fieldByName("SEQUENCIAL_PEDIDO").asInteger(), 70000);
+  EXPECT_EQ(f.MainTable.fieldByName("CODIGO_ENTIDADE_CLIENTE").asInteger(), 12);
+  EXPECT_EQ(f.MainTable.fieldByName("ORIGEM").asString(), "R");
+  f.MainTable.cancel();
+  test::superExec(R"(
+    UPDATE varno_ven.parametros SET sq_pedido = NULL, emitir_alerta_pedido_pendente = 0, cancelar_aut_pedidos = 0
+     WHERE codigo_empresa = 801;
+    UPDATE varno_rh.funcionario SET id_entidade = NULL WHERE username = 'VENDEDOR';
+  )");
+}
+
 // ---- overdue customers
 
 class ClienteInadimplente : public DigitacaoPedido {
