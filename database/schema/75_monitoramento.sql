@@ -110,7 +110,23 @@ CREATE TABLE IF NOT EXISTS varno_pcp.lote_entrada (
   codigo_sif          varchar(20),
   id_tabela_pcp       numeric(10),
   id_pallet_expedicao varchar(30),
-  tara_total          numeric(12,3)
+  tara_total          numeric(12,3),
+  id_item_recepcao_produto numeric(10)   -- batch of a received product; null when made in-house
+);
+
+-- Raw material of a batch: the production orders of its production table, or the received item.
+CREATE TABLE IF NOT EXISTS varno_pcp.ordem_producao (
+  id_ordem_producao numeric(10) PRIMARY KEY,
+  id_tabela_pcp     numeric(10),
+  data_abate        oracle.date,
+  sif               varchar(20)
+);
+CREATE INDEX IF NOT EXISTS ordem_producao_tabela_idx ON varno_pcp.ordem_producao (id_tabela_pcp);
+CREATE TABLE IF NOT EXISTS varno_ven.item_recepcao_produto (
+  id_item_recepcao_produto numeric(10) PRIMARY KEY,
+  codigo_produto           varchar(20),
+  data_abate               oracle.date,
+  sif                      varchar(20)
 );
 CREATE TABLE IF NOT EXISTS varno_ven.item_pedido_lote (
   id_item_pedido_lote    numeric(10) PRIMARY KEY,
@@ -180,6 +196,6 @@ RESET ROLE;
 
 GRANT SELECT, INSERT, UPDATE, DELETE ON varno_ven.local_entrega, varno_fin.representante, varno_mat.unidade_medida,
   varno_ven.embalagem, varno_ven.produto, varno_ven.produto_ean, varno_ven.item_saida_produto,
-  varno_pcp.lote_entrada, varno_ven.item_pedido_lote, varno_pec.registro_abate, varno.processo_notificacao,
+  varno_pcp.lote_entrada, varno_pcp.ordem_producao, varno_ven.item_recepcao_produto, varno_ven.item_pedido_lote, varno_pec.registro_abate, varno.processo_notificacao,
   varno.auto_texto, varno.notificacao TO "VARNO_USER";
 GRANT USAGE, SELECT ON varno.sq_notificacao TO "VARNO_USER";

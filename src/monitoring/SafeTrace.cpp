@@ -74,6 +74,8 @@ void fillCaixas(db::Connection& c, WireObject& ped, double pedido, bool temRegis
   q.sql().setText(
       "SELECT P.SEQUENCIAL_PEDIDO, NVL(EAN.CODIGO_EAN, PR.CODIGO_BARRA) CODIGO_PRODUTO, PR.DESCRICAO, IPL.PESO, "
       "LE.NUMERO_CAIXA, LE.DATA_PRODUCAO, LE.DATA_ABATE, LE.CODIGO_SIF, LE.ID_PALLET_EXPEDICAO, LE.ID_TABELA_PCP, "
+      "LE.ID_ITEM_RECEPCAO_PRODUTO, OP.DATA_ABATE DATA_ABATE_OP, OP.SIF SIF_OP, IR.DATA_ABATE DATA_ABATE_IR, "
+      "IR.SIF SIF_IR, "
       "N.NOTA_SAIDA, C.CGC, COUNT(1) OVER () QTDE "
       "FROM VARNO_VEN.PEDIDO P "
       "JOIN VARNO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE "
@@ -84,6 +86,9 @@ void fillCaixas(db::Connection& c, WireObject& ped, double pedido, bool temRegis
       "LEFT JOIN VARNO_VEN.PRODUTO_EAN EAN ON EAN.CODIGO_PRODUTO = PR.CODIGO_PRODUTO "
       "  AND EAN.CODIGO_EMPRESA = P.CODIGO_EMPRESA AND EAN.PADRAO = '13' "
       "JOIN VARNO_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO "
+      "LEFT JOIN (SELECT O.ID_TABELA_PCP, MIN(O.DATA_ABATE) DATA_ABATE, MIN(O.SIF) SIF "
+      "  FROM VARNO_PCP.ORDEM_PRODUCAO O GROUP BY O.ID_TABELA_PCP) OP ON OP.ID_TABELA_PCP = LE.ID_TABELA_PCP "
+      "LEFT JOIN VARNO_VEN.ITEM_RECEPCAO_PRODUTO IR ON IR.ID_ITEM_RECEPCAO_PRODUTO = LE.ID_ITEM_RECEPCAO_PRODUTO "
       "WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO "
       "ORDER BY N.SEQUENCIAL_NOTA_SAIDA, IP.SEQUENCIAL_ITEM_PEDIDO, LE.ID_LOTE_ENTRADA");
   q.paramByName("SEQUENCIAL_PEDIDO").setAsFloat(pedido);
@@ -100,11 +105,17 @@ void fillCaixas(db::Connection& c, WireObject& ped, double pedido, bool temRegis
     cx.setText("dataDesossa", dataUtc(q.fieldByName("DATA_PRODUCAO"), true));
     auto lote = std::make_unique<WireObject>("loteDesossa");
     lote->declare("inter", K::Text);
-    // Without slaughter records the batch's own slaughter date and SIF stand in.
-    (void)temRegistroAbate;
-    lote->setText("inter", dataUtc(q.fieldByName("DATA_ABATE"), false));
+    // With slaughter records the batch carries its slaughter; without them it comes from
+    // the raw material: the production order made in-house, or the received item.
+    std::string abate = "DATA_ABATE", sif = "CODIGO_SIF";
+    if (!temRegistroAbate) {
+      bool recebido = !q.fieldByName("ID_ITEM_RECEPCAO_PRODUTO").isNull();
+      if (q.fieldByName("DATA_ABATE").isNull()) abate = recebido ? "DATA_ABATE_IR" : "DATA_ABATE_OP";
+      sif = recebido ? "SIF_IR" : "SIF_OP";
+    }
+    lote->setText("inter", dataUtc(q.fieldByName(abate), false));
     cx.setObject("loteDesossa", std::move(lote));
-    cx.setText("sifFrigorifico", q.fieldByName("CODIGO_SIF").asString());
+    cx.setText("sifFrigorifico", q.fieldByName(sif).asString());
     cx.setText("numeroNota", q.fieldByName("NOTA_SAIDA").asString());
     cx.setText("palete", q.fieldByName("ID_PALLET_EXPEDICAO").asString());
     cx.setInt("cnpjDestino", numero(digitos(q.fieldByName("CGC").asString()), "CNPJ do cliente"));

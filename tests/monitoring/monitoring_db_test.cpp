@@ -118,6 +118,10 @@ class Monitoring : public ::testing::Test {
         " codigo_sif, id_tabela_pcp, id_pallet_expedicao, tara_total) VALUES "
         "(6001, 'CX0001', TIMESTAMP '2026-12-01 10:20:30', DATE '2027-01-30', DATE '2026-11-30', '4321', 88, 'PAL1', 0.5),"
         "(6002, 'CX0002', TIMESTAMP '2026-12-02 11:00:00', DATE '2027-02-01', NULL, '4321', 88, 'PAL1', 0.5);"
+        "INSERT INTO varno_pcp.ordem_producao (id_ordem_producao, id_tabela_pcp, data_abate, sif) VALUES "
+        "(1, 88, DATE '2026-11-28', 'SIF-OP');"
+        "INSERT INTO varno_ven.item_recepcao_produto (id_item_recepcao_produto, codigo_produto, data_abate, sif) "
+        " VALUES (1, 'P1', DATE '2026-11-20', 'SIF-IR');"
         "INSERT INTO varno_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, id_lote_entrada, peso, "
         " quantidade) VALUES (1, 4001, 6001, 10.5, 1), (2, 4001, 6002, 1234.5, 1), (3, 4002, 6001, 3, 1);"
         "INSERT INTO varno.processo_notificacao (id_processo_notificacao, descricao, remetente_default) VALUES "
@@ -326,6 +330,10 @@ TEST_F(Monitoring, TraceabilityDocumentsPerManifestAndOrder) {
   EXPECT_STREQ(caixas[0].child("dataDesossa").text().get(), "2026-12-01 10:20:30 UTC");
   EXPECT_STREQ(caixas[0].child("loteDesossa").child("inter").text().get(), "2026-11-30 UTC");
   EXPECT_STREQ(caixas[0].child("cnpjDestino").text().get(), "12345678000190");
+  // No slaughter records: the raw material tells the slaughter date (when the batch has
+  // none) and the registration.
+  EXPECT_STREQ(caixas[0].child("sifFrigorifico").text().get(), "SIF-OP");
+  EXPECT_STREQ(caixas[1].child("loteDesossa").child("inter").text().get(), "2026-11-28 UTC");
 
   // Regenerating keeps one row per manifest and per order.
   GravarXMLSafeTrace(*conn_, *GerarDadosSafeTrace(*conn_, 0, kRomaneio), kRomaneio);
@@ -339,6 +347,23 @@ TEST_F(Monitoring, TraceabilityDocumentsPerManifestAndOrder) {
   QFile f(dir.filePath("Saida_PED2001.xml"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll().toStdString(), pedido + "\n");
+}
+
+TEST_F(Monitoring, SlaughterDataBySource) {
+  struct Case {
+    std::string setUp, inter, sif;
+  } cases[] = {
+      {"UPDATE varno_pcp.lote_entrada SET id_item_recepcao_produto = 1", "2026-11-20 UTC", "SIF-IR"},
+      {"INSERT INTO varno_pec.registro_abate (id_registro_abate) VALUES (1)", "", "4321"},
+  };
+  for (const auto& c : cases) {
+    test::superExec(c.setUp);
+    auto doc = GerarDadosSafeTrace(*conn_, 2001, kRomaneio);
+    const WireObject& cx = *doc->list("pedidos").at(0)->list("caixas").at(1);  // the batch without its own date
+    EXPECT_EQ(cx.prop("loteDesossa").object->text("inter"), c.inter) << c.setUp;
+    EXPECT_EQ(cx.text("sifFrigorifico"), c.sif) << c.setUp;
+  }
+  test::superExec("DELETE FROM varno_pec.registro_abate; UPDATE varno_pcp.lote_entrada SET id_item_recepcao_produto = NULL");
 }
 
 TEST_F(Monitoring, BadProductCodeFailsTheOrdersData) {
