@@ -46,15 +46,15 @@ CREATE TABLE IF NOT EXISTS varno_fin.especie_cobranca_cliente (
 -- Sales representatives with their commission type ('S','O','R','M').
 CREATE TABLE IF NOT EXISTS varno_ven.representante (
   codigo_representante numeric(10) PRIMARY KEY,
-  nome                 varchar(100) NOT NULL,
-  composicao           varchar(1) DEFAULT 'S'
+  nome_fantasia        varchar(100) NOT NULL
 );
+ALTER TABLE varno_ven.representante ADD COLUMN IF NOT EXISTS composicao varchar(1) DEFAULT 'S';
 
 -- Order: platform orders, shipping forecast, registry status, delivery place, freight modality.
 ALTER TABLE varno_ven.pedido ADD COLUMN IF NOT EXISTS pedido_plataforma numeric(1) DEFAULT 0;
 ALTER TABLE varno_ven.pedido ADD COLUMN IF NOT EXISTS data_embarque oracle.date;
 ALTER TABLE varno_ven.pedido ADD COLUMN IF NOT EXISTS situacao_sintegra varchar(1);
-ALTER TABLE varno_ven.pedido ADD COLUMN IF NOT EXISTS id_local_entrega numeric(10);
+ALTER TABLE varno_ven.pedido ADD COLUMN IF NOT EXISTS sequencial_local_entrega numeric(10);
 ALTER TABLE varno_ven.pedido ADD COLUMN IF NOT EXISTS codigo_modalidade_frete numeric(1);
 
 -- Products (weights, packing, volume).

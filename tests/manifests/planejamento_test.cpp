@@ -1,1 +1,244 @@
-// Day planning placeholder (filled below).
+// The day-planning tab: sectors with pending orders, manifests created from sectors, orders
+// put on and taken off a planned manifest with their loading order, and the list's buttons
+// working on the planned manifest.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <set>
+
+#include "Fixture.h"
+#include "manifests/U_Romaneio.h"
+#include "platform/ui/NumEdit.h"
+#include "platform/ui/testing/ScriptedPrompts.h"
+
+using namespace varno;
+using namespace varno::manifests;
+using namespace varno::manifests::test_support;
+using varno::uitest::ScriptedPrompts;
+
+namespace {
+
+// Sector A (9701) has four countable orders (97160, 97164-97166) and a transfer order
+// (97161); a customer without a sector has 97162; 97163 is still open. Manifest 97170 is
+// planned today with 97169 at loading order 5; 97171 is planned yesterday.
+void semeia() {
+  test::superExec(R"SQL(
+    INSERT INTO varno_fis.empresa (codigo_empresa, razao_social) VALUES (971, 'Frigorifico Teste')
+      ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.parametros (codigo_empresa, frete_padrao) VALUES (971, 3) ON CONFLICT DO NOTHING;
+    UPDATE varno_ven.parametros SET pedido_troca_romaneio = 0 WHERE codigo_empresa = 971;
+    INSERT INTO varno.usuario_empresa (username, codigo_empresa) VALUES ('ADMIN', 971) ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.categoria_pedido (sequencial_categoria_pedido, descricao, operacao)
+      VALUES (9711, 'VENDA TESTE', 'V'), (9712, 'TRANSFERENCIA TESTE', 'T') ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.setor_entrega (id_setor_entrega, codigo_empresa, codigo_setor_entrega, descricao, ativo)
+      VALUES (9701, 971, 'S71', 'SETOR A', 1), (9702, 971, 'S72', 'SETOR VAZIO', 1) ON CONFLICT DO NOTHING;
+    INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia, id_setor_entrega)
+      VALUES (97101, 'Cliente Setor A Ltda', 'Setor A', 9701), (97102, 'Cliente Sem Setor Ltda', 'Sem Setor', NULL)
+      ON CONFLICT DO NOTHING;
+    DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido BETWEEN 97100 AND 97199;
+    DELETE FROM varno_mat.nota_saida WHERE codigo_empresa = 971;
+    DELETE FROM varno_ven.pedido WHERE codigo_empresa = 971;
+    DELETE FROM varno_ven.romaneio WHERE codigo_empresa = 971;
+    INSERT INTO varno_ven.romaneio (sequencial_romaneio, codigo_empresa, data, liberado, situacao, observacoes)
+      VALUES (97170, 971, CURRENT_DATE + time '06:00', 1, 'A', 'PLANEJADO HOJE'),
+             (97171, 971, CURRENT_DATE - 1 + time '06:00', 1, 'A', 'PLANEJADO ONTEM');
+    INSERT INTO varno_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, data_emissao, codigo_cliente,
+                                  sequencial_categoria_pedido, situacao, fechado, sequencial_romaneio,
+                                  ordem_carregamento, usuario_digitacao) VALUES
+      (97160, '160', 971, CURRENT_DATE, 97101, 9711, 'P', 1, NULL, 0, 'ADMIN'),
+      (97161, '161', 971, CURRENT_DATE, 97101, 9712, 'P', 1, NULL, 0, 'ADMIN'),
+      (97162, '162', 971, CURRENT_DATE, 97102, 9711, 'P', 1, NULL, 0, 'ADMIN'),
+      (97163, '163', 971, CURRENT_DATE, 97101, 9711, 'P', 0, NULL, 0, 'ADMIN'),
+      (97164, '164', 971, CURRENT_DATE, 97101, 9711, 'P', 1, NULL, 0, 'ADMIN'),
+      (97165, '165', 971, CURRENT_DATE, 97101, 9711, 'P', 1, NULL, 0, 'ADMIN'),
+      (97166, '166', 971, CURRENT_DATE, 97101, 9711, 'P', 1, NULL, 0, 'ADMIN'),
+      (97169, '169', 971, CURRENT_DATE, 97101, 9711, 'P', 1, 97170, 5, 'ADMIN');
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
+                                       valor_unitario, codigo_unidade, quantidade_faturar)
+      SELECT p.sequencial_pedido, p.sequencial_pedido, 'P1', 10, 2, 'KG', 10 FROM varno_ven.pedido p
+       WHERE p.codigo_empresa = 971;
+  )SQL");
+}
+
+class Planejamento : public RomaneioDb {
+ protected:
+  void SetUp() override {
+    RomaneioDb::SetUp();
+    semeia();
+    conn->execute("SELECT varno_pkg_varno.set_empresa(971)");
+    TF_Romaneio::RestauraHooks();
+    f = std::make_unique<TF_Romaneio>();
+    F_Romaneio = f.get();
+    f->showForm();
+    f->PageControl1->setCurrentWidget(f->tabPlanejamentoDia);
+  }
+  void TearDown() override {
+    f.reset();
+    TF_Romaneio::RestauraHooks();
+    test::superExec("DROP TRIGGER IF EXISTS teste_bloqueia ON varno_ven.pedido");
+    RomaneioDb::TearDown();
+  }
+  static std::set<std::string> setores(db::Dataset& d) {
+    std::set<std::string> out;
+    for (d.first(); !d.eof(); d.next())
+      out.insert(d.fieldByName("DESCRICAO_SETOR").asString() + "=" + d.fieldByName("QTDE_PEDIDO").asString() + "/" +
+                 d.fieldByName("TOTAL_ENTREGAS").asString());
+    return out;
+  }
+  static void marca(db::Dataset& d, const char* campo, double valor) {
+    ASSERT_TRUE(d.locate(campo, db::Value(valor))) << valor;
+    d.edit();
+    d.fieldByName("SELECIONADO").setAsFloat(1);
+    d.post();
+  }
+  std::unique_ptr<TF_Romaneio> f;
+};
+
+TEST_F(Planejamento, SectorsCountClosedOrdersOffManifestsOfAllowedCategories) {
+  EXPECT_EQ(f->edtplanDataBase->date(), QDate::currentDate());
+  EXPECT_EQ(setores(f->Q_SetorEntrega), (std::set<std::string>{"SETOR A=4/1", "Sem Setor Definido=1/1"}));
+  f->rgdplanFiltroSetorEntrega->setCurrentIndex(1);
+  f->AtualizaSetoresEntrega();
+  EXPECT_EQ(setores(f->Q_SetorEntrega),
+            (std::set<std::string>{"SETOR A=4/1", "Sem Setor Definido=1/1", "SETOR VAZIO=0/0"}));
+
+  // The transfer order is not counted but is listed among the sector's orders.
+  ASSERT_TRUE(f->Q_SetorEntrega.locate("ID_SETOR_ENTREGA", db::Value(9701.0)));
+  EXPECT_EQ(coluna(f->Q_PedidoDisponivel, "SEQUENCIAL_PEDIDO"),
+            (std::vector<int>{97160, 97161, 97164, 97165, 97166}));
+  EXPECT_EQ(f->Q_PedidoDisponivel.fieldByName("VALOR_TOTAL").asFloat(), 20);
+  ASSERT_TRUE(f->Q_SetorEntrega.locate("ID_SETOR_ENTREGA", db::Value(0.0)));
+  EXPECT_EQ(coluna(f->Q_PedidoDisponivel, "SEQUENCIAL_PEDIDO"), std::vector<int>{97162});
+  EXPECT_EQ(f->Q_PedidoDisponivel.fieldByName("SETOR_ENTREGA").asString(), "NÃO DEFINDO");
+
+  // Planned manifests: today's only, with the highest loading order.
+  EXPECT_EQ(coluna(f->Q_RomaneioPlanejado, "SEQUENCIAL_ROMANEIO"), std::vector<int>{97170});
+  EXPECT_EQ(f->Q_RomaneioPlanejado.fieldByName("ORDEM_CARREGAMENTO").asFloat(), 5);
+  EXPECT_EQ(f->Q_RomaneioPlanejado.fieldByName("QUANTIDADE_TOTAL").asFloat(), 1);
+  EXPECT_EQ(f->Q_RomaneioPlanejado.fieldByName("VALOR_TOTAL").asFloat(), 20);
+  EXPECT_TRUE(f->cxPageControl1->isTabVisible(1));
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(Planejamento, ManifestsFromMarkedSectorsAreReleasedAndCarryTheSector) {
+  marca(f->Q_SetorEntrega, "ID_SETOR_ENTREGA", 9701);
+  marca(f->Q_SetorEntrega, "ID_SETOR_ENTREGA", 0);
+  ScriptedPrompts p;
+  p.expect("Confirma a geração do(s) romaneio(s) para o(s) Setor(es) Selecionado(s)? ", ui::mrYes,
+           ui::MsgKind::Confirmation);
+  ASSERT_TRUE(f->btnAdicionarRomaneio->isEnabled());
+  f->btnAdicionarRomaneio->click();
+  p.verify();
+  EXPECT_EQ(txt("SELECT string_agg(observacoes || '|' || NVL(id_setor_entrega, 0) || '|' || liberado || '|' || "
+                "situacao || '|' || usuario_visto, ';' ORDER BY observacoes) FROM varno_ven.romaneio "
+                "WHERE codigo_empresa = 971 AND sequencial_romaneio NOT IN (97170, 97171)"),
+            " - Sem Setor Definido|0|1|A|ADMIN;S71 - SETOR A|9701|1|A|ADMIN");
+  EXPECT_EQ(f->Q_RomaneioPlanejado.recordCount(), 3);
+  for (f->Q_SetorEntrega.first(); !f->Q_SetorEntrega.eof(); f->Q_SetorEntrega.next())
+    EXPECT_EQ(f->Q_SetorEntrega.fieldByName("SELECIONADO").asFloat(), 0);
+}
+
+TEST_F(Planejamento, OrdersGetConsecutiveLoadingOrdersAndAFailureSkipsOnlyItsOrder) {
+  test::superExec(
+      "CREATE OR REPLACE FUNCTION public.teste_bloqueia() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+      "IF NEW.sequencial_pedido = 97165 AND NEW.sequencial_romaneio IS NOT NULL THEN "
+      "RAISE EXCEPTION 'pedido bloqueado para teste'; END IF; RETURN NEW; END $$;"
+      "CREATE TRIGGER teste_bloqueia BEFORE UPDATE ON varno_ven.pedido FOR EACH ROW "
+      "EXECUTE FUNCTION public.teste_bloqueia();");
+  ASSERT_TRUE(f->Q_SetorEntrega.locate("ID_SETOR_ENTREGA", db::Value(9701.0)));
+  for (double p : {97164.0, 97165.0, 97166.0}) marca(f->Q_PedidoDisponivel, "SEQUENCIAL_PEDIDO", p);
+  {
+    ScriptedPrompts p;
+    p.expectContaining("pedido bloqueado para teste", ui::mrOk, ui::MsgKind::Error);
+    f->btnAdicionarPedidosRomaneio->click();
+  }
+  EXPECT_EQ(txt("SELECT string_agg(sequencial_pedido || ':' || NVL(sequencial_romaneio, 0) || ':' || "
+                "ordem_carregamento || ':' || NVL(usuario_inclusao_romaneio, '-'), ',' ORDER BY sequencial_pedido) "
+                "FROM varno_ven.pedido WHERE sequencial_pedido IN (97164, 97165, 97166)"),
+            "97164:97170:6:ADMIN,97165:0:0:-,97166:97170:8:ADMIN");
+  EXPECT_EQ(f->Q_RomaneioPlanejado.fieldByName("ORDEM_CARREGAMENTO").asFloat(), 8);
+  EXPECT_FALSE(f->Q_PedidoDisponivel.locate("SEQUENCIAL_PEDIDO", db::Value(97164.0)));
+
+  // The orders sub-tab: loading order first, then moving up and taking off.
+  f->cxPageControl1->setCurrentWidget(f->tabPedidoRomaneioPlanejamento);
+  EXPECT_EQ(coluna(f->Q_PedidoRomaneioPlanejado, "SEQUENCIAL_PEDIDO"), (std::vector<int>{97169, 97164, 97166}));
+  EXPECT_TRUE(f->btnRemoverPedidosRomaneio->isEnabled());
+  EXPECT_FALSE(f->btnAdicionarPedidosRomaneio->isEnabled());
+  ASSERT_TRUE(f->Q_PedidoRomaneioPlanejado.locate("SEQUENCIAL_PEDIDO", db::Value(97166.0)));
+  f->btnAdiantaOrdemPedido->click();
+  EXPECT_EQ(coluna(f->Q_PedidoRomaneioPlanejado, "SEQUENCIAL_PEDIDO"), (std::vector<int>{97169, 97166, 97164}));
+  EXPECT_EQ(f->Q_PedidoRomaneioPlanejado.fieldByName("SEQUENCIAL_PEDIDO").asFloat(), 97166) << "row kept";
+  marca(f->Q_PedidoRomaneioPlanejado, "SEQUENCIAL_PEDIDO", 97169);
+  f->btnRemoverPedidosRomaneio->click();
+  EXPECT_EQ(txt("SELECT NVL(sequencial_romaneio, 0) || ':' || ordem_carregamento || ':' || "
+                "NVL(usuario_inclusao_romaneio, '-') FROM varno_ven.pedido WHERE sequencial_pedido = 97169"),
+            "0:0:-");
+  EXPECT_EQ(num("SELECT ordem_carregamento FROM varno_ven.pedido WHERE sequencial_pedido = 97166"), 6)
+      << "the others keep their loading order";
+}
+
+TEST_F(Planejamento, WithoutPlannedManifestsOrdersCannotBeAdded) {
+  f->edtplanDataBase->setDate(QDate::currentDate().addDays(5));
+  f->edtplanDataBaseExit();
+  EXPECT_TRUE(f->Q_RomaneioPlanejado.isEmpty());
+  EXPECT_FALSE(f->cxPageControl1->isTabVisible(1));
+  ASSERT_TRUE(f->Q_SetorEntrega.locate("ID_SETOR_ENTREGA", db::Value(9701.0)));
+  marca(f->Q_PedidoDisponivel, "SEQUENCIAL_PEDIDO", 97160);
+  ScriptedPrompts p;
+  p.expect("Selecione um romaneio para antes de adicionar o pedido!", ui::mrOk, ui::MsgKind::Error);
+  f->btnAdicionarPedidosRomaneio->click();
+  p.expect("Selecione um romaneio para realizar esta operação!", ui::mrOk, ui::MsgKind::Error);
+  f->B_Altera->click();
+  EXPECT_EQ(num("SELECT NVL(sequencial_romaneio, 0) FROM varno_ven.pedido WHERE sequencial_pedido = 97160"), 0);
+}
+
+TEST_F(Planejamento, MarkingAllNoneAndInverse) {
+  db::Dataset& s = f->Q_SetorEntrega;
+  ASSERT_EQ(s.recordCount(), 2);
+  s.last();
+  const auto marcados = [&] {
+    int n = 0;
+    const db::Field& c = s.fieldByName("SELECIONADO");
+    for (int r = 0; r < s.recordCount(); ++r) n += static_cast<int>(c.asFloatAt(r));
+    return n;
+  };
+  f->MarcaRegistros(s, 0);
+  EXPECT_EQ(marcados(), 2);
+  EXPECT_EQ(s.recNo(), 2) << "current row restored";
+  f->MarcaRegistros(s, 1);
+  EXPECT_EQ(marcados(), 0);
+  s.first();
+  s.edit();
+  s.fieldByName("SELECIONADO").setAsFloat(1);
+  s.post();
+  f->MarcaRegistros(s, 2);
+  EXPECT_EQ(s.fieldByName("SELECIONADO").asFloat(), 0);
+  EXPECT_EQ(marcados(), 1);
+  EXPECT_FALSE(f->Selecionando);
+}
+
+TEST_F(Planejamento, AlterOnThePlanningTabWidensThePeriodToThePlannedManifest) {
+  f->edtplanDataBase->setDate(QDate::currentDate().addDays(-1));
+  f->edtplanDataBaseExit();
+  ASSERT_EQ(coluna(f->Q_RomaneioPlanejado, "SEQUENCIAL_ROMANEIO"), std::vector<int>{97171});
+  double aberto = 0;
+  TF_Romaneio::EditorRomaneio = [&](TF_Romaneio& form, bool novo, const EstadoEditorRomaneio&) {
+    EXPECT_FALSE(novo);
+    aberto = form.Q_Romaneio.fieldByName("SEQUENCIAL_ROMANEIO").asFloat();
+  };
+  f->B_Altera->click();
+  EXPECT_EQ(aberto, 97171);
+  EXPECT_EQ(f->OstrelDateTimeEdit1->date(), QDate::currentDate().addDays(-1));
+  EXPECT_EQ(f->OstrelDateTimeEdit2->date(), QDate::currentDate());
+
+  // A number filter that hides it: refused.
+  f->NumEdit1->setValue(97170);
+  ScriptedPrompts p;
+  p.expect("Romaneio não localizado! Por favor abra a aba Romaneios e altere o romaneio desejado por esta aba.",
+           ui::mrOk, ui::MsgKind::Error);
+  f->B_Altera->click();
+}
+
+}  // namespace

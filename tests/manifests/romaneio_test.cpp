@@ -205,7 +205,7 @@ TEST_F(Romaneio, CancelWithReasonWritesUserTimeAndReason) {
   p.verify();
   r.verify();
   EXPECT_EQ(txt("SELECT situacao || '/' || usuario_cancelamento || '/' || id_motivo_cancelamento || '/' || "
-                "(data_cancelamento IS NOT NULL) FROM varno_ven.romaneio WHERE sequencial_romaneio = 97101"),
+                "CASE WHEN data_cancelamento IS NOT NULL THEN 'true' END FROM varno_ven.romaneio WHERE sequencial_romaneio = 97101"),
             "C/ADMIN/9702/true");
   // The list was reloaded: the manifest left the active ones.
   EXPECT_FALSE(f->Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(97101.0)));
@@ -220,9 +220,9 @@ TEST_F(Romaneio, CancelRefusedWhenOrdersAreLinkedOrTheDialogIsLeft) {
   r.once("F_InformaMotivoCancelamento", [&](ui::Form& form) {
     auto& d = dynamic_cast<TF_InformaMotivoCancelamento&>(form);
     d.DBLKMotivo->setCurrentIndex(d.DBLKMotivo->findData(9701.0));
-    p.expect("Confirma o Cancelamento do Romaneio 97107?", ui::mrYes);
     click(form, "B_OK");
   });
+  p.expect("Confirma o Cancelamento do Romaneio 97107?", ui::mrYes);
   p.expect("Operação não permitida! O Romaneio 97107 possui Pedidos vinculados a ele!\rPor favor, utilize a opção de "
            "Remover Pedidos do Romaneio e repita a operação!",
            ui::mrOk, ui::MsgKind::Error);
@@ -341,7 +341,14 @@ TEST_F(Romaneio, SubScreensNotThereSayItAndOpeningACancelledManifestLocksTheLoad
   f->B_Altera->click();
   EXPECT_TRUE(visto.removerPedido.definido);
   EXPECT_FALSE(visto.removerPedido.valor);
+  EXPECT_FALSE(visto.detalhesCarga.valor);
+  EXPECT_TRUE(visto.montagemCarga.valor) << "its invoice is issued: transshipment may still change";
+  test::superExec("UPDATE varno_mat.nota_saida SET situacao = 'X' WHERE sequencial_nota_saida = 97150");
+  f->B_LocalizaClick();
+  vaiPara(*f, 97106);
+  f->B_Altera->click();
   EXPECT_FALSE(visto.montagemCarga.valor);
+  EXPECT_FALSE(visto.painelPrincipal.valor);
   vaiPara(*f, 97101);
   f->B_Altera->click();
   EXPECT_TRUE(visto.removerPedido.valor);
