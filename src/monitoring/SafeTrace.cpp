@@ -666,4 +666,30 @@ void MarcarEnviadoSafeTrace(db::Connection& c, double romaneio) {
   AtualizarSituacaoSafeTrace(c, "E", romaneio);
 }
 
+bool ExportarXMLSafeTraceAcao(db::Connection& c, ProgressLog& log, double romaneio, double empresa) {
+  ui::FileDialogSpec spec;
+  spec.initialDir = QString::fromStdString(LerConfiguracaoMonitoramento(c, empresa).caminhoExportacaoXml);
+  spec.fileName = QString::fromStdString("XMLIntegracaoSafeTrace_ROM" + key(romaneio));
+  spec.defaultExt = "xml";
+  spec.filter = "XML (*.xml)";
+  std::optional<QString> arquivo = ui::prompts().saveFileName(spec);
+  if (!arquivo) return false;
+  log.AdicionarLinhaProgresso("", kBlack);
+  log.AdicionarLinhaProgresso("Iniciando a geração XML de Integração Safe Trace...", kBlack);
+  try {
+    db::Query q(c);
+    documentosPedidos(q, romaneio, 0);
+    if (q.isEmpty()) {
+      ui::prompts().warning("Atenção! O XML de Integração Safe Trace ainda não foi gerado! ");
+    } else {
+      q.close();
+      std::string lista = ExportarXMLSafeTrace(c, arquivo->toStdString(), romaneio);
+      log.AdicionarLinhaProgresso("Arquivo XML de Integração Safe Trace gerado com sucesso! \n" + lista, kGreen);
+    }
+  } catch (const std::exception& e) {
+    log.AdicionarLinhaProgresso(std::string("Falha na geração do arquivo! ") + e.what(), kRed);
+  }
+  return true;
+}
+
 }  // namespace varno::monitoring

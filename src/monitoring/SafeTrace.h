@@ -83,5 +83,8 @@ void GerarNotificacaoFalhaSafeTrace(db::Connection& c, const std::string& destin
 void RegerarXMLSafeTrace(db::Connection& c, ProgressLog& log, double romaneio);
 void EnviarXMLSafeTrace(db::Connection& c, ProgressLog& log, double romaneio, double empresa);
 void MarcarEnviadoSafeTrace(db::Connection& c, double romaneio);
+// Asks for the file (initial folder CAMINHO_EXPORTACAO_XML, name from the manifest number)
+// and writes one file per stored order document. Returns false when the user cancelled.
+bool ExportarXMLSafeTraceAcao(db::Connection& c, ProgressLog& log, double romaneio, double empresa);
 
 }  // namespace varno::monitoring

@@ -471,6 +471,18 @@ TEST_F(Monitoring, TraceabilityActionsLogAndAsk) {
   EXPECT_EQ(s.descricao, "Enviado");
   EXPECT_TRUE(UtilizaSafeTrace(*conn_, kEmpresa, kRomaneio));
   EXPECT_FALSE(UtilizaSafeTrace(*conn_, kEmpresa, 9999));
+
+  QTemporaryDir dir;
+  prompts.expectSaveFile(dir.filePath("Romaneio.xml"));
+  EXPECT_TRUE(ExportarXMLSafeTraceAcao(*conn_, log, kRomaneio, kEmpresa));
+  EXPECT_TRUE(log.has(dir.filePath("Romaneio_PED2001.xml").toStdString(), "#008000"));
+  prompts.expectSaveFile(std::nullopt);
+  EXPECT_FALSE(ExportarXMLSafeTraceAcao(*conn_, log, kRomaneio, kEmpresa));
+  // Nothing stored yet for the child manifest's order: a warning, no file.
+  prompts.expectSaveFile(dir.filePath("Filho.xml"));
+  prompts.expect("Atenção! O XML de Integração Safe Trace ainda não foi gerado! ");
+  ExportarXMLSafeTraceAcao(*conn_, log, kRomaneioFilho, kEmpresa);
+  EXPECT_FALSE(QFile::exists(dir.filePath("Filho_PED2004.xml")));
   prompts.verify();
 }
 
