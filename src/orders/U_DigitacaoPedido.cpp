@@ -762,6 +762,9 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QWidget* parent)
   for (QCheckBox* cb : caixasSituacao()) SetClickHandler(cb, [this, cb] { cbSituacaoClick(cb); });
   SetClickHandler(cb_somente_aguardando_liberacao, [this] { cb_somente_aguardando_liberacaoClick(); });
   SetClickHandler(cxButton1, [this] { cxButton1Click(); });
+  SetClickHandler(btnPesquisaCliente, [this] { btnPesquisaClienteClick(); });
+  SetClickHandler(btnPesqEquipeVendas, [this] { btnPesqEquipeVendasClick(); });
+  SetClickHandler(btnPesqRegiaoVenda, [this] { btnPesqRegiaoVendaClick(); });
   ui::connectGuarded(ComboEmpresa, &QComboBox::activated, this, [this](int) { ComboEmpresaCloseUp(); });
   ui::connectGuarded(ComboCampo, &QComboBox::activated, this, [this](int) { ComboCampoCloseUp(); });
   ui::connectGuarded(ComboPeriodo, &QComboBox::activated, this, [this](int) { ComboPeriodoCloseUp(); });
@@ -1393,6 +1396,49 @@ void TF_DigitacaoPedido::cb_somente_aguardando_liberacaoClick() { B_LocalizaClic
 void TF_DigitacaoPedido::cxButton1Click() {
   if (ui::prompts().confirm(QString::fromUtf8("Deseja salvar as personalização de filtros da tela?")))
     common::GravaPreferenciaUsuario(objectName(), gbSituacoes);
+}
+
+void TF_DigitacaoPedido::pesquisaValor(const QString& sql) {
+  std::unique_ptr<forms::TF_PesquisaGlobal5> propria;
+  forms::TF_PesquisaGlobal5* dialogo = forms::F_PesquisaGlobal5;
+  if (!dialogo) {
+    propria = std::make_unique<forms::TF_PesquisaGlobal5>(this);
+    dialogo = propria.get();
+  }
+  const db::Value v = dialogo->Open(sql, 1, 2, 1, forms::pgWordSearch, QString());
+  if (v.isNull()) return;
+  double numero = 0;
+  Word_Search->setText(v.toFloat(numero) ? chaveTexto(numero) : QString::fromStdString(v.asString()));
+  Word_SearchExit();
+}
+
+void TF_DigitacaoPedido::btnPesquisaClienteClick() {
+  pesquisaValor(tipoNomeRazao_
+                    ? QString::fromUtf8("SELECT DISTINCT CODIGO_CLIENTE \"Código\", RAZAO_SOCIAL \"Razão Social\"\n"
+                                        "  FROM VARNO_FIN.CLIENTE")
+                    : QString::fromUtf8("SELECT DISTINCT CODIGO_CLIENTE \"Código\", NOME_FANTAZIA \"Nome Fantasia\"\n"
+                                        "  FROM VARNO_FIN.CLIENTE"));
+}
+
+void TF_DigitacaoPedido::btnPesqEquipeVendasClick() {
+  pesquisaValor(QString::fromUtf8(
+      "SELECT E.CODIGO_EQUIPE_VENDA \"Código\", E.DESCRICAO \"Descrição\"\n"
+      "  FROM VARNO_VEN.EQUIPE_VENDA E, VARNO_VEN.EQUIPE_VENDA_USUARIO U\n"
+      " WHERE E.ID_EQUIPE_VENDA = U.ID_EQUIPE_VENDA AND U.USERNAME = USER\n"
+      " ORDER BY E.DESCRICAO"));
+}
+
+void TF_DigitacaoPedido::btnPesqRegiaoVendaClick() {
+  const bool todas = !Q_VerificaPermissao.isEmpty() &&
+                     Q_VerificaPermissao.fieldByName("VISUALIZAR_PEDIDOS").asFloat() != 0;
+  pesquisaValor(QString::fromUtf8(
+                    "SELECT 0 \"Código\", '< Todas >' \"Nome\" FROM DUAL\n"
+                    "UNION ALL\n") +
+                (todas ? QString::fromUtf8("SELECT R.SEQUENCIAL_REGIAO_VENDA, R.DESCRICAO FROM VARNO_FIN.REGIAO_VENDA R")
+                       : QString::fromUtf8("SELECT R.SEQUENCIAL_REGIAO_VENDA, R.DESCRICAO\n"
+                                           "  FROM VARNO_FIN.REGIAO_VENDA R, VARNO_FIN.REGIAO_USUARIO U\n"
+                                           " WHERE R.SEQUENCIAL_REGIAO_VENDA = U.SEQUENCIAL_REGIAO_VENDA\n"
+                                           "   AND U.USERNAME = USER")));
 }
 
 }  // namespace varno::orders

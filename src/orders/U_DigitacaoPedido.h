@@ -183,6 +183,9 @@ class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
   void cbSituacaoClick(QCheckBox* box);
   void cb_somente_aguardando_liberacaoClick();
   void cxButton1Click();
+  void btnPesquisaClienteClick();
+  void btnPesqEquipeVendasClick();
+  void btnPesqRegiaoVendaClick();
   void MainTableAfterOpen(db::Dataset& d);
   void MainTableAfterInsert(db::Dataset& d);
   void MainTableBeforeDelete(db::Dataset& d);
@@ -220,6 +223,7 @@ class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
   bool pesquisaPorChave() const;
   QList<QCheckBox*> caixasSituacao() const;
   void keyDown(QWidget* target, QKeyEvent* event, bool& handled);
+  void pesquisaValor(const QString& sql);
 };
 
 extern TF_DigitacaoPedido* F_DigitacaoPedido;

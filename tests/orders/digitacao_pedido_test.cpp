@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <map>
 #include <memory>
@@ -12,6 +14,8 @@
 #include "TestDb.h"
 #include "common/RotinasBanco.h"
 #include "common/U_Login_Confirmacao.h"
+#include "forms/U_PesquisaGlobal5.h"
+#include "platform/db/DbError.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -420,6 +424,45 @@ TEST_F(DigitacaoPedido, FreightModalitiesOfAManifest) {
   EXPECT_TRUE(f.ValidaTipoFretePedidoRomaneio(501));
   test::superExec("UPDATE varno_ven.pedido SET sequencial_romaneio = NULL, codigo_modalidade_frete = NULL "
                   "WHERE sequencial_pedido IN (1001, 1002, 1003);");
+}
+
+TEST_F(DigitacaoPedido, CustomerChosenInTheSearchDialogFillsValueAndName) {
+  TF_DigitacaoPedido& f = *form_;
+  f.selecionaEmpresa(801);
+  f.ComboEmpresaCloseUp();
+  f.ComboCampo->setCurrentIndex(cpCliente);
+  f.ComboCampoCloseUp();
+  EXPECT_FALSE(f.pnPesqCliente->isHidden());
+  EXPECT_TRUE(f.pnPesqRegiaoVenda->isHidden());
+  ScriptedModalRunner runner;
+  runner.once("F_PesquisaGlobal5", [](ui::Form& form) {
+    auto& d = static_cast<forms::TF_PesquisaGlobal5&>(form);
+    EXPECT_EQ(d.Query.fieldCount(), 2);
+    EXPECT_TRUE(d.Query.locate(d.Query.fields().at(0)->fieldName(), db::Value(2)));
+    d.setModalResult(ui::mrOk);
+  });
+  f.btnPesquisaCliente->click();
+  runner.verify();
+  EXPECT_EQ(f.Word_Search->text(), "2");
+  EXPECT_EQ(f.lbCliente->text(), "Cliente Dois SA");
+}
+
+TEST_F(DigitacaoPedido, NumericFieldWithLettersLeavesTheListClosed) {
+  EXPECT_THROW(busca(cpCliente, opIgual, "ABC"), db::DbError);
+  EXPECT_FALSE(form_->MainTable.active());
+}
+
+TEST_F(DigitacaoPedido, ShowingTheListMarksOrderEntry) {
+  TF_DigitacaoPedido& f = *form_;
+  f.ChamadaTelaDetalhe = true;
+  f.cb_somente_aguardando_liberacao->setChecked(true);
+  f.showForm();
+  EXPECT_EQ(f.origem, "CA");
+  EXPECT_FALSE(f.ChamadaTelaDetalhe);
+  EXPECT_FALSE(f.cb_somente_aguardando_liberacao->isChecked());
+  EXPECT_TRUE(f.pnl_aguardando_liberacao_preco->isHidden());  // the seller may not release prices
+  EXPECT_EQ(f.Data->date(), QDate::currentDate());
+  f.close();
 }
 
 // ---- the order row held for the editor
