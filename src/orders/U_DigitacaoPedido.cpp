@@ -719,7 +719,20 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QWidget* parent)
         col("DATA_CRIACAO_TRATADA", "Data"), col("USUARIO_ALTERACAO", QString::fromUtf8("Usuário")),
         col("DATA_ALTERACAO", "Data"), col("DATA_CANCELAMENTO", "Data"),
         col("USUARIO_CANCELAMENTO", QString::fromUtf8("Usuário"))};
-    for (const C& c : cols) grd_Pedido->addColumn(c);
+    for (C c : cols) {
+      if (c.fieldName == "PESO") {
+        c.footer = C::Footer::Sum;
+        c.footerFormat = ",0.000";
+      } else if (c.fieldName == "TOTAL_DESCONTOS" || c.fieldName == "VALOR_TOTAL_GRID") {
+        c.footer = C::Footer::Sum;
+        c.footerFormat = ",0.00";
+      } else if (c.fieldName == "NUMERO_PEDIDO") {
+        c.footer = C::Footer::Count;
+        c.footerFormat = ",0";
+      }
+      grd_Pedido->addColumn(c);
+    }
+    grd_Pedido->setFooterVisible(true);
     C imprime = col("SELECIONA", "Imprime");
     imprime.readOnly = false;
     imprime.checkBox = true;
@@ -866,6 +879,8 @@ void TF_DigitacaoPedido::Q_EmpresaAfterOpen(db::Dataset& d) {
 }
 
 void TF_DigitacaoPedido::Q_EmpresaAfterScroll(db::Dataset& d) {
+  // the customer name of the searches follows the chosen company
+  tipoNomeRazao_ = !d.isEmpty() && d.fieldByName("TIPO_NOME_CLIENTE").asString() == "R";
   ProcessoSimplificadoExpedicaoManual =
       !d.isEmpty() && d.fieldByName("EXPEDICAO_MANUAL_SIMPLIFICADA").asFloat() != 0;
 }
