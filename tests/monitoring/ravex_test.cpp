@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <clocale>
 
 #include "doubles/RavexServiceDouble.h"
+#include "monitoring/ProgressLogTextEdit.h"
 #include "monitoring/Ravex.h"
 #include "platform/net/Soap.h"
 
@@ -191,4 +194,17 @@ TEST(RavexUnreachable, ClosedPortIsAnError) {
   d.stop();
   auto cli = GetSiviraFullWebServiceSoap(url);
   EXPECT_THROW(cli->ImportarViagem("a", "b", *NovaViagem()), net::NetError);
+}
+
+TEST(ProgressLogTextEdit, ColouredBoldLinesAndPlainText) {
+  QTextEdit edit;
+  ProgressLogTextEdit log(&edit);
+  log.AdicionarLinhaProgresso("Iniciando", "#000000");
+  log.AdicionarLinhaProgresso("Falha <b>x</b>", "#ff0000");
+  EXPECT_EQ(edit.toPlainText(), "Iniciando\nFalha <b>x</b>");
+  QTextBlock b = edit.document()->lastBlock();
+  QTextCharFormat f = b.begin().fragment().charFormat();
+  EXPECT_EQ(f.foreground().color(), QColor("#ff0000"));
+  EXPECT_EQ(f.fontWeight(), QFont::Bold);
+  EXPECT_EQ(edit.document()->firstBlock().begin().fragment().charFormat().fontWeight(), QFont::Normal);
 }
