@@ -186,6 +186,7 @@ TF_Romaneio::TF_Romaneio(QWidget* parent) : forms::TF_EntryGrid2(parent) {
   (void)hooksPadrao;
   setObjectName(QStringLiteral("F_Romaneio"));
   setWindowTitle(QStringLiteral("Romaneios"));
+  resize(1280, 760);  // the size without a window manager that maximizes
   setWindowState(Qt::WindowMaximized);
 
   Q_Romaneio.setName("Q_Romaneio");
@@ -410,7 +411,7 @@ QWidget* TF_Romaneio::montaAbaPlanejamento() {
   aba->setObjectName(QStringLiteral("tabPlanejamentoDia"));
   auto* lay = new QHBoxLayout(aba);
 
-  // Left: base date and the planned manifests / their orders.
+  // Base date and the planned manifests / their orders.
   auto* esquerda = new QVBoxLayout();
   auto* linhaBase = new QHBoxLayout();
   linhaBase->addWidget(new QLabel(QStringLiteral("Data Base"), aba));
@@ -513,28 +514,23 @@ QWidget* TF_Romaneio::montaAbaPlanejamento() {
   cxPageControl1->addTab(tabPedidoRomaneioPlanejamento, QStringLiteral("Pedidos"));
   cxPageControl1->setTabVisible(1, false);
   esquerda->addWidget(cxPageControl1, 1);
-  lay->addLayout(esquerda, 2);
 
   // Middle: the three actions.
   auto* meio = new QVBoxLayout();
   meio->addStretch(1);
   btnAdicionarRomaneio = novoBotao(aba, "btnAdicionarRomaneio", QStringLiteral("+"),
                                    QStringLiteral("Gerar romaneios para os setores selecionados"));
-  btnAdicionarPedidosRomaneio = novoBotao(aba, "btnAdicionarPedidosRomaneio", QStringLiteral("<"),
+  btnAdicionarPedidosRomaneio = novoBotao(aba, "btnAdicionarPedidosRomaneio", QStringLiteral(">"),
                                           QStringLiteral("Adicionar os pedidos selecionados ao romaneio"));
-  btnRemoverPedidosRomaneio = novoBotao(aba, "btnRemoverPedidosRomaneio", QStringLiteral(">"),
+  btnRemoverPedidosRomaneio = novoBotao(aba, "btnRemoverPedidosRomaneio", QStringLiteral("<"),
                                         QStringLiteral("Remover os pedidos selecionados do romaneio"));
-  // The captions of the original point from the orders to the manifests.
-  btnAdicionarPedidosRomaneio->setText(QStringLiteral(">"));
-  btnRemoverPedidosRomaneio->setText(QStringLiteral("<"));
   for (QPushButton* b : {btnAdicionarRomaneio, btnAdicionarPedidosRomaneio, btnRemoverPedidosRomaneio}) {
     b->setFixedWidth(36);
     meio->addWidget(b);
   }
   meio->addStretch(1);
-  lay->addLayout(meio);
 
-  // Right: filters, sectors and available orders.
+  // Filters, sectors and available orders.
   auto* direita = new QVBoxLayout();
   auto* filtros = new QHBoxLayout();
   ckbplanDataEntrega = new QCheckBox(QStringLiteral("Data Entrega"), aba);
@@ -605,7 +601,12 @@ QWidget* TF_Romaneio::montaAbaPlanejamento() {
   botoesSelecao(grupo, selPedDisp, "PedidoDisponivel", Q_PedidoDisponivel);
   lg->addLayout(selPedDisp);
   direita->addWidget(grupo, 2);
+
+  // Sectors and orders on the left, the planned manifests on the right: the arrows point
+  // where the orders go.
   lay->addLayout(direita, 3);
+  lay->addLayout(meio);
+  lay->addLayout(esquerda, 2);
 
   SetClickHandler(btnAdicionarRomaneio, [this] { btnAdicionarRomaneioClick(); });
   SetClickHandler(btnAdicionarPedidosRomaneio, [this] { btnAdicionarPedidosRomaneioClick(); });

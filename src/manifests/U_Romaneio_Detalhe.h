@@ -30,6 +30,7 @@ class QToolButton;
 class QWidget;
 
 namespace varno::ui {
+class DataAwareControl;
 class DataGrid;
 class DbEdit;
 class DbMemo;
@@ -242,6 +243,8 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   void DecideMonitoramento();
   // The candidate masters of the reference day for the list's company, with their state.
   static QString SqlRomaneioMestre();
+  // Whether the freight-document order controls are shown (the carrier issues documents).
+  bool PedidoCTeVisivel() const;
   // Scale weight shown in navy within 40 kg of the gross weight, red otherwise.
   static bool PesagemDentroDaTolerancia(double pesoBruto, double pesoBalanca);
 
@@ -254,7 +257,10 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   void mostraPedidoCTe(bool visivel);
   void moveTops(int delta);
   std::vector<QWidget*> controlesMoveis() const;
+  std::vector<ui::DataAwareControl*> controlesDoRegistro() const;
+  db::DateTime diaReferencia() const;
   bool seloMovido_ = false;
+  bool pedidoCTeVisivel_ = false;
 };
 
 extern TF_Romaneio_Detalhe* F_Romaneio_Detalhe;

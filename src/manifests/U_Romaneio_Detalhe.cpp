@@ -1,0 +1,1756 @@
+#include "manifests/U_Romaneio_Detalhe.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "common/RotinasBanco.h"
+#include "forms/U_PesquisaGlobal.h"
+#include "forms/U_PesquisaGlobal5.h"
+#include "lookup/U_ExpedicaoNovoConsultaClienteSefaz.h"
+#include "manifests/U_Romaneio.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Prompts.h"
+
+namespace varno::manifests {
+
+extern const char* const kSqlPedidoCarga;
+extern const char* const kSqlPesoCarga;
+extern const char* const kSqlCandidatosMestre;
+extern const char* const kSqlPedidoCTe;
+
+TF_Romaneio_Detalhe* F_Romaneio_Detalhe = nullptr;
+
+namespace {
+
+using db::Value;
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+const QString kCancelado = QStringLiteral("Não é possível fazer alterações de carga em Romaneios cancelados!");
+const QString kAdvertencia = QStringLiteral(".:: Advertência ::.");
+
+void foca(QWidget* w) {
+  if (w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) w->setFocus(Qt::OtherFocusReason);
+}
+
+bool vazio(const db::Field& f) { return QString::fromStdString(f.asString()).trimmed().isEmpty(); }
+
+// Null, or a number that is not 0.
+bool informado(const db::Field& f) { return !f.isNull() && f.asFloat() != 0; }
+
+void corFundo(QWidget* w, const QColor& cor) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Base, cor);
+  w->setPalette(p);
+}
+const QColor kJanela(Qt::white);
+const QColor kMenu(0xF0, 0xF0, 0xF0);
+
+// The carrier issues transport documents unless its tax number is one of the own companies'.
+bool TransportadoraGeraCTe(double transportadora) {
+  return !db::scalar(
+              "SELECT 1 FROM varno_ven.transportadora t WHERE t.sequencial_transportadora = :sequencial_transportadora "
+              "AND NOT EXISTS (SELECT * FROM varno_fis.empresa e WHERE varno.so_numero(t.cgc) = varno.so_numero(e.cgc))",
+              {{"sequencial_transportadora", Value(transportadora)}})
+              .isNull();
+}
+
+// The refusal of a freight-document order, empty when it may be used.
+QString VerificaPedidoCTe(double idPedido, double transportadora) {
+  return db::withQuery([&](db::Query& q) {
+    q.sql() = kSqlPedidoCTe;
+    q.paramByName("ID_CTE_PEDIDO").setAsFloat(idPedido);
+    q.open();
+    if (q.isEmpty()) return QStringLiteral("Atenção! Pedido CT-e não cadastrado.");
+    if (q.fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat() != transportadora)
+      return QStringLiteral("Atenção! O emitente do Pedido CT-e é diferente da transportadora informada.");
+    const std::string situacao = q.fieldByName("SITUACAO").asString();
+    if (situacao == "F") return QStringLiteral("Atenção! O Pedido CT-e informado já está Fechado.");
+    if (situacao == "C") return QStringLiteral("Atenção! O Pedido CT-e informado foi Cancelado.");
+    if (q.fieldByName("SALDO").asFloat() <= 0)
+      return QStringLiteral("Atenção! O Saldo do Pedido CT-e deve ser maior que zero.");
+    return QString();
+  });
+}
+
+ui::DbEdit* novoEdit(QWidget* pai, const char* nome, const char* campo, int largura = 0) {
+  auto* e = new ui::DbEdit(pai);
+  e->setObjectName(QString::fromLatin1(nome));
+  e->setDataField(QString::fromLatin1(campo));
+  if (largura > 0) e->setMaximumWidth(largura);
+  return e;
+}
+
+QToolButton* novoBotaoPesquisa(QWidget* pai, const char* nome) {
+  auto* b = new QToolButton(pai);
+  b->setObjectName(QString::fromLatin1(nome));
+  b->setText(QStringLiteral("..."));
+  return b;
+}
+
+ui::DbEdit* somenteLeitura(ui::DbEdit* e) {
+  e->setReadOnly(true);
+  e->setFocusPolicy(Qt::NoFocus);
+  return e;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ hooks
+
+std::function<void(TF_Romaneio_Detalhe&)> TF_Romaneio_Detalhe::AbreMontagem;
+std::function<void(TF_Romaneio_Detalhe&)> TF_Romaneio_Detalhe::RemovePedidos;
+std::function<void(TF_Romaneio_Detalhe&, bool)> TF_Romaneio_Detalhe::MoveOrdemCarregamento;
+std::function<void(TF_Romaneio_Detalhe&)> TF_Romaneio_Detalhe::AbreTransbordo;
+std::function<void(TF_Romaneio_Detalhe&, const PedidoCarga&)> TF_Romaneio_Detalhe::AbrePedido;
+std::function<void(TF_Romaneio_Detalhe&)> TF_Romaneio_Detalhe::AbreMonitoramento;
+std::function<void(TF_Romaneio_Detalhe&, bool)> TF_Romaneio_Detalhe::ArquivoArmazem;
+std::function<ResultadoConsultaSefaz(TF_Romaneio&, double)> TF_Romaneio_Detalhe::ConsultaClientesSefaz;
+std::function<db::Value(TF_Romaneio_Detalhe&, const PesquisaCampo&)> TF_Romaneio_Detalhe::Pesquisa;
+
+void TF_Romaneio_Detalhe::RestauraHooks() {
+  AbreMontagem = [](TF_Romaneio_Detalhe&) { TF_Romaneio::TelaIndisponivel(); };
+  RemovePedidos = [](TF_Romaneio_Detalhe&) { TF_Romaneio::TelaIndisponivel(); };
+  MoveOrdemCarregamento = [](TF_Romaneio_Detalhe&, bool) { TF_Romaneio::TelaIndisponivel(); };
+  AbreTransbordo = [](TF_Romaneio_Detalhe&) { TF_Romaneio::TelaIndisponivel(); };
+  AbrePedido = [](TF_Romaneio_Detalhe&, const PedidoCarga&) { TF_Romaneio::TelaIndisponivel(); };
+  AbreMonitoramento = [](TF_Romaneio_Detalhe&) { TF_Romaneio::TelaIndisponivel(); };
+  ArquivoArmazem = [](TF_Romaneio_Detalhe&, bool) { TF_Romaneio::TelaIndisponivel(); };
+  ConsultaClientesSefaz = [](TF_Romaneio& lista, double romaneio) {
+    // The dialog lives as long as the result can still ask it about orders left unchecked.
+    std::shared_ptr<lookup::TF_ExpedicaoNovoConsultaClienteSefaz> dlg(
+        new lookup::TF_ExpedicaoNovoConsultaClienteSefaz(&lista),
+        [](lookup::TF_ExpedicaoNovoConsultaClienteSefaz* d) { delete d; });
+    dlg->romaneioConsulta = romaneio;
+    dlg->showModal();
+    ResultadoConsultaSefaz r;
+    r.bloqueado = dlg->bloqueado;
+    r.qtdeNaoConsultado = dlg->qtdeNaoConsultado;
+    r.sMsg = dlg->sMsg;
+    r.validarPedidosSemConsulta = [dlg] { return dlg->validarPedidosSemConsulta(); };
+    return r;
+  };
+  Pesquisa = [](TF_Romaneio_Detalhe& ed, const PesquisaCampo& p) -> db::Value {
+    if (p.dialogo == PesquisaCampo::Dialogo::Global) {
+      std::unique_ptr<forms::TF_PesquisaGlobal> proprio;
+      forms::TF_PesquisaGlobal* dlg = forms::F_PesquisaGlobal;
+      if (!dlg) {
+        proprio.reset(new forms::TF_PesquisaGlobal(&ed));
+        dlg = proprio.get();
+      }
+      dlg->Query.close();
+      dlg->Query.sql() = p.sql.toStdString();
+      for (const auto& [nome, valor] : p.params) dlg->Query.paramByName(nome).setValue(valor);
+      dlg->WordSearch = true;
+      dlg->ResultField = p.resultField;
+      return dlg->Open();
+    }
+    std::unique_ptr<forms::TF_PesquisaGlobal5> proprio;
+    forms::TF_PesquisaGlobal5* dlg = forms::F_PesquisaGlobal5;
+    if (!dlg) {
+      proprio.reset(new forms::TF_PesquisaGlobal5(&ed));
+      dlg = proprio.get();
+    }
+    return dlg->Open(p.sql, p.resultField, p.defaultField, 1, forms::pgWordSearch, QString(), p.params);
+  };
+}
+
+namespace {
+const bool hooksPadrao = (TF_Romaneio_Detalhe::RestauraHooks(), true);
+}
+
+void AbreEditorRomaneio(TF_Romaneio& form, bool novo, const EstadoEditorRomaneio& estado) {
+  if (!F_Romaneio_Detalhe) F_Romaneio_Detalhe = new TF_Romaneio_Detalhe(&form);
+  TF_Romaneio_Detalhe& ed = *F_Romaneio_Detalhe;
+  auto aplica = [](const EstadoEditorRomaneio::Opcao& o, std::initializer_list<QWidget*> ws) {
+    if (!o.definido) return;
+    for (QWidget* w : ws)
+      if (w) w->setEnabled(o.valor);
+  };
+  aplica(estado.montagemCarga, {ed.B_MontagemCarga});
+  aplica(estado.removerPedido, {ed.B_RemoverPedido});
+  aplica(estado.detalhesCarga, {ed.B_DetalhesCarga});
+  aplica(estado.ordemCarregamento, {ed.B_AdiantarOrdemCarregamento, ed.B_RetardarOrdemCarregamento});
+  aplica(estado.transbordo, {ed.b_incluitransbordo, ed.b_excluitransbordo, ed.b_montagem});
+  aplica(estado.painelPrincipal, {ed.TabGeral});
+  aplica(estado.chkTransbordo, {ed.chk_Transbordo});
+  if (estado.colunaMarcarPedido.definido) {
+    ui::GridColumn c = ed.grdCarga->column(0);
+    c.visible = estado.colunaMarcarPedido.valor;
+    ed.grdCarga->setColumn(0, c);
+  }
+  if (novo) {
+    ed.novo = true;
+    ed.NovoRegistro(form.Q_Romaneio);
+  } else {
+    ed.novo = false;
+    ed.AlteraRegistro(form.Q_Romaneio);
+  }
+}
+
+void RegistraEditorRomaneio() {
+  TF_Romaneio::EditorRomaneio = &AbreEditorRomaneio;
+  TF_Romaneio::ValidaRomaneio = &ValidaRomaneioAntesDeGravar;
+}
+
+// ------------------------------------------------------------------ form
+
+TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid2(parent) {
+  (void)hooksPadrao;
+  setObjectName(QStringLiteral("F_Romaneio_Detalhe"));
+  setWindowTitle(QStringLiteral("Detalhes Romaneio"));
+
+  // ---- datasets ----
+  Q_Pedido.setName("Q_Pedido");
+  Q_Pedido.sql() = kSqlPedidoCarga;
+  Q_Pedido.setCachedUpdates(true);
+  uptPedido.modifySql() =
+      "UPDATE VARNO_VEN.PEDIDO SET LOCAL_EXPEDICAO = :LOCAL_EXPEDICAO WHERE SEQUENCIAL_PEDIDO = :OLD_SEQUENCIAL_PEDIDO";
+  Q_Pedido.setUpdateObject(&uptPedido);
+  Q_Pedido.afterOpen = [](db::Dataset& d) { d.fieldByName("VALOR_PEDIDO").setDisplayFormat("#,###,###,##0.00"); };
+  // A load row is written as soon as it is posted.
+  Q_Pedido.afterPost = [](db::Dataset& d) {
+    d.applyUpdates();
+    d.commitUpdates();
+  };
+  Q_Peso.setName("Q_Peso");
+  Q_Peso.sql() = kSqlPesoCarga;
+  Q_Peso.afterOpen = [](db::Dataset& d) {
+    for (const char* c : {"PESO_BRUTO", "PESO_LIQUIDO", "VALOR_TOTAL", "CAPACIDADE_CARGA", "CAPACIDADE_DISPONIVEL"})
+      d.fieldByName(c).setDisplayFormat("###,##0.00");
+    for (const char* c : {"CAPACIDADE_M3", "VOLUME_M3", "CAPACIDADE_DISPONIVEL_M3"})
+      d.fieldByName(c).setDisplayFormat(",0.00");
+  };
+  Q_Pesagem.setName("Q_Pesagem");
+  Q_Pesagem.sql() =
+      "SELECT P.PESO_LIQUIDO FROM VARNO_PEC.PESAGEM P\n"
+      " WHERE P.ID_PESAGEM = (SELECT MAX(X.ID_PESAGEM) FROM VARNO_PEC.PESAGEM X\n"
+      "                        WHERE TRIM(REPLACE(REPLACE(X.PLACA, '-', ''), ' ', '')) =\n"
+      "                              TRIM(REPLACE(REPLACE(:PLACA_VEICULO, '-', ''), ' ', ''))\n"
+      "                          AND X.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+      "                          AND X.PESO_BRUTO > 0\n"
+      "                          AND TRUNC(X.DATA_PESO_BRUTO) BETWEEN TRUNC(:DATA_SAIDA) - 1 AND TRUNC(:DATA_SAIDA))";
+  Q_Certificado.setName("Q_Certificado");
+  Q_Certificado.sql() =
+      "SELECT ID_ROMANEIO_CERTIFICADO, SEQUENCIAL_ROMANEIO, CERTIFICADO_SANITARIO_NACIONAL\n"
+      "  FROM VARNO_VEN.ROMANEIO_CERTIFICADO WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
+      " ORDER BY ID_ROMANEIO_CERTIFICADO";
+  Q_Certificado.setCachedUpdates(true);
+  UpdateSQLCertificado.insertSql() =
+      "INSERT INTO VARNO_VEN.ROMANEIO_CERTIFICADO (ID_ROMANEIO_CERTIFICADO, SEQUENCIAL_ROMANEIO, "
+      "CERTIFICADO_SANITARIO_NACIONAL) VALUES (:ID_ROMANEIO_CERTIFICADO, :SEQUENCIAL_ROMANEIO, "
+      ":CERTIFICADO_SANITARIO_NACIONAL)";
+  UpdateSQLCertificado.modifySql() =
+      "UPDATE VARNO_VEN.ROMANEIO_CERTIFICADO SET CERTIFICADO_SANITARIO_NACIONAL = :CERTIFICADO_SANITARIO_NACIONAL "
+      "WHERE ID_ROMANEIO_CERTIFICADO = :ID_ROMANEIO_CERTIFICADO";
+  UpdateSQLCertificado.deleteSql() =
+      "DELETE FROM VARNO_VEN.ROMANEIO_CERTIFICADO WHERE ID_ROMANEIO_CERTIFICADO = :OLD_ID_ROMANEIO_CERTIFICADO "
+      "AND SEQUENCIAL_ROMANEIO = :OLD_SEQUENCIAL_ROMANEIO";
+  Q_Certificado.setUpdateObject(&UpdateSQLCertificado);
+  Q_Certificado.onNewRecord = [this](db::Dataset& d) {
+    d.fieldByName("ID_ROMANEIO_CERTIFICADO").setAsFloat(common::ProximoSequencial("VARNO_VEN.SQ_ROMANEIO_CERTIFICADO"));
+    d.fieldByName("SEQUENCIAL_ROMANEIO").setAsFloat(R().fieldByName("SEQUENCIAL_ROMANEIO").asFloat());
+  };
+  Q_Certificado.beforePost = [this](db::Dataset&) { Q_CertificadoBeforePost(); };
+  Q_Certificado.afterPost = [](db::Dataset& d) {
+    d.applyUpdates();
+    d.commitUpdates();
+  };
+  Q_Certificado.afterDelete = [](db::Dataset& d) {
+    d.applyUpdates();
+    d.commitUpdates();
+  };
+  Q_RomaneioTransbordo.setName("Q_RomaneioTransbordo");
+  Q_RomaneioTransbordo.sql() =
+      "SELECT R.* FROM VARNO_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO_MESTRE = :SEQUENCIAL_ROMANEIO\n"
+      "   AND NVL(R.TRANSBORDO_CARGA, 0) = 1 ORDER BY R.SEQUENCIAL_ROMANEIO";
+  Q_UF.setName("Q_UF");
+  Q_UF.sql() =
+      "SELECT NULL UF FROM DUAL UNION ALL\n"
+      "SELECT UF FROM (SELECT UF FROM VARNO_MAT.ESTADO WHERE UF <> '.' ORDER BY UF) E";
+  Q_ModalidadePadrao.setName("Q_ModalidadePadrao");
+  Q_ModalidadePadrao.sql() =
+      "SELECT M.CODIGO_MODALIDADE_FRETE, SUBSTR(M.CODIGO_MODALIDADE_FRETE || ' - ' || M.DESCRICAO, 1, 120) DESCRICAO\n"
+      "  FROM VARNO_FIS.MODALIDADE_FRETE_NFE M\n"
+      " WHERE (:VERSAO_XML_NFE > 3 OR M.CODIGO_MODALIDADE_FRETE IN (0, 1, 2, 9))\n"
+      " ORDER BY M.CODIGO_MODALIDADE_FRETE";
+  Q_TipoOperacaoTransportadora.setName("Q_TipoOperacaoTransportadora");
+  Q_TipoOperacaoTransportadora.sql() =
+      "SELECT T.ID_TIPO_OPERACAO_TRANSP, T.CODIGO_INTEGRACAO_MULTICTE || ' - ' || T.DESCRICAO DESCRICAO\n"
+      "  FROM VARNO_VEN.TIPO_OPERACAO_TRANSP T ORDER BY T.ID_TIPO_OPERACAO_TRANSP";
+  Q_DescricaoLocal.addField("LOCAL_EXPEDICAO", db::FieldType::String, 1);
+  Q_DescricaoLocal.addField("DESCRICAO", db::FieldType::String, 20);
+
+  // ---- top panel ----
+  auto* topo = new QWidget(this);
+  auto* gt = new QGridLayout(topo);
+  gt->addWidget(new QLabel(QStringLiteral("Número"), topo), 0, 0);
+  DBEdit1 = somenteLeitura(novoEdit(topo, "DBEdit1", "SEQUENCIAL_ROMANEIO", 90));
+  gt->addWidget(DBEdit1, 1, 0);
+  gt->addWidget(new QLabel(QStringLiteral("Data"), topo), 0, 1);
+  edtData = novoEdit(topo, "edtData", "DATA", 140);
+  gt->addWidget(edtData, 1, 1);
+  gt->addWidget(new QLabel(QStringLiteral("Data Saída"), topo), 0, 2);
+  edtDataSaida = novoEdit(topo, "edtDataSaida", "DATA_SAIDA", 140);
+  gt->addWidget(edtDataSaida, 1, 2);
+  edtHorarioSaida = novoEdit(topo, "edtHorarioSaida", "HORARIO_SAIDA", 60);
+  edtHorarioSaida->setInputMask(QStringLiteral("99:99;_"));
+  gt->addWidget(edtHorarioSaida, 1, 3);
+  lblDataRemessa = new QLabel(QStringLiteral("Data Saída (Simples Remessa)"), topo);
+  gt->addWidget(lblDataRemessa, 0, 4);
+  edtDataRemessa = novoEdit(topo, "edtDataRemessa", "DATA_REMESSA", 140);
+  gt->addWidget(edtDataRemessa, 1, 4);
+  edtHorarioSaidaRemessa = novoEdit(topo, "edtHorarioSaidaRemessa", "HORARIO_SAIDA_REMESSA", 60);
+  edtHorarioSaidaRemessa->setInputMask(QStringLiteral("99:99;_"));
+  gt->addWidget(edtHorarioSaidaRemessa, 1, 5);
+  lblCarregamento = new QLabel(QStringLiteral("Carregamento"), topo);
+  gt->addWidget(lblCarregamento, 0, 6);
+  edtCarregamento = novoEdit(topo, "edtCarregamento", "CARREGAMENTO", 140);
+  gt->addWidget(edtCarregamento, 1, 6);
+  DBCheckBox1 = new ui::DbCheckBox(topo);
+  DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
+  DBCheckBox1->setText(QStringLiteral("Exportação"));
+  DBCheckBox1->setDataField(QStringLiteral("EXPORTACAO"));
+  gt->addWidget(DBCheckBox1, 2, 0);
+  pnlLiberacao = new QWidget(topo);
+  pnlLiberacao->setObjectName(QStringLiteral("pnlLiberacao"));
+  auto* lLib = new QHBoxLayout(pnlLiberacao);
+  lLib->setContentsMargins(0, 0, 0, 0);
+  DBCheckBox2 = new ui::DbCheckBox(pnlLiberacao);
+  DBCheckBox2->setObjectName(QStringLiteral("DBCheckBox2"));
+  DBCheckBox2->setText(QStringLiteral("Liberar para o Faturamento"));
+  DBCheckBox2->setDataField(QStringLiteral("LIBERADO"));
+  lLib->addWidget(DBCheckBox2);
+  gt->addWidget(pnlLiberacao, 2, 1, 1, 2);
+  chk_Transbordo = new ui::DbCheckBox(topo);
+  chk_Transbordo->setObjectName(QStringLiteral("chk_Transbordo"));
+  chk_Transbordo->setText(QStringLiteral("Transbordo de Carga"));
+  chk_Transbordo->setDataField(QStringLiteral("POSSUI_ROMANEIO_TRANSBORDO"));
+  gt->addWidget(chk_Transbordo, 2, 3, 1, 2);
+  gbCancelamento = new QGroupBox(topo);
+  gbCancelamento->setObjectName(QStringLiteral("gbCancelamento"));
+  auto* gc = new QGridLayout(gbCancelamento);
+  gc->addWidget(new QLabel(QStringLiteral("Situação"), gbCancelamento), 0, 0);
+  gc->addWidget(somenteLeitura(novoEdit(gbCancelamento, "DBEdit_Situacao", "DESC_SITUACAO_ROMANEIO")), 1, 0);
+  gc->addWidget(new QLabel(QStringLiteral("Usuário"), gbCancelamento), 0, 1);
+  gc->addWidget(somenteLeitura(novoEdit(gbCancelamento, "DBEdit_UsuarioCancelamento", "USUARIO_CANCELAMENTO")), 1, 1);
+  gc->addWidget(new QLabel(QStringLiteral("Data"), gbCancelamento), 0, 2);
+  gc->addWidget(somenteLeitura(novoEdit(gbCancelamento, "DBEdit_DataCancelamento", "DATA_CANCELAMENTO")), 1, 2);
+  auto* motivo = new QLabel(QStringLiteral("<a href=\"#\">Motivo do Cancelamento</a>"), gbCancelamento);
+  motivo->setObjectName(QStringLiteral("lblMotivoCancelamento"));
+  motivo->setToolTip(QStringLiteral("Ver Motivo do Cancelamento"));
+  gc->addWidget(motivo, 1, 3);
+  gt->addWidget(gbCancelamento, 0, 7, 3, 1);
+  formLayout()->insertWidget(0, topo);
+
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  formLayout()->insertWidget(1, PageControl1, 1);
+
+  // ---- tab Geral ----
+  TabGeral = new QWidget(PageControl1);
+  TabGeral->setObjectName(QStringLiteral("TabGeral"));
+  auto* g = new QGridLayout(TabGeral);
+  int linha = 0;
+  auto rotulo = [&](const QString& texto, const char* nome = nullptr) {
+    auto* l = new QLabel(texto, TabGeral);
+    if (nome) l->setObjectName(QString::fromLatin1(nome));
+    g->addWidget(l, linha, 0);
+    return l;
+  };
+  auto campo = [&](QWidget* w, QToolButton* b = nullptr, ui::DbEdit* descricao = nullptr) {
+    g->addWidget(w, linha, 1);
+    if (b) g->addWidget(b, linha, 2);
+    if (descricao) g->addWidget(somenteLeitura(descricao), linha, 3);
+    ++linha;
+  };
+  rotulo(QStringLiteral("Modalidade Frete"));
+  cbModalidadeFrete = new ui::DbLookupCombo(TabGeral);
+  cbModalidadeFrete->setObjectName(QStringLiteral("cbModalidadeFrete"));
+  cbModalidadeFrete->setDataField(QStringLiteral("CODIGO_MODALIDADE_FRETE"));
+  cbModalidadeFrete->setListSource(&DS_ModalidadePadrao, QStringLiteral("CODIGO_MODALIDADE_FRETE"),
+                                   QStringLiteral("DESCRICAO"));
+  campo(cbModalidadeFrete);
+  lblTipoOperacao = rotulo(QStringLiteral("Tipo Operação"), "lblTipoOperacao");
+  cbTipoOperacao = new ui::DbLookupCombo(TabGeral);
+  cbTipoOperacao->setObjectName(QStringLiteral("cbTipoOperacao"));
+  cbTipoOperacao->setDataField(QStringLiteral("ID_TIPO_OPERACAO_TRANSP"));
+  cbTipoOperacao->setListSource(&DS_TipoOperacaoTransportadora, QStringLiteral("ID_TIPO_OPERACAO_TRANSP"),
+                                QStringLiteral("DESCRICAO"));
+  campo(cbTipoOperacao);
+  rotulo(QStringLiteral("Transporte"));
+  cbTipoTransporte = new ui::DbComboBox(TabGeral);
+  cbTipoTransporte->setObjectName(QStringLiteral("cbTipoTransporte"));
+  cbTipoTransporte->setDataField(QStringLiteral("TIPO_TRANSPORTE"));
+  cbTipoTransporte->setItems({QStringLiteral("Próprio"), QStringLiteral("Terceiros")},
+                             {QStringLiteral("PR"), QStringLiteral("TE")});
+  campo(cbTipoTransporte);
+  rotulo(QStringLiteral("Romaneio Mestre"));
+  edtRomaneioMestre = novoEdit(TabGeral, "edtRomaneioMestre", "SEQUENCIAL_ROMANEIO_MESTRE", 100);
+  b_romaneio_mestre = novoBotaoPesquisa(TabGeral, "b_romaneio_mestre");
+  campo(edtRomaneioMestre, b_romaneio_mestre, novoEdit(TabGeral, "DBText_RomaneioMestre", "DESCRICAO_ROMANEIO_MESTRE"));
+  rotulo(QStringLiteral("Transportadora"));
+  DBEdit2 = novoEdit(TabGeral, "DBEdit2", "SEQUENCIAL_TRANSPORTADORA", 100);
+  b_transportadora = novoBotaoPesquisa(TabGeral, "b_transportadora");
+  campo(DBEdit2, b_transportadora, novoEdit(TabGeral, "DBText_Transportadora", "RAZAO_SOCIAL_TRANSPORTADORA"));
+  lblPedidoCTe = rotulo(QStringLiteral("Pedido CT-e"), "lblPedidoCTe");
+  edtPedidoCTe = novoEdit(TabGeral, "edtPedidoCTe", "ID_CTE_PEDIDO", 100);
+  b_pedido_cte = novoBotaoPesquisa(TabGeral, "b_pedido_cte");
+  campo(edtPedidoCTe, b_pedido_cte);
+  rotulo(QStringLiteral("Setor Entrega"));
+  edtSetorEntrega = novoEdit(TabGeral, "edtSetorEntrega", "CODIGO_SETOR_ENTREGA", 100);
+  b_setor_entrega = novoBotaoPesquisa(TabGeral, "b_setor_entrega");
+  campo(edtSetorEntrega, b_setor_entrega, novoEdit(TabGeral, "DBText_SetorEntrega", "DESCRICAO_SETOR_ENTREGA"));
+  rotulo(QStringLiteral("Veículo"));
+  edtVeiculo = novoEdit(TabGeral, "edtVeiculo", "CODIGO_VEICULO", 100);
+  b_veiculo = novoBotaoPesquisa(TabGeral, "b_veiculo");
+  campo(edtVeiculo, b_veiculo, novoEdit(TabGeral, "DBText_Veiculo", "VEICULO_DESCRICAO"));
+  rotulo(QStringLiteral("Motorista"));
+  edtMotorista = novoEdit(TabGeral, "edtMotorista", "CODIGO_MOTORISTA", 100);
+  b_motorista = novoBotaoPesquisa(TabGeral, "b_motorista");
+  campo(edtMotorista, b_motorista, novoEdit(TabGeral, "DBText_Motorista", "MOTORISTA_NOME"));
+  rotulo(QStringLiteral("Entregador 1"));
+  edtEntregador = novoEdit(TabGeral, "edtEntregador", "CODIGO_ENTREGADOR", 100);
+  b_entregador = novoBotaoPesquisa(TabGeral, "b_entregador");
+  campo(edtEntregador, b_entregador, novoEdit(TabGeral, "DBText_Entregador", "ENTREGADOR_NOME"));
+  rotulo(QStringLiteral("Entregador 2"));
+  edtEntregador2 = novoEdit(TabGeral, "edtEntregador2", "CODIGO_ENTREGADOR2", 100);
+  b_entregador2 = novoBotaoPesquisa(TabGeral, "b_entregador2");
+  campo(edtEntregador2, b_entregador2, novoEdit(TabGeral, "DBText_Entregador2", "ENTREGADOR_NOME2"));
+  rotulo(QStringLiteral("Pesagem"));
+  edtPesagem = novoEdit(TabGeral, "edtPesagem", "ID_PESAGEM", 100);
+  b_pesagem = novoBotaoPesquisa(TabGeral, "b_pesagem");
+  campo(edtPesagem, b_pesagem);
+  rotulo(QStringLiteral("Placa Veículo / UF"));
+  edtPlaca = novoEdit(TabGeral, "edtPlaca", "PLACA_VEICULO", 100);
+  edtPlaca->setCharCase(ui::DbEdit::CharCase::Upper);
+  cbUF = new ui::DbLookupCombo(TabGeral);
+  cbUF->setObjectName(QStringLiteral("cbUF"));
+  cbUF->setDataField(QStringLiteral("UF_PLACA"));
+  cbUF->setListSource(&DS_UF, QStringLiteral("UF"), QStringLiteral("UF"));
+  g->addWidget(edtPlaca, linha, 1);
+  g->addWidget(cbUF, linha, 2, 1, 2, Qt::AlignLeft);
+  ++linha;
+  lblLacre = rotulo(QStringLiteral("Lacre"), "lblLacre");
+  DBEdit9 = novoEdit(TabGeral, "DBEdit9", "NUMERO_LACRE", 200);
+  campo(DBEdit9);
+  rotulo(QStringLiteral("Placa 1a Carreta"));
+  edtPlacaCarreta = novoEdit(TabGeral, "edtPlacaCarreta", "PLACA_CARRETA", 100);
+  edtPlacaCarreta->setCharCase(ui::DbEdit::CharCase::Upper);
+  campo(edtPlacaCarreta);
+  rotulo(QStringLiteral("Placa 2a Carreta"));
+  edtPlacaCarreta2 = novoEdit(TabGeral, "edtPlacaCarreta2", "PLACA_CARRETA2", 100);
+  edtPlacaCarreta2->setCharCase(ui::DbEdit::CharCase::Upper);
+  campo(edtPlacaCarreta2);
+  lblSeloFiscal = rotulo(QStringLiteral("Selo Fiscal"), "lblSeloFiscal");
+  edtSeloNumero = novoEdit(TabGeral, "edtSeloNumero", "SELO_FISCAL_NUMERO", 120);
+  edtSeloDigito = novoEdit(TabGeral, "edtSeloDigito", "SELO_FISCAL_DIGITO", 40);
+  g->addWidget(edtSeloNumero, linha, 1);
+  g->addWidget(edtSeloDigito, linha, 2);
+  ++linha;
+  lblSerie = rotulo(QStringLiteral("Série"), "lblSerie");
+  edtSeloSerie = novoEdit(TabGeral, "edtSeloSerie", "SELO_FISCAL_SERIE", 60);
+  for (ui::DbEdit* e : {edtSeloNumero, edtSeloDigito, edtSeloSerie}) e->setCharCase(ui::DbEdit::CharCase::Upper);
+  campo(edtSeloSerie);
+  rotulo(QStringLiteral("Embarcação"));
+  edtEmbarcacao = novoEdit(TabGeral, "edtEmbarcacao", "EMBARCACAO", 300);
+  campo(edtEmbarcacao);
+  rotulo(QStringLiteral("Região Venda"));
+  edtRegiaoVenda = novoEdit(TabGeral, "edtRegiaoVenda", "SEQUENCIAL_REGIAO_VENDA", 100);
+  b_regiao_venda = novoBotaoPesquisa(TabGeral, "b_regiao_venda");
+  campo(edtRegiaoVenda, b_regiao_venda, novoEdit(TabGeral, "DBText8", "NOME_REGIAO"));
+  rotulo(QStringLiteral("Observações"));
+  DBMemo1 = new ui::DbMemo(TabGeral);
+  DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+  DBMemo1->setDataField(QStringLiteral("OBSERVACOES"));
+  campo(DBMemo1);
+  rotulo(QStringLiteral("Observações Nota"));
+  DBMemo2 = new ui::DbMemo(TabGeral);
+  DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
+  DBMemo2->setDataField(QStringLiteral("OBSERVACAO_NOTA_GERAL"));
+  DBMemo2->setToolTip(QStringLiteral("A mensagem contida neste campo será impressa em todas \r\nas notas fiscais do romaneio."));
+  campo(DBMemo2);
+  for (ui::DbMemo* m : {DBMemo1, DBMemo2})
+    QObject::connect(m, &QPlainTextEdit::textChanged, m, [m] {
+      // At most 512 characters, as the columns are written.
+      const QString t = m->toPlainText();
+      if (t.size() > 512) {
+        m->setPlainText(t.left(512));
+        m->moveCursor(QTextCursor::End);
+      }
+    });
+  GBExpedicao = new QGroupBox(QStringLiteral("Expedição"), TabGeral);
+  GBExpedicao->setObjectName(QStringLiteral("GBExpedicao"));
+  auto* ge = new QGridLayout(GBExpedicao);
+  rgLocalExpedicao = new ui::DbComboBox(GBExpedicao);
+  rgLocalExpedicao->setObjectName(QStringLiteral("rgLocalExpedicao"));
+  rgLocalExpedicao->setDataField(QStringLiteral("LOCAL_EXPEDICAO"));
+  rgLocalExpedicao->setItems({QStringLiteral("Local"), QStringLiteral("Armazém"), QStringLiteral("Ambos")},
+                             {QStringLiteral("L"), QStringLiteral("A"), QStringLiteral("M")});
+  ge->addWidget(rgLocalExpedicao, 0, 0);
+  edtArmazem = novoEdit(GBExpedicao, "edtArmazem", "ID_ARMAZEM_EXPORTACAO", 100);
+  ge->addWidget(edtArmazem, 0, 1);
+  b_armazem = novoBotaoPesquisa(GBExpedicao, "b_armazem");
+  ge->addWidget(b_armazem, 0, 2);
+  ge->addWidget(somenteLeitura(novoEdit(GBExpedicao, "DBText_Armazem", "NOME_ARMAZEM")), 0, 3);
+  btnSalvarArquivo = new QPushButton(QStringLiteral("&Salvar Arquivo"), GBExpedicao);
+  btnSalvarArquivo->setObjectName(QStringLiteral("btnSalvarArquivo"));
+  btnEnviarArquivo = new QPushButton(QStringLiteral("&Enviar Arquivo"), GBExpedicao);
+  btnEnviarArquivo->setObjectName(QStringLiteral("btnEnviarArquivo"));
+  ge->addWidget(btnSalvarArquivo, 1, 0);
+  ge->addWidget(btnEnviarArquivo, 1, 1);
+  g->addWidget(GBExpedicao, linha++, 0, 1, 4);
+  pnlPesagem = new QWidget(TabGeral);
+  pnlPesagem->setObjectName(QStringLiteral("pnlPesagem"));
+  auto* lp = new QHBoxLayout(pnlPesagem);
+  lp->addWidget(new QLabel(QStringLiteral("Peso Bruto"), pnlPesagem));
+  lblPesoBruto = new QLabel(pnlPesagem);
+  lblPesoBruto->setObjectName(QStringLiteral("lblPesoBruto"));
+  lp->addWidget(lblPesoBruto);
+  lp->addWidget(new QLabel(QStringLiteral("Peso Balanção"), pnlPesagem));
+  lblPesoBalancao = new QLabel(pnlPesagem);
+  lblPesoBalancao->setObjectName(QStringLiteral("lblPesoBalancao"));
+  lp->addWidget(lblPesoBalancao);
+  g->addWidget(pnlPesagem, linha++, 0, 1, 4);
+  PageControl1->addTab(TabGeral, QStringLiteral("G&eral"));
+
+  // ---- tab Transbordo ----
+  TabTransbordo = new QWidget(PageControl1);
+  TabTransbordo->setObjectName(QStringLiteral("TabTransbordo"));
+  auto* lt = new QHBoxLayout(TabTransbordo);
+  b_incluitransbordo = new QPushButton(QStringLiteral("Incluir"), TabTransbordo);
+  b_incluitransbordo->setObjectName(QStringLiteral("b_incluitransbordo"));
+  b_excluitransbordo = new QPushButton(QStringLiteral("Excluir"), TabTransbordo);
+  b_excluitransbordo->setObjectName(QStringLiteral("b_excluitransbordo"));
+  b_montagem = new QPushButton(QStringLiteral("Altera Romaneio Transbordo"), TabTransbordo);
+  b_montagem->setObjectName(QStringLiteral("b_montagem"));
+  for (QPushButton* b : {b_incluitransbordo, b_excluitransbordo, b_montagem}) lt->addWidget(b);
+  PageControl1->addTab(TabTransbordo, QStringLiteral("&Transbordo Carga"));
+
+  // ---- tab Carga ----
+  TabCarga = new QWidget(PageControl1);
+  TabCarga->setObjectName(QStringLiteral("TabCarga"));
+  auto* lc = new QVBoxLayout(TabCarga);
+  auto* botoes = new QHBoxLayout();
+  auto botao = [&](const char* nome, const QString& texto, const QString& dica) {
+    auto* b = new QPushButton(texto, TabCarga);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setToolTip(dica);
+    botoes->addWidget(b);
+    return b;
+  };
+  B_MontagemCarga = botao("B_MontagemCarga", QStringLiteral("Montagem"), QStringLiteral("Montagem"));
+  B_DetalhesCarga = botao("B_DetalhesCarga", QStringLiteral("Detalhes do Pedido"), QStringLiteral("Detalhes do Pedido"));
+  B_RemoverPedido = botao("B_RemoverPedido", QStringLiteral("Remover"), QStringLiteral("Remover Pedido do Romaneio"));
+  B_AdiantarOrdemCarregamento = botao("B_AdiantarOrdemCarregamento", QStringLiteral("Adianta"),
+                                      QStringLiteral("Adianta Ordem de Carregamento do Pedido"));
+  B_RetardarOrdemCarregamento = botao("B_RetardarOrdemCarregamento", QStringLiteral("Retarda"),
+                                      QStringLiteral("Retarda Ordem de Carregamento do Pedido"));
+  botoes->addStretch(1);
+  lc->addLayout(botoes);
+  grdCarga = new ui::DataGrid(TabCarga);
+  grdCarga->setObjectName(QStringLiteral("grdCarga"));
+  grdCarga->setDataSource(&DS_Pedido);
+  auto coluna = [&](const char* campo, const char* titulo, bool somenteLeitura = true) {
+    ui::GridColumn c;
+    c.fieldName = QString::fromLatin1(campo);
+    c.title = QString::fromUtf8(titulo);
+    c.readOnly = somenteLeitura;
+    return c;
+  };
+  {
+    ui::GridColumn marcar = coluna("MARCAR", "Remover", false);
+    marcar.checkBox = true;
+    grdCarga->addColumn(marcar);
+    ui::GridColumn expedir = coluna("DESCRICAO_LOCAL_EXPEDICAO", "Expedir", false);
+    expedir.visible = false;
+    grdCarga->addColumn(expedir);
+    for (const auto& [campo, titulo] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ORDEM_CARREGAMENTO", "Ordem"}, {"SEQUENCIAL_ROMANEIO", "Romaneio"}, {"NUMERO_PEDIDO", "Pedido"},
+             {"DESCRICAO_REENTREGA", "Reentrega"}, {"CGC", "CNPJ"}, {"NOME_FANTAZIA", "Fantasia"},
+             {"RAZAO_SOCIAL", "Cliente"}, {"VALOR_PEDIDO", "Valor Total"}, {"CODIGO_REPRESENTANTE", "Agente"},
+             {"DESCRICAO_SETOR_ENTREGA", "Setor Entrega"}, {"HORARIO_RECEBIMENTO", "Horário Recebimento"},
+             {"CIDADE", "Cidade"}})
+      grdCarga->addColumn(coluna(campo, titulo));
+    ui::GridColumn reentrega = coluna("REENTREGA_PEDIDO", "REENTREGA_PEDIDO");
+    reentrega.visible = false;
+    grdCarga->addColumn(reentrega);
+  }
+  grdCarga->onRowStyle = [this](int row, ui::CellStyle& s) {
+    if (!Q_Pedido.active()) return;
+    if (Q_Pedido.fieldByName("REENTREGA_PEDIDO").asFloatAt(row) >= 1) s.text = QColor(Qt::red);
+    else s.text = QColor(Qt::black);
+    if (row == Q_Pedido.currentRow()) {
+      s.text = QColor(Qt::white);
+      s.background = QColor(10, 36, 106);
+    }
+  };
+  lc->addWidget(grdCarga, 1);
+  auto* selecao = new QHBoxLayout();
+  for (auto [nome, texto, modo] : std::initializer_list<std::tuple<const char*, const char*, int>>{
+           {"btnMarcarTodos", "Marcar Todos", 1}, {"btnDesmarcarTodos", "Desmarcar Todos", 0},
+           {"btnInverterSelecao", "Inverter Seleção", 2}}) {
+    auto* b = new QPushButton(QString::fromUtf8(texto), TabCarga);
+    b->setObjectName(QString::fromLatin1(nome));
+    selecao->addWidget(b);
+    ui::connectGuarded(b, &QPushButton::clicked, this, [this, modo = modo](auto&&...) {
+      if (!Q_Pedido.active() || Q_Pedido.isEmpty()) return;
+      const db::Bookmark volta = Q_Pedido.bookmark();
+      Q_Pedido.disableControls();
+      try {
+        for (Q_Pedido.first(); !Q_Pedido.eof(); Q_Pedido.next()) {
+          Q_Pedido.edit();
+          db::Field& m = Q_Pedido.fieldByName("MARCAR");
+          m.setAsFloat(modo == 2 ? (m.asFloat() == 1 ? 0 : 1) : modo);
+          Q_Pedido.post();
+        }
+      } catch (...) {
+        Q_Pedido.enableControls();
+        throw;
+      }
+      if (Q_Pedido.bookmarkValid(volta)) Q_Pedido.gotoBookmark(volta);
+      Q_Pedido.enableControls();
+    });
+  }
+  selecao->addStretch(1);
+  lc->addLayout(selecao);
+  auto* legenda = new QLabel(QStringLiteral("Romaneio removido para Reentrega"), TabCarga);
+  legenda->setStyleSheet(QStringLiteral("color: red"));
+  lc->addWidget(legenda);
+  PageControl1->addTab(TabCarga, QStringLiteral("&Carga"));
+
+  // ---- tab Certificado ----
+  TabCertificado = new QWidget(PageControl1);
+  TabCertificado->setObjectName(QStringLiteral("TabCertificado"));
+  auto* lcs = new QVBoxLayout(TabCertificado);
+  grdCertificado = new ui::DataGrid(TabCertificado);
+  grdCertificado->setObjectName(QStringLiteral("grdCertificado"));
+  grdCertificado->setDataSource(&DS_Certificado);
+  grdCertificado->addColumn(coluna("CERTIFICADO_SANITARIO_NACIONAL", "CSN", false));
+  lcs->addWidget(grdCertificado, 1);
+  auto* bc = new QHBoxLayout();
+  b_adiciona_certificado = new QPushButton(QStringLiteral("Adicionar"), TabCertificado);
+  b_adiciona_certificado->setObjectName(QStringLiteral("b_adiciona_certificado"));
+  b_exclui_certificado = new QPushButton(QStringLiteral("Excluir"), TabCertificado);
+  b_exclui_certificado->setObjectName(QStringLiteral("b_exclui_certificado"));
+  bc->addWidget(b_adiciona_certificado);
+  bc->addWidget(b_exclui_certificado);
+  bc->addStretch(1);
+  lcs->addLayout(bc);
+  PageControl1->addTab(TabCertificado, QStringLiteral("Ce&rtificado Sanitário Nacional"));
+
+  TabMonitoramento = new QWidget(PageControl1);
+  TabMonitoramento->setObjectName(QStringLiteral("TabMonitoramento"));
+  PageControl1->addTab(TabMonitoramento, QStringLiteral("Monitoramento"));
+  TabSafeTrace = new QWidget(PageControl1);
+  TabSafeTrace->setObjectName(QStringLiteral("TabSafeTrace"));
+  PageControl1->addTab(TabSafeTrace, QStringLiteral("Safe Trace"));
+
+  // ---- handlers ----
+  DBEdit2->onExit = [this](QWidget*) { DBEdit2Exit(); };
+  edtVeiculo->onExit = [this](QWidget*) { edtVeiculoExit(); };
+  edtMotorista->onExit = [this](QWidget*) { edtMotoristaExit(); };
+  edtEntregador->onExit = [this](QWidget*) { edtEntregadorExit(); };
+  edtEntregador2->onExit = [this](QWidget*) { edtEntregador2Exit(); };
+  edtRegiaoVenda->onExit = [this](QWidget*) { edtRegiaoVendaExit(); };
+  edtSetorEntrega->onExit = [this](QWidget*) { edtSetorEntregaExit(); };
+  edtRomaneioMestre->onExit = [this](QWidget*) { edtRomaneioMestreExit(); };
+  edtPesagem->onExit = [this](QWidget*) { edtPesagemExit(); };
+  edtPedidoCTe->onExit = [this](QWidget*) { edtPedidoCTeExit(); };
+  edtArmazem->onExit = [this](QWidget*) { edtArmazemExit(); };
+  edtHorarioSaida->onExit = [this](QWidget*) { edtHorarioExit(false); };
+  edtHorarioSaidaRemessa->onExit = [this](QWidget*) { edtHorarioExit(true); };
+  cbTipoTransporte->onExit = [this](QWidget*) { cbTipoTransporteExit(); };
+  ui::connectGuarded(DBCheckBox1, &QCheckBox::clicked, this, [this](auto&&...) { DBCheckBox1Click(); });
+  ui::connectGuarded(DBCheckBox2, &QCheckBox::clicked, this, [this](auto&&...) { DBCheckBox1Click(); });
+  ui::connectGuarded(rgLocalExpedicao, &QComboBox::activated, this, [this](int) { rgLocalExpedicaoClick(); });
+  ui::connectGuarded(B_MontagemCarga, &QPushButton::clicked, this, [this](auto&&...) { B_MontagemCargaClick(); });
+  ui::connectGuarded(B_DetalhesCarga, &QPushButton::clicked, this, [this](auto&&...) { B_DetalhesCargaClick(); });
+  ui::connectGuarded(B_RemoverPedido, &QPushButton::clicked, this, [this](auto&&...) { RemovePedidos(*this); });
+  ui::connectGuarded(B_AdiantarOrdemCarregamento, &QPushButton::clicked, this,
+                     [this](auto&&...) { MoveOrdemCarregamento(*this, true); });
+  ui::connectGuarded(B_RetardarOrdemCarregamento, &QPushButton::clicked, this,
+                     [this](auto&&...) { MoveOrdemCarregamento(*this, false); });
+  for (QPushButton* b : {b_incluitransbordo, b_excluitransbordo, b_montagem})
+    ui::connectGuarded(b, &QPushButton::clicked, this, [this](auto&&...) { AbreTransbordo(*this); });
+  ui::connectGuarded(btnSalvarArquivo, &QPushButton::clicked, this, [this](auto&&...) { ArquivoArmazem(*this, false); });
+  ui::connectGuarded(btnEnviarArquivo, &QPushButton::clicked, this, [this](auto&&...) { ArquivoArmazem(*this, true); });
+  ui::connectGuarded(b_adiciona_certificado, &QPushButton::clicked, this,
+                     [this](auto&&...) { b_adiciona_certificadoClick(); });
+  ui::connectGuarded(b_exclui_certificado, &QPushButton::clicked, this,
+                     [this](auto&&...) { b_exclui_certificadoClick(); });
+  for (auto [botao, campo] : std::initializer_list<std::pair<QToolButton*, const char*>>{
+           {b_transportadora, "SEQUENCIAL_TRANSPORTADORA"}, {b_veiculo, "CODIGO_VEICULO"},
+           {b_motorista, "CODIGO_MOTORISTA"}, {b_entregador, "CODIGO_ENTREGADOR"},
+           {b_entregador2, "CODIGO_ENTREGADOR2"}, {b_regiao_venda, "SEQUENCIAL_REGIAO_VENDA"},
+           {b_setor_entrega, "CODIGO_SETOR_ENTREGA"}, {b_romaneio_mestre, "SEQUENCIAL_ROMANEIO_MESTRE"},
+           {b_pesagem, "ID_PESAGEM"}, {b_pedido_cte, "ID_CTE_PEDIDO"}, {b_armazem, "ID_ARMAZEM_EXPORTACAO"}}) {
+    const QString c = QString::fromLatin1(campo);
+    ui::connectGuarded(botao, &QToolButton::clicked, this, [this, c](auto&&...) { PesquisaCampoClick(c); });
+  }
+  // F3 in a code field runs its search when the button is enabled.
+  onF3 = [this](QWidget* alvo) {
+    const std::pair<QWidget*, QToolButton*> pares[] = {
+        {DBEdit2, b_transportadora}, {edtVeiculo, b_veiculo},       {edtMotorista, b_motorista},
+        {edtEntregador, b_entregador}, {edtEntregador2, b_entregador2}, {edtRegiaoVenda, b_regiao_venda},
+        {edtSetorEntrega, b_setor_entrega}, {edtRomaneioMestre, b_romaneio_mestre}, {edtPesagem, b_pesagem},
+        {edtPedidoCTe, b_pedido_cte}, {edtArmazem, b_armazem}};
+    for (const auto& [edit, botao] : pares)
+      if (alvo == edit && botao->isEnabled()) botao->click();
+  };
+  // Our own Grava and Novo: the base's save and insert with the editor's aftercare.
+  B_Grava->disconnect(this);
+  B_Novo->disconnect(this);
+  ui::connectGuarded(B_Grava, &QToolButton::clicked, this, [this](auto&&...) { B_GravaClick(); });
+  ui::connectGuarded(B_Novo, &QToolButton::clicked, this, [this](auto&&...) { B_NovoClick(); });
+  onShow = [this] { FormShow(); };
+  onClose = [this](CloseAction& a) {
+    TF_DetailGridBase::FormClose(a);
+    if (a != CloseAction::None) FormClose();
+  };
+  FirstTabField = edtData;
+  recuperarTopComponentes();
+}
+
+TF_Romaneio_Detalhe::~TF_Romaneio_Detalhe() {
+  if (F_Romaneio_Detalhe == this) F_Romaneio_Detalhe = nullptr;
+}
+
+// ------------------------------------------------------------------ helpers
+
+TF_Romaneio& TF_Romaneio_Detalhe::lista() const {
+  if (!F_Romaneio) throw db::DbError("A lista de romaneios não está aberta.");
+  return *F_Romaneio;
+}
+
+db::Dataset& TF_Romaneio_Detalhe::R() const { return lista().Q_Romaneio; }
+
+double TF_Romaneio_Detalhe::empresa() const { return lista().EmpresaSelecionada(); }
+
+db::Value TF_Romaneio_Detalhe::parametroEmpresa(const char* coluna) const {
+  return db::scalar(std::string("SELECT ") + coluna + " FROM VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA",
+                    {{"CODIGO_EMPRESA", Value(empresa())}});
+}
+
+std::vector<QWidget*> TF_Romaneio_Detalhe::controlesMoveis() const {
+  return {GBExpedicao, DBMemo1, DBMemo2, b_regiao_venda, edtRegiaoVenda, edtEmbarcacao};
+}
+
+void TF_Romaneio_Detalhe::recuperarTopComponentes() {
+  // The layout places the controls; the designed positions are what it gave them.
+  DBMemo1_Top = DBMemo1->y();
+  DBMemo2_Top = DBMemo2->y();
+  GBExpedicao_Top = GBExpedicao->y();
+  b_regiao_venda_Top = b_regiao_venda->y();
+}
+
+void TF_Romaneio_Detalhe::restaurarTopComponentes() {
+  seloMovido_ = false;
+  layout()->invalidate();
+}
+
+void TF_Romaneio_Detalhe::moveTops(int) {
+  // Hiding the seal rows lets the layout close the gap; nothing else to move.
+  seloMovido_ = true;
+}
+
+void TF_Romaneio_Detalhe::mostraPedidoCTe(bool visivel) {
+  lblPedidoCTe->setVisible(visivel);
+  edtPedidoCTe->setVisible(visivel);
+  b_pedido_cte->setVisible(visivel);
+  pedidoCTeVisivel_ = visivel;
+}
+
+bool TF_Romaneio_Detalhe::PedidoCTeVisivel() const { return pedidoCTeVisivel_; }
+
+bool TF_Romaneio_Detalhe::PesagemDentroDaTolerancia(double pesoBruto, double pesoBalanca) {
+  // Compared in hundredths so that 40.00 off stays inside.
+  const double diferenca = std::round(std::abs(pesoBalanca - pesoBruto) * 100.0);
+  return diferenca <= 4000.0;
+}
+
+void TF_Romaneio_Detalhe::MontaConjuntoRomaneios() {
+  const double romaneio = R().fieldByName("SEQUENCIAL_ROMANEIO").asFloat();
+  common::LimpaClausulaIn(1);
+  common::InsereClausulaIn(1, Value(romaneio));
+  Q_RomaneioTransbordo.close();
+  Q_RomaneioTransbordo.paramByName("SEQUENCIAL_ROMANEIO").setAsFloat(romaneio);
+  Q_RomaneioTransbordo.open();
+  for (int i = 0; i < Q_RomaneioTransbordo.recordCount(); ++i)
+    common::InsereClausulaIn(1, Value(Q_RomaneioTransbordo.fieldByName("SEQUENCIAL_ROMANEIO").asFloatAt(i)));
+}
+
+void TF_Romaneio_Detalhe::AbrePeso() {
+  Q_Peso.close();
+  Q_Peso.paramByName("CODIGO_VEICULO").setValue(R().fieldByName("CODIGO_VEICULO").value());
+  Q_Peso.paramByName("TIPO_TRANSPORTE").setAsString(R().fieldByName("TIPO_TRANSPORTE").asString());
+  Q_Peso.paramByName("SEQUENCIAL_TRANSPORTADORA").setValue(R().fieldByName("SEQUENCIAL_TRANSPORTADORA").value());
+  Q_Peso.open();
+}
+
+void TF_Romaneio_Detalhe::MostraPesagem() {
+  Q_Pesagem.close();
+  Q_Pesagem.paramByName("PLACA_VEICULO").setAsString(R().fieldByName("PLACA_VEICULO").asString());
+  Q_Pesagem.paramByName("CODIGO_EMPRESA").setValue(R().fieldByName("CODIGO_EMPRESA").value());
+  Q_Pesagem.paramByName("DATA_SAIDA").setValue(R().fieldByName("DATA_SAIDA").value());
+  Q_Pesagem.open();
+  if (Q_Pesagem.isEmpty()) {
+    pnlPesagem->setVisible(false);
+    return;
+  }
+  pnlPesagem->setVisible(true);
+  const double bruto = Q_Peso.active() ? Q_Peso.fieldByName("PESO_BRUTO").asFloat() : 0;
+  const double balanca = Q_Pesagem.fieldByName("PESO_LIQUIDO").asFloat();
+  lblPesoBruto->setText(Q_Peso.active() ? qs(Q_Peso.fieldByName("PESO_BRUTO").displayText()) : QString());
+  Q_Pesagem.fieldByName("PESO_LIQUIDO").setDisplayFormat("###,##0.00");
+  lblPesoBalancao->setText(qs(Q_Pesagem.fieldByName("PESO_LIQUIDO").displayText()));
+  lblPesoBalancao->setStyleSheet(PesagemDentroDaTolerancia(bruto, balanca) ? QStringLiteral("color: navy")
+                                                                            : QStringLiteral("color: red"));
+}
+
+void TF_Romaneio_Detalhe::DefineFrete() {
+  const db::Value frete = parametroEmpresa("FRETE_PADRAO");
+  const bool temLinha = !db::scalar("SELECT 1 FROM VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA",
+                                    {{"CODIGO_EMPRESA", Value(empresa())}})
+                             .isNull();
+  R().fieldByName("FRETE").setAsString(!temLinha || frete.asString() == "C" ? "E" : "D");
+}
+
+void TF_Romaneio_Detalhe::DecideMonitoramento() {
+  db::Dataset& e = lista().Q_Empresa;
+  const bool usa = e.active() && e.fieldByName("UTILIZA_MONITORAMENTO_VIAGEM").asFloat() == 1;
+  const bool visivel = usa && R().fieldByName("TRANSBORDO_CARGA").asFloat() == 0 &&
+                       R().fieldByName("POSSUI_PEDIDO_SEM_FATURAR").asFloat() == 0;
+  PageControl1->setTabVisible(PageControl1->indexOf(TabMonitoramento), visivel);
+}
+
+// ------------------------------------------------------------------ showing
+
+void TF_Romaneio_Detalhe::FormShow() {
+  TF_Romaneio& l = lista();
+  db::Dataset& r = R();
+  for (ui::DataAwareControl* c : controlesDoRegistro()) c->setDataSource(&l.DS_Romaneio);
+  db::Dataset& emp = l.Q_Empresa;
+  auto empresaCampo = [&](const char* c) -> db::Value {
+    return emp.active() && emp.findField(c) ? emp.fieldByName(c).value() : db::Value();
+  };
+
+  // 1
+  Q_Certificado.close();
+  Q_Certificado.paramByName("SEQUENCIAL_ROMANEIO").setAsFloat(r.fieldByName("SEQUENCIAL_ROMANEIO").asFloat());
+  Q_Certificado.open();
+  v_obriga_inf_horario_recebimento = 0;
+  V_HoraSaidaFaturamento = 0;
+  v_ordem_carregamento_romaneio = common::RetornaConfiguracao("ORDEM_CARREGAMENTO_ROMANEIO").asFloat();
+  // 2
+  const bool multiCte = empresaCampo("ATIVAR_INTEGRACAO_MULTI_CTE").asFloat() == 1;
+  Q_TipoOperacaoTransportadora.close();
+  if (multiCte) Q_TipoOperacaoTransportadora.open();
+  lblTipoOperacao->setVisible(multiCte);
+  cbTipoOperacao->setVisible(multiCte);
+  cbTipoOperacao->reloadList();
+  // 3
+  TF_DetailGridBase::FormShow();
+  // 4
+  if (r.state() == db::DatasetState::Insert) {
+    const db::DateTime agora = common::RetornaDataHoraServidor();
+    r.fieldByName("DATA").setAsDateTime(agora);
+    r.fieldByName("DATA_SAIDA").setAsDateTime(agora);
+    r.fieldByName("SEQUENCIAL_TRANSPORTADORA").setValue(parametroEmpresa("SEQUENCIAL_TRANSPORTADORA"));
+  } else {
+    old_transportadora = r.fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat();
+  }
+  DBEdit2Exit();
+  // 5 invoiced manifests are frozen
+  const bool faturado = r.fieldByName("SEQUENCIAL_NOTA_SAIDA").asFloat() == 1;
+  for (ui::DbEdit* e : {edtData, edtDataSaida, edtDataRemessa}) e->setReadOnly(faturado);
+  DBCheckBox1->setReadOnly(faturado);
+  grdCarga->setReadOnly(faturado);
+  B_Novo->setEnabled(!faturado);
+  Novo1->setEnabled(!faturado);
+  // 6
+  const bool semPesagem = r.fieldByName("ID_PESAGEM").isNull();
+  edtPlaca->setEnabled(semPesagem);
+  cbUF->setEnabled(semPesagem);
+  // 7, 8
+  MontaConjuntoRomaneios();
+  Q_Pedido.close();
+  Q_Pedido.open();
+  AbrePeso();
+  MostraPesagem();
+  // 9
+  if (l.flag == 1) DefineFrete();
+  // 11 release box (before 10, whose handling copies its state into the list)
+  const bool usaLiberacao = common::RetornaConfiguracao("UTILIZA_LIBERACAO_ROMANEIO").asFloat() == 1;
+  pnlLiberacao->setVisible(usaLiberacao);
+  const QString ramo = qs(empresaCampo("RAMO_ATIVIDADE").asString());
+  if (usaLiberacao) {
+    if (ramo != QLatin1String("FRIG")) {
+      DBCheckBox2->setText(QStringLiteral("Liberar para o Faturamento"));
+      DBCheckBox2->setDataField(QStringLiteral("LIBERADO"));
+    } else {
+      DBCheckBox2->setText(QStringLiteral("Liberar para a Expedição"));
+      DBCheckBox2->setDataField(QStringLiteral("EXPEDIDO"));
+      if (r.isEditing()) r.fieldByName("LIBERADO").setAsFloat(1);
+    }
+  }
+  // 10
+  DBCheckBox1Click();
+  // 12
+  PageControl1->setCurrentWidget(TabGeral);
+  // 13
+  const bool lacre = ramo == QLatin1String("FRIG") || ramo == QLatin1String("SOAP");
+  lblLacre->setVisible(lacre);
+  DBEdit9->setVisible(lacre);
+  // 14
+  const bool csn = parametroEmpresa("NVL(UTILIZA_CONTROLE_CSN, 0)").asFloat() == 1;
+  PageControl1->setTabVisible(PageControl1->indexOf(TabCertificado), csn);
+  lblCarregamento->setVisible(csn);
+  edtCarregamento->setVisible(csn);
+  v_obriga_inf_horario_recebimento = parametroEmpresa("NVL(OBRIGA_INF_HORARIO_RECEBIMENTO, 0)").asFloat();
+  V_HoraSaidaFaturamento = parametroEmpresa("NVL(HORA_SAIDA_FATURAMENTO, 0)").asFloat();
+  // 15
+  const bool selo = parametroEmpresa("NVL(UTILIZA_SELO_FISCAL, 0)").asFloat() == 1;
+  for (QWidget* w : std::initializer_list<QWidget*>{lblSeloFiscal, lblSerie, edtSeloNumero, edtSeloDigito, edtSeloSerie})
+    w->setVisible(selo);
+  if (!selo) moveTops(-22);
+  // 16, 22 dispatch place
+  rgLocalExpedicaoClick();
+  // 17 transshipment
+  PageControl1->setTabVisible(PageControl1->indexOf(TabTransbordo),
+                              r.fieldByName("POSSUI_ROMANEIO_TRANSBORDO").asFloat() != 0);
+  if (!Q_RomaneioTransbordo.isEmpty()) {
+    const bool altera = r.fieldByName("ALTERA_TRANSBORDO").asFloat() > 0;
+    chk_Transbordo->setEnabled(altera && b_montagem->isEnabled());
+  } else {
+    chk_Transbordo->setEnabled(true);
+    b_montagem->setEnabled(false);
+  }
+  const bool mestreLivre = r.fieldByName("POSSUI_ROMANEIO_TRANSBORDO").asFloat() != 1;
+  edtRomaneioMestre->setEnabled(mestreLivre);
+  b_romaneio_mestre->setEnabled(mestreLivre);
+  // 18
+  l.LiberadoOld = DBCheckBox2->isChecked() ? 1 : 0;
+  l.LiberadoNew = l.LiberadoOld;
+  // 19
+  Q_UF.close();
+  Q_UF.open();
+  cbUF->reloadList();
+  DecideMonitoramento();
+  // 20
+  Q_ModalidadePadrao.close();
+  const QString versao = qs(empresaCampo("VERSAO_XML_NFE").asString());
+  Q_ModalidadePadrao.paramByName("VERSAO_XML_NFE").setAsFloat(versao.isEmpty() ? 0 : versao.left(1).toDouble());
+  Q_ModalidadePadrao.open();
+  cbModalidadeFrete->reloadList();
+  if (r.fieldByName("CODIGO_MODALIDADE_FRETE").isNull() && !Q_ModalidadePadrao.isEmpty() && r.isEditing())
+    r.fieldByName("CODIGO_MODALIDADE_FRETE").setValue(Q_ModalidadePadrao.fieldByName("CODIGO_MODALIDADE_FRETE").valueAt(0));
+  // 21 traceability: its own tab, not part of this editor yet
+  PageControl1->setTabVisible(PageControl1->indexOf(TabSafeTrace), false);
+  // 22
+  Q_DescricaoLocal.close();
+  Q_DescricaoLocal.open();
+  Q_DescricaoLocal.emptyTable();
+  for (auto [codigo, texto] : {std::pair{"L", "Local"}, std::pair{"A", "Armazem"}}) {
+    Q_DescricaoLocal.append();
+    Q_DescricaoLocal.fieldByName("LOCAL_EXPEDICAO").setAsString(codigo);
+    Q_DescricaoLocal.fieldByName("DESCRICAO").setAsString(texto);
+    Q_DescricaoLocal.post();
+  }
+  // 23
+  gbCancelamento->setVisible(r.fieldByName("SITUACAO").asString() == "C");
+  // 24
+  {
+    const int i = grdCarga->columnOf(QStringLiteral("ORDEM_CARREGAMENTO"));
+    ui::GridColumn c = grdCarga->column(i);
+    if (v_ordem_carregamento_romaneio != 1) {
+      c.title = QStringLiteral("Ordem Embarque");
+      c.width = 70;
+    } else {
+      c.title = QStringLiteral("Ordem Carregamento");
+      c.width = 100;
+    }
+    grdCarga->setColumn(i, c);
+  }
+  // 25 column order
+  {
+    std::vector<ui::GridColumn> cols;
+    for (int i = 0; i < grdCarga->columnCount(); ++i) cols.push_back(grdCarga->column(i));
+    auto tira = [&](const QString& campo) {
+      for (auto it = cols.begin(); it != cols.end(); ++it)
+        if (it->fieldName == campo) {
+          ui::GridColumn c = *it;
+          cols.erase(it);
+          return c;
+        }
+      return ui::GridColumn{};
+    };
+    ui::GridColumn setor = tira(QStringLiteral("DESCRICAO_SETOR_ENTREGA"));
+    ui::GridColumn horario = tira(QStringLiteral("HORARIO_RECEBIMENTO"));
+    ui::GridColumn cidade = tira(QStringLiteral("CIDADE"));
+    const QString depois =
+        v_obriga_inf_horario_recebimento == 1 ? QStringLiteral("DESCRICAO_REENTREGA") : QStringLiteral("CODIGO_REPRESENTANTE");
+    for (auto it = cols.begin(); it != cols.end(); ++it)
+      if (it->fieldName == depois) {
+        cols.insert(it + 1, {setor, horario, cidade});
+        break;
+      }
+    grdCarga->clearColumns();
+    for (const ui::GridColumn& c : cols) grdCarga->addColumn(c);
+  }
+  // 26 departure times
+  const bool horas = V_HoraSaidaFaturamento == 1;
+  edtHorarioSaida->setVisible(horas);
+  edtHorarioSaidaRemessa->setVisible(horas);
+}
+
+void TF_Romaneio_Detalhe::FormClose() { restaurarTopComponentes(); }
+
+std::vector<ui::DataAwareControl*> TF_Romaneio_Detalhe::controlesDoRegistro() const {
+  std::vector<ui::DataAwareControl*> v;
+  for (QWidget* w : findChildren<QWidget*>()) {
+    ui::DataAwareControl* c = ui::dataAware(w);
+    if (!c || c->dataSource() == &DS_Certificado) continue;
+    if (w->parent() && ui::dataAware(qobject_cast<QWidget*>(w->parent()))) continue;
+    v.push_back(c);
+  }
+  return v;
+}
+
+// ------------------------------------------------------------------ actions
+
+void TF_Romaneio_Detalhe::B_GravaClick() {
+  Grava();
+  // Certificates and load rows are written on their own, after the manifest.
+  if (Q_Certificado.active()) {
+    if (Q_Certificado.isEditing()) {
+      if (vazio(Q_Certificado.fieldByName("CERTIFICADO_SANITARIO_NACIONAL"))) Q_Certificado.cancel();
+      else Q_Certificado.post();
+    } else if (!Q_Certificado.isEmpty() && vazio(Q_Certificado.fieldByName("CERTIFICADO_SANITARIO_NACIONAL"))) {
+      Q_Certificado.remove();
+    }
+  }
+  if (Q_Pedido.active() && Q_Pedido.state() == db::DatasetState::Edit) Q_Pedido.post();
+  close();
+}
+
+void TF_Romaneio_Detalhe::B_NovoClick() {
+  novo = true;
+  Grava();
+  Novo();
+  if (onShow) onShow();
+  DefineFrete();
+}
+
+void TF_Romaneio_Detalhe::B_MontagemCargaClick() {
+  if (R().fieldByName("SITUACAO").asString() == "C") {
+    ui::prompts().error(kCancelado);
+    ui::silentAbort();
+  }
+  Grava();
+  Altera();
+  AbreMontagem(*this);
+  Q_Pedido.close();
+  Q_Pedido.open();
+  lista().LiberadoOld = 0;
+}
+
+void TF_Romaneio_Detalhe::B_DetalhesCargaClick() {
+  if (!Q_Pedido.active() || Q_Pedido.isEmpty()) {
+    ui::prompts().information(QStringLiteral("Não existem pedidos para serem visualizados!"));
+    ui::silentAbort();
+  }
+  if (R().fieldByName("SITUACAO").asString() == "C") {
+    ui::prompts().error(kCancelado);
+    ui::silentAbort();
+  }
+  PedidoCarga p;
+  p.codigoEmpresa = empresa();
+  p.sequencialPedido = Q_Pedido.fieldByName("SEQUENCIAL_PEDIDO").asFloat();
+  p.regiaoVenda = Q_Pedido.fieldByName("SQ_REGIAO_VENDA_PEDIDO").asFloat();
+  p.dataEmissao = Q_Pedido.fieldByName("DATA_EMISSAO").asDateTime().date();
+  AbrePedido(*this, p);
+}
+
+void TF_Romaneio_Detalhe::DBCheckBox1Click() {
+  const bool exportacao = DBCheckBox1->isChecked();
+  edtDataRemessa->setEnabled(exportacao);
+  edtHorarioSaidaRemessa->setEnabled(exportacao);
+  edtEmbarcacao->setEnabled(exportacao);
+  corFundo(edtEmbarcacao, exportacao ? kJanela : kMenu);
+  lista().LiberadoNew = DBCheckBox2->isChecked() ? 1 : 0;
+}
+
+void TF_Romaneio_Detalhe::rgLocalExpedicaoClick() {
+  db::Dataset& r = R();
+  const std::string local = r.fieldByName("LOCAL_EXPEDICAO").asString();
+  const int expedir = grdCarga->columnOf(QStringLiteral("DESCRICAO_LOCAL_EXPEDICAO"));
+  ui::GridColumn c = grdCarga->column(expedir);
+  c.visible = local == "M";
+  grdCarga->setColumn(expedir, c);
+  const bool armazem = local == "A" || local == "M";
+  if (!armazem && r.isEditing()) {
+    r.fieldByName("ID_ARMAZEM_EXPORTACAO").clear();
+    r.fieldByName("NOME_ARMAZEM").clear();
+  }
+  edtArmazem->setEnabled(armazem);
+  corFundo(edtArmazem, armazem ? kJanela : kMenu);
+  b_armazem->setEnabled(armazem);
+  btnSalvarArquivo->setEnabled(armazem);
+  btnEnviarArquivo->setEnabled(armazem);
+}
+
+// ------------------------------------------------------------------ header fields
+
+void TF_Romaneio_Detalhe::DBEdit2Exit() {
+  db::Dataset& r = R();
+  if (r.fieldByName("SEQUENCIAL_TRANSPORTADORA").isNull()) {
+    if (r.isEditing()) {
+      r.fieldByName("RAZAO_SOCIAL_TRANSPORTADORA").clear();
+      r.fieldByName("ID_CTE_PEDIDO").clear();
+    }
+    mostraPedidoCTe(false);
+  } else {
+    db::withQuery([&](db::Query& q) {
+      q.sql() =
+          "SELECT RAZAO_SOCIAL, GERAR_CONHECIMENTO_TRANSPORTE, UTILIZA_SISTEMA_MONITORAMENTO, ID_ENTIDADE,\n"
+          "       PLACA_VEICULO, UF_PLACA\n"
+          "  FROM VARNO_VEN.TRANSPORTADORA WHERE SEQUENCIAL_TRANSPORTADORA = :SEQUENCIAL_TRANSPORTADORA";
+      q.paramByName("SEQUENCIAL_TRANSPORTADORA").setValue(r.fieldByName("SEQUENCIAL_TRANSPORTADORA").value());
+      q.open();
+      if (!q.isEmpty()) {
+        if (r.isEditing()) {
+          r.fieldByName("RAZAO_SOCIAL_TRANSPORTADORA").setValue(q.fieldByName("RAZAO_SOCIAL").value());
+          r.fieldByName("UTILIZA_SISTEMA_MONITORAMENTO").setValue(q.fieldByName("UTILIZA_SISTEMA_MONITORAMENTO").value());
+        }
+        mostraPedidoCTe(q.fieldByName("GERAR_CONHECIMENTO_TRANSPORTE").asFloat() == 1);
+        if (common::EntidadeAtiva(q.fieldByName("ID_ENTIDADE").asFloat()) != 1) {
+          ui::prompts().error(QStringLiteral(
+              "Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! "));
+          ui::silentAbort();
+        }
+        if (r.isEditing() && vazio(r.fieldByName("PLACA_VEICULO"))) {
+          r.fieldByName("PLACA_VEICULO").setValue(q.fieldByName("PLACA_VEICULO").value());
+          r.fieldByName("UF_PLACA").setValue(q.fieldByName("UF_PLACA").value());
+        }
+      } else {
+        if (r.isEditing()) {
+          r.fieldByName("RAZAO_SOCIAL_TRANSPORTADORA").clear();
+          r.fieldByName("ID_CTE_PEDIDO").clear();
+          r.fieldByName("UTILIZA_SISTEMA_MONITORAMENTO").setAsFloat(0);
+        }
+        mostraPedidoCTe(false);
+      }
+    });
+  }
+  AbrePeso();
+  DecideMonitoramento();
+}
+
+void TF_Romaneio_Detalhe::edtVeiculoExit() {
+  db::Dataset& r = R();
+  if (vazio(r.fieldByName("CODIGO_VEICULO"))) {
+    r.fieldByName("VEICULO_DESCRICAO").clear();
+    return;
+  }
+  std::string placa, uf;
+  db::withQuery([&](db::Query& q) {
+    q.sql() =
+        "SELECT SUBSTR(VARNO_FRO.DESCRICAO_EQUIPAMENTO(E.CODIGO_EQUIPAMENTO), 1, 30) DESCRICAO, E.NUMERO_PLACA,\n"
+        "       E.UF_PLACA, E.ATIVO_INATIVO\n"
+        "  FROM VARNO_FRO.EQUIPAMENTO E WHERE E.CODIGO_EQUIPAMENTO = :CODIGO_VEICULO";
+    q.paramByName("CODIGO_VEICULO").setValue(r.fieldByName("CODIGO_VEICULO").value());
+    q.open();
+    if (q.isEmpty()) {
+      ui::prompts().warning(QStringLiteral("Atenção! Veículo não localizado. Verifique!"));
+      ui::silentAbort();
+    }
+    if (q.fieldByName("ATIVO_INATIVO").asString() != "A") {
+      ui::prompts().warning(QStringLiteral("Atenção! Veículo encontra-se Inativo no sistema. Verifique!"));
+      ui::silentAbort();
+    }
+    r.fieldByName("VEICULO_DESCRICAO").setValue(q.fieldByName("DESCRICAO").value());
+    placa = q.fieldByName("NUMERO_PLACA").asString();
+    uf = q.fieldByName("UF_PLACA").asString();
+  });
+  AbrePeso();
+  r.fieldByName("PLACA_VEICULO").setAsString(QString::fromStdString(placa).replace('-', ' ').toStdString());
+  r.fieldByName("UF_PLACA").setAsString(uf);
+  r.fieldByName("ID_PESAGEM").clear();
+  // Default crew only when both crew fields are blank.
+  if (!vazio(r.fieldByName("CODIGO_MOTORISTA")) || !vazio(r.fieldByName("CODIGO_ENTREGADOR"))) return;
+  double motorista = 0, entregador = 0;
+  db::withQuery([&](db::Query& q) {
+    q.sql() =
+        "SELECT NVL(PE.CODIGO_MOTORISTA, 0) CODIGO_MOTORISTA, NVL(PE.CODIGO_ENTREGADOR, 0) CODIGO_ENTREGADOR\n"
+        "  FROM VARNO_VEN.PARAMETRO_EQUIPAMENTO PE, VARNO_RH.FUNCIONARIO M, VARNO_RH.FUNCIONARIO EN\n"
+        " WHERE PE.CODIGO_EQUIPAMENTO = :CODIGO_VEICULO\n"
+        "   AND M.CODIGO_FUNCIONARIO = PE.CODIGO_MOTORISTA\n"
+        "   AND EN.CODIGO_FUNCIONARIO = PE.CODIGO_ENTREGADOR";
+    q.paramByName("CODIGO_VEICULO").setValue(r.fieldByName("CODIGO_VEICULO").value());
+    q.open();
+    if (!q.isEmpty()) {
+      motorista = q.fieldByName("CODIGO_MOTORISTA").asFloat();
+      entregador = q.fieldByName("CODIGO_ENTREGADOR").asFloat();
+    }
+  });
+  if (motorista == 0 && entregador == 0) {
+    for (const char* c : {"CODIGO_MOTORISTA", "CODIGO_ENTREGADOR", "MOTORISTA_NOME", "ENTREGADOR_NOME"})
+      r.fieldByName(c).clear();
+  } else if (motorista > 0 && entregador == 0) {
+    r.fieldByName("CODIGO_MOTORISTA").setAsFloat(motorista);
+    edtMotoristaExit();
+    r.fieldByName("CODIGO_ENTREGADOR").clear();
+    edtEntregadorExit();
+    r.fieldByName("ENTREGADOR_NOME").clear();
+  } else {
+    r.fieldByName("CODIGO_MOTORISTA").setAsFloat(motorista);
+    edtMotoristaExit();
+    r.fieldByName("CODIGO_ENTREGADOR").setAsFloat(entregador);
+    edtEntregadorExit();
+  }
+}
+
+void TF_Romaneio_Detalhe::funcionarioExit(const char* codigo, const char* nome, const QString& mensagem) {
+  db::Dataset& r = R();
+  double entidade = 0;
+  db::Value nomeLido;
+  db::withQuery([&](db::Query& q) {
+    q.sql() = "SELECT NOME, ID_ENTIDADE FROM VARNO_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = :CODIGO";
+    q.paramByName("CODIGO").setValue(r.fieldByName(codigo).value());
+    q.open();
+    if (!q.isEmpty()) {
+      nomeLido = q.fieldByName("NOME").value();
+      entidade = q.fieldByName("ID_ENTIDADE").asFloat();
+    }
+  });
+  r.fieldByName(nome).setValue(nomeLido);
+  if (nomeLido.isNull() || QString::fromStdString(nomeLido.asString()).isEmpty()) return;
+  if (common::EntidadeAtiva(entidade) != 1) {
+    ui::prompts().error(mensagem);
+    ui::silentAbort();
+  }
+}
+
+void TF_Romaneio_Detalhe::edtMotoristaExit() {
+  funcionarioExit("CODIGO_MOTORISTA", "MOTORISTA_NOME",
+                  QStringLiteral("Atenção! Esse Motorista encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
+}
+
+void TF_Romaneio_Detalhe::edtEntregadorExit() {
+  funcionarioExit("CODIGO_ENTREGADOR", "ENTREGADOR_NOME",
+                  QStringLiteral("Atenção! Esse Entregador encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
+}
+
+void TF_Romaneio_Detalhe::edtEntregador2Exit() {
+  funcionarioExit("CODIGO_ENTREGADOR2", "ENTREGADOR_NOME2",
+                  QStringLiteral("Atenção! Esse Entregador encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
+}
+
+void TF_Romaneio_Detalhe::edtRegiaoVendaExit() {
+  db::Dataset& r = R();
+  r.fieldByName("NOME_REGIAO")
+      .setValue(db::scalar("SELECT DESCRICAO NOME FROM VARNO_FIN.REGIAO_VENDA WHERE SEQUENCIAL_REGIAO_VENDA = :CODIGO",
+                           {{"CODIGO", r.fieldByName("SEQUENCIAL_REGIAO_VENDA").value()}}));
+}
+
+void TF_Romaneio_Detalhe::edtSetorEntregaExit() {
+  db::Dataset& r = R();
+  if (r.fieldByName("CODIGO_SETOR_ENTREGA").isNull()) return;
+  db::Value id, descricao;
+  db::withQuery([&](db::Query& q) {
+    q.sql() =
+        "SELECT ID_SETOR_ENTREGA, DESCRICAO FROM VARNO_VEN.SETOR_ENTREGA WHERE CODIGO_SETOR_ENTREGA = :CODIGO_SETOR_ENTREGA";
+    q.paramByName("CODIGO_SETOR_ENTREGA").setAsString(r.fieldByName("CODIGO_SETOR_ENTREGA").asString());
+    q.open();
+    if (!q.isEmpty()) {
+      id = q.fieldByName("ID_SETOR_ENTREGA").value();
+      descricao = q.fieldByName("DESCRICAO").value();
+    }
+  });
+  r.fieldByName("ID_SETOR_ENTREGA").setValue(id);
+  r.fieldByName("DESCRICAO_SETOR_ENTREGA").setValue(descricao);
+}
+
+QString TF_Romaneio_Detalhe::SqlRomaneioMestre() { return QString::fromUtf8(kSqlCandidatosMestre); }
+
+db::DateTime TF_Romaneio_Detalhe::diaReferencia() const {
+  db::DateTime dia;
+  if (db::DateTime::parse(edtData->text().trimmed().toStdString(), dia)) return dia.date();
+  if (!R().fieldByName("DATA").isNull()) return R().fieldByName("DATA").asDateTime().date();
+  return common::RetornaDataHoraServidor().date();
+}
+
+void TF_Romaneio_Detalhe::edtRomaneioMestreExit() {
+  db::Dataset& r = R();
+  if (r.fieldByName("SEQUENCIAL_ROMANEIO_MESTRE").isNull()) return;
+  const double mestre = r.fieldByName("SEQUENCIAL_ROMANEIO_MESTRE").asFloat();
+  bool candidato = false;
+  db::withQuery([&](db::Query& q) {
+    q.sql() = kSqlCandidatosMestre;
+    q.sql().add(" AND C.SEQUENCIAL_ROMANEIO = :MESTRE");
+    q.paramByName("CODIGO_EMPRESA").setAsFloat(empresa());
+    q.paramByName("DATA_REFERENCIA").setAsDateTime(diaReferencia());
+    q.paramByName("MESTRE").setAsFloat(mestre);
+    q.open();
+    candidato = !q.isEmpty();
+  });
+  if (!candidato) {
+    ui::prompts().information(QStringLiteral("Atenção! Romaneio mestre incompatível."));
+    r.fieldByName("SEQUENCIAL_ROMANEIO_MESTRE").clear();
+    foca(edtRomaneioMestre);
+    ui::silentAbort();
+  }
+  db::withQuery([&](db::Query& q) {
+    q.sql() =
+        "SELECT R.PLACA_VEICULO, F.NOME FROM VARNO_VEN.ROMANEIO R\n"
+        "  LEFT JOIN VARNO_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA\n"
+        " WHERE R.SEQUENCIAL_ROMANEIO = :MESTRE";
+    q.paramByName("MESTRE").setAsFloat(mestre);
+    q.open();
+    const QString placa = qs(q.fieldByName("PLACA_VEICULO").asString());
+    const QString nome = qs(q.fieldByName("NOME").asString());
+    QString d = placa;
+    if (placa.isEmpty()) d = nome;
+    else if (!nome.isEmpty()) d = placa + QStringLiteral(" - ") + nome;
+    r.fieldByName("DESCRICAO_ROMANEIO_MESTRE").setAsString(d.toStdString());
+  });
+  DecideMonitoramento();
+}
+
+void TF_Romaneio_Detalhe::edtPesagemExit() {
+  db::Dataset& r = R();
+  if (r.fieldByName("ID_PESAGEM").isNull()) {
+    edtPlaca->setEnabled(true);
+    cbUF->setEnabled(true);
+    return;
+  }
+  db::withQuery([&](db::Query& q) {
+    q.sql() =
+        "SELECT P.PLACA, P.UF_PLACA, P.ID_PESAGEM, P.DATA_TARA, NVL(P.CANCELADO, 0) CANCELADO\n"
+        "  FROM VARNO_PEC.PESAGEM P, VARNO_PEC.CATEGORIA_PESAGEM C\n"
+        " WHERE C.ID_CATEGORIA_PESAGEM = P.ID_CATEGORIA_PESAGEM AND P.ID_PESAGEM = :ID_PESAGEM";
+    q.paramByName("ID_PESAGEM").setValue(r.fieldByName("ID_PESAGEM").value());
+    q.open();
+    if (q.isEmpty()) return;
+    if (q.fieldByName("CANCELADO").asFloat() == 1) {
+      ui::prompts().error(QStringLiteral("ATENÇÃO! Pesagem Balanção informada foi Cancelada."));
+      for (const char* c : {"ID_PESAGEM", "PLACA_VEICULO", "UF_PLACA"}) r.fieldByName(c).clear();
+      foca(edtPesagem);
+      ui::silentAbort();
+    }
+    r.fieldByName("UF_PLACA").setValue(q.fieldByName("UF_PLACA").value());
+    if (!q.fieldByName("PLACA").isNull()) r.fieldByName("PLACA_VEICULO").setValue(q.fieldByName("PLACA").value());
+    edtPlaca->setEnabled(r.fieldByName("PLACA_VEICULO").isNull());
+    cbUF->setEnabled(vazio(r.fieldByName("UF_PLACA")));
+  });
+}
+
+void TF_Romaneio_Detalhe::edtPedidoCTeExit() {
+  db::Dataset& r = R();
+  if (r.fieldByName("ID_CTE_PEDIDO").isNull()) return;
+  const QString erro = VerificaPedidoCTe(r.fieldByName("ID_CTE_PEDIDO").asFloat(),
+                                         r.fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat());
+  if (!erro.isEmpty()) {
+    ui::prompts().information(erro);
+    foca(edtPedidoCTe);
+    ui::silentAbort();
+  }
+}
+
+void TF_Romaneio_Detalhe::cbTipoTransporteExit() { AbrePeso(); }
+
+void TF_Romaneio_Detalhe::edtArmazemExit() {
+  db::Dataset& r = R();
+  db::Value nome, forma;
+  db::withQuery([&](db::Query& q) {
+    q.sql() = "SELECT NOME, FORMA_INTEGRACAO FROM VARNO_VEN.ARMAZEM_EXPORTACAO WHERE ID_ARMAZEM_EXPORTACAO = :ID";
+    q.paramByName("ID").setValue(r.fieldByName("ID_ARMAZEM_EXPORTACAO").value());
+    q.open();
+    if (!q.isEmpty()) {
+      nome = q.fieldByName("NOME").value();
+      forma = q.fieldByName("FORMA_INTEGRACAO").value();
+    }
+  });
+  r.fieldByName("NOME_ARMAZEM").setValue(nome);
+  const bool web = forma.asString() == "W";
+  btnSalvarArquivo->setVisible(!web);
+  btnEnviarArquivo->setVisible(!web);
+}
+
+void TF_Romaneio_Detalhe::edtHorarioExit(bool remessa) {
+  db::Dataset& r = R();
+  ui::DbEdit* e = remessa ? edtHorarioSaidaRemessa : edtHorarioSaida;
+  if (r.state() == db::DatasetState::Edit && e->text() == QLatin1String("00:00"))
+    r.fieldByName(remessa ? "HORARIO_SAIDA_REMESSA" : "HORARIO_SAIDA").clear();
+}
+
+// ------------------------------------------------------------------ searches
+
+void TF_Romaneio_Detalhe::PesquisaCampoClick(const QString& campo) {
+  db::Dataset& r = R();
+  PesquisaCampo p;
+  p.campo = campo;
+  using D = PesquisaCampo::Dialogo;
+  QWidget* edit = nullptr;
+  std::function<void()> saida;
+  if (campo == QLatin1String("SEQUENCIAL_TRANSPORTADORA")) {
+    p = {campo, D::Global,
+         QStringLiteral("SELECT V.FANTASIA \"Nome Fantasia\", T.RAZAO_SOCIAL \"Razão Social\", "
+                        "T.SEQUENCIAL_TRANSPORTADORA \"Código\" FROM VARNO_VEN.TRANSPORTADORA T, VARNO_VEN.V_ENTIDADE V "
+                        "WHERE V.ID_ENTIDADE = T.ID_ENTIDADE AND UPPER(V.FANTASIA) LIKE :wordsearch"),
+         3, 1, {}};
+    edit = DBEdit2;
+    saida = [this] { DBEdit2Exit(); };
+  } else if (campo == QLatin1String("CODIGO_VEICULO")) {
+    p = {campo, D::Global5,
+         QStringLiteral("SELECT DISTINCT SUBSTR(VARNO_FRO.DESCRICAO_EQUIPAMENTO(E.CODIGO_EQUIPAMENTO), 1, 30) \"Descrição\", "
+                        "E.CODIGO_EQUIPAMENTO \"Código\", REPLACE(E.NUMERO_PLACA, '-', ' ') \"Placa\", F.NOME \"Motorista\", "
+                        "DECODE(E.TIPO, 'P', 'Próprio', 'Terceiro') \"Transporte\" "
+                        "FROM VARNO_FRO.EQUIPAMENTO E, VARNO_VEN.PARAMETRO_EQUIPAMENTO PE, VARNO_RH.FUNCIONARIO F "
+                        "WHERE PE.CODIGO_EQUIPAMENTO(+) = E.CODIGO_EQUIPAMENTO AND F.CODIGO_FUNCIONARIO(+) = PE.CODIGO_MOTORISTA "
+                        "AND E.ATIVO_INATIVO = 'A'"),
+         2, 1, {}};
+    edit = edtVeiculo;
+    saida = [this] { edtVeiculoExit(); };
+  } else if (campo == QLatin1String("CODIGO_MOTORISTA") || campo == QLatin1String("CODIGO_ENTREGADOR") ||
+             campo == QLatin1String("CODIGO_ENTREGADOR2")) {
+    p = {campo, D::Global,
+         QStringLiteral("SELECT F.NOME \"Nome\", F.CODIGO_FUNCIONARIO \"Código\" FROM VARNO_RH.FUNCIONARIO F, "
+                        "VARNO_VEN.V_ENTIDADE V WHERE V.ID_ENTIDADE = F.ID_ENTIDADE AND UPPER(F.NOME) LIKE :wordsearch"),
+         2, 1, {}};
+    if (campo == QLatin1String("CODIGO_MOTORISTA")) {
+      edit = edtMotorista;
+      saida = [this] { edtMotoristaExit(); };
+    } else if (campo == QLatin1String("CODIGO_ENTREGADOR")) {
+      edit = edtEntregador;
+      saida = [this] { edtEntregadorExit(); };
+    } else {
+      edit = edtEntregador2;
+      saida = [this] { edtEntregador2Exit(); };
+    }
+  } else if (campo == QLatin1String("SEQUENCIAL_REGIAO_VENDA")) {
+    p = {campo, D::Global,
+         QStringLiteral("SELECT R.SEQUENCIAL_REGIAO_VENDA \"Código Região\", R.DESCRICAO \"Nome\" "
+                        "FROM VARNO_FIN.REGIAO_VENDA R WHERE UPPER(R.DESCRICAO) LIKE :wordsearch"),
+         1, 1, {}};
+    edit = edtRegiaoVenda;
+    saida = [this] { edtRegiaoVendaExit(); };
+  } else if (campo == QLatin1String("CODIGO_SETOR_ENTREGA")) {
+    p = {campo, D::Global,
+         QStringLiteral("SELECT S.DESCRICAO \"Descrição\", S.CODIGO_SETOR_ENTREGA \"Código\" "
+                        "FROM VARNO_VEN.SETOR_ENTREGA S WHERE UPPER(S.DESCRICAO) LIKE :wordsearch"),
+         2, 1, {}};
+    edit = edtSetorEntrega;
+    saida = [this] { edtSetorEntregaExit(); };
+  } else if (campo == QLatin1String("SEQUENCIAL_ROMANEIO_MESTRE")) {
+    p = {campo, D::Global5,
+         QStringLiteral("SELECT M.SEQUENCIAL_ROMANEIO \"Romaneio\", M.PLACA_VEICULO \"Placa Veículo\", "
+                        "M.MOTORISTA \"Motorista\" FROM (") +
+             QString::fromUtf8(kSqlCandidatosMestre) +
+             QStringLiteral(") M WHERE M.SEQUENCIAL_ROMANEIO <> :SEQUENCIAL_ROMANEIO "
+                            "ORDER BY M.DATA DESC, M.SEQUENCIAL_ROMANEIO DESC"),
+         1, 2,
+         {{"CODIGO_EMPRESA", Value(empresa())},
+          {"DATA_REFERENCIA", Value(diaReferencia())},
+          {"SEQUENCIAL_ROMANEIO", Value(r.fieldByName("SEQUENCIAL_ROMANEIO").asFloat())}}};
+    edit = edtRomaneioMestre;
+    saida = [this] { edtRomaneioMestreExit(); };
+  } else if (campo == QLatin1String("ID_PESAGEM")) {
+    const bool porVeiculo = !vazio(r.fieldByName("CODIGO_VEICULO")) && r.fieldByName("CODIGO_VEICULO").asString() != "0";
+    QString sql = QStringLiteral(
+        "SELECT P.PLACA \"Placa\", P.UF_PLACA \"UF\", P.ID_PESAGEM \"Pesagem\", P.DATA_TARA \"Data Pesagem Tara\", "
+        "P.OBSERVACAO \"Observação\" FROM VARNO_PEC.PESAGEM P, VARNO_PEC.CATEGORIA_PESAGEM C "
+        "WHERE C.ID_CATEGORIA_PESAGEM = P.ID_CATEGORIA_PESAGEM AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA "
+        "AND NVL(P.CANCELADO, 0) = 0 AND P.TARA > 0 "
+        "AND P.DATA_CRIACAO >= TRUNC(SYSDATE) - 3 AND P.DATA_CRIACAO < TRUNC(SYSDATE) + 1");
+    db::ParamValues params{{"CODIGO_EMPRESA", Value(empresa())}};
+    if (porVeiculo) {
+      sql += QStringLiteral(" AND P.PLACA = :PLACA_VEICULO");
+      params.push_back({"PLACA_VEICULO", Value(r.fieldByName("PLACA_VEICULO").asString())});
+      if (!vazio(r.fieldByName("UF_PLACA"))) {
+        sql += QStringLiteral(" AND P.UF_PLACA = :UF_PLACA");
+        params.push_back({"UF_PLACA", Value(r.fieldByName("UF_PLACA").asString())});
+      }
+    }
+    sql += QStringLiteral(" ORDER BY P.ID_PESAGEM DESC");
+    p = {campo, D::Global5, sql, 3, 1, params};
+    edit = edtPesagem;
+    saida = [this] { edtPesagemExit(); };
+  } else if (campo == QLatin1String("ID_CTE_PEDIDO")) {
+    p = {campo, D::Global5,
+         QStringLiteral("SELECT CP.ID_CTE_PEDIDO \"Pedido\", CP.DATA_EMISSAO \"Data Emissao\", E.NOME \"Emitente\", "
+                        "VARNO_FIS.PKG_CTE_PEDIDO.SALDO_PEDIDO_CTE(CP.ID_CTE_PEDIDO) \"Saldo Pedido\" "
+                        "FROM VARNO_FIS.CTE_PEDIDO CP, VARNO_VEN.ENTIDADE E, VARNO_VEN.TRANSPORTADORA T "
+                        "WHERE E.ID_ENTIDADE(+) = CP.ID_REMETENTE AND T.ID_ENTIDADE = CP.ID_EMITENTE "
+                        "AND T.SEQUENCIAL_TRANSPORTADORA = :SEQUENCIAL_TRANSPORTADORA "
+                        "AND CP.CODIGO_EMPRESA = :CODIGO_EMPRESA AND CP.SITUACAO IN ('P', 'A') "
+                        "AND VARNO_FIS.PKG_CTE_PEDIDO.SALDO_PEDIDO_CTE(CP.ID_CTE_PEDIDO) > 0 "
+                        "ORDER BY CP.ID_CTE_PEDIDO"),
+         1, 2,
+         {{"SEQUENCIAL_TRANSPORTADORA", r.fieldByName("SEQUENCIAL_TRANSPORTADORA").value()},
+          {"CODIGO_EMPRESA", Value(empresa())}}};
+    edit = edtPedidoCTe;
+    saida = [this] { edtPedidoCTeExit(); };
+  } else if (campo == QLatin1String("ID_ARMAZEM_EXPORTACAO")) {
+    p = {campo, D::Global5,
+         QStringLiteral("SELECT A.NOME \"Nome\", A.ID_ARMAZEM_EXPORTACAO \"Código\" FROM VARNO_VEN.ARMAZEM_EXPORTACAO A"),
+         2, 1, {}};
+    edit = edtArmazem;
+    saida = [this] { edtArmazemExit(); };
+  } else {
+    return;
+  }
+  foca(edit);
+  const db::Value escolhido = Pesquisa(*this, p);
+  if (escolhido.isNull()) {
+    // A cancelled freight-document search leaves the field empty.
+    if (campo == QLatin1String("ID_CTE_PEDIDO")) r.fieldByName("ID_CTE_PEDIDO").clear();
+    return;
+  }
+  if (!r.isEditing()) r.edit();
+  r.fieldByName(campo.toStdString()).setValue(escolhido);
+  saida();
+}
+
+// ------------------------------------------------------------------ certificates
+
+void TF_Romaneio_Detalhe::Q_CertificadoBeforePost() {
+  if (vazio(Q_Certificado.fieldByName("CERTIFICADO_SANITARIO_NACIONAL"))) {
+    Q_Certificado.cancel();
+    ui::silentAbort();
+  }
+}
+
+void TF_Romaneio_Detalhe::b_adiciona_certificadoClick() {
+  Grava();
+  Altera();
+  if (Q_Certificado.isEditing()) {
+    try {
+      Q_Certificado.post();
+    } catch (const ui::Abort&) {
+    }
+  }
+  Q_Certificado.append();
+  grdCertificado->setCurrentColumn(0);
+  foca(grdCertificado);
+}
+
+void TF_Romaneio_Detalhe::b_exclui_certificadoClick() {
+  if (Q_Certificado.active() && !Q_Certificado.isEmpty()) {
+    Q_Certificado.remove();
+    return;
+  }
+  ui::prompts().warning(QStringLiteral("Não existe nenhum registro para ser excluído!"), kAdvertencia);
+}
+
+// ------------------------------------------------------------------ validation before saving
+
+void ValidaRomaneioAntesDeGravar(TF_Romaneio& form) {
+  db::Dataset& r = form.Q_Romaneio;
+  TF_Romaneio_Detalhe* ed = F_Romaneio_Detalhe;
+  auto recusa = [&](ui::MsgKind tipo, const QString& texto, QWidget* controle, const QString& titulo = QString()) {
+    ui::prompts().message(tipo, texto, ui::MsgButtons::Ok, titulo);
+    foca(controle);
+    ui::silentAbort();
+  };
+  const bool inserindo = r.state() == db::DatasetState::Insert;
+  const bool editando = r.state() == db::DatasetState::Edit;
+  const db::Field& modal = r.fieldByName("CODIGO_MODALIDADE_FRETE");
+  const bool transp = modal.isNull() || (modal.asFloat() != 2 && modal.asFloat() != 9);
+  const double romaneio = r.fieldByName("SEQUENCIAL_ROMANEIO").asFloat();
+
+  // 1 seal guard
+  const bool lacreNovo = QString::fromStdString(r.fieldByName("NUMERO_LACRE").oldValue().asString()).trimmed().isEmpty() &&
+                         !vazio(r.fieldByName("NUMERO_LACRE"));
+  if (inserindo || (editando && lacreNovo)) {
+    const double abertos =
+        db::scalar("SELECT COUNT(1) QTD_PEDIDOS FROM VARNO_VEN.PEDIDO P, VARNO_VEN.ROMANEIO R WHERE "
+                   "NVL(R.SEQUENCIAL_ROMANEIO_MESTRE, R.SEQUENCIAL_ROMANEIO) = :SEQUENCIAL_ROMANEIO AND "
+                   "P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO AND P.EXPEDIDO = 0",
+                   {{"SEQUENCIAL_ROMANEIO", Value(romaneio)}})
+            .asFloat();
+    if (abertos > 0) {
+      ui::prompts().warning(QStringLiteral("Não é permitido gravar o número do lacre no romaneio, pois existem pedidos "
+                                           "que não foram encerrados na Expedição. Por favor, verifique!"),
+                            kAdvertencia);
+      r.fieldByName("NUMERO_LACRE").clear();
+      foca(ed ? ed->DBEdit9 : nullptr);
+      ui::silentAbort();
+    }
+  }
+  QWidget* cte = ed ? ed->edtPedidoCTe : nullptr;
+  // 2
+  if (transp && ed && ed->PedidoCTeVisivel() && r.fieldByName("ID_CTE_PEDIDO").isNull() &&
+      TransportadoraGeraCTe(r.fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat()))
+    recusa(ui::MsgKind::Information,
+           QStringLiteral("Atenção! A Transportadora informada está parametrizada para gerar Conhecimento de Transporte.") +
+               QStringLiteral("\r\n") + QStringLiteral("É necessário informar o Pedido CT-e. "),
+           cte);
+  // 3
+  if (transp && !r.fieldByName("ID_CTE_PEDIDO").isNull()) {
+    const QString erro = VerificaPedidoCTe(r.fieldByName("ID_CTE_PEDIDO").asFloat(),
+                                           r.fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat());
+    if (!erro.isEmpty()) recusa(ui::MsgKind::Information, erro, cte);
+  }
+  // 4
+  if (transp && r.fieldByName("LOCAL_EXPEDICAO").asString() == "A" && r.fieldByName("ID_ARMAZEM_EXPORTACAO").isNull())
+    recusa(ui::MsgKind::Error,
+           QStringLiteral("Atenção: Para Local de Expedição Armazem, é necessário informar o Armazem! Por favor, verifique!"),
+           ed ? ed->edtArmazem : nullptr);
+  // 5
+  if (transp && r.fieldByName("POSSUI_ROMANEIO_TRANSBORDO").asFloat() == 1 && r.fieldByName("ID_SETOR_ENTREGA").isNull())
+    recusa(ui::MsgKind::Error,
+           QStringLiteral("Atenção: Para Romaneio que possui Transbordo de Carga é necessário informar o Setor de Entrega! "
+                          "Por favor, verifique!"),
+           ed ? ed->edtSetorEntrega : nullptr);
+  // 6
+  if (transp && !vazio(r.fieldByName("PLACA_VEICULO")) && vazio(r.fieldByName("UF_PLACA")))
+    recusa(ui::MsgKind::Error,
+           QStringLiteral("Atenção: Para Romaneio que possui Placa Veículo é necessário informar a UF! Por favor, verifique!"),
+           ed ? static_cast<QWidget*>(ed->cbUF) : nullptr);
+  // 7 tax-registry check of the customers, once per release
+  if (form.LiberadoOld == 0 && form.LiberadoNew == 1 && r.fieldByName("CONSULTA_SEFAZ").asFloat() > 0) {
+    const ResultadoConsultaSefaz res = TF_Romaneio_Detalhe::ConsultaClientesSefaz(form, romaneio);
+    if (res.bloqueado) {
+      const QString acao = ed ? ed->DBCheckBox2->text() : QStringLiteral("Liberar para o Faturamento");
+      ui::prompts().error(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Não é possível ") + acao +
+                          QStringLiteral(". O Romaneio possui Cliente(s) Bloqueado(s). ") + QStringLiteral("\r") +
+                          res.sMsg);
+      ui::silentAbort();
+    }
+    if (res.qtdeNaoConsultado > 0) {
+      if (ui::prompts().message(ui::MsgKind::Confirmation,
+                                QStringLiteral("Existem pedidos que não puderam ser consultados na Sefaz. Deseja Liberar o "
+                                               "Romaneio para Expedição?"),
+                                ui::MsgButtons::YesNo) != ui::mrYes)
+        ui::silentAbort();
+      if (!res.validarPedidosSemConsulta || !res.validarPedidosSemConsulta()) ui::silentAbort();
+    }
+  }
+  // 8 weighing
+  const db::Field& pesagem = r.fieldByName("ID_PESAGEM");
+  const bool pesagemMudou = editando && !(pesagem.value() == pesagem.oldValue());
+  if ((transp && !pesagem.isNull() && inserindo) || pesagemMudou) {
+    const QString msg = common::ValidaPesagemRomaneio(pesagem.asFloat(), romaneio);
+    if (!msg.isEmpty()) recusa(ui::MsgKind::Warning, msg, ed ? ed->edtPesagem : nullptr);
+  }
+  // 9-12 people and carrier must be active entities
+  struct Pessoa {
+    const char *codigo, *nome, *tabela, *colunaEntidade, *chave;
+    QString mensagem;
+    QWidget* controle;
+  };
+  const Pessoa pessoas[] = {
+      {"SEQUENCIAL_TRANSPORTADORA", "RAZAO_SOCIAL_TRANSPORTADORA", "Varno_ven.transportadora", "id_entidade",
+       "sequencial_transportadora",
+       QStringLiteral("Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! "),
+       ed ? ed->DBEdit2 : nullptr},
+      {"CODIGO_MOTORISTA", "MOTORISTA_NOME", "VARNO_RH.FUNCIONARIO", "ID_ENTIDADE", "CODIGO_FUNCIONARIO",
+       QStringLiteral("Atenção! Esse Motorista encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "),
+       ed ? ed->edtMotorista : nullptr},
+      {"CODIGO_ENTREGADOR", "ENTREGADOR_NOME", "VARNO_RH.FUNCIONARIO", "ID_ENTIDADE", "CODIGO_FUNCIONARIO",
+       QStringLiteral("Atenção! Esse Entregador 1 encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "),
+       ed ? ed->edtEntregador : nullptr},
+      {"CODIGO_ENTREGADOR2", "ENTREGADOR_NOME2", "VARNO_RH.FUNCIONARIO", "ID_ENTIDADE", "CODIGO_FUNCIONARIO",
+       QStringLiteral("Atenção! Esse Entregador 2 encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "),
+       ed ? ed->edtEntregador2 : nullptr}};
+  if (transp)
+    for (const Pessoa& p : pessoas) {
+      if (!informado(r.fieldByName(p.codigo)) || vazio(r.fieldByName(p.nome))) continue;
+      const db::Value entidade =
+          common::RetornaValorCampo(p.tabela, p.colunaEntidade, p.chave, "", r.fieldByName(p.codigo).value());
+      if (common::EntidadeAtiva(entidade.asFloat()) != 1) recusa(ui::MsgKind::Error, p.mensagem, p.controle);
+    }
+  // 13 vehicle
+  if (!vazio(r.fieldByName("CODIGO_VEICULO"))) {
+    db::withQuery([&](db::Query& q) {
+      q.sql() =
+          "SELECT /*PRG# 8242*/ SUBSTR(VARNO_FRO.DESCRICAO_EQUIPAMENTO(E.CODIGO_EQUIPAMENTO), 1, 30) DESCRICAO,\n"
+          "       E.NUMERO_PLACA, E.ATIVO_INATIVO\n"
+          "  FROM VARNO_FRO.EQUIPAMENTO E WHERE E.CODIGO_EQUIPAMENTO = :CODIGO_VEICULO";
+      q.paramByName("CODIGO_VEICULO").setValue(r.fieldByName("CODIGO_VEICULO").value());
+      q.open();
+      if (q.isEmpty())
+        recusa(ui::MsgKind::Warning, QStringLiteral("Atenção! Veículo não localizado. Verifique!"),
+               ed ? ed->edtVeiculo : nullptr);
+      if (q.fieldByName("ATIVO_INATIVO").asString() != "A")
+        recusa(ui::MsgKind::Warning, QStringLiteral("Atenção! Veículo encontra-se Inativo no sistema. Verifique!"),
+               ed ? ed->edtVeiculo : nullptr);
+    });
+  }
+  // 14 weighing exists
+  if (!pesagem.isNull() &&
+      db::scalar("SELECT 1 from varno_pec.pesagem p where p.id_pesagem = :ID_PESAGEM and nvl(p.cancelado,0) = 0",
+                 {{"ID_PESAGEM", pesagem.value()}})
+          .isNull())
+    recusa(ui::MsgKind::Warning, QStringLiteral("Atenção! Pesagem Informada não encontrada, ou cancelada no Sistema!"),
+           ed ? ed->edtPesagem : nullptr);
+  // 15 carrier
+  if (transp) {
+    const bool semTexto = ed ? ed->DBEdit2->text().trimmed().isEmpty() : vazio(r.fieldByName("SEQUENCIAL_TRANSPORTADORA"));
+    if (r.fieldByName("SEQUENCIAL_TRANSPORTADORA").isNull() || semTexto)
+      recusa(ui::MsgKind::Warning, QStringLiteral("Atenção! Transportadora não informada, verifique!"),
+             ed ? ed->DBEdit2 : nullptr);
+  }
+  // 16
+  if (r.fieldByName("DATA").isNull())
+    recusa(ui::MsgKind::Warning, QStringLiteral("Atenção! Data não informada, verifique!"), ed ? ed->edtData : nullptr);
+  // 17
+  for (const char* c : {"HORARIO_SAIDA", "HORARIO_SAIDA_REMESSA"})
+    if (QString::fromStdString(r.fieldByName(c).asString()).trimmed() == QLatin1String("0")) r.fieldByName(c).clear();
+  // 18
+  if (editando) {
+    db::withQuery([&](db::Query& q) {
+      q.sql() =
+          "SELECT c.numero_container, c.lacre numero_lacre_agencia, c.lacre_sif numero_lacre FROM "
+          "varno_ven.parametro_exportacao x, varno_ven.container c, varno_ven.pedido p WHERE x.codigo_empresa = "
+          "p.codigo_empresa AND c.sequencial_pedido = p.sequencial_pedido AND p.sequencial_romaneio = :sequencial_romaneio";
+      q.paramByName("sequencial_romaneio").setAsFloat(romaneio);
+      q.open();
+      if (!q.isEmpty()) {
+        r.fieldByName("NUMERO_CONTAINER").setValue(q.fieldByName("NUMERO_CONTAINER").value());
+        r.fieldByName("NUMERO_LACRE_AGENCIA").setValue(q.fieldByName("NUMERO_LACRE_AGENCIA").value());
+        r.fieldByName("NUMERO_LACRE").setValue(q.fieldByName("NUMERO_LACRE").value());
+      } else {
+        r.fieldByName("NUMERO_CONTAINER").clear();
+        r.fieldByName("NUMERO_LACRE_AGENCIA").clear();
+      }
+    });
+    const db::Field& data = r.fieldByName("DATA");
+    if (!(data.value() == data.oldValue())) {
+      db::Value antigo = data.oldValue();
+      const QString de = qs(antigo.asString());
+      const QString para = qs(data.asString());
+      if (ui::prompts().message(ui::MsgKind::Information,
+                                QStringLiteral("A Data do Romaneio Foi Alterada de: ") + de + QStringLiteral(" para ") +
+                                    para + QStringLiteral(" deseja Continuar?"),
+                                ui::MsgButtons::YesNo) != ui::mrYes)
+        ui::silentAbort();
+    }
+  }
+  // 19
+  db::Dataset& emp = form.Q_Empresa;
+  const bool multiCte = emp.active() && emp.fieldByName("ATIVAR_INTEGRACAO_MULTI_CTE").asFloat() == 1;
+  if (!multiCte) {
+    r.fieldByName("ID_TIPO_OPERACAO_TRANSP").clear();
+  } else if (r.fieldByName("ID_TIPO_OPERACAO_TRANSP").isNull() || r.fieldByName("ID_TIPO_OPERACAO_TRANSP").asFloat() <= 0) {
+    recusa(ui::MsgKind::Information,
+           QStringLiteral("Operação não permitida! É obrigatório informar o Tipo Operação. Por favor verifique."),
+           ed ? static_cast<QWidget*>(ed->cbTipoOperacao) : nullptr);
+  }
+}
+
+}  // namespace varno::manifests
