@@ -249,6 +249,11 @@ TEST_F(Monitoring, SendAcceptedRefusedAndFailed) {
   EXPECT_NE(envio.find("<Viagem>"), std::string::npos);
   EXPECT_EQ(envio.find("segredo"), std::string::npos);  // the password is never kept
   EXPECT_NE(retorno.find("<Id>4711</Id>"), std::string::npos);
+  // The copies can be rewritten one at a time.
+  GravarXMLMonitoramento(*conn_, "<a/>", true, kRomaneio);
+  EXPECT_EQ(LerXMLMonitoramento(*conn_, true, kRomaneio), "<a/>");
+  EXPECT_EQ(LerXMLMonitoramento(*conn_, false, kRomaneio), envio);
+  EXPECT_EQ(LerXMLMonitoramento(*conn_, false, 424242), "");
   // The service got the real password.
   EXPECT_EQ(ravex_->calls().back().senha, "segredo");
 

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <clocale>
+#include <locale>
 
 #include "doubles/RavexServiceDouble.h"
 #include "monitoring/ProgressLogTextEdit.h"
@@ -55,13 +56,21 @@ class Ravex : public ::testing::Test {
 
 }  // namespace
 
+struct CommaPunct : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+  char do_thousands_sep() const override { return '.'; }
+};
+
 TEST(RavexCopy, RequestCopyKeepsTypeOrderDotDecimalsAndNoPassword) {
-  // A comma locale in the C library must not leak into the numbers.
+  // Comma locales in the C and C++ libraries (Qt's default is pinned to pt_BR by the test
+  // main) must not leak into the numbers.
   std::setlocale(LC_ALL, "pt_BR.UTF-8");
+  std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
   auto v = viagemExemplo();
   std::string xml = GerarEnvelopeSOAP(*v, "usuario", "http://ws.example/sivirafull/Service.asmx", false,
                                       TServico::ImportarViagem);
   std::setlocale(LC_ALL, "C");
+  std::locale::global(previous);
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_string(xml.c_str()));
   EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u);
