@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 
 #include "LookupFixture.h"
 #include "TestDb.h"
+#include "lookup/U_CEP.h"
 #include "lookup/U_SEFAZ.h"
 #include "platform/db/Query.h"
+#include "platform/ui/testing/ScriptedPrompts.h"
 
 using namespace varno;
 using namespace varno::lookup;
@@ -261,6 +266,64 @@ TEST_F(Sefaz, CityGivenOnlyByItsCodeIsLookedUpInTheAnswersState) {
   edoc.setAnswer("00111222000144", "SP", answer({c}));
   EXPECT_EQ(form->ConsultaCNPJ(901, "00111222000144", "SP"), 0);
   EXPECT_EQ(form->XMLCadastro.Cidade, "");
+}
+
+TEST_F(Sefaz, InteractiveQueryLetsTheUserTakeThePostalCodeAddress) {
+  cep.add({"3550308", "01310100", "AVENIDA PAULISTA", "SP", "SAO PAULO", "BELA VISTA"});
+  edoc.setAnswer("00111222000133", "SP", answer({ativo()}));
+  form->F_CEP()->readTimeoutMs = 1000;
+  uitest::ScriptedPrompts prompts;
+  uitest::ScriptedModalRunner runner;
+  runner.once("F_SEFAZ", [](ui::Form& f) {
+    EXPECT_EQ(f.componentRef<QLineEdit>("edDocumento").text(), "00111222000133");
+    EXPECT_EQ(f.componentRef<QLabel>("LTipoDocumento").text(), "CNPJ");
+    EXPECT_FALSE(f.componentRef<QWidget>("Panel1").isVisible());
+    f.componentRef<QComboBox>("cmbUF").setCurrentText("SP");
+    uitest::click(f, "cxButton1");
+    EXPECT_TRUE(f.componentRef<QWidget>("Panel1").isVisible());
+    EXPECT_EQ(f.componentRef<QRadioButton>("R_endereco1").text(),
+              "RUA DAS FLORES, GALPAO 2 100 CENTRO SAO PAULO-SP");
+    EXPECT_EQ(f.componentRef<QRadioButton>("R_endereco2").text(), "AVENIDA PAULISTA BELA VISTA SAO PAULO-SP");
+    f.componentRef<QRadioButton>("R_endereco2").setChecked(true);
+    uitest::click(f, "b_confirmar");
+  });
+  EXPECT_EQ(form->ConsultaNovoCNPJ(901, "00111222000133"), 0);
+  runner.verify();
+  EXPECT_EQ(form->XMLCadastro.Endereco, "AVENIDA PAULISTA");
+  EXPECT_EQ(form->XMLCadastro.Bairro, "BELA VISTA");
+  EXPECT_EQ(form->XMLCadastro.Numero, "");
+  EXPECT_EQ(form->XMLCadastro.Nome, "CARNES & CIA LTDA");
+}
+
+TEST_F(Sefaz, InteractiveQueryWithUnknownPostalCodeOrFailure) {
+  Cadastro c = ativo();
+  c.CEP = "99999999";
+  edoc.setAnswer("00111222000133", "SP", answer({c}));
+  form->F_CEP()->readTimeoutMs = 1000;
+  uitest::ScriptedPrompts prompts;  // an unexpected question fails instead of waiting
+  {
+    uitest::ScriptedModalRunner runner;
+    runner.once("F_SEFAZ", [](ui::Form& f) {
+      f.componentRef<QComboBox>("cmbUF").setCurrentText("SP");
+      uitest::click(f, "cxButton1");
+      EXPECT_EQ(f.componentRef<QLabel>("LProgresso").text(), QString("CEP não encontrado!"));
+      EXPECT_EQ(f.componentRef<QRadioButton>("R_endereco2").text(), QString("CEP não encontrado!"));
+      EXPECT_FALSE(f.componentRef<QRadioButton>("R_endereco2").isEnabled());
+      uitest::click(f, "b_confirmar");
+    });
+    EXPECT_EQ(form->ConsultaNovoCNPJ(901, "00111222000133"), 3);
+    EXPECT_EQ(form->XMLCadastro.Endereco, "RUA DAS FLORES, GALPAO 2");
+  }
+  edoc.setFailure(doubles::Failure::Http500);
+  prompts.expect("Deseja efetuar nova consulta?", ui::mrYes).expect("Deseja efetuar nova consulta?", ui::mrNo);
+  uitest::ScriptedModalRunner runner;
+  runner.once("F_SEFAZ", [](ui::Form& f) {
+    uitest::click(f, "cxButton1");
+    EXPECT_TRUE(f.isVisible());
+    uitest::click(f, "cxButton1");
+  });
+  EXPECT_EQ(form->ConsultaNovoCNPJ(901, "00111222000199"), -1);  // not in the cache
+  prompts.verify();
 }
 
 TEST(SefazText, GetValueTagAndEntities) {
