@@ -5,9 +5,11 @@
 #include <QDateEdit>
 #include <QRadioButton>
 #include <QToolButton>
+#include <set>
 
 #include "Fixture.h"
 #include "manifests/U_InformaMotivoCancelamento.h"
+#include "forms/U_PesquisaGlobal5.h"
 #include "manifests/U_Romaneio.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/NumEdit.h"
@@ -366,6 +368,44 @@ TEST_F(Romaneio, PresetManifestOpensOnItsCompanyDayAndNumber) {
   f->showForm();
   EXPECT_EQ(coluna(f->Q_Romaneio, "SEQUENCIAL_ROMANEIO"), std::vector<int>{97104});
   EXPECT_EQ(f->OstrelDateTimeEdit1->date(), QDate::currentDate().addDays(-1));
+}
+
+TEST_F(Romaneio, NumberSearchOffersTheCompanysManifestsOfThePeriodAndDoesNotReload) {
+  auto f = abre();
+  ScriptedModalRunner r;
+  r.once("F_PesquisaGlobal5", [&](ui::Form& form) {
+    auto& d = static_cast<forms::TF_PesquisaGlobal5&>(form);
+    std::set<int> vistos;
+    for (int v : coluna(d.Query, "Código")) vistos.insert(v);
+    EXPECT_TRUE(vistos.count(97101));
+    EXPECT_TRUE(vistos.count(97103)) << "the search lists every state";
+    EXPECT_FALSE(vistos.count(97104)) << "yesterday is outside the period";
+    ASSERT_TRUE(d.Query.locate("Código", db::Value(97102.0)));
+    click(form, "B_OK");
+  });
+  const int antes = f->Q_Romaneio.recordCount();
+  f->b_Romaneio->click();
+  r.verify();
+  EXPECT_EQ(f->NumEdit1->value(), 97102);
+  EXPECT_EQ(f->Q_Romaneio.recordCount(), antes);
+  f->B_Localiza->click();
+  EXPECT_EQ(coluna(f->Q_Romaneio, "SEQUENCIAL_ROMANEIO"), std::vector<int>{97102});
+}
+
+TEST_F(Romaneio, LegendAndListing) {
+  auto f = abre();
+  ScriptedModalRunner r;
+  r.once("F_Romaneio_Legenda", [](ui::Form& l) {
+    EXPECT_EQ(l.windowTitle(), "Legenda");
+    click(l, "B_Sair");
+  });
+  f->B_Legenda->click();
+  r.once("F_Preview", [](ui::Form& p) { click(p, "B_Sair"); });
+  ASSERT_TRUE(f->B_Print->isEnabled());
+  f->B_Print->click();
+  r.verify();
+  EXPECT_EQ(r.shown(), (QStringList{"F_Romaneio_Legenda", "F_Preview"}));
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
 }  // namespace
