@@ -17,7 +17,7 @@ const net::soap::InterfaceInfo& info() {
 }
 
 // The interface is known from the moment the library is loaded.
-const bool registered = [] {
+[[maybe_unused]] const bool registered = [] {
   net::soap::registerInterface(info());
   return true;
 }();

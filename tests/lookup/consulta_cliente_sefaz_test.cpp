@@ -219,6 +219,28 @@ TEST_F(ConsultaClienteSefaz, UnreachableRegistryIsNotCheckedNeverExempt) {
             2);  // the time-out and the HTTP error left no answer text; the malformed text is attached
 }
 
+TEST_F(ConsultaClienteSefaz, ARowWhoseWritesFailIsReportedAndCountedAsNotChecked) {
+  // The occurrence of customer 5001 cannot be written.
+  test::superExec(R"SQL(
+    CREATE OR REPLACE FUNCTION public.test_recusa_ocorrencia() RETURNS trigger LANGUAGE plpgsql AS $$
+    BEGIN
+      IF NEW.codigo_cliente = 5001 THEN RAISE EXCEPTION 'ocorrência recusada'; END IF;
+      RETURN NEW;
+    END $$;
+    CREATE TRIGGER test_recusa_ocorrencia BEFORE INSERT ON varno_fin.ocorrencia_cliente
+      FOR EACH ROW EXECUTE FUNCTION public.test_recusa_ocorrencia();
+  )SQL");
+  dlg->romaneioConsulta = 7002;
+  dlg->executaConsultaSefaz();
+  test::superExec("DROP TRIGGER test_recusa_ocorrencia ON varno_fin.ocorrencia_cliente;"
+                  "DROP FUNCTION public.test_recusa_ocorrencia();");
+  ASSERT_EQ(dlg->linhasResultado().size(), 5u);
+  EXPECT_EQ(dlg->linhasResultado()[3], std::make_pair(QString("***ERRO NA CONSULTA A SEFAZ***"), kVermelho));
+  EXPECT_EQ(situacao(70021), "");  // the row's remaining writes are skipped
+  EXPECT_EQ(dlg->qtdeNaoConsultado, 1);
+  EXPECT_FALSE(dlg->bloqueado);
+}
+
 TEST_F(ConsultaClienteSefaz, ManifestNeedingNoCheckShowsNothing) {
   uitest::ScriptedModalRunner runner;  // a dialog shown without a driver would fail the test
   dlg->sMsg = "antes";
