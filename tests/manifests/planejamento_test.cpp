@@ -241,4 +241,53 @@ TEST_F(Planejamento, AlterOnThePlanningTabWidensThePeriodToThePlannedManifest) {
   f->B_Altera->click();
 }
 
+TEST_F(Planejamento, PlannedManifestWeightsAndCapacity) {
+  test::superExec(R"SQL(
+    INSERT INTO varno_mat.produto (codigo_produto, codigo_material, codigo_unidade_medida, peso_bruto, peso_liquido,
+                                   quantidade_caixa, quantidade_embalagem, volume) VALUES
+      ('T-KG', 'MKG', 'KG', 1.1, 1, 1, 1, 0.002),
+      ('T-UN', 'MCX', 'UN', 2, 1.8, 1, 1, 0.01),
+      ('T-CX10', 'MCX', 'CX', 20, 18, 10, 1, 0.1) ON CONFLICT DO NOTHING;
+    INSERT INTO varno_fro.equipamento (codigo_equipamento, descricao, capacidade_carga, capacidade_m3)
+      VALUES (9701, 'TRUCK TESTE', 1000, 30) ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.transportadora (sequencial_transportadora, razao_social, capacidade_carga)
+      VALUES (9701, 'Transp Teste', 5000) ON CONFLICT DO NOTHING;
+    UPDATE varno_ven.romaneio SET codigo_veiculo = 9701, tipo_transporte = 'PR', sequencial_transportadora = 9701
+     WHERE sequencial_romaneio = 97170;
+    INSERT INTO varno_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, data_emissao, codigo_cliente,
+                                  sequencial_categoria_pedido, situacao, fechado, sequencial_romaneio,
+                                  ordem_carregamento) VALUES
+      (97168, '168', 971, CURRENT_DATE, 97102, 9711, 'P', 1, 97170, 2);
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
+                                       valor_unitario, codigo_unidade, quantidade_faturar, quantidade_peso, expedido)
+      VALUES (97181, 97168, 'T-KG', 100, 1, 'KG', 100, 0, 0), (97182, 97168, 'T-CX10', 25, 1, 'CX', 25, 0, 0);
+  )SQL");
+  f->AtualizaRomaneiosPlanejados();
+  db::Dataset& r = f->Q_RomaneioPlanejado;
+  ASSERT_TRUE(r.locate("SEQUENCIAL_ROMANEIO", db::Value(97170.0)));
+  // 100 kg by the net weight; 25 units of a box of 10: two boxes and five loose units.
+  EXPECT_NEAR(r.fieldByName("PESO_BRUTO").asFloat(), 100 + 2 * 2 + 5 * 2.0 / 10, 1e-9);
+  EXPECT_NEAR(r.fieldByName("PESO_LIQUIDO").asFloat(), 100 + 2 * 1.8 + 5 * 1.8 / 10, 1e-9);
+  EXPECT_NEAR(r.fieldByName("VOLUME_M3").asFloat(), 100 * 1.1 * 0.002 + 2 * 0.01 + 5 * 0.01 / 10, 1e-9);
+  EXPECT_EQ(r.fieldByName("CAPACIDADE_CARGA").asFloat(), 1000) << "own transport with a registered vehicle";
+  EXPECT_NEAR(r.fieldByName("CAPACIDADE_DISPONIVEL").asFloat(), 1000 - 105, 1e-9);
+  EXPECT_EQ(r.fieldByName("QUANTIDADE_TOTAL").asFloat(), 2);
+  EXPECT_EQ(r.fieldByName("QUANTIDADE_ENTREGAS").asFloat(), 2);
+  test::superExec("UPDATE varno_ven.romaneio SET tipo_transporte = 'TE' WHERE sequencial_romaneio = 97170");
+  f->AtualizaRomaneiosPlanejados();
+  ASSERT_TRUE(r.locate("SEQUENCIAL_ROMANEIO", db::Value(97170.0)));
+  EXPECT_EQ(r.fieldByName("CAPACIDADE_CARGA").asFloat(), 5000) << "outside carrier";
+
+  // The observation is written at once.
+  r.edit();
+  r.fieldByName("OBSERVACOES").setAsString("ROTA NOVA");
+  r.post();
+  EXPECT_EQ(txt("SELECT observacoes FROM varno_ven.romaneio WHERE sequencial_romaneio = 97170"), "ROTA NOVA");
+
+  // An invoiced order takes the manifest out of the plan.
+  test::superExec("UPDATE varno_ven.pedido SET situacao = 'F' WHERE sequencial_pedido = 97168");
+  f->AtualizaRomaneiosPlanejados();
+  EXPECT_TRUE(r.isEmpty());
+}
+
 }  // namespace
