@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "common/RotinasBanco.h"
-#include "lookup/U_ExpedicaoLogin.h"
+#include "common/U_ExpedicaoLogin.h"
 #include "lookup/U_SEFAZ.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Abort.h"
@@ -333,13 +333,13 @@ bool TF_ExpedicaoNovoConsultaClienteSefaz::validarPedidosSemConsulta() {
   }
   bool conectou = false;
   try {
-    std::unique_ptr<TF_ExpedicaoLogin> login(new TF_ExpedicaoLogin(this));
-    F_ExpedicaoLogin = login.get();
+    std::unique_ptr<common::TF_ExpedicaoLogin> login(new common::TF_ExpedicaoLogin(this));
+    common::F_ExpedicaoLogin = login.get();
     login->showModal();
     conectou = login->Conectou;
-    F_ExpedicaoLogin = nullptr;
+    common::F_ExpedicaoLogin = nullptr;
   } catch (...) {
-    F_ExpedicaoLogin = nullptr;
+    common::F_ExpedicaoLogin = nullptr;
     ui::silentAbort();
   }
   return conectou;
