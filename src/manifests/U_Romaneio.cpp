@@ -310,7 +310,10 @@ TF_Romaneio::TF_Romaneio(QWidget* parent) : forms::TF_EntryGrid2(parent) {
   FormCreate();
 }
 
-TF_Romaneio::~TF_Romaneio() { runDestroy(); }
+TF_Romaneio::~TF_Romaneio() {
+  runDestroy();
+  if (F_Romaneio == this) F_Romaneio = nullptr;  // sub-screens must not reach a freed list
+}
 
 QWidget* TF_Romaneio::montaAbaRomaneios() {
   auto* aba = new QWidget(this);
