@@ -152,7 +152,10 @@ void Dataset::beginLoad(const std::vector<ColumnDef>& columns) {
   store_.physRows = 0;
   std::vector<std::string> seen;
   for (const auto& def : columns) {
-    std::string nm = upperAscii(def.name);
+    // Unquoted names come back in lower case and read as Oracle's upper-case ones;
+    // a name with capitals was a quoted alias and keeps its case ("Razão Social").
+    std::string nm = def.name.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos ? upperAscii(def.name)
+                                                                                               : def.name;
     // A repeated column name gets a suffix, as the original did ("CODIGO_1").
     std::string unique = nm;
     for (int k = 1; std::find(seen.begin(), seen.end(), unique) != seen.end(); ++k) unique = nm + "_" + std::to_string(k);

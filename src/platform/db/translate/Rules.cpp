@@ -205,17 +205,16 @@ void rewriteTokens(Seq& s, Ctx& ctx) {
           }
         }
       }
-      // plain name chain: keep it, quoted identifiers folded to lower case (Oracle's
-      // upper-case names are PostgreSQL's lower-case ones)
+      // plain name chain: keep it, quoted identifiers as PostgreSQL must see them
       for (size_t k = i; k < e; ++k) {
         Node c = std::move(s[k]);
-        if (c.kind == Tok::QIdent) c.text = lower(c.text);
+        if (c.kind == Tok::QIdent) c.text = quotedIdentifier(c.text);
         out.push_back(std::move(c));
       }
       i = after;
       continue;
     }
-    if (t.kind == Tok::QIdent) t.text = lower(t.text);
+    if (t.kind == Tok::QIdent) t.text = quotedIdentifier(t.text);
     if (t.isOp("@")) fail("database link marker '@' in this position");
     out.push_back(std::move(t));
     ++i;

@@ -43,6 +43,14 @@ std::string lower(std::string_view s) {
   return r;
 }
 
+std::string quotedIdentifier(std::string_view s) {
+  // Oracle's upper-case names are PostgreSQL's lower-case ones; a quoted name with
+  // lower-case or accented letters ("Razão Social") is kept as the user wrote it.
+  for (unsigned char c : s)
+    if ((c >= 'a' && c <= 'z') || c >= 0x80) return std::string(s);
+  return lower(s);
+}
+
 Node word(std::string text) { return Node{Tok::Word, std::move(text), {}, false}; }
 Node op(std::string text) { return Node{Tok::Op, std::move(text), {}, false}; }
 Node raw(std::string text) { return Node{Tok::Raw, std::move(text), {}, false}; }

@@ -49,5 +49,7 @@ Node group(Seq kids);
 
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
+// A quoted identifier as PostgreSQL must see it.
+std::string quotedIdentifier(std::string_view s);
 
 }  // namespace varno::db::sqlx

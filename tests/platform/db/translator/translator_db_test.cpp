@@ -225,7 +225,7 @@ TEST_F(TranslatedSql, ErrorMessageOfAnApplicationError) {
 TEST_F(TranslatedSql, ServerClockCompanyAndConfiguration) {
   Result t = db.sql("SELECT SYSDATE \"Data\" FROM DUAL");
   ASSERT_OK(t);
-  EXPECT_EQ(t.names.at(0), "data");
+  EXPECT_EQ(t.names.at(0), "Data");  // a quoted alias keeps its case, as on the original server
   EXPECT_EQ(db.pg("SELECT abs(extract(epoch FROM $1::timestamp - localtimestamp)) < 5", {t.str()}).str(), "t");
   EXPECT_EQ(db.one("select RAZAO_SOCIAL NOME from VARNO_FIS.EMPRESA WHERE Codigo_Empresa=$1", {"1"}), "Frigorifico Um Ltda");
   ASSERT_OK(db.block("BEGIN VARNO.PKG_VARNO.SET_EMPRESA($1); END;", {BindType::Numeric}, {"1"}));

@@ -54,8 +54,10 @@ const Case kCases[] = {
     {"comment keeps the tokens apart", "select a/*x*/from dual", "select a from dual"},
     {"comment-only text", "/* inserido para permitir alterar */", ""},
     {"trailing semicolon", "select 1 from dual;", "select 1 from dual"},
-    {"quoted names fold to lower case", "select user \"USER\", SYSDATE \"Data\" from dual",
-     "select CAST(session_user AS varchar) AS \"user\", @SYSDATE@ AS \"data\" from dual"},
+    {"quoted upper-case names fold to lower case, others keep their case",
+     "select user \"USER\", SYSDATE \"Data\", NOME \"Razão Social\", X \"RAZÃO\" from dual",
+     "select CAST(session_user AS varchar) AS \"user\", @SYSDATE@ AS \"Data\", NOME AS \"Razão Social\", X AS "
+     "\"RAZÃO\" from dual"},
     {"quoted order by", "SELECT * FROM (select a from t) X\n/* Clausula ORDER BY */\nORDER BY \"CODIGO\" ASC /* ORDER ASC */",
      "SELECT * FROM (select a from t) X\nORDER BY \"codigo\" ASC"},
     {"alias that is a keyword here", "SELECT SYS_CONTEXT('USERENV','SESSION_USER') SESSION_USER, t.a b, case when 1 = 1 then 2 end c FROM DUAL t",
@@ -70,7 +72,7 @@ const Case kCases[] = {
     {"nextval in values", "insert into t (id, u) values (VARNO.SQ_PREFERENCIA_USUARIO.NEXTVAL, USER)",
      "insert into t(id, u) values (nextval('varno.sq_preferencia_usuario'), CAST(session_user AS varchar))"},
     // clock and session
-    {"sysdate", "SELECT SYSDATE \"Data\" FROM DUAL", "SELECT @SYSDATE@ AS \"data\" FROM DUAL"},
+    {"sysdate", "SELECT SYSDATE \"Data\" FROM DUAL", "SELECT @SYSDATE@ AS \"Data\" FROM DUAL"},
     {"sysdate arithmetic", "select 1 from t where d BETWEEN trunc(SYSDATE) - 3 AND trunc(SYSDATE) ",
      "select 1 from t where d BETWEEN trunc(@SYSDATE@) - 3 AND trunc(@SYSDATE@)"},
     {"user", "select user \"USER\" from dual", "select CAST(session_user AS varchar) AS \"user\" from dual"},
