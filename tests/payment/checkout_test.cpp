@@ -6,6 +6,7 @@
 #include "TestDb.h"
 #include "payment/CieloCheckout.h"
 #include "payment/QuimbrelCheckoutConn.h"
+#include "platform/db/Query.h"
 
 using namespace varno;
 using namespace varno::payment;
@@ -428,6 +429,10 @@ TEST_F(Checkout, CaptureAndVoidSendTheInvoiceAmountWhenItDiffers) {
 
 TEST_F(Checkout, RequestJsonWithoutUrlAndTheLogKeepsNoSecret) {
   TQuimbrelCheckoutConn c;
+  // Its own session, with the application role enabled and the language settings made.
+  EXPECT_NE(c.FDConnection().handle(), conn_->handle());
+  EXPECT_EQ(db::scalar(c.FDConnection(), "SELECT current_role FROM DUAL").asString(), "VARNO_USER");
+  EXPECT_EQ(db::scalar(c.FDConnection(), "SELECT current_setting('DateStyle') FROM DUAL").asString(), "ISO, DMY");
   int status = 0;
   std::string ret;
   std::string r = c.RequestJson("2", "I", "api/public/v1/products", "CriarLinkPagamento", "77", json::object(), "",

@@ -5,6 +5,7 @@
 #include "payment/CieloCheckout.h"
 #include "payment/QuimbrelCheckoutConn.h"
 #include "payment/U_HistoricoTransacaoPagamento.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
@@ -161,6 +162,14 @@ TEST(CheckoutJson, AnswersOfTheClient) {
   EXPECT_EQ(TQuimbrelCheckoutConn::RetornaOperacao("Delete"), "delete");
   EXPECT_EQ(TQuimbrelCheckoutConn::RetornaOperacao("I"), "insert");
   EXPECT_EQ(TQuimbrelCheckoutConn::RetornaOperacao("G"), "update");
+}
+
+TEST(CheckoutJson, WithoutTheSharedConnectionNothingIsSentAndTheOperationSaysSo) {
+  // Outside the fixtures "Data_Base" does not exist.
+  ASSERT_EQ(db::Connection::find("Data_Base"), nullptr);
+  std::string ret = "x";
+  EXPECT_EQ(TCieloCheckout().CriarLinkPagamento("5001", ret), "Não foi possível conectar ao banco de dados.");
+  EXPECT_EQ(ret, "x");
 }
 
 TEST(CheckoutJson, SecretsAreMaskedInLoggedTexts) {
