@@ -241,7 +241,7 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
       "                              TRIM(REPLACE(REPLACE(:PLACA_VEICULO, '-', ''), ' ', ''))\n"
       "                          AND X.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
       "                          AND X.PESO_BRUTO > 0\n"
-      "                          AND TRUNC(X.DATA_PESO_BRUTO) BETWEEN TRUNC(:DATA_SAIDA) - 1 AND TRUNC(:DATA_SAIDA))";
+      "                          AND X.DATA_PESO_BRUTO >= :DIA_ANTERIOR AND X.DATA_PESO_BRUTO < :DIA_SEGUINTE)";
   Q_Certificado.setName("Q_Certificado");
   Q_Certificado.sql() =
       "SELECT ID_ROMANEIO_CERTIFICADO, SEQUENCIAL_ROMANEIO, CERTIFICADO_SANITARIO_NACIONAL\n"
@@ -802,9 +802,15 @@ void TF_Romaneio_Detalhe::AbrePeso() {
 
 void TF_Romaneio_Detalhe::MostraPesagem() {
   Q_Pesagem.close();
+  if (R().fieldByName("DATA_SAIDA").isNull() || vazio(R().fieldByName("PLACA_VEICULO"))) {
+    pnlPesagem->setVisible(false);
+    return;
+  }
   Q_Pesagem.paramByName("PLACA_VEICULO").setAsString(R().fieldByName("PLACA_VEICULO").asString());
   Q_Pesagem.paramByName("CODIGO_EMPRESA").setValue(R().fieldByName("CODIGO_EMPRESA").value());
-  Q_Pesagem.paramByName("DATA_SAIDA").setValue(R().fieldByName("DATA_SAIDA").value());
+  const db::DateTime saida = R().fieldByName("DATA_SAIDA").asDateTime().date();
+  Q_Pesagem.paramByName("DIA_ANTERIOR").setValue(Value(saida - 1));
+  Q_Pesagem.paramByName("DIA_SEGUINTE").setValue(Value(saida + 1));
   Q_Pesagem.open();
   if (Q_Pesagem.isEmpty()) {
     pnlPesagem->setVisible(false);
