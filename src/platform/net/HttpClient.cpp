@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,33 @@ size_t onHeader(char* data, size_t size, size_t n, void* user) {
     c->headers.push_back({std::string(line.substr(0, colon)), std::string(value)});
   }
   return size * n;
+}
+
+// Read time-out as inactivity: no byte received or sent for that long once connected.
+struct Watch {
+  CURL* curl = nullptr;
+  std::chrono::milliseconds limit{0};
+  curl_off_t dl = -1, ul = -1;
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+  bool expired = false;
+};
+
+int onProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+  auto* w = static_cast<Watch*>(user);
+  auto now = std::chrono::steady_clock::now();
+  curl_off_t connected = 0;
+  curl_easy_getinfo(w->curl, CURLINFO_CONNECT_TIME_T, &connected);
+  if (connected == 0 || dlnow != w->dl || ulnow != w->ul) {
+    w->dl = dlnow;
+    w->ul = ulnow;
+    w->last = now;
+    return 0;
+  }
+  if (now - w->last >= w->limit) {
+    w->expired = true;
+    return 1;
+  }
+  return 0;
 }
 
 struct SlistDeleter {
@@ -137,10 +165,12 @@ HttpResponse HttpClient::send(const std::string& method, const std::string& url,
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!caFile_.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile_.c_str());
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<long long>(1, connectTimeout_.count())));
-  // Read time-out as inactivity: less than one byte per second for that long.
-  long readSeconds = static_cast<long>((readTimeout_.count() + 999) / 1000);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, readSeconds));
+  Watch watch;
+  watch.curl = c;
+  watch.limit = std::max(std::chrono::milliseconds(1), readTimeout_);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &watch);
   if (hasAuth()) {
     curl_easy_setopt(c, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
     curl_easy_setopt(c, CURLOPT_USERNAME, user_.c_str());
@@ -176,6 +206,7 @@ HttpResponse HttpClient::send(const std::string& method, const std::string& url,
   CURLcode rc = curl_easy_perform(c);
   if (rc != CURLE_OK) {
     std::string at = where(url);
+    if (rc == CURLE_ABORTED_BY_CALLBACK && watch.expired) rc = CURLE_OPERATION_TIMEDOUT;
     switch (rc) {
       case CURLE_OPERATION_TIMEDOUT:
         throw NetError(NetErrorKind::Timeout, "Tempo de espera esgotado na comunicação com " + at);
