@@ -522,8 +522,12 @@ Definicao definicao(Operacao op) {
   return {"", "G"};
 }
 
-// A value that goes into the address as one path segment.
-std::string segmento(const std::string& s) { return net::urlEncode(s); }
+// A value that goes into the address as one path segment ("." and ".." too: the HTTP
+// client would otherwise fold them into the path).
+std::string segmento(const std::string& s) {
+  if (s == "." || s == "..") return s == "." ? "%2E" : "%2E%2E";
+  return net::urlEncode(s);
+}
 
 std::string executa(Operacao op, const std::string& AIdPedido, std::string& AJsonRetorno) {
   std::string result = "OK";

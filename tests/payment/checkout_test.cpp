@@ -381,6 +381,13 @@ TEST_F(Checkout, OrderNumberQueryStoresBrandAndAuthorisation) {
   EXPECT_EQ(double_->requests().back().target, "/api/public/v2/orders/ON%2F7%208");
   EXPECT_EQ(pedidoCol("cartao_situacao"), "A");
   EXPECT_EQ(pedidoCol("situacao"), "A");  // not touched
+
+  // A dot segment stays one segment of the order path.
+  test::superExec("UPDATE varno_ven.pedido SET order_number_link = '..'");
+  std::string r = TCieloCheckout().ConsultarPagamentoCheckoutOrderNumber(kPedido, ret);
+  EXPECT_EQ(double_->requests().back().target, "/api/public/v2/orders/%2E%2E");
+  EXPECT_NE(r, "OK");
+  test::superExec("UPDATE varno_ven.pedido SET order_number_link = 'ON/7 8'");
   EXPECT_EQ(count("SELECT count(*) FROM varno_ven.historico_transacao_cartao WHERE operacao = 'F' AND status = 7 "
                   "AND valor = 149.9 AND bandeira = 'Visa' AND codigo_autorizacao = 'A1B2' "
                   "AND data_evento = '2026-12-17 10:00:00' AND vigencia_autorizacao = '2027-01-01 10:01:00'"),
