@@ -2,6 +2,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <thread>
+
 namespace varno::doubles {
 
 void EdocServiceDouble::setCredentials(std::string user, std::string password) {
@@ -13,6 +16,12 @@ void EdocServiceDouble::setCredentials(std::string user, std::string password) {
 void EdocServiceDouble::setAnswer(const std::string& cnpj, const std::string& uf, std::string body) {
   std::lock_guard lock(dataMutex_);
   answers_[{cnpj, uf}] = std::move(body);
+}
+
+void EdocServiceDouble::setTrickle(std::chrono::milliseconds interval, int pieces) {
+  std::lock_guard lock(dataMutex_);
+  trickle_ = interval;
+  pieces_ = std::max(1, pieces);
 }
 
 std::string EdocServiceDouble::registryAnswer(const std::string& cStat, const std::string& xMotivo,
@@ -63,7 +72,22 @@ void EdocServiceDouble::routes(httplib::Server& server) {
                            ? it->second
                            : registryAnswer("259", "Rejeição: CNPJ da consulta não cadastrado como contribuinte na UF",
                                             uf, {});
-    res.set_content(body, "application/xml; charset=utf-8");
+    if (trickle_.count() == 0) {
+      res.set_content(body, "application/xml; charset=utf-8");
+      return;
+    }
+    size_t piece = (body.size() + static_cast<size_t>(pieces_) - 1) / static_cast<size_t>(pieces_);
+    res.set_chunked_content_provider(
+        "application/xml; charset=utf-8",
+        [body, piece, interval = trickle_](size_t offset, httplib::DataSink& sink) {
+          if (offset >= body.size()) {
+            sink.done();
+            return true;
+          }
+          std::this_thread::sleep_for(interval);
+          size_t n = std::min(piece, body.size() - offset);
+          return sink.write(body.data() + offset, n);
+        });
   });
 }
 

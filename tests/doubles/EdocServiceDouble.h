@@ -26,6 +26,8 @@ class EdocServiceDouble : public ServiceDouble {
 
   void setCredentials(std::string user, std::string password);
   void setAnswer(const std::string& cnpj, const std::string& uf, std::string body);
+  // Sends each answer in pieces, one every interval (zero: at once), like a slow link.
+  void setTrickle(std::chrono::milliseconds interval, int pieces);
 
   // A retConsCad answer; names and addresses are escaped here.
   static std::string registryAnswer(const std::string& cStat, const std::string& xMotivo, const std::string& uf,
@@ -39,6 +41,8 @@ class EdocServiceDouble : public ServiceDouble {
  private:
   mutable std::mutex dataMutex_;
   std::string user_, password_;
+  std::chrono::milliseconds trickle_{0};
+  int pieces_ = 1;
   std::map<std::pair<std::string, std::string>, std::string> answers_;
 };
 

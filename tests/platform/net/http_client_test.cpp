@@ -92,6 +92,16 @@ TEST_F(HttpClientTest, FailureKinds) {
   }
 }
 
+TEST_F(HttpClientTest, ReadTimeOutIsInactivityNotTheWholeAnswer) {
+  // Four pieces 400 ms apart: longer than the time-out in all, never silent for as long.
+  edoc.setAnswer("123", "SP", std::string(4000, 'x'));
+  edoc.setTrickle(400ms, 4);
+  net::HttpClient http;
+  http.setBasicAuth("edoc", "s3cr3t:pw");
+  http.setReadTimeout(1000ms);
+  EXPECT_EQ(http.get(url("CNPJConsCad=123&UF=SP")).body, std::string(4000, 'x'));
+}
+
 TEST_F(HttpClientTest, HeaderWithLineBreakIsRefusedBeforeSending) {
   net::HttpClient http;
   EXPECT_THROW(http.setHeader("cnpj", "1\r\nX-Injected: yes"), net::NetError);
