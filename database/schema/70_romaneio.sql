@@ -87,6 +87,12 @@ CREATE TABLE IF NOT EXISTS varno_ven.item_pedido_lote (
   quantidade             numeric(12,3)
 );
 
+-- The manifest list looks deliveries up by order and by manifest.
+CREATE INDEX IF NOT EXISTS controle_pedido_entregas_pedido ON varno_ven.controle_pedido_entregas (sequencial_pedido);
+CREATE INDEX IF NOT EXISTS controle_pedido_entregas_romaneio ON varno_ven.controle_pedido_entregas (sequencial_romaneio);
+CREATE INDEX IF NOT EXISTS controle_pedido_entregas_reentrega
+  ON varno_ven.controle_pedido_entregas (sequencial_romaneio_reentrega);
+
 -- Return bulletins and the re-invoicing link.
 CREATE SEQUENCE IF NOT EXISTS varno_ven.sq_boletim_ocorrencia_dev;
 CREATE TABLE IF NOT EXISTS varno_ven.boletim_ocorrencia_dev (

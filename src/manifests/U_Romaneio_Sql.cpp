@@ -6,10 +6,20 @@ namespace varno::manifests {
 const char* const kSqlRomaneio = R"SQL(SELECT /*PRG # 4232*/ X.*,
        CASE WHEN X.SEQUENCIAL_NOTA_REENTREGA > 0 THEN X.SEQUENCIAL_NOTA_REENTREGA ELSE X.SEQUENCIAL_NOTASAIDA END SEQUENCIAL_NOTA_SAIDA
   FROM (SELECT R.*,
-               CASE WHEN EXISTS (SELECT 1
-                                   FROM VARNO_MAT.NOTA_SAIDA NS, VARNO_VEN.ROMANEIO RT
-                                  WHERE NS.SEQUENCIAL_ROMANEIO = RT.SEQUENCIAL_ROMANEIO
-                                    AND NVL(RT.SEQUENCIAL_ROMANEIO_MESTRE, RT.SEQUENCIAL_ROMANEIO) = R.SEQUENCIAL_ROMANEIO
+               CASE WHEN (R.SEQUENCIAL_ROMANEIO_MESTRE IS NULL
+                          AND EXISTS (SELECT 1
+                                        FROM VARNO_MAT.NOTA_SAIDA NS
+                                       WHERE NS.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO
+                                         AND NOT EXISTS (SELECT 1
+                                                      FROM VARNO_VEN.PEDIDO PR, VARNO_VEN.CONTROLE_PEDIDO_ENTREGAS CE
+                                                     WHERE PR.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO
+                                                       AND NVL(PR.REENTREGA, 0) = 1
+                                                       AND CE.SEQUENCIAL_PEDIDO = PR.SEQUENCIAL_PEDIDO
+                                                       AND CE.SEQUENCIAL_ROMANEIO_REENTREGA = R.SEQUENCIAL_ROMANEIO)))
+                      OR EXISTS (SELECT 1
+                                   FROM VARNO_VEN.ROMANEIO RT, VARNO_MAT.NOTA_SAIDA NS
+                                  WHERE RT.SEQUENCIAL_ROMANEIO_MESTRE = R.SEQUENCIAL_ROMANEIO
+                                    AND NS.SEQUENCIAL_ROMANEIO = RT.SEQUENCIAL_ROMANEIO
                                     AND NOT EXISTS (SELECT 1
                                                       FROM VARNO_VEN.PEDIDO PR, VARNO_VEN.CONTROLE_PEDIDO_ENTREGAS CE
                                                      WHERE PR.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO
@@ -17,11 +27,22 @@ const char* const kSqlRomaneio = R"SQL(SELECT /*PRG # 4232*/ X.*,
                                                        AND CE.SEQUENCIAL_PEDIDO = PR.SEQUENCIAL_PEDIDO
                                                        AND CE.SEQUENCIAL_ROMANEIO_REENTREGA = R.SEQUENCIAL_ROMANEIO))
                     THEN 1 ELSE 0 END SEQUENCIAL_NOTASAIDA,
-               CASE WHEN EXISTS (SELECT 1
-                                   FROM VARNO_MAT.NOTA_SAIDA NS, VARNO_VEN.ROMANEIO RT
-                                  WHERE NS.SEQUENCIAL_ROMANEIO = RT.SEQUENCIAL_ROMANEIO
-                                    AND NVL(RT.SEQUENCIAL_ROMANEIO_MESTRE, RT.SEQUENCIAL_ROMANEIO) = R.SEQUENCIAL_ROMANEIO
-                                    AND NS.SITUACAO = 'I'
+               CASE WHEN (R.SEQUENCIAL_ROMANEIO_MESTRE IS NULL
+                          AND EXISTS (SELECT 1
+                                        FROM VARNO_MAT.NOTA_SAIDA NS
+                                       WHERE NS.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO
+                                         AND NS.SITUACAO = 'I'
+                                         AND NOT EXISTS (SELECT 1
+                                                      FROM VARNO_VEN.PEDIDO PR, VARNO_VEN.CONTROLE_PEDIDO_ENTREGAS CE
+                                                     WHERE PR.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO
+                                                       AND NVL(PR.REENTREGA, 0) = 1
+                                                       AND CE.SEQUENCIAL_PEDIDO = PR.SEQUENCIAL_PEDIDO
+                                                       AND CE.SEQUENCIAL_ROMANEIO_REENTREGA = R.SEQUENCIAL_ROMANEIO)))
+                      OR EXISTS (SELECT 1
+                                   FROM VARNO_VEN.ROMANEIO RT, VARNO_MAT.NOTA_SAIDA NS
+                                  WHERE RT.SEQUENCIAL_ROMANEIO_MESTRE = R.SEQUENCIAL_ROMANEIO
+                                    AND NS.SEQUENCIAL_ROMANEIO = RT.SEQUENCIAL_ROMANEIO
+                                         AND NS.SITUACAO = 'I'
                                     AND NOT EXISTS (SELECT 1
                                                       FROM VARNO_VEN.PEDIDO PR, VARNO_VEN.CONTROLE_PEDIDO_ENTREGAS CE
                                                      WHERE PR.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO
@@ -31,10 +52,14 @@ const char* const kSqlRomaneio = R"SQL(SELECT /*PRG # 4232*/ X.*,
                     THEN 1 ELSE 0 END ALTERA_TRANSBORDO,
                CASE WHEN EXISTS (SELECT 1
                                    FROM VARNO_VEN.CONTROLE_PEDIDO_ENTREGAS CE, VARNO_MAT.NOTA_SAIDA NS
-                                  WHERE CE.SITUACAO = 'F'
-                                    AND NS.SEQUENCIAL_PEDIDO = CE.SEQUENCIAL_PEDIDO
-                                    AND (CE.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO
-                                         OR CE.SEQUENCIAL_ROMANEIO_REENTREGA = R.SEQUENCIAL_ROMANEIO))
+                                  WHERE CE.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO
+                                    AND CE.SITUACAO = 'F'
+                                    AND NS.SEQUENCIAL_PEDIDO = CE.SEQUENCIAL_PEDIDO)
+                      OR EXISTS (SELECT 1
+                                   FROM VARNO_VEN.CONTROLE_PEDIDO_ENTREGAS CE, VARNO_MAT.NOTA_SAIDA NS
+                                  WHERE CE.SEQUENCIAL_ROMANEIO_REENTREGA = R.SEQUENCIAL_ROMANEIO
+                                    AND CE.SITUACAO = 'F'
+                                    AND NS.SEQUENCIAL_PEDIDO = CE.SEQUENCIAL_PEDIDO)
                     THEN 1 ELSE 0 END SEQUENCIAL_NOTA_REENTREGA,
                (SELECT COUNT(*) FROM VARNO_VEN.PEDIDO PC
                  WHERE PC.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO) CONSULTA_SEFAZ,

@@ -370,6 +370,34 @@ TEST_F(Romaneio, PresetManifestOpensOnItsCompanyDayAndNumber) {
   EXPECT_EQ(f->OstrelDateTimeEdit1->date(), QDate::currentDate().addDays(-1));
 }
 
+TEST_F(Romaneio, InvoicesOfTransshipmentChildrenAndRedeliveriesDecideTheInvoicedState) {
+  // 97105 is a child of 97101: its invoice makes the parent invoiced.
+  test::superExec("INSERT INTO varno_ven.pedido (sequencial_pedido, codigo_empresa, data_emissao, situacao, fechado, "
+                  "sequencial_romaneio, reentrega) VALUES (97152, 971, CURRENT_DATE, 'F', 1, 97105, 0), "
+                  "(97153, 971, CURRENT_DATE, 'F', 1, 97102, 1);"
+                  "INSERT INTO varno_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, "
+                  "sequencial_romaneio, situacao) VALUES (97152, 971, 97152, 97105, 'C'), "
+                  "(97153, 971, 97153, 97102, 'I');"
+                  "DELETE FROM varno_ven.controle_pedido_entregas WHERE id_controle_pedido_entrega = 97153;"
+                  "INSERT INTO varno_ven.controle_pedido_entregas (id_controle_pedido_entrega, sequencial_pedido, "
+                  "sequencial_romaneio, sequencial_romaneio_reentrega, situacao) VALUES (97153, 97153, 97104, 97102, 'P')");
+  auto f = abre();
+  vaiPara(*f, 97101);
+  EXPECT_EQ(f->Q_Romaneio.fieldByName("SEQUENCIAL_NOTA_SAIDA").asFloat(), 1);
+  EXPECT_EQ(f->Q_Romaneio.fieldByName("ALTERA_TRANSBORDO").asFloat(), 0) << "the child's invoice is not issued";
+  EXPECT_EQ(f->B_Altera->text(), "&Detalhes");
+  // 97102 delivers a re-delivery order again: that order's invoice does not count...
+  vaiPara(*f, 97102);
+  EXPECT_EQ(f->Q_Romaneio.fieldByName("SEQUENCIAL_NOTA_SAIDA").asFloat(), 0);
+  // ...until the delivery is finished.
+  test::superExec("UPDATE varno_ven.controle_pedido_entregas SET situacao = 'F' WHERE id_controle_pedido_entrega = 97153");
+  f->B_LocalizaClick();
+  vaiPara(*f, 97102);
+  EXPECT_EQ(f->Q_Romaneio.fieldByName("SEQUENCIAL_NOTA_REENTREGA").asFloat(), 1);
+  EXPECT_EQ(f->Q_Romaneio.fieldByName("SEQUENCIAL_NOTA_SAIDA").asFloat(), 1);
+  test::superExec("DELETE FROM varno_ven.controle_pedido_entregas WHERE id_controle_pedido_entrega = 97153");
+}
+
 TEST_F(Romaneio, NumberSearchOffersTheCompanysManifestsOfThePeriodAndDoesNotReload) {
   auto f = abre();
   ScriptedModalRunner r;
