@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "CheckoutFixture.h"
 #include "TestDb.h"
 #include "payment/CieloCheckout.h"
@@ -432,6 +435,25 @@ TEST_F(Checkout, CaptureAndVoidSendTheInvoiceAmountWhenItDiffers) {
             "Erro ao capturar a transação: Transação não autorizada");
   EXPECT_EQ(count("SELECT count(*) FROM varno_ven.historico_transacao_cartao"), antes);
   EXPECT_EQ(pedidoCol("cartao_situacao"), "A");
+}
+
+TEST_F(Checkout, AWrongRolePasswordFailsWithoutShowingIt) {
+  const std::string file = configFile_ + ".wrong";
+  {
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("[database]\nrole_password=SenhaErrada123\n", f);
+    std::fclose(f);
+  }
+  setenv("VARNO_CONFIG", file.c_str(), 1);
+  std::string ret;
+  std::string r = TCieloCheckout().CriarLinkPagamento(kPedido, ret);
+  setenv("VARNO_CONFIG", configFile_.c_str(), 1);
+  std::remove(file.c_str());
+  EXPECT_NE(r, "OK");
+  EXPECT_EQ(r.find("SenhaErrada123"), std::string::npos) << r;
+  EXPECT_EQ(double_->requestCount(), 0u);
+  EXPECT_EQ(pedidoCol("cartao_situacao"), "");
 }
 
 TEST_F(Checkout, RequestJsonWithoutUrlAndTheLogKeepsNoSecret) {
