@@ -3,10 +3,9 @@
 -- screens read: entity codes and trade names, client terms and tables, agent links, table
 -- prices, credit situation of a customer.
 SET client_min_messages = warning;
-SET ROLE "VARNO";
-
 CREATE SCHEMA IF NOT EXISTS varno_ven_pkg_tabela_preco AUTHORIZATION "VARNO";
 CREATE SCHEMA IF NOT EXISTS varno_fin_pkg_cliente AUTHORIZATION "VARNO";
+SET ROLE "VARNO";
 
 -- Registers ---------------------------------------------------------------------------------
 ALTER TABLE varno_ven.entidade
