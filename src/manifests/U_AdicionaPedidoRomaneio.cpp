@@ -1,0 +1,1118 @@
+#include "manifests/U_AdicionaPedidoRomaneio.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+#include <stdexcept>
+
+#include "common/RotinasBanco.h"
+#include "common/RotinasTexto.h"
+#include "forms/FormParts.h"
+#include "forms/U_PesquisaGlobal.h"
+#include "lookup/U_ExpedicaoNovoConsultaClienteSefaz.h"
+#include "manifests/U_AdicionaPedidoRomaneioCarregamento.h"
+#include "manifests/U_AdicionaPedidoRomaneio_Sql.h"
+#include "manifests/U_DigitacaoPedidoSelecionaRomaneio.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Prompts.h"
+
+namespace varno::manifests {
+
+TF_AdicionaPedidoRomaneio* F_AdicionaPedidoRomaneio = nullptr;
+
+namespace {
+
+const QString kMsgSelecione =
+    QString::fromUtf8("Selecione o(s) pedido(s) mantendo a tecla CTRL pressionada e clicando na linha desejada !");
+const QString kMsgMarchant =
+    QString::fromUtf8(" É necessário criar um Romaneio para cada Pedido de Representante do tipo Marchant ! ");
+
+orders::TF_DigitacaoPedido& lista() {
+  if (!orders::F_DigitacaoPedido) throw std::runtime_error("Lista de pedidos não está aberta.");
+  return *orders::F_DigitacaoPedido;
+}
+
+QString chave(double v) { return QString::number(static_cast<long long>(v)); }
+
+QString formata(double v, int decimais) {
+  return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', decimais);
+}
+
+QToolButton* botaoBarra(QToolBar* bar, const char* nome, const QString& texto) {
+  QToolButton* b = forms::parts::addSpeedButton(bar, QString::fromLatin1(nome), texto, QString());
+  b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  return b;
+}
+
+QPushButton* botao(QWidget* pai, const char* nome, const QString& texto) {
+  auto* b = new QPushButton(texto, pai);
+  b->setObjectName(QString::fromLatin1(nome));
+  return b;
+}
+
+ui::GridColumn col(const char* campo, const QString& titulo, int largura) {
+  ui::GridColumn c;
+  c.fieldName = QString::fromLatin1(campo);
+  c.title = titulo;
+  c.width = largura;
+  c.readOnly = true;
+  return c;
+}
+
+db::DateTime dataDe(const QDate& d) { return db::DateTime::fromDate(d.year(), d.month(), d.day()); }
+
+double valorAt(const db::Dataset& d, const char* campo, int row) { return d.fieldByName(campo).asFloatAt(row); }
+
+}  // namespace
+
+TF_AdicionaPedidoRomaneio::TF_AdicionaPedidoRomaneio(QWidget* parent)
+    : forms::TF_Single_Form5(parent),
+      Q_Pedidos("Data_Base"),
+      DS_Pedidos(&Q_Pedidos, this),
+      Q_Pedido_Romaneio("Data_Base"),
+      DS_Pedido_Romaneio(&Q_Pedido_Romaneio, this),
+      Q_PedidosRegiao("Data_Base"),
+      Q_PedidosEquipe("Data_Base"),
+      Q_PedidoRegiaoFiltroData("Data_Base"),
+      Q_PedidoEquipeFiltroData("Data_Base") {
+  setObjectName(QStringLiteral("F_AdicionaPedidoRomaneio"));
+  setWindowTitle(QStringLiteral("Adiciona Pedido ao Romaneio"));
+
+  b_enviar = botaoBarra(ToolBar1, "b_enviar", QString::fromUtf8("&Enviar Expedição"));
+  b_enviar->setEnabled(false);
+  b_Romaneio = botaoBarra(ToolBar1, "b_Romaneio", QStringLiteral("Romaneio"));
+  b_Romaneio->setEnabled(false);
+
+  auto* corpo = new QWidget(this);
+  auto* lay = new QVBoxLayout(corpo);
+  auto* meio = new QHBoxLayout();
+  lay->addLayout(meio, 1);
+
+  GroupBox1 = new QGroupBox(QStringLiteral("Pedidos"), corpo);
+  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+  auto* l1 = new QVBoxLayout(GroupBox1);
+  DBGrid1 = new ui::DataGrid(GroupBox1);
+  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  DBGrid1->setToolTip(kMsgSelecione);
+  l1->addWidget(DBGrid1);
+  meio->addWidget(GroupBox1, 1);
+
+  auto* botoes = new QVBoxLayout();
+  b_Adiciona_Todos = botao(corpo, "b_Adiciona_Todos", QStringLiteral(">>"));
+  b_Adiciona = botao(corpo, "b_Adiciona", QStringLiteral(">"));
+  b_Remove_Todos = botao(corpo, "b_Remove_Todos", QStringLiteral("<<"));
+  b_Remove = botao(corpo, "b_Remove", QStringLiteral("<"));
+  b_Remove_Todos->setEnabled(false);
+  b_Remove->setEnabled(false);
+  botoes->addStretch();
+  for (QPushButton* b : {b_Adiciona_Todos, b_Adiciona, b_Remove_Todos, b_Remove}) botoes->addWidget(b);
+  botoes->addStretch();
+  meio->addLayout(botoes);
+
+  GroupBox2 = new QGroupBox(QStringLiteral("Romaneio"), corpo);
+  GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+  auto* l2 = new QHBoxLayout(GroupBox2);
+  DBGrid2 = new ui::DataGrid(GroupBox2);
+  DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+  l2->addWidget(DBGrid2);
+  auto* ordemLay = new QVBoxLayout();
+  b_Sobe = botao(GroupBox2, "b_Sobe", QString::fromUtf8("▲"));
+  b_Desce = botao(GroupBox2, "b_Desce", QString::fromUtf8("▼"));
+  ordemLay->addStretch();
+  ordemLay->addWidget(b_Sobe);
+  ordemLay->addWidget(b_Desce);
+  ordemLay->addStretch();
+  l2->addLayout(ordemLay);
+  meio->addWidget(GroupBox2, 1);
+
+  auto* rodape = new QHBoxLayout();
+  rodape->addWidget(new QLabel(QString::fromUtf8("Observações"), corpo));
+  Edit1 = new QLineEdit(corpo);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  rodape->addWidget(Edit1, 1);
+  chkMeusPedidos = new QCheckBox(QStringLiteral("Visualizar Somente  meus Pedidos"), corpo);
+  chkMeusPedidos->setObjectName(QStringLiteral("chkMeusPedidos"));
+  rodape->addWidget(chkMeusPedidos);
+  auto* ident = new QGroupBox(QStringLiteral("Identificar clientes por"), corpo);
+  ident->setObjectName(QStringLiteral("rdgNomeSocialRazaoSocial"));
+  auto* li = new QHBoxLayout(ident);
+  rbNomeFantasia = new QRadioButton(QStringLiteral("Nome Fantasia"), ident);
+  rbRazaoSocial = new QRadioButton(QString::fromUtf8("Razão Social"), ident);
+  rbNomeFantasia->setChecked(true);
+  li->addWidget(rbNomeFantasia);
+  li->addWidget(rbRazaoSocial);
+  rodape->addWidget(ident);
+  CHK_FiltroData = new QCheckBox(QStringLiteral("Data Entrega"), corpo);
+  CHK_FiltroData->setObjectName(QStringLiteral("CHK_FiltroData"));
+  EDT_DataInicial = new QDateEdit(corpo);
+  EDT_DataInicial->setObjectName(QStringLiteral("EDT_DataInicial"));
+  EDT_DataFinal = new QDateEdit(corpo);
+  EDT_DataFinal->setObjectName(QStringLiteral("EDT_DataFinal"));
+  B_Filtrar = botao(corpo, "B_Filtrar", QStringLiteral("Filtrar"));
+  rodape->addWidget(CHK_FiltroData);
+  rodape->addWidget(EDT_DataInicial);
+  rodape->addWidget(new QLabel(QStringLiteral("a"), corpo));
+  rodape->addWidget(EDT_DataFinal);
+  rodape->addWidget(B_Filtrar);
+  rodape->addWidget(new QLabel(QStringLiteral("Quantidade Pedidos"), corpo));
+  Label4 = new QLabel(QStringLiteral("0"), corpo);
+  Label4->setObjectName(QStringLiteral("Label4"));
+  rodape->addWidget(Label4);
+  rodape->addWidget(new QLabel(QStringLiteral("Peso"), corpo));
+  Label5 = new QLabel(QStringLiteral("0.000"), corpo);
+  Label5->setObjectName(QStringLiteral("Label5"));
+  rodape->addWidget(Label5);
+  lay->addLayout(rodape);
+  formLayout()->addWidget(corpo, 1);
+
+  DBGrid1->setDataSource(&DS_Pedidos);
+  DBGrid1->addColumn(col("NUMERO_PEDIDO", QStringLiteral("Pedido"), 70));
+  DBGrid1->addColumn(col("DATA_EMISSAO", QString::fromUtf8("Emissão"), 80));
+  DBGrid1->addColumn(col("DATA_ENTREGA", QStringLiteral("Entrega"), 80));
+  DBGrid1->addColumn(col("VALOR_TOTAL", QStringLiteral("Valor"), 90));
+  DBGrid1->addColumn(col("CODIGO_CLIENTE", QString::fromUtf8("Código"), 60));
+  DBGrid1->addColumn(col("FANTASIA", QStringLiteral("Nome Fantasia Cliente"), 160));
+  DBGrid1->addColumn(col("LOCAL_ENTREGA", QStringLiteral("Local de Entrega"), 220));
+  DBGrid1->addColumn(col("FRETE", QStringLiteral("Frete"), 50));
+  DBGrid1->addColumn(col("CEP", QStringLiteral("CEP"), 80));
+  DBGrid1->addColumn(col("CIDADE", QStringLiteral("Cidade"), 120));
+  DBGrid1->addColumn(col("UF", QStringLiteral("UF"), 30));
+  DBGrid1->addColumn(col("BAIRRO", QStringLiteral("Bairro"), 120));
+  DBGrid1->addColumn(col("DESCRICAO_COMPOSICAO", QString::fromUtf8("Tipo Comissão"), 90));
+  DBGrid1->addColumn(col("DATA_EMBARQUE", QString::fromUtf8("Previsão Embarque"), 100));
+  DBGrid1->addColumn(col("PESO_TOTAL_PEDIDO", QStringLiteral("Peso Pedido"), 80));
+
+  DBGrid2->setDataSource(&DS_Pedido_Romaneio);
+  DBGrid2->addColumn(col("ORDEM_CARREGAMENTO", QStringLiteral("Ord."), 40));
+  DBGrid2->addColumn(col("NUMERO_PEDIDO", QStringLiteral("Pedido"), 70));
+  DBGrid2->addColumn(col("DATA_EMISSAO", QString::fromUtf8("Emissão"), 80));
+  DBGrid2->addColumn(col("VALOR_TOTAL", QStringLiteral("Valor"), 90));
+  DBGrid2->addColumn(col("CODIGO_CLIENTE", QString::fromUtf8("Código"), 60));
+  DBGrid2->addColumn(col("FANTASIA", QStringLiteral("Nome Fantasia Cliente"), 160));
+  DBGrid2->addColumn(col("LOCAL_ENTREGA", QStringLiteral("Local de Entrega"), 220));
+  DBGrid2->addColumn(col("FRETE", QStringLiteral("Frete"), 50));
+  DBGrid2->addColumn(col("DATA_EMBARQUE", QString::fromUtf8("Previsão Embarque"), 100));
+  DBGrid2->addColumn(col("CIDADE", QStringLiteral("Cidade"), 120));
+  DBGrid2->addColumn(col("UF", QStringLiteral("UF"), 30));
+  DBGrid2->addColumn(col("BAIRRO", QStringLiteral("Bairro"), 120));
+  DBGrid2->addColumn(col("PESO_TOTAL_PEDIDO", QStringLiteral("Peso Pedido"), 80));
+  for (ui::DataGrid* g : {DBGrid1, DBGrid2}) {
+    g->setReadOnly(true);
+    g->setRowSelect(true);
+    g->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    g->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
+  }
+
+  configuraVariante();
+
+  auto formatos = [](db::Dataset& d) {
+    if (db::Field* f = d.findField("VALOR_TOTAL")) f->setDisplayFormat(",0.00");
+    if (db::Field* f = d.findField("PESO_TOTAL_PEDIDO")) f->setDisplayFormat("###,###0.000");
+  };
+  Q_Pedidos.afterOpen = [this, formatos](db::Dataset& d) {
+    formatos(d);
+    atualizaBotoesLista();
+  };
+  Q_Pedidos.beforeOpen = [this](db::Dataset&) {
+    if (db::Param* p = Q_Pedidos.params().find("VISUALIZA_PEDIDOS_USUARIO"))
+      p->setAsFloat(chkMeusPedidos->isChecked() ? 1 : 0);
+  };
+  Q_Pedido_Romaneio.afterOpen = [this, formatos](db::Dataset& d) {
+    formatos(d);
+    atualizaBotoesLista();
+  };
+  Q_Pedido_Romaneio.afterScroll = [this](db::Dataset&) { Q_Pedido_RomaneioAfterScroll(); };
+
+  ui::connectGuarded(b_Adiciona, &QPushButton::clicked, this, [this](auto&&...) { b_AdicionaClick(); });
+  ui::connectGuarded(b_Adiciona_Todos, &QPushButton::clicked, this, [this](auto&&...) { b_Adiciona_TodosClick(); });
+  ui::connectGuarded(b_Remove, &QPushButton::clicked, this, [this](auto&&...) { b_RemoveClick(); });
+  ui::connectGuarded(b_Remove_Todos, &QPushButton::clicked, this, [this](auto&&...) { b_Remove_TodosClick(); });
+  ui::connectGuarded(b_Sobe, &QPushButton::clicked, this, [this](auto&&...) { b_SobeClick(); });
+  ui::connectGuarded(b_Desce, &QPushButton::clicked, this, [this](auto&&...) { b_DesceClick(); });
+  ui::connectGuarded(b_enviar, &QToolButton::clicked, this, [this](auto&&...) { b_enviarClick(); });
+  ui::connectGuarded(b_Romaneio, &QToolButton::clicked, this, [this](auto&&...) { b_RomaneioClick(); });
+  ui::connectGuarded(chkMeusPedidos, &QCheckBox::toggled, this, [this](auto&&...) { chkMeusPedidosClick(); });
+  ui::connectGuarded(CHK_FiltroData, &QCheckBox::toggled, this, [this](auto&&...) { CHK_FiltroDataClick(); });
+  ui::connectGuarded(B_Filtrar, &QPushButton::clicked, this, [this](auto&&...) { B_FiltrarClick(); });
+  ui::connectGuarded(DBGrid1, &ui::DataGrid::cellDoubleClicked, this, [this](auto&&...) { b_AdicionaClick(); });
+  ui::connectGuarded(rbRazaoSocial, &QRadioButton::toggled, this, [this](bool razao) {
+    for (ui::DataGrid* g : {DBGrid1, DBGrid2}) {
+      ui::GridColumn c = g->column(5);
+      c.fieldName = razao ? QStringLiteral("RAZAO_SOCIAL_CLIENTE") : QStringLiteral("FANTASIA");
+      c.title = razao ? QString::fromUtf8("Razão Social") : QStringLiteral("Nome Fantasia");
+      g->setColumn(5, c);
+    }
+  });
+  onShow = [this] { FormShow(); };
+  onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+  setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+TF_AdicionaPedidoRomaneio::~TF_AdicionaPedidoRomaneio() {
+  if (F_AdicionaPedidoRomaneio == this) F_AdicionaPedidoRomaneio = nullptr;
+}
+
+void TF_AdicionaPedidoRomaneio::configuraVariante() {
+  Q_PedidosRegiao.sql().setText(adiciona_sql::pedidos(true, false, carregamento));
+  Q_PedidosEquipe.sql().setText(adiciona_sql::pedidos(false, false, carregamento));
+  Q_PedidoRegiaoFiltroData.sql().setText(adiciona_sql::pedidos(true, true, carregamento));
+  Q_PedidoEquipeFiltroData.sql().setText(adiciona_sql::pedidos(false, true, carregamento));
+  Q_Pedido_Romaneio.sql().setText(adiciona_sql::pedidosRomaneio(carregamento));
+  chkMeusPedidos->setVisible(!carregamento);
+  DBGrid1->setColumn(12, [&] {
+    ui::GridColumn c = DBGrid1->column(12);
+    c.visible = !carregamento;
+    return c;
+  }());
+}
+
+// ------------------------------------------------------------------ helpers
+
+db::Value TF_AdicionaPedidoRomaneio::periodoInicial() const {
+  orders::TF_DigitacaoPedido& l = lista();
+  if (carregamento) return db::Value(dataDe(l.Data->date()));
+  db::Param* p = l.MainTable.params().find("DATA");
+  return p ? p->value() : db::Value();
+}
+
+db::Value TF_AdicionaPedidoRomaneio::periodoFinal() const {
+  orders::TF_DigitacaoPedido& l = lista();
+  if (carregamento) return db::Value(dataDe(l.DataFinal->date()));
+  db::Param* p = l.MainTable.params().find("DATA_FINAL");
+  return p ? p->value() : db::Value();
+}
+
+void TF_AdicionaPedidoRomaneio::DefineParametrosPedidos() {
+  orders::TF_DigitacaoPedido& l = lista();
+  Q_Pedidos.paramByName("CODIGO_EMPRESA").setAsFloat(l.empresaSelecionada());
+  Q_Pedidos.paramByName("DATA").setValue(periodoInicial());
+  Q_Pedidos.paramByName("DATA_FINAL").setValue(periodoFinal());
+  if (FIsRegiao)
+    Q_Pedidos.paramByName("SEQUENCIAL_REGIAO_VENDA").setAsFloat(l.RegVenda().toLongLong());
+  else
+    Q_Pedidos.paramByName("CODIGO_EQUIPE_VENDA").setAsString(l.EqpVenda().trimmed().toStdString());
+}
+
+void TF_AdicionaPedidoRomaneio::abrePedidos() {
+  Q_Pedidos.close();
+  if (CHK_FiltroData->isChecked() && Q_Pedidos.params().find("DATA_INICIAL_FILTRO")) {
+    Q_Pedidos.paramByName("DATA_INICIAL_FILTRO").setValue(db::Value(dataDe(EDT_DataInicial->date())));
+    Q_Pedidos.paramByName("DATA_FINAL_FILTRO").setValue(db::Value(dataDe(EDT_DataFinal->date())));
+  }
+  DefineParametrosPedidos();
+  Q_Pedidos.open();
+}
+
+void TF_AdicionaPedidoRomaneio::abrePedidosRomaneio() {
+  Q_Pedido_Romaneio.close();
+  Q_Pedido_Romaneio.paramByName("CODIGO_EMPRESA").setAsFloat(lista().empresaSelecionada());
+  Q_Pedido_Romaneio.paramByName("ROMANEIO").setAsFloat(sequencial_romaneio.toDouble());
+  Q_Pedido_Romaneio.open();
+  Label4->setText(Q_Pedido_Romaneio.isEmpty()
+                      ? QStringLiteral("0")
+                      : chave(Q_Pedido_Romaneio.fieldByName("QUANTIDADE_REGISTROS").asFloat()));
+  Q_Pedido_RomaneioAfterScroll();
+}
+
+void TF_AdicionaPedidoRomaneio::atualizaBotoesLista() {
+  const bool disponiveis = Q_Pedidos.active() && !Q_Pedidos.isEmpty();
+  const bool noRomaneio = Q_Pedido_Romaneio.active() && !Q_Pedido_Romaneio.isEmpty();
+  b_Adiciona->setEnabled(disponiveis);
+  b_Adiciona_Todos->setEnabled(disponiveis);
+  b_Remove->setEnabled(noRomaneio);
+  b_Remove_Todos->setEnabled(noRomaneio);
+}
+
+double TF_AdicionaPedidoRomaneio::romaneioAtual() const { return sequencial_romaneio.toDouble(); }
+
+bool TF_AdicionaPedidoRomaneio::ehMarchant(int row) const {
+  return Q_Pedidos.fieldByName("COMPOSICAO").asStringAt(row) == "R" && valorAt(Q_Pedidos, "QTDE_MARCHANT", row) > 0;
+}
+
+int TF_AdicionaPedidoRomaneio::linhaPedido(double k) const {
+  for (int r = 0; r < Q_Pedidos.recordCount(); ++r)
+    if (valorAt(Q_Pedidos, "SEQUENCIAL_PEDIDO", r) == k) return r;
+  return -1;
+}
+
+QString TF_AdicionaPedidoRomaneio::mensagemMarchantAberto() const {
+  return carregamento ? QStringLiteral("O Romaneio já possui um represente Marchant. Crie um novo Romaneio!! ")
+                      : QStringLiteral("O Romaneio já possui um representante Marchant. Crie um novo Romaneio!! ");
+}
+
+namespace {
+void seleciona(ui::DataGrid* g, const std::vector<double>& chaves) {
+  QItemSelectionModel* sm = g->view()->selectionModel();
+  sm->clearSelection();
+  db::Dataset* d = g->dataset();
+  if (!d || !d->active()) return;
+  const db::Field& f = d->fieldByName("SEQUENCIAL_PEDIDO");
+  for (double k : chaves)
+    for (int r = 0; r < d->recordCount(); ++r)
+      if (f.asFloatAt(r) == k)
+        sm->select(g->view()->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+std::vector<double> selecionados(const ui::DataGrid* g) {
+  std::vector<double> out;
+  db::Dataset* d = g->dataset();
+  if (!d || !d->active()) return out;
+  const db::Field& f = d->fieldByName("SEQUENCIAL_PEDIDO");
+  for (const QModelIndex& i : g->view()->selectionModel()->selectedRows())
+    if (i.row() < d->recordCount()) out.push_back(f.asFloatAt(i.row()));
+  return out;
+}
+}  // namespace
+
+void TF_AdicionaPedidoRomaneio::selecionaPedidos(const std::vector<double>& c) { seleciona(DBGrid1, c); }
+void TF_AdicionaPedidoRomaneio::selecionaPedidosRomaneio(const std::vector<double>& c) { seleciona(DBGrid2, c); }
+std::vector<double> TF_AdicionaPedidoRomaneio::pedidosSelecionados() const { return selecionados(DBGrid1); }
+std::vector<double> TF_AdicionaPedidoRomaneio::pedidosRomaneioSelecionados() const { return selecionados(DBGrid2); }
+
+// ------------------------------------------------------------------ show
+
+void TF_AdicionaPedidoRomaneio::FormShow() {
+  existe_romaneio = false;
+  FIsRegiao = false;
+  FIsEquipe = false;
+  orders::TF_DigitacaoPedido& l = lista();
+  if (!carregamento) {
+    const db::Value filtra = db::scalar("select max(1) filtrar_por_pedido from varno.clausula_in where chave = 2");
+    (void)filtra;
+  }
+  db::Query* origem = nullptr;
+  if (vFiltro_digitacao_pedido != QLatin1String("R")) {
+    origem = &Q_PedidosEquipe;
+    FIsEquipe = true;
+  } else {
+    origem = &Q_PedidosRegiao;
+    FIsRegiao = true;
+  }
+  FSQLRomaneio = QString::fromStdString(origem->sql().text());
+  Q_Pedidos.close();
+  Q_Pedidos.sql().setText(origem->sql().text());
+  if (!carregamento) {
+    // a list restricted to the order list's orders is not also restricted by issue date
+    const db::Value filtra = db::scalar("select max(1) filtrar_por_pedido from varno.clausula_in where chave = 2");
+    Q_Pedidos.paramByName("FILTRAR_DATA").setAsFloat(!filtra.isNull() && filtra.asFloat() == 1 ? 0 : 1);
+  }
+  if (!l.Q_VerificaPermissao.active()) l.BuscaPermissaoUsuario();
+  const bool soMeus = !carregamento && !l.Q_VerificaPermissao.isEmpty() &&
+                      l.Q_VerificaPermissao.fieldByName("VISUALIZA_PEDIDOS_USUARIO").asFloat() == 1;
+  {
+    const QSignalBlocker bloqueio(chkMeusPedidos);
+    chkMeusPedidos->setChecked(soMeus);
+    chkMeusPedidos->setEnabled(!soMeus);
+  }
+  abrePedidos();
+  AtualizaBotaoRomaneio();
+  EDT_DataInicial->setEnabled(CHK_FiltroData->isChecked());
+  EDT_DataFinal->setEnabled(CHK_FiltroData->isChecked());
+  B_Filtrar->setEnabled(CHK_FiltroData->isChecked());
+}
+
+// ------------------------------------------------------------------ routines
+
+db::Value TF_AdicionaPedidoRomaneio::ObjetoCustoPedido(double pedido) {
+  return db::scalar(
+      "SELECT CP.CODIGO_OBJETO_CUSTO FROM VARNO_VEN.PEDIDO P, VARNO_VEN.CATEGORIA_PEDIDO CP\n"
+      " WHERE CP.SEQUENCIAL_CATEGORIA_PEDIDO = P.SEQUENCIAL_CATEGORIA_PEDIDO AND P.SEQUENCIAL_PEDIDO = :PEDIDO",
+      {{"PEDIDO", pedido}});
+}
+
+void TF_AdicionaPedidoRomaneio::CriaOuEscolheRomaneio() {
+  orders::TF_DigitacaoPedido& l = lista();
+  const double empresa = l.empresaSelecionada();
+  db::Value modalidade = Q_Pedidos.fieldByName("CODIGO_MODALIDADE_FRETE").value();
+  if (modalidade.isNull()) {
+    const db::Value padrao = db::scalar("SELECT FRETE_PADRAO FROM VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA",
+                                        {{"EMPRESA", empresa}});
+    modalidade = padrao.isNull() ? db::Value(0.0) : padrao;
+  }
+  if (!l.Q_VerificaPermissao.active()) l.BuscaPermissaoUsuario();
+  const bool alterar =
+      !l.Q_VerificaPermissao.isEmpty() && l.Q_VerificaPermissao.fieldByName("ALTERAR_PEDIDOS").asFloat() == 1;
+  if (!alterar || ui::prompts().message(ui::MsgKind::Confirmation, QStringLiteral("Deseja gerar um novo romaneio? "),
+                                        ui::MsgButtons::YesNo) == ui::mrYes) {
+    const double pedido = Q_Pedidos.fieldByName("SEQUENCIAL_PEDIDO").asFloat();
+    const double romaneio = common::ProximoSequencial("Varno_Ven.SQ_Romaneio");
+    db::exec(
+        "Insert /*PRG# 0231*/ Into Varno_Ven.Romaneio\n"
+        "  (Sequencial_Romaneio, Codigo_Empresa, Data, Data_Saida, Sequencial_Regiao_Venda, Usuario_Visto,\n"
+        "   codigo_objeto_custo, codigo_modalidade_frete)\n"
+        "Values (:Sequencial_Romaneio, :Codigo_Empresa, SYSDATE, :Data_Saida, :Sequencial_Regiao_Venda, USER,\n"
+        "        :codigo_objeto_custo, :codigo_modalidade_frete)",
+        {{"Sequencial_Romaneio", romaneio},
+         {"Codigo_Empresa", empresa},
+         {"Data_Saida", Q_Pedidos.fieldByName("DATA_EMISSAO").value()},
+         {"Sequencial_Regiao_Venda", Q_Pedidos.fieldByName("SEQUENCIAL_REGIAO_VENDA").value()},
+         {"codigo_objeto_custo", ObjetoCustoPedido(pedido)},
+         {"codigo_modalidade_frete", modalidade}});
+    sequencial_romaneio = chave(romaneio);
+    codigo_empresa = static_cast<int>(empresa);
+    return;
+  }
+  std::unique_ptr<TF_DigitacaoPedidoSelecionaRomaneio> picker(new TF_DigitacaoPedidoSelecionaRomaneio(this));
+  F_DigitacaoPedidoSelecionaRomaneio = picker.get();
+  struct Libera {
+    std::unique_ptr<TF_DigitacaoPedidoSelecionaRomaneio>& p;
+    ~Libera() {
+      p.reset();
+      F_DigitacaoPedidoSelecionaRomaneio = nullptr;
+    }
+  } libera{picker};
+  picker->vFiltroDigitacaoPedido = vFiltro_digitacao_pedido;
+  picker->destino = this;
+  picker->showModal();
+  if (picker->cancela != 0) throw ui::Abort();
+  ValidaRomaneioRoteirizado(romaneioAtual());
+  const double marchant = db::scalar(
+                              "SELECT COUNT(*) FROM VARNO_VEN.PEDIDO P, VARNO_VEN.REPRESENTANTE R\n"
+                              " WHERE P.SEQUENCIAL_ROMANEIO = :ROMANEIO\n"
+                              "   AND R.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE AND R.COMPOSICAO = 'R'",
+                              {{"ROMANEIO", romaneioAtual()}})
+                              .asFloat();
+  if (marchant > 0) {
+    ui::prompts().message(ui::MsgKind::Error, kMsgMarchant);
+    throw ui::Abort();
+  }
+}
+
+void TF_AdicionaPedidoRomaneio::GravaOrdemCarregamento(double pedido, int n) {
+  db::exec(
+      "update varno_ven.pedido set ordem_carregamento = :ordem_carregamento where sequencial_pedido = "
+      ":sequencial_pedido",
+      {{"ordem_carregamento", n}, {"sequencial_pedido", pedido}});
+}
+
+void TF_AdicionaPedidoRomaneio::IncluiPedidosRomaneio(const std::vector<double>& chaves, const QString& romaneio) {
+  orders::TF_DigitacaoPedido& l = lista();
+  const double empresa = l.empresaSelecionada();
+  for (double k : chaves) {
+    const int r = linhaPedido(k);
+    if (r < 0) continue;
+    if (!l.validaClienteInadimplenteRomaneio(valorAt(Q_Pedidos, "CODIGO_CLIENTE", r), empresa)) continue;
+    db::exec(
+        "update varno_ven.pedido set sequencial_romaneio = :sequencial_romaneio, usuario_inclusao_romaneio = "
+        ":usuario_inclusao_romaneio, data_inclusao_romaneio = :data_inclusao_romaneio where sequencial_pedido = "
+        ":sequencial_pedido",
+        {{"sequencial_romaneio", romaneio.toDouble()},
+         {"usuario_inclusao_romaneio", l.usuarioInclusaoRomaneio.toStdString()},
+         {"data_inclusao_romaneio", l.dataInclusaoRomaneio},
+         {"sequencial_pedido", k}});
+  }
+}
+
+void TF_AdicionaPedidoRomaneio::IncluiPedidosRomaneioCarregamento(const std::vector<double>& chaves,
+                                                                  const QString& romaneio) {
+  orders::TF_DigitacaoPedido& l = lista();
+  const double objetoRomaneio =
+      db::scalar("SELECT NVL(CODIGO_OBJETO_CUSTO, 0) FROM VARNO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :ROMANEIO",
+                 {{"ROMANEIO", romaneio.toDouble()}})
+          .asFloat();
+  for (double k : chaves) {
+    const double objeto =
+        db::scalar(
+            "SELECT NVL(CP.CODIGO_OBJETO_CUSTO, 0) FROM VARNO_VEN.PEDIDO P, VARNO_VEN.CATEGORIA_PEDIDO CP\n"
+            " WHERE CP.SEQUENCIAL_CATEGORIA_PEDIDO = P.SEQUENCIAL_CATEGORIA_PEDIDO AND P.SEQUENCIAL_PEDIDO = :PEDIDO",
+            {{"PEDIDO", k}})
+            .asFloat();
+    if (objeto != objetoRomaneio) {
+      ui::prompts().message(ui::MsgKind::Error, "A categoria do pedido (" + chave(k) +
+                                                    ") não possui o mesmo objeto de custo do romaneio!");
+      throw ui::Abort();
+    }
+  }
+  const double empresa = l.empresaSelecionada();
+  for (double k : chaves) {
+    const int r = linhaPedido(k);
+    if (r < 0) continue;
+    if (!l.validaClienteInadimplenteRomaneio(valorAt(Q_Pedidos, "CODIGO_CLIENTE", r), empresa)) continue;
+    db::exec(
+        "update varno_ven.pedido set sequencial_romaneio = :sequencial_romaneio, usuario_inclusao_romaneio = "
+        ":usuario_inclusao_romaneio, data_inclusao_romaneio = :data_inclusao_romaneio, ordem_carregamento = "
+        ":ordem_carregamento where sequencial_pedido = :sequencial_pedido",
+        {{"sequencial_romaneio", romaneio.toDouble()},
+         {"usuario_inclusao_romaneio", l.usuarioInclusaoRomaneio.toStdString()},
+         {"data_inclusao_romaneio", l.dataInclusaoRomaneio},
+         {"ordem_carregamento", ordem_carregamento},
+         {"sequencial_pedido", k}});
+  }
+}
+
+void TF_AdicionaPedidoRomaneio::AtualizaBotaoRomaneio() {
+  const bool pendente =
+      !db::scalar("SELECT 1 FROM varno_ven.romaneio WHERE usuario_visto = USER AND expedido = 0 AND ROWNUM = 1")
+           .isNull();
+  b_Romaneio->setEnabled(pendente);
+  for (QAction* a : ToolBar1->actions())
+    if (ToolBar1->widgetForAction(a) == b_Romaneio) a->setVisible(pendente);
+}
+
+bool TF_AdicionaPedidoRomaneio::romaneioRoteirizadoBloqueado(double romaneio, QString* roteirizador) {
+  bool roteirizado = false;
+  db::withQuery([&](db::Query& q) {
+    q.sql().setText(
+        "SELECT MAX(DECODE(NVL(PI.SITUACAO_INTEGRACAO, 'P'), 'E', 1, 'R', 1, 0)) POSSUI_ROTEIRIZACAO,\n"
+        "       MAX(DECODE(PA.LAYOUT_EXPORTACAO_DADOS, 1, 'Roteirizador', 2, 'Roteirizador Visilog', 3, 'Pathfind')) "
+        "ROTEIRIZADOR\n"
+        "  FROM VARNO_VEN.PEDIDO P\n"
+        "  JOIN VARNO_VEN.PEDIDO_INTEGRACAO PI ON PI.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+        "  LEFT JOIN VARNO_VEN.PARAMETROS PA ON PA.CODIGO_EMPRESA = P.CODIGO_EMPRESA\n"
+        " WHERE P.SEQUENCIAL_ROMANEIO = :ROMANEIO");
+    q.paramByName("ROMANEIO").setAsFloat(romaneio);
+    q.open();
+    roteirizado = !q.isEmpty() && q.fieldByName("POSSUI_ROTEIRIZACAO").asFloat() == 1;
+    if (roteirizador) *roteirizador = QString::fromStdString(q.fieldByName("ROTEIRIZADOR").asString());
+  });
+  if (!roteirizado) return false;
+  const db::Value permite = db::scalar(
+      "SELECT NVL(PERMITE_ALTERAR_ROM_INTEGRADO, 0) FROM VARNO_RH.FUNCIONARIO WHERE USERNAME = USER");
+  return permite.isNull() || permite.asFloat() != 1;
+}
+
+void TF_AdicionaPedidoRomaneio::BloqueiaRomaneioRoteirizado(double romaneio) {
+  const bool bloqueia = romaneioRoteirizadoBloqueado(romaneio, nullptr);
+  for (QPushButton* b : {b_Adiciona_Todos, b_Adiciona, b_Remove_Todos, b_Remove, b_Sobe, b_Desce})
+    b->setEnabled(!bloqueia);
+}
+
+void TF_AdicionaPedidoRomaneio::ValidaRomaneioRoteirizado(double romaneio) {
+  QString roteirizador;
+  if (!romaneioRoteirizadoBloqueado(romaneio, &roteirizador)) return;
+  ui::prompts().message(ui::MsgKind::Warning,
+                        QString::fromUtf8("Atenção! Usuário sem permissão para alterar a carga de um romaneio que "
+                                          "já foi integrado no ") +
+                            roteirizador + QStringLiteral("! Verifique!"));
+  throw ui::Abort();
+}
+
+void TF_AdicionaPedidoRomaneio::ReposicionaRegistro() {
+  const db::Value atual = Q_Pedido_Romaneio.active() && !Q_Pedido_Romaneio.isEmpty()
+                              ? Q_Pedido_Romaneio.fieldByName("SEQUENCIAL_PEDIDO").value()
+                              : db::Value();
+  abrePedidosRomaneio();
+  if (!atual.isNull()) Q_Pedido_Romaneio.locate("SEQUENCIAL_PEDIDO", atual);
+}
+
+void TF_AdicionaPedidoRomaneio::renumeraRomaneio() {
+  std::vector<double> ordemGrid;
+  for (int r = 0; r < Q_Pedido_Romaneio.recordCount(); ++r)
+    ordemGrid.push_back(valorAt(Q_Pedido_Romaneio, "SEQUENCIAL_PEDIDO", r));
+  int n = 0;
+  for (double k : ordemGrid) GravaOrdemCarregamento(k, ++n);
+  abrePedidosRomaneio();
+}
+
+void TF_AdicionaPedidoRomaneio::atualizaPeso() {
+  clausula_in.clear();
+  db::ParamValues valores;
+  QStringList marcas;
+  for (int r = 0; r < Q_Pedido_Romaneio.recordCount(); ++r) {
+    const double k = valorAt(Q_Pedido_Romaneio, "SEQUENCIAL_PEDIDO", r);
+    clausula_in += (clausula_in.isEmpty() ? QString() : QStringLiteral(",")) + chave(k);
+    const std::string nome = "P" + std::to_string(r);
+    marcas << ":" + QString::fromStdString(nome);
+    valores.emplace_back(nome, db::Value(k));
+  }
+  double peso = 0;
+  if (!valores.empty()) {
+    const std::string lista = marcas.join(", ").toStdString();
+    const std::string sql =
+        carregamento
+            ? "SELECT SUM(NVL(DECODE(ITEM_PEDIDO.TIPO_UNIDADE_MEDIDA, 'P', ITEM_PEDIDO.QUANTIDADE, "
+              "PRODUTO.PESO_BRUTO * ITEM_PEDIDO.QUANTIDADE), 0)) peso_bruto\n"
+              "  FROM VARNO_VEN.ITEM_PEDIDO, VARNO_MAT.PRODUTO\n"
+              " WHERE PRODUTO.CODIGO_PRODUTO = ITEM_PEDIDO.CODIGO_PRODUTO\n"
+              "   AND ITEM_PEDIDO.SEQUENCIAL_PEDIDO IN (" + lista + ")"
+            : "SELECT SUM(VARNO_VEN.CALCULA_PESO_ITENS_PEDIDO(SEQUENCIAL_PEDIDO)) PESO FROM VARNO_VEN.PEDIDO\n"
+              " WHERE SEQUENCIAL_PEDIDO IN (" + lista + ")";
+    peso = db::scalar(sql, valores).asFloat();
+  }
+  Label5->setText(formata(peso, 3) + " KG");
+}
+
+void TF_AdicionaPedidoRomaneio::limpaLadoRomaneio() {
+  Q_Pedido_Romaneio.close();
+  Label4->setText(QStringLiteral("0"));
+  Label5->setText(QStringLiteral("0.000"));
+  GroupBox2->setTitle(QStringLiteral("Romaneio"));
+  B_Sair->setEnabled(true);
+  b_enviar->setEnabled(false);
+  b_Romaneio->setEnabled(false);
+  for (QAction* a : ToolBar1->actions())
+    if (ToolBar1->widgetForAction(a) == b_Romaneio) a->setVisible(false);
+  atualizaBotoesLista();
+}
+
+void TF_AdicionaPedidoRomaneio::excluiRomaneioVazio() {
+  std::string sql =
+      "delete from varno_ven.romaneio r where not exists (select 1 from varno_ven.pedido where sequencial_romaneio "
+      "= r.sequencial_romaneio) and usuario_visto = user and r.sequencial_romaneio = :sequencial_romaneio";
+  if (carregamento)
+    sql += " and not exists (select 1 from varno_ven.item_romaneio ir where ir.sequencial_romaneio = "
+           "r.sequencial_romaneio)";
+  db::exec(sql, {{"sequencial_romaneio", romaneioAtual()}});
+}
+
+// ------------------------------------------------------------------ adding
+
+void TF_AdicionaPedidoRomaneio::AdicionaPedidos(const std::vector<double>& chaves) {
+  ordem_carregamento = static_cast<int>(
+      db::scalar("SELECT NVL(MAX(ORDEM_CARREGAMENTO), 0) FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = :ROMANEIO",
+                 {{"ROMANEIO", romaneioAtual()}})
+          .asFloat());
+  sequencialPedidosIncluir.clear();
+  count = 0;
+  for (double k : chaves) {
+    if (existe_romaneio && !carregamento) GravaOrdemCarregamento(k, ordem_carregamento + 1);
+    clausula_in += (clausula_in.isEmpty() ? QString() : QStringLiteral(",")) + chave(k);
+    sequencialPedidosIncluir.push_back(k);
+    ++count;
+    ++ordem_carregamento;
+  }
+  if (carregamento)
+    IncluiPedidosRomaneioCarregamento(sequencialPedidosIncluir, sequencial_romaneio);
+  else
+    IncluiPedidosRomaneio(sequencialPedidosIncluir, sequencial_romaneio);
+  abrePedidos();
+  abrePedidosRomaneio();
+  if (!existe_romaneio) renumeraRomaneio();
+}
+
+void TF_AdicionaPedidoRomaneio::b_AdicionaClick() {
+  const std::vector<double> sel = pedidosSelecionados();
+  if (sel.empty()) {
+    ui::prompts().message(ui::MsgKind::Error, kMsgSelecione);
+    return;
+  }
+  std::vector<double> marchant, outros;
+  QString chavesMarchant;
+  for (double k : sel) {
+    const int r = linhaPedido(k);
+    if (r >= 0 && ehMarchant(r)) {
+      marchant.push_back(k);
+      chavesMarchant += chave(k) + ", ";
+    } else {
+      outros.push_back(k);
+    }
+  }
+  const QString msgMarchantOutros =
+      QString::fromUtf8(" É necessário criar um Romaneio para cada Pedido de Representante do tipo Marchant! Os "
+                        "pedidos: ") +
+      chavesMarchant + QString::fromUtf8("não serão incluidos no romaneio!");
+  if (carregamento && !marchant.empty() && !(marchant.size() == 1 && outros.empty())) {
+    ui::prompts().message(ui::MsgKind::Error, kMsgMarchant);
+    return;
+  }
+  if (!Q_Pedido_Romaneio.active()) {
+    ordem = 1;
+    sequencial_romaneio.clear();
+    codigo_empresa = 0;
+    clausula_in.clear();
+    if (marchant.size() > 1 && outros.empty()) {
+      ui::prompts().message(ui::MsgKind::Error, kMsgMarchant);
+      return;
+    }
+    if (!marchant.empty() && !outros.empty())
+      ui::prompts().message(ui::MsgKind::Information, msgMarchantOutros);
+    const std::vector<double>& usar = outros.empty() ? marchant : outros;
+    const int r = linhaPedido(usar.front());
+    if (r >= 0) Q_Pedidos.setRecNo(r + 1);
+    CriaOuEscolheRomaneio();
+    GroupBox2->setTitle(QString::fromUtf8(" Romaneio Número - ") + sequencial_romaneio);
+    AdicionaPedidos(usar);
+  } else {
+    if (!Q_Pedido_Romaneio.isEmpty() && Q_Pedido_Romaneio.fieldByName("MARCHANT").asFloat() > 0) {
+      ui::prompts().message(ui::MsgKind::Information, mensagemMarchantAberto());
+      return;
+    }
+    if (!marchant.empty()) {
+      ui::prompts().message(ui::MsgKind::Information, msgMarchantOutros);
+      if (outros.empty()) return;
+    }
+    AdicionaPedidos(outros);
+  }
+  atualizaPeso();
+  B_Sair->setEnabled(false);
+  b_enviar->setEnabled(true);
+}
+
+void TF_AdicionaPedidoRomaneio::b_Adiciona_TodosClick() {
+  abrePedidos();
+  if (Q_Pedidos.isEmpty()) return;
+  if (carregamento && Q_Pedidos.fieldByName("QTDE_MARCHANT").asFloat() > 1) {
+    ui::prompts().message(ui::MsgKind::Error, kMsgMarchant);
+    return;
+  }
+  std::vector<double> todos;
+  for (int r = 0; r < Q_Pedidos.recordCount(); ++r) todos.push_back(valorAt(Q_Pedidos, "SEQUENCIAL_PEDIDO", r));
+  if (!Q_Pedido_Romaneio.active()) {
+    selecionaPedidos(todos);
+    b_AdicionaClick();
+    return;
+  }
+  if (!Q_Pedido_Romaneio.isEmpty() && Q_Pedido_Romaneio.fieldByName("MARCHANT").asFloat() > 0) {
+    ui::prompts().message(ui::MsgKind::Information, mensagemMarchantAberto());
+    return;
+  }
+  std::vector<double> outros;
+  QString chavesMarchant;
+  for (int r = 0; r < Q_Pedidos.recordCount(); ++r) {
+    if (ehMarchant(r))
+      chavesMarchant += chave(valorAt(Q_Pedidos, "SEQUENCIAL_PEDIDO", r)) + ", ";
+    else
+      outros.push_back(valorAt(Q_Pedidos, "SEQUENCIAL_PEDIDO", r));
+  }
+  if (ehMarchant(0)) {
+    ui::prompts().message(
+        ui::MsgKind::Information,
+        QString::fromUtf8(" É necessário criar um Romaneio para cada Pedido de Representante do tipo Marchant! Os "
+                          "pedidos: ") +
+            chavesMarchant + QString::fromUtf8("não serão incluidos no romaneio!"));
+    if (outros.empty()) return;
+  }
+  // every order goes through the same checks as a single one (overdue customer, inclusion user)
+  AdicionaPedidos(outros);
+  atualizaPeso();
+  B_Sair->setEnabled(false);
+  b_enviar->setEnabled(true);
+}
+
+// ------------------------------------------------------------------ removing
+
+void TF_AdicionaPedidoRomaneio::removePedidos(const std::vector<double>& chaves) {
+  for (double k : chaves) {
+    for (int r = 0; r < Q_Pedido_Romaneio.recordCount(); ++r) {
+      if (valorAt(Q_Pedido_Romaneio, "SEQUENCIAL_PEDIDO", r) != k) continue;
+      if (Q_Pedido_Romaneio.fieldByName("SITUACAO").asStringAt(r) == "F") {
+        ui::prompts().message(ui::MsgKind::Error, QString::fromUtf8("Operação não Permitida! O Pedido (") + chave(k) +
+                                                      QString::fromUtf8("), está Faturado!"));
+        throw ui::Abort();
+      }
+    }
+  }
+  if (carregamento) {
+    for (double k : chaves)
+      db::exec(
+          "update varno_ven.pedido set sequencial_romaneio = :sequencial_romaneio, ordem_carregamento = 0 where "
+          "sequencial_pedido = :sequencial_pedido",
+          {{"sequencial_romaneio", db::Value()}, {"sequencial_pedido", k}});
+  } else {
+    for (double k : chaves) common::InsereClausulaIn(0, db::Value(k));
+    db::exec(
+        "update varno_ven.pedido set sequencial_romaneio = :sequencial_romaneio, ordem_carregamento = 0 where "
+        "sequencial_pedido in (select numero from varno.clausula_in where chave = 0)",
+        {{"sequencial_romaneio", db::Value()}});
+  }
+  abrePedidos();
+  abrePedidosRomaneio();
+}
+
+void TF_AdicionaPedidoRomaneio::b_RemoveClick() {
+  if (!carregamento) common::LimpaClausulaIn(0);
+  struct Limpa {
+    bool on;
+    ~Limpa() {
+      if (on) try {
+          common::LimpaClausulaIn(0);
+        } catch (...) {
+        }
+    }
+  } limpa{!carregamento};
+  const std::vector<double> sel = pedidosRomaneioSelecionados();
+  if (sel.empty()) {
+    ui::prompts().message(ui::MsgKind::Error, kMsgSelecione);
+    return;
+  }
+  removePedidos(sel);
+  if (!Q_Pedido_Romaneio.isEmpty()) {
+    atualizaPeso();
+    renumeraRomaneio();
+  } else {
+    excluiRomaneioVazio();
+    limpaLadoRomaneio();
+  }
+}
+
+void TF_AdicionaPedidoRomaneio::b_Remove_TodosClick() {
+  if (!Q_Pedido_Romaneio.active()) return;
+  if (!carregamento) common::LimpaClausulaIn(0);
+  std::vector<double> todos;
+  for (int r = 0; r < Q_Pedido_Romaneio.recordCount(); ++r)
+    if (!carregamento || valorAt(Q_Pedido_Romaneio, "QDTE_EXPEDIDO", r) <= 0)
+      todos.push_back(valorAt(Q_Pedido_Romaneio, "SEQUENCIAL_PEDIDO", r));
+  try {
+    removePedidos(todos);
+  } catch (...) {
+    limpaLadoRomaneio();
+    if (!carregamento) common::LimpaClausulaIn(0);
+    throw;
+  }
+  if (Q_Pedido_Romaneio.isEmpty()) excluiRomaneioVazio();
+  limpaLadoRomaneio();
+  if (!carregamento) common::LimpaClausulaIn(0);
+}
+
+// ------------------------------------------------------------------ loading order
+
+void TF_AdicionaPedidoRomaneio::moveOrdem(bool adianta) {
+  if (!Q_Pedido_Romaneio.active() || Q_Pedido_Romaneio.isEmpty()) return;
+  const std::string bloco = adianta
+                                ? "BEGIN VARNO_VEN.PKG_PEDIDO.ADIANTA_ORDEM_CARREGAMENTO(:SEQUENCIAL_ROMANEIO, "
+                                  ":SEQUENCIAL_PEDIDO); COMMIT; END;"
+                                : "BEGIN VARNO_VEN.PKG_PEDIDO.RETARDA_ORDEM_CARREGAMENTO(:SEQUENCIAL_ROMANEIO, "
+                                  ":SEQUENCIAL_PEDIDO); COMMIT; END;";
+  db::exec(bloco, {{"SEQUENCIAL_ROMANEIO", Q_Pedido_Romaneio.fieldByName("SEQUENCIAL_ROMANEIO").value()},
+                   {"SEQUENCIAL_PEDIDO", Q_Pedido_Romaneio.fieldByName("SEQUENCIAL_PEDIDO").value()}});
+  ReposicionaRegistro();
+}
+
+void TF_AdicionaPedidoRomaneio::b_SobeClick() { moveOrdem(true); }
+void TF_AdicionaPedidoRomaneio::b_DesceClick() { moveOrdem(false); }
+
+void TF_AdicionaPedidoRomaneio::Q_Pedido_RomaneioAfterScroll() {
+  if (!Q_Pedido_Romaneio.active() || Q_Pedido_Romaneio.isEmpty()) {
+    b_Sobe->setEnabled(false);
+    b_Desce->setEnabled(false);
+    return;
+  }
+  const bool livre = Q_Pedido_Romaneio.fieldByName("QDTE_EXPEDIDO").asFloat() <= 0;
+  b_Remove->setEnabled(livre);
+  b_Remove_Todos->setEnabled(livre);
+  double maior = 0;
+  for (int r = 0; r < Q_Pedido_Romaneio.recordCount(); ++r)
+    maior = std::max(maior, valorAt(Q_Pedido_Romaneio, "ORDEM_CARREGAMENTO", r));
+  const double atual = Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO").asFloat();
+  b_Sobe->setEnabled(atual != 1);
+  b_Desce->setEnabled(atual != maior);
+}
+
+// ------------------------------------------------------------------ manifest of the user
+
+void TF_AdicionaPedidoRomaneio::abreRomaneio(double romaneio) {
+  ValidaRomaneioRoteirizado(romaneio);
+  sequencial_romaneio = chave(romaneio);
+  existe_romaneio = true;
+  abrePedidosRomaneio();
+  GroupBox2->setTitle(QString::fromUtf8(" Romaneio Número - ") + sequencial_romaneio);
+  atualizaPeso();
+  BloqueiaRomaneioRoteirizado(romaneio);
+  B_Sair->setEnabled(false);
+  b_enviar->setEnabled(true);
+}
+
+void TF_AdicionaPedidoRomaneio::b_RomaneioClick() {
+  std::unique_ptr<forms::TF_PesquisaGlobal> busca(new forms::TF_PesquisaGlobal(this));
+  busca->Query.sql().setText(
+      "SELECT R.SEQUENCIAL_ROMANEIO \"Romaneio\", TRUNC(R.DATA) \"Data\" FROM VARNO_VEN.ROMANEIO R\n"
+      " WHERE R.USUARIO_VISTO = USER AND R.EXPEDIDO = 0\n"
+      " ORDER BY R.SEQUENCIAL_ROMANEIO");
+  busca->ResultField = 1;
+  const db::Value escolhido = busca->Open();
+  if (escolhido.isNull()) return;
+  abreRomaneio(escolhido.asFloat());
+}
+
+// ------------------------------------------------------------------ sending
+
+void TF_AdicionaPedidoRomaneio::b_enviarClick() {
+  orders::TF_DigitacaoPedido& l = lista();
+  const double romaneio = Q_Pedido_Romaneio.active() && !Q_Pedido_Romaneio.isEmpty()
+                              ? Q_Pedido_Romaneio.fieldByName("SEQUENCIAL_ROMANEIO").asFloat()
+                              : romaneioAtual();
+  if (!l.ValidaTipoFretePedidoRomaneio(romaneio)) throw ui::Abort();
+  {
+    std::unique_ptr<lookup::TF_ExpedicaoNovoConsultaClienteSefaz> sefaz(
+        new lookup::TF_ExpedicaoNovoConsultaClienteSefaz(this));
+    sefaz->gerenciaConsultaClienteSefaz(romaneio);
+    if (sefaz->bloqueado) {
+      ui::prompts().message(ui::MsgKind::Error, QString::fromUtf8("OPERAÇÃO NÃO PERMITIDA! O Romaneio (") +
+                                                    chave(romaneio) + ") possui Cliente(s) Bloqueado(s). \r" +
+                                                    sefaz->sMsg);
+      throw ui::Abort();
+    }
+    if (sefaz->qtdeNaoConsultado > 0) {
+      if (ui::prompts().message(ui::MsgKind::Confirmation,
+                                QString::fromUtf8("Existem pedidos que não puderam ser consultados na Sefaz. Deseja "
+                                                  "Liberar o Romaneio para Expedição?"),
+                                ui::MsgButtons::YesNo) != ui::mrYes)
+        throw ui::Abort();
+      if (!sefaz->validarPedidosSemConsulta()) throw ui::Abort();
+    }
+  }
+  db::Connection& conn = db::Connection::byName("Data_Base");
+  const bool propria = !conn.inTransaction();
+  if (propria) conn.startTransaction();
+  try {
+    if (!carregamento) {
+      const db::Value ordemEntrega =
+          db::scalar("SELECT NVL(UTILIZA_ORDEM_ENTREGA, 0) FROM VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA",
+                     {{"EMPRESA", l.empresaSelecionada()}});
+      if (ordemEntrega.isNull()) {
+        ui::prompts().message(ui::MsgKind::Warning, QString::fromUtf8("É necessário configurar o tipo da ordem do "
+                                                                      "romaneio \rno programa de parâmetros de vendas. "));
+        throw ui::Abort();
+      }
+      if (ordemEntrega.asFloat() == 1) {
+        // Q_Inverte_Ordem: the last loaded is delivered first
+        db::exec(
+            "UPDATE VARNO_VEN.PEDIDO P SET ORDEM_CARREGAMENTO =\n"
+            "  (SELECT X.NOVA FROM (SELECT SEQUENCIAL_PEDIDO,\n"
+            "                              ROW_NUMBER() OVER (ORDER BY ORDEM_CARREGAMENTO DESC, SEQUENCIAL_PEDIDO) NOVA\n"
+            "                         FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = :ROMANEIO) X\n"
+            "    WHERE X.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)\n"
+            " WHERE P.SEQUENCIAL_ROMANEIO = :ROMANEIO",
+            {{"ROMANEIO", romaneio}});
+      }
+    }
+    db::exec(
+        "update varno_ven.romaneio set expedido = 1, observacoes = :observacoes where sequencial_romaneio = :romaneio",
+        {{"observacoes", Edit1->text().toStdString()}, {"romaneio", romaneio}});
+    if (propria) conn.commit();
+  } catch (...) {
+    if (propria && conn.inTransaction()) conn.rollback();
+    throw;
+  }
+  GroupBox2->setTitle(QStringLiteral("Romaneio"));
+  B_Sair->setEnabled(true);
+  b_enviar->setEnabled(false);
+  AtualizaBotaoRomaneio();
+  Q_Pedido_Romaneio.close();
+  atualizaBotoesLista();
+  Edit1->clear();
+  Label4->setText(QStringLiteral("0"));
+  Label5->setText(QStringLiteral("0.000"));
+  existe_romaneio = false;
+  sequencial_romaneio.clear();
+}
+
+// ------------------------------------------------------------------ filters and closing
+
+void TF_AdicionaPedidoRomaneio::chkMeusPedidosClick() {
+  Q_Pedidos.close();
+  Q_Pedidos.sql().setText(FSQLRomaneio.toStdString());
+  abrePedidos();
+  AtualizaBotaoRomaneio();
+}
+
+void TF_AdicionaPedidoRomaneio::CHK_FiltroDataClick() {
+  const bool on = CHK_FiltroData->isChecked();
+  if (on) {
+    EDT_DataInicial->setDate(QDate::currentDate());
+    EDT_DataFinal->setDate(QDate::currentDate());
+  }
+  EDT_DataInicial->setEnabled(on);
+  EDT_DataFinal->setEnabled(on);
+  B_Filtrar->setEnabled(on);
+}
+
+void TF_AdicionaPedidoRomaneio::B_FiltrarClick() {
+  Q_Pedidos.close();
+  if (CHK_FiltroData->isChecked())
+    Q_Pedidos.sql().setText(FIsRegiao ? Q_PedidoRegiaoFiltroData.sql().text() : Q_PedidoEquipeFiltroData.sql().text());
+  else
+    Q_Pedidos.sql().setText(FSQLRomaneio.toStdString());
+  abrePedidos();
+}
+
+void TF_AdicionaPedidoRomaneio::FormCloseQuery(bool& canClose) {
+  if (!Q_Pedido_Romaneio.active() || Q_Pedido_Romaneio.isEmpty()) return;
+  if (carregamento) {
+    canClose = false;
+    return;
+  }
+  // what the user chooses here runs before the form goes away; a failure keeps it open
+  canClose = false;
+  if (ui::prompts().message(ui::MsgKind::Confirmation,
+                            QString::fromUtf8("Deseja enviar o romaneio gerado para expedição ?"),
+                            ui::MsgButtons::YesNo) == ui::mrYes)
+    b_enviarClick();
+  else
+    b_Remove_TodosClick();
+  canClose = true;
+}
+
+// ------------------------------------------------------------------ the order list's button
+
+void RegistraGerarRomaneio() {
+  orders::TF_DigitacaoPedido::AbreGerarRomaneio = [](orders::TF_DigitacaoPedido& l) {
+    const db::Value permite =
+        db::scalar("SELECT PERMITE_GERAR_ROM_TELA_PEDIDO FROM VARNO_RH.FUNCIONARIO WHERE USERNAME = USER");
+    if (permite.isNull() || permite.asFloat() != 1) {
+      ui::prompts().message(ui::MsgKind::Warning,
+                            QString::fromUtf8("Atenção! Usuário sem permissão para gerar romaneio! Verifique!"));
+      throw ui::Abort();
+    }
+    common::LimpaClausulaIn(2);
+    bool listou = false;
+    if (l.MainTable.active() && !l.MainTable.isEmpty()) {
+      const db::Field& f = l.MainTable.fieldByName("SEQUENCIAL_PEDIDO");
+      for (int r = 0; r < l.MainTable.recordCount(); ++r) {
+        if (f.isNullAt(r)) continue;
+        common::InsereClausulaIn(2, db::Value(f.asFloatAt(r)));
+        listou = true;
+      }
+    }
+    const double empresa = l.empresaSelecionada();
+    const db::Value usa = db::scalar(
+        "SELECT NVL(UTILIZA_ORDEM_CARREGAMENTO, 0) FROM VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA",
+        {{"EMPRESA", empresa}});
+    std::unique_ptr<TF_AdicionaPedidoRomaneio> form;
+    if (!usa.isNull() && usa.asFloat() != 0) {
+      auto* f = new TF_AdicionaPedidoRomaneioCarregamento();
+      F_AdicionaPedidoRomaneioCarregamento = f;
+      form.reset(f);
+    } else {
+      form.reset(new TF_AdicionaPedidoRomaneio());
+      F_AdicionaPedidoRomaneio = form.get();
+    }
+    struct Libera {
+      std::unique_ptr<TF_AdicionaPedidoRomaneio>& f;
+      ~Libera() {
+        f.reset();
+        F_AdicionaPedidoRomaneio = nullptr;
+        F_AdicionaPedidoRomaneioCarregamento = nullptr;
+      }
+    } libera{form};
+    form->vFiltro_digitacao_pedido = l.filtroDigitacaoPedido();
+    if (listou) {
+      const char* const filtro =
+          " AND EXISTS (SELECT 1 FROM VARNO.CLAUSULA_IN WHERE CHAVE = 2 AND NUMERO = PEDIDO.SEQUENCIAL_PEDIDO) ";
+      for (db::Query* q : {&form->Q_PedidosRegiao, &form->Q_PedidosEquipe}) {
+        QStringList linhas;
+        for (const std::string& s : q->sql().lines()) linhas << QString::fromStdString(s);
+        common::SubstituiTextoSQL(linhas, QStringLiteral("/*FILTRO_PEDIDOS*/"), QString::fromLatin1(filtro));
+        q->sql().setText(linhas.join('\n').toStdString());
+      }
+    }
+    form->showModal();
+    l.ChamadaTelaDetalhe = true;
+    try {
+      l.B_LocalizaClick();
+    } catch (...) {
+      l.ChamadaTelaDetalhe = false;
+      throw;
+    }
+    l.ChamadaTelaDetalhe = false;
+  };
+}
+
+}  // namespace varno::manifests

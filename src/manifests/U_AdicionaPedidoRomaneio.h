@@ -1,0 +1,152 @@
+#pragma once
+// Building a manifest from the order list ("&Gerar Romaneio"): the closed orders without
+// manifest on the left, the orders of one manifest on the right. Every move of an order is
+// its own statement with COMMIT, so an error leaves the orders handled before it in place.
+//
+// TF_AdicionaPedidoRomaneioCarregamento (the loading variant) derives from this form and
+// changes only what `carregamento` switches.
+#include <QString>
+#include <vector>
+
+#include "forms/C_Form5.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataSource.h"
+
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace varno::ui {
+class DataGrid;
+}
+
+namespace varno::manifests {
+
+class TF_AdicionaPedidoRomaneio : public forms::TF_Single_Form5 {
+  Q_OBJECT
+ public:
+  explicit TF_AdicionaPedidoRomaneio(QWidget* parent = nullptr);
+  ~TF_AdicionaPedidoRomaneio() override;
+
+  // ---- public fields ----
+  QString vFiltro_digitacao_pedido;
+  QString sequencial_romaneio;
+  int codigo_empresa = 0;
+  int ordem = 0;
+  int ordem_carregamento = 0;
+  int count = 0;
+  std::vector<double> sequencialPedidosIncluir;  // grows with the action (no 1000-key limit)
+  QString clausula_in;
+  bool existe_romaneio = false;
+  int sequencial_pedido = 0;
+
+  // ---- datasets ----
+  db::Query Q_Pedidos;
+  ui::DataSource DS_Pedidos;
+  db::Query Q_Pedido_Romaneio;
+  ui::DataSource DS_Pedido_Romaneio;
+  db::Query Q_PedidosRegiao;  // SQL holders (the order list fills "/*FILTRO_PEDIDOS*/")
+  db::Query Q_PedidosEquipe;
+  db::Query Q_PedidoRegiaoFiltroData;
+  db::Query Q_PedidoEquipeFiltroData;
+
+  // ---- controls ----
+  QToolButton* b_enviar = nullptr;
+  QToolButton* b_Romaneio = nullptr;
+  QGroupBox* GroupBox1 = nullptr;  // "Pedidos"
+  QGroupBox* GroupBox2 = nullptr;  // "Romaneio"
+  ui::DataGrid* DBGrid1 = nullptr;
+  ui::DataGrid* DBGrid2 = nullptr;
+  QPushButton* b_Adiciona_Todos = nullptr;
+  QPushButton* b_Adiciona = nullptr;
+  QPushButton* b_Remove_Todos = nullptr;
+  QPushButton* b_Remove = nullptr;
+  QPushButton* b_Sobe = nullptr;
+  QPushButton* b_Desce = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QCheckBox* chkMeusPedidos = nullptr;
+  QRadioButton* rbNomeFantasia = nullptr;
+  QRadioButton* rbRazaoSocial = nullptr;
+  QCheckBox* CHK_FiltroData = nullptr;
+  QDateEdit* EDT_DataInicial = nullptr;
+  QDateEdit* EDT_DataFinal = nullptr;
+  QPushButton* B_Filtrar = nullptr;
+  QLabel* Label4 = nullptr;  // "Quantidade Pedidos"
+  QLabel* Label5 = nullptr;  // "Peso"
+
+  // ---- handlers ----
+  void FormShow();
+  void b_AdicionaClick();
+  void b_Adiciona_TodosClick();
+  void b_RemoveClick();
+  void b_Remove_TodosClick();
+  void b_SobeClick();
+  void b_DesceClick();
+  void b_enviarClick();
+  void b_RomaneioClick();
+  void chkMeusPedidosClick();
+  void CHK_FiltroDataClick();
+  void B_FiltrarClick();
+  void FormCloseQuery(bool& canClose);
+  void Q_Pedido_RomaneioAfterScroll();
+
+  // Grid selection by order key, in the given order (the grids' CTRL-click selection).
+  void selecionaPedidos(const std::vector<double>& chaves);
+  void selecionaPedidosRomaneio(const std::vector<double>& chaves);
+  std::vector<double> pedidosSelecionados() const;
+  std::vector<double> pedidosRomaneioSelecionados() const;
+
+  // Opens the orders of a manifest on the right side (the "Romaneio" button after its search).
+  void abreRomaneio(double romaneio);
+
+ protected:
+  bool carregamento = false;  // the loading variant
+  void configuraVariante();
+
+ private:
+  QString FSQLRomaneio;
+  bool FIsRegiao = false;
+  bool FIsEquipe = false;
+
+  // routines
+  void CriaOuEscolheRomaneio();
+  db::Value ObjetoCustoPedido(double pedido);
+  void IncluiPedidosRomaneio(const std::vector<double>& chaves, const QString& romaneio);
+  void IncluiPedidosRomaneioCarregamento(const std::vector<double>& chaves, const QString& romaneio);
+  void GravaOrdemCarregamento(double pedido, int n);
+  void AtualizaBotaoRomaneio();
+  void BloqueiaRomaneioRoteirizado(double romaneio);
+  void ValidaRomaneioRoteirizado(double romaneio);
+  bool romaneioRoteirizadoBloqueado(double romaneio, QString* roteirizador);
+  void DefineParametrosPedidos();
+  void ReposicionaRegistro();
+
+  void abrePedidos();
+  void abrePedidosRomaneio();
+  void AdicionaPedidos(const std::vector<double>& chaves);
+  void renumeraRomaneio();
+  void atualizaPeso();
+  void atualizaBotoesLista();
+  void removePedidos(const std::vector<double>& chaves);
+  void limpaLadoRomaneio();
+  void excluiRomaneioVazio();
+  void moveOrdem(bool adianta);
+  double romaneioAtual() const;
+  bool ehMarchant(int row) const;
+  int linhaPedido(double chave) const;
+  QString mensagemMarchantAberto() const;
+  db::Value periodoInicial() const;
+  db::Value periodoFinal() const;
+};
+
+extern TF_AdicionaPedidoRomaneio* F_AdicionaPedidoRomaneio;
+
+// Installs the two forms behind the order list's "&Gerar Romaneio".
+void RegistraGerarRomaneio();
+
+}  // namespace varno::manifests
