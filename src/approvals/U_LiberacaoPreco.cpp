@@ -179,6 +179,15 @@ TF_LiberacaoPreco::TF_LiberacaoPreco(QWidget* parent) : TCF_LiberacaoPreco(paren
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   DBGrid1->setDataSource(&DS_MainTable);
   DBGrid1->setReadOnly(true);
+  for (const auto& [campo, titulo] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"Data", "Data"}, {"Cliente", "Cliente"}, {"Produto", "Produto"}, {"Preço Anterior", "Anterior"},
+           {"Preço Liberado", "Liberado"}, {"Representante", "Representante"}}) {
+    ui::GridColumn c;
+    c.fieldName = QString::fromUtf8(campo);
+    c.title = QString::fromUtf8(titulo);
+    DBGrid1->addColumn(c);
+  }
+  DBGrid1->onTitleClick = [this](int coluna) { CliqueTitulo(DBGrid1, coluna); };
   formLayout()->addWidget(DBGrid1, 1);
 
   Panel2 = new QFrame(this);

@@ -179,6 +179,22 @@ TF_LiberacaoPrecoProduto::TF_LiberacaoPrecoProduto(QWidget* parent) : TF_Single_
   cxGrid3 = new ui::DataGrid(this);
   cxGrid3->setObjectName(QStringLiteral("cxGrid3"));
   cxGrid3->setDataSource(&DS_Produtos);
+  auto coluna = [&](const char* campo, const QString& titulo, bool ro, bool check = false) {
+    ui::GridColumn c;
+    c.fieldName = QString::fromUtf8(campo);
+    c.title = titulo;
+    c.readOnly = ro;
+    c.checkBox = check;
+    cxGrid3->addColumn(c);
+  };
+  coluna("CODIGO_PRODUTO", QString::fromUtf8("Código"), false);
+  coluna("DESCRICAO", QString::fromUtf8("Descrição"), true);
+  coluna("PESO_MINIMO_LIBERACAO", QString(), false);
+  coluna("PRECO_ANTERIOR", QString::fromUtf8("Preço Tabela"), true);
+  coluna("PRECO_LIBERADO", QString::fromUtf8("Preço Liberado"), false);
+  coluna("VENDA_LIBERADA", QString::fromUtf8("Forçar Venda Liberada"), false, true);
+  coluna("ALTERA_COMISSAO", QStringLiteral(" "), false, true);
+  coluna("COMISSAO", QString::fromUtf8("Comissão"), false);
   formLayout()->insertWidget(formLayout()->count() - 1, cxGrid3, 1);
   LabelDica = new QLabel(this);
   LabelDica->setObjectName(QStringLiteral("LabelDica"));
@@ -499,8 +515,6 @@ void TF_LiberacaoPrecoProduto::Q_ProdutosAfterOpen(db::Dataset& d) {
     peso.setDisplayLabel(QString::fromUtf8("Peso Mínimo").toStdString());
     peso.setDisplayFormat(",0.000");
   }
-  d.fieldByName("DESCRICAO").setReadOnly(true);
-  d.fieldByName("PRECO_ANTERIOR").setReadOnly(true);
 }
 
 void TF_LiberacaoPrecoProduto::Q_ProdutosAfterScroll(db::Dataset& d) {

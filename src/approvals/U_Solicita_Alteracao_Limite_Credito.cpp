@@ -93,6 +93,26 @@ TF_Solicita_Alteracao_Limite_Credito::TF_Solicita_Alteracao_Limite_Credito(QWidg
   gridManutencaoCredito->setObjectName(QStringLiteral("gridManutencaoCredito"));
   gridManutencaoCredito->setDataSource(&DS_MainTable);
   gridManutencaoCredito->setReadOnly(true);
+  for (const auto& [campo, titulo] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"ID_LIMITE_SOLICITACAO", "ID"}, {"ORIGEM_SOLICITACAO", "Origem"}, {"CODIGO_CLIENTE", "Código Cliente"},
+           {"RAZAO_SOCIAL", "Razão Social"}, {"DATA", "Data"}, {"USUARIO", "Usuário"}, {"MOTIVO", "Motivo"},
+           {"VALOR_SOLICITADO", "Valor"}, {"VALOR_APROVADO", "Valor"}, {"DATA_APROVACAO", "Data"},
+           {"USUARIO_APROVACAO", "Usuário"}, {"Info_Situacao", "Situação"}}) {
+    ui::GridColumn c;
+    c.fieldName = QString::fromUtf8(campo);
+    c.title = QString::fromUtf8(titulo);
+    gridManutencaoCredito->addColumn(c);
+  }
+  gridManutencaoCredito->setBands({{QString::fromUtf8("Solicitação"), 0, 8}, {QString::fromUtf8("Aprovação"), 8, 4}});
+  // Pending requests in red; the selected row white on dark blue.
+  gridManutencaoCredito->onRowStyle = [this](int row, ui::CellStyle& st) {
+    if (!MainTable.active()) return;
+    if (MainTable.fieldByName("Info_Situacao").asStringAt(row) == "Pendente") st.text = QColor(Qt::red);
+    if (row == MainTable.currentRow()) {
+      st.text = QColor(Qt::white);
+      st.background = QColor(10, 36, 106);
+    }
+  };
   formLayout()->addWidget(gridManutencaoCredito, 1);
   cxGridBandTV = gridManutencaoCredito;
 

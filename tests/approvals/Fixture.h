@@ -58,8 +58,8 @@ inline void semeia() {
     INSERT INTO varno_ven.item_preco (sequencial_tabela_preco, sequencial_produto, preco, preco_custo, venda_liberada)
       VALUES (21, 31, 100, 60, 1), (21, 32, 50, 30, 0), (22, 31, 80, 40, 0);
     INSERT INTO varno_ven.item_preco (sequencial_tabela_preco, sequencial_produto, preco, preco_custo,
-                                      faixa1, faixa2, vlr_desconto_faixa, vlr_desconto_faixa2, vlr_desconto_faixa3)
-      VALUES (23, 31, 100, 60, 10, 20, 5, 0, -5);
+                                      faixa1, faixa2, faixa3, vlr_desconto_faixa, vlr_desconto_faixa2, vlr_desconto_faixa3)
+      VALUES (23, 31, 100, 60, 10, 20, 30, 5, 0, -5);
     INSERT INTO varno_ven.faixa_liberacao_preco (id_faixa_liberacao_preco, percentual_minimo, percentual_maximo,
                                                  tipo_faixa) VALUES (1, 0, 10, 'P'), (2, 0.5, 2, 'V');
     INSERT INTO varno_ven.faixa_liberacao_preco_user (id_faixa_liberacao_preco, usuario) VALUES (1, 'VENDEDOR');

@@ -186,7 +186,7 @@ TEST_F(LiberacaoPreco, UnTablesStoreNoTermAndNewReleasesTakeTheReferencePrice) {
 TEST_F(LiberacaoPreco, ReferencePriceFollowsTheQuantityBandOfAVaryingTable) {
   struct Caso {
     double unidade, preco;
-  } casos[] = {{5, 105}, {10, 105}, {10.5, 100}, {20, 100}, {21, 95}};
+  } casos[] = {{5, 105}, {10, 105}, {10.5, 100}, {20, 100}, {21, 95}, {30, 95}, {31, 95}};
   for (const Caso& c : casos) {
     const auto ref = BuscaPrecoReferencia(23, 31, 11, c.unidade);
     ASSERT_TRUE(ref) << c.unidade;
@@ -306,6 +306,8 @@ TEST_F(LiberacaoPreco, NewReleaseFillsTheClientsDefaultTableAndItsOnlyValidTerm)
     prompts.expect(kClienteInativo, ui::mrOk, ui::MsgKind::Error);
     EXPECT_THROW(ed.DBEdit1Exit(), ui::Abort);
     EXPECT_EQ(d.fieldByName("Cliente").asString(), "CLI INATIVO");
+    // Messages move the focus, and a field left runs its exit: give the fields valid values back.
+    d.fieldByName("CODIGO_ENTIDADE_CLIENTE").setAsFloat(501);
     // A 'UN' table clears and locks the term.
     d.fieldByName("Número Tabela").setAsFloat(200);
     ed.DBEdit5Exit();
@@ -318,9 +320,11 @@ TEST_F(LiberacaoPreco, NewReleaseFillsTheClientsDefaultTableAndItsOnlyValidTerm)
     d.fieldByName("CODIGO_PRODUTO").setAsString("7777");
     prompts.expect(QString::fromUtf8("Produto não cadastrado!"), ui::mrOk, ui::MsgKind::Warning);
     EXPECT_THROW(ed.DBEdit2Exit(), ui::Abort);
+    d.fieldByName("CODIGO_PRODUTO").setAsString("1001");
+    d.fieldByName("Número Tabela").setAsFloat(100);
+    prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
     ed.setModalResult(ui::mrCancel);
   });
-  prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
   F_LiberacaoPreco->B_NovoClick(F_LiberacaoPreco->B_Novo);
   prompts.verify();
 }
@@ -350,7 +354,7 @@ class Planilha : public LiberacaoPreco {
  protected:
   void SetUp() override {
     LiberacaoPreco::SetUp();
-    test::superExec("INSERT INTO varno_ven.liberacao_preco_produto VALUES (1, 32)");
+    test::superExec("INSERT INTO varno_ven.liberacao_preco_produto VALUES (1000, 32)");
     f = std::make_unique<TF_LiberacaoPrecoProduto>(F_LiberacaoPreco);
     f->FormShow();
     f->OstrelDateTimeEdit1->setDate(QDate(2026, 12, 1));

@@ -83,8 +83,8 @@ TEST_F(LimiteCredito, ApprovedRequestOpensLockedAndPendingOneEditsValueAndReason
   test::superExec(
       "INSERT INTO varno_fin.limite_solicitacao (id_limite_solicitacao, codigo_cliente, data, usuario, "
       "valor_solicitado, motivo, situacao, origem) VALUES "
-      "(91, 701, TRUNC(SYSDATE), 'VENDEDOR', 100, 'um', 'A', 'MA'),"
-      "(92, 703, TRUNC(SYSDATE), 'VENDEDOR', 200, 'dois', 'P', 'PD')");
+      "(91, 701, CURRENT_DATE, 'VENDEDOR', 100, 'um', 'A', 'MA'),"
+      "(92, 703, CURRENT_DATE, 'VENDEDOR', 200, 'dois', 'P', 'PD')");
   TF_Solicita_Alteracao_Limite_Credito lista;
   lista.MainTable.close();
   lista.MainTable.open();
@@ -141,8 +141,8 @@ TEST_F(LimiteCredito, AccessRuleNeedsTheParameterAndTheUsersPermission) {
     TF_Solicita_Alteracao_Limite_Credito lista;
     if (!c.mensagem.isEmpty()) prompts.expect(c.mensagem, ui::mrOk, ui::MsgKind::Error);
     lista.FormShow();
-    EXPECT_EQ(lista.VerificaAcessoSolicitacao() || !c.mensagem.isEmpty(), true);
     prompts.verify();
+    if (c.mensagem.isEmpty()) EXPECT_TRUE(lista.VerificaAcessoSolicitacao());
   }
 }
 
