@@ -1,0 +1,25 @@
+#pragma once
+// The order list's actions that hand over to the order dialogs: cancel, move,
+// stock balance and print. RegistraAcoesDigitacaoPedido() plugs them into the list's
+// hooks.
+#include "orders/U_DigitacaoPedido.h"
+
+namespace varno::orders {
+
+// Installs the actions below on TF_DigitacaoPedido's hooks.
+void RegistraAcoesDigitacaoPedido();
+
+// "&Cancela": confirmations, return-bulletin and invoice checks, then Cancela_Pedido.
+void B_CancelaClick(TF_DigitacaoPedido& lista);
+// Routing-link question, then the reason dialog for the order.
+void Cancela_Pedido(TF_DigitacaoPedido& lista, double pedido);
+// Reopens the list and returns to the order it was on.
+void atualizaListaPedidos(TF_DigitacaoPedido& lista);
+// "&Mover": refused for orders on a manifest, cancelled or open; else the move dialog.
+void B_MoverPedidoClick(TF_DigitacaoPedido& lista);
+// "Est&oque": the stock-balance dialog.
+void B_Pesquisa_PrincipalClick(TF_DigitacaoPedido& lista);
+// "&Imprime": the marked orders (or the current one) through the print-parameter form.
+void B_PrintClick(TF_DigitacaoPedido& lista);
+
+}  // namespace varno::orders

@@ -1,0 +1,92 @@
+#include "orders/U_DigitacaoPedidoExclusao.h"
+
+#include "common/RotinasBanco.h"
+#include "platform/db/Query.h"
+
+namespace varno::orders {
+
+namespace {
+bool somenteVisualizacao = false;
+}
+
+TRetornoPedido verificaPedidoTemRoteirizador(int codigoEmpresa, int pedido) {
+  TRetornoPedido r;
+  db::withQuery([&](db::Query& q) {
+    q.sql() =
+        "SELECT ID_RETORNO_ROTEIRIZADOR, ID_RETORNO_ROTEIRIZADOR_PEDIDO\n"
+        "  FROM VARNO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n"
+        " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
+        "   AND CODIGO_EMPRESA = :CODIGO_EMPRESA";
+    q.paramByName("SEQUENCIAL_PEDIDO").setValue(pedido);
+    q.paramByName("CODIGO_EMPRESA").setValue(codigoEmpresa);
+    q.open();
+    if (!q.isEmpty()) {
+      r.idRoteirizador = static_cast<int>(q.fieldByName("ID_RETORNO_ROTEIRIZADOR").asInteger());
+      r.idRoteirizadorPedido = static_cast<int>(q.fieldByName("ID_RETORNO_ROTEIRIZADOR_PEDIDO").asInteger());
+    }
+  });
+  return r;
+}
+
+void excluiPedidoRoteirizador(int codigoEmpresa, int idRoteirizadorPedido) {
+  db::exec(
+      "BEGIN\n"
+      "  DELETE FROM VARNO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n"
+      "   WHERE ID_RETORNO_ROTEIRIZADOR_PEDIDO = :ID_RETORNO_ROTEIRIZADOR_PEDIDO\n"
+      "     AND CODIGO_EMPRESA = :CODIGO_EMPRESA;\n"
+      "  COMMIT;\n"
+      "END;",
+      {{"ID_RETORNO_ROTEIRIZADOR_PEDIDO", idRoteirizadorPedido}, {"CODIGO_EMPRESA", codigoEmpresa}});
+}
+
+void excluiPedido(int codigoEmpresa, int sequencialPedido) {
+  db::exec(
+      "BEGIN\n"
+      "  DELETE FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO;\n"
+      "  COMMIT;\n"
+      "END;",
+      {{"SEQUENCIAL_PEDIDO", sequencialPedido}});
+  db::exec(
+      "BEGIN\n"
+      "  DELETE FROM VARNO_VEN.PEDIDO_INTEGRACAO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO;\n"
+      "  COMMIT;\n"
+      "END;",
+      {{"SEQUENCIAL_PEDIDO", sequencialPedido}});
+  db::exec(
+      "BEGIN\n"
+      "  DELETE FROM VARNO_VEN.PEDIDO\n"
+      "   WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
+      "     AND CODIGO_EMPRESA = :CODIGO_EMPRESA;\n"
+      "  COMMIT;\n"
+      "END;",
+      {{"SEQUENCIAL_PEDIDO", sequencialPedido}, {"CODIGO_EMPRESA", codigoEmpresa}});
+}
+
+void excluiIntegracao(int /*codigoEmpresa*/, int sequencialPedido) {
+  db::exec(
+      "BEGIN\n"
+      "  DELETE FROM VARNO_VEN.PEDIDO_INTEGRACAO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO;\n"
+      "  COMMIT;\n"
+      "END;",
+      {{"SEQUENCIAL_PEDIDO", sequencialPedido}});
+}
+
+void Registra_Log_Varno(QString& log, const QString& action, const QString& form) {
+  if (common::RetornaConfiguracao("ATIVA_LOG_AUDITORIA").asFloat() == 0) return;
+  db::exec(
+      "BEGIN\n"
+      "  INSERT INTO VARNO.LOG_VARNO (USUARIO, DATA, FORM, ACTION, OBSERVACAO)\n"
+      "  VALUES (USER, SYSDATE, :FORM, :ACTION, :OBSERVACAO);\n"
+      "  COMMIT;\n"
+      "EXCEPTION\n"
+      "  WHEN OTHERS THEN\n"
+      "    NULL;\n"
+      "END;",
+      {{"FORM", form.toStdString()}, {"ACTION", action.toStdString()}, {"OBSERVACAO", log.toStdString()}});
+  log.clear();
+}
+
+void visualizaPedido(bool ativa) { somenteVisualizacao = ativa; }
+bool pedidoSomenteVisualizacao() { return somenteVisualizacao; }
+
+}  // namespace varno::orders
