@@ -5,14 +5,41 @@
 SET client_min_messages = warning;
 CREATE SCHEMA IF NOT EXISTS varno_ven_pkg_tabela_preco AUTHORIZATION "VARNO";
 CREATE SCHEMA IF NOT EXISTS varno_fin_pkg_cliente AUTHORIZATION "VARNO";
-SET ROLE "VARNO";
-
--- Registers ---------------------------------------------------------------------------------
+-- Columns on registers that other parts of the system create (some of them as the superuser):
+-- added here before the role switch so that whoever owns the table, the column comes.
+CREATE TABLE IF NOT EXISTS varno_fin.representante (
+  codigo_representante numeric(10) PRIMARY KEY,
+  razao_social         varchar(100)
+);
 ALTER TABLE varno_ven.entidade
   ADD COLUMN IF NOT EXISTS codigo_entidade numeric(10),
   ADD COLUMN IF NOT EXISTS fantasia        varchar(100),
   ADD COLUMN IF NOT EXISTS razao_social    varchar(100);
+ALTER TABLE varno_fin.cliente
+  ADD COLUMN IF NOT EXISTS id_entidade                 numeric(10),
+  ADD COLUMN IF NOT EXISTS sequencial_situacao_cliente numeric(10),
+  ADD COLUMN IF NOT EXISTS sequencial_tabela_preco     numeric(10),
+  ADD COLUMN IF NOT EXISTS limite_credito              numeric(15,2),
+  ADD COLUMN IF NOT EXISTS limite_pedido               numeric(15,2),
+  ADD COLUMN IF NOT EXISTS cgc_matriz                  varchar(20);
+ALTER TABLE varno_fin.representante ADD COLUMN IF NOT EXISTS id_entidade numeric(10);
+ALTER TABLE varno_ven.tabela_preco
+  ADD COLUMN IF NOT EXISTS codigo_empresa numeric(5),
+  ADD COLUMN IF NOT EXISTS tipo_preco     varchar(2) DEFAULT 'CA',  -- 'CA', 'CO' or 'UN'
+  ADD COLUMN IF NOT EXISTS cancelado      numeric(1) DEFAULT 0;
+ALTER TABLE varno_ven.produto
+  ADD COLUMN IF NOT EXISTS sequencial_produto numeric(10),
+  ADD COLUMN IF NOT EXISTS sequencial_linha   numeric(10);
+ALTER TABLE varno_ven.parametros
+  ADD COLUMN IF NOT EXISTS liberar_preco_acordo_qtde_neg numeric(1) DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS ativar_controle_anali_credito numeric(1) DEFAULT 0;
+ALTER TABLE varno_ven.categoria_pedido ADD COLUMN IF NOT EXISTS tolerancia numeric(9,4);
 CREATE INDEX IF NOT EXISTS entidade_codigo ON varno_ven.entidade (codigo_entidade);
+CREATE UNIQUE INDEX IF NOT EXISTS produto_sequencial ON varno_ven.produto (sequencial_produto);
+
+SET ROLE "VARNO";
+
+-- Registers ---------------------------------------------------------------------------------
 
 CREATE OR REPLACE VIEW varno_ven.v_entidade AS
   SELECT id_entidade, codigo_entidade, nome, fantasia, razao_social, cgc, ativa FROM varno_ven.entidade;
@@ -21,20 +48,6 @@ CREATE TABLE IF NOT EXISTS varno_fin.situacao_cliente (
   sequencial_situacao_cliente numeric(10) PRIMARY KEY,
   descricao                   varchar(100) NOT NULL
 );
-
-ALTER TABLE varno_fin.cliente
-  ADD COLUMN IF NOT EXISTS id_entidade                 numeric(10),
-  ADD COLUMN IF NOT EXISTS sequencial_situacao_cliente numeric(10),
-  ADD COLUMN IF NOT EXISTS sequencial_tabela_preco     numeric(10),
-  ADD COLUMN IF NOT EXISTS limite_credito              numeric(15,2),
-  ADD COLUMN IF NOT EXISTS limite_pedido               numeric(15,2),
-  ADD COLUMN IF NOT EXISTS cgc_matriz                  varchar(20);
-
-CREATE TABLE IF NOT EXISTS varno_fin.representante (
-  codigo_representante numeric(10) PRIMARY KEY,
-  razao_social         varchar(100)
-);
-ALTER TABLE varno_fin.representante ADD COLUMN IF NOT EXISTS id_entidade numeric(10);
 
 -- Agents of a client; a link with DATA_EXCLUSAO or USUARIO_EXCLUSAO set is no longer live.
 CREATE TABLE IF NOT EXISTS varno_fin.cliente_representante (
@@ -57,11 +70,6 @@ CREATE TABLE IF NOT EXISTS varno_fin.cliente_tabela_preco (
   padrao                  numeric(1)
 );
 
-ALTER TABLE varno_ven.tabela_preco
-  ADD COLUMN IF NOT EXISTS codigo_empresa numeric(5),
-  ADD COLUMN IF NOT EXISTS tipo_preco     varchar(2) DEFAULT 'CA',  -- 'CA', 'CO' or 'UN'
-  ADD COLUMN IF NOT EXISTS cancelado      numeric(1) DEFAULT 0;
-
 CREATE TABLE IF NOT EXISTS varno_ven.tabela_preco_condicao (
   sequencial_tabela_preco       numeric(10) NOT NULL,
   sequencial_condicao_pagamento numeric(10) NOT NULL,
@@ -74,11 +82,6 @@ CREATE TABLE IF NOT EXISTS varno_ven.tabela_preco_representante (
   sequencial_tabela_preco numeric(10) NOT NULL,
   codigo_representante    numeric(10) NOT NULL
 );
-
-ALTER TABLE varno_ven.produto
-  ADD COLUMN IF NOT EXISTS sequencial_produto numeric(10),
-  ADD COLUMN IF NOT EXISTS sequencial_linha   numeric(10);
-CREATE UNIQUE INDEX IF NOT EXISTS produto_sequencial ON varno_ven.produto (sequencial_produto);
 
 -- Prices of a table; for tables of price type 'CO' one row per term.
 CREATE TABLE IF NOT EXISTS varno_ven.item_preco (
@@ -104,12 +107,6 @@ CREATE OR REPLACE VIEW varno_ven.v_tabela_preco_variacao AS
     FROM varno_ven.item_preco i
     JOIN varno_ven.tabela_preco t ON t.sequencial_tabela_preco = i.sequencial_tabela_preco
    ORDER BY i.sequencial_tabela_preco, i.sequencial_produto, i.sequencial_condicao_pagamento NULLS FIRST;
-
-ALTER TABLE varno_ven.parametros
-  ADD COLUMN IF NOT EXISTS liberar_preco_acordo_qtde_neg numeric(1) DEFAULT 0,
-  ADD COLUMN IF NOT EXISTS ativar_controle_anali_credito numeric(1) DEFAULT 0;
-
-ALTER TABLE varno_ven.categoria_pedido ADD COLUMN IF NOT EXISTS tolerancia numeric(9,4);
 
 -- Price releases ----------------------------------------------------------------------------
 CREATE SEQUENCE IF NOT EXISTS varno_ven.sq_liberacao_preco;

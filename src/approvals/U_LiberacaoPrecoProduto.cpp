@@ -1,5 +1,6 @@
 #include "approvals/U_LiberacaoPrecoProduto.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -189,7 +190,7 @@ TF_LiberacaoPrecoProduto::TF_LiberacaoPrecoProduto(QWidget* parent) : TF_Single_
   };
   coluna("CODIGO_PRODUTO", QString::fromUtf8("Código"), false);
   coluna("DESCRICAO", QString::fromUtf8("Descrição"), true);
-  coluna("PESO_MINIMO_LIBERACAO", QString(), false);
+  coluna("PESO_MINIMO_LIBERACAO", QString::fromUtf8("Peso Mínimo"), false);
   coluna("PRECO_ANTERIOR", QString::fromUtf8("Preço Tabela"), true);
   coluna("PRECO_LIBERADO", QString::fromUtf8("Preço Liberado"), false);
   coluna("VENDA_LIBERADA", QString::fromUtf8("Forçar Venda Liberada"), false, true);
@@ -273,8 +274,87 @@ TF_LiberacaoPrecoProduto::TF_LiberacaoPrecoProduto(QWidget* parent) : TF_Single_
   ui::connectGuarded(NumEdit3, &QLineEdit::editingFinished, this, [this] { NumEdit3Exit(); });
   ui::connectGuarded(NumEdit4, &QLineEdit::editingFinished, this, [this] { NumEdit4Exit(); });
   ui::connectGuarded(OstrelDateTimeEdit2, &QDateEdit::editingFinished, this, [this] { b_executeClick(); });
+  auto acao = [this](const char* nome, const QString& texto, const QKeySequence& tecla, std::function<void()> f) {
+    auto* a = new QAction(texto, this);
+    a->setObjectName(QString::fromUtf8(nome));
+    a->setShortcut(tecla);
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+    ui::connectGuarded(a, &QAction::triggered, this, [f](bool) { f(); });
+    return a;
+  };
+  ui::connectGuarded(SpeedButton8, &QToolButton::clicked, this, [this](bool) {
+    NumEdit2->setFocus();
+    const db::Value v = pesquisa(
+        QStringLiteral("Pesquisa Clientes"),
+        QString::fromUtf8("SELECT DISTINCT E.CODIGO_ENTIDADE \"Código\", E.FANTASIA \"Fantasia\", "
+                          "E.RAZAO_SOCIAL \"Razão Social\", E.CGC \"CNPJ\" "
+                          "FROM VARNO_FIN.CLIENTE C, VARNO_VEN.ENTIDADE E, VARNO_FIN.CLIENTE_REPRESENTANTE CR "
+                          "WHERE E.ID_ENTIDADE = C.ID_ENTIDADE AND CR.CODIGO_CLIENTE = C.CODIGO_CLIENTE "
+                          "AND CR.DATA_EXCLUSAO IS NULL AND CR.USUARIO_EXCLUSAO IS NULL ORDER BY 2"),
+        1, 2, 3);
+    if (v.isNull()) return;
+    NumEdit2->setValue(v.asFloat());
+    NumEdit2Exit();
+  });
+  ui::connectGuarded(SpeedButton2, &QToolButton::clicked, this, [this](bool) {
+    NumEdit1->setFocus();
+    const db::Value v = pesquisa(
+        QStringLiteral("Pesquisa Representantes"),
+        QString::fromUtf8("SELECT DISTINCT E.CODIGO_ENTIDADE \"Código\", E.FANTASIA \"Fantasia\", "
+                          "E.RAZAO_SOCIAL \"Razão Social\", E.CGC \"CNPJ\" "
+                          "FROM VARNO_FIN.REPRESENTANTE R, VARNO_VEN.ENTIDADE E, VARNO_FIN.CLIENTE_REPRESENTANTE CR "
+                          "WHERE E.ID_ENTIDADE = R.ID_ENTIDADE AND CR.CODIGO_REPRESENTANTE = R.CODIGO_REPRESENTANTE "
+                          "AND CR.DATA_EXCLUSAO IS NULL AND CR.USUARIO_EXCLUSAO IS NULL AND CR.CODIGO_CLIENTE = ") +
+            QString::fromStdString(chave(v_codigo_cliente)) + QStringLiteral(" ORDER BY 2"),
+        1, 2, 3);
+    if (v.isNull()) return;
+    NumEdit1->setValue(v.asFloat());
+    NumEdit1Exit();
+  });
+  ui::connectGuarded(SpeedButton3, &QToolButton::clicked, this, [this](bool) {
+    NumEdit3->setFocus();
+    const db::Value v = pesquisa(
+        QString::fromUtf8("Pesquisa Tabela de Preços"),
+        QString::fromUtf8("SELECT T.NUMERO_TABELA \"Número Tabela\", T.DESCRICAO \"Descrição\" "
+                          "FROM VARNO_VEN.TABELA_PRECO T, VARNO_VEN.TABELA_PRECO_REPRESENTANTE TR "
+                          "WHERE TR.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO AND T.CANCELADO <> 1 "
+                          "AND TR.CODIGO_REPRESENTANTE = ") +
+            QString::fromStdString(chave(v_codigo_representante)) +
+            QStringLiteral(" AND T.CODIGO_EMPRESA = DECODE(") + QString::fromStdString(chave(EmpresaCombo())) +
+            QStringLiteral(", 0, T.CODIGO_EMPRESA, ") + QString::fromStdString(chave(EmpresaCombo())) +
+            QStringLiteral(")"),
+        1, 1, 3);
+    if (v.isNull()) return;
+    NumEdit3->setText(QString::fromStdString(chave(v.asFloat())));
+    NumEdit3Exit();
+  });
+  ui::connectGuarded(SpeedButton4, &QToolButton::clicked, this, [this](bool) {
+    NumEdit4->setFocus();
+    QString sql = SqlCondicoesValidas(false);
+    sql.replace(QStringLiteral(":CODIGO_CLIENTE"), QString::fromStdString(chave(v_codigo_cliente)));
+    sql.replace(QStringLiteral(":SEQUENCIAL_TABELA_PRECO"), QString::fromStdString(chave(v_sequencial_tabela_preco)));
+    const db::Value v = pesquisa(QString::fromUtf8("Pesquisa Condições de Pagamento"), sql, 2, 1, 3);
+    if (v.isNull()) return;
+    NumEdit4->setText(QString::fromStdString(chave(v.asFloat())));
+    NumEdit4Exit();
+  });
+  acao("Execute1", QStringLiteral("Execute"), QKeySequence(Qt::Key_F9), [this] { b_executeClick(); });
+  acao("Incluir1", QStringLiteral("&Incluir"), QKeySequence(Qt::CTRL | Qt::Key_Insert), [this] {
+    if (B_Adiciona->isEnabled()) B_AdicionaClick();
+  });
+  acao("Excluir1", QStringLiteral("&Excluir"), QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] {
+    if (B_Exclui->isEnabled()) B_ExcluiClick();
+  });
+  acao("ProdutosPadrao1", QString::fromUtf8("&Produtos Padrão"), QKeySequence(), [this] { b_produtosClick(); });
+  ui::connectGuarded(cxGrid3, &ui::DataGrid::cellDoubleClicked, this, [this](int, int) { SpeedButton8->click(); });
   onShow = [this] { FormShow(); };
   onF3 = [this](QWidget* alvo) {
+    if (alvo == cxGrid3 || (alvo && cxGrid3->isAncestorOf(alvo))) {
+      const int c = cxGrid3->currentColumn();
+      if (c >= 0 && cxGrid3->column(c).fieldName == QLatin1String("CODIGO_PRODUTO")) PesquisaProduto();
+      return;
+    }
     if (alvo == NumEdit2) SpeedButton8->click();
     else if (alvo == NumEdit1) SpeedButton2->click();
     else if (alvo == NumEdit3) SpeedButton3->click();
@@ -471,7 +551,20 @@ void TF_LiberacaoPrecoProduto::NumEdit4Exit() {
 
 void TF_LiberacaoPrecoProduto::CheckBox1Click() {
   if (!Q_Produtos.active()) return;
-  Q_Produtos.fieldByName("PESO_MINIMO_LIBERACAO").setReadOnly(CheckBox1->isChecked() || !liberarAcordoQtde());
+  PesoSomenteLeitura(CheckBox1->isChecked() || !liberarAcordoQtde());
+}
+
+void TF_LiberacaoPrecoProduto::PesoSomenteLeitura(bool on) {
+  const int i = cxGrid3->columnOf(QStringLiteral("PESO_MINIMO_LIBERACAO"));
+  if (i < 0) return;
+  ui::GridColumn c = cxGrid3->column(i);
+  c.readOnly = on;
+  cxGrid3->setColumn(i, c);
+}
+
+bool TF_LiberacaoPrecoProduto::PesoSomenteLeitura() const {
+  const int i = cxGrid3->columnOf(QStringLiteral("PESO_MINIMO_LIBERACAO"));
+  return i >= 0 && cxGrid3->column(i).readOnly;
 }
 
 void TF_LiberacaoPrecoProduto::postaPendente() {
@@ -499,6 +592,25 @@ void TF_LiberacaoPrecoProduto::Q_ProdutosBeforeOpen(db::Dataset&) {
 }
 
 void TF_LiberacaoPrecoProduto::Q_ProdutosAfterOpen(db::Dataset& d) {
+  // A code or a quantity typed in the grid completes or re-prices the line.
+  d.fieldByName("CODIGO_PRODUTO").onChange = [this](db::Field& f) {
+    if (completando_ || !f.dataset().isEditing() || f.asString().empty()) return;
+    completando_ = true;
+    struct Fim {
+      bool& b;
+      ~Fim() { b = false; }
+    } fim{completando_};
+    BuscaProdutoPlanilha();
+  };
+  d.fieldByName("PESO_MINIMO_LIBERACAO").onChange = [this](db::Field& f) {
+    if (completando_) return;
+    completando_ = true;
+    struct Fim {
+      bool& b;
+      ~Fim() { b = false; }
+    } fim{completando_};
+    DTVProdutoPESO_MINIMOPropertiesValidate(QString::fromStdString(f.asString()));
+  };
   const bool escolhido = v_codigo_representante != 0 && v_codigo_cliente != 0 && v_sequencial_tabela_preco != 0;
   B_Adiciona->setEnabled(escolhido);
   cxGrid3->setEnabled(escolhido);
@@ -507,11 +619,20 @@ void TF_LiberacaoPrecoProduto::Q_ProdutosAfterOpen(db::Dataset& d) {
   db::Field& peso = d.fieldByName("PESO_MINIMO_LIBERACAO");
   peso.setDisplayFormat(",0.000");
   const bool rede = CheckBox1->isChecked();
-  peso.setReadOnly(!((!rede && liberarAcordoQtde()) || v_variacao_unidade_vendida != 0));
+  PesoSomenteLeitura(!((!rede && liberarAcordoQtde()) || v_variacao_unidade_vendida != 0));
+  const int col = cxGrid3->columnOf(QStringLiteral("PESO_MINIMO_LIBERACAO"));
+  auto titulo = [&](const QString& t) {
+    if (col < 0) return;
+    ui::GridColumn c = cxGrid3->column(col);
+    c.title = t;
+    cxGrid3->setColumn(col, c);
+  };
   if (v_variacao_unidade_vendida == 1) {
+    titulo(QStringLiteral("Qtde Prevista"));
     peso.setDisplayLabel("Qtde Prevista");
     peso.setDisplayFormat(",0");
   } else if (!rede && liberarAcordoQtde()) {
+    titulo(QString::fromUtf8("Peso Mínimo"));
     peso.setDisplayLabel(QString::fromUtf8("Peso Mínimo").toStdString());
     peso.setDisplayFormat(",0.000");
   }
@@ -617,8 +738,19 @@ void TF_LiberacaoPrecoProduto::BuscaProdutoPlanilha() {
 
 void TF_LiberacaoPrecoProduto::DTVProdutoCODIGO_PRODUTOPropertiesValidate(const QString& codigo) {
   if (!Q_Produtos.isEditing()) Q_Produtos.edit();
+  completando_ = true;
+  struct Fim {
+    bool& b;
+    ~Fim() { b = false; }
+  } fim{completando_};
   Q_Produtos.fieldByName("CODIGO_PRODUTO").setAsString(codigo.toStdString());
   BuscaProdutoPlanilha();
+}
+
+void TF_LiberacaoPrecoProduto::PesquisaProduto() {
+  const db::Value v = pesquisa(QStringLiteral("Pesquisa Produtos"), SqlProdutosNaoPadrao(), 1, 2, 1);
+  if (v.isNull()) return;
+  DTVProdutoCODIGO_PRODUTOPropertiesValidate(QString::fromStdString(v.asString()));
 }
 
 void TF_LiberacaoPrecoProduto::DTVProdutoPESO_MINIMOPropertiesValidate(const QString& texto) {

@@ -88,6 +88,11 @@ class TF_LiberacaoPrecoProduto : public forms::TF_Single_Form5 {
   // A quantity typed on a table that varies by sold unit re-prices the line.
   void DTVProdutoPESO_MINIMOPropertiesValidate(const QString& texto);
   void FocoColuna(const QString& campo);  // the hint below the grid
+  // The code column's search: products that are not default products.
+  void PesquisaProduto();
+  // The forecast-quantity column's editing (the field itself stays writable for the code).
+  void PesoSomenteLeitura(bool on);
+  bool PesoSomenteLeitura() const;
 
   double EmpresaCombo() const;
   double v_codigo_representante = 0;
@@ -106,6 +111,7 @@ class TF_LiberacaoPrecoProduto : public forms::TF_Single_Form5 {
   void postaPendente();
   double entidade(double codigo, QString& fantasia);
   bool liberarAcordoQtde() const;
+  bool completando_ = false;
 };
 
 extern TF_LiberacaoPrecoProduto* F_LiberacaoPrecoProduto;

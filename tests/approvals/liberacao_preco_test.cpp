@@ -329,6 +329,28 @@ TEST_F(LiberacaoPreco, NewReleaseFillsTheClientsDefaultTableAndItsOnlyValidTerm)
   prompts.verify();
 }
 
+TEST_F(LiberacaoPreco, MetodoCStartsANewReleaseFromTheCompanysLatest) {
+  mt().insert();
+  preencheValida();
+  mt().post();
+  mt().applyUpdates();
+  mt().commitUpdates();
+  test::superExec(
+      "INSERT INTO varno.config_varno (id_config_varno, calculo_faturamento) VALUES (1, 'METODO_C') "
+      "ON CONFLICT (id_config_varno) DO UPDATE SET calculo_faturamento = 'METODO_C'");
+  mt().insert();
+  EXPECT_EQ(mt().fieldByName("CODIGO_CLIENTE").asInteger(), 701);
+  EXPECT_EQ(mt().fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").asInteger(), 502);
+  EXPECT_EQ(mt().fieldByName("Número Tabela").asInteger(), 100);
+  EXPECT_EQ(mt().fieldByName("Condição Pagamento").asString(), "30 dias");
+  EXPECT_TRUE(mt().fieldByName("SEQUENCIAL_PRODUTO").isNull()) << "the product is not copied";
+  mt().cancel();
+  test::superExec("UPDATE varno.config_varno SET calculo_faturamento = NULL");
+  mt().insert();
+  EXPECT_TRUE(mt().fieldByName("CODIGO_CLIENTE").isNull());
+  mt().cancel();
+}
+
 TEST_F(LiberacaoPreco, DeleteAsksFirstAndDisabledDeleteDoesNothing) {
   mt().insert();
   preencheValida();
@@ -443,6 +465,34 @@ TEST_F(Planilha, ZeroPriceWritesNothingAndUnknownProductsAreDropped) {
   prompts.expect("Deseja excluir registro?", ui::mrYes);
   f->B_ExcluiClick();
   EXPECT_EQ(conta("SELECT COUNT(*) FROM varno_ven.liberacao_preco WHERE sequencial_produto = 31"), 0);
+}
+
+TEST_F(Planilha, UnTableWorksWithoutTermAndChainReleasesKeepNoQuantity) {
+  f->NumEdit3->setText("200");
+  f->NumEdit3Exit();
+  EXPECT_EQ(f->v_sequencial_tabela_preco, 22);
+  EXPECT_EQ(f->v_sequencial_condicao_pagamento, 0);
+  EXPECT_FALSE(f->NumEdit4->isEnabled());
+  f->CheckBox1->setChecked(true);
+  f->b_executeClick();
+  EXPECT_TRUE(f->PesoSomenteLeitura()) << "a chain release takes no forecast quantity";
+  ASSERT_TRUE(linha("1002"));
+  f->Q_Produtos.edit();
+  f->Q_Produtos.fieldByName("PRECO_LIBERADO").setAsFloat(45);  // not priced in the table: no discount
+  f->Q_Produtos.fieldByName("PESO_MINIMO_LIBERACAO").setAsFloat(12);
+  f->Q_Produtos.post();
+  EXPECT_EQ(conta("SELECT COUNT(*) FROM varno_ven.liberacao_preco WHERE sequencial_tabela_preco = 22 "
+                  "AND sequencial_condicao_pagamento IS NULL AND rede = 1 AND peso_minimo_liberacao IS NULL"),
+            1);
+  f->b_executeClick();
+  ASSERT_TRUE(linha("1002"));
+  EXPECT_DOUBLE_EQ(f->Q_Produtos.fieldByName("PRECO_LIBERADO").asFloat(), 45) << "found again with term 0";
+  // A code typed in the grid completes the new line.
+  f->B_AdicionaClick();
+  f->Q_Produtos.fieldByName("CODIGO_PRODUTO").setAsString("1001");
+  EXPECT_EQ(f->Q_Produtos.fieldByName("DESCRICAO").asString(), "Picanha");
+  EXPECT_DOUBLE_EQ(f->Q_Produtos.fieldByName("PRECO_ANTERIOR").asFloat(), 80);
+  f->Q_Produtos.cancel();
 }
 
 TEST_F(Planilha, DefaultProductsDialogAddsAndRemoves) {
