@@ -6,7 +6,7 @@ namespace {
 
 // Order value, rounded to cents per item; the loading form takes the product's measuring
 // unit and lets a null shipped quantity give a null value, as it always did.
-std::string valorPedido(bool carregamento) {
+std::string valorPedido(bool carregamento, const std::string& tabela) {
   const std::string unidade = carregamento ? "PV.CODIGO_UNIDADE_MEDIDA"
                                            : "NVL(PV.CODIGO_UNIDADE_PESO, PV.CODIGO_UNIDADE_MEDIDA)";
   const std::string expedido = carregamento ? "IV.QUANTIDADE_EXPEDIDO" : "NVL(IV.QUANTIDADE_EXPEDIDO, 0)";
@@ -19,7 +19,7 @@ std::string valorPedido(bool carregamento) {
          ", 0, IV.QUANTIDADE, IV.QUANTIDADE_EXPEDIDO) * IV.VALOR_UNITARIO\n"
          "                        ELSE IV.QUANTIDADE * IV.VALOR_UNITARIO END, 2))\n"
          "   FROM VARNO_VEN.ITEM_PEDIDO IV LEFT JOIN VARNO_MAT.PRODUTO PV ON PV.CODIGO_PRODUTO = IV.CODIGO_PRODUTO\n"
-         "  WHERE IV.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO)";
+         "  WHERE IV.SEQUENCIAL_PEDIDO = " + tabela + ".SEQUENCIAL_PEDIDO)";
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ std::string pedidos(bool regiao, bool filtroData, bool carregamento) {
                   "       C.NOME_FANTAZIA FANTASIA, C.RAZAO_SOCIAL RAZAO_SOCIAL_CLIENTE,\n"
                   "       NVL(LE.CEP, C.CEP) CEP, NVL(LE.CIDADE, CI.DESCRICAO) CIDADE, NVL(CI.UF, C.UF) UF,\n"
                   "       NVL(LE.BAIRRO, C.BAIRRO) BAIRRO,\n"
-                  "       " + valorPedido(carregamento) + " VALOR_TOTAL,\n"
+                  "       " + valorPedido(carregamento, "PEDIDO") + " VALOR_TOTAL,\n"
                   "       NVL((SELECT ECR.PEDIDO_MINIMO FROM VARNO_FIN.ESPECIE_COBRANCA_REPRES ECR\n"
                   "             WHERE ECR.CODIGO_REPRESENTANTE = PEDIDO.CODIGO_REPRESENTANTE\n"
                   "               AND ECR.ID_ESPECIE_COBRANCA = PEDIDO.ID_ESPECIE_COBRANCA), 0) PEDIDO_MINIMO,\n"
@@ -63,7 +63,7 @@ std::string pedidos(bool regiao, bool filtroData, bool carregamento) {
        "       DECODE(PEDIDO.TIPO_FRETE, 'C', 'CIF', 'F', 'FOB') FRETE,\n"
        "       SUBSTR(VARNO_FIN.PKG_CLIENTE.RETORNA_LOCAL_ENTREGA(PEDIDO.CODIGO_CLIENTE, PEDIDO.SEQUENCIAL_LOCAL_ENTREGA), 1, 200) LOCAL_ENTREGA,\n"
        "       NVL(VARNO_VEN.CALCULA_PESO_ITENS_PEDIDO(PEDIDO.SEQUENCIAL_PEDIDO), 0) PESO_TOTAL_PEDIDO\n"
-       "  FROM VARNO_VEN.PEDIDO\n"
+       "  FROM VARNO_VEN.PEDIDO PEDIDO\n"
        "  JOIN VARNO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = PEDIDO.CODIGO_CLIENTE\n"
        "  LEFT JOIN VARNO_FIN.CIDADE CI ON CI.ID_CIDADE = C.ID_CIDADE\n"
        "  LEFT JOIN VARNO_FIN.LOCAL_ENTREGA LE ON LE.ID_LOCAL_ENTREGA = PEDIDO.SEQUENCIAL_LOCAL_ENTREGA\n"
@@ -113,7 +113,7 @@ std::string pedidosRomaneio(bool carregamento) {
                   "       NVL(P.ORDEM_CARREGAMENTO, 0) ORDEM_CARREGAMENTO, P.SEQUENCIAL_LOCAL_ENTREGA,\n"
                   "       C.NOME_FANTAZIA FANTASIA, C.RAZAO_SOCIAL RAZAO_SOCIAL_CLIENTE,\n"
                   "       NVL(LE.CIDADE, CI.DESCRICAO) CIDADE, NVL(CI.UF, C.UF) UF, NVL(LE.BAIRRO, C.BAIRRO) BAIRRO,\n"
-                  "       " + valorPedido(carregamento) + " VALOR_TOTAL,\n"
+                  "       " + valorPedido(carregamento, "P") + " VALOR_TOTAL,\n"
                   "       (SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO_LOTE L, VARNO_VEN.ITEM_PEDIDO IL\n"
                   "         WHERE L.SEQUENCIAL_ITEM_PEDIDO = IL.SEQUENCIAL_ITEM_PEDIDO AND IL.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) ITEM_EXPEDIDO,\n"
                   "       (SELECT COUNT(*) FROM VARNO_VEN.PEDIDO PQ WHERE PQ.SEQUENCIAL_ROMANEIO = :ROMANEIO) QUANTIDADE_REGISTROS,\n"

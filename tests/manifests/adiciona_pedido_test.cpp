@@ -1,0 +1,486 @@
+// The order-entry manifest forms: orders put on a manifest and taken off it one statement at a
+// time, the loading order, the Marchant rule, the overdue-customer check with the supervisor's
+// release, the freight check when sending, and the loading variant's differences.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <map>
+#include <memory>
+
+#include "TestDb.h"
+#include "common/U_Login_Confirmacao.h"
+#include "manifests/U_AdicionaPedidoRomaneio.h"
+#include "manifests/U_AdicionaPedidoRomaneioCarregamento.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/testing/ScriptedPrompts.h"
+
+using namespace varno;
+using namespace varno::manifests;
+using uitest::ScriptedModalRunner;
+using uitest::ScriptedPrompts;
+
+namespace {
+
+const QString kMarchant =
+    QString::fromUtf8(" É necessário criar um Romaneio para cada Pedido de Representante do tipo Marchant ! ");
+
+// Session user VENDEDOR. Company 901 (plain form): orders 9101-9103 of customer 91, 9104 of the
+// overdue customer 92, 9105-9106 of the Marchant agent, 9107 with another freight modality,
+// 9108 invoiced on manifest 9190 of another user. Company 902 (loading form): 9201-9202 with
+// cost object 5, 9203 with cost object 6.
+class AdicionaPedido : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    conn_ = new db::Connection("Data_Base");
+    conn_->setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
+                          "USER NAME=VENDEDOR", "PASSWORD=" + test::password("VENDEDOR"), "LANGUAGE=1"});
+    conn_->open();
+  }
+  static void TearDownTestSuite() {
+    delete conn_;
+    conn_ = nullptr;
+  }
+  void SetUp() override {
+    test::superExec(R"SQL(
+      DROP TRIGGER IF EXISTS falha_9103 ON varno_ven.pedido;
+      DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido BETWEEN 9100 AND 9299;
+      DELETE FROM varno_ven.pedido WHERE sequencial_pedido BETWEEN 9100 AND 9299;
+      DELETE FROM varno_ven.romaneio WHERE codigo_empresa IN (901, 902);
+      INSERT INTO varno_fis.empresa (codigo_empresa, razao_social) VALUES (901, 'Carnes Um'), (902, 'Carnes Dois')
+        ON CONFLICT DO NOTHING;
+      INSERT INTO varno_ven.parametros (codigo_empresa, validar_tipo_frete_romaneio, valida_cliente_dev_romaneio,
+                                        utiliza_ordem_carregamento, utiliza_ordem_entrega, frete_padrao)
+        VALUES (901, 1, 1, 0, 1, 3), (902, 1, 1, 1, 0, 3) ON CONFLICT DO NOTHING;
+      INSERT INTO varno.usuario_empresa (username, codigo_empresa) VALUES ('VENDEDOR', 901), ('VENDEDOR', 902)
+        ON CONFLICT DO NOTHING;
+      INSERT INTO varno_rh.funcionario (codigo_funcionario, nome, username, permite_cliente_dev_romaneio,
+                                        visualizar_pedidos, alterar_pedidos, visualiza_pedidos_usuario)
+        VALUES (9301, 'Vendedor', 'VENDEDOR', 0, 1, 0, 0), (9302, 'Supervisor', 'SUPERVISOR', 1, 1, 0, 0)
+        ON CONFLICT DO NOTHING;
+      UPDATE varno_rh.funcionario SET permite_gerar_rom_tela_pedido = 1, alterar_pedidos = 0
+       WHERE username = 'VENDEDOR';
+      INSERT INTO varno_ven.categoria_pedido (sequencial_categoria_pedido, descricao, consulta_sit_cliente_sefaz,
+                                              codigo_objeto_custo)
+        VALUES (91, 'Venda', 0, 5), (92, 'Outra', 0, 6) ON CONFLICT DO NOTHING;
+      INSERT INTO varno_fin.especie_cobranca (id_especie_cobranca, descricao, tipo) VALUES (91, 'Boleto', 'CO')
+        ON CONFLICT DO NOTHING;
+      INSERT INTO varno_fin.regiao_venda (sequencial_regiao_venda, descricao) VALUES (91, 'Norte')
+        ON CONFLICT DO NOTHING;
+      INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia, sequencial_regiao_venda)
+        VALUES (91, 'Cliente Em Dia', 'EM DIA', 91), (92, 'Atrasado', 'ATRASADO', 91) ON CONFLICT DO NOTHING;
+      INSERT INTO varno_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_empresa_local,
+                                            id_especie_cobranca, codigo_cliente, numero_titulo, data_vencimento,
+                                            valor, data_baixa)
+        VALUES (9101, 901, 901, 91, 92, 'T91', trunc(sysdate()) - 1, 100, NULL),
+               (9102, 902, 902, 91, 92, 'T92', trunc(sysdate()) - 1, 100, NULL) ON CONFLICT DO NOTHING;
+      INSERT INTO varno_ven.entidade (id_entidade, nome) VALUES (91, 'Agente'), (92, 'Marchant')
+        ON CONFLICT DO NOTHING;
+      INSERT INTO varno_ven.representante (codigo_representante, nome_fantasia, id_entidade, composicao)
+        VALUES (91, 'AGENTE', 91, 'S'), (92, 'MARCHANT', 92, 'R') ON CONFLICT DO NOTHING;
+      INSERT INTO varno_ven.romaneio (sequencial_romaneio, codigo_empresa, data, usuario_visto, expedido)
+        VALUES (9190, 901, sysdate(), 'OUTRO', 0);
+    )SQL");
+    // key, company, customer, agent, category, freight modality, status, manifest, loading order
+    const char* pedidos[] = {
+        "(9101, 901, 91, 91, 91, 1, 'A', NULL, 0)", "(9102, 901, 91, 91, 91, 1, 'A', NULL, 0)",
+        "(9103, 901, 91, 91, 91, 1, 'A', NULL, 0)", "(9104, 901, 92, 91, 91, 1, 'A', NULL, 0)",
+        "(9105, 901, 91, 92, 91, 1, 'A', NULL, 0)", "(9106, 901, 91, 92, 91, 1, 'A', NULL, 0)",
+        "(9107, 901, 91, 91, 91, 2, 'A', NULL, 0)", "(9108, 901, 91, 91, 91, 1, 'F', 9190, 1)",
+        "(9109, 901, 91, 91, 91, 1, 'A', 9190, 2)", "(9201, 902, 91, 91, 91, 1, 'A', NULL, 0)",
+        "(9202, 902, 91, 91, 91, 1, 'A', NULL, 0)", "(9203, 902, 91, 91, 92, 1, 'A', NULL, 0)",
+    };
+    std::string ins;
+    for (const char* p : pedidos)
+      ins += std::string(
+                 "INSERT INTO varno_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, "
+                 "codigo_representante, sequencial_categoria_pedido, codigo_modalidade_frete, situacao, "
+                 "sequencial_romaneio, ordem_carregamento, fechado, sequencial_regiao_venda, data_emissao, "
+                 "numero_pedido, id_especie_cobranca, usuario_digitacao) SELECT v.k, v.e, v.c, v.a, v.cat, v.m, v.s, "
+                 "v.r::numeric, v.o, 1, 91, trunc(sysdate()), v.k::text, 91, 'VENDEDOR' FROM (VALUES ") +
+             p + ") v(k, e, c, a, cat, m, s, r, o);\n";
+    ins += "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade, "
+           "valor_unitario, expedido, quantidade_expedido) SELECT sequencial_pedido, sequencial_pedido, 'P1', 10, 2, "
+           "0, 0 FROM varno_ven.pedido WHERE sequencial_pedido BETWEEN 9100 AND 9299;\n";
+    test::superExec(ins);
+    lista_ = std::make_unique<orders::TF_DigitacaoPedido>();
+    orders::F_DigitacaoPedido = lista_.get();
+  }
+  void TearDown() override {
+    form_.reset();
+    lista_.reset();
+  }
+
+  // The order list of a company over the last week, and the form opened over it.
+  TF_AdicionaPedidoRomaneio& abre(int empresa) {
+    orders::TF_DigitacaoPedido& l = *lista_;
+    l.selecionaEmpresa(empresa);
+    l.ComboPeriodo->setCurrentIndex(6);
+    l.Data->setDate(QDate::currentDate().addDays(-7));
+    l.DataFinal->setDate(QDate::currentDate().addDays(1));
+    l.ComboEmpresaCloseUp();  // searches and takes the company's parameters
+    if (empresa == 902)
+      form_ = std::make_unique<TF_AdicionaPedidoRomaneioCarregamento>();
+    else
+      form_ = std::make_unique<TF_AdicionaPedidoRomaneio>();
+    form_->vFiltro_digitacao_pedido = "R";
+    form_->FormShow();
+    return *form_;
+  }
+  static std::map<int, std::pair<double, double>> noRomaneio(const char* onde) {
+    std::map<int, std::pair<double, double>> r;
+    db::withQuery([&](db::Query& q) {
+      q.sql().setText(std::string("SELECT SEQUENCIAL_PEDIDO, NVL(SEQUENCIAL_ROMANEIO, 0) R, ORDEM_CARREGAMENTO O "
+                                  "FROM VARNO_VEN.PEDIDO WHERE ") +
+                      onde);
+      q.open();
+      for (; !q.eof(); q.next())
+        r[static_cast<int>(q.fieldByName("SEQUENCIAL_PEDIDO").asFloat())] = {q.fieldByName("R").asFloat(),
+                                                                           q.fieldByName("O").asFloat()};
+    });
+    return r;
+  }
+  static double num(const std::string& sql) { return db::scalar(sql).asFloat(); }
+  static std::string txt(const std::string& sql) { return db::scalar(sql).asString(); }
+  static bool naLista(db::Dataset& d, double k) {
+    for (int r = 0; r < d.recordCount(); ++r)
+      if (d.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r) == k) return true;
+    return false;
+  }
+
+  static db::Connection* conn_;
+  std::unique_ptr<orders::TF_DigitacaoPedido> lista_;
+  std::unique_ptr<TF_AdicionaPedidoRomaneio> form_;
+};
+db::Connection* AdicionaPedido::conn_ = nullptr;
+
+using Linha = std::pair<double, double>;
+
+TEST_F(AdicionaPedido, AddingCreatesTheManifestAndNumbersTheLoadingOrderByPosition) {
+  ScriptedPrompts prompts;  // ALTERAR_PEDIDOS 0: no question, a new manifest
+  TF_AdicionaPedidoRomaneio& f = abre(901);
+  EXPECT_TRUE(naLista(f.Q_Pedidos, 9101));
+  EXPECT_FALSE(naLista(f.Q_Pedidos, 9108));  // already on a manifest
+  f.selecionaPedidos({9102, 9101});
+  f.b_AdicionaClick();
+  const double rom = f.sequencial_romaneio.toDouble();
+  ASSERT_GT(rom, 0);
+  EXPECT_EQ(txt("SELECT usuario_visto FROM varno_ven.romaneio WHERE sequencial_romaneio = " + std::to_string(rom)),
+            "VENDEDOR");
+  EXPECT_EQ(num("SELECT codigo_objeto_custo FROM varno_ven.romaneio WHERE sequencial_romaneio = " +
+                std::to_string(rom)),
+            5);
+  EXPECT_EQ(num("SELECT codigo_modalidade_frete FROM varno_ven.romaneio WHERE sequencial_romaneio = " +
+                std::to_string(rom)),
+            1);
+  const auto rows = noRomaneio("sequencial_pedido IN (9101, 9102)");
+  EXPECT_EQ(rows.at(9101), Linha(rom, 1));  // grid order: by number
+  EXPECT_EQ(rows.at(9102), Linha(rom, 2));
+  EXPECT_EQ(txt("SELECT usuario_inclusao_romaneio FROM varno_ven.pedido WHERE sequencial_pedido = 9101"), "VENDEDOR");
+  EXPECT_FALSE(naLista(f.Q_Pedidos, 9101));
+  EXPECT_EQ(f.Label4->text(), "2");
+  EXPECT_TRUE(f.Label5->text().endsWith(" KG"));
+  EXPECT_EQ(f.GroupBox2->title(), QString::fromUtf8(" Romaneio Número - ") + f.sequencial_romaneio);
+  EXPECT_TRUE(f.b_enviar->isEnabled());
+  EXPECT_FALSE(f.B_Sair->isEnabled());
+
+  // a second action continues after the highest position
+  f.selecionaPedidos({9103});
+  f.b_AdicionaClick();
+  EXPECT_EQ(noRomaneio("sequencial_pedido = 9103").at(9103), Linha(rom, 3));
+  prompts.verify();
+}
+
+TEST_F(AdicionaPedido, NothingSelectedIsRefused) {
+  ScriptedPrompts prompts;
+  prompts.expect(QString::fromUtf8("Selecione o(s) pedido(s) mantendo a tecla CTRL pressionada e clicando na linha "
+                                   "desejada !"),
+                 ui::mrOk, ui::MsgKind::Error);
+  TF_AdicionaPedidoRomaneio& f = abre(901);
+  f.selecionaPedidos({});
+  f.b_AdicionaClick();
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.romaneio WHERE codigo_empresa = 901"), 1);
+  prompts.verify();
+}
+
+TEST_F(AdicionaPedido, EachOrderCommitsOnItsOwnSoAFailureLeavesTheEarlierOnes) {
+  test::superExec(R"SQL(
+    CREATE OR REPLACE FUNCTION pg_temp_falha_9103() RETURNS trigger LANGUAGE plpgsql AS $$
+    BEGIN RAISE EXCEPTION 'falha no pedido 9103'; END $$;
+    CREATE TRIGGER falha_9103 BEFORE UPDATE OF sequencial_romaneio ON varno_ven.pedido
+      FOR EACH ROW WHEN (NEW.sequencial_pedido = 9103 AND NEW.sequencial_romaneio IS NOT NULL)
+      EXECUTE FUNCTION pg_temp_falha_9103();
+  )SQL");
+  ScriptedPrompts prompts;
+  TF_AdicionaPedidoRomaneio& f = abre(901);
+  f.selecionaPedidos({9101, 9103, 9102});
+  EXPECT_ANY_THROW(f.b_AdicionaClick());
+  test::superExec("DROP TRIGGER falha_9103 ON varno_ven.pedido; DROP FUNCTION pg_temp_falha_9103();");
+  const double rom = f.sequencial_romaneio.toDouble();
+  const auto rows = noRomaneio("sequencial_pedido IN (9101, 9102, 9103)");
+  EXPECT_EQ(rows.at(9101).first, rom);  // done before the failure, and kept
+  EXPECT_EQ(rows.at(9103).first, 0);
+  EXPECT_EQ(rows.at(9102).first, 0);    // never reached
+  prompts.verify();
+}
+
+TEST_F(AdicionaPedido, OverdueCustomerStaysOffUnlessASupervisorReleasesIt) {
+  const QString pergunta = QString::fromUtf8("O cliente \"92 - Atrasado\" possui título vencido desde ") +
+                           QDate::currentDate().addDays(-1).toString("dd/MM/yyyy") +
+                           QString::fromUtf8(". Confirma a inclusão deste pedido no Romaneio?");
+  ScriptedPrompts prompts;
+  prompts.expect(pergunta, ui::mrNo, ui::MsgKind::Confirmation);
+  TF_AdicionaPedidoRomaneio& f = abre(901);
+  f.selecionaPedidos({9101, 9104});
+  f.b_AdicionaClick();
+  EXPECT_EQ(noRomaneio("sequencial_pedido = 9104").at(9104).first, 0);
+  EXPECT_TRUE(naLista(f.Q_Pedidos, 9104));
+  EXPECT_EQ(f.Label4->text(), "1");
+
+  prompts.expect(pergunta, ui::mrYes, ui::MsgKind::Confirmation);
+  ScriptedModalRunner runner;
+  runner.once("F_Login_Confirmacao", [](ui::Form& form) {
+    auto& d = static_cast<common::TF_Login_Confirmacao&>(form);
+    d.Usuario->setText("SUPERVISOR");
+    d.Senha->setText(QString::fromStdString(test::password("SUPERVISOR")));
+    uitest::click(d, "B_OK");
+  });
+  f.selecionaPedidos({9104});
+  f.b_AdicionaClick();
+  EXPECT_EQ(noRomaneio("sequencial_pedido = 9104").at(9104), Linha(f.sequencial_romaneio.toDouble(), 2));
+  EXPECT_EQ(txt("SELECT usuario_inclusao_romaneio FROM varno_ven.pedido WHERE sequencial_pedido = 9104"),
+            "SUPERVISOR");
+  runner.verify();
+  prompts.verify();
+}
+
+TEST_F(AdicionaPedido, MarchantOrdersGetAManifestOfTheirOwn) {
+  ScriptedPrompts prompts;
+  TF_AdicionaPedidoRomaneio& f = abre(901);
+  // two Marchant orders alone
+  prompts.expect(kMarchant, ui::mrOk, ui::MsgKind::Error);
+  f.selecionaPedidos({9105, 9106});
+  f.b_AdicionaClick();
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.romaneio WHERE codigo_empresa = 901"), 1);
+  // Marchant with others: only the others
+  prompts.expect(QString::fromUtf8(" É necessário criar um Romaneio para cada Pedido de Representante do tipo "
+                                   "Marchant! Os pedidos: 9105, não serão incluidos no romaneio!"),
+                 ui::mrOk, ui::MsgKind::Information);
+  f.selecionaPedidos({9105, 9101});
+  f.b_AdicionaClick();
+  EXPECT_GT(noRomaneio("sequencial_pedido = 9101").at(9101).first, 0);
+  EXPECT_EQ(noRomaneio("sequencial_pedido = 9105").at(9105).first, 0);
+  prompts.verify();
+}
+
+TEST_F(AdicionaPedido, RemovingRenumbersAndTheLastOrderTakesTheManifestAway) {
+  ScriptedPrompts prompts;
+  TF_AdicionaPedidoRomaneio& f = abre(901);
+  f.selecionaPedidos({9101, 9102, 9103});
+  f.b_AdicionaClick();
+  const double rom = f.sequencial_romaneio.toDouble();
+  f.selecionaPedidosRomaneio({9101});
+  f.b_RemoveClick();
+  auto rows = noRomaneio("sequencial_pedido IN (9101, 9102, 9103)");
+  EXPECT_EQ(rows.at(9101), Linha(0, 0));
+  EXPECT_EQ(rows.at(9102), Linha(rom, 1));
+  EXPECT_EQ(rows.at(9103), Linha(rom, 2));
+  EXPECT_TRUE(naLista(f.Q_Pedidos, 9101));
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno.clausula_in WHERE chave = 0"), 0);
+
+  f.b_Remove_TodosClick();
+  rows = noRomaneio("sequencial_pedido IN (9102, 9103)");
+  EXPECT_EQ(rows.at(9102), Linha(0, 0));
+  EXPECT_EQ(rows.at(9103), Linha(0, 0));
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.romaneio WHERE sequencial_romaneio = " + std::to_string(rom)), 0);
+  EXPECT_EQ(f.GroupBox2->title(), "Romaneio");
+  EXPECT_EQ(f.Label4->text(), "0");
+  EXPECT_TRUE(f.B_Sair->isEnabled());
+  EXPECT_FALSE(f.b_enviar->isEnabled());
+  prompts.verify();
+}
+
+TEST_F(AdicionaPedido, InvoicedOrderStopsRemovalAndAnotherUsersManifestStays) {
+  ScriptedPrompts prompts;
+  TF_AdicionaPedidoRomaneio& f = abre(901);
+  f.abreRomaneio(9190);
+  f.selecionaPedidosRomaneio({9109, 9108});
+  prompts.expect(QString::fromUtf8("Operação não Permitida! O Pedido (9108), está Faturado!"), ui::mrOk,
+                 ui::MsgKind::Error);
+  EXPECT_THROW(f.b_RemoveClick(), ui::Abort);
+  EXPECT_EQ(noRomaneio("sequencial_pedido = 9109").at(9109).first, 9190);  // nothing written
+  test::superExec("UPDATE varno_ven.pedido SET sequencial_romaneio = NULL WHERE sequencial_pedido = 9108");
+  f.abreRomaneio(9190);
+  f.selecionaPedidosRomaneio({9109});
+  f.b_RemoveClick();
+  EXPECT_EQ(noRomaneio("sequencial_pedido = 9109").at(9109), Linha(0, 0));
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.romaneio WHERE sequencial_romaneio = 9190"), 1);
+  prompts.verify();
+}
+
+TEST_F(AdicionaPedido, LoadingOrderMovesOneStep) {
+  ScriptedPrompts prompts;
+  TF_AdicionaPedidoRomaneio& f = abre(901);
+  f.selecionaPedidos({9101, 9102, 9103});
+  f.b_AdicionaClick();
+  const double rom = f.sequencial_romaneio.toDouble();
+  ASSERT_TRUE(f.Q_Pedido_Romaneio.locate("SEQUENCIAL_PEDIDO", db::Value(9103.0)));
+  EXPECT_FALSE(f.b_Desce->isEnabled());  // already last
+  f.b_SobeClick();
+  auto rows = noRomaneio("sequencial_pedido IN (9102, 9103)");
+  EXPECT_EQ(rows.at(9103), Linha(rom, 2));
+  EXPECT_EQ(rows.at(9102), Linha(rom, 3));
+  EXPECT_EQ(f.Q_Pedido_Romaneio.fieldByName("SEQUENCIAL_PEDIDO").asFloat(), 9103);  // stays on the moved order
+  f.b_DesceClick();
+  EXPECT_EQ(noRomaneio("sequencial_pedido = 9103").at(9103), Linha(rom, 3));
+  prompts.verify();
+}
+
+TEST_F(AdicionaPedido, SendingChecksTheFreightAndReversesTheOrderForDelivery) {
+  ScriptedPrompts prompts;
+  TF_AdicionaPedidoRomaneio& f = abre(901);
+  f.selecionaPedidos({9101, 9102, 9107});
+  f.b_AdicionaClick();
+  const std::string rom = f.sequencial_romaneio.toStdString();
+  prompts.expect(QString::fromUtf8("Atenção!\nNão podem ser misturados em um mesmo Romaneio pedidos com Modalidades "
+                                   "de Frete diferentes. Verifique!"),
+                 ui::mrOk, ui::MsgKind::Warning);
+  EXPECT_THROW(f.b_enviarClick(), ui::Abort);
+  EXPECT_EQ(num("SELECT expedido FROM varno_ven.romaneio WHERE sequencial_romaneio = " + rom), 0);
+
+  f.selecionaPedidosRomaneio({9107});
+  f.b_RemoveClick();
+  f.Edit1->setText("Doca 3");
+  f.b_enviarClick();
+  EXPECT_EQ(num("SELECT expedido FROM varno_ven.romaneio WHERE sequencial_romaneio = " + rom), 1);
+  EXPECT_EQ(txt("SELECT observacoes FROM varno_ven.romaneio WHERE sequencial_romaneio = " + rom), "Doca 3");
+  const auto rows = noRomaneio("sequencial_pedido IN (9101, 9102)");
+  EXPECT_EQ(rows.at(9101).second, 2);  // loaded first, delivered last
+  EXPECT_EQ(rows.at(9102).second, 1);
+  EXPECT_FALSE(f.Q_Pedido_Romaneio.active());
+  EXPECT_TRUE(f.B_Sair->isEnabled());
+  EXPECT_TRUE(f.Edit1->text().isEmpty());
+  prompts.verify();
+}
+
+TEST_F(AdicionaPedido, SendingWithoutParametersIsRefusedAndNothingChanges) {
+  ScriptedPrompts prompts;
+  TF_AdicionaPedidoRomaneio& f = abre(901);
+  f.selecionaPedidos({9101});
+  f.b_AdicionaClick();
+  test::superExec("UPDATE varno_ven.parametros SET validar_tipo_frete_romaneio = 0 WHERE codigo_empresa = 901");
+  test::superExec("DELETE FROM varno_ven.parametros WHERE codigo_empresa = 901");
+  prompts.expect(QString::fromUtf8("É necessário configurar o tipo da ordem do romaneio \rno programa de parâmetros "
+                                   "de vendas. "),
+                 ui::mrOk, ui::MsgKind::Warning);
+  EXPECT_THROW(f.b_enviarClick(), ui::Abort);
+  EXPECT_FALSE(db::Connection::byName("Data_Base").inTransaction());
+  EXPECT_EQ(num("SELECT expedido FROM varno_ven.romaneio WHERE sequencial_romaneio = " +
+                f.sequencial_romaneio.toStdString()),
+            0);
+  prompts.verify();
+}
+
+TEST_F(AdicionaPedido, ClosingWithOrdersAsksToSendOrRemoveThem) {
+  ScriptedPrompts prompts;
+  TF_AdicionaPedidoRomaneio& f = abre(901);
+  f.selecionaPedidos({9101});
+  f.b_AdicionaClick();
+  const std::string rom = f.sequencial_romaneio.toStdString();
+  prompts.expect(QString::fromUtf8("Deseja enviar o romaneio gerado para expedição ?"), ui::mrNo,
+                 ui::MsgKind::Confirmation);
+  bool pode = true;
+  f.FormCloseQuery(pode);
+  EXPECT_TRUE(pode);
+  EXPECT_EQ(noRomaneio("sequencial_pedido = 9101").at(9101), Linha(0, 0));
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.romaneio WHERE sequencial_romaneio = " + rom), 0);
+  prompts.verify();
+}
+
+// ---- the loading variant
+
+TEST_F(AdicionaPedido, LoadingFormChecksTheCostObjectBeforeWritingAnything) {
+  ScriptedPrompts prompts;
+  TF_AdicionaPedidoRomaneio& f = abre(902);
+  EXPECT_EQ(f.windowTitle(), "-");
+  f.selecionaPedidos({9201, 9203});
+  prompts.expect(QString::fromUtf8("A categoria do pedido (9203) não possui o mesmo objeto de custo do romaneio!"),
+                 ui::mrOk, ui::MsgKind::Error);
+  EXPECT_THROW(f.b_AdicionaClick(), ui::Abort);
+  const auto rows = noRomaneio("sequencial_pedido IN (9201, 9203)");
+  EXPECT_EQ(rows.at(9201).first, 0);
+  EXPECT_EQ(rows.at(9203).first, 0);
+  prompts.verify();
+}
+
+TEST_F(AdicionaPedido, LoadingFormAddsRemovesByKeyAndRefusesToCloseWithOrders) {
+  ScriptedPrompts prompts;
+  TF_AdicionaPedidoRomaneio& f = abre(902);
+  f.selecionaPedidos({9202, 9201});
+  f.b_AdicionaClick();
+  const double rom = f.sequencial_romaneio.toDouble();
+  auto rows = noRomaneio("sequencial_pedido IN (9201, 9202)");
+  EXPECT_EQ(rows.at(9201), Linha(rom, 1));  // new manifest: renumbered by position
+  EXPECT_EQ(rows.at(9202), Linha(rom, 2));
+  bool pode = true;
+  f.FormCloseQuery(pode);
+  EXPECT_FALSE(pode);  // silently
+  f.selecionaPedidosRomaneio({9201});
+  f.b_RemoveClick();
+  rows = noRomaneio("sequencial_pedido IN (9201, 9202)");
+  EXPECT_EQ(rows.at(9201), Linha(0, 0));
+  EXPECT_EQ(rows.at(9202), Linha(rom, 1));
+  // an emptied manifest with items of its own stays
+  test::superExec("INSERT INTO varno_ven.item_romaneio (id_item_romaneio, sequencial_romaneio) VALUES (1, " +
+                  std::to_string(static_cast<long long>(rom)) + ")");
+  f.b_Remove_TodosClick();
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.romaneio WHERE sequencial_romaneio = " +
+                std::to_string(static_cast<long long>(rom))),
+            1);
+  test::superExec("DELETE FROM varno_ven.item_romaneio");
+  prompts.verify();
+}
+
+// ---- the order list's button
+
+TEST_F(AdicionaPedido, ListButtonOpensTheFormOfTheCompanyAndNeedsTheRight) {
+  RegistraGerarRomaneio();
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  QStringList vistos;
+  runner.on("F_AdicionaPedidoRomaneio", [&](ui::Form& form) {
+    vistos << form.objectName();
+    EXPECT_EQ(F_AdicionaPedidoRomaneio, &form);
+    form.close();
+  });
+  runner.on("F_AdicionaPedidoRomaneioCarregamento", [&](ui::Form& form) {
+    vistos << form.objectName();
+    EXPECT_EQ(F_AdicionaPedidoRomaneioCarregamento, &form);
+    form.close();
+  });
+  abre(901);
+  form_.reset();
+  orders::TF_DigitacaoPedido::AbreGerarRomaneio(*lista_);
+  lista_->selecionaEmpresa(902);
+  lista_->ComboEmpresaCloseUp();
+  orders::TF_DigitacaoPedido::AbreGerarRomaneio(*lista_);
+  EXPECT_EQ(vistos, QStringList({"F_AdicionaPedidoRomaneio", "F_AdicionaPedidoRomaneioCarregamento"}));
+  EXPECT_EQ(F_AdicionaPedidoRomaneio, nullptr);
+
+  test::superExec("UPDATE varno_rh.funcionario SET permite_gerar_rom_tela_pedido = 0 WHERE username = 'VENDEDOR'");
+  prompts.expect(QString::fromUtf8("Atenção! Usuário sem permissão para gerar romaneio! Verifique!"), ui::mrOk,
+                 ui::MsgKind::Warning);
+  EXPECT_THROW(orders::TF_DigitacaoPedido::AbreGerarRomaneio(*lista_), ui::Abort);
+  EXPECT_EQ(vistos.size(), 2);
+  prompts.verify();
+}
+
+}  // namespace
