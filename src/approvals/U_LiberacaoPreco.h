@@ -11,7 +11,7 @@
 #include <QString>
 #include <vector>
 
-#include "forms/C_EntryGrid5.h"
+#include "approvals/C_LiberacaoPreco.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataSource.h"
 
@@ -62,14 +62,6 @@ std::vector<FaixaLiberacao> FaixasUsuario();
 // PERMITE_PREC_FORA_FX_LIBERACAO of the session user's employee row (false without one).
 bool PermitePrecoForaFaixa();
 
-namespace detail {
-class TCF_LiberacaoPreco : public forms::TF_EntryGrid5 {
-  Q_OBJECT
- public:
-  using forms::TF_EntryGrid5::TF_EntryGrid5;
-};
-}  // namespace detail
-using detail::TCF_LiberacaoPreco;
 
 class TF_LiberacaoPrecoDetalhe;
 

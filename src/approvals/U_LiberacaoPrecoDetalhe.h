@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "forms/C_DetailGrid5.h"
+#include "approvals/C_LiberacaoPrecoDetalhe.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Query.h"
 
@@ -69,14 +69,6 @@ struct PrecoReferencia {
 std::optional<PrecoReferencia> BuscaPrecoReferencia(double sequencialTabela, double sequencialProduto,
                                                     double sequencialCondicao, double unidade);
 
-namespace detail {
-class TCF_LiberacaoPrecoDetalhe : public forms::TF_DetailGrid5 {
-  Q_OBJECT
- public:
-  using forms::TF_DetailGrid5::TF_DetailGrid5;
-};
-}  // namespace detail
-using detail::TCF_LiberacaoPrecoDetalhe;
 
 class TF_LiberacaoPreco;
 
