@@ -5,7 +5,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QToolButton>
+#include <algorithm>
 
 #include "approvals/U_Solicita_Alteracao_Limite_Credito.h"
 #include "platform/db/Format.h"
@@ -18,6 +21,7 @@ TF_Solicita_Alteracao_Limite_Credito_Detalhe* F_Solicita_Alteracao_Limite_Credit
 
 namespace {
 const char* kFormatoValor = "#,###,###,##0.00";
+constexpr int kMaxMotivo = 128;
 }
 
 TF_Solicita_Alteracao_Limite_Credito_Detalhe::TF_Solicita_Alteracao_Limite_Credito_Detalhe(
@@ -59,6 +63,17 @@ TF_Solicita_Alteracao_Limite_Credito_Detalhe::TF_Solicita_Alteracao_Limite_Credi
   DBM_Motivo = new ui::DbMemo(ds, QStringLiteral("MOTIVO"), dados);
   DBM_Motivo->setObjectName(QStringLiteral("DBM_Motivo"));
   f->addRow(QStringLiteral("Motivo"), DBM_Motivo);
+  // The reason takes at most 128 characters, as its column.
+  QObject::connect(DBM_Motivo, &QPlainTextEdit::textChanged, this, [this] {
+    const QString t = DBM_Motivo->toPlainText();
+    if (t.size() <= kMaxMotivo) return;
+    QTextCursor c = DBM_Motivo->textCursor();
+    const int pos = std::min<int>(c.position(), kMaxMotivo);
+    DBM_Motivo->setPlainText(t.left(kMaxMotivo));
+    c = DBM_Motivo->textCursor();
+    c.setPosition(pos);
+    DBM_Motivo->setTextCursor(c);
+  });
   formLayout()->addWidget(dados);
 
   gbSolicitacao = new QGroupBox(QString::fromUtf8("Esta Solicitação"), this);

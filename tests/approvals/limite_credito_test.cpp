@@ -2,6 +2,7 @@
 
 #include <QDateEdit>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QToolButton>
 #include <memory>
 
@@ -66,6 +67,8 @@ TEST_F(LimiteCredito, RequestFromTheOrderShowsTheCustomersSituationAndSaves) {
     EXPECT_FALSE(ed.lblRede->isHidden()) << "a branch shows its chain";
     EXPECT_EQ(ed.DBT_DescricaoSituacao->text(), "Normal");
     d.fieldByName("VALOR_SOLICITADO").setAsFloat(20000);
+    ed.DBM_Motivo->setPlainText(QString(130, QLatin1Char('x')));
+    EXPECT_EQ(ed.DBM_Motivo->toPlainText().size(), 128) << "the reason keeps to its column's size";
     d.fieldByName("MOTIVO").setAsString("Aumento de pedidos");
     ed.B_Grava->click();
   });
