@@ -1,0 +1,1686 @@
+#include "orders/U_DigitacaoPedidoDetalhe.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <memory>
+
+#include "common/RotinasBanco.h"
+#include "forms/RotinasForm.h"
+#include "forms/U_PesquisaGlobal5.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/ModalResult.h"
+#include "platform/ui/Prompts.h"
+
+namespace varno::orders {
+
+TF_DigitacaoPedidoDetalhe* F_DigitacaoPedidoDetalhe = nullptr;
+double IndiceDolarPedido = 0;
+bool TF_DigitacaoPedidoDetalhe::VisualizaPedido = false;
+
+namespace {
+
+const QString kTelaIndisponivel = QString::fromUtf8("Tela não disponível nesta versão.");
+
+[[noreturn]] void avisa(ui::MsgKind kind, const QString& texto, QWidget* foco = nullptr) {
+  ui::prompts().message(kind, texto);
+  if (foco && foco->isEnabled() && foco->isVisible()) foco->setFocus();
+  throw ui::Abort();
+}
+
+QString txt(const db::Value& v) { return v.isNull() ? QString() : QString::fromStdString(v.asString()); }
+
+// The customer's collection species permitted under a payment condition.
+const char* kEspeciesCliente =
+    "SELECT DISTINCT E.ID_ESPECIE_COBRANCA, E.DESCRICAO, NVL(EC.PADRAO, 0) PADRAO\n"
+    "  FROM VARNO_FIN.ESPECIE_COBRANCA E, VARNO_FIN.ESPECIE_COBRANCA_CLIENTE EC\n"
+    " WHERE EC.ID_ESPECIE_COBRANCA = E.ID_ESPECIE_COBRANCA\n"
+    "   AND EC.CODIGO_CLIENTE = :CLIENTE\n"
+    "   AND VARNO_FIN.PKG_ESPECIE_COBRANCA.ESPECIE_COBRANCA_PERMITIDA(E.ID_ESPECIE_COBRANCA, "
+    ":SEQUENCIAL_CONDICAO_PAGAMENTO) = 1\n"
+    " ORDER BY NVL(EC.PADRAO, 0) DESC";
+
+}  // namespace
+
+double Truncar(double valor) {
+  const double frac = valor - std::trunc(valor);
+  const double inteiro = valor - frac;
+  const double a = frac * 100 + 0.0001;
+  const auto centavos = static_cast<int16_t>(std::trunc(a));
+  const double terceira = std::trunc((a - std::trunc(a)) * 10);
+  double r = centavos / 100.0 + inteiro;
+  if (terceira >= 5) r += 0.01;
+  return std::round(r * 100) / 100;  // drop the binary noise of the sum
+}
+
+std::optional<QColor> CorSituacaoPedido(const QString& s) {
+  if (s == "Pendente") return QColor(30, 144, 255);
+  if (s == "Incompleto") return QColor(Qt::red);
+  if (s == QString::fromUtf8("Em Expedição")) return QColor(60, 179, 113);
+  if (s == "Expedido") return QColor(0, 128, 0);
+  if (s == "Aprovado") return QColor(Qt::blue);
+  if (s == "Cancelado") return QColor(140, 0, 140);
+  if (s == "Faturado") return QColor(128, 128, 128);
+  if (s == "Reprovado") return QColor(255, 111, 40);
+  return std::nullopt;
+}
+
+std::map<QString, std::function<void(TF_DigitacaoPedidoDetalhe&)>> TF_DigitacaoPedidoDetalhe::Rotinas;
+std::function<QString(TF_DigitacaoPedidoDetalhe&, double)> TF_DigitacaoPedidoDetalhe::equipeVendaUsuario =
+    [](TF_DigitacaoPedidoDetalhe&, double) { return QString(); };
+std::function<void(TF_DigitacaoPedidoDetalhe&)> TF_DigitacaoPedidoDetalhe::CriaLiberacaoPreco =
+    [](TF_DigitacaoPedidoDetalhe&) {};
+std::function<void(TF_DigitacaoPedidoDetalhe&)> TF_DigitacaoPedidoDetalhe::LiberaLiberacaoPreco =
+    [](TF_DigitacaoPedidoDetalhe&) {};
+std::function<void(TF_DigitacaoPedidoDetalhe&)> TF_DigitacaoPedidoDetalhe::AbreHistoricoPagamento =
+    [](TF_DigitacaoPedidoDetalhe&) { ui::prompts().information(kTelaIndisponivel); };
+
+// ------------------------------------------------------------------ construction
+
+namespace {
+
+QFrame* painel(QWidget* parent, const char* nome) {
+  auto* f = new QFrame(parent);
+  f->setObjectName(QString::fromUtf8(nome));
+  return f;
+}
+
+QToolButton* busca(QWidget* parent, const char* nome) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromUtf8(nome));
+  b->setText(QStringLiteral("..."));
+  return b;
+}
+
+QPushButton* botao(QWidget* parent, const char* nome, const QString& texto) {
+  auto* b = new QPushButton(texto, parent);
+  b->setObjectName(QString::fromUtf8(nome));
+  return b;
+}
+
+ui::DbText* texto(QWidget* parent, ui::DataSource* ds, const char* nome, const char* campo) {
+  auto* t = new ui::DbText(ds, QString::fromUtf8(campo), parent);
+  t->setObjectName(QString::fromUtf8(nome));
+  return t;
+}
+
+ui::DbEdit* edit(QWidget* parent, ui::DataSource* ds, const char* nome, const char* campo) {
+  auto* e = new ui::DbEdit(ds, QString::fromUtf8(campo), parent);
+  e->setObjectName(QString::fromUtf8(nome));
+  return e;
+}
+
+ui::DbMemo* memo(QWidget* parent, ui::DataSource* ds, const char* nome, const char* campo) {
+  auto* m = new ui::DbMemo(ds, QString::fromUtf8(campo), parent);
+  m->setObjectName(QString::fromUtf8(nome));
+  return m;
+}
+
+QWidget* aba(QTabWidget* pc, const char* nome, const QString& titulo) {
+  auto* w = new QWidget(pc);
+  w->setObjectName(QString::fromUtf8(nome));
+  pc->addTab(w, titulo);
+  return w;
+}
+
+// A header line: label, edit, search button, description.
+void linha(QFormLayout* fl, QWidget* parent, const QString& rotulo, QWidget* campo, QWidget* botao, QWidget* desc) {
+  auto* box = new QWidget(parent);
+  auto* h = new QHBoxLayout(box);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->addWidget(campo);
+  if (botao) h->addWidget(botao);
+  if (desc) h->addWidget(desc, 1);
+  fl->addRow(rotulo, box);
+}
+
+}  // namespace
+
+TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::TF_DetailGrid5(parent) {
+  setObjectName(QStringLiteral("F_DigitacaoPedidoDetalhe"));
+  setWindowTitle(QStringLiteral("Detalhe Pedido"));
+  resize(1016, 712);
+  TF_DigitacaoPedido* l = F_DigitacaoPedido;
+  ui::DataSource* ds = l ? &l->DS_MainTable : nullptr;
+  ui::DataSource* dsEmp = l ? &l->DsQ_Empresa : nullptr;
+  ui::DataSource* dsObs = l ? &l->DS_Observacoes : nullptr;
+
+  B_FecharPedido = new QToolButton(ToolBar1);
+  B_FecharPedido->setObjectName(QStringLiteral("B_FecharPedido"));
+  B_FecharPedido->setText(QStringLiteral("&Fechar"));
+  B_FecharPedido->setToolTip(QStringLiteral("Fechar Pedido"));
+  ToolBar1->insertWidget(ToolBar1->actions().isEmpty() ? nullptr : ToolBar1->actions().last(), B_FecharPedido);
+
+  // ---- header ----
+  Panel7 = painel(this, "Panel7");
+  {
+    auto* h = new QHBoxLayout(Panel7);
+    h->addWidget(new QLabel(QStringLiteral("Pedido"), Panel7));
+    DBText13 = texto(Panel7, ds, "DBText13", "NUMERO_PEDIDO");
+    txtSituacaoPedido = texto(Panel7, ds, "txtSituacaoPedido", "SITUACAO_PED");
+    h->addWidget(DBText13);
+    h->addWidget(txtSituacaoPedido, 1);
+  }
+  formLayout()->addWidget(Panel7);
+  Panel_Agente_Cliente = painel(this, "Panel_Agente_Cliente");
+  {
+    auto* fl = new QFormLayout(Panel_Agente_Cliente);
+    DBText17 = texto(Panel_Agente_Cliente, ds, "DBText17", "REGIAO_VENDA");
+    DBText14 = texto(Panel_Agente_Cliente, dsEmp, "DBText14", "RAZAO_SOCIAL");
+    DBText15 = texto(Panel_Agente_Cliente, ds, "DBText15", "DATA_EMISSAO");
+    dbCriacao = texto(Panel_Agente_Cliente, ds, "dbCriacao", "CRIACAO");
+    fl->addRow(QString::fromUtf8("Região de Venda"), DBText17);
+    fl->addRow(QStringLiteral("Empresa"), DBText14);
+    fl->addRow(QStringLiteral("Data"), DBText15);
+    fl->addRow(QString::fromUtf8("Criação"), dbCriacao);
+  }
+  formLayout()->addWidget(Panel_Agente_Cliente);
+
+  Panel_Abaixo_DbEdits = painel(this, "Panel_Abaixo_DbEdits");
+  auto* abaixo = new QVBoxLayout(Panel_Abaixo_DbEdits);
+  abaixo->setContentsMargins(0, 0, 0, 0);
+  Panel_EquipeVenda = painel(Panel_Abaixo_DbEdits, "Panel_EquipeVenda");
+  {
+    auto* fl = new QFormLayout(Panel_EquipeVenda);
+    dbEquipeVenda = edit(Panel_EquipeVenda, ds, "dbEquipeVenda", "CODIGO_EQUIPE_VENDA");
+    b_EquipeVenda = busca(Panel_EquipeVenda, "b_EquipeVenda");
+    DBText31 = texto(Panel_EquipeVenda, ds, "DBText31", "DESCRICAO_EQUIPE_VENDA");
+    linha(fl, Panel_EquipeVenda, QStringLiteral("Equipe de Venda"), dbEquipeVenda, b_EquipeVenda, DBText31);
+  }
+  abaixo->addWidget(Panel_EquipeVenda);
+  Panel_AgenteCliente = painel(Panel_Abaixo_DbEdits, "Panel_AgenteCliente");
+  {
+    auto* fl = new QFormLayout(Panel_AgenteCliente);
+    DBEdit1 = edit(Panel_AgenteCliente, ds, "DBEdit1", "CODIGO_ENTIDADE_REPRESENTANTE");
+    b_representante = busca(Panel_AgenteCliente, "b_representante");
+    DBText16 = texto(Panel_AgenteCliente, ds, "DBText16", "NOME_FANTASIA_REPRESENTANTE");
+    linha(fl, Panel_AgenteCliente, QStringLiteral("Agente"), DBEdit1, b_representante, DBText16);
+    DBEdit4 = edit(Panel_AgenteCliente, ds, "DBEdit4", "CODIGO_ENTIDADE_CLIENTE");
+    B_Cliente = busca(Panel_AgenteCliente, "B_Cliente");
+    DBText2 = texto(Panel_AgenteCliente, ds, "DBText2", "NOME_CLIENTE");
+    linha(fl, Panel_AgenteCliente, QStringLiteral("Cliente"), DBEdit4, B_Cliente, DBText2);
+  }
+  abaixo->addWidget(Panel_AgenteCliente);
+  Panel_Secao = painel(Panel_Abaixo_DbEdits, "Panel_Secao");
+  {
+    auto* fl = new QFormLayout(Panel_Secao);
+    DBEdit9 = edit(Panel_Secao, ds, "DBEdit9", "ID_SECAO_COMERCIAL");
+    b_secao = busca(Panel_Secao, "b_secao");
+    DBText30 = texto(Panel_Secao, ds, "DBText30", "DESCRICAO_SECAO_COMERCIAL");
+    linha(fl, Panel_Secao, QString::fromUtf8("Seção"), DBEdit9, b_secao, DBText30);
+  }
+  abaixo->addWidget(Panel_Secao);
+  Panel_Categoria_Tabela_Condi_Esp = painel(Panel_Abaixo_DbEdits, "Panel_Categoria_Tabela_Condi_Esp");
+  auto* cat = new QVBoxLayout(Panel_Categoria_Tabela_Condi_Esp);
+  cat->setContentsMargins(0, 0, 0, 0);
+  Panel4 = painel(Panel_Categoria_Tabela_Condi_Esp, "Panel4");
+  {
+    auto* fl = new QFormLayout(Panel4);
+    DBEdit3 = edit(Panel4, ds, "DBEdit3", "SEQUENCIAL_CATEGORIA_PEDIDO");
+    B_Categoria = busca(Panel4, "B_Categoria");
+    DBText1 = texto(Panel4, ds, "DBText1", "DESCRICAO_CATEGORIA");
+    linha(fl, Panel4, QStringLiteral("Categoria"), DBEdit3, B_Categoria, DBText1);
+    DBEdit5 = edit(Panel4, ds, "DBEdit5", "NUMERO_TABELA");
+    B_TabelaPreco = busca(Panel4, "B_TabelaPreco");
+    DBText3 = texto(Panel4, ds, "DBText3", "DESCRICAO_TABELA_PRECO");
+    linha(fl, Panel4, QString::fromUtf8("Tabela Preço"), DBEdit5, B_TabelaPreco, DBText3);
+    DBEdit6 = edit(Panel4, ds, "DBEdit6", "CODIGO_CONDICAO_PAGAMENTO");
+    B_CondicaoPagamento = busca(Panel4, "B_CondicaoPagamento");
+    DBText4 = texto(Panel4, ds, "DBText4", "DESCRICAO_CONDICAO_PAGAMENTO");
+    linha(fl, Panel4, QString::fromUtf8("Condição Pagamento"), DBEdit6, B_CondicaoPagamento, DBText4);
+    DBEdit11 = edit(Panel4, ds, "DBEdit11", "ID_ESPECIE_COBRANCA");
+    B_EspeciePagamento = busca(Panel4, "B_EspeciePagamento");
+    DBText5 = texto(Panel4, ds, "DBText5", "DESCRICAO_ESPECIE_COBRANCA");
+    linha(fl, Panel4, QString::fromUtf8("Espécie Cobrança"), DBEdit11, B_EspeciePagamento, DBText5);
+  }
+  cat->addWidget(Panel4);
+  pnlNotaDevolucao = painel(Panel_Categoria_Tabela_Condi_Esp, "pnlNotaDevolucao");
+  {
+    auto* fl = new QFormLayout(pnlNotaDevolucao);
+    DBNotaDevolucao = edit(pnlNotaDevolucao, ds, "DBNotaDevolucao", "NOTA_DEVOLUCAO");
+    b_nota_dev = busca(pnlNotaDevolucao, "b_nota_dev");
+    DBtDev = texto(pnlNotaDevolucao, ds, "DBtDev", "DESC_ENTRADA_DEV");
+    linha(fl, pnlNotaDevolucao, QString::fromUtf8("Chave Nota Devolução"), DBNotaDevolucao, b_nota_dev, DBtDev);
+  }
+  pnlNotaDevolucao->hide();
+  cat->addWidget(pnlNotaDevolucao);
+  pnlDataEntrega = painel(Panel_Categoria_Tabela_Condi_Esp, "pnlDataEntrega");
+  {
+    auto* h = new QHBoxLayout(pnlDataEntrega);
+    CheckBox1 = new QCheckBox(QStringLiteral("Data Entrega"), pnlDataEntrega);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    OstrelDBDateTimeEdit1 = new ui::DbDateEdit(ds, QStringLiteral("DATA_ENTREGA"), pnlDataEntrega);
+    OstrelDBDateTimeEdit1->setObjectName(QStringLiteral("OstrelDBDateTimeEdit1"));
+    OstrelDBDateTimeEdit1->setEnabled(false);
+    h->addWidget(CheckBox1);
+    h->addWidget(OstrelDBDateTimeEdit1, 1);
+  }
+  cat->addWidget(pnlDataEntrega);
+  abaixo->addWidget(Panel_Categoria_Tabela_Condi_Esp);
+  formLayout()->addWidget(Panel_Abaixo_DbEdits);
+
+  // ---- pages ----
+  auto* meio = new QWidget(this);
+  auto* hm = new QHBoxLayout(meio);
+  hm->setContentsMargins(0, 0, 0, 0);
+  PageControl1 = new QTabWidget(meio);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  hm->addWidget(PageControl1, 1);
+
+  Tab_Produto = aba(PageControl1, "Tab_Produto", QStringLiteral("&Produtos"));
+  {
+    auto* v = new QVBoxLayout(Tab_Produto);
+    auto* topo = new QHBoxLayout();
+    cxDBDateEdit1 = new ui::DbDateEdit(ds, QStringLiteral("DATA_EMBARQUE"), Tab_Produto);
+    cxDBDateEdit1->setObjectName(QStringLiteral("cxDBDateEdit1"));
+    topo->addWidget(new QLabel(QString::fromUtf8("Previsão de Embarque"), Tab_Produto));
+    topo->addWidget(cxDBDateEdit1);
+    gbQtdeNegociadaMixProduto =
+        new QGroupBox(QStringLiteral("Quantidade Negociada Por Pedido (Mix de Produtos)"), Tab_Produto);
+    gbQtdeNegociadaMixProduto->setObjectName(QStringLiteral("gbQtdeNegociadaMixProduto"));
+    auto* hq = new QHBoxLayout(gbQtdeNegociadaMixProduto);
+    edtQuantidadePrevista = edit(gbQtdeNegociadaMixProduto, ds, "edtQuantidadePrevista", "QUANTIDADE_PREVISTA");
+    DBText9 = texto(gbQtdeNegociadaMixProduto, ds, "DBText9", "RESTANTE_MIX_PRODUTO");
+    btnCalcular = botao(gbQtdeNegociadaMixProduto, "btnCalcular", QStringLiteral("&Calcular"));
+    hq->addWidget(edtQuantidadePrevista);
+    hq->addWidget(DBText9);
+    hq->addWidget(btnCalcular);
+    topo->addWidget(gbQtdeNegociadaMixProduto);
+    ckbDistribuicaoRede = new ui::DbCheckBox(QString::fromUtf8("Distribuição Rede"), ds,
+                                             QStringLiteral("DISTRIBUICAO_REDE"), Tab_Produto);
+    ckbDistribuicaoRede->setObjectName(QStringLiteral("ckbDistribuicaoRede"));
+    topo->addWidget(ckbDistribuicaoRede);
+    v->addLayout(topo);
+    auto* h = new QHBoxLayout();
+    DSQ_Item_Pedido.setDataset(&Q_Item_Pedido);
+    cxGridItens = new ui::DataGrid(Tab_Produto);
+    cxGridItens->setObjectName(QStringLiteral("cxGridItens"));
+    cxGridItens->setDataSource(&DSQ_Item_Pedido);
+    h->addWidget(cxGridItens, 1);
+    auto* lado = new QVBoxLayout();
+    B_Adiciona = botao(Tab_Produto, "B_Adiciona", QStringLiteral("Inclui Itens Pedido"));
+    B_Altera = botao(Tab_Produto, "B_Altera", QStringLiteral("Altera"));
+    B_Exclui = botao(Tab_Produto, "B_Exclui", QStringLiteral("Exclui"));
+    btnListaCortesProdutos = botao(Tab_Produto, "btnListaCortesProdutos", QStringLiteral("Lista de Cortes"));
+    btnCortarProdutoPedido = botao(Tab_Produto, "btnCortarProdutoPedido", QStringLiteral("Cortar Produto"));
+    btnLiberarPrecoVenda = botao(Tab_Produto, "btnLiberarPrecoVenda", QString::fromUtf8("Liberar Preço"));
+    for (QWidget* b : {static_cast<QWidget*>(B_Adiciona), static_cast<QWidget*>(B_Altera),
+                       static_cast<QWidget*>(B_Exclui), static_cast<QWidget*>(btnListaCortesProdutos),
+                       static_cast<QWidget*>(btnCortarProdutoPedido), static_cast<QWidget*>(btnLiberarPrecoVenda)})
+      lado->addWidget(b);
+    gbAdicionaItensBO = painel(Tab_Produto, "gbAdicionaItensBO");
+    auto* hb = new QVBoxLayout(gbAdicionaItensBO);
+    b_Composicao = botao(gbAdicionaItensBO, "b_Composicao", QString::fromUtf8("Composição"));
+    B_AdicionaItens = botao(gbAdicionaItensBO, "B_AdicionaItens", QStringLiteral("Itens Boletim"));
+    hb->addWidget(b_Composicao);
+    hb->addWidget(B_AdicionaItens);
+    lado->addWidget(gbAdicionaItensBO);
+    lado->addStretch();
+    h->addLayout(lado);
+    v->addLayout(h, 1);
+    pnlMensagemGrid = new QLabel(Tab_Produto);
+    pnlMensagemGrid->setObjectName(QStringLiteral("pnlMensagemGrid"));
+    v->addWidget(pnlMensagemGrid);
+  }
+  TabSheet1 = aba(PageControl1, "TabSheet1", QStringLiteral("&Descontos"));
+  {
+    auto* fl = new QFormLayout(TabSheet1);
+    DBEdit2 = edit(TabSheet1, ds, "DBEdit2", "DESCONTO_PROMOCIONAL");
+    DBEdit7 = edit(TabSheet1, ds, "DBEdit7", "DESCONTO_ESPECIAL");
+    DBEdit8 = edit(TabSheet1, ds, "DBEdit8", "DESCONTO_DUPLICATA");
+    fl->addRow(QStringLiteral("Promocional"), DBEdit2);
+    fl->addRow(QStringLiteral("Especial"), DBEdit7);
+    fl->addRow(QStringLiteral("Duplicata"), DBEdit8);
+  }
+  Tab_LocalEntrega = aba(PageControl1, "Tab_LocalEntrega", QStringLiteral("&Entrega"));
+  {
+    auto* v = new QVBoxLayout(Tab_LocalEntrega);
+    pnlOrdem = painel(Tab_LocalEntrega, "pnlOrdem");
+    auto* fo = new QFormLayout(pnlOrdem);
+    DBEdit10 = edit(pnlOrdem, ds, "DBEdit10", "ORDEM_CARREGAMENTO");
+    fo->addRow(QStringLiteral("Ordem"), DBEdit10);
+    v->addWidget(pnlOrdem);
+    panelPedidoCliente = painel(Tab_LocalEntrega, "panelPedidoCliente");
+    auto* fp = new QFormLayout(panelPedidoCliente);
+    DBEdit12 = edit(panelPedidoCliente, ds, "DBEdit12", "PEDIDO_CLIENTE");
+    DBEdit12->setMaxLength(15);
+    DBEdit16 = edit(panelPedidoCliente, ds, "DBEdit16", "OBS_CONT");
+    fp->addRow(QStringLiteral("Pedido Cliente"), DBEdit12);
+    fp->addRow(QStringLiteral("Filial Cliente"), DBEdit16);
+    v->addWidget(panelPedidoCliente);
+    pnlNumeroReservado = painel(Tab_LocalEntrega, "pnlNumeroReservado");
+    auto* hn = new QHBoxLayout(pnlNumeroReservado);
+    dbtnumres = texto(pnlNumeroReservado, ds, "dbtnumres", "NUMERO_RESERVADO_NOTA");
+    dbEdtSerieRes = texto(pnlNumeroReservado, ds, "dbEdtSerieRes", "SERIE_RESERVADO_NOTA");
+    hn->addWidget(dbtnumres);
+    hn->addWidget(dbEdtSerieRes);
+    v->addWidget(pnlNumeroReservado);
+    PgC_LocalEntrega = new QTabWidget(Tab_LocalEntrega);
+    PgC_LocalEntrega->setObjectName(QStringLiteral("PgC_LocalEntrega"));
+    TbS_Local = aba(PgC_LocalEntrega, "TbS_Local", QStringLiteral("Local"));
+    auto* fl = new QFormLayout(TbS_Local);
+    DS_LocalEntrega.setDataset(&Q_LocalEntrega);
+    lb_bairro_local_entrega = new QLabel(TbS_Local);
+    lb_bairro_local_entrega->setObjectName(QStringLiteral("lb_bairro_local_entrega"));
+    lb_cidade_local_entrega = new QLabel(TbS_Local);
+    lb_cidade_local_entrega->setObjectName(QStringLiteral("lb_cidade_local_entrega"));
+    lb_cep_local_entrega = new QLabel(TbS_Local);
+    lb_cep_local_entrega->setObjectName(QStringLiteral("lb_cep_local_entrega"));
+    lb_uf_local_entrega = new QLabel(TbS_Local);
+    lb_uf_local_entrega->setObjectName(QStringLiteral("lb_uf_local_entrega"));
+    DBLookupComboBox2 = new ui::DbLookupCombo(TbS_Local);
+    DBLookupComboBox2->setObjectName(QStringLiteral("DBLookupComboBox2"));
+    DBLookupComboBox2->setDataSource(ds);
+    DBLookupComboBox2->setDataField(QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"));
+    check_enderecoprincipal = new QCheckBox(QString::fromUtf8("Endereço Principal"), TbS_Local);
+    check_enderecoprincipal->setObjectName(QStringLiteral("check_enderecoprincipal"));
+    check_outro = new QCheckBox(QStringLiteral("Outro"), TbS_Local);
+    check_outro->setObjectName(QStringLiteral("check_outro"));
+    fl->addRow(QStringLiteral("Bairro"), lb_bairro_local_entrega);
+    fl->addRow(QStringLiteral("Cidade"), lb_cidade_local_entrega);
+    fl->addRow(QStringLiteral("CEP"), lb_cep_local_entrega);
+    fl->addRow(QStringLiteral("UF"), lb_uf_local_entrega);
+    fl->addRow(check_enderecoprincipal, check_outro);
+    fl->addRow(QStringLiteral("Local"), DBLookupComboBox2);
+    TbS_HistoricoReentrega = aba(PgC_LocalEntrega, "TbS_HistoricoReentrega", QString::fromUtf8("Histórico Reentrega"));
+    auto* vh = new QVBoxLayout(TbS_HistoricoReentrega);
+    DS_HistoricoReentrega.setDataset(&Q_HistoricoReentrega);
+    cxGrid_HistoricoReentrega = new ui::DataGrid(TbS_HistoricoReentrega);
+    cxGrid_HistoricoReentrega->setObjectName(QStringLiteral("cxGrid_HistoricoReentrega"));
+    cxGrid_HistoricoReentrega->setDataSource(&DS_HistoricoReentrega);
+    vh->addWidget(cxGrid_HistoricoReentrega);
+    v->addWidget(PgC_LocalEntrega, 1);
+  }
+  TabFretes = aba(PageControl1, "TabFretes", QStringLiteral("&Fretes"));
+  {
+    auto* fl = new QFormLayout(TabFretes);
+    DS_ModalidadePadrao.setDataset(&Q_ModalidadePadrao);
+    dblkModalidadeFrete = new ui::DbLookupCombo(TabFretes);
+    dblkModalidadeFrete->setObjectName(QStringLiteral("dblkModalidadeFrete"));
+    dblkModalidadeFrete->setDataSource(ds);
+    dblkModalidadeFrete->setDataField(QStringLiteral("CODIGO_MODALIDADE_FRETE"));
+    dblkModalidadeFrete->setListSource(&DS_ModalidadePadrao, QStringLiteral("CODIGO_MODALIDADE_FRETE"),
+                                       QStringLiteral("DESC_MODALIDADE"));
+    chkCobrarFrete = new ui::DbCheckBox(QStringLiteral("Cobrar Frete do Cliente"), ds,
+                                        QStringLiteral("COBRAR_FRETE_VENDA"), TabFretes);
+    chkCobrarFrete->setObjectName(QStringLiteral("chkCobrarFrete"));
+    chkCobrarFrete->setValues(QStringLiteral("1"), QStringLiteral("0"));
+    lblValorFrete = new QLabel(QStringLiteral("Valor Frete"), TabFretes);
+    lblValorFrete->setObjectName(QStringLiteral("lblValorFrete"));
+    edtValorFrete = edit(TabFretes, ds, "edtValorFrete", "VALOR_FRETE");
+    fl->addRow(QStringLiteral("Modalidade"), dblkModalidadeFrete);
+    fl->addRow(QString(), chkCobrarFrete);
+    fl->addRow(lblValorFrete, edtValorFrete);
+  }
+  Tab_Exp = aba(PageControl1, "Tab_Exp", QString::fromUtf8("E&xportação"));
+  {
+    auto* fl = new QFormLayout(Tab_Exp);
+    DBEdit14 = edit(Tab_Exp, ds, "DBEdit14", "SEQUENCIAL_PORTO");
+    b_porto = busca(Tab_Exp, "b_porto");
+    DBText7 = texto(Tab_Exp, ds, "DBText7", "DESCRICAO_PORTO");
+    linha(fl, Tab_Exp, QStringLiteral("Porto"), DBEdit14, b_porto, DBText7);
+  }
+  tabRemessaContaOrdem = aba(PageControl1, "tabRemessaContaOrdem", QStringLiteral("Remessa por Conta e Ordem"));
+  {
+    auto* fl = new QFormLayout(tabRemessaContaOrdem);
+    DBEdit15 = edit(tabRemessaContaOrdem, ds, "DBEdit15", "CODIGO_CLIENTE_REMESSA");
+    SpeedButton4 = busca(tabRemessaContaOrdem, "SpeedButton4");
+    DBText8 = texto(tabRemessaContaOrdem, ds, "DBText8", "RAZAO_CLIENTE_REMESSA");
+    linha(fl, tabRemessaContaOrdem, QStringLiteral("Cliente"), DBEdit15, SpeedButton4, DBText8);
+    DBMemo6 = memo(tabRemessaContaOrdem, dsObs, "DBMemo6", "OBSERVACAO_NOTA_REMESSA");
+    fl->addRow(DBMemo6);
+  }
+  tabDistribuicaoRede = aba(PageControl1, "tabDistribuicaoRede", QString::fromUtf8("Distribuição Rede"));
+  {
+    auto* v = new QVBoxLayout(tabDistribuicaoRede);
+    btnDestinos = botao(tabDistribuicaoRede, "btnDestinos", QStringLiteral("Destinos"));
+    DS_ItemDistribuicaoRede.setDataset(&Q_ItemDistribuicaoRede);
+    cxGridDistribuicaoRede = new ui::DataGrid(tabDistribuicaoRede);
+    cxGridDistribuicaoRede->setObjectName(QStringLiteral("cxGridDistribuicaoRede"));
+    cxGridDistribuicaoRede->setDataSource(&DS_ItemDistribuicaoRede);
+    v->addWidget(btnDestinos);
+    v->addWidget(cxGridDistribuicaoRede, 1);
+  }
+  tabComissao = aba(PageControl1, "tabComissao", QString::fromUtf8("Comissão"));
+  {
+    auto* v = new QVBoxLayout(tabComissao);
+    DS_ItemComissao.setDataset(&Q_ItemComissao);
+    cxGridComissao = new ui::DataGrid(tabComissao);
+    cxGridComissao->setObjectName(QStringLiteral("cxGridComissao"));
+    cxGridComissao->setDataSource(&DS_ItemComissao);
+    v->addWidget(cxGridComissao);
+  }
+
+  // ---- customer situation and registry ----
+  auto* direita = new QVBoxLayout();
+  gbSituacaoCliente = new QGroupBox(QString::fromUtf8("Situação do Cliente "), meio);
+  gbSituacaoCliente->setObjectName(QStringLiteral("gbSituacaoCliente"));
+  {
+    auto* v = new QVBoxLayout(gbSituacaoCliente);
+    Label20 = new QLabel(QStringLiteral("Limite p/ Pedido"), gbSituacaoCliente);
+    Label20->setObjectName(QStringLiteral("Label20"));
+    B_SolicitaCredito = botao(gbSituacaoCliente, "B_SolicitaCredito", QString::fromUtf8("Solicitar &Crédito"));
+    pnlSituacaoPagamento = painel(gbSituacaoCliente, "pnlSituacaoPagamento");
+    auto* hp = new QHBoxLayout(pnlSituacaoPagamento);
+    hp->addWidget(new QLabel(QString::fromUtf8("Situação Pagamento"), pnlSituacaoPagamento));
+    hp->addWidget(texto(pnlSituacaoPagamento, ds, "DBText_SituacaoCartao", "DESCRICAO_CARTAO_SITUACAO"), 1);
+    btnSituacaoPagamento = botao(pnlSituacaoPagamento, "btnSituacaoPagamento", QStringLiteral("..."));
+    hp->addWidget(btnSituacaoPagamento);
+    btnAtualizaLimiteCredito = botao(gbSituacaoCliente, "btnAtualizaLimiteCredito", QStringLiteral("Atualizar"));
+    v->addWidget(Label20);
+    v->addWidget(B_SolicitaCredito);
+    v->addWidget(pnlSituacaoPagamento);
+    v->addWidget(btnAtualizaLimiteCredito);
+  }
+  direita->addWidget(gbSituacaoCliente);
+  gbConsultaSefaz = new QGroupBox(QStringLiteral("Situação Cliente Sefaz"), meio);
+  gbConsultaSefaz->setObjectName(QStringLiteral("gbConsultaSefaz"));
+  {
+    auto* v = new QVBoxLayout(gbConsultaSefaz);
+    txtSituacaoConsultaSefaz = new QLabel(gbConsultaSefaz);
+    txtSituacaoConsultaSefaz->setObjectName(QStringLiteral("txtSituacaoConsultaSefaz"));
+    btnHabilitaPedido = botao(gbConsultaSefaz, "btnHabilitaPedido", QStringLiteral("&Habilitar Pedido"));
+    v->addWidget(txtSituacaoConsultaSefaz);
+    v->addWidget(btnHabilitaPedido);
+  }
+  direita->addWidget(gbConsultaSefaz);
+  direita->addStretch();
+  hm->addLayout(direita);
+  formLayout()->addWidget(meio, 1);
+
+  pnObervacao = painel(this, "pnObervacao");
+  {
+    auto* h = new QHBoxLayout(pnObervacao);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto grupo = [&](QGroupBox*& gb, const char* nome, const QString& titulo, ui::DbMemo*& m, const char* mnome,
+                     const char* campo) {
+      gb = new QGroupBox(titulo, pnObervacao);
+      gb->setObjectName(QString::fromUtf8(nome));
+      auto* v = new QVBoxLayout(gb);
+      m = memo(gb, dsObs, mnome, campo);
+      v->addWidget(m);
+      h->addWidget(gb);
+    };
+    grupo(gbObservacaoPedido, "gbObservacaoPedido", QString::fromUtf8(" Observações do Pedido "), DBMemo5, "DBMemo5",
+          "OBSERVACAO_PEDIDO");
+    grupo(gbObservacaoExpedicao, "gbObservacaoExpedicao", QString::fromUtf8(" Observações de Expedição "), DBMemo1,
+          "DBMemo1", "OBSERVACAO");
+    grupo(gbObservacaoCorpoNota, "gbObservacaoCorpoNota", QString::fromUtf8(" Observações do Corpo da Nota  "),
+          DBMemo2, "DBMemo2", "OBSERVACAO_CORPO_NOTA");
+    grupo(gbObservacaoFaturamento, "gbObservacaoFaturamento", QString::fromUtf8(" Observações Faturamento"), DBMemo3,
+          "DBMemo3", "OBSERVACAO_NOTA");
+  }
+  formLayout()->addWidget(pnObervacao);
+
+  PopupMenu5 = new QMenu(this);
+  PopupMenu5->setObjectName(QStringLiteral("PopupMenu5"));
+  Adiciona2 = PopupMenu5->addAction(QStringLiteral("&Adiciona"));
+  Adiciona2->setObjectName(QStringLiteral("Adiciona2"));
+  Adiciona2->setShortcut(QKeySequence(Qt::Key_Insert));
+  Modifica2 = PopupMenu5->addAction(QStringLiteral("&Modifica"));
+  Modifica2->setObjectName(QStringLiteral("Modifica2"));
+  Exclui2 = PopupMenu5->addAction(QStringLiteral("Exclui"));
+  Exclui2->setObjectName(QStringLiteral("Exclui2"));
+  PopupMenu5->addSeparator();
+  PopupMenu5->addAction(QStringLiteral("Lista de Cortes de Produtos"))->setObjectName("ListadeCortesdeProdutos1");
+  PopupMenu5->addAction(QStringLiteral("Cortar Produto"))->setObjectName("CortarProduto1");
+  PopupMenu5->addSeparator();
+  PopupMenu5->addAction(QString::fromUtf8("Incluir Produto do Boletim Ocorrência"))
+      ->setObjectName("IncluirProdutodoBoletimOcorrncia1");
+  PopupMenu5->addAction(QString::fromUtf8("Incluir Produto Composição"))->setObjectName("IncluirProdutoComposio1");
+
+  // ---- datasets ----
+  Q_Item_Pedido.setName("Q_Item_Pedido");
+  Q_Item_Pedido.sql().setText(
+      "SELECT I.* FROM VARNO_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO "
+      "ORDER BY I.SEQUENCIAL_ITEM_PEDIDO");
+  Q_Peso.setName("Q_Peso");
+  Q_Peso.sql().setText(
+      "SELECT NVL(SUM(I.QUANTIDADE), 0) PESO_BRUTO FROM VARNO_VEN.ITEM_PEDIDO I "
+      "WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO");
+  Q_Cliente.setName("Q_Cliente");
+  Q_Cliente.sql().setText(
+      "SELECT E.ID_ENTIDADE, C.CGC_MATRIZ, C.TIPO_LIMITE_PEDIDO, C.CODIGO_CLIENTE, C.UF,\n"
+      "       VARNO_FIN.PKG_CLIENTE.RETORNA_NOME_CLIENTE(C.CODIGO_CLIENTE, :CODIGO_EMPRESA) NOME,\n"
+      "       C.EXIGE_INF_PEDIDO_COMPRA_XML,\n"
+      "       (SELECT COUNT(1) FROM VARNO_VEN.SECAO_COMERCIAL_CLIENTE S WHERE S.CODIGO_CLIENTE = C.CODIGO_CLIENTE) "
+      "TEM_SECAO,\n"
+      "       NVL(C.IGNORAR_LIMITE_CREDITO_MATRIZ, 0) IGNORAR_LIMITE_CREDITO_MATRIZ\n"
+      "  FROM VARNO_VEN.ENTIDADE E, VARNO_FIN.CLIENTE C\n"
+      " WHERE E.CODIGO_ENTIDADE = :CODIGO_ENTIDADE\n"
+      "   AND E.ID_ENTIDADE = C.ID_ENTIDADE (+)");
+  Q_Entidade.setName("Q_Entidade");
+  Q_Entidade.sql().setText("SELECT ENTIDADE.ID_ENTIDADE FROM VARNO_VEN.ENTIDADE WHERE CODIGO_ENTIDADE = :CODIGO_ENTIDADE");
+  Q_Categoria.setName("Q_Categoria");
+  Q_Categoria.sql().setText(
+      "SELECT BLOQUEIO_POR_LIMITE, NECESSITA_APROVACAO, SUB_OPERACAO, GERAR_NOTA_REMESSA,\n"
+      "       INFORMAR_QTDE_AUX_MOV_ESTOQUE, UTILIZA_COTA_ESTOQUE\n"
+      "  FROM VARNO_VEN.CATEGORIA_PEDIDO WHERE SEQUENCIAL_CATEGORIA_PEDIDO = :SEQUENCIAL_CATEGORIA_PEDIDO");
+  Q_Categoria.afterOpen = [this](db::Dataset& d) { Q_CategoriaAfterOpen(d); };
+  Q_LocalEntrega.setName("Q_LocalEntrega");
+  Q_LocalEntrega.sql().setText(
+      "SELECT L.ID_LOCAL_ENTREGA SEQUENCIAL_LOCAL_ENTREGA, L.BAIRRO BAIRRO_LOCAL_ENTREGA, L.CIDADE CIDADE_LOCAL_ENTREGA,\n"
+      "       L.CEP CEP_LOCAL_ENTREGA, L.UF UF_LOCAL_ENTREGA\n"
+      "  FROM VARNO_FIN.LOCAL_ENTREGA L\n"
+      " WHERE L.CODIGO_CLIENTE = :CODIGO_CLIENTE\n"
+      "   AND (:LOCAL_ENTREGA = 1 OR L.ID_LOCAL_ENTREGA = :SEQUENCIAL_LOCAL_ENTREGA OR "
+      ":SEQUENCIAL_LOCAL_ENTREGA = 0)");
+  Q_ModalidadePadrao.setName("Q_ModalidadePadrao");
+  Q_ModalidadePadrao.sql().setText(
+      "SELECT X.CODIGO_MODALIDADE_FRETE, SUBSTR(X.CODIGO_MODALIDADE_FRETE || ' - ' || X.DESCRICAO, 1, 120) "
+      "DESC_MODALIDADE,\n"
+      "       X.PADRAO, X.COBRAR_FRETE_VENDA\n"
+      "  FROM (SELECT M.CODIGO_MODALIDADE_FRETE, M.DESCRICAO,\n"
+      "               CASE WHEN M.CODIGO_MODALIDADE_FRETE = C.CODIGO_MODALIDADE_FRETE THEN 1\n"
+      "                    WHEN M.CODIGO_MODALIDADE_FRETE = P.FRETE_PADRAO THEN 1 ELSE 0 END PADRAO,\n"
+      "               CASE WHEN M.CODIGO_MODALIDADE_FRETE = C.CODIGO_MODALIDADE_FRETE THEN "
+      "NVL(C.COBRAR_FRETE_VENDA, 0) ELSE 0 END COBRAR_FRETE_VENDA\n"
+      "          FROM VARNO_FIS.MODALIDADE_FRETE_NFE M, VARNO_FIN.CLIENTE C, VARNO_VEN.PARAMETROS P,\n"
+      "               VARNO_NFE.PARAMETROS N\n"
+      "         WHERE C.CODIGO_CLIENTE (+) = :CODIGO_CLIENTE\n"
+      "           AND P.CODIGO_EMPRESA (+) = :CODIGO_EMPRESA\n"
+      "           AND N.CODIGO_EMPRESA (+) = :CODIGO_EMPRESA\n"
+      "           AND (M.CODIGO_MODALIDADE_FRETE NOT IN (3, 4) OR SUBSTR(NVL(N.VERSAO_XML_NFE, '0'), 1, 1) >= '4')) X\n"
+      " ORDER BY X.PADRAO DESC, X.CODIGO_MODALIDADE_FRETE");
+  Q_ValidaBotaoSolicitaCredito.setName("Q_ValidaBotaoSolicitaCredito");
+  Q_ValidaBotaoSolicitaCredito.sql().setText(
+      "SELECT NVL(P.ATIVAR_CONTROLE_ANALI_CREDITO, 0) ATIVAR_CONTROLE_ANALI_CREDITO,\n"
+      "       NVL(AC.SOLICITAR_CREDITO, 0) SOLICITAR_CREDITO\n"
+      "  FROM VARNO_VEN.PARAMETROS P, VARNO_VEN.PERMISSAO_ANALISE_CREDITO AC\n"
+      " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+      "   AND AC.CODIGO_EMPRESA (+) = P.CODIGO_EMPRESA\n"
+      "   AND AC.USUARIO (+) = USER");
+  Q_BuscaSituacao.setName("Q_BuscaSituacao");
+  Q_BuscaSituacao.sql().setText(
+      "SELECT CASE\n"
+      "         WHEN X.FECHADO = 1 AND X.SITUACAO = 'E' AND X.QUANTIA_ITENS > 0\n"
+      "          AND (X.PEDIDO_MIX = 0 OR (X.PEDIDO_MIX = 1 AND X.FECHADO = 1))\n"
+      "          AND (X.VALOR_TOTAL >= X.PEDIDO_MINIMO OR X.CORTE_AUTOMATICO_PEDIDO = 1) THEN 'Pendente'\n"
+      "         WHEN X.SITUACAO <> 'C' AND (X.FECHADO = 0 OR X.QUANTIA_ITENS = 0\n"
+      "          OR (X.VALOR_TOTAL < X.PEDIDO_MINIMO AND X.CORTE_AUTOMATICO_PEDIDO = 0)\n"
+      "          OR X.SITUACAO_SINTEGRA = 'N') THEN 'Incompleto'\n"
+      "         WHEN X.SITUACAO = 'A' AND (X.QUANTIDADE_EXPEDIDO <> 0 OR X.QUANTIDADE_PESO <> 0)\n"
+      "          AND X.QUANTIA_ITENS = X.COUNT_EXPEDIDO AND X.VALOR_TOTAL >= X.PEDIDO_MINIMO THEN 'Em Expedição'\n"
+      "         WHEN X.SITUACAO = 'A' AND X.QUANTIA_ITENS = X.COUNT_EXPEDIDO\n"
+      "          AND X.VALOR_TOTAL >= X.PEDIDO_MINIMO THEN 'Expedido'\n"
+      "         WHEN X.SITUACAO = 'A' THEN 'Aprovado'\n"
+      "         WHEN X.SITUACAO = 'C' THEN 'Cancelado'\n"
+      "         WHEN X.SITUACAO = 'F' THEN 'Faturado'\n"
+      "         WHEN X.SITUACAO = 'R' THEN 'Reprovado'\n"
+      "       END SITUACAO_PED,\n"
+      "       CASE WHEN X.SITUACAO = 'C' THEN 'CA'\n"
+      "            WHEN X.QUANTIA_ITENS > 0 AND X.VALOR_TOTAL >= X.PEDIDO_MINIMO THEN 'C' ELSE 'E' END "
+      "SITUACAO_PEDIDO,\n"
+      "       CASE WHEN X.SITUACAO = 'C' THEN 'CANCELADO'\n"
+      "            WHEN X.NOTA_SAIDA > 0 OR X.V_PEDIDO_PLATAFORMA = 1\n"
+      "              OR (X.DESCONTO_ESPECIAL = 100 AND X.SITUACAO = 'F') THEN 'FATURADO'\n"
+      "            WHEN X.SEQUENCIAL_ROMANEIO IS NULL THEN 'ABERTO' ELSE 'EXPEDIDO' END CONDICAO_PEDIDO\n"
+      "  FROM (SELECT NVL(P.FECHADO, 0) FECHADO, P.SITUACAO, P.SITUACAO_SINTEGRA, P.SEQUENCIAL_ROMANEIO,\n"
+      "               NVL(P.DESCONTO_ESPECIAL, 0) DESCONTO_ESPECIAL,\n"
+      "               NVL(PA.CORTE_AUTOMATICO_PEDIDO, 0) CORTE_AUTOMATICO_PEDIDO,\n"
+      "               (SELECT COUNT(1) FROM VARNO_MAT.NOTA_SAIDA NS WHERE NS.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) "
+      "NOTA_SAIDA,\n"
+      "               CASE WHEN NVL(P.PEDIDO_PLATAFORMA, 0) = 1 AND EXISTS (SELECT 1 FROM "
+      "VARNO_VEN.ITEM_DISTRIBUICAO_PEDIDO D\n"
+      "                     WHERE D.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) THEN 1 ELSE 0 END V_PEDIDO_PLATAFORMA,\n"
+      "               (SELECT NVL(SUM(ROUND(I.QUANTIDADE * I.VALOR_UNITARIO, 2)), 0) FROM VARNO_VEN.ITEM_PEDIDO I\n"
+      "                 WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) VALOR_TOTAL,\n"
+      "               NVL((SELECT MAX(ER.PEDIDO_MINIMO) FROM VARNO_FIN.ESPECIE_COBRANCA_REPRES ER\n"
+      "                     WHERE ER.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE\n"
+      "                       AND ER.ID_ESPECIE_COBRANCA = P.ID_ESPECIE_COBRANCA), 0) PEDIDO_MINIMO,\n"
+      "               (SELECT COUNT(1) FROM VARNO_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) "
+      "QUANTIA_ITENS,\n"
+      "               (SELECT COUNT(1) FROM VARNO_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+      "                   AND I.EXPEDIDO = 1) COUNT_EXPEDIDO,\n"
+      "               (SELECT NVL(SUM(I.QUANTIDADE_PESO), 0) FROM VARNO_VEN.ITEM_PEDIDO I\n"
+      "                 WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) QUANTIDADE_PESO,\n"
+      "               (SELECT NVL(SUM(I.QUANTIDADE_EXPEDIDO), 0) FROM VARNO_VEN.ITEM_PEDIDO I\n"
+      "                 WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) QUANTIDADE_EXPEDIDO,\n"
+      "               CASE WHEN T.TIPO_QTDE_NEGOCIADA = 'P' AND T.VARIACAO_UNIDADE_VENDIDA = 1 THEN 1 ELSE 0 END "
+      "PEDIDO_MIX\n"
+      "          FROM VARNO_VEN.PEDIDO P, VARNO_VEN.PARAMETROS PA, VARNO_VEN.TABELA_PRECO T\n"
+      "         WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
+      "           AND P.SEQUENCIAL_PEDIDO > 0\n"
+      "           AND PA.CODIGO_EMPRESA (+) = P.CODIGO_EMPRESA\n"
+      "           AND T.SEQUENCIAL_TABELA_PRECO = P.SEQUENCIAL_TABELA_PRECO) X");
+  Q_HistoricoReentrega.setName("Q_HistoricoReentrega");
+  Q_HistoricoReentrega.sql().setText(
+      "SELECT B.* FROM VARNO_VEN.BOLETIM_OCORRENCIA B\n"
+      " WHERE B.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND B.OPERACAO = 'R'");
+  Q_ItemComissao.setName("Q_ItemComissao");
+  Q_ItemComissao.sql().setText(
+      "SELECT C.DATA_CRIACAO, C.DATA_LANCAMENTO, E.DESCRICAO ESPECIE, C.OPERACAO, C.DOCUMENTO, C.TITULO,\n"
+      "       C.VALOR_BASE, C.ALIQUOTA_COMISSAO, C.VALOR_COMISSAO,\n"
+      "       SUM(CASE WHEN C.OPERACAO = 'C' THEN C.VALOR_COMISSAO ELSE -C.VALOR_COMISSAO END) OVER () TOTAL\n"
+      "  FROM VARNO_FIN.CONTA_CORRENTE_AGENTE C, VARNO_FIN.ESPECIE_COMISSAO E\n"
+      " WHERE C.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
+      "   AND E.ID_ESPECIE_COMISSAO = C.ID_ESPECIE_COMISSAO");
+  Q_ItemComissao.afterOpen = [this](db::Dataset& d) { Q_ItemComissaoAfterOpen(d); };
+  Q_ItemDistribuicaoRede.setName("Q_ItemDistribuicaoRede");
+  Q_ItemDistribuicaoRede.sql().setText(
+      "SELECT D.* FROM VARNO_VEN.PEDIDO_DISTRIBUICAO_REDE D WHERE D.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO");
+
+  // ---- handlers ----
+  QObject::disconnect(B_Sair, &QToolButton::clicked, this, nullptr);
+  QObject::disconnect(B_Novo, &QToolButton::clicked, this, nullptr);
+  ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this](auto&&...) { B_SairClick(); });
+  ui::connectGuarded(B_Novo, &QToolButton::clicked, this, [this](auto&&...) { B_NovoClick(); });
+  ui::connectGuarded(CheckBox1, &QCheckBox::clicked, this, [this](bool) { CheckBox1Click(); });
+  ui::connectGuarded(btnSituacaoPagamento, &QPushButton::clicked, this,
+                     [this](bool) { AbreHistoricoPagamento(*this); });
+  ui::connectGuarded(B_Adiciona, &QPushButton::clicked, this, [this](bool) { rotina("B_AdicionaClick"); });
+  ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
+  ui::connectGuarded(dblkModalidadeFrete, &QComboBox::activated, this, [this](int) { dblkModalidadeFreteCloseUp(); });
+  ui::connectGuarded(chkCobrarFrete, &QCheckBox::clicked, this, [this](bool) { cxDBCheckBox1PropertiesChange(); });
+  DBEdit12->onExit = [this](QWidget*) { DBEdit12Exit(); };
+  DBEdit11->onExit = [this](QWidget*) { DBEdit11Exit(); };
+  DBEdit1->onExit = [this](QWidget*) { DBEdit1Exit(); };
+  onShow = [this] { FormShow(); };
+  onActivate = [this] { FormActivate(); };
+  onCloseQuery = [this](bool& c) { FormCloseQuery(c); };
+  onClose = [this](CloseAction& a) { FormClose(a); };
+  onDestroy = [this] { FormDestroy(); };
+
+  pesquisa = [this](const QString& caption, const QString& sql, int result, int def, int op) -> db::Value {
+    auto dialogo = std::make_unique<forms::TF_PesquisaGlobal5>(this);
+    dialogo->setWindowTitle(caption);
+    return dialogo->Open(sql, result, def, op, forms::pgWordSearch, QString());
+  };
+  FormCreate();
+}
+
+TF_DigitacaoPedidoDetalhe::~TF_DigitacaoPedidoDetalhe() {
+  runDestroy();
+  if (F_DigitacaoPedidoDetalhe == this) F_DigitacaoPedidoDetalhe = nullptr;
+}
+
+// ------------------------------------------------------------------ helpers
+
+void TF_DigitacaoPedidoDetalhe::rotina(const char* nome) {
+  auto it = Rotinas.find(QString::fromUtf8(nome));
+  if (it != Rotinas.end() && it->second) it->second(*this);
+}
+
+TF_DigitacaoPedido& TF_DigitacaoPedidoDetalhe::lista() const {
+  if (!F_DigitacaoPedido) throw std::logic_error("F_DigitacaoPedido is not created");
+  return *F_DigitacaoPedido;
+}
+
+db::Dataset& TF_DigitacaoPedidoDetalhe::pedido() const {
+  if (MainTable) return *MainTable;
+  return lista().MainTable;
+}
+
+db::Value TF_DigitacaoPedidoDetalhe::val(const char* nome) const {
+  db::Field* f = pedido().findField(nome);
+  return f ? f->value() : db::Value();
+}
+
+void TF_DigitacaoPedidoDetalhe::setVal(const char* nome, const db::Value& v) {
+  if (db::Field* f = pedido().findField(nome)) f->setValue(v);
+}
+
+db::Value TF_DigitacaoPedidoDetalhe::par(const char* nome) const {
+  if (!F_DigitacaoPedido || !F_DigitacaoPedido->Q_Parametros.active()) return db::Value();
+  db::Field* f = F_DigitacaoPedido->Q_Parametros.findField(nome);
+  return f ? f->value() : db::Value();
+}
+
+QString TF_DigitacaoPedidoDetalhe::origem() const { return F_DigitacaoPedido ? F_DigitacaoPedido->origem : QString(); }
+bool TF_DigitacaoPedidoDetalhe::inserindo() const { return pedido().state() == db::DatasetState::Insert; }
+bool TF_DigitacaoPedidoDetalhe::editando() const { return pedido().state() == db::DatasetState::Edit; }
+bool TF_DigitacaoPedidoDetalhe::derivado() const { return !val("SEQUENCIAL_PEDIDO_ORIGEM").isNull(); }
+bool TF_DigitacaoPedidoDetalhe::podeFocar(QWidget* w) const { return w && w->isEnabled() && w->isVisible(); }
+
+void TF_DigitacaoPedidoDetalhe::setCampoHabilitado(QWidget* campo, QWidget* botao, bool on) {
+  if (campo) {
+    campo->setEnabled(on);
+    QPalette p = campo->palette();
+    p.setColor(QPalette::Base, on ? QColor(Qt::white) : forms::corSomenteLeitura());
+    campo->setPalette(p);
+  }
+  if (botao) botao->setEnabled(on);
+}
+
+// ------------------------------------------------------------------ life cycle
+
+void TF_DigitacaoPedidoDetalhe::FormCreate() {
+  FConsultaRomaneio = false;
+  FEdicaoDoRomaneio = false;
+  v_gerado_automatico_ordem_transferencia = false;
+  forms::TF_DetailGrid5::FormCreate();
+  promocional_ate = especial_ate = financeiro_ate = 0;
+  CriaLiberacaoPreco(*this);
+}
+
+void TF_DigitacaoPedidoDetalhe::FormDestroy() { LiberaLiberacaoPreco(*this); }
+
+void TF_DigitacaoPedidoDetalhe::FormClose(CloseAction& action) {
+  if (exibeMensagem) forms::TF_DetailGrid5::FormClose(action);
+  if (action == CloseAction::None) return;
+  rotina("ValidaFecharAutomatico");
+  const QString o = origem();
+  if (o == "CA") {
+    sair = true;
+    for (QWidget* w : {static_cast<QWidget*>(DBEdit1), static_cast<QWidget*>(b_representante),
+                       static_cast<QWidget*>(DBEdit4), static_cast<QWidget*>(B_Cliente)})
+      w->setEnabled(true);
+  } else if (o == "BO") {
+    sair = true;
+  } else {
+    setModalResult(ui::mrCancel);
+  }
+}
+
+void TF_DigitacaoPedidoDetalhe::B_SairClick() {
+  GravandoPedido = false;
+  sair = true;
+  forms::TF_DetailGrid5::B_SairClick();
+}
+
+void TF_DigitacaoPedidoDetalhe::B_NovoClick() {
+  for (QWidget* w : {static_cast<QWidget*>(DBEdit1), static_cast<QWidget*>(b_representante),
+                     static_cast<QWidget*>(DBEdit4), static_cast<QWidget*>(B_Cliente)})
+    w->setEnabled(true);
+  GravandoPedido = true;
+  try {
+    rotina("validaValorMinimoEspecie");
+    rotina("validaPedidoCliente");
+  } catch (...) {
+    GravandoPedido = false;
+    throw;
+  }
+  lista().altera = false;
+  if (!Panel_EquipeVenda->isHidden()) dbEquipeVenda->setFocus();
+  else DBEdit1->setFocus();
+  realiza_consulta = (!Q_Item_Pedido.active() || Q_Item_Pedido.isEmpty()) ? 1 : 0;
+  rotina("atualizaBotaoFechar");
+  rotina("ValidaFecharAutomatico");
+  if (val("SEQUENCIAL_ROMANEIO").isNull() &&
+      ui::prompts().message(ui::MsgKind::Confirmation, QStringLiteral("Fechar o pedido?"), ui::MsgButtons::YesNo) ==
+          ui::mrYes) {
+    rotina("GeraSuperLinkCartao");
+    rotina("validaFechamentoPedido");
+  }
+  forms::TF_DetailGrid5::B_NovoClick();
+  realiza_consulta = 1;
+  GravandoPedido = false;
+  lista().novo = true;
+  lista().altera = false;
+  vExecutouAtualizacaoLimiteCredCliente = false;
+}
+
+void TF_DigitacaoPedidoDetalhe::habilitaDataEntrega() {
+  OstrelDBDateTimeEdit1->setEnabled(CheckBox1->isChecked());
+  if (!CheckBox1->isChecked() && pedido().isEditing()) setVal("DATA_ENTREGA", db::Value());
+}
+
+void TF_DigitacaoPedidoDetalhe::CheckBox1Click() {
+  habilitaDataEntrega();
+  rotina("atualizaCreditoCliente");
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit12Exit() {
+  if (!pedidoDerivadoSemNotaAutorizada() || val("PEDIDO_CLIENTE").isNull()) return;
+  // The number goes as text: it may hold letters ("S/N") and up to 15 characters.
+  db::exec(
+      "update varno_ven.pedido\n"
+      "set PEDIDO_CLIENTE = :PEDIDO_CLIENTE\n"
+      "where sequencial_pedido = :sequencial_pedido",
+      {{"PEDIDO_CLIENTE", db::Value(val("PEDIDO_CLIENTE").asString())},
+       {"sequencial_pedido", val("SEQUENCIAL_PEDIDO")}});
+}
+
+bool TF_DigitacaoPedidoDetalhe::ValidaTabelaPreco() {
+  const db::Value v = common::RetornaConfiguracao("UTILIZA_TABELA_PRECO");
+  try {
+    if (v.isNull()) return false;
+    return v.asFloat() == 1;
+  } catch (...) {
+    return false;
+  }
+}
+
+// ------------------------------------------------------------------ show set-up
+
+void TF_DigitacaoPedidoDetalhe::FormShow() {
+  TF_DigitacaoPedido& l = lista();
+  db::Dataset& p = pedido();
+  // The list created hidden by a manifest has not read the company's parameters yet.
+  if (!l.Q_Parametros.active() ||
+      l.Q_Parametros.paramByName("CODIGO_EMPRESA").asFloat() != val("CODIGO_EMPRESA").asFloat()) {
+    l.Q_Parametros.close();
+    l.Q_Parametros.paramByName("CODIGO_EMPRESA").setValue(db::Value(val("CODIGO_EMPRESA").asFloat()));
+    l.Q_Parametros.open();
+  }
+  // 1-4
+  forms::TF_DetailGrid5::FormShow();
+  OnCommit = [this](bool exclusao) {
+    if (exclusao) return;
+    auto it = Rotinas.find(QStringLiteral("gravaObservacoesPedido"));
+    if (it != Rotinas.end() && it->second) it->second(*this);
+    else if (F_DigitacaoPedido && F_DigitacaoPedido->Q_Observacoes.state() == db::DatasetState::Edit)
+      F_DigitacaoPedido->Q_Observacoes.post();
+  };
+  const bool multiTabela = common::RetornaConfiguracao("MULTI_TABELA_APP_PEDIDO").asFloat() == 1;
+  (void)multiTabela;  // the item grid's table columns belong to the item grid set-up
+  l.Q_Observacoes.close();
+  if (l.Q_Observacoes.params().find("SEQUENCIAL_PEDIDO"))
+    l.Q_Observacoes.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
+  l.Q_Observacoes.open();
+  if (!l.Q_Observacoes.isEmpty() && l.Q_Observacoes.state() != db::DatasetState::Edit) l.Q_Observacoes.edit();
+  // 5-6
+  rotina("ValidaIndiceDolar");
+  vExigeInfPedidoCompraXML = 0;
+  vExigeInfQtdeAuxiliar = 0;
+  GravandoPedido = false;
+  permiteFechar = true;
+  exibeMensagem = true;
+  const QString tipoQtde = txt(val("TIPO_QTDE_NEGOCIADA"));
+  const double variacao = val("VARIACAO_UNIDADE_VENDIDA").asFloat();
+  l.vExibirQtdeNegociadaMixProduto = tipoQtde == "P" && variacao == 1;
+  l.vQtdeNegociadaPorItem = tipoQtde == "I" && variacao == 1;
+  // 7
+  if (!inserindo()) {
+    const db::Value uf = db::scalar("Select c.uf from varno_fin.cliente c\nwhere c.codigo_cliente = :p_codigo_cliente",
+                                    {{"p_codigo_cliente", db::Value(DBEdit4->text().toDouble())}});
+    vUf_Cliente = txt(uf);
+    PageControl1->setTabVisible(PageControl1->indexOf(Tab_Exp), vUf_Cliente == "EX");
+  }
+  rotina("configuraAbasCategoria");
+  // 10-11
+  const bool corte = par("CORTE_AUTOMATICO_PEDIDO").asFloat() != 0;
+  btnListaCortesProdutos->setEnabled(corte);
+  btnListaCortesProdutos->setVisible(corte);
+  btnCortarProdutoPedido->setEnabled(corte);
+  btnCortarProdutoPedido->setVisible(corte);
+  PopupMenu5->actions().at(4)->setVisible(corte);
+  PopupMenu5->actions().at(5)->setVisible(corte);
+  const int obsCorpo = static_cast<int>(par("PED_EXIBIR_OBS_CORPO").asInteger());
+  const int obsFat = static_cast<int>(par("PED_EXIBIR_OBS_FATURAMENTO").asInteger());
+  gbObservacaoCorpoNota->setVisible(obsCorpo == 1);
+  gbObservacaoFaturamento->setVisible(obsFat == 1);
+  const int largura = pnObervacao->width() / (obsCorpo + obsFat + 2);
+  for (QGroupBox* g : {gbObservacaoPedido, gbObservacaoExpedicao, gbObservacaoCorpoNota, gbObservacaoFaturamento})
+    g->setFixedWidth(largura);
+  // 12-15
+  const db::Value empresa = val("CODIGO_EMPRESA");
+  vFiltroCategoriaVenda = static_cast<int>(
+      common::RetornaValorCampo("VARNO_VEN.PARAMETROS", "FILTRO_CATEGORIA_PEDIDO", "CODIGO_EMPRESA", "", empresa)
+          .asInteger());
+  vFiltro_digitacao_pedido = txt(
+      common::RetornaValorCampo("VARNO_VEN.PARAMETROS", "FILTRO_DIGITACAO_PEDIDO", "CODIGO_EMPRESA", "", empresa));
+  vCota_Estoque_Segmentar = txt(
+      common::RetornaValorCampo("VARNO_VEN.PARAMETROS", "COTA_ESTOQUE_SEGMENTAR", "CODIGO_EMPRESA", "", empresa));
+  Panel_EquipeVenda->setVisible(vFiltro_digitacao_pedido == "E");
+  FirstTabField = vFiltro_digitacao_pedido == "E" ? static_cast<QWidget*>(dbEquipeVenda) : DBEdit1;
+  limite_itens_pedido = static_cast<int>(common::RetornaConfiguracao("LIMITE_ITENS_PEDIDO").asInteger());
+  pnlNumeroReservado->hide();
+  vUtilizaReplicacaoDados = common::RetornaConfiguracao("UTILIZA_REPLICACAO_DADOS");
+  if (vUtilizaReplicacaoDados.isNull()) vUtilizaReplicacaoDados = db::Value(0);
+  vUtilizaLimiteCreditoRpl = par("UTILIZA_LIMITE_CREDITO_RPL");
+  vcodClienteAntigo = val("CODIGO_ENTIDADE_CLIENTE").asFloat();
+  v_UF_Cliente = txt(val("UF"));
+  pnlOrdem->setVisible(l.vGerarRomaneioPedido == 0);
+  // 16-17
+  modifica_item = inseriu = false;
+  Agente_OK = Cliente_OK = Categoria_OK = TabelaPreco_OK = CondicaoPagamento_OK = EspeciePagamento_OK = Secao_OK =
+      false;
+  NotaDevolucao_Ok = QuantidadePrevista_OK = true;
+  DataEntrega_OK = par("LAYOUT_EXPORTACAO_DADOS").asFloat() != 3;
+  setCampoHabilitado(DBEdit3, B_Categoria, txt(val("SITUACAO")) != "F" && !derivado());
+  Panel_Secao->hide();
+  // 18-21
+  if (editando()) {
+    rotina("Visualiza_Descontos");
+    vExigeInfQtdeAuxiliar = static_cast<int>(val("INFORMAR_QTDE_AUX_MOV_ESTOQUE").asInteger());
+    rotina("exibeNumeracaoReservada");
+    Q_Cliente.close();
+    Q_Cliente.paramByName("CODIGO_ENTIDADE").setValue(val("CODIGO_ENTIDADE_CLIENTE"));
+    Q_Cliente.paramByName("CODIGO_EMPRESA").setValue(empresa);
+    Q_Cliente.open();
+    Label20->setText(txt(Q_Cliente.fieldByName("TIPO_LIMITE_PEDIDO").value()) == "D"
+                         ? QStringLiteral("Limite p/ Dia")
+                         : QStringLiteral("Limite p/ Pedido"));
+    rotina("exibeLimitesRede");
+  } else {
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), false);
+    PageControl1->setTabVisible(PageControl1->indexOf(tabRemessaContaOrdem), false);
+  }
+  abreLocalEntrega();
+  vExecutouAtualizacaoLimiteCredCliente = false;
+  rotina("atualizaCreditoCliente");
+  Q_Item_Pedido.close();
+  Q_Item_Pedido.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
+  Q_Item_Pedido.open();
+  Q_Peso.close();
+  Q_Peso.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
+  Q_Peso.open();
+  sair = false;
+  // 22-25
+  if (editando()) {
+    const bool tem = db::withQuery([&](db::Query& q) {
+      q.sql().setText(kEspeciesCliente);
+      q.paramByName("CLIENTE").setValue(val("CODIGO_CLIENTE"));
+      q.paramByName("SEQUENCIAL_CONDICAO_PAGAMENTO").setValue(val("SEQUENCIAL_CONDICAO_PAGAMENTO").asFloat());
+      q.open();
+      return !q.isEmpty();
+    });
+    especie_pagamento_cliente = tem ? 1 : 0;
+  }
+  CheckBox1->setChecked(!val("DATA_ENTREGA").isNull());
+  habilitaDataEntrega();
+  btnHabilitaPedido->setEnabled(txt(val("SITUACAO_SINTEGRA")) == "N");
+  txtSituacaoConsultaSefaz->setText(txt(val("DESCRICAO_SITUACAO_SINTEGRA")));
+  bool frete = par("UTILIZA_FRETE_PEDIDO").asFloat() == 1;
+  if (frete)
+    frete = db::scalar("SELECT NVL(VISUALIZA_FRETE_PEDIDO, 0) FROM VARNO_RH.FUNCIONARIO WHERE USERNAME = USER")
+                .asFloat() == 1;
+  chkCobrarFrete->setVisible(frete);
+  lblValorFrete->setVisible(frete);
+  edtValorFrete->setVisible(frete);
+  // 26: item buttons
+  const QString calculo = txt(common::RetornaConfiguracao("CALCULO_FATURAMENTO"));
+  if (calculo != "METODO_C") {
+    const QString o = origem();
+    const bool faturado = txt(val("SITUACAO_PED")) == "Faturado";
+    const bool refaturado = val("PEDIDO_REFATURADO").asFloat() == 1;
+    const bool expedido = Q_Item_Pedido.active() && !Q_Item_Pedido.isEmpty() && Q_Item_Pedido.findField("EXPEDIDO")
+                              ? Q_Item_Pedido.fieldByName("EXPEDIDO").asFloat() > 0
+                              : false;
+    auto abertoCA = [&] {
+      B_Adiciona->setEnabled(true);
+      B_Altera->setEnabled(true);
+      B_Exclui->setEnabled(!expedido);
+    };
+    if (txt(common::RetornaConfiguracao("FORMA_FATURAMENTO")) == "R") {
+      if (o == "BO" && !faturado) {
+        B_Adiciona->setEnabled(false);
+        B_Altera->setEnabled(true);
+        B_Exclui->setEnabled(true);
+      } else if (val("NUMERO_LACRE").isNull() && o == "CA") {
+        abertoCA();
+      } else if (val("MODO_EMBARQUE").asFloat() <= 0 || faturado || refaturado) {
+        B_Adiciona->setEnabled(false);
+        B_Exclui->setEnabled(false);
+      } else {
+        abertoCA();
+      }
+    } else {
+      if (txt(val("CONDICAO_PEDIDO")) == "FATURADO" || (refaturado && o != "BO")) {
+        B_Adiciona->setEnabled(false);
+        B_Exclui->setEnabled(false);
+      } else if (o == "CA") {
+        abertoCA();
+      } else if (o == "BO") {
+        B_Adiciona->setEnabled(false);
+        B_Altera->setEnabled(true);
+        B_Exclui->setEnabled(true);
+      } else {
+        B_Adiciona->setEnabled(false);
+        B_Exclui->setEnabled(false);
+      }
+    }
+  }
+  // 27: the user's agent row
+  const QString condicao = txt(val("CONDICAO_PEDIDO"));
+  const bool fechadaOuCancelada =
+      condicao == "FATURADO" || condicao == "CANCELADO" || val("PEDIDO_REFATURADO").asFloat() == 1;
+  struct Agente {
+    db::Value entidade, representante, tipo, fantasia, vendaPadrao;
+  };
+  const std::optional<Agente> ag = db::withQuery([](db::Query& q) -> std::optional<Agente> {
+    q.sql().setText(
+        "SELECT e.codigo_entidade, r.codigo_representante, r.tipo_agente, e.fantasia, r.venda_padrao\n"
+        "  FROM VARNO_FIN.REPRESENTANTE r, VARNO_VEN.ENTIDADE e, VARNO_RH.FUNCIONARIO f\n"
+        " WHERE r.id_entidade = e.id_entidade\n"
+        "   AND f.id_entidade = e.id_entidade\n"
+        "   AND f.username = USER");
+    q.open();
+    if (q.isEmpty()) return std::nullopt;
+    return Agente{q.field(0).value(), q.field(1).value(), q.field(2).value(), q.field(3).value(), q.field(4).value()};
+  });
+  vRepresentanteDigitando = ag.has_value();
+  vCodigoRepresentanteConectado = 0;
+  vTipoRepresentante.clear();
+  const bool porEquipe = vFiltro_digitacao_pedido == "E";
+  if (ag) {
+    vCodigoRepresentanteConectado = ag->entidade.asFloat();
+    vTipoRepresentante = txt(ag->tipo);
+    if (inserindo()) {
+      setVal("CODIGO_ENTIDADE_REPRESENTANTE", ag->entidade);
+      setVal("CODIGO_REPRESENTANTE", ag->representante);
+      setVal("NOME_FANTASIA_REPRESENTANTE", ag->fantasia);
+      setVal("FORMA_PEDIDO", ag->vendaPadrao);
+      if (txt(val("CODIGO_EQUIPE_VENDA")).isEmpty() && porEquipe) {
+        setVal("CODIGO_EQUIPE_VENDA", db::Value(equipeVendaUsuario(*this, ag->representante.asFloat()).toStdString()));
+        rotina("dbEquipeVendaExit");
+      }
+    }
+    if (porEquipe && !fechadaOuCancelada) {
+      const bool sg = vTipoRepresentante == "S" || vTipoRepresentante == "G";
+      DBEdit1->setReadOnly(!sg);
+      setCampoHabilitado(nullptr, b_representante, sg);
+    }
+  } else {
+    if (inserindo()) {
+      setVal("CODIGO_ENTIDADE_REPRESENTANTE", db::Value());
+      setVal("NOME_FANTASIA_REPRESENTANTE", db::Value(""));
+      setVal("CODIGO_REPRESENTANTE", db::Value());
+      setVal("FORMA_PEDIDO", db::Value(""));
+    }
+    if (!fechadaOuCancelada) {
+      DBEdit1->setReadOnly(false);
+      b_representante->setEnabled(true);
+    }
+  }
+  // 28-31
+  PageControl1->setTabVisible(PageControl1->indexOf(TabFretes), true);
+  if (editando()) {
+    setCampoHabilitado(DBEdit1, b_representante, false);
+    setCampoHabilitado(DBEdit4, B_Cliente, false);
+  } else {
+    setCampoHabilitado(DBEdit1, nullptr, true);
+    b_representante->setEnabled(!(porEquipe && vRepresentanteDigitando) || vTipoRepresentante == "S" ||
+                                vTipoRepresentante == "G");
+    setCampoHabilitado(DBEdit4, B_Cliente, true);
+  }
+  B_Altera->setEnabled(true);
+  const bool bo = origem() == "BO";
+  gbAdicionaItensBO->setVisible(bo);
+  PopupMenu5->actions().at(7)->setVisible(bo);
+  PopupMenu5->actions().at(8)->setVisible(bo);
+  forms::HabilitaComponentes(gbAdicionaItensBO,
+                             bo && p.isEditing() && txt(val("SITUACAO_PED")) != "Faturado");
+  // 32-34
+  try {
+    gbConsultaSefaz->setVisible(ativaConsultaSEFAZ(val("SEQUENCIAL_CATEGORIA_PEDIDO").asFloat()));
+  } catch (...) {
+    gbConsultaSefaz->setVisible(false);
+  }
+  rotina("ajustaPainelSituacaoCliente");
+  if (Q_Item_Pedido.active()) Q_Item_Pedido.first();
+  v_codigo_pais_empresa = common::RetornaConfiguracao("CODIGO_PAIS_EMPRESA").asFloat();
+  v_total_itens_nota = common::RetornaConfiguracao("TOTAL_ITENS_NOTA").asFloat();
+  if (editando() && !val("NOTA_DEVOLUCAO").isNull()) {
+    pnlNotaDevolucao->show();
+    NotaDevolucao_Ok = false;
+  } else {
+    pnlNotaDevolucao->hide();
+    NotaDevolucao_Ok = true;
+  }
+  // 35: view only
+  if (VisualizaPedido || origem() == "CO") {
+    B_Sair->setEnabled(true);
+    Novo1->setEnabled(false);
+    Grava1->setEnabled(false);
+    Adiciona2->setEnabled(false);
+    Exclui2->setEnabled(false);
+  }
+  rotina("verificaOrdemTransferencia");
+  rotina("bloqueiaPedidoOrdemTransferencia");
+  rotina("atualizaBotaoFechar");
+  // 37-40
+  vPERMITE_LIBERAR_PRECO_VENDA =
+      db::scalar("SELECT NVL(PERMITE_LIBERAR_PRECO_VENDA,0) FROM VARNO_RH.FUNCIONARIO WHERE USERNAME = :USUARIO",
+                 {{"USUARIO", db::Value(common::RetornaUsuario())}})
+          .asFloat() == 1;
+  btnLiberarPrecoVenda->setEnabled(B_FecharPedido->text() == "&Fechar" && !derivado());
+  btnLiberarPrecoVenda->setVisible(vPERMITE_LIBERAR_PRECO_VENDA);
+  rotina("atualizaPrecoMinimoItens");
+  if (val("DISTRIBUICAO_REDE").asFloat() == 1) {
+    Q_ItemDistribuicaoRede.close();
+    Q_ItemDistribuicaoRede.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
+    Q_ItemDistribuicaoRede.open();
+    PageControl1->setTabVisible(PageControl1->indexOf(tabDistribuicaoRede), true);
+  } else {
+    PageControl1->setTabVisible(PageControl1->indexOf(tabDistribuicaoRede), false);
+  }
+  // 41
+  aplicaSituacaoPedido();
+  atualizaCorSituacaoPedido();
+  buscaModalidadeFretePadrao();
+  dblkModalidadeFreteCloseUp();
+  ajustaAlturaCabecalho();
+  // 42
+  Q_ValidaBotaoSolicitaCredito.close();
+  Q_ValidaBotaoSolicitaCredito.paramByName("CODIGO_EMPRESA").setValue(common::RetornaEmpresa());
+  Q_ValidaBotaoSolicitaCredito.open();
+  const bool podeSolicitar = !Q_ValidaBotaoSolicitaCredito.isEmpty() &&
+                             Q_ValidaBotaoSolicitaCredito.fieldByName("SOLICITAR_CREDITO").asFloat() == 1;
+  B_SolicitaCredito->setEnabled(podeSolicitar);
+  B_SolicitaCredito->setToolTip(podeSolicitar
+                                    ? QString::fromUtf8("Criar Solicitação de Crédito")
+                                    : QString::fromUtf8("Você não possui permissão para Solicitar Crédito!"));
+  B_SolicitaCredito->setVisible(!Q_ValidaBotaoSolicitaCredito.isEmpty() &&
+                                Q_ValidaBotaoSolicitaCredito.fieldByName("ATIVAR_CONTROLE_ANALI_CREDITO").asFloat() ==
+                                    1);
+  // 43-48
+  if (par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() == 1) setCampoHabilitado(DBEdit11, B_EspeciePagamento, false);
+  if (pedidoDerivadoSemNotaAutorizada()) {
+    DBEdit12->setReadOnly(false);
+    DBEdit12->setEnabled(true);
+  }
+  if (PageControl1->isTabVisible(PageControl1->indexOf(Tab_LocalEntrega))) PageControl1->setCurrentWidget(Tab_LocalEntrega);
+  PageControl1->setCurrentWidget(Tab_Produto);
+  pnlSituacaoPagamento->setVisible(txt(val("TIPO_ESPECIE_COBRANCA")) == "CT");
+  rotina("ajustaPainelSituacaoCliente");
+  vValidarCotaEstoqueComercial = val("UTILIZA_COTA_ESTOQUE").asFloat() == 1;
+  PgC_LocalEntrega->setCurrentWidget(TbS_Local);
+  PgC_LocalEntrega->setTabVisible(PgC_LocalEntrega->indexOf(TbS_HistoricoReentrega), false);
+  if (val("REENTREGA").asFloat() == 1) {
+    Q_HistoricoReentrega.close();
+    Q_HistoricoReentrega.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
+    Q_HistoricoReentrega.open();
+    if (!Q_HistoricoReentrega.isEmpty()) {
+      PgC_LocalEntrega->setTabVisible(PgC_LocalEntrega->indexOf(TbS_HistoricoReentrega), true);
+      cxGrid_HistoricoReentrega->setEnabled(true);
+    }
+  }
+}
+
+void TF_DigitacaoPedidoDetalhe::abreLocalEntrega() {
+  const bool principal = val("SEQUENCIAL_LOCAL_ENTREGA").isNull();
+  Q_LocalEntrega.close();
+  Q_LocalEntrega.paramByName("CODIGO_CLIENTE").setValue(val("CODIGO_CLIENTE"));
+  Q_LocalEntrega.paramByName("SEQUENCIAL_LOCAL_ENTREGA").setValue(db::Value(0));
+  Q_LocalEntrega.paramByName("LOCAL_ENTREGA").setValue(db::Value(principal ? 0 : 1));
+  Q_LocalEntrega.open();
+  check_enderecoprincipal->setChecked(principal);
+  check_outro->setChecked(!principal);
+  const bool tem = !Q_LocalEntrega.isEmpty();
+  auto campo = [&](const char* n) { return tem ? txt(Q_LocalEntrega.fieldByName(n).value()) : QString(); };
+  lb_bairro_local_entrega->setText(campo("BAIRRO_LOCAL_ENTREGA"));
+  lb_cidade_local_entrega->setText(campo("CIDADE_LOCAL_ENTREGA"));
+  lb_cep_local_entrega->setText(campo("CEP_LOCAL_ENTREGA"));
+  lb_uf_local_entrega->setText(campo("UF_LOCAL_ENTREGA"));
+}
+
+// ------------------------------------------------------------------ state
+
+void TF_DigitacaoPedidoDetalhe::habilitaTudo(bool on) {
+  forms::HabilitaComponentes(this, on);
+  // the walker does not go into tab pages
+  for (QTabWidget* pc : {PageControl1, PgC_LocalEntrega})
+    for (int i = 0; i < pc->count(); ++i) forms::HabilitaComponentes(pc->widget(i), on);
+}
+
+void TF_DigitacaoPedidoDetalhe::somenteLeituraTotal() {
+  habilitaTudo(false);
+  B_Sair->setEnabled(true);
+  btnSituacaoPagamento->setEnabled(true);
+}
+
+void TF_DigitacaoPedidoDetalhe::aplicaSituacaoPedido() {
+  try {
+    const QString o = origem();
+    if (o != "CA" && o != "BO") {
+      somenteLeituraTotal();
+      return;
+    }
+    const QString condicao = txt(val("CONDICAO_PEDIDO"));
+    const bool fechado = val("FECHADO").asFloat() == 1;
+    const bool distribuicao = val("DISTRIBUICAO_REDE").asFloat() == 1;
+    if (!fechado && condicao != "FATURADO" && condicao != "CANCELADO" &&
+        (val("PEDIDO_REFATURADO").asFloat() != 1 || o == "BO")) {
+      B_FecharPedido->setText(QStringLiteral("&Fechar"));
+      if (!derivado()) {
+        habilitaTudo(true);
+        // an existing order keeps its agent and customer
+        if (editando()) {
+          setCampoHabilitado(DBEdit1, b_representante, false);
+          setCampoHabilitado(DBEdit4, B_Cliente, false);
+        }
+      }
+      if (derivado()) ckbDistribuicaoRede->setEnabled(false);
+      else
+        ckbDistribuicaoRede->setEnabled(!Q_Cliente.active() ||
+                                        !Q_Cliente.fieldByName("CGC_MATRIZ").isNull());
+      setCampoHabilitado(DBEdit9, b_secao, inserindo());
+      setCampoHabilitado(DBEdit5, B_TabelaPreco, val("TABELA_CLIENTE").isNull() && inserindo());
+      rotina("HabilitaCondicaoPagamento");
+      const bool temItens = Q_Item_Pedido.active() && !Q_Item_Pedido.isEmpty();
+      setCampoHabilitado(DBEdit5, B_TabelaPreco, !temItens);
+      if (distribuicao) cxGridDistribuicaoRede->setEnabled(true);
+    } else {
+      if (fechado) {
+        B_FecharPedido->setText(QStringLiteral("&Reabrir"));
+        habilitaTudo(false);
+        cxGridItens->setEnabled(true);
+        btnSituacaoPagamento->setEnabled(true);
+      }
+      B_Sair->setEnabled(true);
+      if (condicao == "CANCELADO" && !distribuicao) B_FecharPedido->setEnabled(false);
+      else B_FecharPedido->setEnabled(condicao != "FATURADO");
+      exibeMensagem = false;
+      const bool denegada = db::scalar(
+                                "SELECT COUNT(1) FROM VARNO_MAT.NOTA_SAIDA NS, VARNO_NFE.NOTA_FISCAL NF\n"
+                                " WHERE NS.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
+                                "   AND NF.SEQUENCIAL_NOTA = NS.SEQUENCIAL_NOTA\n"
+                                "   AND NF.SITUACAO = 'D'",
+                                {{"SEQUENCIAL_PEDIDO", val("SEQUENCIAL_PEDIDO")}})
+                                .asFloat() > 0;
+      if (denegada) {
+        DBMemo5->setReadOnly(false);
+        DBMemo5->setEnabled(true);
+        B_Grava->setEnabled(true);
+        exibeMensagem = true;
+      }
+      if (distribuicao) cxGridDistribuicaoRede->setEnabled(false);
+      rotina("Q_Item_PedidoAfterScroll");
+    }
+    // 4: collection species
+    if (!val("ID_ESPECIE_COBRANCA").isNull() && val("FECHADO").asFloat() == 0) {
+      contaEspeciesCliente();
+      if (especie_pagamento_cliente != 1 && !derivado())
+        setCampoHabilitado(DBEdit11, B_EspeciePagamento, par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() == 0);
+      else
+        setCampoHabilitado(DBEdit11, B_EspeciePagamento, false);
+    }
+    // 5: derived order
+    if (derivado()) {
+      B_FecharPedido->setEnabled(false);
+      if (condicao != "FATURADO") {
+        CheckBox1->setChecked(!val("DATA_ENTREGA").isNull());
+        pnlDataEntrega->setEnabled(true);
+        CheckBox1->setEnabled(true);
+        OstrelDBDateTimeEdit1->setEnabled(true);
+      }
+    }
+  } catch (const ui::Abort&) {
+  } catch (const std::exception&) {
+    // the state pass reports nothing: the controls stay as they were
+  }
+}
+
+void TF_DigitacaoPedidoDetalhe::contaEspeciesCliente() {
+  especie_pagamento_cliente = static_cast<int>(
+      db::scalar("SELECT COUNT(DISTINCT EC.ID_ESPECIE_COBRANCA) FROM VARNO_FIN.ESPECIE_COBRANCA_CLIENTE EC\n"
+                 " WHERE EC.CODIGO_CLIENTE = :CLIENTE\n"
+                 "   AND VARNO_FIN.PKG_ESPECIE_COBRANCA.ESPECIE_COBRANCA_PERMITIDA(EC.ID_ESPECIE_COBRANCA, "
+                 ":SEQUENCIAL_CONDICAO_PAGAMENTO) = 1",
+                 {{"CLIENTE", val("CODIGO_CLIENTE")},
+                  {"SEQUENCIAL_CONDICAO_PAGAMENTO", db::Value(val("SEQUENCIAL_CONDICAO_PAGAMENTO").asFloat())}})
+          .asInteger());
+}
+
+void TF_DigitacaoPedidoDetalhe::atualizaSituacao() {
+  Q_BuscaSituacao.close();
+  Q_BuscaSituacao.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
+  Q_BuscaSituacao.open();
+  if (pedido().isEditing() && !Q_BuscaSituacao.isEmpty()) {
+    setVal("SITUACAO_PED", Q_BuscaSituacao.fieldByName("SITUACAO_PED").value());
+    setVal("CONDICAO_PEDIDO", Q_BuscaSituacao.fieldByName("CONDICAO_PEDIDO").value());
+  }
+  atualizaCorSituacaoPedido();
+  aplicaSituacaoPedido();
+}
+
+void TF_DigitacaoPedidoDetalhe::atualizaCorSituacaoPedido() {
+  if (auto cor = CorSituacaoPedido(txt(val("SITUACAO_PED")))) {
+    QPalette p = txtSituacaoPedido->palette();
+    p.setColor(QPalette::WindowText, *cor);
+    txtSituacaoPedido->setPalette(p);
+  }
+}
+
+bool TF_DigitacaoPedidoDetalhe::ativaConsultaSEFAZ(double categoriaPedido) {
+  if (categoriaPedido == 0) return true;
+  return db::scalar("SELECT NVL(CONSULTA_SIT_CLIENTE_SEFAZ, 1) FROM VARNO_VEN.CATEGORIA_PEDIDO\n"
+                    " WHERE SEQUENCIAL_CATEGORIA_PEDIDO = :CATEGORIA",
+                    {{"CATEGORIA", db::Value(categoriaPedido)}})
+             .asFloat() == 1;
+}
+
+double TF_DigitacaoPedidoDetalhe::buscaEspecieCobrancaPadrao(double codigoEmpresa, double codigoCliente,
+                                                             double codigoCategoria, double sequencialCondicao) {
+  double r = db::withQuery([&](db::Query& q) {
+    q.sql().setText(kEspeciesCliente);
+    q.paramByName("CLIENTE").setValue(codigoCliente);
+    q.paramByName("SEQUENCIAL_CONDICAO_PAGAMENTO").setValue(sequencialCondicao);
+    q.open();
+    return q.isEmpty() ? 0.0 : q.fieldByName("ID_ESPECIE_COBRANCA").asFloat();
+  });
+  if (r == 0)
+    r = db::scalar(
+            "SELECT NVL(ID_ESPECIE_COBRANCA, 0) FROM\n"
+            " (SELECT P.ID_ESPECIE_COBRANCA FROM VARNO_VEN.PEDIDO P\n"
+            "   WHERE P.CODIGO_CLIENTE = :CLIENTE AND P.SITUACAO = 'F'\n"
+            "     AND P.SEQUENCIAL_CATEGORIA_PEDIDO = :CATEGORIA AND P.CODIGO_EMPRESA = :EMPRESA\n"
+            "   ORDER BY P.DATA_CRIACAO DESC)\n"
+            " WHERE ROWNUM = 1",
+            {{"CLIENTE", db::Value(codigoCliente)},
+             {"CATEGORIA", db::Value(codigoCategoria)},
+             {"EMPRESA", db::Value(codigoEmpresa)}})
+            .asFloat();
+  if (r == 0) r = par("ID_ESPECIE_COBRANCA_PADRAO").asFloat();
+  return r;
+}
+
+bool TF_DigitacaoPedidoDetalhe::pedidoDerivadoSemNotaAutorizada() {
+  if (!derivado()) return false;
+  return db::scalar("SELECT COUNT(1) FROM VARNO_MAT.NOTA_SAIDA NS, VARNO_NFE.NOTA_FISCAL NF\n"
+                    " WHERE NS.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
+                    "   AND NF.SEQUENCIAL_NOTA = NS.SEQUENCIAL_NOTA\n"
+                    "   AND NF.TIPO_DOCUMENTO = 1 AND NF.SITUACAO = 'A'",
+                    {{"SEQUENCIAL_PEDIDO", val("SEQUENCIAL_PEDIDO")}})
+             .asFloat() == 0;
+}
+
+// ------------------------------------------------------------------ freight
+
+void TF_DigitacaoPedidoDetalhe::buscaModalidadeFretePadrao() {
+  Q_ModalidadePadrao.close();
+  Q_ModalidadePadrao.paramByName("CODIGO_CLIENTE").setValue(val("CODIGO_CLIENTE"));
+  Q_ModalidadePadrao.paramByName("CODIGO_EMPRESA").setValue(val("CODIGO_EMPRESA"));
+  Q_ModalidadePadrao.open();
+  dblkModalidadeFrete->reloadList();
+  if (Q_ModalidadePadrao.isEmpty() || !inserindo()) return;
+  Q_ModalidadePadrao.first();
+  setVal("CODIGO_MODALIDADE_FRETE", Q_ModalidadePadrao.fieldByName("CODIGO_MODALIDADE_FRETE").value());
+  dblkModalidadeFreteCloseUp();
+  if (!(!chkCobrarFrete->isEnabled() && !chkCobrarFrete->canModify()))
+    setVal("COBRAR_FRETE_VENDA",
+           db::Value(Q_ModalidadePadrao.fieldByName("COBRAR_FRETE_VENDA").asFloat() == 1 ? 1 : 0));
+}
+
+void TF_DigitacaoPedidoDetalhe::dblkModalidadeFreteCloseUp() {
+  const db::Value m = val("CODIGO_MODALIDADE_FRETE");
+  const double mod = m.asFloat();
+  if (!m.isNull() && mod != 0 && mod != 3) {
+    chkCobrarFrete->setChecked(false);
+    if (pedido().isEditing()) setVal("COBRAR_FRETE_VENDA", db::Value(0));
+    chkCobrarFrete->setEnabled(false);
+  } else if (val("FECHADO").asFloat() == 0) {
+    chkCobrarFrete->setEnabled(true);
+  }
+  cxDBCheckBox1PropertiesChange();
+}
+
+void TF_DigitacaoPedidoDetalhe::cxDBCheckBox1PropertiesChange() {
+  QPalette p = edtValorFrete->palette();
+  if (val("COBRAR_FRETE_VENDA").asFloat() != 1) {
+    edtValorFrete->setReadOnly(true);
+    p.setColor(QPalette::Base, palette().color(QPalette::Button));
+    if (pedido().isEditing() && val("VALOR_FRETE").asFloat() > 0) setVal("VALOR_FRETE", db::Value(0));
+  } else if (val("FECHADO").asFloat() == 0) {
+    edtValorFrete->setReadOnly(false);
+    p.setColor(QPalette::Base, Qt::white);
+  }
+  edtValorFrete->setPalette(p);
+}
+
+// ------------------------------------------------------------------ other handlers
+
+void TF_DigitacaoPedidoDetalhe::FormActivate() {
+  forms::TF_DetailGrid5::FormActivate();
+  if (inserindo() || DBEdit11->text().trimmed().isEmpty()) return;
+  if (par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() != 0) return;
+  const double cliente = val("CODIGO_CLIENTE").asFloat();
+  const double especie = DBEdit11->text().toDouble();
+  const bool temEspecies =
+      db::scalar("SELECT COUNT(1) FROM VARNO_FIN.ESPECIE_COBRANCA_CLIENTE WHERE CODIGO_CLIENTE = :CLIENTE",
+                 {{"CLIENTE", db::Value(cliente)}})
+          .asFloat() > 0;
+  bool ok;
+  if (!temEspecies)
+    ok = db::scalar("SELECT COUNT(1) FROM VARNO_FIN.ESPECIE_COBRANCA_REPRES\n"
+                    " WHERE CODIGO_REPRESENTANTE = :REPRESENTANTE AND ID_ESPECIE_COBRANCA = :ESPECIE",
+                    {{"REPRESENTANTE", val("CODIGO_REPRESENTANTE")}, {"ESPECIE", db::Value(especie)}})
+             .asFloat() > 0;
+  else
+    ok = db::scalar("SELECT COUNT(1) FROM VARNO_FIN.ESPECIE_COBRANCA_CLIENTE\n"
+                    " WHERE CODIGO_CLIENTE = :CLIENTE AND ID_ESPECIE_COBRANCA = :ESPECIE",
+                    {{"CLIENTE", db::Value(cliente)}, {"ESPECIE", db::Value(especie)}})
+             .asFloat() > 0;
+  if (ok || origem() == "CO") return;  // a view-only order is never corrected here
+  ui::prompts().error(QString::fromUtf8("Essa Espécie Cobrança não é autorizada para este Cliente!"));
+  setCampoHabilitado(DBEdit11, B_EspeciePagamento, true);
+  DBEdit11->setReadOnly(false);
+  DBEdit11->setFocus();
+  throw ui::Abort();
+}
+
+void TF_DigitacaoPedidoDetalhe::FormCloseQuery(bool& canClose) {
+  sair = true;
+  GravandoPedido = true;
+  if (val("FECHADO").asFloat() == 1 || origem() == "CO") {
+    canClose = origem() == "CO" || permiteFechar;
+    return;
+  }
+  rotina("validaValorMinimoEspecie");
+  rotina("validaPedidoCliente");
+  if (origem() == "BO" && Q_Item_Pedido.active()) {
+    if (Q_Item_Pedido.isEditing()) Q_Item_Pedido.cancel();
+    for (Q_Item_Pedido.first(); !Q_Item_Pedido.eof(); Q_Item_Pedido.next()) {
+      if (Q_Item_Pedido.fieldByName("VALOR_UNITARIO").asFloat() > 0) continue;
+      if (ui::prompts().message(ui::MsgKind::Confirmation,
+                                QString::fromUtf8("Há produto(s) com valor unitário zerado! Se abandonar a tela seu "
+                                                  "pedido será excluído. Deseja continuar?"),
+                                ui::MsgButtons::YesNo) != ui::mrYes) {
+        canClose = false;
+        return;
+      }
+      const db::Value chave = val("SEQUENCIAL_PEDIDO");
+      db::exec(
+          "BEGIN\n"
+          "  DELETE FROM VARNO_VEN.BOLETIM_PEDIDO_REFATURADO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO;\n"
+          "  DELETE FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO;\n"
+          "  DELETE FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO;\n"
+          "  COMMIT;\n"
+          "END;",
+          {{"SEQUENCIAL_PEDIDO", chave}});
+      exibeMensagem = false;
+      break;
+    }
+  }
+  canClose = permiteFechar;
+}
+
+void TF_DigitacaoPedidoDetalhe::PageControl1Change() {
+  const bool semFaturamento = val("DATA_FATURAMENTO").isNull();
+  DBMemo5->setEnabled(semFaturamento);
+  DBMemo2->setEnabled(semFaturamento);
+  QWidget* atual = PageControl1->currentWidget();
+  if (atual == tabDistribuicaoRede) {
+    rotina("montaGridDistribuicaoRede");
+  } else if (atual == tabComissao) {
+    Q_ItemComissao.close();
+    Q_ItemComissao.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
+    Q_ItemComissao.open();
+  }
+}
+
+void TF_DigitacaoPedidoDetalhe::Q_CategoriaAfterOpen(db::Dataset& d) {
+  const bool tem = !d.isEmpty();
+  vExigeInfQtdeAuxiliar = tem && F_DigitacaoPedido && F_DigitacaoPedido->vCalculoFaturamento == "METODO_M"
+                              ? static_cast<int>(d.fieldByName("INFORMAR_QTDE_AUX_MOV_ESTOQUE").asInteger())
+                              : 0;
+  vValidarCotaEstoqueComercial = tem && d.fieldByName("UTILIZA_COTA_ESTOQUE").asFloat() == 1;
+}
+
+void TF_DigitacaoPedidoDetalhe::Q_ItemComissaoAfterOpen(db::Dataset& d) {
+  for (const char* n : {"VALOR_BASE", "ALIQUOTA_COMISSAO", "VALOR_COMISSAO"})
+    if (db::Field* f = d.findField(n)) f->setDisplayFormat("###,###0.00");
+}
+
+void TF_DigitacaoPedidoDetalhe::ajustaAlturaCabecalho() {
+  int h = 0;
+  for (QWidget* w : {static_cast<QWidget*>(Panel4), static_cast<QWidget*>(pnlNotaDevolucao),
+                     static_cast<QWidget*>(pnlDataEntrega)})
+    if (!w->isHidden()) h += w->sizeHint().height();
+  if (!gbConsultaSefaz->isHidden()) h = std::max(h, 170);
+  Panel_Categoria_Tabela_Condi_Esp->setMinimumHeight(h);
+  QCoreApplication::processEvents();
+}
+
+// ------------------------------------------------------------------ field rules
+
+void TF_DigitacaoPedidoDetalhe::avancaSeCompleto() {
+  if (!inserindo()) return;
+  if (!(Agente_OK && Cliente_OK && Categoria_OK && TabelaPreco_OK && CondicaoPagamento_OK && EspeciePagamento_OK &&
+        NotaDevolucao_Ok && QuantidadePrevista_OK && DataEntrega_OK))
+    return;
+  B_Adiciona->click();
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit11Exit() {
+  db::Dataset& p = pedido();
+  if (DBEdit11->text().trimmed().isEmpty()) {
+    if (p.isEditing()) {
+      setVal("DESCRICAO_ESPECIE_COBRANCA", db::Value(""));
+      setVal("TIPO_ESPECIE_COBRANCA", db::Value(""));
+      setVal("DESCR_VALOR_MIN_PARCELA", db::Value(""));
+    }
+    return;
+  }
+  const db::Value especie = val("ID_ESPECIE_COBRANCA");
+  if (especie.isNull() || especie.asFloat() == 0 || !forms::DadosAlterados(&p)) return;
+  const double condicao = val("SEQUENCIAL_CONDICAO_PAGAMENTO").asFloat();
+  if (condicao > 0) {
+    const auto r = common::RetornaRegistro(
+        "VARNO_FIN.ESPECIE_COBRANCA", "DESCRICAO, TIPO, VALIDA_MINIMO_PARCELAS, VALOR_MINIMO_PARCELA",
+        "ID_ESPECIE_COBRANCA",
+        "VARNO_FIN.PKG_ESPECIE_COBRANCA.ESPECIE_COBRANCA_PERMITIDA(ID_ESPECIE_COBRANCA, " +
+            QString::number(condicao, 'f', 0).toStdString() + ") = 1",
+        especie);
+    if (!r) {
+      setVal("DESCRICAO_ESPECIE_COBRANCA", db::Value(""));
+      setVal("DESCR_VALOR_MIN_PARCELA", db::Value(""));
+      avisa(ui::MsgKind::Warning,
+            QString::fromUtf8("Essa Espécie Cobrança não localizada ou não permitida para a Condição de Pagamento!"));
+    }
+    const db::Params& reg = *r;
+    setVal("DESCRICAO_ESPECIE_COBRANCA", reg.byName("DESCRICAO").value());
+    setVal("TIPO_ESPECIE_COBRANCA", reg.byName("TIPO").value());
+    if (reg.byName("VALIDA_MINIMO_PARCELAS").asString() == "1")
+      setVal("DESCR_VALOR_MIN_PARCELA",
+             db::Value(QLocale(QLocale::Portuguese, QLocale::Brazil)
+                           .toString(reg.byName("VALOR_MINIMO_PARCELA").asFloat(), 'f', 2)
+                           .toStdString()));
+    else
+      setVal("DESCR_VALOR_MIN_PARCELA", db::Value(std::string("Não há")));
+  }
+  if (par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() == 0) {
+    if (especie_pagamento_cliente != 0) {
+      if (db::scalar("SELECT COUNT(1) FROM VARNO_FIN.ESPECIE_COBRANCA_CLIENTE\n"
+                     " WHERE ID_ESPECIE_COBRANCA = :ID_ESPECIE_COBRANCA AND CODIGO_CLIENTE = :CLIENTE",
+                     {{"ID_ESPECIE_COBRANCA", especie}, {"CLIENTE", val("CODIGO_CLIENTE")}})
+              .asFloat() == 0)
+        avisa(ui::MsgKind::Warning, QString::fromUtf8("Essa Espécie Cobrança não é autorizada para este Cliente!"));
+    } else if (db::scalar("SELECT COUNT(1) FROM VARNO_FIN.ESPECIE_COBRANCA_REPRES\n"
+                          " WHERE ID_ESPECIE_COBRANCA = :ID_ESPECIE_COBRANCA AND CODIGO_REPRESENTANTE = :REPRESENTANTE",
+                          {{"ID_ESPECIE_COBRANCA", especie}, {"REPRESENTANTE", val("CODIGO_REPRESENTANTE")}})
+                   .asFloat() == 0) {
+      avisa(ui::MsgKind::Warning, QString::fromUtf8("Essa Espécie Cobrança não é deste Representante!"));
+    }
+  }
+  EspeciePagamento_OK = true;
+  const bool cartao = txt(val("TIPO_ESPECIE_COBRANCA")) == "CT";
+  pnlSituacaoPagamento->setVisible(cartao);
+  if (cartao && p.isEditing() && val("DESCRICAO_CARTAO_SITUACAO").isNull())
+    setVal("DESCRICAO_CARTAO_SITUACAO", db::Value(std::string("Aguardando geração do link.")));
+  rotina("ajustaPainelSituacaoCliente");
+  avancaSeCompleto();
+  if (podeFocar(CheckBox1)) CheckBox1->setFocus();
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit1Exit() {
+  db::Dataset& p = pedido();
+  const db::Value agente = val("CODIGO_ENTIDADE_REPRESENTANTE");
+  const bool comAgente = !agente.isNull() && agente.asFloat() != 0;
+  if (comAgente && forms::DadosAlterados(&p) && !sair && vFiltro_digitacao_pedido == "E") {
+    const QString equipe = txt(val("CODIGO_EQUIPE_VENDA"));
+    const bool comEquipe = !equipe.isEmpty() && equipe != "0";
+    std::string sql =
+        "SELECT COUNT(1) FROM VARNO_VEN.ENTIDADE e, VARNO_FIN.REPRESENTANTE r, VARNO_VEN.EQUIPE_VENDA_MEMBRO m,\n"
+        "       VARNO_VEN.EQUIPE_VENDA eqp, VARNO_VEN.EQUIPE_VENDA_USUARIO u\n"
+        " WHERE e.codigo_entidade = :codigo_entidade_representante\n"
+        "   AND r.id_entidade = e.id_entidade\n"
+        "   AND m.codigo_representante = r.codigo_representante\n"
+        "   AND eqp.id_equipe_venda = m.id_equipe_venda\n"
+        "   AND u.id_equipe_venda = eqp.id_equipe_venda\n"
+        "   AND u.username = USER";
+    db::ParamValues ps{{"codigo_entidade_representante", agente}};
+    if (comEquipe) {
+      sql += "\n   AND eqp.codigo_equipe_venda = :codigo_equipe_venda";
+      ps.push_back({"codigo_equipe_venda", db::Value(equipe.toStdString())});
+    }
+    if (db::scalar(sql, ps).asFloat() == 0)
+      avisa(ui::MsgKind::Warning,
+            QString::fromUtf8("Este representante não existe ou não está relacionado\rcom a Equipe de Venda informada !"),
+            vRepresentanteDigitando ? nullptr : DBEdit1);
+  }
+  if (comAgente) {
+    Q_Entidade.close();
+    Q_Entidade.paramByName("CODIGO_ENTIDADE").setValue(agente);
+    Q_Entidade.open();
+    const db::Value id = Q_Entidade.isEmpty() ? db::Value() : Q_Entidade.fieldByName("ID_ENTIDADE").value();
+    const db::Value rep =
+        common::RetornaValorCampo("VARNO_FIN.REPRESENTANTE", "CODIGO_REPRESENTANTE", "ID_ENTIDADE", "", id);
+    setVal("CODIGO_REPRESENTANTE", rep);
+    const db::Value fantasia = common::RetornaValorCampo("VARNO_VEN.ENTIDADE", "FANTASIA", "ID_ENTIDADE", "", id);
+    setVal("NOME_FANTASIA_REPRESENTANTE", fantasia.isNull() ? db::Value(std::string()) : fantasia);
+    setVal("FORMA_PEDIDO",
+           db::Value(txt(common::RetornaValorCampo("VARNO_FIN.REPRESENTANTE", "VENDA_PADRAO", "CODIGO_REPRESENTANTE",
+                                                   "", rep))
+                         .toStdString()));
+    if (txt(val("CODIGO_EQUIPE_VENDA")).isEmpty() && vFiltro_digitacao_pedido == "E") {
+      setVal("CODIGO_EQUIPE_VENDA", db::Value(equipeVendaUsuario(*this, rep.asFloat()).toStdString()));
+      rotina("dbEquipeVendaExit");
+    }
+  } else {
+    setVal("CODIGO_REPRESENTANTE", db::Value());
+    setVal("NOME_FANTASIA_REPRESENTANTE", db::Value(std::string()));
+    setVal("FORMA_PEDIDO", db::Value(std::string()));
+  }
+  rotina("Visualiza_Descontos");
+  Agente_OK = Q_Entidade.active() && !Q_Entidade.isEmpty();
+  if (Agente_OK && common::EntidadeAtiva(Q_Entidade.fieldByName("ID_ENTIDADE").asFloat()) == 0)
+    avisa(ui::MsgKind::Error, QString::fromUtf8("Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o "
+                                                "Cadastro de Entidades! "));
+}
+
+// ------------------------------------------------------------------ opening
+
+void AbreDetalhePedido(TF_DigitacaoPedido& lista, bool novo) {
+  TF_DigitacaoPedido* anterior = F_DigitacaoPedido;
+  F_DigitacaoPedido = &lista;
+  auto editor = std::make_unique<TF_DigitacaoPedidoDetalhe>(&lista);
+  F_DigitacaoPedidoDetalhe = editor.get();
+  editor->MainTable = &lista.MainTable;
+  try {
+    if (!lista.MainTable.active()) lista.MainTable.open();
+    if (novo) lista.MainTable.append();
+    else if (!lista.MainTable.isEmpty()) lista.MainTable.edit();
+    editor->showModal();
+  } catch (...) {
+    editor.reset();
+    F_DigitacaoPedido = anterior ? anterior : &lista;
+    throw;
+  }
+  editor.reset();
+  F_DigitacaoPedido = anterior ? anterior : &lista;
+}
+
+void RegistraDetalhePedido() {
+  TF_DigitacaoPedido::AbreAlteracaoPedido = [](TF_DigitacaoPedido& l) { AbreDetalhePedido(l, false); };
+  TF_DigitacaoPedido::AbreNovoPedido = [](TF_DigitacaoPedido& l) { AbreDetalhePedido(l, true); };
+  TF_DigitacaoPedido::ZeraIndicePedido = [] { IndiceDolarPedido = 0; };
+}
+
+}  // namespace varno::orders

@@ -1,0 +1,308 @@
+#pragma once
+// The order editor: one sales order of the order list form's MainTable
+// (F_DigitacaoPedido) with its header fields, tabs and the state that decides
+// what may be touched. An order opened from a manifest (origem "CO") is shown
+// read-only; "CA" (the list itself) and "BO" (re-invoicing) edit it.
+//
+// Item grid routines, price release, credit request and card-payment screens
+// are other screens: the editor reaches them through the replaceable hooks
+// below, which by default do nothing or say the screen is not available.
+#include <QColor>
+#include <QString>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "forms/C_DetailGrid5.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataSource.h"
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+
+namespace varno::ui {
+class DbEdit;
+class DbText;
+class DbMemo;
+class DbCheckBox;
+class DbDateEdit;
+class DbLookupCombo;
+class DataGrid;
+}  // namespace varno::ui
+
+namespace varno::orders {
+
+class TF_DigitacaoPedido;
+
+// Price-index code of the order's price table, shared with the list form and the item routines.
+extern double IndiceDolarPedido;
+
+// Rounds to two decimals, half up on the third decimal (towards zero for negatives).
+double Truncar(double valor);
+
+// Colour of the derived status text; nothing for an unknown status.
+std::optional<QColor> CorSituacaoPedido(const QString& situacao);
+
+class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5 {
+  Q_OBJECT
+ public:
+  explicit TF_DigitacaoPedidoDetalhe(QWidget* parent = nullptr);
+  ~TF_DigitacaoPedidoDetalhe() override;
+
+  // ---- components ----
+  QToolButton* B_FecharPedido = nullptr;
+  QFrame* Panel7 = nullptr;
+  ui::DbText* DBText13 = nullptr;
+  ui::DbText* txtSituacaoPedido = nullptr;
+  QFrame* Panel_Agente_Cliente = nullptr;
+  ui::DbText *DBText17 = nullptr, *DBText14 = nullptr, *DBText15 = nullptr, *dbCriacao = nullptr;
+  QFrame* Panel_Abaixo_DbEdits = nullptr;
+  QFrame* Panel_EquipeVenda = nullptr;
+  ui::DbEdit* dbEquipeVenda = nullptr;
+  ui::DbText* DBText31 = nullptr;
+  QToolButton* b_EquipeVenda = nullptr;
+  QFrame* Panel_AgenteCliente = nullptr;
+  ui::DbEdit* DBEdit1 = nullptr;  // agent
+  ui::DbText* DBText16 = nullptr;
+  QToolButton* b_representante = nullptr;
+  ui::DbEdit* DBEdit4 = nullptr;  // customer
+  ui::DbText* DBText2 = nullptr;
+  QToolButton* B_Cliente = nullptr;
+  QFrame* Panel_Secao = nullptr;
+  ui::DbEdit* DBEdit9 = nullptr;
+  ui::DbText* DBText30 = nullptr;
+  QToolButton* b_secao = nullptr;
+  QFrame* Panel_Categoria_Tabela_Condi_Esp = nullptr;
+  QFrame* Panel4 = nullptr;
+  ui::DbEdit* DBEdit3 = nullptr;  // category
+  ui::DbText* DBText1 = nullptr;
+  QToolButton* B_Categoria = nullptr;
+  ui::DbEdit* DBEdit5 = nullptr;  // price table
+  ui::DbText* DBText3 = nullptr;
+  QToolButton* B_TabelaPreco = nullptr;
+  ui::DbEdit* DBEdit6 = nullptr;  // payment condition
+  ui::DbText* DBText4 = nullptr;
+  QToolButton* B_CondicaoPagamento = nullptr;
+  ui::DbEdit* DBEdit11 = nullptr;  // collection species
+  ui::DbText* DBText5 = nullptr;
+  QToolButton* B_EspeciePagamento = nullptr;
+  QFrame* pnlNotaDevolucao = nullptr;
+  ui::DbEdit* DBNotaDevolucao = nullptr;
+  ui::DbText* DBtDev = nullptr;
+  QToolButton* b_nota_dev = nullptr;
+  QFrame* pnlDataEntrega = nullptr;
+  QCheckBox* CheckBox1 = nullptr;
+  ui::DbDateEdit* OstrelDBDateTimeEdit1 = nullptr;
+
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* Tab_Produto = nullptr;
+  ui::DbDateEdit* cxDBDateEdit1 = nullptr;
+  QGroupBox* gbQtdeNegociadaMixProduto = nullptr;
+  ui::DbEdit* edtQuantidadePrevista = nullptr;
+  ui::DbText* DBText9 = nullptr;
+  QPushButton* btnCalcular = nullptr;
+  ui::DbCheckBox* ckbDistribuicaoRede = nullptr;
+  ui::DataGrid* cxGridItens = nullptr;
+  QPushButton *B_Adiciona = nullptr, *B_Altera = nullptr, *B_Exclui = nullptr;
+  QPushButton *btnListaCortesProdutos = nullptr, *btnCortarProdutoPedido = nullptr, *btnLiberarPrecoVenda = nullptr;
+  QFrame* gbAdicionaItensBO = nullptr;
+  QPushButton *b_Composicao = nullptr, *B_AdicionaItens = nullptr;
+  QLabel* pnlMensagemGrid = nullptr;
+  QWidget* TabSheet1 = nullptr;
+  ui::DbEdit *DBEdit2 = nullptr, *DBEdit7 = nullptr, *DBEdit8 = nullptr;
+  QWidget* Tab_LocalEntrega = nullptr;
+  QFrame* pnlOrdem = nullptr;
+  ui::DbEdit* DBEdit10 = nullptr;
+  QFrame* panelPedidoCliente = nullptr;
+  ui::DbEdit *DBEdit12 = nullptr, *DBEdit16 = nullptr;
+  QFrame* pnlNumeroReservado = nullptr;
+  ui::DbText *dbtnumres = nullptr, *dbEdtSerieRes = nullptr;
+  QTabWidget* PgC_LocalEntrega = nullptr;
+  QWidget *TbS_Local = nullptr, *TbS_HistoricoReentrega = nullptr;
+  QLabel *lb_bairro_local_entrega = nullptr, *lb_cidade_local_entrega = nullptr, *lb_cep_local_entrega = nullptr,
+         *lb_uf_local_entrega = nullptr;
+  ui::DbLookupCombo* DBLookupComboBox2 = nullptr;
+  QCheckBox *check_enderecoprincipal = nullptr, *check_outro = nullptr;
+  ui::DataGrid* cxGrid_HistoricoReentrega = nullptr;
+  QWidget* TabFretes = nullptr;
+  ui::DbLookupCombo* dblkModalidadeFrete = nullptr;
+  ui::DbCheckBox* chkCobrarFrete = nullptr;
+  QLabel* lblValorFrete = nullptr;
+  ui::DbEdit* edtValorFrete = nullptr;
+  QWidget* Tab_Exp = nullptr;
+  ui::DbEdit* DBEdit14 = nullptr;
+  ui::DbText* DBText7 = nullptr;
+  QToolButton* b_porto = nullptr;
+  QWidget* tabRemessaContaOrdem = nullptr;
+  ui::DbEdit* DBEdit15 = nullptr;
+  ui::DbText* DBText8 = nullptr;
+  QToolButton* SpeedButton4 = nullptr;
+  ui::DbMemo* DBMemo6 = nullptr;
+  QWidget* tabDistribuicaoRede = nullptr;
+  QPushButton* btnDestinos = nullptr;
+  ui::DataGrid* cxGridDistribuicaoRede = nullptr;
+  QWidget* tabComissao = nullptr;
+  ui::DataGrid* cxGridComissao = nullptr;
+
+  QGroupBox* gbSituacaoCliente = nullptr;
+  QLabel* Label20 = nullptr;
+  QPushButton* B_SolicitaCredito = nullptr;
+  QFrame* pnlSituacaoPagamento = nullptr;
+  QPushButton* btnSituacaoPagamento = nullptr;
+  QPushButton* btnAtualizaLimiteCredito = nullptr;
+  QGroupBox* gbConsultaSefaz = nullptr;
+  QLabel* txtSituacaoConsultaSefaz = nullptr;
+  QPushButton* btnHabilitaPedido = nullptr;
+  QFrame* pnObervacao = nullptr;
+  QGroupBox *gbObservacaoPedido = nullptr, *gbObservacaoExpedicao = nullptr, *gbObservacaoCorpoNota = nullptr,
+            *gbObservacaoFaturamento = nullptr;
+  ui::DbMemo *DBMemo5 = nullptr, *DBMemo1 = nullptr, *DBMemo2 = nullptr, *DBMemo3 = nullptr;
+  QMenu* PopupMenu5 = nullptr;
+  QAction *Adiciona2 = nullptr, *Modifica2 = nullptr, *Exclui2 = nullptr;
+
+  // ---- datasets ----
+  db::Query Q_Item_Pedido;
+  ui::DataSource DSQ_Item_Pedido;
+  db::Query Q_Peso;
+  db::Query Q_Cliente;
+  db::Query Q_Entidade;
+  db::Query Q_Categoria;
+  db::Query Q_LocalEntrega;
+  ui::DataSource DS_LocalEntrega;
+  db::Query Q_ModalidadePadrao;
+  ui::DataSource DS_ModalidadePadrao;
+  db::Query Q_ValidaBotaoSolicitaCredito;
+  db::Query Q_BuscaSituacao;
+  db::Query Q_HistoricoReentrega;
+  ui::DataSource DS_HistoricoReentrega;
+  db::Query Q_ItemComissao;
+  ui::DataSource DS_ItemComissao;
+  db::Query Q_ItemDistribuicaoRede;
+  ui::DataSource DS_ItemDistribuicaoRede;
+
+  // ---- fields ----
+  bool Agente_OK = false, Cliente_OK = false, TabelaPreco_OK = false, CondicaoPagamento_OK = false,
+       EspeciePagamento_OK = false, NotaDevolucao_Ok = true, Secao_OK = false, QuantidadePrevista_OK = true,
+       DataEntrega_OK = true, Categoria_OK = false;
+  bool sair = false;
+  QString v_UF_Cliente, vUf_Cliente;
+  bool vRepresentanteDigitando = false;
+  double vCodigoRepresentanteConectado = 0;
+  QString vTipoRepresentante;
+  double v_codigo_pais_empresa = 0, v_total_itens_nota = 0;
+  bool GravandoPedido = false, FechandoPedido = false;
+  int limite_itens_pedido = 0;
+  int especie_pagamento_cliente = 0, especie_pagamento_cliente_padrao = 0;
+  double promocional_ate = 0, especial_ate = 0, financeiro_ate = 0;
+  double vcodClienteAntigo = 0, vcodClienteNovo = 0;
+  bool inseriu = false, modifica_item = false;
+  bool vExecutouAtualizacaoLimiteCredCliente = false;
+  int realiza_consulta = 0;
+  bool permiteFechar = true;
+  bool FConsultaRomaneio = false, FEdicaoDoRomaneio = false;
+  bool exibeMensagem = true;
+  int vFiltroCategoriaVenda = 0;
+  QString vFiltro_digitacao_pedido, vCota_Estoque_Segmentar;
+  db::Value vUtilizaReplicacaoDados, vUtilizaLimiteCreditoRpl;
+  int vExigeInfPedidoCompraXML = 0, vExigeInfQtdeAuxiliar = 0;
+  bool v_gerado_automatico_ordem_transferencia = false;
+  bool vPERMITE_LIBERAR_PRECO_VENDA = false;
+  bool vValidarCotaEstoqueComercial = false;
+
+  // ---- handlers ----
+  void FormCreate();
+  void FormShow();
+  void FormActivate();
+  void FormCloseQuery(bool& canClose);
+  void FormClose(CloseAction& action);
+  void FormDestroy();
+  void B_SairClick();
+  void B_NovoClick();
+  void CheckBox1Click();
+  void DBEdit12Exit();
+  void PageControl1Change();
+  void dblkModalidadeFreteCloseUp();
+  void cxDBCheckBox1PropertiesChange();
+  void Q_CategoriaAfterOpen(db::Dataset& d);
+  void Q_ItemComissaoAfterOpen(db::Dataset& d);
+
+  void DBEdit11Exit();
+  void DBEdit1Exit();
+
+  // ---- routines ----
+  bool ValidaTabelaPreco();
+  void atualizaSituacao();
+  void atualizaCorSituacaoPedido();
+  bool ativaConsultaSEFAZ(double categoriaPedido);
+  double buscaEspecieCobrancaPadrao(double codigoEmpresa, double codigoCliente, double codigoCategoria,
+                                    double sequencialCondicaoPagamento);
+  bool pedidoDerivadoSemNotaAutorizada();
+  // The view-only switch of the unit (set by the list form's consultation).
+  static bool VisualizaPedido;
+
+  // The search dialog's answer (tests replace it); null when cancelled.
+  std::function<db::Value(const QString& caption, const QString& sql, int resultField, int defaultField,
+                          int defaultOperator)>
+      pesquisa;
+
+  // ---- other screens and routines of other parts (replaceable) ----
+  // Routines of the item grid, the credit situation, closing and the further header
+  // fields, by name ("Q_Item_PedidoAfterScroll", "atualizaPrecoMinimoItens",
+  // "montaGridDistribuicaoRede", "B_AdicionaClick", "Visualiza_Descontos",
+  // "atualizaCreditoCliente", "exibeLimitesRede", "ajustaPainelSituacaoCliente",
+  // "atualizaBotaoFechar", "ValidaFecharAutomatico", "validaValorMinimoEspecie",
+  // "validaPedidoCliente", "GeraSuperLinkCartao", "validaFechamentoPedido",
+  // "defineRegiaoAgenteCliente", "dbEquipeVendaExit", "HabilitaCondicaoPagamento",
+  // "configuraAbasCategoria", "exibeNumeracaoReservada", "ValidaIndiceDolar",
+  // "verificaOrdemTransferencia", "bloqueiaPedidoOrdemTransferencia", "gravaObservacoesPedido").
+  // A name without a routine does nothing.
+  static std::map<QString, std::function<void(TF_DigitacaoPedidoDetalhe&)>> Rotinas;
+  // The sales team of an agent for the user (empty when none or several).
+  static std::function<QString(TF_DigitacaoPedidoDetalhe&, double codigoRepresentante)> equipeVendaUsuario;
+  // Screens: price-release list created hidden with the editor and freed with it,
+  // the card payment history ("Tela não disponível nesta versão." by default).
+  static std::function<void(TF_DigitacaoPedidoDetalhe&)> CriaLiberacaoPreco;
+  static std::function<void(TF_DigitacaoPedidoDetalhe&)> LiberaLiberacaoPreco;
+  static std::function<void(TF_DigitacaoPedidoDetalhe&)> AbreHistoricoPagamento;
+
+  void rotina(const char* nome);
+  TF_DigitacaoPedido& lista() const;
+  db::Dataset& pedido() const;
+
+ private:
+  void aplicaSituacaoPedido();
+  void buscaModalidadeFretePadrao();
+  void ajustaAlturaCabecalho();
+  void habilitaDataEntrega();
+  void avancaSeCompleto();
+  void somenteLeituraTotal();
+  void habilitaTudo(bool on);
+  void setCampoHabilitado(QWidget* campo, QWidget* botao, bool on);
+  db::Value par(const char* nome) const;
+  QString origem() const;
+  bool inserindo() const;
+  bool editando() const;
+  bool derivado() const;
+  db::Value val(const char* nome) const;
+  void setVal(const char* nome, const db::Value& v);
+  void abreLocalEntrega();
+  void contaEspeciesCliente();
+  bool podeFocar(QWidget* w) const;
+};
+
+extern TF_DigitacaoPedidoDetalhe* F_DigitacaoPedidoDetalhe;
+
+// Opens the editor on the list form's current order (edit state) or on a new
+// order, modally; frees it afterwards. Registered as the list's hooks.
+void AbreDetalhePedido(TF_DigitacaoPedido& lista, bool novo);
+// Installs AbreDetalhePedido into TF_DigitacaoPedido's editor hooks.
+void RegistraDetalhePedido();
+
+}  // namespace varno::orders

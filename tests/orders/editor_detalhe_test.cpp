@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <memory>
+
+#include "TestDb.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "orders/U_DigitacaoPedidoDetalhe.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/testing/ScriptedPrompts.h"
+
+using namespace varno;
+using namespace varno::orders;
+using uitest::ScriptedModalRunner;
+using uitest::ScriptedPrompts;
+
+namespace {
+
+// ------------------------------------------------------------ pure pieces
+
+TEST(EditorPedido, TruncarRoundsHalfUpOnTheThirdDecimal) {
+  struct Case {
+    double valor, esperado;
+  } cases[] = {{1.235, 1.24}, {1.234, 1.23}, {2.0, 2.0}, {0.005, 0.01}, {-1.235, -1.23}, {10.999, 11.0}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(Truncar(c.valor), c.esperado) << c.valor;
+}
+
+TEST(EditorPedido, StatusColours) {
+  EXPECT_EQ(*CorSituacaoPedido("Pendente"), QColor(30, 144, 255));
+  EXPECT_EQ(*CorSituacaoPedido(QString::fromUtf8("Em Expedição")), QColor(60, 179, 113));
+  EXPECT_EQ(*CorSituacaoPedido("Cancelado"), QColor(140, 0, 140));
+  EXPECT_EQ(*CorSituacaoPedido("Reprovado"), QColor(255, 111, 40));
+  EXPECT_FALSE(CorSituacaoPedido("Outro").has_value());
+}
+
+// ------------------------------------------------------------ with the database
+
+class EditorDetalhe : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    conn_ = new db::Connection("Data_Base");
+    conn_->setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(),
+                          "DATABASE NAME=" + test::databaseName(), "USER NAME=VENDEDOR",
+                          "PASSWORD=" + test::password("VENDEDOR"), "LANGUAGE=1"});
+    conn_->open();
+    db::exec("SELECT VARNO.PKG_VARNO.SET_EMPRESA(801) FROM DUAL");
+    if (seeded_) return;
+    seeded_ = true;
+    test::superExec(R"(
+      INSERT INTO varno.config_varno (id_config_varno) VALUES (1) ON CONFLICT DO NOTHING;
+      INSERT INTO varno_fis.empresa (codigo_empresa, razao_social) VALUES (801, 'Carnes Pedido');
+      INSERT INTO varno_ven.parametros (codigo_empresa, tipo_nome_cliente, corte_automatico_pedido,
+                                        ped_exibir_obs_corpo, ped_exibir_obs_faturamento, utiliza_frete_pedido,
+                                        ativar_controle_anali_credito)
+        VALUES (801, 'R', 1, 1, 0, 1, 1);
+      INSERT INTO varno.usuario_empresa (username, codigo_empresa) VALUES ('VENDEDOR', 801);
+      INSERT INTO varno_rh.funcionario (codigo_funcionario, nome, username, visualizar_pedidos, cancelar_pedido,
+                                        visualiza_frete_pedido, permite_liberar_preco_venda)
+        VALUES (9201, 'Vendedor', 'VENDEDOR', 1, 1, 1, 1) ON CONFLICT DO NOTHING;
+      UPDATE varno_rh.funcionario SET visualiza_frete_pedido = 1, permite_liberar_preco_venda = 1
+       WHERE username = 'VENDEDOR';
+      INSERT INTO varno_ven.permissao_analise_credito (codigo_empresa, usuario, solicitar_credito)
+        VALUES (801, 'VENDEDOR', 0);
+      INSERT INTO varno_ven.entidade (id_entidade, nome) VALUES (1, 'Agente Um');
+      INSERT INTO varno_ven.representante (codigo_representante, nome_fantasia, id_entidade) VALUES (1, 'AGENTE 1', 1);
+      INSERT INTO varno_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, descricao) VALUES (1, 1, 'Tabela');
+      INSERT INTO varno_ven.condicao_pagamento (sequencial_condicao_pagamento, codigo_condicao_pagamento, descricao)
+        VALUES (1, 1, '30 dias');
+      INSERT INTO varno_ven.categoria_pedido (sequencial_categoria_pedido, descricao, consulta_sit_cliente_sefaz)
+        VALUES (1, 'Venda', NULL), (2, 'Sem consulta', 0);
+      INSERT INTO varno_fin.especie_cobranca (id_especie_cobranca, descricao, tipo, valida_minimo_parcelas,
+                                              valor_minimo_parcela)
+        VALUES (1, 'Boleto', 'CO', '1', 1234.5), (2, 'Cartao', 'CT', '0', NULL), (3, 'Carteira', 'CA', '0', NULL);
+      INSERT INTO varno_fin.especie_cobranca_repres (codigo_representante, id_especie_cobranca, pedido_minimo)
+        VALUES (1, 1, 0);
+      INSERT INTO varno_fin.especie_cobranca_cliente (codigo_cliente, id_especie_cobranca) VALUES (2, 2);
+      INSERT INTO varno_fin.especie_cobranca_condicao (sequencial_condicao_pagamento, id_especie_cobranca)
+        VALUES (1, 1), (1, 2);
+      INSERT INTO varno_fin.regiao_venda (sequencial_regiao_venda, descricao) VALUES (1, 'Norte');
+      INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia, cgc, sequencial_regiao_venda)
+        VALUES (1, 'Cliente Um Ltda', 'UM', '11222333000199', 1), (2, 'Cliente Dois', 'DOIS', '22', 1);
+    )");
+    // key, category, status, closed, origin order
+    const char* pedidos[] = {
+        "(2001, 1, 'A', 0, NULL, 1)",  // open
+        "(2002, 1, 'A', 1, NULL, 1)",  // closed
+        "(2003, 2, 'F', 1, NULL, 1)",  // invoiced
+        "(2004, 1, 'A', 0, 2001, 1)",  // derived from 2001
+        "(2005, 1, 'A', 0, NULL, 2)",  // customer with one species of its own
+    };
+    std::string ins;
+    for (const char* p : pedidos)
+      ins += std::string(
+                 "INSERT INTO varno_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, "
+                 "codigo_representante, sequencial_tabela_preco, sequencial_regiao_venda, "
+                 "sequencial_categoria_pedido, situacao, fechado, sequencial_pedido_origem, data_emissao, "
+                 "numero_pedido, sequencial_condicao_pagamento, id_especie_cobranca, usuario_digitacao) "
+                 "SELECT v.k, 801, v.c, 1, 1, 1, v.cat, v.s, v.f, v.o::numeric, trunc(sysdate()), v.k::text, 1, "
+                 "CASE WHEN v.c = 2 THEN 2 ELSE 1 END, 'VENDEDOR' FROM (VALUES ") +
+             p + ") v(k, cat, s, f, o, c);\n";
+    test::superExec(ins);
+    test::superExec(R"(
+      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
+                                         valor_unitario, expedido, quantidade_expedido)
+        VALUES (1, 2001, 'P1', 1, 10, 0, 0), (2, 2002, 'P1', 1, 10, 0, 0), (3, 2003, 'P1', 1, 10, 1, 1);
+    )");
+  }
+  static void TearDownTestSuite() {
+    delete conn_;
+    conn_ = nullptr;
+  }
+  void SetUp() override {
+    lista_ = std::make_unique<TF_DigitacaoPedido>();
+    F_DigitacaoPedido = lista_.get();
+    lista_->selecionaEmpresa(801);
+  }
+  void TearDown() override {
+    lista_.reset();
+    TF_DigitacaoPedidoDetalhe::Rotinas.clear();
+  }
+
+  // Opens the order the way the manifest editor does, then sets the origin.
+  void abre(double chave, const QString& origem) {
+    lista_->ConsultaPedidoRomaneio(801, chave, 1, db::DateTime::now().date());
+    ASSERT_EQ(lista_->MainTable.recordCount(), 1) << chave;
+    lista_->origem = origem;
+  }
+
+  // Runs the editor modally; check runs inside with the shown editor.
+  void mostra(const std::function<void(TF_DigitacaoPedidoDetalhe&)>& check) {
+    ScriptedModalRunner runner;
+    bool visto = false;
+    runner.on("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+      auto& e = static_cast<TF_DigitacaoPedidoDetalhe&>(f);
+      EXPECT_EQ(F_DigitacaoPedidoDetalhe, &e);
+      check(e);
+      visto = true;
+      if (lista_->MainTable.isEditing()) lista_->MainTable.cancel();
+      f.setModalResult(ui::mrCancel);
+    });
+    AbreDetalhePedido(*lista_, false);
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(F_DigitacaoPedidoDetalhe, nullptr);
+  }
+
+  static db::Connection* conn_;
+  static bool seeded_;
+  std::unique_ptr<TF_DigitacaoPedido> lista_;
+};
+db::Connection* EditorDetalhe::conn_ = nullptr;
+bool EditorDetalhe::seeded_ = false;
+
+TEST_F(EditorDetalhe, FromAManifestEverythingIsReadOnlyButSairAndPaymentHistory) {
+  abre(2001, "CO");
+  ScriptedPrompts prompts;
+  mostra([](TF_DigitacaoPedidoDetalhe& e) {
+    EXPECT_EQ(e.windowTitle(), "Detalhe Pedido");
+    EXPECT_TRUE(e.B_Sair->isEnabled());
+    EXPECT_TRUE(e.btnSituacaoPagamento->isEnabled());
+    for (QLineEdit* ed : {static_cast<QLineEdit*>(e.DBEdit1), static_cast<QLineEdit*>(e.DBEdit4),
+                          static_cast<QLineEdit*>(e.DBEdit3), static_cast<QLineEdit*>(e.DBEdit6),
+                          static_cast<QLineEdit*>(e.DBEdit11), static_cast<QLineEdit*>(e.DBEdit12)})
+      EXPECT_TRUE(ed->isReadOnly() || !ed->isEnabled()) << ed->objectName().toStdString();
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(e.B_Grava), static_cast<QAbstractButton*>(e.B_Novo),
+                               static_cast<QAbstractButton*>(e.B_Adiciona), static_cast<QAbstractButton*>(e.B_Exclui),
+                               static_cast<QAbstractButton*>(e.B_Cliente), static_cast<QAbstractButton*>(e.B_FecharPedido),
+                               static_cast<QAbstractButton*>(e.CheckBox1)})
+      EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_FALSE(e.Novo1->isEnabled());
+    EXPECT_FALSE(e.Grava1->isEnabled());
+    EXPECT_FALSE(e.Adiciona2->isEnabled());
+    EXPECT_FALSE(e.Exclui2->isEnabled());
+  });
+}
+
+TEST_F(EditorDetalhe, FromTheListAnOpenOrderIsEditableExceptAgentAndCustomer) {
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  mostra([](TF_DigitacaoPedidoDetalhe& e) {
+    EXPECT_EQ(e.B_FecharPedido->text(), "&Fechar");
+    EXPECT_TRUE(e.B_Grava->isEnabled());
+    EXPECT_TRUE(e.DBEdit3->isEnabled());  // category
+    EXPECT_FALSE(e.DBEdit3->isReadOnly());
+    EXPECT_FALSE(e.DBEdit1->isEnabled());  // an existing order keeps agent and customer
+    EXPECT_FALSE(e.DBEdit4->isEnabled());
+    EXPECT_FALSE(e.B_Cliente->isEnabled());
+    EXPECT_FALSE(e.DBEdit5->isEnabled()) << "price table locked: the order has items";
+    EXPECT_TRUE(e.B_Adiciona->isEnabled());
+    EXPECT_FALSE(e.sair);
+    EXPECT_FALSE(e.Agente_OK);
+    EXPECT_TRUE(e.NotaDevolucao_Ok);
+    EXPECT_TRUE(e.DataEntrega_OK);
+    EXPECT_EQ(e.Q_Item_Pedido.recordCount(), 1);
+  });
+}
+
+TEST_F(EditorDetalhe, ClosedAndInvoicedOrdersAreReadOnly) {
+  abre(2002, "CA");
+  {
+    ScriptedPrompts prompts;
+    mostra([](TF_DigitacaoPedidoDetalhe& e) {
+      EXPECT_EQ(e.B_FecharPedido->text(), "&Reabrir");
+      EXPECT_TRUE(e.B_FecharPedido->isEnabled());
+      EXPECT_TRUE(e.cxGridItens->isEnabled());
+      EXPECT_TRUE(e.DBEdit3->isReadOnly());
+      EXPECT_FALSE(e.exibeMensagem);
+    });
+  }
+  abre(2003, "CA");
+  ScriptedPrompts prompts;
+  mostra([](TF_DigitacaoPedidoDetalhe& e) {
+    EXPECT_EQ(e.B_FecharPedido->text(), "&Reabrir");
+    EXPECT_FALSE(e.B_Categoria->isEnabled()) << "invoiced: category locked";
+    EXPECT_FALSE(e.gbConsultaSefaz->isVisibleTo(&e)) << "category 2 asks for no registry check";
+  });
+}
+
+TEST_F(EditorDetalhe, ShowSetUpFollowsTheCompanyAndUser) {
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  mostra([](TF_DigitacaoPedidoDetalhe& e) {
+    // cuts on, invoice-body notes on, billing notes off: three groups share the panel
+    EXPECT_TRUE(e.btnListaCortesProdutos->isVisibleTo(&e));
+    EXPECT_TRUE(e.gbObservacaoCorpoNota->isVisibleTo(&e));
+    EXPECT_FALSE(e.gbObservacaoFaturamento->isVisibleTo(&e));
+    for (QGroupBox* g : {e.gbObservacaoExpedicao, e.gbObservacaoCorpoNota, e.gbObservacaoFaturamento})
+      EXPECT_EQ(g->maximumWidth(), e.gbObservacaoPedido->maximumWidth());
+    EXPECT_LT(e.gbObservacaoPedido->maximumWidth(), e.width() / 2);
+    EXPECT_FALSE(e.edtValorFrete->isHidden());  // freight used and shown to the user
+    EXPECT_TRUE(e.btnLiberarPrecoVenda->isVisibleTo(&e));
+    EXPECT_TRUE(e.gbConsultaSefaz->isVisibleTo(&e)) << "a null registry switch counts as 1";
+    EXPECT_FALSE(e.B_SolicitaCredito->isEnabled());
+    EXPECT_EQ(e.B_SolicitaCredito->toolTip(), QString::fromUtf8("Você não possui permissão para Solicitar Crédito!"));
+    EXPECT_TRUE(e.B_SolicitaCredito->isVisibleTo(&e));
+    EXPECT_FALSE(e.Panel_EquipeVenda->isVisibleTo(&e));
+    EXPECT_FALSE(e.vRepresentanteDigitando);
+  });
+}
+
+TEST_F(EditorDetalhe, DerivedOrderLocksCloseAndSpecies) {
+  abre(2004, "CA");
+  ScriptedPrompts prompts;
+  mostra([](TF_DigitacaoPedidoDetalhe& e) {
+    EXPECT_FALSE(e.B_FecharPedido->isEnabled());
+    EXPECT_FALSE(e.B_EspeciePagamento->isEnabled());
+    EXPECT_FALSE(e.ckbDistribuicaoRede->isEnabled());
+    EXPECT_TRUE(e.CheckBox1->isEnabled());
+  });
+}
+
+TEST_F(EditorDetalhe, CustomerWithOneSpeciesLocksTheSpeciesField) {
+  abre(2005, "CA");
+  ScriptedPrompts prompts;
+  mostra([](TF_DigitacaoPedidoDetalhe& e) {
+    EXPECT_EQ(e.especie_pagamento_cliente, 1);
+    EXPECT_FALSE(e.DBEdit11->isEnabled());
+    EXPECT_FALSE(e.B_EspeciePagamento->isEnabled());
+  });
+}
+
+TEST_F(EditorDetalhe, SpeciesExitChecksPermissionAndOwner) {
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    db::Dataset& p = lista_->MainTable;
+    // species 3 is not admitted by condition 1
+    p.fieldByName("ID_ESPECIE_COBRANCA").setValue(db::Value(3));
+    e.DBEdit11->setText("3");
+    prompts.expect(QString::fromUtf8("Essa Espécie Cobrança não localizada ou não permitida para a Condição de Pagamento!"),
+                   ui::mrOk, ui::MsgKind::Warning);
+    EXPECT_THROW(e.DBEdit11Exit(), ui::Abort);
+    // species 2 is admitted but not the agent's (the customer has none of its own)
+    p.fieldByName("ID_ESPECIE_COBRANCA").setValue(db::Value(2));
+    e.DBEdit11->setText("2");
+    e.especie_pagamento_cliente = 0;
+    prompts.expect(QString::fromUtf8("Essa Espécie Cobrança não é deste Representante!"), ui::mrOk,
+                   ui::MsgKind::Warning);
+    EXPECT_THROW(e.DBEdit11Exit(), ui::Abort);
+    EXPECT_EQ(p.fieldByName("TIPO_ESPECIE_COBRANCA").asString(), "CT") << "written before the refusal";
+    // species 1: accepted, minimum instalment shown
+    p.fieldByName("ID_ESPECIE_COBRANCA").setValue(db::Value(1));
+    e.DBEdit11->setText("1");
+    e.EspeciePagamento_OK = false;
+    e.DBEdit11Exit();
+    EXPECT_TRUE(e.EspeciePagamento_OK);
+    EXPECT_EQ(QString::fromStdString(p.fieldByName("DESCR_VALOR_MIN_PARCELA").asString()), "1.234,50");
+    EXPECT_EQ(p.fieldByName("DESCRICAO_ESPECIE_COBRANCA").asString(), "Boleto");
+    prompts.verify();
+  });
+}
+
+TEST_F(EditorDetalhe, FreightModalityOtherThanZeroOrThreeClearsTheCharge) {
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    db::Dataset& p = lista_->MainTable;
+    p.fieldByName("COBRAR_FRETE_VENDA").setValue(db::Value(1));
+    p.fieldByName("VALOR_FRETE").setValue(db::Value(50.0));
+    p.fieldByName("CODIGO_MODALIDADE_FRETE").setValue(db::Value(0));
+    e.dblkModalidadeFreteCloseUp();
+    EXPECT_TRUE(e.chkCobrarFrete->isEnabled());
+    EXPECT_FALSE(e.edtValorFrete->isReadOnly());
+    p.fieldByName("CODIGO_MODALIDADE_FRETE").setValue(db::Value(1));
+    e.dblkModalidadeFreteCloseUp();
+    EXPECT_FALSE(e.chkCobrarFrete->isEnabled());
+    EXPECT_EQ(p.fieldByName("COBRAR_FRETE_VENDA").asFloat(), 0);
+    EXPECT_EQ(p.fieldByName("VALOR_FRETE").asFloat(), 0);
+    EXPECT_TRUE(e.edtValorFrete->isReadOnly());
+  });
+}
+
+TEST_F(EditorDetalhe, RoutinesOfTheEditor) {
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    EXPECT_TRUE(e.ativaConsultaSEFAZ(0));
+    EXPECT_TRUE(e.ativaConsultaSEFAZ(1));
+    EXPECT_FALSE(e.ativaConsultaSEFAZ(2));
+    struct Case {
+      const char* valor;
+      bool esperado;
+    } casos[] = {{"NULL", false}, {"0", false}, {"1", true}};
+    for (const auto& c : casos) {
+      test::superExec(std::string("UPDATE varno.config_varno SET utiliza_tabela_preco = ") + c.valor);
+      EXPECT_EQ(e.ValidaTabelaPreco(), c.esperado) << c.valor;
+    }
+    // the customer's species first, else the company's default
+    EXPECT_EQ(e.buscaEspecieCobrancaPadrao(801, 2, 1, 1), 2);
+    EXPECT_EQ(e.buscaEspecieCobrancaPadrao(801, 1, 1, 1), 0);  // company default not set
+    // the status pass shows the colour of the derived status
+    e.atualizaSituacao();
+    EXPECT_EQ(lista_->MainTable.fieldByName("SITUACAO_PED").asString(), "Incompleto");
+    EXPECT_EQ(e.txtSituacaoPedido->palette().color(QPalette::WindowText), QColor(Qt::red));
+    // an order that is not derived: leaving "Pedido Cliente" writes nothing
+    EXPECT_FALSE(e.pedidoDerivadoSemNotaAutorizada());
+  });
+}
+
+TEST_F(EditorDetalhe, ListHooksOpenTheEditor) {
+  RegistraDetalhePedido();
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  bool visto = false;
+  runner.on("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+    visto = true;
+    EXPECT_EQ(lista_->MainTable.state(), db::DatasetState::Edit);
+    lista_->MainTable.cancel();
+    f.setModalResult(ui::mrCancel);
+  });
+  TF_DigitacaoPedido::AbreAlteracaoPedido(*lista_);
+  EXPECT_TRUE(visto);
+}
+
+}  // namespace
