@@ -351,6 +351,45 @@ TEST_F(LiberacaoPreco, MetodoCStartsANewReleaseFromTheCompanysLatest) {
   mt().cancel();
 }
 
+// Every search offers rows the server can list; the chosen value goes into the field and its exit runs.
+TEST_F(LiberacaoPreco, SearchesListWhatTheyOfferAndRunTheExit) {
+  ScriptedModalRunner runner;
+  runner.once("F_LiberacaoPrecoDetalhe", [&](ui::Form& f) {
+    auto& ed = static_cast<TF_LiberacaoPrecoDetalhe&>(f);
+    struct Busca {
+      QToolButton* botao;
+      int linhas;
+      db::Value escolha;
+    } buscas[] = {
+        {ed.SpeedButton2, 1, db::Value(502.0)},               // agents
+        {ed.SpeedButton8, 1, db::Value(501.0)},               // clients of the agent (the inactive one too)
+        {ed.SpeedButton3, 2, db::Value(100.0)},               // the agent's tables
+        {ed.SpeedButton4, 1, db::Value(30.0)},                // terms valid for client and table
+        {ed.SpeedButton1, 2, db::Value(std::string("1001"))}, // products priced in the table
+    };
+    for (const Busca& b : buscas) {
+      QString visto;
+      ed.pesquisa = [&](const QString&, const QString& sql, int, int, int) {
+        visto = sql;
+        return b.escolha;
+      };
+      b.botao->click();
+      ASSERT_FALSE(visto.isEmpty()) << b.botao->objectName().toStdString();
+      const std::string conta_sql = "SELECT COUNT(*) FROM (" + visto.toStdString() + ") X";
+      EXPECT_EQ(db::scalar(conta_sql).asInteger(), b.linhas + (b.botao == ed.SpeedButton8 ? 1 : 0))
+          << b.botao->objectName().toStdString();
+    }
+    EXPECT_EQ(mt().fieldByName("CODIGO_CLIENTE").asInteger(), 701);
+    EXPECT_EQ(mt().fieldByName("SEQUENCIAL_CONDICAO_PAGAMENTO").asInteger(), 11);
+    EXPECT_EQ(mt().fieldByName("SEQUENCIAL_PRODUTO").asInteger(), 31);
+    EXPECT_DOUBLE_EQ(mt().fieldByName("Preço Anterior").asFloat(), 100);
+    prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    ed.setModalResult(ui::mrCancel);
+  });
+  F_LiberacaoPreco->B_NovoClick(F_LiberacaoPreco->B_Novo);
+  runner.verify();
+}
+
 TEST_F(LiberacaoPreco, DeleteAsksFirstAndDisabledDeleteDoesNothing) {
   mt().insert();
   preencheValida();
@@ -493,6 +532,39 @@ TEST_F(Planilha, UnTableWorksWithoutTermAndChainReleasesKeepNoQuantity) {
   EXPECT_EQ(f->Q_Produtos.fieldByName("DESCRICAO").asString(), "Picanha");
   EXPECT_DOUBLE_EQ(f->Q_Produtos.fieldByName("PRECO_ANTERIOR").asFloat(), 80);
   f->Q_Produtos.cancel();
+}
+
+TEST_F(Planilha, HeaderSearchesListWhatTheyOffer) {
+  struct Busca {
+    QToolButton* botao;
+    int linhas;
+    db::Value escolha;
+  } buscas[] = {
+      {f->SpeedButton8, 2, db::Value(501.0)},  // clients with a live agent link
+      {f->SpeedButton2, 1, db::Value(502.0)},  // agents of the client
+      {f->SpeedButton3, 2, db::Value(100.0)},  // the agent's tables of the company
+      {f->SpeedButton4, 1, db::Value(30.0)},   // terms valid for client and table
+  };
+  for (const Busca& b : buscas) {
+    QString visto;
+    f->pesquisa = [&](const QString&, const QString& sql, int, int, int) {
+      visto = sql;
+      return b.escolha;
+    };
+    b.botao->click();
+    ASSERT_FALSE(visto.isEmpty()) << b.botao->objectName().toStdString();
+    EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM (" + visto.toStdString() + ") X").asInteger(), b.linhas)
+        << b.botao->objectName().toStdString();
+  }
+  EXPECT_EQ(f->v_sequencial_condicao_pagamento, 11);
+  QString produtos;
+  f->pesquisa = [&](const QString&, const QString& sql, int, int, int) {
+    produtos = sql;
+    return db::Value();
+  };
+  f->PesquisaProduto();
+  EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM (" + produtos.toStdString() + ") X").asInteger(), 2)
+      << "default products are not offered";
 }
 
 TEST_F(Planilha, DefaultProductsDialogAddsAndRemoves) {
