@@ -16,7 +16,7 @@ TF_DigitacaoPedidoConsultaSaldo* F_DigitacaoPedidoConsultaSaldo = nullptr;
 namespace {
 
 const char* const kColunasProduto =
-    "       SUBSTR(TO_CHAR(DP.CODIGO_PRODUTO, 'FM000000') || '-' || SUBSTR(PR.DESCRICAO, 1, 200), 1, 210)"
+    "       SUBSTR(LPAD(DP.CODIGO_PRODUTO, 6, '0') || '-' || SUBSTR(PR.DESCRICAO, 1, 200), 1, 210)"
     " DESCRICAO_PRODUTO,\n";
 
 }  // namespace

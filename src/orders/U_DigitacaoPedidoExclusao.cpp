@@ -74,13 +74,17 @@ void excluiIntegracao(int /*codigoEmpresa*/, int sequencialPedido) {
 void Registra_Log_Varno(QString& log, const QString& action, const QString& form) {
   if (common::RetornaConfiguracao("ATIVA_LOG_AUDITORIA").asFloat() == 0) return;
   db::exec(
+      // The server refuses a COMMIT inside a block that handles its own errors, so
+      // the insert gets the handler and the commit follows it.
       "BEGIN\n"
-      "  INSERT INTO VARNO.LOG_VARNO (USUARIO, DATA, FORM, ACTION, OBSERVACAO)\n"
-      "  VALUES (USER, SYSDATE, :FORM, :ACTION, :OBSERVACAO);\n"
+      "  BEGIN\n"
+      "    INSERT INTO VARNO.LOG_VARNO (USUARIO, DATA, FORM, ACTION, OBSERVACAO)\n"
+      "    VALUES (USER, SYSDATE, :FORM, :ACTION, :OBSERVACAO);\n"
+      "  EXCEPTION\n"
+      "    WHEN OTHERS THEN\n"
+      "      NULL;\n"
+      "  END;\n"
       "  COMMIT;\n"
-      "EXCEPTION\n"
-      "  WHEN OTHERS THEN\n"
-      "    NULL;\n"
       "END;",
       {{"FORM", form.toStdString()}, {"ACTION", action.toStdString()}, {"OBSERVACAO", log.toStdString()}});
   log.clear();

@@ -16,6 +16,11 @@ namespace {
 QString texto(db::Dataset& d, const char* campo) {
   return QString::fromStdString(d.fieldByName(campo).asString());
 }
+// The first of the two columns the dataset has (the list names the customer's name
+// NOME_CLIENTE).
+QString textoOu(db::Dataset& d, const char* campo, const char* alternativo) {
+  return texto(d, d.findField(campo) ? campo : alternativo);
+}
 QString chave(db::Dataset& d, const char* campo) {
   return QString::number(static_cast<qlonglong>(d.fieldByName(campo).asInteger()));
 }
@@ -28,7 +33,7 @@ TF_DigitacaoPedidoMover::TF_DigitacaoPedidoMover(QWidget* parent) : forms::TF_Si
   Q_Empresa.setName("Q_Empresa");
   Q_Empresa.sql() =
       "SELECT /*PRG# 0263*/ E.CODIGO_EMPRESA,\n"
-      "       '(' || TO_CHAR(E.CODIGO_EMPRESA, 'FM00') || ') ' || E.RAZAO_SOCIAL RAZAO_SOCIAL\n"
+      "       '(' || TO_CHAR(E.CODIGO_EMPRESA, 'FM9999900') || ') ' || E.RAZAO_SOCIAL RAZAO_SOCIAL\n"
       "  FROM VARNO_FIS.EMPRESA E\n"
       " WHERE E.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM VARNO.EMPRESAS_PERMITIDAS)\n"
       "   AND E.CODIGO_EMPRESA <> :CODIGO_EMPRESA_ORIGEM\n"
@@ -89,7 +94,7 @@ void TF_DigitacaoPedidoMover::exibeDadosPedidoOrigem() {
   txtEmpresa->setText(chave(m, "CODIGO_EMPRESA") + " - " + texto(F_DigitacaoPedido->Q_Empresa, "RAZAO_SOCIAL"));
   txtPedido->setText(texto(m, "NUMERO_PEDIDO"));
   txtAgente->setText(chave(m, "CODIGO_ENTIDADE_REPRESENTANTE") + " - " + texto(m, "NOME_FANTASIA_REPRESENTANTE"));
-  txtCliente->setText(chave(m, "CODIGO_ENTIDADE_CLIENTE") + " - " + texto(m, "NOME_FANTASIA_CLIENTE"));
+  txtCliente->setText(chave(m, "CODIGO_ENTIDADE_CLIENTE") + " - " + textoOu(m, "NOME_FANTASIA_CLIENTE", "NOME_CLIENTE"));
   txtCategoria->setText(chave(m, "SEQUENCIAL_CATEGORIA_PEDIDO") + " - " + texto(m, "DESCRICAO_CATEGORIA"));
   txtTotalPedido->setText(texto(m, "VALOR_TOTAL_GRID"));
 }
