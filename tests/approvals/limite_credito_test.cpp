@@ -166,6 +166,18 @@ TEST_F(LimiteCredito, PeriodEndIncludesTheNextMidnightAndCustomerZeroListsAll) {
   lista.B_LocalizaClick();
   EXPECT_EQ(lista.MainTable.recordCount(), 1);
   EXPECT_EQ(lista.lblCliente->text(), "Cliente Um Ltda");
+  QString visto;
+  lista.pesquisa = [&](const QString&, const QString& sql, int r, int d, int o) {
+    visto = sql;
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(d, 2);
+    EXPECT_EQ(o, 3);
+    return db::Value(703.0);
+  };
+  lista.B_ClienteSolicitaLimiteClick();
+  EXPECT_TRUE(visto.contains("/*PRG# 9086*/"));
+  EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM (" + visto.toStdString() + ") X").asInteger(), 3);
+  EXPECT_EQ(lista.lblCliente->text(), "Inativo Ltda");
   lista.edtCliente->setValue(999);
   prompts.expect(QString::fromUtf8("Cliente não Cadastrado no Sistema!"), ui::mrOk, ui::MsgKind::Warning);
   lista.edtClienteExit();
