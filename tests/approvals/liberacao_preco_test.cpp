@@ -390,6 +390,22 @@ TEST_F(LiberacaoPreco, SearchesListWhatTheyOfferAndRunTheExit) {
   runner.verify();
 }
 
+TEST_F(LiberacaoPreco, ShownListOpensTheSessionsCompanyAndTheBatchSheet) {
+  F_LiberacaoPreco->FormShow();
+  EXPECT_TRUE(mt().active());
+  EXPECT_EQ(F_LiberacaoPreco->EmpresaAtual(), 851);
+  ScriptedModalRunner runner;
+  runner.once("F_LiberacaoPrecoProduto", [&](ui::Form& f) {
+    EXPECT_NE(F_LiberacaoPrecoProduto, nullptr);
+    EXPECT_EQ(static_cast<TF_LiberacaoPrecoProduto&>(f).v_codigo_empresa, 851);
+    static_cast<TF_LiberacaoPrecoProduto&>(f).B_Sair->click();
+  });
+  F_LiberacaoPreco->SpeedButton1->click();
+  runner.verify();
+  EXPECT_EQ(F_LiberacaoPrecoProduto, nullptr);
+  EXPECT_TRUE(mt().active()) << "reopened after the sheet";
+}
+
 TEST_F(LiberacaoPreco, DeleteAsksFirstAndDisabledDeleteDoesNothing) {
   mt().insert();
   preencheValida();
