@@ -18,6 +18,8 @@ ALTER TABLE varno_ven.transportadora ADD COLUMN IF NOT EXISTS uf_placa varchar(2
 
 ALTER TABLE varno_fro.equipamento ADD COLUMN IF NOT EXISTS numero_placa varchar(10);
 ALTER TABLE varno_fro.equipamento ADD COLUMN IF NOT EXISTS ativo_inativo varchar(1) DEFAULT 'A';
+ALTER TABLE varno_fro.equipamento ADD COLUMN IF NOT EXISTS propriedade varchar(1) DEFAULT 'P';   -- 'P' own, else third party
+ALTER TABLE varno_ven.entidade ADD COLUMN IF NOT EXISTS fantasia varchar(100);
 
 ALTER TABLE varno_fro.equipamento ADD COLUMN IF NOT EXISTS capacidade_carga numeric(12,3);
 ALTER TABLE varno_fro.equipamento ADD COLUMN IF NOT EXISTS capacidade_m3 numeric(12,3);

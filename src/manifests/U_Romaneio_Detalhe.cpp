@@ -1414,9 +1414,9 @@ void TF_Romaneio_Detalhe::PesquisaCampoClick(const QString& campo) {
   std::function<void()> saida;
   if (campo == QLatin1String("SEQUENCIAL_TRANSPORTADORA")) {
     p = {campo, D::Global,
-         QStringLiteral("SELECT V.FANTASIA \"Nome Fantasia\", T.RAZAO_SOCIAL \"Razão Social\", "
-                        "T.SEQUENCIAL_TRANSPORTADORA \"Código\" FROM VARNO_VEN.TRANSPORTADORA T, VARNO_VEN.V_ENTIDADE V "
-                        "WHERE V.ID_ENTIDADE = T.ID_ENTIDADE AND UPPER(V.FANTASIA) LIKE :wordsearch"),
+         QStringLiteral("SELECT NVL(V.FANTASIA, V.NOME) \"Nome Fantasia\", T.RAZAO_SOCIAL \"Razão Social\", "
+                        "T.SEQUENCIAL_TRANSPORTADORA \"Código\" FROM VARNO_VEN.TRANSPORTADORA T, VARNO_VEN.ENTIDADE V "
+                        "WHERE V.ID_ENTIDADE = T.ID_ENTIDADE AND UPPER(NVL(V.FANTASIA, V.NOME)) LIKE :wordsearch"),
          3, 1, {}};
     edit = DBEdit2;
     saida = [this] { DBEdit2Exit(); };
@@ -1424,7 +1424,7 @@ void TF_Romaneio_Detalhe::PesquisaCampoClick(const QString& campo) {
     p = {campo, D::Global5,
          QStringLiteral("SELECT DISTINCT SUBSTR(VARNO_FRO.DESCRICAO_EQUIPAMENTO(E.CODIGO_EQUIPAMENTO), 1, 30) \"Descrição\", "
                         "E.CODIGO_EQUIPAMENTO \"Código\", REPLACE(E.NUMERO_PLACA, '-', ' ') \"Placa\", F.NOME \"Motorista\", "
-                        "DECODE(E.TIPO, 'P', 'Próprio', 'Terceiro') \"Transporte\" "
+                        "DECODE(E.PROPRIEDADE, 'P', 'Próprio', 'Terceiro') \"Transporte\" "
                         "FROM VARNO_FRO.EQUIPAMENTO E, VARNO_VEN.PARAMETRO_EQUIPAMENTO PE, VARNO_RH.FUNCIONARIO F "
                         "WHERE PE.CODIGO_EQUIPAMENTO(+) = E.CODIGO_EQUIPAMENTO AND F.CODIGO_FUNCIONARIO(+) = PE.CODIGO_MOTORISTA "
                         "AND E.ATIVO_INATIVO = 'A'"),
@@ -1435,7 +1435,7 @@ void TF_Romaneio_Detalhe::PesquisaCampoClick(const QString& campo) {
              campo == QLatin1String("CODIGO_ENTREGADOR2")) {
     p = {campo, D::Global,
          QStringLiteral("SELECT F.NOME \"Nome\", F.CODIGO_FUNCIONARIO \"Código\" FROM VARNO_RH.FUNCIONARIO F, "
-                        "VARNO_VEN.V_ENTIDADE V WHERE V.ID_ENTIDADE = F.ID_ENTIDADE AND UPPER(F.NOME) LIKE :wordsearch"),
+                        "VARNO_VEN.ENTIDADE V WHERE V.ID_ENTIDADE = F.ID_ENTIDADE AND UPPER(F.NOME) LIKE :wordsearch"),
          2, 1, {}};
     if (campo == QLatin1String("CODIGO_MOTORISTA")) {
       edit = edtMotorista;

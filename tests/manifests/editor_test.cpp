@@ -115,6 +115,8 @@ class Editor : public RomaneioDb {
     TF_Romaneio::RestauraHooks();
     TF_Romaneio_Detalhe::RestauraHooks();
     RegistraEditorRomaneio();
+    // A prompt that no test expects fails the test instead of waiting for a click.
+    semPrompts = std::make_unique<ScriptedPrompts>();
     lista = std::make_unique<TF_Romaneio>();
     F_Romaneio = lista.get();
     lista->showForm();
@@ -122,6 +124,7 @@ class Editor : public RomaneioDb {
   void TearDown() override {
     lista.reset();
     F_Romaneio = nullptr;
+    semPrompts.reset();
     TF_Romaneio::RestauraHooks();
     TF_Romaneio_Detalhe::RestauraHooks();
     RomaneioDb::TearDown();
@@ -148,6 +151,7 @@ class Editor : public RomaneioDb {
   }
   // The checks of the list's before-post on the row as it is now.
   bool valida() { return aborta([&] { ValidaRomaneioAntesDeGravar(*lista); }); }
+  std::unique_ptr<ScriptedPrompts> semPrompts;
   std::unique_ptr<TF_Romaneio> lista;
 };
 
@@ -700,6 +704,128 @@ TEST_F(Editor, OrderDetailsRefusesAnEmptyOrCancelledLoad) {
     EXPECT_TRUE(aborta([&] { ed.B_MontagemCargaClick(); }));
   });
   EXPECT_EQ(abertos.size(), 1u);
+}
+
+TEST_F(Editor, EverySearchRunsOnTheServer) {
+  std::vector<QString> vistos;
+  TF_Romaneio_Detalhe::Pesquisa = [&](TF_Romaneio_Detalhe&, const PesquisaCampo& p) -> db::Value {
+    vistos.push_back(p.campo);
+    try {
+      db::Query q;
+      q.sql() = p.sql.toStdString();
+      for (const auto& [nome, valor] : p.params) q.paramByName(nome).setValue(valor);
+      if (p.sql.contains("wordsearch")) q.paramByName("wordsearch").setAsString("%");
+      q.open();
+      EXPECT_GE(q.fieldCount(), p.resultField) << p.campo.toStdString();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << p.campo.toStdString() << ": " << e.what() << "\n" << p.sql.toStdString();
+    }
+    return db::Value();
+  };
+  const QStringList campos = {"SEQUENCIAL_TRANSPORTADORA", "CODIGO_VEICULO", "CODIGO_MOTORISTA", "CODIGO_ENTREGADOR",
+                              "CODIGO_ENTREGADOR2", "SEQUENCIAL_REGIAO_VENDA", "CODIGO_SETOR_ENTREGA",
+                              "SEQUENCIAL_ROMANEIO_MESTRE", "ID_PESAGEM", "ID_CTE_PEDIDO", "ID_ARMAZEM_EXPORTACAO"};
+  noEditor(97364, [&](TF_Romaneio_Detalhe& ed) {
+    R().fieldByName("CODIGO_VEICULO").setAsFloat(97320);
+    R().fieldByName("PLACA_VEICULO").setAsString("PES1234");
+    R().fieldByName("UF_PLACA").setAsString("GO");
+    for (const QString& c : campos) ed.PesquisaCampoClick(c);
+    // Cancelled searches leave the fields as they were.
+    EXPECT_EQ(R().fieldByName("CODIGO_VEICULO").asFloat(), 97320);
+  });
+  EXPECT_EQ(vistos.size(), static_cast<size_t>(campos.size()));
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(Editor, CertificatesAreWrittenAtOnceAndEmptyOnesDisappear) {
+  noEditor(97364, [&](TF_Romaneio_Detalhe& ed) {
+    {
+      ScriptedPrompts p;
+      p.expect("Não existe nenhum registro para ser excluído!", ui::mrOk, ui::MsgKind::Warning);
+      ed.b_exclui_certificadoClick();
+      EXPECT_EQ(p.transcript().at(0).caption, ".:: Advertência ::.");
+    }
+    ed.b_adiciona_certificadoClick();  // saves the manifest first
+    EXPECT_EQ(R().state(), db::DatasetState::Edit);
+    EXPECT_EQ(ed.Q_Certificado.fieldByName("SEQUENCIAL_ROMANEIO").asFloat(), 97364);
+    EXPECT_GT(ed.Q_Certificado.fieldByName("ID_ROMANEIO_CERTIFICADO").asFloat(), 0);
+    ed.Q_Certificado.fieldByName("CERTIFICADO_SANITARIO_NACIONAL").setAsString("CSN-1");
+    ed.b_adiciona_certificadoClick();  // posts the first, appends a second
+    ed.b_adiciona_certificadoClick();  // the empty second one is dropped, a third appended
+    EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.romaneio_certificado WHERE sequencial_romaneio = 97364"), 1);
+    ed.B_Grava->click();  // the empty row left in the grid is not stored
+    EXPECT_FALSE(ed.isVisible());
+  });
+  EXPECT_EQ(txt("SELECT string_agg(certificado_sanitario_nacional, ',') FROM varno_ven.romaneio_certificado "
+                "WHERE sequencial_romaneio = 97364"),
+            "CSN-1");
+  noEditor(97364, [&](TF_Romaneio_Detalhe& ed) {
+    ASSERT_EQ(ed.Q_Certificado.recordCount(), 1);
+    ed.b_exclui_certificadoClick();
+  });
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.romaneio_certificado WHERE sequencial_romaneio = 97364"), 0);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(Editor, AssemblySavesFirstAndNewStartsAFreshManifest) {
+  test::superExec("UPDATE varno_ven.parametros SET sequencial_transportadora = 97312 WHERE codigo_empresa = 973");
+  int montagens = 0;
+  TF_Romaneio_Detalhe::AbreMontagem = [&](TF_Romaneio_Detalhe&) {
+    ++montagens;
+    EXPECT_EQ(R().state(), db::DatasetState::Edit);
+    EXPECT_EQ(txt("SELECT observacoes FROM varno_ven.romaneio WHERE sequencial_romaneio = 97364"), "ANTES DA MONTAGEM");
+  };
+  noEditor(97364, [&](TF_Romaneio_Detalhe& ed) {
+    R().fieldByName("OBSERVACOES").setAsString("ANTES DA MONTAGEM");
+    lista->LiberadoOld = 1;
+    ed.B_MontagemCarga->click();
+    EXPECT_EQ(montagens, 1);
+    EXPECT_EQ(lista->LiberadoOld, 0);
+    EXPECT_FALSE(ed.B_Novo->isEnabled());  // invoiced
+  });
+  noEditor(97360, [&](TF_Romaneio_Detalhe& ed) {
+    // Novo saves the manifest and inserts another with the insert defaults.
+    R().fieldByName("ID_CTE_PEDIDO").setAsFloat(97350);
+    ed.B_Novo->click();
+    EXPECT_TRUE(ed.novo);
+    EXPECT_EQ(R().state(), db::DatasetState::Insert);
+    EXPECT_NE(R().fieldByName("SEQUENCIAL_ROMANEIO").asFloat(), 97364);
+    EXPECT_FALSE(R().fieldByName("DATA").isNull());
+    EXPECT_FALSE(R().fieldByName("DATA_SAIDA").isNull());
+    EXPECT_EQ(R().fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat(), 97312);
+    EXPECT_EQ(R().fieldByName("FRETE").asString(), "D");
+    EXPECT_EQ(R().fieldByName("CODIGO_EMPRESA").asFloat(), kEmp);
+  });
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(Editor, ScalePanelShowsTheLastWeighingOfThePlate) {
+  test::superExec(R"SQL(
+    INSERT INTO varno_pec.pesagem (id_pesagem, codigo_empresa, id_categoria_pesagem, placa, tara, peso_bruto,
+                                   peso_liquido, data_peso_bruto) VALUES
+      (97343, 973, 97340, 'SCL 1234', 1000, 5000, 10, CURRENT_DATE - 1 + time '20:00'),
+      (97344, 973, 97340, 'SCL 1234', 1000, 5000, 40, CURRENT_DATE - 1 + time '21:00'),
+      (97345, 973, 97340, 'SCL 1234', 1000, 5000, 50, CURRENT_DATE - 2 + time '21:00')
+      ON CONFLICT DO NOTHING;
+    UPDATE varno_ven.romaneio SET placa_veiculo = 'SCL-1234', data_saida = CURRENT_DATE + time '06:00'
+     WHERE sequencial_romaneio = 97364;
+  )SQL");
+  R().close();
+  R().open();
+  noEditor(97364, [&](TF_Romaneio_Detalhe& ed) {
+    // The highest weighing of the day before: 40 kg over an empty load, navy.
+    EXPECT_TRUE(ed.pnlPesagem->isVisibleTo(&ed));
+    EXPECT_EQ(ed.lblPesoBalancao->text(), "40,00");
+    EXPECT_TRUE(ed.lblPesoBalancao->styleSheet().contains("navy"));
+  });
+  test::superExec("UPDATE varno_pec.pesagem SET peso_liquido = 40.01 WHERE id_pesagem = 97344");
+  noEditor(97364, [&](TF_Romaneio_Detalhe& ed) {
+    EXPECT_TRUE(ed.lblPesoBalancao->styleSheet().contains("red"));
+  });
+  test::superExec("UPDATE varno_ven.romaneio SET data_saida = CURRENT_DATE + 2 WHERE sequencial_romaneio = 97364");
+  R().close();
+  R().open();
+  noEditor(97364, [&](TF_Romaneio_Detalhe& ed) { EXPECT_FALSE(ed.pnlPesagem->isVisibleTo(&ed)); });
 }
 
 TEST_F(Editor, ScaleWeightTolerance) {
