@@ -4,23 +4,13 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "host/Settings.h"
+#include "common/Configuracao.h"
 #include "platform/db/Query.h"
 #include "platform/i18n/Language.h"
 
 namespace varno::host {
 
 TDataModule_Library* DataModule_Library = nullptr;
-
-namespace {
-
-double companyFromParams(const db::Connection& c) {
-  double v = 0;
-  if (db::parseFloatText(c.param("DEFAULT COMPANY"), v)) return v;
-  return 1;
-}
-
-}  // namespace
 
 std::vector<std::string> TDataModule_Library::designTimeParams() {
   std::vector<std::string> lines = {
@@ -29,7 +19,7 @@ std::vector<std::string> TDataModule_Library::designTimeParams() {
       "BLOB SIZE=8192",    "BATCH COUNT=200",       "DEFAULT COMPANY=1"};
   // The development server, user and password are settings with no fixed value.
   for (const char* key : {"SERVER NAME", "USER NAME", "PASSWORD"}) {
-    QString v = setting(QStringLiteral("development/") + QString(key).replace(' ', '_').toLower());
+    QString v = common::setting(QStringLiteral("development/") + QString(key).replace(' ', '_').toLower());
     if (!v.isEmpty()) lines.push_back(std::string(key) + "=" + v.toStdString());
   }
   return lines;
@@ -59,27 +49,7 @@ void TDataModule_Library::DataModuleCreate() {
   if (!dir.isEmpty() && QFileInfo::exists(path)) cxLocalizer.loadFromFile(path, 1);
 }
 
-void RunSessionSetUp(db::Connection& connection, bool withCompany) {
-  db::withQuery(connection, [&](db::Query& q) {
-    // The role password is a setting; it goes to the server only inside this statement.
-    std::string pw = setting("database/role_password").toStdString();
-    // Sent as an unquoted word, as the original did: refuse anything that could
-    // change the statement instead of pasting it.
-    if (pw.empty() || pw.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_$#") !=
-                          std::string::npos)
-      throw db::DbError("A senha do papel da aplicação (database/role_password em " + settingsFile().toStdString() +
-                        ") está vazia ou tem caracteres não permitidos.");
-    q.sql().setText("SET ROLE VARNO_USER IDENTIFIED BY " + pw);
-    q.execSql();
-    q.sql().setText("BEGIN VARNO.SET_NLS_PARAMETERS; END;");
-    q.execSql();
-    if (withCompany) {
-      q.sql().setText("BEGIN VARNO.PKG_VARNO.SET_EMPRESA(:empresa); END;");
-      q.paramByName("empresa").setAsFloat(companyFromParams(connection));
-      q.execSql();
-    }
-  });
-}
+void RunSessionSetUp(db::Connection& connection, bool withCompany) { common::HabilitaSessao(connection, withCompany); }
 
 void TDataModule_Library::Database1AfterConnect(db::Connection& connection) { RunSessionSetUp(connection, true); }
 

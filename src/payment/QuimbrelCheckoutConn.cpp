@@ -1,5 +1,7 @@
 #include "payment/QuimbrelCheckoutConn.h"
 
+#include "common/Configuracao.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QString>
@@ -83,23 +85,7 @@ void setCheckoutSessionSetUp(std::function<void(db::Connection&)> setUp) {
   gSessionSetUp = std::move(setUp);
 }
 
-void ConfiguraSessaoCheckout(db::Connection& connection) {
-  QString file = qEnvironmentVariable("VARNO_CONFIG");
-  if (file.isEmpty()) file = QDir::homePath() + "/.config/varno/varno.conf";
-  std::string pw = QSettings(file, QSettings::IniFormat).value("database/role_password").toString().toStdString();
-  // The password goes into the statement as a bare word: anything else is refused.
-  if (pw.empty() || pw.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_$#") !=
-                        std::string::npos)
-    throw db::DbError("A senha do papel da aplicação (database/role_password em " + file.toStdString() +
-                      ") está vazia ou tem caracteres não permitidos.");
-  db::withQuery(connection, [&](db::Query& q) {
-    q.sql().setText("SET ROLE VARNO_USER IDENTIFIED BY " + pw);
-    q.execSql();
-    q.sql().setText(" BEGIN VARNO.SET_NLS_PARAMETERS; END;");
-    q.execSql();
-  });
-  std::fill(pw.begin(), pw.end(), '\0');
-}
+void ConfiguraSessaoCheckout(db::Connection& connection) { common::HabilitaSessao(connection, false); }
 
 void setCheckoutTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds read) {
   std::lock_guard l(gConfigMutex);
