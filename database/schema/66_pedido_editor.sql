@@ -66,6 +66,15 @@ ALTER TABLE varno_fin.especie_cobranca_cliente ADD COLUMN IF NOT EXISTS padrao n
 ALTER TABLE varno_mat.nota_saida ADD COLUMN IF NOT EXISTS sequencial_nota numeric(10);
 ALTER TABLE varno_nfe.parametros ADD COLUMN IF NOT EXISTS versao_xml_nfe varchar(10);
 
+ALTER TABLE varno_fin.regiao_venda ADD COLUMN IF NOT EXISTS nome varchar(100);
+
+-- Sales regions an agent serves.
+CREATE TABLE IF NOT EXISTS varno_fin.regiao_representante (
+  codigo_representante    numeric(10) NOT NULL,
+  sequencial_regiao_venda numeric(10) NOT NULL,
+  PRIMARY KEY (codigo_representante, sequencial_regiao_venda)
+);
+
 -- Electronic invoices: SITUACAO 'A' authorised, 'D' denied.
 CREATE TABLE IF NOT EXISTS varno_nfe.nota_fiscal (
   sequencial_nota numeric(10) PRIMARY KEY,
@@ -174,4 +183,5 @@ GRANT EXECUTE ON FUNCTION varno_fin_pkg_especie_cobranca.especie_cobranca_permit
 GRANT SELECT, INSERT, UPDATE, DELETE ON varno_nfe.nota_fiscal, varno_fin.representante, varno_fin.local_entrega,
   varno_ven.permissao_analise_credito, varno_ven.secao_comercial_cliente, varno_ven.item_distribuicao_pedido,
   varno_ven.pedido_distribuicao_rede, varno_ven.equipe_venda_membro, varno_ven.boletim_ocorrencia,
-  varno_fin.especie_comissao, varno_fin.conta_corrente_agente, varno_fin.especie_cobranca_condicao TO "VARNO_USER";
+  varno_fin.especie_comissao, varno_fin.conta_corrente_agente, varno_fin.especie_cobranca_condicao,
+  varno_fin.regiao_representante TO "VARNO_USER";

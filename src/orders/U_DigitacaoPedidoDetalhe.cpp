@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -689,6 +690,17 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
   DBEdit12->onExit = [this](QWidget*) { DBEdit12Exit(); };
   DBEdit11->onExit = [this](QWidget*) { DBEdit11Exit(); };
   DBEdit1->onExit = [this](QWidget*) { DBEdit1Exit(); };
+  DBEdit4->onExit = [this](QWidget*) { DBEdit4Exit(); };
+  DBEdit4->onEnter = [this](QWidget*) { vcodClienteAntigo = val("CODIGO_ENTIDADE_CLIENTE").asFloat(); };
+  onF3 = [this](QWidget* alvo) {
+    const std::pair<QWidget*, QAbstractButton*> pares[] = {
+        {DBEdit1, b_representante}, {DBEdit4, B_Cliente}, {DBEdit3, B_Categoria}, {DBEdit5, B_TabelaPreco},
+        {DBEdit6, B_CondicaoPagamento}, {DBEdit11, B_EspeciePagamento}, {DBEdit9, b_secao},
+        {dbEquipeVenda, b_EquipeVenda}, {DBEdit14, b_porto}, {DBNotaDevolucao, b_nota_dev}};
+    for (const auto& [campo, botao] : pares)
+      if (alvo == campo && botao->isEnabled()) botao->click();
+    if (alvo == DBEdit15) SpeedButton4->click();
+  };
   onShow = [this] { FormShow(); };
   onActivate = [this] { FormActivate(); };
   onCloseQuery = [this](bool& c) { FormCloseQuery(c); };
@@ -1653,6 +1665,323 @@ void TF_DigitacaoPedidoDetalhe::DBEdit1Exit() {
   if (Agente_OK && common::EntidadeAtiva(Q_Entidade.fieldByName("ID_ENTIDADE").asFloat()) == 0)
     avisa(ui::MsgKind::Error, QString::fromUtf8("Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o "
                                                 "Cadastro de Entidades! "));
+}
+
+// Customer exit: the customer must belong to the agent (and region); then its row,
+// delivery places, region, payment condition and species are loaded or proposed.
+void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
+  db::Dataset& p = pedido();
+  if (DBEdit4->text().trimmed().isEmpty()) {
+    if (p.isEditing()) {
+      setVal("CODIGO_CLIENTE", db::Value(std::string()));
+      setVal("NOME_CLIENTE", db::Value(std::string()));
+      v_UF_Cliente.clear();
+    }
+    return;
+  }
+  const auto agente = [&] { return val("CODIGO_ENTIDADE_REPRESENTANTE"); };
+  const auto cliente = [&] { return val("CODIGO_ENTIDADE_CLIENTE"); };
+  if (agente().isNull() && !cliente().isNull() && forms::DadosAlterados(&p)) rotina("defineRegiaoAgenteCliente");
+  vcodClienteNovo = cliente().asFloat();
+  if (!agente().isNull() && !cliente().isNull() && forms::DadosAlterados(&p)) {
+    // 5: the customer belongs to the agent (and to the region)
+    const std::string consulta =
+        "SELECT COUNT(1) FROM VARNO_FIN.CLIENTE_REPRESENTANTE CR, VARNO_FIN.CLIENTE C, VARNO_VEN.ENTIDADE E\n"
+        " WHERE CR.CODIGO_CLIENTE = C.CODIGO_CLIENTE\n"
+        "   AND C.ID_ENTIDADE = E.ID_ENTIDADE\n"
+        "   AND CR.CODIGO_REPRESENTANTE = :REPRESENTANTE\n"
+        "   AND E.CODIGO_ENTIDADE = :ENTIDADE_CLIENTE\n"
+        "   AND CR.DATA_EXCLUSAO IS NULL AND CR.USUARIO_EXCLUSAO IS NULL";
+    db::ParamValues ps{{"REPRESENTANTE", val("CODIGO_REPRESENTANTE")}, {"ENTIDADE_CLIENTE", cliente()}};
+    const double regiao = val("SEQUENCIAL_REGIAO_VENDA").asFloat();
+    const QString msgRegiao = QString::fromUtf8(
+        "Este Cliente não é deste Representante ou o Cliente não pertence a Região de Venda informada!");
+    if (vFiltro_digitacao_pedido != "R") {
+      if (db::scalar(consulta, ps).asFloat() == 0)
+        avisa(ui::MsgKind::Warning, QString::fromUtf8("Este Cliente não é deste Representante!"), DBEdit4);
+    } else {
+      bool achou;
+      if (regiao != 0 && vcodClienteAntigo == vcodClienteNovo) {
+        ps.push_back({"REGIAO", db::Value(regiao)});
+        achou = db::scalar(consulta + "\n   AND C.SEQUENCIAL_REGIAO_VENDA = :REGIAO", ps).asFloat() > 0;
+      } else {
+        common::LimpaClausulaIn(2);
+        bool alguma = false;
+        db::withQuery([&](db::Query& q) {
+          q.sql().setText(
+              "SELECT DISTINCT SEQUENCIAL_REGIAO_VENDA FROM VARNO_FIN.REGIAO_REPRESENTANTE\n"
+              " WHERE CODIGO_REPRESENTANTE = :REPRESENTANTE");
+          q.paramByName("REPRESENTANTE").setValue(val("CODIGO_REPRESENTANTE"));
+          q.open();
+          for (q.first(); !q.eof(); q.next()) {
+            common::InsereClausulaIn(2, q.field(0).value());
+            alguma = true;
+          }
+        });
+        if (!alguma) common::InsereClausulaIn(2, db::Value(0));
+        achou = db::scalar(consulta +
+                               "\n   AND C.SEQUENCIAL_REGIAO_VENDA IN (SELECT NUMERO FROM VARNO.CLAUSULA_IN "
+                               "WHERE CHAVE = 2)",
+                           ps)
+                    .asFloat() > 0;
+      }
+      if (!achou) {
+        DBEdit4->clear();
+        avisa(ui::MsgKind::Warning, msgRegiao, DBEdit4);
+      }
+    }
+    if (!sair) {
+      // 7-8: the customer's row and delivery places
+      setVal("ID_ESPECIE_COBRANCA", db::Value());
+      Q_Entidade.close();
+      Q_Entidade.paramByName("CODIGO_ENTIDADE").setValue(cliente());
+      Q_Entidade.open();
+      Q_Cliente.close();
+      Q_Cliente.paramByName("CODIGO_ENTIDADE").setValue(cliente());
+      Q_Cliente.paramByName("CODIGO_EMPRESA").setValue(val("CODIGO_EMPRESA"));
+      Q_Cliente.open();
+      const bool temCliente = !Q_Cliente.isEmpty() && !Q_Cliente.fieldByName("CODIGO_CLIENTE").isNull();
+      setVal("CODIGO_CLIENTE", temCliente ? Q_Cliente.fieldByName("CODIGO_CLIENTE").value() : db::Value());
+      setVal("NOME_CLIENTE", temCliente ? Q_Cliente.fieldByName("NOME").value() : db::Value());
+      v_UF_Cliente = temCliente ? txt(Q_Cliente.fieldByName("UF").value()) : QString();
+      PageControl1->setTabVisible(PageControl1->indexOf(Tab_Exp), vUf_Cliente == "EX");
+      if (temCliente) {
+        rotina("exibeLimitesRede");
+        Label20->setText(txt(Q_Cliente.fieldByName("TIPO_LIMITE_PEDIDO").value()) == "D"
+                             ? QStringLiteral("Limite p/ Dia")
+                             : QStringLiteral("Limite p/ Pedido"));
+      }
+      rotina("Visualiza_Descontos");
+      Cliente_OK = true;
+      abreLocalEntrega();
+      // 9: sales region
+      if (!(regiao != 0 && vcodClienteAntigo == vcodClienteNovo)) {
+        const db::Value r = common::RetornaValorCampo("VARNO_FIN.CLIENTE", "SEQUENCIAL_REGIAO_VENDA", "CODIGO_CLIENTE",
+                                                      "", val("CODIGO_CLIENTE"));
+        if (r.isNull())
+          avisa(ui::MsgKind::Information,
+                QString::fromUtf8(" Este cliente não tem uma região de venda cadastrada.\r Cadastre uma região para o "
+                                  "cliente ou informe uma região \r na tela de seleção de pedidos."));
+        setVal("SEQUENCIAL_REGIAO_VENDA", r);
+        setVal("REGIAO_VENDA",
+               common::RetornaValorCampo("VARNO_FIN.REGIAO_VENDA", "NOME", "SEQUENCIAL_REGIAO_VENDA", "", r));
+      }
+      // 12: payment condition offered to the customer under the order's table
+      if (val("CODIGO_CONDICAO_PAGAMENTO").isNull() || forms::DadosAlterados(&p)) propoeCondicao();
+      // 13-14: collection species
+      if (p.isEditing()) propoeEspecie();
+    }
+    // 16-17
+    pnlSituacaoPagamento->setVisible(txt(val("TIPO_ESPECIE_COBRANCA")) == "CT");
+    rotina("ajustaPainelSituacaoCliente");
+    if (inserindo() && Agente_OK) {
+      const std::pair<bool, QWidget*> ordem[] = {
+          {Cliente_OK, DBEdit1},         {Secao_OK, DBEdit4},          {Categoria_OK, DBEdit9},
+          {TabelaPreco_OK, DBEdit3},     {CondicaoPagamento_OK, DBEdit5}, {EspeciePagamento_OK, DBEdit6},
+          {NotaDevolucao_Ok, DBEdit11},  {DataEntrega_OK, DBNotaDevolucao},
+          {QuantidadePrevista_OK, edtQuantidadePrevista}};
+      bool completo = true;
+      for (const auto& [ok, campo] : ordem)
+        if (!ok) {
+          if (podeFocar(campo)) campo->setFocus();
+          completo = false;
+          break;
+        }
+      if (completo) {
+        B_Adiciona->click();
+        if (origem() == "BO") {
+          gbAdicionaItensBO->show();
+          PopupMenu5->actions().at(7)->setVisible(true);
+          PopupMenu5->actions().at(8)->setVisible(true);
+          forms::HabilitaComponentes(gbAdicionaItensBO, txt(val("SITUACAO_PED")) != "Faturado");
+        }
+      }
+    }
+    rotina("atualizaBotaoFechar");
+  }
+  // 18-19
+  rotina("Visualiza_Descontos");
+  if (vcodClienteAntigo != vcodClienteNovo) {
+    vExecutouAtualizacaoLimiteCredCliente = false;
+    buscaModalidadeFretePadrao();
+  }
+  if (!txt(cliente()).trimmed().isEmpty()) rotina("atualizaCreditoCliente");
+  if (Cliente_OK) {
+    const db::Value id =
+        common::RetornaValorCampo("VARNO_FIN.CLIENTE", "ID_ENTIDADE", "CODIGO_CLIENTE", "", val("CODIGO_CLIENTE"));
+    if (!id.isNull() && common::EntidadeAtiva(id.asFloat()) == 0)
+      avisa(ui::MsgKind::Error, QString::fromUtf8("Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar "
+                                                  "o Cadastro de Entidades! "));
+  }
+}
+
+void TF_DigitacaoPedidoDetalhe::propoeCondicao() {
+  const std::string base =
+      "SELECT P.CODIGO_CONDICAO_PAGAMENTO, P.DESCRICAO\n"
+      "  FROM VARNO_FIN.CLIENTE C, VARNO_FIN.CONDICAO_SITUACAO S, VARNO_VEN.CONDICAO_PAGAMENTO P\n"
+      " WHERE C.CODIGO_CLIENTE = :CLIENTE\n"
+      "   AND S.SEQUENCIAL_SITUACAO_CLIENTE = C.SEQUENCIAL_SITUACAO_CLIENTE\n"
+      "   AND P.SEQUENCIAL_CONDICAO_PAGAMENTO = S.SEQUENCIAL_CONDICAO_PAGAMENTO\n"
+      "   AND EXISTS (SELECT 1 FROM VARNO_VEN.TABELA_PRECO T\n"
+      "                WHERE T.NUMERO_TABELA = :NUMERO_TABELA\n"
+      "                  AND ((T.TIPO_PRECO = 'CA' AND EXISTS (SELECT 1 FROM VARNO_VEN.TABELA_PRECO_CONDICAO TC\n"
+      "                          WHERE TC.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO\n"
+      "                            AND TC.SEQUENCIAL_CONDICAO_PAGAMENTO = P.SEQUENCIAL_CONDICAO_PAGAMENTO))\n"
+      "                    OR (T.TIPO_PRECO = 'CO' AND EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PRECO IP\n"
+      "                          WHERE IP.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO\n"
+      "                            AND IP.SEQUENCIAL_CONDICAO_PAGAMENTO = P.SEQUENCIAL_CONDICAO_PAGAMENTO))\n"
+      "                    OR T.TIPO_PRECO = 'UN'))";
+  struct Linha {
+    db::Value codigo, descricao;
+  };
+  auto le = [&](bool principal) {
+    return db::withQuery([&](db::Query& q) {
+      q.sql().setText(base + (principal ? "\n   AND S.PRINCIPAL = 1" : ""));
+      q.paramByName("CLIENTE").setValue(val("CODIGO_CLIENTE"));
+      q.paramByName("NUMERO_TABELA").setValue(db::Value(txt(val("NUMERO_TABELA")).toStdString()));
+      q.open();
+      std::vector<Linha> r;
+      for (q.first(); !q.eof(); q.next()) r.push_back({q.field(0).value(), q.field(1).value()});
+      return r;
+    });
+  };
+  auto preenche = [&](const Linha& l) {
+    setVal("CODIGO_CONDICAO_PAGAMENTO", l.codigo);
+    setVal("DESCRICAO_CONDICAO_PAGAMENTO", l.descricao);
+    setVal("SEQUENCIAL_CONDICAO_PAGAMENTO",
+           common::RetornaValorCampo("VARNO_VEN.CONDICAO_PAGAMENTO", "SEQUENCIAL_CONDICAO_PAGAMENTO",
+                                     "CODIGO_CONDICAO_PAGAMENTO", "", l.codigo));
+  };
+  const std::vector<Linha> todas = le(false);
+  if (todas.size() == 1) {
+    preenche(todas.front());
+    setCampoHabilitado(DBEdit6, B_CondicaoPagamento, false);
+    CondicaoPagamento_OK = true;
+    return;
+  }
+  const std::vector<Linha> principais = le(true);
+  if (!principais.empty()) preenche(principais.front());
+  setCampoHabilitado(DBEdit6, B_CondicaoPagamento, true);
+}
+
+void TF_DigitacaoPedidoDetalhe::preencheEspecie(const db::Value& id, const db::Value& descricao, const db::Value& tipo,
+                                                 const db::Value& valida, const db::Value& minimo) {
+  setVal("ID_ESPECIE_COBRANCA", id);
+  setVal("DESCRICAO_ESPECIE_COBRANCA", descricao);
+  setVal("TIPO_ESPECIE_COBRANCA", tipo);
+  if (txt(valida) == "1")
+    setVal("DESCR_VALOR_MIN_PARCELA",
+           db::Value(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(minimo.asFloat(), 'f', 2).toStdString()));
+  else
+    setVal("DESCR_VALOR_MIN_PARCELA", db::Value(std::string("Não há")));
+}
+
+void TF_DigitacaoPedidoDetalhe::propoeEspecie() {
+  db::Dataset& p = pedido();
+  const double cliente = DBEdit4->text().toDouble();
+  // 13: a species fixed by the customer's (or agent's) registration
+  const int especiesCliente = static_cast<int>(
+      db::scalar("SELECT COUNT(1) FROM VARNO_FIN.ESPECIE_COBRANCA_CLIENTE WHERE CODIGO_CLIENTE = :CLIENTE",
+                 {{"CLIENTE", val("CODIGO_CLIENTE")}})
+          .asInteger());
+  (void)cliente;
+  auto fixa = [&](const db::Value& id) {
+    setVal("ID_ESPECIE_COBRANCA", id);
+    DBEdit11->setText(txt(id));
+    DBEdit11Exit();
+    DBEdit11->setReadOnly(true);
+    B_EspeciePagamento->setEnabled(false);
+  };
+  if (especiesCliente == 1) {
+    fixa(db::scalar("SELECT ID_ESPECIE_COBRANCA FROM VARNO_FIN.ESPECIE_COBRANCA_CLIENTE WHERE CODIGO_CLIENTE = :CLIENTE",
+                    {{"CLIENTE", val("CODIGO_CLIENTE")}}));
+  } else if (especiesCliente == 0 && par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() != 0) {
+    bool ok = false;
+    const double categoria = DBEdit3->text().toDouble(&ok);
+    const double id = buscaEspecieCobrancaPadrao(val("CODIGO_EMPRESA").asFloat(), val("CODIGO_CLIENTE").asFloat(),
+                                                 ok ? categoria : 0, val("SEQUENCIAL_CONDICAO_PAGAMENTO").asFloat());
+    setVal("ID_ESPECIE_COBRANCA", db::Value(id));
+    if (const auto r = common::RetornaRegistro(
+            "VARNO_FIN.ESPECIE_COBRANCA", "DESCRICAO, TIPO, VALIDA_MINIMO_PARCELAS, VALOR_MINIMO_PARCELA",
+            "ID_ESPECIE_COBRANCA", "", db::Value(id))) {
+      setVal("DESCRICAO_ESPECIE_COBRANCA", r->byName("DESCRICAO").value());
+      setVal("DESCR_VALOR_MIN_PARCELA",
+             r->byName("VALIDA_MINIMO_PARCELAS").asString() == "1"
+                 ? db::Value(QLocale(QLocale::Portuguese, QLocale::Brazil)
+                                 .toString(r->byName("VALOR_MINIMO_PARCELA").asFloat(), 'f', 2)
+                                 .toStdString())
+                 : db::Value(std::string("Não há")));
+    }
+    DBEdit11->setReadOnly(true);
+    B_EspeciePagamento->setEnabled(false);
+  } else if (especiesCliente == 0) {
+    const db::Value repres = db::Value(DBEdit1->text().toDouble());
+    if (db::scalar("SELECT COUNT(1) FROM VARNO_FIN.ESPECIE_COBRANCA_REPRES WHERE CODIGO_REPRESENTANTE = :REPRESENTANTE",
+                   {{"REPRESENTANTE", repres}})
+            .asFloat() == 1)
+      fixa(db::scalar("SELECT ID_ESPECIE_COBRANCA FROM VARNO_FIN.ESPECIE_COBRANCA_REPRES "
+                      "WHERE CODIGO_REPRESENTANTE = :REPRESENTANTE",
+                      {{"REPRESENTANTE", repres}}));
+  }
+  // 14: the customer's permitted species, one or a default one
+  if (!(val("ID_ESPECIE_COBRANCA").isNull() || forms::DadosAlterados(&p)) || sair) return;
+  especie_pagamento_cliente_padrao = 0;
+  struct Especie {
+    db::Value id, descricao, padrao, tipo, valida, minimo;
+  };
+  const std::vector<Especie> lista = db::withQuery([&](db::Query& q) {
+    q.sql().setText(
+        "SELECT E.ID_ESPECIE_COBRANCA, E.DESCRICAO, EC.PADRAO, E.TIPO, E.VALIDA_MINIMO_PARCELAS, "
+        "E.VALOR_MINIMO_PARCELA\n"
+        "  FROM VARNO_FIN.ESPECIE_COBRANCA E, VARNO_FIN.ESPECIE_COBRANCA_CLIENTE EC\n"
+        " WHERE EC.ID_ESPECIE_COBRANCA = E.ID_ESPECIE_COBRANCA\n"
+        "   AND EC.CODIGO_CLIENTE = :CLIENTE\n"
+        "   AND VARNO_FIN.PKG_ESPECIE_COBRANCA.ESPECIE_COBRANCA_PERMITIDA(E.ID_ESPECIE_COBRANCA, "
+        ":SEQUENCIAL_CONDICAO_PAGAMENTO) = 1\n"
+        " ORDER BY NVL(EC.PADRAO, 0) DESC");
+    q.paramByName("CLIENTE").setValue(val("CODIGO_CLIENTE"));
+    q.paramByName("SEQUENCIAL_CONDICAO_PAGAMENTO").setValue(db::Value(val("SEQUENCIAL_CONDICAO_PAGAMENTO").asFloat()));
+    q.open();
+    std::vector<Especie> r;
+    for (q.first(); !q.eof(); q.next())
+      r.push_back({q.field(0).value(), q.field(1).value(), q.field(2).value(), q.field(3).value(),
+                   q.field(4).value(), q.field(5).value()});
+    return r;
+  });
+  std::vector<QString> distintas;
+  int totalPadrao = 0;
+  for (const Especie& e : lista) {
+    if (std::find(distintas.begin(), distintas.end(), txt(e.id)) == distintas.end()) distintas.push_back(txt(e.id));
+    totalPadrao += static_cast<int>(e.padrao.asInteger());
+  }
+  especie_pagamento_cliente = static_cast<int>(distintas.size());
+  especie_pagamento_cliente_padrao = totalPadrao;
+  auto preencheLinha = [&](const Especie& e) { preencheEspecie(e.id, e.descricao, e.tipo, e.valida, e.minimo); };
+  if (especie_pagamento_cliente == 1) {
+    preencheLinha(lista.front());
+    setCampoHabilitado(DBEdit11, B_EspeciePagamento, false);
+    EspeciePagamento_OK = true;
+    return;
+  }
+  if (totalPadrao == 1) preencheLinha(lista.front());
+  setCampoHabilitado(DBEdit11, B_EspeciePagamento, par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() == 0);
+  if (especie_pagamento_cliente > 1 && totalPadrao == 0) {
+    const std::vector<Especie> doAgente = db::withQuery([&](db::Query& q) {
+      q.sql().setText(
+          "SELECT E.ID_ESPECIE_COBRANCA, E.DESCRICAO, E.TIPO, E.VALIDA_MINIMO_PARCELAS, E.VALOR_MINIMO_PARCELA\n"
+          "  FROM VARNO_FIN.ESPECIE_COBRANCA E, VARNO_FIN.ESPECIE_COBRANCA_REPRES ECR\n"
+          " WHERE ECR.ID_ESPECIE_COBRANCA = E.ID_ESPECIE_COBRANCA\n"
+          "   AND ECR.CODIGO_REPRESENTANTE = :REPRESENTANTE");
+      q.paramByName("REPRESENTANTE").setValue(val("CODIGO_REPRESENTANTE"));
+      q.open();
+      std::vector<Especie> r;
+      for (q.first(); !q.eof(); q.next())
+        r.push_back({q.field(0).value(), q.field(1).value(), db::Value(), q.field(2).value(), q.field(3).value(),
+                     q.field(4).value()});
+      return r;
+    });
+    if (doAgente.size() == 1) preencheLinha(doAgente.front());
+  }
 }
 
 // ------------------------------------------------------------------ opening

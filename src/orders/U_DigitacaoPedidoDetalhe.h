@@ -235,6 +235,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5 {
 
   void DBEdit11Exit();
   void DBEdit1Exit();
+  void DBEdit4Exit();
 
   // ---- routines ----
   bool ValidaTabelaPreco();
@@ -294,6 +295,10 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5 {
   void setVal(const char* nome, const db::Value& v);
   void abreLocalEntrega();
   void contaEspeciesCliente();
+  void propoeCondicao();
+  void propoeEspecie();
+  void preencheEspecie(const db::Value& id, const db::Value& descricao, const db::Value& tipo, const db::Value& valida,
+                       const db::Value& minimo);
   bool podeFocar(QWidget* w) const;
 };
 

@@ -85,7 +85,25 @@ class EditorDetalhe : public ::testing::Test {
       INSERT INTO varno_fin.especie_cobranca_cliente (codigo_cliente, id_especie_cobranca) VALUES (2, 2);
       INSERT INTO varno_fin.especie_cobranca_condicao (sequencial_condicao_pagamento, id_especie_cobranca)
         VALUES (1, 1), (1, 2);
-      INSERT INTO varno_fin.regiao_venda (sequencial_regiao_venda, descricao) VALUES (1, 'Norte');
+      INSERT INTO varno_fin.regiao_venda (sequencial_regiao_venda, descricao, nome) VALUES (1, 'Norte', 'NORTE'),
+        (2, 'Sul', 'SUL');
+      UPDATE varno_ven.tabela_preco SET tipo_preco = 'UN' WHERE sequencial_tabela_preco = 1;
+      -- customers of the exit tests: entity codes equal to the customer codes
+      INSERT INTO varno_ven.entidade (id_entidade, nome, codigo_entidade, fantasia)
+        VALUES (111, 'Onze', 11, 'ONZE'), (112, 'Doze', 12, 'DOZE'), (113, 'Treze', 13, 'TREZE');
+      INSERT INTO varno_fin.representante (codigo_representante, razao_social, id_entidade) VALUES (1, 'Agente Um', 1);
+      INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia, cgc, sequencial_regiao_venda,
+                                     id_entidade, sequencial_situacao_cliente)
+        VALUES (11, 'Cliente Onze', 'ONZE', '11', 1, 111, 5), (12, 'Cliente Doze', 'DOZE', '12', 2, 112, 5),
+               (13, 'Cliente Treze', 'TREZE', '13', 1, 113, 5);
+      INSERT INTO varno_fin.cliente_representante (codigo_cliente, codigo_representante) VALUES (11, 1), (12, 1);
+      INSERT INTO varno_fin.cliente_representante (codigo_cliente, codigo_representante, data_exclusao)
+        VALUES (13, 1, sysdate());
+      INSERT INTO varno_fin.regiao_representante (codigo_representante, sequencial_regiao_venda) VALUES (1, 1);
+      INSERT INTO varno_fin.condicao_situacao (sequencial_situacao_cliente, sequencial_condicao_pagamento, principal)
+        VALUES (5, 1, 0);
+      INSERT INTO varno_fin.especie_cobranca_cliente (codigo_cliente, id_especie_cobranca, padrao)
+        VALUES (11, 1, 0), (11, 2, 1);
       INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia, cgc, sequencial_regiao_venda)
         VALUES (1, 'Cliente Um Ltda', 'UM', '11222333000199', 1), (2, 'Cliente Dois', 'DOIS', '22', 1);
     )");
@@ -342,6 +360,49 @@ TEST_F(EditorDetalhe, RoutinesOfTheEditor) {
     EXPECT_EQ(e.txtSituacaoPedido->palette().color(QPalette::WindowText), QColor(Qt::red));
     // an order that is not derived: leaving "Pedido Cliente" writes nothing
     EXPECT_FALSE(e.pedidoDerivadoSemNotaAutorizada());
+  });
+}
+
+TEST_F(EditorDetalhe, CustomerExitChecksTheAgentAndProposesConditionAndSpecies) {
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    db::Dataset& p = lista_->MainTable;
+    ASSERT_FALSE(p.fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").isNull());
+    // a link that was removed does not count
+    p.fieldByName("CODIGO_ENTIDADE_CLIENTE").setValue(db::Value(13));
+    prompts.expect(QString::fromUtf8("Este Cliente não é deste Representante!"), ui::mrOk, ui::MsgKind::Warning);
+    EXPECT_THROW(e.DBEdit4Exit(), ui::Abort);
+    EXPECT_EQ(e.DBEdit4->text(), "13") << "the typed code stays";
+    EXPECT_FALSE(e.Cliente_OK);
+    // a linked customer: its row, region, single condition and default species
+    p.fieldByName("CODIGO_ENTIDADE_CLIENTE").setValue(db::Value(11));
+    e.DBEdit4Exit();
+    EXPECT_TRUE(e.Cliente_OK);
+    EXPECT_EQ(p.fieldByName("CODIGO_CLIENTE").asInteger(), 11);
+    EXPECT_EQ(p.fieldByName("REGIAO_VENDA").asString(), "NORTE");
+    EXPECT_EQ(p.fieldByName("SEQUENCIAL_CONDICAO_PAGAMENTO").asInteger(), 1);
+    EXPECT_TRUE(e.CondicaoPagamento_OK);
+    EXPECT_FALSE(e.DBEdit6->isEnabled()) << "a single condition is locked";
+    EXPECT_EQ(p.fieldByName("ID_ESPECIE_COBRANCA").asInteger(), 2) << "the default species";
+    EXPECT_EQ(e.especie_pagamento_cliente, 2);
+    EXPECT_EQ(e.especie_pagamento_cliente_padrao, 1);
+    EXPECT_TRUE(e.DBEdit11->isEnabled()) << "two species: the field stays open";
+    EXPECT_FALSE(e.EspeciePagamento_OK);
+    EXPECT_FALSE(e.pnlSituacaoPagamento->isHidden()) << "card species";
+    // orders by region: a customer of the agent in another region is refused and the field emptied
+    e.vFiltro_digitacao_pedido = "R";
+    p.fieldByName("CODIGO_ENTIDADE_CLIENTE").setValue(db::Value(12));
+    e.vcodClienteAntigo = 12;
+    prompts.expect(QString::fromUtf8(
+                       "Este Cliente não é deste Representante ou o Cliente não pertence a Região de Venda informada!"),
+                   ui::mrOk, ui::MsgKind::Warning);
+    EXPECT_THROW(e.DBEdit4Exit(), ui::Abort);
+    EXPECT_TRUE(e.DBEdit4->text().isEmpty());
+    // an empty field clears the customer's code and name
+    e.DBEdit4Exit();
+    EXPECT_EQ(p.fieldByName("CODIGO_CLIENTE").asString(), "");
+    prompts.verify();
   });
 }
 
