@@ -75,6 +75,34 @@ CREATE TABLE IF NOT EXISTS varno_fin.regiao_representante (
   PRIMARY KEY (codigo_representante, sequencial_regiao_venda)
 );
 
+ALTER TABLE varno_ven.categoria_pedido ADD COLUMN IF NOT EXISTS categoria_default numeric(1) DEFAULT 0;
+ALTER TABLE varno_ven.categoria_pedido ADD COLUMN IF NOT EXISTS faturamento_produto_falta numeric(1) DEFAULT 0;
+
+-- Categories an agent or a customer may use; DEFAULT 1 marks the proposed one.
+CREATE TABLE IF NOT EXISTS varno_ven.categoria_pedido_representante (
+  sequencial_categoria_pedido numeric(10) NOT NULL,
+  codigo_representante        numeric(10) NOT NULL,
+  "default"                   numeric(1) DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS varno_ven.categoria_pedido_cliente (
+  sequencial_categoria_pedido numeric(10) NOT NULL,
+  codigo_cliente              numeric(10) NOT NULL,
+  "default"                   numeric(1) DEFAULT 0
+);
+-- Instalments of a payment condition.
+CREATE TABLE IF NOT EXISTS varno_ven.parcela_condicao (
+  sequencial_condicao_pagamento numeric(10) NOT NULL,
+  numero_parcela                numeric(3) NOT NULL,
+  dias                          numeric(5)
+);
+-- Payment terms of a credit situation (also declared by a later file); PRINCIPAL 1 marks the default one.
+CREATE TABLE IF NOT EXISTS varno_fin.condicao_situacao (
+  sequencial_situacao_cliente   numeric(10) NOT NULL,
+  sequencial_condicao_pagamento numeric(10) NOT NULL,
+  principal                     numeric(1) DEFAULT 0
+);
+ALTER TABLE varno_fin.condicao_situacao ADD COLUMN IF NOT EXISTS codigo_empresa numeric(5);
+
 -- Electronic invoices: SITUACAO 'A' authorised, 'D' denied.
 CREATE TABLE IF NOT EXISTS varno_nfe.nota_fiscal (
   sequencial_nota numeric(10) PRIMARY KEY,
@@ -184,4 +212,5 @@ GRANT SELECT, INSERT, UPDATE, DELETE ON varno_nfe.nota_fiscal, varno_fin.represe
   varno_ven.permissao_analise_credito, varno_ven.secao_comercial_cliente, varno_ven.item_distribuicao_pedido,
   varno_ven.pedido_distribuicao_rede, varno_ven.equipe_venda_membro, varno_ven.boletim_ocorrencia,
   varno_fin.especie_comissao, varno_fin.conta_corrente_agente, varno_fin.especie_cobranca_condicao,
-  varno_fin.regiao_representante TO "VARNO_USER";
+  varno_fin.regiao_representante, varno_ven.categoria_pedido_representante, varno_ven.categoria_pedido_cliente,
+  varno_ven.parcela_condicao, varno_fin.condicao_situacao TO "VARNO_USER";

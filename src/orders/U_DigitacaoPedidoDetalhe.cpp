@@ -691,6 +691,9 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
   DBEdit11->onExit = [this](QWidget*) { DBEdit11Exit(); };
   DBEdit1->onExit = [this](QWidget*) { DBEdit1Exit(); };
   DBEdit4->onExit = [this](QWidget*) { DBEdit4Exit(); };
+  DBEdit3->onExit = [this](QWidget*) { DBEdit3Exit(); };
+  DBEdit6->onExit = [this](QWidget*) { DBEdit6Exit(); };
+  ui::connectGuarded(B_EspeciePagamento, &QToolButton::clicked, this, [this](bool) { B_EspeciePagamentoClick(); });
   DBEdit4->onEnter = [this](QWidget*) { vcodClienteAntigo = val("CODIGO_ENTIDADE_CLIENTE").asFloat(); };
   onF3 = [this](QWidget* alvo) {
     const std::pair<QWidget*, QAbstractButton*> pares[] = {
@@ -1766,6 +1769,36 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
         setVal("REGIAO_VENDA",
                common::RetornaValorCampo("VARNO_FIN.REGIAO_VENDA", "NOME", "SEQUENCIAL_REGIAO_VENDA", "", r));
       }
+      // 10: category proposal
+      if (val("SEQUENCIAL_CATEGORIA_PEDIDO").isNull() || forms::DadosAlterados(&p)) {
+        const QString sql = sqlCategorias(QString());
+        if (!sql.isEmpty()) {
+          struct Cat {
+            db::Value codigo, descricao;
+            bool unica = false, padrao = false;
+          };
+          const std::optional<Cat> c = db::withQuery([&](db::Query& q) -> std::optional<Cat> {
+            q.sql().setText(sql.toStdString());
+            if (q.params().find("REPRESENTANTE")) q.paramByName("REPRESENTANTE").setValue(val("CODIGO_REPRESENTANTE"));
+            if (q.params().find("CLIENTE")) q.paramByName("CLIENTE").setValue(val("CODIGO_CLIENTE"));
+            q.open();
+            if (q.isEmpty()) return std::nullopt;
+            std::vector<QString> distintas;
+            for (q.first(); !q.eof(); q.next()) {
+              const QString k = txt(q.field(0).value());
+              if (std::find(distintas.begin(), distintas.end(), k) == distintas.end()) distintas.push_back(k);
+            }
+            q.first();
+            return Cat{q.field(0).value(), q.field(1).value(), distintas.size() == 1, q.field(2).asFloat() == 1};
+          });
+          if (c && (c->unica || c->padrao) && (inserindo() || val("SEQUENCIAL_CATEGORIA_PEDIDO").isNull())) {
+            setVal("SEQUENCIAL_CATEGORIA_PEDIDO", c->codigo);
+            setVal("DESCRICAO_CATEGORIA", c->descricao);
+            DBEdit3Exit();
+          }
+        }
+        Categoria_OK = val("SEQUENCIAL_CATEGORIA_PEDIDO").asFloat() != 0;
+      }
       // 12: payment condition offered to the customer under the order's table
       if (val("CODIGO_CONDICAO_PAGAMENTO").isNull() || forms::DadosAlterados(&p)) propoeCondicao();
       // 13-14: collection species
@@ -1982,6 +2015,185 @@ void TF_DigitacaoPedidoDetalhe::propoeEspecie() {
     });
     if (doAgente.size() == 1) preencheLinha(doAgente.front());
   }
+}
+
+// The active categories of the agent, the customer or both, by FILTRO_CATEGORIA_PEDIDO;
+// extra is added to each part's conditions. Empty for an unknown filter.
+QString TF_DigitacaoPedidoDetalhe::sqlCategorias(const QString& extra) const {
+  const QString agente = QStringLiteral(
+      "SELECT CP.SEQUENCIAL_CATEGORIA_PEDIDO \"Código\", CP.DESCRICAO \"Descrição\", CPR.\"DEFAULT\" \"Padrão\",\n"
+      "       CP.CATEGORIA_DEFAULT, CP.FATURAMENTO_PRODUTO_FALTA, 'R' TIPO\n"
+      "  FROM VARNO_VEN.CATEGORIA_PEDIDO CP, VARNO_VEN.CATEGORIA_PEDIDO_REPRESENTANTE CPR\n"
+      " WHERE CPR.SEQUENCIAL_CATEGORIA_PEDIDO = CP.SEQUENCIAL_CATEGORIA_PEDIDO\n"
+      "   AND CPR.CODIGO_REPRESENTANTE = :REPRESENTANTE\n"
+      "   AND CP.ATIVA = 1") + extra;
+  const QString cliente = QStringLiteral(
+      "SELECT CP.SEQUENCIAL_CATEGORIA_PEDIDO \"Código\", CP.DESCRICAO \"Descrição\", CPC.\"DEFAULT\" \"Padrão\",\n"
+      "       CP.CATEGORIA_DEFAULT, CP.FATURAMENTO_PRODUTO_FALTA, 'C' TIPO\n"
+      "  FROM VARNO_VEN.CATEGORIA_PEDIDO CP, VARNO_VEN.CATEGORIA_PEDIDO_CLIENTE CPC\n"
+      " WHERE CPC.SEQUENCIAL_CATEGORIA_PEDIDO = CP.SEQUENCIAL_CATEGORIA_PEDIDO\n"
+      "   AND CPC.CODIGO_CLIENTE = :CLIENTE\n"
+      "   AND CP.ATIVA = 1") + extra;
+  switch (vFiltroCategoriaVenda) {
+    case 0: return agente + "\n ORDER BY 3 DESC, 4 DESC";
+    case 1: return cliente + "\n ORDER BY 3 DESC, 4 DESC";
+    case 2: return agente + "\nUNION\n" + cliente + "\n ORDER BY 6 DESC, 3 DESC, 4 DESC";
+    case 3: return agente + "\nUNION\n" + cliente + "\n ORDER BY 6, 3 DESC, 4 DESC";
+    default: return QString();
+  }
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit3Exit() {
+  db::Dataset& p = pedido();
+  if (DBEdit3->text().trimmed().isEmpty()) {
+    if (p.isEditing()) setVal("DESCRICAO_CATEGORIA", db::Value(std::string()));
+    return;
+  }
+  const db::Value categoria = val("SEQUENCIAL_CATEGORIA_PEDIDO");
+  const bool mudou = forms::DadosAlterados(&p);
+  if (!categoria.isNull() && categoria.asFloat() != 0 && mudou) {
+    rotina("configuraAbasCategoria");
+    const db::Value desc = common::RetornaValorCampo("VARNO_VEN.CATEGORIA_PEDIDO", "DESCRICAO",
+                                                     "SEQUENCIAL_CATEGORIA_PEDIDO", "ativa = 1", categoria);
+    setVal("DESCRICAO_CATEGORIA", desc.isNull() ? db::Value(std::string()) : desc);
+    const QString sql = sqlCategorias(QStringLiteral("\n   AND CP.SEQUENCIAL_CATEGORIA_PEDIDO = :PEDIDO"));
+    bool achou = false;
+    double falta = 0;
+    if (!sql.isEmpty()) {
+      db::withQuery([&](db::Query& q) {
+        q.sql().setText(sql.toStdString());
+        if (q.params().find("REPRESENTANTE")) q.paramByName("REPRESENTANTE").setValue(val("CODIGO_REPRESENTANTE"));
+        if (q.params().find("CLIENTE")) q.paramByName("CLIENTE").setValue(val("CODIGO_CLIENTE"));
+        q.paramByName("PEDIDO").setValue(categoria);
+        q.open();
+        achou = !q.isEmpty();
+        if (achou) falta = q.fieldByName("FATURAMENTO_PRODUTO_FALTA").asFloat();
+      });
+    }
+    Categoria_OK = achou;
+    rotina("atualizaCreditoCliente");
+    if (falta != 1) {
+      setVal("NOTA_DEVOLUCAO", db::Value());
+      pnlNotaDevolucao->hide();
+      NotaDevolucao_Ok = true;
+    } else {
+      pnlNotaDevolucao->show();
+      NotaDevolucao_Ok = false;
+    }
+    if (!achou)
+      avisa(ui::MsgKind::Warning,
+            QString::fromUtf8("Categoria não localizada! Verifique se a Categoria pertence a este Cliente ou "
+                              "Representante, ou se está ativa!"),
+            DBEdit3);
+    Q_Categoria.close();
+    Q_Categoria.paramByName("SEQUENCIAL_CATEGORIA_PEDIDO").setValue(categoria);
+    Q_Categoria.open();
+    gbConsultaSefaz->setVisible(ativaConsultaSEFAZ(categoria.asFloat()));
+    avancaSeCompleto();
+  }
+  rotina("exibeNumeracaoReservada");
+  ajustaAlturaCabecalho();
+  if (par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() == 1 && mudou) {
+    bool okC = false, okK = false;
+    const double cli = DBEdit4->text().toDouble(&okC);
+    const double cat = DBEdit3->text().toDouble(&okK);
+    const double id = buscaEspecieCobrancaPadrao(val("CODIGO_EMPRESA").asFloat(), okC ? cli : 0, okK ? cat : 0,
+                                                 val("SEQUENCIAL_CONDICAO_PAGAMENTO").asFloat());
+    setVal("ID_ESPECIE_COBRANCA", db::Value(id));
+    const db::Value d =
+        common::RetornaValorCampo("VARNO_FIN.ESPECIE_COBRANCA", "DESCRICAO", "ID_ESPECIE_COBRANCA", "", db::Value(id));
+    setVal("DESCRICAO_ESPECIE_COBRANCA", d.isNull() ? db::Value(std::string()) : d);
+    DBEdit11->setReadOnly(true);
+    B_EspeciePagamento->setEnabled(false);
+  }
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit6Exit() {
+  db::Dataset& p = pedido();
+  const QString texto = DBEdit6->text().trimmed();
+  if (texto.isEmpty()) {
+    if (p.isEditing()) {
+      setVal("DESCRICAO_CONDICAO_PAGAMENTO", db::Value(std::string()));
+      setVal("SEQUENCIAL_CONDICAO_PAGAMENTO", db::Value());
+    }
+    return;
+  }
+  const db::Value codigo = val("CODIGO_CONDICAO_PAGAMENTO");
+  const db::Value seq = common::RetornaValorCampo("VARNO_VEN.CONDICAO_PAGAMENTO", "SEQUENCIAL_CONDICAO_PAGAMENTO",
+                                                  "CODIGO_CONDICAO_PAGAMENTO", "", codigo);
+  if ((seq.isNull() && texto == "0") || !forms::DadosAlterados(&p)) return;
+  const db::Value desc = common::RetornaValorCampo("VARNO_VEN.CONDICAO_PAGAMENTO", "DESCRICAO",
+                                                   "CODIGO_CONDICAO_PAGAMENTO", "", codigo);
+  setVal("DESCRICAO_CONDICAO_PAGAMENTO", desc.isNull() ? db::Value(std::string()) : desc);
+  setVal("SEQUENCIAL_CONDICAO_PAGAMENTO", seq);
+  if (db::scalar("SELECT COUNT(1) FROM VARNO_FIN.CONDICAO_SITUACAO S, VARNO_FIN.CLIENTE C\n"
+                 " WHERE S.SEQUENCIAL_SITUACAO_CLIENTE = C.SEQUENCIAL_SITUACAO_CLIENTE\n"
+                 "   AND S.SEQUENCIAL_CONDICAO_PAGAMENTO = :SEQUENCIAL_CONDICAO_PAGAMENTO\n"
+                 "   AND C.CODIGO_CLIENTE = :CLIENTE\n"
+                 "   AND EXISTS (SELECT 1 FROM VARNO_VEN.PARCELA_CONDICAO PC\n"
+                 "                WHERE PC.SEQUENCIAL_CONDICAO_PAGAMENTO = S.SEQUENCIAL_CONDICAO_PAGAMENTO)\n"
+                 "   AND (S.CODIGO_EMPRESA IS NULL OR S.CODIGO_EMPRESA = :CODIGO_EMPRESA)",
+                 {{"SEQUENCIAL_CONDICAO_PAGAMENTO", seq},
+                  {"CLIENTE", val("CODIGO_CLIENTE")},
+                  {"CODIGO_EMPRESA", val("CODIGO_EMPRESA")}})
+          .asFloat() == 0)
+    avisa(ui::MsgKind::Error, QString::fromUtf8("Esta Condição de Pagamento não é autorizada para este Cliente!"));
+  if (db::scalar("SELECT COUNT(1) FROM VARNO_VEN.PARCELA_CONDICAO P, VARNO_VEN.CONDICAO_PAGAMENTO C\n"
+                 " WHERE P.SEQUENCIAL_CONDICAO_PAGAMENTO = C.SEQUENCIAL_CONDICAO_PAGAMENTO\n"
+                 "   AND C.Codigo_Condicao_Pagamento = :CODIGO_CONDICAO_PAGAMENTO",
+                 {{"CODIGO_CONDICAO_PAGAMENTO", db::Value(texto.toStdString())}})
+          .asFloat() == 0)
+    avisa(ui::MsgKind::Warning, QString::fromUtf8("Esta Condição de Pagamento não possui parcelas cadastradas !"));
+  if (db::scalar("SELECT COUNT(1) FROM VARNO_VEN.TABELA_PRECO T\n"
+                 " WHERE T.NUMERO_TABELA = :NUMERO_TABELA\n"
+                 "   AND ((T.TIPO_PRECO = 'CA' AND EXISTS (SELECT 1 FROM VARNO_VEN.TABELA_PRECO_CONDICAO TC\n"
+                 "           WHERE TC.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO\n"
+                 "             AND TC.SEQUENCIAL_CONDICAO_PAGAMENTO = :SEQUENCIAL_CONDICAO_PAGAMENTO))\n"
+                 "     OR (T.TIPO_PRECO = 'CO' AND EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PRECO IP\n"
+                 "           WHERE IP.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO\n"
+                 "             AND IP.SEQUENCIAL_CONDICAO_PAGAMENTO = :SEQUENCIAL_CONDICAO_PAGAMENTO))\n"
+                 "     OR T.TIPO_PRECO = 'UN')",
+                 {{"NUMERO_TABELA", db::Value(txt(val("NUMERO_TABELA")).toStdString())},
+                  {"SEQUENCIAL_CONDICAO_PAGAMENTO", seq}})
+          .asFloat() == 0)
+    avisa(ui::MsgKind::Warning,
+          QString::fromUtf8("Esta Condição de Pagamento não está cadastrada para a tabela de preço informada !"));
+  CondicaoPagamento_OK = true;
+  avancaSeCompleto();
+  rotina("Visualiza_Descontos");
+  rotina("atualizaCreditoCliente");
+}
+
+void TF_DigitacaoPedidoDetalhe::B_EspeciePagamentoClick() {
+  DBEdit11->setFocus();
+  if (par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() != 0) return;
+  const bool doCliente = especie_pagamento_cliente != 0;
+  const QString condicao = QString::number(val("SEQUENCIAL_CONDICAO_PAGAMENTO").asFloat(), 'f', 0);
+  const QString sql =
+      QStringLiteral(
+          "SELECT DISTINCT C.DESCRICAO \"Descrição\", C.ID_ESPECIE_COBRANCA \"Código\",\n"
+          "       DECODE(C.TIPO, 'CO', 'Cobrança', 'CA', 'Carteira', 'CH', 'Cheque-Pré', 'AV', 'À Vista',\n"
+          "              'CT', 'Cartão de Crédito', C.TIPO) \"Tipo\"\n"
+          "  FROM VARNO_FIN.ESPECIE_COBRANCA C, ") +
+      (doCliente ? QStringLiteral("VARNO_FIN.ESPECIE_COBRANCA_CLIENTE X\n WHERE X.CODIGO_CLIENTE = ") +
+                       QString::number(val("CODIGO_CLIENTE").asFloat(), 'f', 0)
+                 : QStringLiteral("VARNO_FIN.ESPECIE_COBRANCA_REPRES X\n WHERE X.CODIGO_REPRESENTANTE = ") +
+                       QString::number(val("CODIGO_REPRESENTANTE").asFloat(), 'f', 0)) +
+      QStringLiteral(
+          "\n   AND X.ID_ESPECIE_COBRANCA = C.ID_ESPECIE_COBRANCA\n"
+          "   AND VARNO_FIN.PKG_ESPECIE_COBRANCA.ESPECIE_COBRANCA_PERMITIDA(C.ID_ESPECIE_COBRANCA, ") +
+      condicao + ") = 1";
+  if (db::scalar("SELECT COUNT(1) FROM (" + sql.toStdString() + ")").asFloat() == 0)
+    avisa(ui::MsgKind::Warning,
+          doCliente ? QString::fromUtf8("As Espécies de Cobrança permitidas neste Cliente não estão cadastradas na "
+                                        "Condição, verifique!")
+                    : QString::fromUtf8("As Espécies de Cobrança permitidas neste Representante não estão "
+                                        "cadastradas na Condição, verifique!"));
+  const db::Value v = pesquisa(QString::fromUtf8("Espécie Cobrança"), sql, 2, 1, 3);
+  if (v.isNull()) return;
+  if (!pedido().isEditing()) pedido().edit();
+  setVal("ID_ESPECIE_COBRANCA", v);
+  DBEdit11Exit();
 }
 
 // ------------------------------------------------------------------ opening

@@ -236,6 +236,9 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5 {
   void DBEdit11Exit();
   void DBEdit1Exit();
   void DBEdit4Exit();
+  void DBEdit3Exit();
+  void DBEdit6Exit();
+  void B_EspeciePagamentoClick();
 
   // ---- routines ----
   bool ValidaTabelaPreco();
@@ -296,6 +299,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5 {
   void abreLocalEntrega();
   void contaEspeciesCliente();
   void propoeCondicao();
+  QString sqlCategorias(const QString& extra) const;
   void propoeEspecie();
   void preencheEspecie(const db::Value& id, const db::Value& descricao, const db::Value& tipo, const db::Value& valida,
                        const db::Value& minimo);

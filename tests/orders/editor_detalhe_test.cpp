@@ -95,7 +95,7 @@ class EditorDetalhe : public ::testing::Test {
       INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia, cgc, sequencial_regiao_venda,
                                      id_entidade, sequencial_situacao_cliente)
         VALUES (11, 'Cliente Onze', 'ONZE', '11', 1, 111, 5), (12, 'Cliente Doze', 'DOZE', '12', 2, 112, 5),
-               (13, 'Cliente Treze', 'TREZE', '13', 1, 113, 5);
+               (13, 'Cliente Treze', 'TREZE', '13', 1, 113, 6);
       INSERT INTO varno_fin.cliente_representante (codigo_cliente, codigo_representante) VALUES (11, 1), (12, 1);
       INSERT INTO varno_fin.cliente_representante (codigo_cliente, codigo_representante, data_exclusao)
         VALUES (13, 1, sysdate());
@@ -104,6 +104,16 @@ class EditorDetalhe : public ::testing::Test {
         VALUES (5, 1, 0);
       INSERT INTO varno_fin.especie_cobranca_cliente (codigo_cliente, id_especie_cobranca, padrao)
         VALUES (11, 1, 0), (11, 2, 1);
+      INSERT INTO varno_ven.categoria_pedido (sequencial_categoria_pedido, descricao, ativa, faturamento_produto_falta)
+        VALUES (7, 'Do agente', 1, 0), (8, 'Falta', 1, 1), (9, 'Inativa', 0, 0), (10, 'De outro', 1, 0);
+      INSERT INTO varno_ven.categoria_pedido_representante (sequencial_categoria_pedido, codigo_representante)
+        VALUES (7, 1), (8, 1), (9, 1), (10, 2);
+      INSERT INTO varno_ven.condicao_pagamento (sequencial_condicao_pagamento, codigo_condicao_pagamento, descricao)
+        VALUES (2, 2, 'Sem parcelas'), (3, 3, 'Outra empresa');
+      INSERT INTO varno_ven.parcela_condicao (sequencial_condicao_pagamento, numero_parcela, dias)
+        VALUES (1, 1, 30), (3, 1, 30);
+      INSERT INTO varno_fin.condicao_situacao (sequencial_situacao_cliente, sequencial_condicao_pagamento, codigo_empresa)
+        VALUES (6, 1, NULL), (6, 2, NULL), (6, 3, 999);
       INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia, cgc, sequencial_regiao_venda)
         VALUES (1, 'Cliente Um Ltda', 'UM', '11222333000199', 1), (2, 'Cliente Dois', 'DOIS', '22', 1);
     )");
@@ -402,6 +412,67 @@ TEST_F(EditorDetalhe, CustomerExitChecksTheAgentAndProposesConditionAndSpecies) 
     // an empty field clears the customer's code and name
     e.DBEdit4Exit();
     EXPECT_EQ(p.fieldByName("CODIGO_CLIENTE").asString(), "");
+    prompts.verify();
+  });
+}
+
+TEST_F(EditorDetalhe, CategoryExitAcceptsTheAgentsActiveCategories) {
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    db::Dataset& p = lista_->MainTable;
+    const QString recusa = QString::fromUtf8(
+        "Categoria não localizada! Verifique se a Categoria pertence a este Cliente ou Representante, ou se está ativa!");
+    ASSERT_EQ(e.vFiltroCategoriaVenda, 0);  // the agent's categories
+    for (int outra : {9, 10}) {           // inactive; another agent's
+      p.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").setValue(db::Value(outra));
+      e.Categoria_OK = true;
+      prompts.expect(recusa, ui::mrOk, ui::MsgKind::Warning);
+      EXPECT_THROW(e.DBEdit3Exit(), ui::Abort) << outra;
+      EXPECT_FALSE(e.Categoria_OK) << outra;
+    }
+    p.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").setValue(db::Value(8));
+    e.DBEdit3Exit();
+    EXPECT_TRUE(e.Categoria_OK);
+    EXPECT_FALSE(e.pnlNotaDevolucao->isHidden()) << "invoicing missing products asks for the return invoice";
+    EXPECT_FALSE(e.NotaDevolucao_Ok);
+    p.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").setValue(db::Value(7));
+    e.DBEdit3Exit();
+    EXPECT_EQ(p.fieldByName("DESCRICAO_CATEGORIA").asString(), "Do agente");
+    EXPECT_TRUE(e.pnlNotaDevolucao->isHidden());
+    EXPECT_TRUE(e.NotaDevolucao_Ok);
+    prompts.verify();
+  });
+}
+
+TEST_F(EditorDetalhe, PaymentConditionExitChecksAuthorisationInstalmentsAndTable) {
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    db::Dataset& p = lista_->MainTable;
+    p.fieldByName("CODIGO_CLIENTE").setValue(db::Value(13));
+    struct Caso {
+      int codigo;
+      const char* mensagem;
+      ui::MsgKind tipo;
+    } casos[] = {
+        {3, "Esta Condição de Pagamento não é autorizada para este Cliente!", ui::MsgKind::Error},  // other company
+        {2, "Esta Condição de Pagamento não é autorizada para este Cliente!", ui::MsgKind::Error},  // no instalments
+    };
+    for (const auto& c : casos) {
+      p.fieldByName("CODIGO_CONDICAO_PAGAMENTO").setValue(db::Value(c.codigo));
+      prompts.expect(QString::fromUtf8(c.mensagem), ui::mrOk, c.tipo);
+      EXPECT_THROW(e.DBEdit6Exit(), ui::Abort) << c.codigo;
+    }
+    // a code that does not exist: nothing happens and no message
+    p.fieldByName("CODIGO_CONDICAO_PAGAMENTO").setValue(db::Value(0));
+    e.DBEdit6Exit();
+    p.fieldByName("CODIGO_CONDICAO_PAGAMENTO").setValue(db::Value(1));
+    e.CondicaoPagamento_OK = false;
+    e.DBEdit6Exit();
+    EXPECT_TRUE(e.CondicaoPagamento_OK);
+    EXPECT_EQ(p.fieldByName("SEQUENCIAL_CONDICAO_PAGAMENTO").asInteger(), 1);
+    EXPECT_EQ(p.fieldByName("DESCRICAO_CONDICAO_PAGAMENTO").asString(), "30 dias");
     prompts.verify();
   });
 }
