@@ -22,6 +22,10 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Prompts.h"
+#ifdef VARNO_COM_PEDIDO
+#include "orders/U_DigitacaoPedido.h"
+#include "orders/U_DigitacaoPedidoDetalhe.h"
+#endif
 
 namespace varno::manifests {
 
@@ -125,7 +129,25 @@ void TF_Romaneio_Detalhe::RestauraHooks() {
   RemovePedidos = [](TF_Romaneio_Detalhe&) { TF_Romaneio::TelaIndisponivel(); };
   MoveOrdemCarregamento = [](TF_Romaneio_Detalhe&, bool) { TF_Romaneio::TelaIndisponivel(); };
   AbreTransbordo = [](TF_Romaneio_Detalhe&) { TF_Romaneio::TelaIndisponivel(); };
-  AbrePedido = [](TF_Romaneio_Detalhe&, const PedidoCarga&) { TF_Romaneio::TelaIndisponivel(); };
+  AbrePedido = [](TF_Romaneio_Detalhe& ed, const PedidoCarga& p) {
+#ifdef VARNO_COM_PEDIDO
+    // The order list form only holds the order: created hidden, freed after the editor,
+    // also when an error escapes.
+    auto lista = std::make_unique<orders::TF_DigitacaoPedido>(&ed);
+    struct Volta {
+      orders::TF_DigitacaoPedido* anterior = orders::F_DigitacaoPedido;
+      ~Volta() { orders::F_DigitacaoPedido = anterior; }
+    } volta;
+    orders::F_DigitacaoPedido = lista.get();
+    lista->origem = QStringLiteral("CO");
+    lista->ConsultaPedidoRomaneio(p.codigoEmpresa, p.sequencialPedido, p.regiaoVenda, p.dataEmissao);
+    orders::AbreDetalhePedido(*lista, false);
+#else
+    (void)ed;
+    (void)p;
+    TF_Romaneio::TelaIndisponivel();
+#endif
+  };
   AbreMonitoramento = [](TF_Romaneio_Detalhe&) { TF_Romaneio::TelaIndisponivel(); };
   ArquivoArmazem = [](TF_Romaneio_Detalhe&, bool) { TF_Romaneio::TelaIndisponivel(); };
   ConsultaClientesSefaz = [](TF_Romaneio& lista, double romaneio) {

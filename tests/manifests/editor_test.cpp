@@ -8,6 +8,7 @@
 #include "Fixture.h"
 #include "manifests/U_Romaneio.h"
 #include "manifests/U_Romaneio_Detalhe.h"
+#include "orders/U_DigitacaoPedido.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
@@ -132,9 +133,11 @@ class Editor : public RomaneioDb {
   db::Query& R() { return lista->Q_Romaneio; }
   void vaiPara(double romaneio) { ASSERT_TRUE(R().locate("SEQUENCIAL_ROMANEIO", db::Value(romaneio))); }
   // Opens the editor on the manifest through the list and runs the driver inside it.
-  void noEditor(double romaneio, const std::function<void(TF_Romaneio_Detalhe&)>& driver) {
+  void noEditor(double romaneio, const std::function<void(TF_Romaneio_Detalhe&)>& driver,
+                const std::function<void(ScriptedModalRunner&)>& outrasTelas = {}) {
     vaiPara(romaneio);
     ScriptedModalRunner r;
+    if (outrasTelas) outrasTelas(r);
     bool rodou = false;
     r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
       rodou = true;
@@ -679,11 +682,6 @@ TEST_F(Editor, OrderDetailsRefusesAnEmptyOrCancelledLoad) {
   });
   std::vector<PedidoCarga> abertos;
   noEditor(97360, [&](TF_Romaneio_Detalhe& ed) {
-    {
-      ScriptedPrompts p;
-      p.expect("Tela não disponível nesta versão.");
-      ed.B_DetalhesCarga->click();
-    }
     TF_Romaneio_Detalhe::AbrePedido = [&](TF_Romaneio_Detalhe&, const PedidoCarga& pc) { abertos.push_back(pc); };
     ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(97370));
     ed.B_DetalhesCarga->click();
@@ -826,6 +824,29 @@ TEST_F(Editor, ScalePanelShowsTheLastWeighingOfThePlate) {
   R().close();
   R().open();
   noEditor(97364, [&](TF_Romaneio_Detalhe& ed) { EXPECT_FALSE(ed.pnlPesagem->isVisibleTo(&ed)); });
+}
+
+TEST_F(Editor, OrderDetailsOpensTheOrderViewOnlyThroughTheOrderListForm) {
+  QString origem;
+  double pedido = 0;
+  noEditor(
+      97360,
+      [&](TF_Romaneio_Detalhe& ed) {
+        ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(97370));
+        ed.B_DetalhesCarga->click();
+      },
+      [&](ScriptedModalRunner& r) {
+        r.once("TF_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+          origem = orders::F_DigitacaoPedido ? orders::F_DigitacaoPedido->origem : QString();
+          if (orders::F_DigitacaoPedido)
+            pedido = orders::F_DigitacaoPedido->MainTable.paramByName("SEQUENCIAL_PEDIDO").value().asFloat();
+          f.setModalResult(ui::mrCancel);
+        });
+      });
+  EXPECT_EQ(origem, "CO");
+  EXPECT_EQ(pedido, 97370);
+  EXPECT_EQ(orders::F_DigitacaoPedido, nullptr);  // freed with the task
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
 TEST_F(Editor, ScaleWeightTolerance) {
