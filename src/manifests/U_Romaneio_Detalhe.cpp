@@ -328,14 +328,12 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
   edtDataSaida = novoEdit(topo, "edtDataSaida", "DATA_SAIDA", 140);
   gt->addWidget(edtDataSaida, 1, 2);
   edtHorarioSaida = novoEdit(topo, "edtHorarioSaida", "HORARIO_SAIDA", 60);
-  edtHorarioSaida->setInputMask(QStringLiteral("99:99;_"));
   gt->addWidget(edtHorarioSaida, 1, 3);
   lblDataRemessa = new QLabel(QStringLiteral("Data Saída (Simples Remessa)"), topo);
   gt->addWidget(lblDataRemessa, 0, 4);
   edtDataRemessa = novoEdit(topo, "edtDataRemessa", "DATA_REMESSA", 140);
   gt->addWidget(edtDataRemessa, 1, 4);
   edtHorarioSaidaRemessa = novoEdit(topo, "edtHorarioSaidaRemessa", "HORARIO_SAIDA_REMESSA", 60);
-  edtHorarioSaidaRemessa->setInputMask(QStringLiteral("99:99;_"));
   gt->addWidget(edtHorarioSaidaRemessa, 1, 5);
   lblCarregamento = new QLabel(QStringLiteral("Carregamento"), topo);
   gt->addWidget(lblCarregamento, 0, 6);
