@@ -103,6 +103,19 @@ CREATE TABLE IF NOT EXISTS varno_fin.condicao_situacao (
 );
 ALTER TABLE varno_fin.condicao_situacao ADD COLUMN IF NOT EXISTS codigo_empresa numeric(5);
 
+-- Block and release history of a price table; the most recent SITUACAO 'B' blocks it.
+CREATE TABLE IF NOT EXISTS varno_ven.ocorrencia_tabela_preco (
+  sequencial_tabela_preco numeric(10) NOT NULL,
+  data                    oracle.date NOT NULL,
+  situacao                varchar(1)
+);
+
+-- Price indices (currencies) of price tables.
+CREATE TABLE IF NOT EXISTS varno_fin.indice (
+  codigo_indice numeric(10) PRIMARY KEY,
+  descricao     varchar(100)
+);
+
 -- Electronic invoices: SITUACAO 'A' authorised, 'D' denied.
 CREATE TABLE IF NOT EXISTS varno_nfe.nota_fiscal (
   sequencial_nota numeric(10) PRIMARY KEY,
@@ -213,4 +226,5 @@ GRANT SELECT, INSERT, UPDATE, DELETE ON varno_nfe.nota_fiscal, varno_fin.represe
   varno_ven.pedido_distribuicao_rede, varno_ven.equipe_venda_membro, varno_ven.boletim_ocorrencia,
   varno_fin.especie_comissao, varno_fin.conta_corrente_agente, varno_fin.especie_cobranca_condicao,
   varno_fin.regiao_representante, varno_ven.categoria_pedido_representante, varno_ven.categoria_pedido_cliente,
-  varno_ven.parcela_condicao, varno_fin.condicao_situacao TO "VARNO_USER";
+  varno_ven.parcela_condicao, varno_fin.condicao_situacao, varno_ven.ocorrencia_tabela_preco,
+  varno_fin.indice TO "VARNO_USER";

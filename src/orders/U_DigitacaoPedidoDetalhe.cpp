@@ -693,6 +693,7 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
   DBEdit4->onExit = [this](QWidget*) { DBEdit4Exit(); };
   DBEdit3->onExit = [this](QWidget*) { DBEdit3Exit(); };
   DBEdit6->onExit = [this](QWidget*) { DBEdit6Exit(); };
+  DBEdit5->onExit = [this](QWidget*) { DBEdit5Exit(); };
   ui::connectGuarded(B_EspeciePagamento, &QToolButton::clicked, this, [this](bool) { B_EspeciePagamentoClick(); });
   DBEdit4->onEnter = [this](QWidget*) { vcodClienteAntigo = val("CODIGO_ENTIDADE_CLIENTE").asFloat(); };
   onF3 = [this](QWidget* alvo) {
@@ -2194,6 +2195,126 @@ void TF_DigitacaoPedidoDetalhe::B_EspeciePagamentoClick() {
   if (!pedido().isEditing()) pedido().edit();
   setVal("ID_ESPECIE_COBRANCA", v);
   DBEdit11Exit();
+}
+
+// The list's quantity modes, the order's table columns and the item grid columns
+// follow the table's negotiated quantity and sold-unit variation.
+void TF_DigitacaoPedidoDetalhe::aplicaModoTabela(const db::Value& tipoQtde, const db::Value& variacao) {
+  const QString tipo = txt(tipoQtde);
+  const double var = variacao.asFloat();
+  if (F_DigitacaoPedido) {
+    F_DigitacaoPedido->vExibirQtdeNegociadaMixProduto = tipo == "P" && var == 1;
+    F_DigitacaoPedido->vQtdeNegociadaPorItem = tipo == "I" && var == 1;
+  }
+  setVal("TIPO_QTDE_NEGOCIADA", tipoQtde);
+  setVal("VARIACAO_UNIDADE_VENDIDA", variacao);
+  for (const char* campo : {"UNIDADES_VENDIDAS", "PRECO_MINIMO"}) {
+    const int i = cxGridItens->columnOf(QString::fromUtf8(campo));
+    if (i < 0) continue;
+    ui::GridColumn c = cxGridItens->column(i);
+    c.visible = var > 0;
+    cxGridItens->setColumn(i, c);
+  }
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit5Exit() {
+  db::Dataset& p = pedido();
+  if (DBEdit5->text().trimmed().isEmpty()) {
+    if (p.isEditing()) setVal("DESCRICAO_TABELA_PRECO", db::Value(std::string()));
+    return;
+  }
+  const QString numero = txt(val("NUMERO_TABELA"));
+  if (numero.isEmpty() || numero == "0" || !forms::DadosAlterados(&p)) return;
+  const db::Value numeroTexto(numero.toStdString());
+  // 3: the most recent occurrence decides whether the table is blocked
+  const db::Value situacao = db::scalar(
+      "SELECT SITUACAO FROM (SELECT O.SITUACAO FROM VARNO_VEN.OCORRENCIA_TABELA_PRECO O, VARNO_VEN.TABELA_PRECO T\n"
+      "  WHERE O.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO AND T.NUMERO_TABELA = :NUMERO_TABELA\n"
+      "  ORDER BY O.DATA DESC) WHERE ROWNUM = 1",
+      {{"NUMERO_TABELA", numeroTexto}});
+  if (txt(situacao) == "B")
+    avisa(ui::MsgKind::Warning, QString::fromUtf8("Não é possível realizar esta operação com uma Tabela Bloqueada!"),
+          DBEdit5);
+  // 4: the customer's table, or the agent's when the customer has none
+  const bool descentralizada = par("TABELA_PRECO_DESCENTRALIZADA").asFloat() == 1;
+  const std::string empresa = descentralizada ? "\n     AND T.CODIGO_EMPRESA = :CODIGO_EMPRESA" : "";
+  const std::string sql =
+      "SELECT T.NUMERO_TABELA, T.TIPO_PRECO, NVL(T.TIPO_QTDE_NEGOCIADA, 'I') TIPO_QTDE_NEGOCIADA,\n"
+      "       NVL(T.VARIACAO_UNIDADE_VENDIDA, 0) VARIACAO_UNIDADE_VENDIDA\n"
+      "  FROM VARNO_VEN.TABELA_PRECO T, VARNO_VEN.TABELA_PRECO_REPRESENTANTE TR\n"
+      "   WHERE TR.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO\n"
+      "     AND TR.CODIGO_REPRESENTANTE = :REPRESENTANTE\n"
+      "     AND T.NUMERO_TABELA = :NUMERO_TABELA\n"
+      "     AND NOT EXISTS (SELECT 1 FROM VARNO_FIN.CLIENTE_TABELA_PRECO X WHERE X.CODIGO_CLIENTE = :CODIGO_CLIENTE)" +
+      empresa +
+      "\nUNION\n"
+      "SELECT T.NUMERO_TABELA, T.TIPO_PRECO, NVL(T.TIPO_QTDE_NEGOCIADA, 'I') TIPO_QTDE_NEGOCIADA,\n"
+      "       NVL(T.VARIACAO_UNIDADE_VENDIDA, 0) VARIACAO_UNIDADE_VENDIDA\n"
+      "  FROM VARNO_VEN.TABELA_PRECO T, VARNO_FIN.CLIENTE_TABELA_PRECO CLT\n"
+      "   WHERE CLT.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO\n"
+      "     AND CLT.CODIGO_CLIENTE = :CODIGO_CLIENTE\n"
+      "     AND T.NUMERO_TABELA = :NUMERO_TABELA" +
+      empresa;
+  struct Tabela {
+    db::Value tipoPreco, tipoQtde, variacao;
+  };
+  const std::optional<Tabela> t = db::withQuery([&](db::Query& q) -> std::optional<Tabela> {
+    q.sql().setText(sql);
+    q.paramByName("REPRESENTANTE").setValue(val("CODIGO_REPRESENTANTE"));
+    q.paramByName("CODIGO_CLIENTE").setValue(val("CODIGO_CLIENTE"));
+    q.paramByName("NUMERO_TABELA").setValue(numeroTexto);
+    if (descentralizada) q.paramByName("CODIGO_EMPRESA").setValue(val("CODIGO_EMPRESA"));
+    q.open();
+    if (q.isEmpty()) return std::nullopt;
+    return Tabela{q.field(1).value(), q.field(2).value(), q.field(3).value()};
+  });
+  if (!t)
+    avisa(ui::MsgKind::Warning, QString::fromUtf8("Essa Tabela de Preço não pertence ao Cliente ou ao Representante!"),
+          DBEdit5);
+  setVal("TIPO_PRECO", t->tipoPreco);
+  aplicaModoTabela(t->tipoQtde, t->variacao);
+  // 6: description (and price index for the configured country 5860)
+  const db::Value empresaLista =
+      F_DigitacaoPedido && F_DigitacaoPedido->Q_Empresa.active() && !F_DigitacaoPedido->Q_Empresa.isEmpty()
+          ? F_DigitacaoPedido->Q_Empresa.fieldByName("CODIGO_EMPRESA").value()
+          : val("CODIGO_EMPRESA");
+  const bool pais5860 = txt(common::RetornaConfiguracao("CODIGO_PAIS_EMPRESA")) == "5860";
+  const std::string condEmpresa =
+      (descentralizada || pais5860) ? "CODIGO_EMPRESA = " + QString::number(empresaLista.asFloat(), 'f', 0).toStdString()
+                                    : "";
+  const db::Value desc =
+      common::RetornaValorCampo("VARNO_VEN.TABELA_PRECO", "DESCRICAO", "NUMERO_TABELA", condEmpresa, numeroTexto);
+  QString descricao = txt(desc);
+  if (pais5860) {
+    struct Indice {
+      db::Value descricao, codigo, tipoQtde, variacao;
+    };
+    const std::optional<Indice> ind = db::withQuery([&](db::Query& q) -> std::optional<Indice> {
+      q.sql().setText(
+          "SELECT I.DESCRICAO, I.CODIGO_INDICE, NVL(P.TIPO_QTDE_NEGOCIADA, 'I') TIPO_QTDE_NEGOCIADA,\n"
+          "       NVL(P.VARIACAO_UNIDADE_VENDIDA, 0) VARIACAO_UNIDADE_VENDIDA\n"
+          "  FROM VARNO_VEN.TABELA_PRECO P, VARNO_FIN.INDICE I\n"
+          " WHERE P.CODIGO_INDICE = I.CODIGO_INDICE\n"
+          "   AND P.NUMERO_TABELA = :NUMERO_TABELA\n"
+          "   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA");
+      q.paramByName("NUMERO_TABELA").setValue(numeroTexto);
+      q.paramByName("CODIGO_EMPRESA").setValue(db::Value(txt(empresaLista).toStdString()));
+      q.open();
+      if (q.isEmpty()) return std::nullopt;
+      return Indice{q.field(0).value(), q.field(1).value(), q.field(2).value(), q.field(3).value()};
+    });
+    IndiceDolarPedido = ind ? ind->codigo.asFloat() : 0;
+    if (ind) {
+      descricao += " - " + txt(ind->descricao);
+      aplicaModoTabela(ind->tipoQtde, ind->variacao);
+    } else {
+      aplicaModoTabela(db::Value(std::string()), db::Value());
+    }
+  }
+  setVal("DESCRICAO_TABELA_PRECO", db::Value(descricao.toStdString()));
+  TabelaPreco_OK = true;
+  rotina("atualizaBotaoFechar");
+  avancaSeCompleto();
 }
 
 // ------------------------------------------------------------------ opening

@@ -238,6 +238,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5 {
   void DBEdit4Exit();
   void DBEdit3Exit();
   void DBEdit6Exit();
+  void DBEdit5Exit();
   void B_EspeciePagamentoClick();
 
   // ---- routines ----
@@ -299,6 +300,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5 {
   void abreLocalEntrega();
   void contaEspeciesCliente();
   void propoeCondicao();
+  void aplicaModoTabela(const db::Value& tipoQtde, const db::Value& variacao);
   QString sqlCategorias(const QString& extra) const;
   void propoeEspecie();
   void preencheEspecie(const db::Value& id, const db::Value& descricao, const db::Value& tipo, const db::Value& valida,

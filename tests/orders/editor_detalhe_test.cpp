@@ -114,6 +114,15 @@ class EditorDetalhe : public ::testing::Test {
         VALUES (1, 1, 30), (3, 1, 30);
       INSERT INTO varno_fin.condicao_situacao (sequencial_situacao_cliente, sequencial_condicao_pagamento, codigo_empresa)
         VALUES (6, 1, NULL), (6, 2, NULL), (6, 3, 999);
+      INSERT INTO varno_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, descricao, tipo_qtde_negociada,
+                                          variacao_unidade_vendida)
+        VALUES (20, 20, 'Do agente', NULL, 0), (21, 21, 'Do cliente', 'P', 1), (22, 22, 'Bloqueada', NULL, 0),
+               (23, 23, 'Liberada', NULL, 0);
+      INSERT INTO varno_ven.tabela_preco_representante (sequencial_tabela_preco, codigo_representante)
+        VALUES (20, 1), (22, 1), (23, 1);
+      INSERT INTO varno_fin.cliente_tabela_preco (codigo_cliente, sequencial_tabela_preco) VALUES (11, 21);
+      INSERT INTO varno_ven.ocorrencia_tabela_preco (sequencial_tabela_preco, data, situacao)
+        VALUES (22, sysdate() - 5, 'L'), (22, sysdate() - 1, 'B'), (23, sysdate() - 5, 'B'), (23, sysdate() - 1, 'L');
       INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia, cgc, sequencial_regiao_venda)
         VALUES (1, 'Cliente Um Ltda', 'UM', '11222333000199', 1), (2, 'Cliente Dois', 'DOIS', '22', 1);
     )");
@@ -473,6 +482,42 @@ TEST_F(EditorDetalhe, PaymentConditionExitChecksAuthorisationInstalmentsAndTable
     EXPECT_TRUE(e.CondicaoPagamento_OK);
     EXPECT_EQ(p.fieldByName("SEQUENCIAL_CONDICAO_PAGAMENTO").asInteger(), 1);
     EXPECT_EQ(p.fieldByName("DESCRICAO_CONDICAO_PAGAMENTO").asString(), "30 dias");
+    prompts.verify();
+  });
+}
+
+TEST_F(EditorDetalhe, PriceTableExitRefusesBlockedAndForeignTables) {
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    db::Dataset& p = lista_->MainTable;
+    const QString bloqueada = QString::fromUtf8("Não é possível realizar esta operação com uma Tabela Bloqueada!");
+    const QString alheia = QString::fromUtf8("Essa Tabela de Preço não pertence ao Cliente ou ao Representante!");
+    struct Caso {
+      int cliente, tabela;
+      QString mensagem;  // empty: accepted
+    } casos[] = {
+        {13, 22, bloqueada},  // blocked by its latest occurrence although released before
+        {13, 23, {}},         // released by a newer occurrence; the customer has no tables: the agent's
+        {11, 20, alheia},     // the customer has its own tables
+        {11, 21, {}},
+    };
+    for (const auto& c : casos) {
+      p.fieldByName("CODIGO_CLIENTE").setValue(db::Value(c.cliente));
+      p.fieldByName("NUMERO_TABELA").setValue(db::Value(c.tabela));
+      e.TabelaPreco_OK = false;
+      if (!c.mensagem.isEmpty()) {
+        prompts.expect(c.mensagem, ui::mrOk, ui::MsgKind::Warning);
+        EXPECT_THROW(e.DBEdit5Exit(), ui::Abort) << c.tabela;
+        EXPECT_FALSE(e.TabelaPreco_OK);
+      } else {
+        e.DBEdit5Exit();
+        EXPECT_TRUE(e.TabelaPreco_OK) << c.tabela;
+      }
+    }
+    EXPECT_EQ(p.fieldByName("DESCRICAO_TABELA_PRECO").asString(), "Do cliente");
+    EXPECT_TRUE(lista_->vExibirQtdeNegociadaMixProduto) << "table 21 negotiates the whole mix";
+    EXPECT_FALSE(lista_->vQtdeNegociadaPorItem);
     prompts.verify();
   });
 }
