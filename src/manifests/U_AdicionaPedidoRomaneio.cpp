@@ -393,10 +393,6 @@ void TF_AdicionaPedidoRomaneio::FormShow() {
   FIsRegiao = false;
   FIsEquipe = false;
   orders::TF_DigitacaoPedido& l = lista();
-  if (!carregamento) {
-    const db::Value filtra = db::scalar("select max(1) filtrar_por_pedido from varno.clausula_in where chave = 2");
-    (void)filtra;
-  }
   db::Query* origem = nullptr;
   if (vFiltro_digitacao_pedido != QLatin1String("R")) {
     origem = &Q_PedidosEquipe;

@@ -484,3 +484,100 @@ TEST_F(AdicionaPedido, ListButtonOpensTheFormOfTheCompanyAndNeedsTheRight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdicionaPedido, ChosenManifestContinuesItsLoadingOrder) {
+  test::superExec(R"SQL(
+    UPDATE varno_rh.funcionario SET alterar_pedidos = 1 WHERE username = 'VENDEDOR';
+    INSERT INTO varno_fin.regiao_usuario (sequencial_regiao_venda, username) VALUES (91, 'VENDEDOR')
+      ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.romaneio (sequencial_romaneio, codigo_empresa, data, usuario_visto, expedido,
+                                    sequencial_regiao_venda)
+      VALUES (9191, 901, sysdate(), 'VENDEDOR', 0, 91);
+    UPDATE varno_ven.pedido SET sequencial_romaneio = 9191, ordem_carregamento = 4 WHERE sequencial_pedido = 9103;
+  )SQL");
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  TF_AdicionaPedidoRomaneio& f = abre(901);
+  // first a number that is not offered, then the manifest
+  prompts.expect(QStringLiteral("Deseja gerar um novo romaneio? "), ui::mrNo, ui::MsgKind::Confirmation);
+  prompts.expect(QString::fromUtf8("Atenção! Romaneio não encontrado."), ui::mrOk, ui::MsgKind::Information);
+  runner.once("F_DigitacaoPedidoSelecionaRomaneio", [](ui::Form& form) {
+    auto* n = form.findChild<QLineEdit*>("NumEdit1");
+    n->setText("9190");  // another user's
+    uitest::click(form, "B_Sair");
+    EXPECT_TRUE(form.isVisible() || form.modalResult() == ui::mrNone);
+    n->setText("9191");
+    uitest::click(form, "B_Sair");
+  });
+  f.selecionaPedidos({9101, 9102});
+  f.b_AdicionaClick();
+  EXPECT_TRUE(f.existe_romaneio);
+  EXPECT_EQ(f.sequencial_romaneio, "9191");
+  const auto rows = noRomaneio("sequencial_pedido IN (9101, 9102, 9103)");
+  EXPECT_EQ(rows.at(9103), Linha(9191, 4));
+  EXPECT_EQ(rows.at(9101), Linha(9191, 5));
+  EXPECT_EQ(rows.at(9102), Linha(9191, 6));
+  runner.verify();
+  prompts.verify();
+
+  // cancelling the picker ends the action with nothing written
+  f.B_Sair->setEnabled(true);
+  f.Q_Pedido_Romaneio.close();
+  runner.once("F_DigitacaoPedidoSelecionaRomaneio", [](ui::Form& form) { uitest::click(form, "B_Cancel"); });
+  prompts.expect(QStringLiteral("Deseja gerar um novo romaneio? "), ui::mrNo, ui::MsgKind::Confirmation);
+  f.selecionaPedidos({9104});
+  EXPECT_THROW(f.b_AdicionaClick(), ui::Abort);
+  EXPECT_EQ(noRomaneio("sequencial_pedido = 9104").at(9104), Linha(0, 0));
+  runner.verify();
+  prompts.verify();
+}
+
+TEST_F(AdicionaPedido, RoutedManifestNeedsTheRight) {
+  test::superExec(R"SQL(
+    UPDATE varno_ven.parametros SET layout_exportacao_dados = 3 WHERE codigo_empresa = 901;
+    INSERT INTO varno_ven.pedido_integracao (id_pedido_integracao, sequencial_pedido, situacao_integracao)
+      VALUES (9101, 9109, 'R') ON CONFLICT DO NOTHING;
+  )SQL");
+  ScriptedPrompts prompts;
+  TF_AdicionaPedidoRomaneio& f = abre(901);
+  prompts.expect(QString::fromUtf8("Atenção! Usuário sem permissão para alterar a carga de um romaneio que já foi "
+                                   "integrado no Pathfind! Verifique!"),
+                 ui::mrOk, ui::MsgKind::Warning);
+  EXPECT_THROW(f.abreRomaneio(9190), ui::Abort);
+  EXPECT_FALSE(f.Q_Pedido_Romaneio.active());
+  prompts.verify();
+
+  test::superExec("UPDATE varno_rh.funcionario SET permite_alterar_rom_integrado = 1 WHERE username = 'VENDEDOR'");
+  f.abreRomaneio(9190);
+  EXPECT_TRUE(f.b_Adiciona->isEnabled());
+  EXPECT_TRUE(f.b_Remove->isEnabled());
+  test::superExec("UPDATE varno_rh.funcionario SET permite_alterar_rom_integrado = 0 WHERE username = 'VENDEDOR';"
+                  "DELETE FROM varno_ven.pedido_integracao");
+}
+
+TEST_F(AdicionaPedido, AddingAllToAnOpenManifestSkipsMarchantAndChecksEachCustomer) {
+  ScriptedPrompts prompts;
+  TF_AdicionaPedidoRomaneio& f = abre(901);
+  f.selecionaPedidos({9101});
+  f.b_AdicionaClick();
+  const double rom = f.sequencial_romaneio.toDouble();
+  // the overdue customer's question comes once, for its own order
+  prompts.expect(QString::fromUtf8("O cliente \"92 - Atrasado\" possui título vencido desde ") +
+                     QDate::currentDate().addDays(-1).toString("dd/MM/yyyy") +
+                     QString::fromUtf8(". Confirma a inclusão deste pedido no Romaneio?"),
+                 ui::mrNo, ui::MsgKind::Confirmation);
+  f.b_Adiciona_TodosClick();
+  const auto rows = noRomaneio("sequencial_pedido BETWEEN 9101 AND 9107");
+  EXPECT_EQ(rows.at(9101), Linha(rom, 1));
+  EXPECT_EQ(rows.at(9102), Linha(rom, 2));
+  EXPECT_EQ(rows.at(9103), Linha(rom, 3));
+  EXPECT_EQ(rows.at(9104).first, 0);  // refused
+  EXPECT_EQ(rows.at(9105).first, 0);  // Marchant
+  EXPECT_EQ(rows.at(9106).first, 0);
+  EXPECT_EQ(rows.at(9107).first, rom);
+  prompts.verify();
+}
+
+}  // namespace
