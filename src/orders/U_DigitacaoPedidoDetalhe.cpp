@@ -1619,6 +1619,44 @@ void TF_DigitacaoPedidoDetalhe::DBEdit1Exit() {
   db::Dataset& p = pedido();
   const db::Value agente = val("CODIGO_ENTIDADE_REPRESENTANTE");
   const bool comAgente = !agente.isNull() && agente.asFloat() != 0;
+  if (comAgente && forms::DadosAlterados(&p) && !sair && vFiltro_digitacao_pedido == "R") {
+    // the agent serves the order's region (or some region) that the user may work with
+    const double regiao = val("SEQUENCIAL_REGIAO_VENDA").asFloat();
+    const bool todas = F_DigitacaoPedido && F_DigitacaoPedido->Q_VerificaPermissao.active() &&
+                       !F_DigitacaoPedido->Q_VerificaPermissao.isEmpty() &&
+                       F_DigitacaoPedido->Q_VerificaPermissao.fieldByName("VISUALIZAR_PEDIDOS").asFloat() != 0;
+    std::string sql =
+        "SELECT R.CODIGO_REPRESENTANTE\n"
+        "  FROM VARNO_FIN.REPRESENTANTE R, VARNO_VEN.ENTIDADE E, VARNO_FIN.REGIAO_REPRESENTANTE RR,\n"
+        "       VARNO_FIN.REGIAO_USUARIO RU\n"
+        " WHERE R.ID_ENTIDADE = E.ID_ENTIDADE\n"
+        "   AND RR.CODIGO_REPRESENTANTE = R.CODIGO_REPRESENTANTE\n"
+        "   AND RR.SEQUENCIAL_REGIAO_VENDA = RU.SEQUENCIAL_REGIAO_VENDA\n"
+        "   AND E.CODIGO_ENTIDADE = :CODIGO_ENTIDADE_REPRESENTANTE";
+    db::ParamValues ps{{"CODIGO_ENTIDADE_REPRESENTANTE", agente}};
+    if (!todas) sql += "\n   AND RU.USERNAME = USER";
+    QString msg;
+    QWidget* foco = nullptr;
+    if (regiao != 0) {
+      sql += "\n   AND RU.SEQUENCIAL_REGIAO_VENDA = :SEQUENCIAL_REGIAO_VENDA";
+      ps.push_back({"SEQUENCIAL_REGIAO_VENDA", db::Value(regiao)});
+      foco = DBEdit1;
+      msg = todas ? QString::fromUtf8("Este representante não está relacionado com a região de venda ou \rnão há "
+                                      "permissões na região de venda para o usuário ! ")
+                  : QString::fromUtf8("Este representante não está relacionado com pelo a região de venda ou \rnão "
+                                      "há permissões nas região de venda para o usuário ! ");
+    } else {
+      msg = QString::fromUtf8("Este representante não está relacionado com pelo menos uma região de venda ou \rnão "
+                              "há permissões nas regiões de venda para o usuário ! ");
+    }
+    const bool achou = db::withQuery([&](db::Query& q) {
+      q.sql().setText(sql);
+      for (const auto& [n, v] : ps) q.paramByName(n).setValue(v);
+      q.open();
+      return !q.isEmpty();
+    });
+    if (!achou) avisa(ui::MsgKind::Warning, msg, foco);
+  }
   if (comAgente && forms::DadosAlterados(&p) && !sair && vFiltro_digitacao_pedido == "E") {
     const QString equipe = txt(val("CODIGO_EQUIPE_VENDA"));
     const bool comEquipe = !equipe.isEmpty() && equipe != "0";

@@ -100,6 +100,12 @@ class EditorDetalhe : public ::testing::Test {
       INSERT INTO varno_fin.cliente_representante (codigo_cliente, codigo_representante, data_exclusao)
         VALUES (13, 1, sysdate());
       INSERT INTO varno_fin.regiao_representante (codigo_representante, sequencial_regiao_venda) VALUES (1, 1);
+      UPDATE varno_ven.entidade SET codigo_entidade = 500, fantasia = 'AGENTE UM' WHERE id_entidade = 1;
+      INSERT INTO varno_ven.entidade (id_entidade, nome, codigo_entidade, fantasia, ativa)
+        VALUES (2, 'Agente Inativo', 501, 'INATIVO', 0), (3, 'Agente Sem Regiao', 502, 'SEM REGIAO', 1);
+      INSERT INTO varno_fin.representante (codigo_representante, razao_social, id_entidade)
+        VALUES (3, 'Agente Inativo', 2), (4, 'Agente Sem Regiao', 3);
+      INSERT INTO varno_fin.regiao_usuario (sequencial_regiao_venda, username) VALUES (1, 'OUTRO');
       INSERT INTO varno_fin.condicao_situacao (sequencial_situacao_cliente, sequencial_condicao_pagamento, principal)
         VALUES (5, 1, 0);
       INSERT INTO varno_fin.especie_cobranca_cliente (codigo_cliente, id_especie_cobranca, padrao)
@@ -518,6 +524,57 @@ TEST_F(EditorDetalhe, PriceTableExitRefusesBlockedAndForeignTables) {
     EXPECT_EQ(p.fieldByName("DESCRICAO_TABELA_PRECO").asString(), "Do cliente");
     EXPECT_TRUE(lista_->vExibirQtdeNegociadaMixProduto) << "table 21 negotiates the whole mix";
     EXPECT_FALSE(lista_->vQtdeNegociadaPorItem);
+    prompts.verify();
+  });
+}
+
+TEST_F(EditorDetalhe, AgentExitChecksRegionsAndFillsTheAgent) {
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    db::Dataset& p = lista_->MainTable;
+    e.vFiltro_digitacao_pedido = "R";
+    p.fieldByName("SEQUENCIAL_REGIAO_VENDA").setValue(db::Value(1));
+    // a user who sees every region: the agent serves region 1, linked to some user
+    test::superExec("UPDATE varno_rh.funcionario SET visualizar_pedidos = 1 WHERE username = 'VENDEDOR'");
+    lista_->BuscaPermissaoUsuario();
+    p.fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").setValue(db::Value(500));
+    e.DBEdit1Exit();
+    EXPECT_TRUE(e.Agente_OK);
+    EXPECT_EQ(p.fieldByName("CODIGO_REPRESENTANTE").asInteger(), 1);
+    EXPECT_EQ(p.fieldByName("NOME_FANTASIA_REPRESENTANTE").asString(), "AGENTE UM");
+    // without the right, the region must be linked to this user
+    test::superExec("UPDATE varno_rh.funcionario SET visualizar_pedidos = 0 WHERE username = 'VENDEDOR'");
+    lista_->BuscaPermissaoUsuario();
+    prompts.expect(QString::fromUtf8("Este representante não está relacionado com pelo a região de venda ou \rnão há "
+                                     "permissões nas região de venda para o usuário ! "),
+                   ui::mrOk, ui::MsgKind::Warning);
+    EXPECT_THROW(e.DBEdit1Exit(), ui::Abort);
+    // no region on the order: an agent serving no region
+    test::superExec("UPDATE varno_rh.funcionario SET visualizar_pedidos = 1 WHERE username = 'VENDEDOR'");
+    lista_->BuscaPermissaoUsuario();
+    p.fieldByName("SEQUENCIAL_REGIAO_VENDA").setValue(db::Value(0));
+    p.fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").setValue(db::Value(502));
+    prompts.expect(QString::fromUtf8("Este representante não está relacionado com pelo menos uma região de venda ou "
+                                     "\rnão há permissões nas regiões de venda para o usuário ! "),
+                   ui::mrOk, ui::MsgKind::Warning);
+    EXPECT_THROW(e.DBEdit1Exit(), ui::Abort);
+    // orders by agent: an inactive agent is filled in, then refused
+    e.vFiltro_digitacao_pedido = "";
+    p.fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").setValue(db::Value(501));
+    prompts.expect(QString::fromUtf8("Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o Cadastro de "
+                                     "Entidades! "),
+                   ui::mrOk, ui::MsgKind::Error);
+    EXPECT_THROW(e.DBEdit1Exit(), ui::Abort);
+    EXPECT_EQ(p.fieldByName("CODIGO_REPRESENTANTE").asInteger(), 3);
+    // clearing the agent empties its columns
+    p.fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").setValue(db::Value());
+    prompts.expect(QString::fromUtf8("Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o Cadastro de "
+                                     "Entidades! "),
+                   ui::mrOk, ui::MsgKind::Error);  // the entity row last loaded is still the inactive one
+    EXPECT_THROW(e.DBEdit1Exit(), ui::Abort);
+    EXPECT_TRUE(p.fieldByName("CODIGO_REPRESENTANTE").isNull());
+    EXPECT_EQ(p.fieldByName("NOME_FANTASIA_REPRESENTANTE").asString(), "");
     prompts.verify();
   });
 }
