@@ -19,6 +19,7 @@
 #include "host/U_Erro.h"
 #include "host/varno_library.h"
 #include "manifests/U_Romaneio.h"
+#include "manifests/U_Romaneio_Detalhe.h"
 #include "monitoring/SafeTrace.h"
 #include "platform/i18n/Language.h"
 #include "platform/ui/Abort.h"
@@ -90,6 +91,8 @@ bool EnsureLoaded() {
   applicationOwned().emplace_back(F_PesquisaGlobal5Report);
   F_Erro = new TF_Erro();
   DataModule_Library = new TDataModule_Library();
+  // The screens built so far plug into the hooks of the screens that open them.
+  manifests::RegistraEditorRomaneio();
   // The traceability connection runs the same session set-up as "Data_Base".
   monitoring::setSafeTraceSessionSetUp([](db::Connection& c) { RunSessionSetUp(c, true); });
   return true;

@@ -193,6 +193,27 @@ TEST_F(EntryPoints, ModelessManifestListStaysOpen) {
   manifests::F_Romaneio->close();
 }
 
+// The screens built so far are reachable from the manifest list the export opens.
+TEST_F(EntryPoints, ManifestListOpensTheManifestEditor) {
+  plugin().dbSync(nullptr, host_.conn(), nullptr);
+  plugin().executaRomaneio(nullptr, 0);
+  ASSERT_NE(manifests::F_Romaneio, nullptr);
+  uitest::ScriptedPrompts prompts;
+  uitest::ScriptedModalRunner runner;
+  QString shown;
+  runner.once("TF_Romaneio_Detalhe", [&](ui::Form& f) {
+    shown = f.metaObject()->className();
+    f.setModalResult(ui::mrCancel);
+  });
+  // Leaving the new manifest without saving asks first; No discards it.
+  prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+  uitest::click(*manifests::F_Romaneio, "B_Novo");
+  runner.verify();
+  prompts.verify();
+  EXPECT_TRUE(shown.endsWith("TF_Romaneio_Detalhe")) << shown.toStdString();
+  manifests::F_Romaneio->close();
+}
+
 TEST_F(EntryPoints, FreightBillExportsReportAnIncompleteHostScreen) {
   plugin().dbSync(nullptr, host_.conn(), nullptr);
   uitest::ScriptedPrompts prompts;
