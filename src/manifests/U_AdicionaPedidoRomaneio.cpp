@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -261,6 +262,10 @@ TF_AdicionaPedidoRomaneio::TF_AdicionaPedidoRomaneio(QWidget* parent)
       g->setColumn(5, c);
     }
   });
+  DBGrid1->onTitleClick = [this](int column) { OrdenaColuna(Q_Pedidos, DBGrid1, column); };
+  DBGrid2->onTitleClick = [this](int column) {
+    if (carregamento) OrdenaColuna(Q_Pedido_Romaneio, DBGrid2, column);
+  };
   onShow = [this] { FormShow(); };
   onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
   setWindowState(windowState() | Qt::WindowMaximized);
@@ -385,6 +390,37 @@ void TF_AdicionaPedidoRomaneio::selecionaPedidos(const std::vector<double>& c) {
 void TF_AdicionaPedidoRomaneio::selecionaPedidosRomaneio(const std::vector<double>& c) { seleciona(DBGrid2, c); }
 std::vector<double> TF_AdicionaPedidoRomaneio::pedidosSelecionados() const { return selecionados(DBGrid1); }
 std::vector<double> TF_AdicionaPedidoRomaneio::pedidosRomaneioSelecionados() const { return selecionados(DBGrid2); }
+
+// ------------------------------------------------------------------ title-click sort
+
+std::string OrdenaTexto(const std::string& sql, const QString& campo) {
+  QStringList linhas = QString::fromStdString(sql).split('\n');
+  int corte = -1;
+  for (int i = 0; i < linhas.size(); ++i)
+    if (linhas[i].contains(QLatin1String("/* Clausula ORDER BY */"))) {
+      corte = i;
+      break;
+    }
+  if (corte >= 0) {
+    linhas = linhas.mid(0, corte);
+  } else {
+    linhas << QStringLiteral("/* Clausula WHERE */");
+  }
+  linhas << QStringLiteral("/* Clausula ORDER BY */") << "ORDER BY \"" + campo + "\"";
+  return linhas.join('\n').toStdString();
+}
+
+void TF_AdicionaPedidoRomaneio::OrdenaColuna(db::Query& q, ui::DataGrid* grid, int column) {
+  if (column < 0 || column >= grid->columnCount()) return;
+  // only a field of the grid's own columns reaches the text
+  const QString campo = grid->column(column).fieldName;
+  static const QRegularExpression identificador(QStringLiteral("^[A-Z_][A-Z0-9_]*$"));
+  if (!identificador.match(campo).hasMatch()) return;
+  const bool aberto = q.active();
+  q.close();
+  q.sql().setText(OrdenaTexto(q.sql().text(), campo));
+  if (aberto) q.open();
+}
 
 // ------------------------------------------------------------------ show
 

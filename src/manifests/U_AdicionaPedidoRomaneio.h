@@ -6,6 +6,7 @@
 // TF_AdicionaPedidoRomaneioCarregamento (the loading variant) derives from this form and
 // changes only what `carregamento` switches.
 #include <QString>
+#include <string>
 #include <vector>
 
 #include "forms/C_Form5.h"
@@ -94,6 +95,8 @@ class TF_AdicionaPedidoRomaneio : public forms::TF_Single_Form5 {
   void B_FiltrarClick();
   void FormCloseQuery(bool& canClose);
   void Q_Pedido_RomaneioAfterScroll();
+  // Title click: the list's statement sorted by the column's field.
+  void OrdenaColuna(db::Query& q, ui::DataGrid* grid, int column);
 
   // Grid selection by order key, in the given order (the grids' CTRL-click selection).
   void selecionaPedidos(const std::vector<double>& chaves);
@@ -145,6 +148,10 @@ class TF_AdicionaPedidoRomaneio : public forms::TF_Single_Form5 {
 };
 
 extern TF_AdicionaPedidoRomaneio* F_AdicionaPedidoRomaneio;
+
+// The statement cut at its "/* Clausula ORDER BY */" line (one appended after a
+// "/* Clausula WHERE */" line when missing) and sorted by the quoted field.
+std::string OrdenaTexto(const std::string& sql, const QString& campo);
 
 // Installs the two forms behind the order list's "&Gerar Romaneio".
 void RegistraGerarRomaneio();

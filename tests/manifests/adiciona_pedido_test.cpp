@@ -21,6 +21,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
 using namespace varno;
@@ -577,6 +578,47 @@ TEST_F(AdicionaPedido, AddingAllToAnOpenManifestSkipsMarchantAndChecksEachCustom
   EXPECT_EQ(rows.at(9105).first, 0);  // Marchant
   EXPECT_EQ(rows.at(9106).first, 0);
   EXPECT_EQ(rows.at(9107).first, rom);
+  prompts.verify();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdicionaPedidoOrdena, TitleSortReplacesTheOrderAfterItsMarker) {
+  EXPECT_EQ(OrdenaTexto("SELECT 1\n/* Clausula ORDER BY */\n ORDER BY A", "NUMERO_PEDIDO"),
+            "SELECT 1\n/* Clausula ORDER BY */\nORDER BY \"NUMERO_PEDIDO\"");
+  EXPECT_EQ(OrdenaTexto("SELECT 1", "B"), "SELECT 1\n/* Clausula WHERE */\n/* Clausula ORDER BY */\nORDER BY \"B\"");
+}
+
+TEST_F(AdicionaPedido, TitleClickSortsTheAvailableOrders) {
+  ScriptedPrompts prompts;
+  TF_AdicionaPedidoRomaneio& f = abre(901);
+  const int col = f.DBGrid1->columnOf("VALOR_TOTAL");
+  test::superExec("UPDATE varno_ven.item_pedido SET valor_unitario = 200 - sequencial_pedido + 9100 "
+                  "WHERE sequencial_pedido BETWEEN 9101 AND 9107");
+  f.OrdenaColuna(f.Q_Pedidos, f.DBGrid1, col);
+  ASSERT_FALSE(f.Q_Pedidos.isEmpty());
+  double anterior = -1;
+  for (int r = 0; r < f.Q_Pedidos.recordCount(); ++r) {
+    const double v = f.Q_Pedidos.fieldByName("VALOR_TOTAL").asFloatAt(r);
+    EXPECT_GE(v, anterior);
+    anterior = v;
+  }
+  EXPECT_EQ(f.Q_Pedidos.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(0), 9107);
+}
+
+TEST_F(AdicionaPedido, LoadingFormRefusesAddingAllWhenSeveralMarchantOrdersWait) {
+  test::superExec("UPDATE varno_ven.pedido SET codigo_representante = 92 WHERE sequencial_pedido IN (9201, 9202)");
+  ScriptedPrompts prompts;
+  TF_AdicionaPedidoRomaneio& f = abre(902);
+  prompts.expect(kMarchant, ui::mrOk, ui::MsgKind::Error);
+  f.b_Adiciona_TodosClick();
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.romaneio WHERE codigo_empresa = 902"), 0);
+  // one Marchant order alone is allowed
+  f.selecionaPedidos({9201});
+  f.b_AdicionaClick();
+  EXPECT_GT(noRomaneio("sequencial_pedido = 9201").at(9201).first, 0);
   prompts.verify();
 }
 
