@@ -32,6 +32,7 @@ ALTER TABLE varno_fin.cliente ADD COLUMN IF NOT EXISTS cobrar_frete_venda numeri
 
 ALTER TABLE varno_ven.entidade ADD COLUMN IF NOT EXISTS codigo_entidade numeric(10);
 ALTER TABLE varno_ven.entidade ADD COLUMN IF NOT EXISTS fantasia varchar(100);
+ALTER TABLE varno_ven.entidade ADD COLUMN IF NOT EXISTS cep varchar(9);
 
 ALTER TABLE varno_ven.categoria_pedido ADD COLUMN IF NOT EXISTS bloqueio_por_limite numeric(1) DEFAULT 0;
 ALTER TABLE varno_ven.categoria_pedido ADD COLUMN IF NOT EXISTS necessita_aprovacao numeric(1) DEFAULT 0;

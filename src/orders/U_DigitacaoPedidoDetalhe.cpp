@@ -1838,11 +1838,18 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
         }
         Categoria_OK = val("SEQUENCIAL_CATEGORIA_PEDIDO").asFloat() != 0;
       }
+      // 11: price table, unless the customer takes it from a commercial section
+      if (!temCliente || Q_Cliente.fieldByName("TEM_SECAO").asFloat() == 0) {
+        Secao_OK = true;
+        if (val("NUMERO_TABELA").isNull() || forms::DadosAlterados(&p)) propoeTabela();
+      }
       // 12: payment condition offered to the customer under the order's table
       if (val("CODIGO_CONDICAO_PAGAMENTO").isNull() || forms::DadosAlterados(&p)) propoeCondicao();
       // 13-14: collection species
       if (p.isEditing()) propoeEspecie();
     }
+    // 15: the customer's and its entity's postal codes lead to a city with an IBGE code
+    if (!val("CODIGO_CLIENTE").isNull()) verificaEnderecoCliente();
     // 16-17
     pnlSituacaoPagamento->setVisible(txt(val("TIPO_ESPECIE_COBRANCA")) == "CT");
     rotina("ajustaPainelSituacaoCliente");
@@ -2353,6 +2360,111 @@ void TF_DigitacaoPedidoDetalhe::DBEdit5Exit() {
   TabelaPreco_OK = true;
   rotina("atualizaBotaoFechar");
   avancaSeCompleto();
+}
+
+void TF_DigitacaoPedidoDetalhe::propoeTabela() {
+  const bool descentralizada = par("TABELA_PRECO_DESCENTRALIZADA").asFloat() == 1;
+  const db::Value empresaLista =
+      F_DigitacaoPedido && F_DigitacaoPedido->Q_Empresa.active() && !F_DigitacaoPedido->Q_Empresa.isEmpty()
+          ? F_DigitacaoPedido->Q_Empresa.fieldByName("CODIGO_EMPRESA").value()
+          : val("CODIGO_EMPRESA");
+  struct Tabela {
+    db::Value numero, descricao, tipoQtde, variacao;
+  };
+  auto le = [&](const std::string& sql, const char* param, const db::Value& chave, int* qtde) {
+    return db::withQuery([&](db::Query& q) {
+      q.sql().setText(sql + (descentralizada ? "\n   AND T.CODIGO_EMPRESA = :CODIGO_EMPRESA" : "") +
+                      (qtde ? "" : "\n ORDER BY NVL(C.PADRAO, 0) DESC"));
+      q.paramByName(param).setValue(chave);
+      if (descentralizada) q.paramByName("CODIGO_EMPRESA").setValue(empresaLista);
+      q.open();
+      std::vector<Tabela> r;
+      for (q.first(); !q.eof(); q.next())
+        r.push_back({q.field(0).value(), q.field(1).value(), q.field(2).value(), q.field(3).value()});
+      if (qtde) *qtde = static_cast<int>(r.size());
+      return r;
+    });
+  };
+  auto preenche = [&](const Tabela& t, bool travada) {
+    setVal("NUMERO_TABELA", t.numero);
+    setVal("DESCRICAO_TABELA_PRECO", t.descricao);
+    aplicaModoTabela(t.tipoQtde, t.variacao);
+    setCampoHabilitado(DBEdit5, B_TabelaPreco, !travada);
+    TabelaPreco_OK = true;
+  };
+  const std::vector<Tabela> doCliente =
+      le("SELECT T.Numero_Tabela, T.Descricao, T.TIPO_QTDE_NEGOCIADA, T.VARIACAO_UNIDADE_VENDIDA\n"
+         "  FROM VARNO_FIN.CLIENTE_TABELA_PRECO C, VARNO_VEN.TABELA_PRECO T\n"
+         " WHERE C.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO\n"
+         "   AND C.CODIGO_CLIENTE = :CLIENTE\n"
+         "   AND NVL(T.CANCELADO, 0) <> 1",
+         "CLIENTE", val("CODIGO_CLIENTE"), nullptr);
+  if (!doCliente.empty()) preenche(doCliente.front(), doCliente.size() < 2);
+  else setCampoHabilitado(DBEdit5, B_TabelaPreco, true);
+  if (!val("NUMERO_TABELA").isNull()) return;
+  int qtde = 0;
+  const std::vector<Tabela> doAgente =
+      le("SELECT T.Numero_Tabela, T.Descricao, T.TIPO_QTDE_NEGOCIADA, T.VARIACAO_UNIDADE_VENDIDA\n"
+         "  FROM VARNO_VEN.TABELA_PRECO T, VARNO_VEN.TABELA_PRECO_REPRESENTANTE TP\n"
+         " WHERE TP.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO\n"
+         "   AND TP.CODIGO_REPRESENTANTE = :REPRESENTANTE\n"
+         "   AND NVL(T.CANCELADO, 0) <> 1",
+         "REPRESENTANTE", val("CODIGO_REPRESENTANTE"), &qtde);
+  if (qtde == 1) preenche(doAgente.front(), true);
+  else if (qtde == 0) setCampoHabilitado(DBEdit5, B_TabelaPreco, true);
+}
+
+void TF_DigitacaoPedidoDetalhe::verificaEnderecoCliente() {
+  const auto cidade = [](const db::Value& id, const db::Value& desc) {
+    return QString::fromUtf8("Verifique o cadastro de cidade!\rCódigo do município no IBGE não informado!\rCidade: ") +
+           txt(id) + " - " + txt(desc);
+  };
+  struct Endereco {
+    db::Value cep, idCidade, descricao, ibge;
+  };
+  auto le = [&](const std::string& sql, const char* param) {
+    return db::withQuery([&](db::Query& q) -> std::optional<Endereco> {
+      q.sql().setText(sql);
+      q.paramByName(param).setValue(val("CODIGO_CLIENTE"));
+      q.open();
+      if (q.isEmpty()) return std::nullopt;
+      q.last();
+      return Endereco{q.fieldByName("CEP").value(), q.fieldByName("ID_CIDADE").value(),
+                      q.fieldByName("DESCRICAO").value(), q.fieldByName("CODIGO_MUNICIPIO_IBGE").value()};
+    });
+  };
+  if (const auto e = le("SELECT E.CODIGO_ENTIDADE, E.CEP, CI.ID_CIDADE, CI.DESCRICAO, CI.CODIGO_MUNICIPIO_IBGE\n"
+                        "  FROM VARNO_VEN.ENTIDADE E, VARNO_FIN.CLIENTE CL, VARNO_FIN.CEP CE, VARNO_FIN.CIDADE CI\n"
+                        " WHERE CL.ID_ENTIDADE = E.ID_ENTIDADE\n"
+                        "   AND E.CEP = CE.CEP (+)\n"
+                        "   AND CE.CODIGO_CIDADE = CI.ID_CIDADE (+)\n"
+                        "   AND E.CODIGO_ENTIDADE = :CODIGO_ENTIDADE",
+                        "CODIGO_ENTIDADE")) {
+    if (e->cep.isNull())
+      avisa(ui::MsgKind::Warning, QString::fromUtf8("Verifique o cadastro de entidade!\rCEP da entidade do cliente não "
+                                                    "informado!"));
+    if (e->idCidade.isNull())
+      avisa(ui::MsgKind::Warning, QString::fromUtf8("Verifique o cadastro de CEP!\rCidade não informada para o CEP da "
+                                                    "entidade do cliente!\rCEP: ") +
+                                      txt(e->cep));
+    if (e->ibge.isNull()) avisa(ui::MsgKind::Warning, cidade(e->idCidade, e->descricao));
+  }
+  if (const auto c = le("SELECT CL.CODIGO_CLIENTE, CL.RAZAO_SOCIAL, CE.CEP, CI.ID_CIDADE, CI.DESCRICAO,\n"
+                        "       CI.CODIGO_MUNICIPIO_IBGE\n"
+                        "  FROM VARNO_FIN.CLIENTE CL, VARNO_FIN.CEP CE, VARNO_FIN.CIDADE CI\n"
+                        " WHERE CL.CEP = CE.CEP (+)\n"
+                        "   AND CE.CODIGO_CIDADE = CI.ID_CIDADE (+)\n"
+                        "   AND CL.CODIGO_CLIENTE = :CODIGO_CLIENTE",
+                        "CODIGO_CLIENTE")) {
+    if (c->cep.isNull())
+      avisa(ui::MsgKind::Warning, QString::fromUtf8("Verifique o detalhe do cliente no cadastro de entidade!\rCEP do "
+                                                    "cliente não informado!"));
+    if (c->idCidade.isNull())
+      avisa(ui::MsgKind::Warning, QString::fromUtf8("Verifique o cadastro de CEP!\rCidade não informada para o CEP do "
+                                                    "cliente!\rCEP: ") +
+                                      txt(c->cep));
+    if (c->ibge.isNull()) avisa(ui::MsgKind::Warning, cidade(c->idCidade, c->descricao));
+  }
 }
 
 // ------------------------------------------------------------------ opening

@@ -300,6 +300,8 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5 {
   void abreLocalEntrega();
   void contaEspeciesCliente();
   void propoeCondicao();
+  void propoeTabela();
+  void verificaEnderecoCliente();
   void aplicaModoTabela(const db::Value& tipoQtde, const db::Value& variacao);
   QString sqlCategorias(const QString& extra) const;
   void propoeEspecie();

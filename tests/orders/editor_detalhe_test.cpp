@@ -100,6 +100,12 @@ class EditorDetalhe : public ::testing::Test {
       INSERT INTO varno_fin.cliente_representante (codigo_cliente, codigo_representante, data_exclusao)
         VALUES (13, 1, sysdate());
       INSERT INTO varno_fin.regiao_representante (codigo_representante, sequencial_regiao_venda) VALUES (1, 1);
+      INSERT INTO varno_fin.cidade (id_cidade, descricao, uf, codigo_municipio_ibge)
+        VALUES (70, 'Cidade', 'SP', 3550308), (71, 'Sem IBGE', 'SP', NULL);
+      INSERT INTO varno_fin.cep (cep, codigo_cidade) VALUES ('01000-000', 70), ('02000-000', 71);
+      UPDATE varno_ven.entidade SET cep = '01000-000' WHERE id_entidade IN (111, 112, 113);
+      UPDATE varno_fin.cliente SET cep = '01000-000' WHERE codigo_cliente IN (11, 12);
+      UPDATE varno_fin.cliente SET cep = '99999-999' WHERE codigo_cliente = 13;
       UPDATE varno_ven.entidade SET codigo_entidade = 500, fantasia = 'AGENTE UM' WHERE id_entidade = 1;
       INSERT INTO varno_ven.entidade (id_entidade, nome, codigo_entidade, fantasia, ativa)
         VALUES (2, 'Agente Inativo', 501, 'INATIVO', 0), (3, 'Agente Sem Regiao', 502, 'SEM REGIAO', 1);
@@ -127,6 +133,7 @@ class EditorDetalhe : public ::testing::Test {
       INSERT INTO varno_ven.tabela_preco_representante (sequencial_tabela_preco, codigo_representante)
         VALUES (20, 1), (22, 1), (23, 1);
       INSERT INTO varno_fin.cliente_tabela_preco (codigo_cliente, sequencial_tabela_preco) VALUES (11, 21);
+      UPDATE varno_ven.tabela_preco SET tipo_preco = 'UN' WHERE sequencial_tabela_preco = 21;
       INSERT INTO varno_ven.ocorrencia_tabela_preco (sequencial_tabela_preco, data, situacao)
         VALUES (22, sysdate() - 5, 'L'), (22, sysdate() - 1, 'B'), (23, sysdate() - 5, 'B'), (23, sysdate() - 1, 'L');
       INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia, cgc, sequencial_regiao_venda)
@@ -415,6 +422,18 @@ TEST_F(EditorDetalhe, CustomerExitChecksTheAgentAndProposesConditionAndSpecies) 
     EXPECT_TRUE(e.DBEdit11->isEnabled()) << "two species: the field stays open";
     EXPECT_FALSE(e.EspeciePagamento_OK);
     EXPECT_FALSE(e.pnlSituacaoPagamento->isHidden()) << "card species";
+    EXPECT_EQ(p.fieldByName("NUMERO_TABELA").asInteger(), 21) << "the customer's only table";
+    EXPECT_FALSE(e.DBEdit5->isEnabled());
+    EXPECT_TRUE(e.TabelaPreco_OK);
+    // the customer's postal code must be registered, with a city that has an IBGE code
+    test::superExec("UPDATE varno_fin.cliente SET cep = '02000-000' WHERE codigo_cliente = 11");
+    p.fieldByName("CODIGO_ENTIDADE_CLIENTE").setValue(db::Value(11));
+    p.fieldByName("NUMERO_TABELA").setValue(db::Value());
+    prompts.expect(QString::fromUtf8("Verifique o cadastro de cidade!\rCódigo do município no IBGE não informado!\r"
+                                     "Cidade: 71 - Sem IBGE"),
+                   ui::mrOk, ui::MsgKind::Warning);
+    EXPECT_THROW(e.DBEdit4Exit(), ui::Abort);
+    test::superExec("UPDATE varno_fin.cliente SET cep = '01000-000' WHERE codigo_cliente = 11");
     // orders by region: a customer of the agent in another region is refused and the field emptied
     e.vFiltro_digitacao_pedido = "R";
     p.fieldByName("CODIGO_ENTIDADE_CLIENTE").setValue(db::Value(12));
