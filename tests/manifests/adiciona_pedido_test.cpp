@@ -15,6 +15,7 @@
 
 #include "TestDb.h"
 #include "common/U_Login_Confirmacao.h"
+#include "lookup/U_ExpedicaoNovoConsultaClienteSefaz.h"
 #include "manifests/U_AdicionaPedidoRomaneio.h"
 #include "manifests/U_AdicionaPedidoRomaneioCarregamento.h"
 #include "orders/U_DigitacaoPedido.h"
@@ -619,6 +620,55 @@ TEST_F(AdicionaPedido, LoadingFormRefusesAddingAllWhenSeveralMarchantOrdersWait)
   f.selecionaPedidos({9201});
   f.b_AdicionaClick();
   EXPECT_GT(noRomaneio("sequencial_pedido = 9201").at(9201).first, 0);
+  prompts.verify();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AdicionaPedido, SendingStopsOnTheTaxRegistryStep) {
+  test::superExec("UPDATE varno_ven.categoria_pedido SET consulta_sit_cliente_sefaz = 1 "
+                  "WHERE sequencial_categoria_pedido = 91");
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  TF_AdicionaPedidoRomaneio& f = abre(901);
+  f.selecionaPedidos({9101});
+  f.b_AdicionaClick();
+  const std::string rom = f.sequencial_romaneio.toStdString();
+  auto resultado = [](bool bloqueado, double naoConsultados) {
+    return [=](ui::Form& form) {
+      auto& d = static_cast<lookup::TF_ExpedicaoNovoConsultaClienteSefaz&>(form);
+      d.bloqueado = bloqueado;
+      d.qtdeNaoConsultado = naoConsultados;
+      d.sMsg = bloqueado ? QStringLiteral("Cliente 91 bloqueado") : QString();
+      form.close();
+    };
+  };
+  runner.once("F_ExpedicaoNovoConsultaClienteSefaz", resultado(true, 0));
+  prompts.expect(QString::fromUtf8("OPERAÇÃO NÃO PERMITIDA! O Romaneio (") + QString::fromStdString(rom) +
+                     ") possui Cliente(s) Bloqueado(s). \rCliente 91 bloqueado",
+                 ui::mrOk, ui::MsgKind::Error);
+  EXPECT_THROW(f.b_enviarClick(), ui::Abort);
+
+  runner.once("F_ExpedicaoNovoConsultaClienteSefaz", resultado(false, 1));
+  const QString pergunta = QString::fromUtf8("Existem pedidos que não puderam ser consultados na Sefaz. Deseja "
+                                             "Liberar o Romaneio para Expedição?");
+  prompts.expect(pergunta, ui::mrNo, ui::MsgKind::Confirmation);
+  EXPECT_THROW(f.b_enviarClick(), ui::Abort);
+
+  runner.once("F_ExpedicaoNovoConsultaClienteSefaz", resultado(false, 1));
+  prompts.expect(pergunta, ui::mrYes, ui::MsgKind::Confirmation);
+  prompts.expect(QString::fromUtf8("Usuário sem permissão para Liberar Romaneio"), ui::mrOk, ui::MsgKind::Warning);
+  EXPECT_ANY_THROW(f.b_enviarClick());
+  EXPECT_EQ(num("SELECT expedido FROM varno_ven.romaneio WHERE sequencial_romaneio = " + rom), 0);
+  EXPECT_TRUE(f.b_enviar->isEnabled());
+
+  // all consulted and none blocked: sent
+  runner.once("F_ExpedicaoNovoConsultaClienteSefaz", resultado(false, 0));
+  f.b_enviarClick();
+  EXPECT_EQ(num("SELECT expedido FROM varno_ven.romaneio WHERE sequencial_romaneio = " + rom), 1);
+  runner.verify();
   prompts.verify();
 }
 
