@@ -15,6 +15,7 @@
 
 #include "TestDb.h"
 #include "common/U_Login_Confirmacao.h"
+#include "forms/U_PesquisaGlobal.h"
 #include "lookup/U_ExpedicaoNovoConsultaClienteSefaz.h"
 #include "manifests/U_AdicionaPedidoRomaneio.h"
 #include "manifests/U_AdicionaPedidoRomaneioCarregamento.h"
@@ -668,6 +669,38 @@ TEST_F(AdicionaPedido, SendingStopsOnTheTaxRegistryStep) {
   runner.once("F_ExpedicaoNovoConsultaClienteSefaz", resultado(false, 0));
   f.b_enviarClick();
   EXPECT_EQ(num("SELECT expedido FROM varno_ven.romaneio WHERE sequencial_romaneio = " + rom), 1);
+  runner.verify();
+  prompts.verify();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AdicionaPedido, RomaneioButtonOpensOneOfTheUsersPendingManifests) {
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  TF_AdicionaPedidoRomaneio& f = abre(901);
+  EXPECT_FALSE(f.b_Romaneio->isEnabled());  // only another user's manifest is pending
+  test::superExec(R"SQL(
+    INSERT INTO varno_ven.romaneio (sequencial_romaneio, codigo_empresa, data, usuario_visto, expedido)
+      VALUES (9191, 901, sysdate(), 'VENDEDOR', 0), (9192, 901, sysdate(), 'VENDEDOR', 1);
+    UPDATE varno_ven.pedido SET sequencial_romaneio = 9191, ordem_carregamento = 1 WHERE sequencial_pedido = 9103;
+  )SQL");
+  f.FormShow();
+  EXPECT_TRUE(f.b_Romaneio->isEnabled());
+  runner.once("F_PesquisaGlobal", [](ui::Form& form) {
+    auto& d = static_cast<forms::TF_PesquisaGlobal&>(form);
+    EXPECT_EQ(d.Query.recordCount(), 1);  // sent manifests and other users' are not offered
+    uitest::click(form, "B_OK");
+  });
+  f.b_RomaneioClick();
+  EXPECT_EQ(f.sequencial_romaneio, "9191");
+  EXPECT_TRUE(f.existe_romaneio);
+  EXPECT_TRUE(naLista(f.Q_Pedido_Romaneio, 9103));
+  EXPECT_EQ(f.Label4->text(), "1");
+  EXPECT_TRUE(f.b_enviar->isEnabled());
+  EXPECT_FALSE(f.B_Sair->isEnabled());
   runner.verify();
   prompts.verify();
 }
