@@ -90,6 +90,11 @@ CREATE TABLE IF NOT EXISTS varno_ven.categoria_pedido_cliente (
   codigo_cliente              numeric(10) NOT NULL,
   "default"                   numeric(1) DEFAULT 0
 );
+-- Companies that may use a category whose PERMISSAO_EMPRESA is 1.
+CREATE TABLE IF NOT EXISTS varno_ven.categoria_pedido_empresa (
+  sequencial_categoria_pedido numeric(10) NOT NULL,
+  codigo_empresa              numeric(5) NOT NULL
+);
 -- Instalments of a payment condition.
 CREATE TABLE IF NOT EXISTS varno_ven.parcela_condicao (
   sequencial_condicao_pagamento numeric(10) NOT NULL,
@@ -134,6 +139,7 @@ CREATE TABLE IF NOT EXISTS varno_fin.representante (
 );
 ALTER TABLE varno_fin.representante ADD COLUMN IF NOT EXISTS tipo_agente varchar(1);
 ALTER TABLE varno_fin.representante ADD COLUMN IF NOT EXISTS venda_padrao varchar(10);
+ALTER TABLE varno_fin.representante ADD COLUMN IF NOT EXISTS nome_fantasia varchar(100);
 
 -- Delivery places of a customer (also declared by later files).
 CREATE TABLE IF NOT EXISTS varno_fin.local_entrega (
@@ -228,4 +234,4 @@ GRANT SELECT, INSERT, UPDATE, DELETE ON varno_nfe.nota_fiscal, varno_fin.represe
   varno_fin.especie_comissao, varno_fin.conta_corrente_agente, varno_fin.especie_cobranca_condicao,
   varno_fin.regiao_representante, varno_ven.categoria_pedido_representante, varno_ven.categoria_pedido_cliente,
   varno_ven.parcela_condicao, varno_fin.condicao_situacao, varno_ven.ocorrencia_tabela_preco,
-  varno_fin.indice TO "VARNO_USER";
+  varno_fin.indice, varno_ven.categoria_pedido_empresa TO "VARNO_USER";

@@ -83,6 +83,29 @@ std::optional<QColor> CorSituacaoPedido(const QString& s) {
 std::map<QString, std::function<void(TF_DigitacaoPedidoDetalhe&)>> TF_DigitacaoPedidoDetalhe::Rotinas;
 std::function<QString(TF_DigitacaoPedidoDetalhe&, double)> TF_DigitacaoPedidoDetalhe::equipeVendaUsuario =
     [](TF_DigitacaoPedidoDetalhe&, double) { return QString(); };
+std::function<QString(TF_DigitacaoPedidoDetalhe&, const QString&)> TF_DigitacaoPedidoDetalhe::alimentaSqlTabelaPreco =
+    [](TF_DigitacaoPedidoDetalhe& e, const QString&) {
+      // the customer's tables, or the agent's when the customer has none
+      const QString cliente = QString::number(e.pedido().fieldByName("CODIGO_CLIENTE").asFloat(), 'f', 0);
+      const db::Field* r = e.pedido().findField("CODIGO_REPRESENTANTE");
+      const QString agente = QString::number(r ? r->asFloat() : 0, 'f', 0);
+      return QString::fromUtf8(
+                 "SELECT T.DESCRICAO \"Descrição\", T.NUMERO_TABELA \"Número\"\n"
+                 "  FROM VARNO_VEN.TABELA_PRECO T, VARNO_FIN.CLIENTE_TABELA_PRECO C\n"
+                 " WHERE C.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO AND NVL(T.CANCELADO, 0) <> 1\n"
+                 "   AND C.CODIGO_CLIENTE = ") +
+             cliente +
+             QString::fromUtf8(
+                 "\nUNION\n"
+                 "SELECT T.DESCRICAO, T.NUMERO_TABELA\n"
+                 "  FROM VARNO_VEN.TABELA_PRECO T, VARNO_VEN.TABELA_PRECO_REPRESENTANTE TP\n"
+                 " WHERE TP.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO AND NVL(T.CANCELADO, 0) <> 1\n"
+                 "   AND TP.CODIGO_REPRESENTANTE = ") +
+             agente +
+             QString::fromUtf8(
+                 "\n   AND NOT EXISTS (SELECT 1 FROM VARNO_FIN.CLIENTE_TABELA_PRECO X WHERE X.CODIGO_CLIENTE = ") +
+             cliente + ")";
+    };
 std::function<void(TF_DigitacaoPedidoDetalhe&)> TF_DigitacaoPedidoDetalhe::CriaLiberacaoPreco =
     [](TF_DigitacaoPedidoDetalhe&) {};
 std::function<void(TF_DigitacaoPedidoDetalhe&)> TF_DigitacaoPedidoDetalhe::LiberaLiberacaoPreco =
@@ -695,6 +718,11 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
   DBEdit6->onExit = [this](QWidget*) { DBEdit6Exit(); };
   DBEdit5->onExit = [this](QWidget*) { DBEdit5Exit(); };
   ui::connectGuarded(B_EspeciePagamento, &QToolButton::clicked, this, [this](bool) { B_EspeciePagamentoClick(); });
+  ui::connectGuarded(B_Categoria, &QToolButton::clicked, this, [this](bool) { B_CategoriaClick(); });
+  ui::connectGuarded(B_CondicaoPagamento, &QToolButton::clicked, this, [this](bool) { B_CondicaoPagamentoClick(); });
+  ui::connectGuarded(B_TabelaPreco, &QToolButton::clicked, this, [this](bool) { B_TabelaPrecoClick(); });
+  ui::connectGuarded(B_Cliente, &QToolButton::clicked, this, [this](bool) { B_ClienteClick(); });
+  ui::connectGuarded(b_representante, &QToolButton::clicked, this, [this](bool) { b_representanteClick(); });
   DBEdit4->onEnter = [this](QWidget*) { vcodClienteAntigo = val("CODIGO_ENTIDADE_CLIENTE").asFloat(); };
   onF3 = [this](QWidget* alvo) {
     const std::pair<QWidget*, QAbstractButton*> pares[] = {
@@ -2465,6 +2493,175 @@ void TF_DigitacaoPedidoDetalhe::verificaEnderecoCliente() {
                                       txt(c->cep));
     if (c->ibge.isNull()) avisa(ui::MsgKind::Warning, cidade(c->idCidade, c->descricao));
   }
+}
+
+// ---- searches (codes taken from the order go into the text as whole numbers) ----
+
+namespace {
+QString inteiro(const db::Value& v) { return QString::number(v.asFloat(), 'f', 0); }
+}  // namespace
+
+void TF_DigitacaoPedidoDetalhe::escolhe(const char* coluna, const db::Value& v) {
+  if (!pedido().isEditing()) pedido().edit();
+  setVal(coluna, v);
+}
+
+void TF_DigitacaoPedidoDetalhe::B_CategoriaClick() {
+  DBEdit3->setFocus();
+  QString sql = sqlCategorias(QStringLiteral(
+      "\n   AND (CP.PERMISSAO_EMPRESA = 0 OR (CP.PERMISSAO_EMPRESA = 1 AND EXISTS (SELECT 1 FROM "
+      "VARNO_VEN.CATEGORIA_PEDIDO_EMPRESA CE\n"
+      "         WHERE CE.SEQUENCIAL_CATEGORIA_PEDIDO = CP.SEQUENCIAL_CATEGORIA_PEDIDO AND CE.CODIGO_EMPRESA = ") +
+                               inteiro(val("CODIGO_EMPRESA")) + ")))");
+  if (sql.isEmpty()) return;
+  sql.replace(":REPRESENTANTE", inteiro(val("CODIGO_REPRESENTANTE")));
+  sql.replace(":CLIENTE", inteiro(val("CODIGO_CLIENTE")));
+  const db::Value v = pesquisa(QStringLiteral("Categoria"), sql, 1, 2, 3);
+  if (v.isNull()) return;
+  escolhe("SEQUENCIAL_CATEGORIA_PEDIDO", v);
+  DBEdit3Exit();
+}
+
+void TF_DigitacaoPedidoDetalhe::B_CondicaoPagamentoClick() {
+  DBEdit6->setFocus();
+  const QString sql =
+      QStringLiteral(
+          "SELECT DISTINCT P.descricao \"Descrição\", P.Codigo_Condicao_Pagamento \"Código\"\n"
+          "  FROM VARNO_VEN.CONDICAO_PAGAMENTO P, VARNO_FIN.CONDICAO_SITUACAO S, VARNO_FIN.CLIENTE C\n"
+          " WHERE S.SEQUENCIAL_CONDICAO_PAGAMENTO = P.SEQUENCIAL_CONDICAO_PAGAMENTO\n"
+          "   AND S.Sequencial_Situacao_Cliente = C.Sequencial_Situacao_Cliente\n"
+          "   AND C.CODIGO_CLIENTE = ") +
+      inteiro(val("CODIGO_CLIENTE")) +
+      QStringLiteral(
+          "\n   AND EXISTS (SELECT 1 FROM VARNO_VEN.PARCELA_CONDICAO PC\n"
+          "                WHERE PC.SEQUENCIAL_CONDICAO_PAGAMENTO = P.SEQUENCIAL_CONDICAO_PAGAMENTO)\n"
+          "   AND (S.codigo_empresa IS NULL OR S.codigo_empresa = ") +
+      inteiro(val("CODIGO_EMPRESA")) +
+      QStringLiteral(
+          ")\n   AND EXISTS (SELECT 1 FROM VARNO_VEN.TABELA_PRECO T\n"
+          "                WHERE T.NUMERO_TABELA = ") +
+      inteiro(val("NUMERO_TABELA")) +
+      QStringLiteral(
+          "\n                  AND ((T.TIPO_PRECO = 'CA' AND EXISTS (SELECT 1 FROM VARNO_VEN.TABELA_PRECO_CONDICAO TC\n"
+          "                          WHERE TC.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO\n"
+          "                            AND TC.SEQUENCIAL_CONDICAO_PAGAMENTO = P.SEQUENCIAL_CONDICAO_PAGAMENTO))\n"
+          "                    OR (T.TIPO_PRECO = 'CO' AND EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PRECO IP\n"
+          "                          WHERE IP.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO\n"
+          "                            AND IP.SEQUENCIAL_CONDICAO_PAGAMENTO = P.SEQUENCIAL_CONDICAO_PAGAMENTO))\n"
+          "                    OR T.TIPO_PRECO = 'UN'))");
+  const db::Value v = pesquisa(QString::fromUtf8("Condição de Pagamento"), sql, 2, 1, 3);
+  if (v.isNull()) return;
+  escolhe("CODIGO_CONDICAO_PAGAMENTO", v);
+  DBEdit6Exit();
+}
+
+void TF_DigitacaoPedidoDetalhe::B_TabelaPrecoClick() {
+  DBEdit5->setFocus();
+  const QString sql = alimentaSqlTabelaPreco(*this, QStringLiteral("L"));
+  if (sql.isEmpty()) return;
+  const db::Value v = pesquisa(QString::fromUtf8("Tabela de Preço"), sql, 2, 1, 3);
+  if (v.isNull()) return;
+  escolhe("NUMERO_TABELA", v);
+  DBEdit5Exit();
+}
+
+void TF_DigitacaoPedidoDetalhe::B_ClienteClick() {
+  DBEdit4->setFocus();
+  const QString base = QStringLiteral(
+      "SELECT DISTINCT E.CODIGO_ENTIDADE \"Código\", E.FANTASIA \"Fantasia\", E.NOME \"Razão Social\",\n"
+      "       E.CGC \"CNPJ\"\n"
+      "  FROM VARNO_VEN.V_ENTIDADE E, VARNO_FIN.CLIENTE C, VARNO_FIN.CLIENTE_REPRESENTANTE CR\n"
+      " WHERE C.ID_ENTIDADE = E.ID_ENTIDADE\n"
+      "   AND CR.CODIGO_CLIENTE = C.CODIGO_CLIENTE");
+  const QString atual = QStringLiteral("\n   AND CR.DATA_EXCLUSAO IS NULL AND CR.USUARIO_EXCLUSAO IS NULL");
+  QString sql = base;
+  bool porRegiaoComAgente = false;
+  if (vFiltro_digitacao_pedido != "R") {
+    if (!val("CODIGO_REPRESENTANTE").isNull())
+      sql += atual + "\n   AND CR.CODIGO_REPRESENTANTE = " + inteiro(val("CODIGO_REPRESENTANTE"));
+  } else if (!val("CODIGO_ENTIDADE_REPRESENTANTE").isNull()) {
+    porRegiaoComAgente = true;
+    const double regiao = val("SEQUENCIAL_REGIAO_VENDA").asFloat();
+    sql += atual + "\n   AND CR.CODIGO_REPRESENTANTE = " + inteiro(val("CODIGO_REPRESENTANTE"));
+    if (regiao != 0) {
+      sql += "\n   AND C.SEQUENCIAL_REGIAO_VENDA = " + inteiro(db::Value(regiao));
+    } else {
+      common::LimpaClausulaIn(2);
+      bool alguma = false;
+      db::withQuery([&](db::Query& q) {
+        q.sql().setText(
+            "SELECT SEQUENCIAL_REGIAO_VENDA FROM VARNO_FIN.REGIAO_REPRESENTANTE WHERE CODIGO_REPRESENTANTE = "
+            ":REPRESENTANTE");
+        q.paramByName("REPRESENTANTE").setValue(val("CODIGO_REPRESENTANTE"));
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+          common::InsereClausulaIn(2, q.field(0).value());
+          alguma = true;
+        }
+      });
+      if (!alguma) common::InsereClausulaIn(2, db::Value(0));
+      sql += "\n   AND C.SEQUENCIAL_REGIAO_VENDA IN (SELECT NUMERO FROM VARNO.CLAUSULA_IN WHERE CHAVE = 2)";
+    }
+  }
+  sql += "\n ORDER BY 2";
+  const db::Value v = pesquisa(QStringLiteral("Cliente"), sql, 1, 2, 3);
+  if (v.isNull()) return;
+  escolhe("CODIGO_ENTIDADE_CLIENTE", v);
+  if (porRegiaoComAgente) DBEdit4Exit();
+  else rotina("defineRegiaoAgenteCliente");
+}
+
+void TF_DigitacaoPedidoDetalhe::b_representanteClick() {
+  DBEdit1->setFocus();
+  QString sql;
+  bool comCliente = false;
+  if (vFiltro_digitacao_pedido != "R") {
+    sql = QStringLiteral(
+        "SELECT DISTINCT E.CODIGO_ENTIDADE \"Código\", R.NOME_FANTASIA \"Nome Fantasia\", R.RAZAO_SOCIAL \"Razão "
+        "Social\"\n"
+        "  FROM VARNO_VEN.V_ENTIDADE E, VARNO_FIN.REPRESENTANTE R, VARNO_VEN.EQUIPE_VENDA_MEMBRO M,\n"
+        "       VARNO_VEN.EQUIPE_VENDA EQP, VARNO_VEN.EQUIPE_VENDA_USUARIO U\n"
+        " WHERE R.ID_ENTIDADE = E.ID_ENTIDADE\n"
+        "   AND M.CODIGO_REPRESENTANTE = R.CODIGO_REPRESENTANTE\n"
+        "   AND EQP.ID_EQUIPE_VENDA = M.ID_EQUIPE_VENDA\n"
+        "   AND U.ID_EQUIPE_VENDA = EQP.ID_EQUIPE_VENDA\n"
+        "   AND U.USERNAME = USER");
+    const QString equipe = txt(val("CODIGO_EQUIPE_VENDA"));
+    if (!equipe.isEmpty() && equipe != "0")
+      sql += "\n   AND EQP.CODIGO_EQUIPE_VENDA = '" + QString(equipe).replace("'", "''") + "'";
+    comCliente = true;
+  } else {
+    const bool todas = F_DigitacaoPedido && F_DigitacaoPedido->Q_VerificaPermissao.active() &&
+                       !F_DigitacaoPedido->Q_VerificaPermissao.isEmpty() &&
+                       F_DigitacaoPedido->Q_VerificaPermissao.fieldByName("VISUALIZAR_PEDIDOS").asFloat() != 0;
+    sql = QStringLiteral(
+        "SELECT DISTINCT E.CODIGO_ENTIDADE \"Código\", E.FANTASIA \"Nome Fantasia\"\n"
+        "  FROM VARNO_VEN.V_ENTIDADE E, VARNO_FIN.REPRESENTANTE R, VARNO_FIN.REGIAO_REPRESENTANTE RR,\n"
+        "       VARNO_FIN.REGIAO_VENDA RV, VARNO_FIN.REGIAO_USUARIO RU\n"
+        " WHERE R.ID_ENTIDADE = E.ID_ENTIDADE\n"
+        "   AND RR.CODIGO_REPRESENTANTE = R.CODIGO_REPRESENTANTE\n"
+        "   AND RV.SEQUENCIAL_REGIAO_VENDA = RR.SEQUENCIAL_REGIAO_VENDA\n"
+        "   AND RU.SEQUENCIAL_REGIAO_VENDA = RR.SEQUENCIAL_REGIAO_VENDA");
+    if (!todas) sql += "\n   AND RU.USERNAME = USER";
+    const double regiao = val("SEQUENCIAL_REGIAO_VENDA").asFloat();
+    if (regiao != 0) sql += "\n   AND RR.SEQUENCIAL_REGIAO_VENDA = " + inteiro(db::Value(regiao));
+    if (!val("CODIGO_ENTIDADE_CLIENTE").isNull()) {
+      comCliente = true;
+      sql += QStringLiteral(
+                 "\n   AND EXISTS (SELECT 1 FROM VARNO_FIN.CLIENTE_REPRESENTANTE CR, VARNO_FIN.CLIENTE CL, "
+                 "VARNO_VEN.ENTIDADE EC\n"
+                 "                WHERE CR.CODIGO_REPRESENTANTE = R.CODIGO_REPRESENTANTE\n"
+                 "                  AND CL.CODIGO_CLIENTE = CR.CODIGO_CLIENTE AND EC.ID_ENTIDADE = CL.ID_ENTIDADE\n"
+                 "                  AND CR.DATA_EXCLUSAO IS NULL AND CR.USUARIO_EXCLUSAO IS NULL\n"
+                 "                  AND EC.CODIGO_ENTIDADE = ") +
+             inteiro(val("CODIGO_ENTIDADE_CLIENTE")) + ")";
+    }
+  }
+  const db::Value v = pesquisa(QStringLiteral("Agente"), sql, 1, 2, 3);
+  if (v.isNull()) return;
+  escolhe("CODIGO_ENTIDADE_REPRESENTANTE", v);
+  DBEdit1Exit();
+  if (comCliente) DBEdit4Exit();
 }
 
 // ------------------------------------------------------------------ opening

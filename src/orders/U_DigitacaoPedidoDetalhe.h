@@ -240,6 +240,11 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5 {
   void DBEdit6Exit();
   void DBEdit5Exit();
   void B_EspeciePagamentoClick();
+  void B_CategoriaClick();
+  void B_CondicaoPagamentoClick();
+  void B_TabelaPrecoClick();
+  void B_ClienteClick();
+  void b_representanteClick();
 
   // ---- routines ----
   bool ValidaTabelaPreco();
@@ -274,6 +279,8 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5 {
   // Screens: price-release list created hidden with the editor and freed with it,
   // the card payment history ("Tela não disponível nesta versão." by default).
   static std::function<void(TF_DigitacaoPedidoDetalhe&)> CriaLiberacaoPreco;
+  // The price-table search text ("L": the list); by default the customer's tables, or the agent's.
+  static std::function<QString(TF_DigitacaoPedidoDetalhe&, const QString& tipo)> alimentaSqlTabelaPreco;
   static std::function<void(TF_DigitacaoPedidoDetalhe&)> LiberaLiberacaoPreco;
   static std::function<void(TF_DigitacaoPedidoDetalhe&)> AbreHistoricoPagamento;
 
@@ -300,6 +307,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5 {
   void abreLocalEntrega();
   void contaEspeciesCliente();
   void propoeCondicao();
+  void escolhe(const char* coluna, const db::Value& v);
   void propoeTabela();
   void verificaEnderecoCliente();
   void aplicaModoTabela(const db::Value& tipoQtde, const db::Value& variacao);

@@ -133,7 +133,7 @@ class EditorDetalhe : public ::testing::Test {
       INSERT INTO varno_ven.tabela_preco_representante (sequencial_tabela_preco, codigo_representante)
         VALUES (20, 1), (22, 1), (23, 1);
       INSERT INTO varno_fin.cliente_tabela_preco (codigo_cliente, sequencial_tabela_preco) VALUES (11, 21);
-      UPDATE varno_ven.tabela_preco SET tipo_preco = 'UN' WHERE sequencial_tabela_preco = 21;
+      UPDATE varno_ven.tabela_preco SET tipo_preco = 'UN' WHERE sequencial_tabela_preco IN (21, 23);
       INSERT INTO varno_ven.ocorrencia_tabela_preco (sequencial_tabela_preco, data, situacao)
         VALUES (22, sysdate() - 5, 'L'), (22, sysdate() - 1, 'B'), (23, sysdate() - 5, 'B'), (23, sysdate() - 1, 'L');
       INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia, cgc, sequencial_regiao_venda)
@@ -594,6 +594,61 @@ TEST_F(EditorDetalhe, AgentExitChecksRegionsAndFillsTheAgent) {
     EXPECT_THROW(e.DBEdit1Exit(), ui::Abort);
     EXPECT_TRUE(p.fieldByName("CODIGO_REPRESENTANTE").isNull());
     EXPECT_EQ(p.fieldByName("NOME_FANTASIA_REPRESENTANTE").asString(), "");
+    prompts.verify();
+  });
+}
+
+// Each search runs its text; the stand-in dialog answers with the result column of the
+// row whose first result matches, and the field's exit then runs on the choice.
+TEST_F(EditorDetalhe, SearchesListWhatTheExitsAccept) {
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    db::Dataset& p = lista_->MainTable;
+    p.fieldByName("CODIGO_CLIENTE").setValue(db::Value(13));
+    std::vector<QString> vistos;
+    auto dialogo = [&](const QString& escolha) {
+      return [&, escolha](const QString&, const QString& sql, int resultado, int, int) -> db::Value {
+        return db::withQuery([&](db::Query& q) -> db::Value {
+          q.sql().setText(sql.toStdString());
+          q.open();
+          vistos.clear();
+          db::Value achado;
+          for (q.first(); !q.eof(); q.next()) {
+            const QString v = QString::fromStdString(q.field(resultado - 1).asString());
+            vistos.push_back(v);
+            if (v == escolha) achado = q.field(resultado - 1).value();
+          }
+          return achado;
+        });
+      };
+    };
+    e.pesquisa = dialogo("7");
+    e.B_CategoriaClick();
+    EXPECT_EQ(vistos, (std::vector<QString>{"7", "8"})) << "active categories of the agent";
+    EXPECT_EQ(p.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").asInteger(), 7);
+    EXPECT_TRUE(e.Categoria_OK);
+    p.fieldByName("NUMERO_TABELA").setValue(db::Value(1));
+    e.pesquisa = dialogo("1");
+    e.B_CondicaoPagamentoClick();
+    EXPECT_EQ(vistos, (std::vector<QString>{"1"})) << "with instalments, of this company";
+    EXPECT_TRUE(e.CondicaoPagamento_OK);
+    e.pesquisa = dialogo("23");
+    e.B_TabelaPrecoClick();
+    EXPECT_EQ(p.fieldByName("NUMERO_TABELA").asInteger(), 23);
+    EXPECT_TRUE(e.TabelaPreco_OK);
+    e.especie_pagamento_cliente = 0;
+    e.pesquisa = dialogo("1");
+    e.B_EspeciePagamentoClick();
+    EXPECT_EQ(vistos, (std::vector<QString>{"1"})) << "the agent's species admitted by the condition";
+    EXPECT_TRUE(e.EspeciePagamento_OK);
+    e.pesquisa = dialogo("11");
+    e.B_ClienteClick();
+    EXPECT_EQ(vistos, (std::vector<QString>{"12", "11"})) << "current links of the agent, by trade name";
+    EXPECT_EQ(p.fieldByName("CODIGO_ENTIDADE_CLIENTE").asInteger(), 11);
+    e.pesquisa = [](const QString&, const QString&, int, int, int) { return db::Value(); };
+    e.B_CategoriaClick();  // cancelled: nothing changes
+    EXPECT_EQ(p.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").asInteger(), 7);
     prompts.verify();
   });
 }
