@@ -3,6 +3,7 @@
 // release, the freight check when sending, and the loading variant's differences.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -69,7 +70,8 @@ class AdicionaPedido : public ::testing::Test {
                                         visualizar_pedidos, alterar_pedidos, visualiza_pedidos_usuario)
         VALUES (9301, 'Vendedor', 'VENDEDOR', 0, 1, 0, 0), (9302, 'Supervisor', 'SUPERVISOR', 1, 1, 0, 0)
         ON CONFLICT DO NOTHING;
-      UPDATE varno_rh.funcionario SET permite_gerar_rom_tela_pedido = 1, alterar_pedidos = 0
+      UPDATE varno_rh.funcionario SET permite_gerar_rom_tela_pedido = 1, alterar_pedidos = 0, visualizar_pedidos = 1,
+                                      visualiza_pedidos_usuario = 0
        WHERE username = 'VENDEDOR';
       INSERT INTO varno_ven.categoria_pedido (sequencial_categoria_pedido, descricao, consulta_sit_cliente_sefaz,
                                               codigo_objeto_custo)
@@ -91,6 +93,10 @@ class AdicionaPedido : public ::testing::Test {
         VALUES (91, 'AGENTE', 91, 'S'), (92, 'MARCHANT', 92, 'R') ON CONFLICT DO NOTHING;
       INSERT INTO varno_ven.romaneio (sequencial_romaneio, codigo_empresa, data, usuario_visto, expedido)
         VALUES (9190, 901, sysdate(), 'OUTRO', 0);
+      INSERT INTO varno_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, descricao)
+        VALUES (91, 91, 'Tabela') ON CONFLICT DO NOTHING;
+      INSERT INTO varno_ven.condicao_pagamento (sequencial_condicao_pagamento, codigo_condicao_pagamento, descricao)
+        VALUES (91, 91, '30 dias') ON CONFLICT DO NOTHING;
     )SQL");
     // key, company, customer, agent, category, freight modality, status, manifest, loading order
     const char* pedidos[] = {
@@ -107,8 +113,9 @@ class AdicionaPedido : public ::testing::Test {
                  "INSERT INTO varno_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, "
                  "codigo_representante, sequencial_categoria_pedido, codigo_modalidade_frete, situacao, "
                  "sequencial_romaneio, ordem_carregamento, fechado, sequencial_regiao_venda, data_emissao, "
-                 "numero_pedido, id_especie_cobranca, usuario_digitacao) SELECT v.k, v.e, v.c, v.a, v.cat, v.m, v.s, "
-                 "v.r::numeric, v.o, 1, 91, trunc(sysdate()), v.k::text, 91, 'VENDEDOR' FROM (VALUES ") +
+                 "numero_pedido, id_especie_cobranca, usuario_digitacao, sequencial_tabela_preco, "
+                 "sequencial_condicao_pagamento) SELECT v.k, v.e, v.c, v.a, v.cat, v.m, v.s, "
+                 "v.r::numeric, v.o, 1, 91, trunc(sysdate()), v.k::text, 91, 'VENDEDOR', 91, 91 FROM (VALUES ") +
              p + ") v(k, e, c, a, cat, m, s, r, o);\n";
     ins += "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade, "
            "valor_unitario, expedido, quantidade_expedido) SELECT sequencial_pedido, sequencial_pedido, 'P1', 10, 2, "
@@ -462,6 +469,12 @@ TEST_F(AdicionaPedido, ListButtonOpensTheFormOfTheCompanyAndNeedsTheRight) {
   runner.on("F_AdicionaPedidoRomaneio", [&](ui::Form& form) {
     vistos << form.objectName();
     EXPECT_EQ(F_AdicionaPedidoRomaneio, &form);
+    // the list's own orders only: the marker holds the key-2 condition, and the statement runs
+    auto& f = static_cast<TF_AdicionaPedidoRomaneio&>(form);
+    EXPECT_NE(f.Q_PedidosRegiao.sql().text().find("CHAVE = 2 AND NUMERO = PEDIDO.SEQUENCIAL_PEDIDO"),
+              std::string::npos);
+    f.FormShow();
+    EXPECT_TRUE(naLista(f.Q_Pedidos, 9101));
     form.close();
   });
   runner.on("F_AdicionaPedidoRomaneioCarregamento", [&](ui::Form& form) {
@@ -471,6 +484,7 @@ TEST_F(AdicionaPedido, ListButtonOpensTheFormOfTheCompanyAndNeedsTheRight) {
   });
   abre(901);
   form_.reset();
+  EXPECT_GT(lista_->MainTable.recordCount(), 0);
   orders::TF_DigitacaoPedido::AbreGerarRomaneio(*lista_);
   lista_->selecionaEmpresa(902);
   lista_->ComboEmpresaCloseUp();
@@ -703,6 +717,28 @@ TEST_F(AdicionaPedido, RomaneioButtonOpensOneOfTheUsersPendingManifests) {
   EXPECT_FALSE(f.B_Sair->isEnabled());
   runner.verify();
   prompts.verify();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AdicionaPedido, DeliveryDateFilterNarrowsTheAvailableOrders) {
+  test::superExec("UPDATE varno_ven.pedido SET data_entrega = trunc(sysdate()) + 2 WHERE sequencial_pedido = 9102");
+  ScriptedPrompts prompts;
+  TF_AdicionaPedidoRomaneio& f = abre(901);
+  EXPECT_TRUE(naLista(f.Q_Pedidos, 9101));
+  f.CHK_FiltroData->setChecked(true);
+  EXPECT_EQ(f.EDT_DataInicial->date(), QDate::currentDate());
+  EXPECT_TRUE(f.B_Filtrar->isEnabled());
+  f.EDT_DataFinal->setDate(QDate::currentDate().addDays(3));
+  f.B_FiltrarClick();
+  EXPECT_EQ(f.Q_Pedidos.recordCount(), 1);
+  EXPECT_TRUE(naLista(f.Q_Pedidos, 9102));
+  f.CHK_FiltroData->setChecked(false);
+  f.B_FiltrarClick();
+  EXPECT_TRUE(naLista(f.Q_Pedidos, 9101));
+  EXPECT_FALSE(f.B_Filtrar->isEnabled());
 }
 
 }  // namespace
