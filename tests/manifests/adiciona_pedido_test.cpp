@@ -20,6 +20,7 @@
 #include "lookup/U_ExpedicaoNovoConsultaClienteSefaz.h"
 #include "manifests/U_AdicionaPedidoRomaneio.h"
 #include "manifests/U_AdicionaPedidoRomaneioCarregamento.h"
+#include "manifests/U_DigitacaoPedidoSelecionaRomaneio.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -739,6 +740,32 @@ TEST_F(AdicionaPedido, DeliveryDateFilterNarrowsTheAvailableOrders) {
   f.B_FiltrarClick();
   EXPECT_TRUE(naLista(f.Q_Pedidos, 9101));
   EXPECT_FALSE(f.B_Filtrar->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AdicionaPedido, SalesTeamModeListsTheSameOrdersAndEveryStatementRuns) {
+  ScriptedPrompts prompts;
+  for (const char* modo : {"R", "E"}) {
+    for (int empresa : {901, 902}) {
+      TF_AdicionaPedidoRomaneio& f = abre(empresa);
+      f.vFiltro_digitacao_pedido = modo;
+      f.FormShow();
+      EXPECT_TRUE(naLista(f.Q_Pedidos, empresa == 901 ? 9101 : 9201)) << modo << empresa;
+      f.CHK_FiltroData->setChecked(true);
+      f.B_FiltrarClick();  // the delivery-date statement of the mode
+      EXPECT_TRUE(f.Q_Pedidos.active());
+      for (bool numero : {false, true}) {
+        db::withQuery([&](db::Query& q) {
+          q.sql().setText(TF_DigitacaoPedidoSelecionaRomaneio::SqlRomaneios(modo, numero));
+          if (numero) q.paramByName("ROMANEIO").setAsFloat(9190);
+          EXPECT_NO_THROW(q.open()) << modo;
+        });
+      }
+    }
+  }
 }
 
 }  // namespace
