@@ -19,8 +19,10 @@
 #include "host/U_Erro.h"
 #include "host/varno_library.h"
 #include "manifests/U_Romaneio.h"
+#include "manifests/U_AdicionaPedidoRomaneio.h"
 #include "manifests/U_Romaneio_Detalhe.h"
 #include "monitoring/SafeTrace.h"
+#include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "platform/i18n/Language.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Prompts.h"
@@ -93,6 +95,8 @@ bool EnsureLoaded() {
   DataModule_Library = new TDataModule_Library();
   // The screens built so far plug into the hooks of the screens that open them.
   manifests::RegistraEditorRomaneio();
+  manifests::RegistraGerarRomaneio();
+  orders::RegistraDetalhePedido();
   // The traceability connection runs the same session set-up as "Data_Base".
   monitoring::setSafeTraceSessionSetUp([](db::Connection& c) { RunSessionSetUp(c, true); });
   return true;
