@@ -458,6 +458,11 @@ std::function<void(TF_DigitacaoPedido&)> TF_DigitacaoPedido::AbreAlteracaoPedido
 std::function<void(TF_DigitacaoPedido&)> TF_DigitacaoPedido::AbreNovoPedido = telaIndisponivel;
 std::function<void(TF_DigitacaoPedido&)> TF_DigitacaoPedido::AbreCancelamentoPedido = telaIndisponivel;
 std::function<void(TF_DigitacaoPedido&)> TF_DigitacaoPedido::AbreGerarRomaneio = telaIndisponivel;
+std::function<void(TF_DigitacaoPedido&)> TF_DigitacaoPedido::AbreMoverPedido = telaIndisponivel;
+std::function<void(TF_DigitacaoPedido&)> TF_DigitacaoPedido::AbreConsultaSaldo = telaIndisponivel;
+std::function<void(TF_DigitacaoPedido&)> TF_DigitacaoPedido::AbreImpressaoPedidos = [](TF_DigitacaoPedido& f) {
+  f.TF_EntryGrid5::B_PrintClick();
+};
 std::function<void()> TF_DigitacaoPedido::ZeraIndicePedido = [] {};
 
 TF_DigitacaoPedido::TF_DigitacaoPedido(QWidget* parent)
@@ -686,6 +691,11 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QWidget* parent)
                                            QStringLiteral("Cancela o pedido corrente"));
   B_GerarRomaneio = forms::parts::addSpeedButton(ToolBar1, QStringLiteral("B_GerarRomaneio"),
                                                  QStringLiteral("&Gerar Romaneio"), QString());
+  B_MoverPedido = forms::parts::addSpeedButton(ToolBar1, QStringLiteral("B_MoverPedido"), QStringLiteral("&Mover"),
+                                               QStringLiteral("Mover o pedido para outra Empresa"));
+  B_Pesquisa_Principal->setText(QStringLiteral("Est&oque"));
+  for (QAction* a : ToolBar1->actions())
+    if (ToolBar1->widgetForAction(a) == B_Pesquisa_Principal) a->setVisible(true);
 
   grd_Pedido = new ui::DataGrid(this);
   nomeia(grd_Pedido, "grd_Pedido");
@@ -771,6 +781,9 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QWidget* parent)
   SetClickHandler(B_Altera, [this] { AbreAlteracaoPedido(*this); });
   SetClickHandler(B_Cancela, [this] { AbreCancelamentoPedido(*this); });
   SetClickHandler(B_GerarRomaneio, [this] { AbreGerarRomaneio(*this); });
+  SetClickHandler(B_MoverPedido, [this] { AbreMoverPedido(*this); });
+  SetClickHandler(B_Pesquisa_Principal, [this] { AbreConsultaSaldo(*this); });
+  SetClickHandler(B_Print, [this] { AbreImpressaoPedidos(*this); });
   SetClickHandler(cbSituacoes, [this] { cbSituacoesClick(); });
   for (QCheckBox* cb : caixasSituacao()) SetClickHandler(cb, [this, cb] { cbSituacaoClick(cb); });
   SetClickHandler(cb_somente_aguardando_liberacao, [this] { cb_somente_aguardando_liberacaoClick(); });

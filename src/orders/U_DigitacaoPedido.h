@@ -129,6 +129,7 @@ class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
   QPushButton* cxButton1 = nullptr;  // hidden
   QToolButton* B_Cancela = nullptr;
   QToolButton* B_GerarRomaneio = nullptr;
+  QToolButton* B_MoverPedido = nullptr;
   ui::DataGrid* grd_Pedido = nullptr;
 
   // ---- public fields ----
@@ -204,6 +205,12 @@ class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
   static std::function<void(TF_DigitacaoPedido&)> AbreCancelamentoPedido;
   // The list's manifest action ("&Gerar Romaneio").
   static std::function<void(TF_DigitacaoPedido&)> AbreGerarRomaneio;
+  // The list's move action ("&Mover").
+  static std::function<void(TF_DigitacaoPedido&)> AbreMoverPedido;
+  // The list's stock-balance action ("Est&oque").
+  static std::function<void(TF_DigitacaoPedido&)> AbreConsultaSaldo;
+  // The list's print action ("&Imprime"); by default the base form's listing.
+  static std::function<void(TF_DigitacaoPedido&)> AbreImpressaoPedidos;
   // Run first when a new order starts: the editor resets its current price index.
   static std::function<void()> ZeraIndicePedido;
 

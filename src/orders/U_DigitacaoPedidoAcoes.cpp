@@ -31,6 +31,8 @@ void mostraModal(F* form) {
 
 void RegistraAcoesDigitacaoPedido() {
   TF_DigitacaoPedido::AbreCancelamentoPedido = [](TF_DigitacaoPedido& l) { B_CancelaClick(l); };
+  TF_DigitacaoPedido::AbreMoverPedido = [](TF_DigitacaoPedido& l) { B_MoverPedidoClick(l); };
+  TF_DigitacaoPedido::AbreConsultaSaldo = [](TF_DigitacaoPedido& l) { B_Pesquisa_PrincipalClick(l); };
 }
 
 void B_CancelaClick(TF_DigitacaoPedido& lista) {

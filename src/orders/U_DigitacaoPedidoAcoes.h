@@ -6,7 +6,7 @@
 
 namespace varno::orders {
 
-// Installs the actions below on TF_DigitacaoPedido's hooks.
+// Installs cancel, move and stock balance on TF_DigitacaoPedido's hooks.
 void RegistraAcoesDigitacaoPedido();
 
 // "&Cancela": confirmations, return-bulletin and invoice checks, then Cancela_Pedido.
@@ -20,6 +20,7 @@ void B_MoverPedidoClick(TF_DigitacaoPedido& lista);
 // "Est&oque": the stock-balance dialog.
 void B_Pesquisa_PrincipalClick(TF_DigitacaoPedido& lista);
 // "&Imprime": the marked orders (or the current one) through the print-parameter form.
+// Not installed by RegistraAcoesDigitacaoPedido yet: the list keeps its listing.
 void B_PrintClick(TF_DigitacaoPedido& lista);
 
 }  // namespace varno::orders

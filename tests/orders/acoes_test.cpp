@@ -363,7 +363,10 @@ TEST_F(AcoesPedido, MoveIsRefusedForOrdersOnAManifestCancelledOrOpen) {
     ScriptedPrompts prompts;
     ScriptedModalRunner runner;
     prompts.expect(u(c.aviso), ui::mrOk, ui::MsgKind::Warning);
-    B_MoverPedidoClick(*lista_);
+    // through the list's own button, as the registration plugs it in
+    RegistraAcoesDigitacaoPedido();
+    ASSERT_TRUE(lista_->B_MoverPedido->isEnabled());
+    lista_->B_MoverPedido->click();
     prompts.verify();
     EXPECT_TRUE(runner.shown().isEmpty()) << c.pedido;
   }
@@ -401,7 +404,7 @@ TEST_F(AcoesPedido, MoveShowsTheOrderOffersTheOtherPermittedCompaniesAndMovesOnY
 }
 
 TEST_F(AcoesPedido, MoveToTheOnlyPermittedCompanyOffersNothingAndTheServerRefuses) {
-  test::superExec("DELETE FROM varno.usuario_empresa WHERE username = 'VENDEDOR' AND codigo_empresa = 902");
+  db::exec("DELETE FROM VARNO.USUARIO_EMPRESA WHERE USERNAME = 'VENDEDOR' AND CODIGO_EMPRESA = 902");
   abre(2013);
   const int antes = static_cast<int>(super("SELECT count(*) FROM varno_ven.pedido").asInteger());
   ScriptedPrompts prompts;
@@ -419,7 +422,7 @@ TEST_F(AcoesPedido, MoveToTheOnlyPermittedCompanyOffersNothingAndTheServerRefuse
     f.setModalResult(ui::mrCancel);
   });
   B_MoverPedidoClick(*lista_);
-  test::superExec("INSERT INTO varno.usuario_empresa (username, codigo_empresa) VALUES ('VENDEDOR', 902)");
+  db::exec("INSERT INTO VARNO.USUARIO_EMPRESA (USERNAME, CODIGO_EMPRESA) VALUES ('VENDEDOR', 902)");
   EXPECT_NE(erro.find("ORA-20001"), std::string::npos) << erro;
   EXPECT_EQ(situacao(2013), "A/-");
   EXPECT_EQ(super("SELECT count(*) FROM varno_ven.pedido").asInteger(), antes);
@@ -474,7 +477,9 @@ TEST_F(ConsultaSaldo, ByRegionListsTheDaysProductsWithAnAllotment) {
     uitest::click(f, "SpeedButton1");
     f.setModalResult(ui::mrCancel);
   });
-  B_Pesquisa_PrincipalClick(*lista_);
+  RegistraAcoesDigitacaoPedido();
+  ASSERT_TRUE(lista_->B_Pesquisa_Principal->isEnabled());
+  lista_->B_Pesquisa_Principal->click();
   EXPECT_EQ(runner.shown(), (QStringList{"F_DigitacaoPedidoConsultaSaldo", "F_Preview"}));
 }
 
@@ -493,7 +498,7 @@ TEST_F(ConsultaSaldo, ByTeamAndWithoutAFilterKind) {
     EXPECT_EQ(r.title, "Saldo Estoque");
   }
   // a company without the filter kind: empty grid, "&Imprime" shows nothing
-  test::superExec("INSERT INTO varno.usuario_empresa (username, codigo_empresa) VALUES ('VENDEDOR', 903)");
+  db::exec("INSERT INTO VARNO.USUARIO_EMPRESA (USERNAME, CODIGO_EMPRESA) VALUES ('VENDEDOR', 903)");
   lista_.reset();
   lista_ = std::make_unique<TF_DigitacaoPedido>();
   F_DigitacaoPedido = lista_.get();
@@ -501,7 +506,7 @@ TEST_F(ConsultaSaldo, ByTeamAndWithoutAFilterKind) {
   ScriptedModalRunner runner;
   TF_DigitacaoPedidoConsultaSaldo d;
   d.FormShow();
-  test::superExec("DELETE FROM varno.usuario_empresa WHERE username = 'VENDEDOR' AND codigo_empresa = 903");
+  db::exec("DELETE FROM VARNO.USUARIO_EMPRESA WHERE USERNAME = 'VENDEDOR' AND CODIGO_EMPRESA = 903");
   EXPECT_EQ(d.vFiltro_digitacao_pedido, "");
   EXPECT_EQ(d.DBGrid1->dataset(), nullptr);
   d.SpeedButton1Click();
