@@ -534,22 +534,33 @@ void TF_AdicionaPedidoRomaneio::GravaOrdemCarregamento(double pedido, int n) {
       {{"ordem_carregamento", n}, {"sequencial_pedido", pedido}});
 }
 
-void TF_AdicionaPedidoRomaneio::IncluiPedidosRomaneio(const std::vector<double>& chaves, const QString& romaneio) {
-  orders::TF_DigitacaoPedido& l = lista();
+// Both inclusion variants: skip orders gone from the list and customers in default; the loading
+// variant also stamps the loading order.
+void TF_AdicionaPedidoRomaneio::gravaPedidosRomaneio(orders::TF_DigitacaoPedido& l, const std::vector<double>& chaves,
+                                                     const QString& romaneio, bool comOrdem) {
   const double empresa = l.empresaSelecionada();
   for (double k : chaves) {
     const int r = linhaPedido(k);
     if (r < 0) continue;
     if (!l.validaClienteInadimplenteRomaneio(valorAt(Q_Pedidos, "CODIGO_CLIENTE", r), empresa)) continue;
-    db::exec(
-        "update varno_ven.pedido set sequencial_romaneio = :sequencial_romaneio, usuario_inclusao_romaneio = "
-        ":usuario_inclusao_romaneio, data_inclusao_romaneio = :data_inclusao_romaneio where sequencial_pedido = "
-        ":sequencial_pedido",
-        {{"sequencial_romaneio", romaneio.toDouble()},
-         {"usuario_inclusao_romaneio", l.usuarioInclusaoRomaneio.toStdString()},
-         {"data_inclusao_romaneio", l.dataInclusaoRomaneio},
-         {"sequencial_pedido", k}});
+    db::ParamValues p{{"sequencial_romaneio", romaneio.toDouble()},
+                      {"usuario_inclusao_romaneio", l.usuarioInclusaoRomaneio.toStdString()},
+                      {"data_inclusao_romaneio", l.dataInclusaoRomaneio}};
+    if (comOrdem) p.push_back({"ordem_carregamento", ordem_carregamento});
+    p.push_back({"sequencial_pedido", k});
+    db::exec(comOrdem ? "update varno_ven.pedido set sequencial_romaneio = :sequencial_romaneio, "
+                        "usuario_inclusao_romaneio = :usuario_inclusao_romaneio, data_inclusao_romaneio = "
+                        ":data_inclusao_romaneio, ordem_carregamento = :ordem_carregamento where sequencial_pedido "
+                        "= :sequencial_pedido"
+                      : "update varno_ven.pedido set sequencial_romaneio = :sequencial_romaneio, "
+                        "usuario_inclusao_romaneio = :usuario_inclusao_romaneio, data_inclusao_romaneio = "
+                        ":data_inclusao_romaneio where sequencial_pedido = :sequencial_pedido",
+             p);
   }
+}
+
+void TF_AdicionaPedidoRomaneio::IncluiPedidosRomaneio(const std::vector<double>& chaves, const QString& romaneio) {
+  gravaPedidosRomaneio(lista(), chaves, romaneio, false);
 }
 
 void TF_AdicionaPedidoRomaneio::IncluiPedidosRomaneioCarregamento(const std::vector<double>& chaves,
@@ -572,21 +583,7 @@ void TF_AdicionaPedidoRomaneio::IncluiPedidosRomaneioCarregamento(const std::vec
       throw ui::Abort();
     }
   }
-  const double empresa = l.empresaSelecionada();
-  for (double k : chaves) {
-    const int r = linhaPedido(k);
-    if (r < 0) continue;
-    if (!l.validaClienteInadimplenteRomaneio(valorAt(Q_Pedidos, "CODIGO_CLIENTE", r), empresa)) continue;
-    db::exec(
-        "update varno_ven.pedido set sequencial_romaneio = :sequencial_romaneio, usuario_inclusao_romaneio = "
-        ":usuario_inclusao_romaneio, data_inclusao_romaneio = :data_inclusao_romaneio, ordem_carregamento = "
-        ":ordem_carregamento where sequencial_pedido = :sequencial_pedido",
-        {{"sequencial_romaneio", romaneio.toDouble()},
-         {"usuario_inclusao_romaneio", l.usuarioInclusaoRomaneio.toStdString()},
-         {"data_inclusao_romaneio", l.dataInclusaoRomaneio},
-         {"ordem_carregamento", ordem_carregamento},
-         {"sequencial_pedido", k}});
-  }
+  gravaPedidosRomaneio(l, chaves, romaneio, true);
 }
 
 void TF_AdicionaPedidoRomaneio::AtualizaBotaoRomaneio() {

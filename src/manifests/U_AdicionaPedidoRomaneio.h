@@ -25,6 +25,9 @@ class QToolButton;
 namespace varno::ui {
 class DataGrid;
 }
+namespace varno::orders {
+class TF_DigitacaoPedido;
+}
 
 namespace varno::manifests {
 
@@ -121,6 +124,8 @@ class TF_AdicionaPedidoRomaneio : public forms::TF_Single_Form5 {
   db::Value ObjetoCustoPedido(double pedido);
   void IncluiPedidosRomaneio(const std::vector<double>& chaves, const QString& romaneio);
   void IncluiPedidosRomaneioCarregamento(const std::vector<double>& chaves, const QString& romaneio);
+  void gravaPedidosRomaneio(orders::TF_DigitacaoPedido& l, const std::vector<double>& chaves, const QString& romaneio,
+                            bool comOrdem);
   void GravaOrdemCarregamento(double pedido, int n);
   void AtualizaBotaoRomaneio();
   void BloqueiaRomaneioRoteirizado(double romaneio);
