@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "ClientesServidor.h"
 #include "TestDb.h"
 #include "forms/U_FiltroGlobal.h"
 #include "forms/U_FiltroGlobal2.h"
@@ -25,38 +26,9 @@ namespace {
 
 constexpr const char* kLista = "SELECT CODIGO, NOME, CIDADE, ATIVO, DATA FROM FILTRO_TESTE.CLIENTE";
 
-class Filtro : public ::testing::Test {
+class Filtro : public test::ClientesServidor {
  protected:
-  static void SetUpTestSuite() {
-    test::superExec(
-        "CREATE SCHEMA IF NOT EXISTS filtro_teste;"
-        "DROP TABLE IF EXISTS filtro_teste.cliente;"
-        "CREATE TABLE filtro_teste.cliente (codigo numeric PRIMARY KEY, nome varchar(60), cidade varchar(40),"
-        "  ativo numeric, data oracle.date);"
-        "INSERT INTO filtro_teste.cliente VALUES"
-        " (1, 'ANA SOUZA', 'CAMPINAS', 1, '2024-02-01'),"
-        " (2, 'BRUNO LIMA', 'SANTOS', 1, '2024-02-15'),"
-        " (3, 'CARLA D''AVILA', 'SAO PAULO', 0, '2024-03-01'),"
-        " (4, 'ana maria', 'Santos', 1, '2024-02-29'),"
-        " (5, 'DANIEL SANTOS', 'CAMPINAS', 0, NULL);"
-        "GRANT USAGE ON SCHEMA filtro_teste TO \"ADMIN\";"
-        "GRANT SELECT, INSERT, UPDATE, DELETE ON filtro_teste.cliente TO \"ADMIN\";");
-    conn_ = new db::Connection("Data_Base");
-    conn_->setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(),
-                          "DATABASE NAME=" + test::databaseName(), "USER NAME=ADMIN",
-                          "PASSWORD=" + test::password("ADMIN")});
-    conn_->open();
-  }
-  static void TearDownTestSuite() {
-    delete conn_;
-    conn_ = nullptr;
-  }
-  static std::vector<int> codigos(db::Dataset& ds) {
-    std::vector<int> out;
-    const db::Field& f = ds.fieldByName("CODIGO");
-    for (int r = 0; r < ds.recordCount(); ++r) out.push_back(static_cast<int>(f.asFloatAt(r)));
-    return out;
-  }
+  static void SetUpTestSuite() { criaClientesEConecta("filtro_teste", "oracle.date"); }
   static std::vector<int> codigosDe(const QString& sql) {
     db::Query q;
     q.sql() = sql.toStdString();
@@ -69,10 +41,7 @@ class Filtro : public ::testing::Test {
     ASSERT_EQ(itens.size(), 1) << texto.toStdString();
     l->setCurrentItem(itens.first());
   }
-
-  static db::Connection* conn_;
 };
-db::Connection* Filtro::conn_ = nullptr;
 
 // ---- TF_FiltroGlobal ----
 

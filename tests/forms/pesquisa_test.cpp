@@ -12,6 +12,7 @@
 #include <QTest>
 #include <memory>
 
+#include "ClientesServidor.h"
 #include "TestDb.h"
 #include "forms/U_PesquisaGlobal.h"
 #include "forms/U_PesquisaGlobal2.h"
@@ -30,44 +31,14 @@ namespace {
 
 constexpr const char* kClientes = "SELECT CODIGO, NOME, CIDADE, ATIVO FROM PESQ_TESTE.CLIENTE";
 
-class Pesquisa : public ::testing::Test {
+class Pesquisa : public test::ClientesServidor {
  protected:
-  static void SetUpTestSuite() {
-    test::superExec(
-        "CREATE SCHEMA IF NOT EXISTS pesq_teste;"
-        "DROP TABLE IF EXISTS pesq_teste.cliente;"
-        "CREATE TABLE pesq_teste.cliente (codigo numeric PRIMARY KEY, nome varchar(60), cidade varchar(40),"
-        "  ativo numeric, data date);"
-        "INSERT INTO pesq_teste.cliente VALUES"
-        " (1, 'ANA SOUZA', 'CAMPINAS', 1, '2024-02-01'),"
-        " (2, 'BRUNO LIMA', 'SANTOS', 1, '2024-02-15'),"
-        " (3, 'CARLA D''AVILA', 'SAO PAULO', 0, '2024-03-01'),"
-        " (4, 'ana maria', 'Santos', 1, '2024-02-29'),"
-        " (5, 'DANIEL SANTOS', 'CAMPINAS', 0, NULL);"
-        "GRANT USAGE ON SCHEMA pesq_teste TO \"ADMIN\";"
-        "GRANT SELECT, INSERT, UPDATE, DELETE ON pesq_teste.cliente TO \"ADMIN\";");
-    conn_ = new db::Connection("Data_Base");
-    conn_->setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(),
-                          "DATABASE NAME=" + test::databaseName(), "USER NAME=ADMIN",
-                          "PASSWORD=" + test::password("ADMIN")});
-    conn_->open();
-  }
-  static void TearDownTestSuite() {
-    delete conn_;
-    conn_ = nullptr;
-  }
+  static void SetUpTestSuite() { criaClientesEConecta("pesq_teste", "date"); }
   void SetUp() override {
     p5 = std::make_unique<TF_PesquisaGlobal5>();
     p2 = std::make_unique<TF_PesquisaGlobal2>();
   }
 
-  // CODIGO of every row of a dataset, in order.
-  static std::vector<int> codigos(db::Dataset& ds) {
-    std::vector<int> out;
-    const db::Field& f = ds.fieldByName("CODIGO");
-    for (int r = 0; r < ds.recordCount(); ++r) out.push_back(static_cast<int>(f.asFloatAt(r)));
-    return out;
-  }
   static void escolhe(QComboBox* c, const QString& texto) {
     const int i = c->findText(texto);
     ASSERT_GE(i, 0) << texto.toStdString();
@@ -78,12 +49,9 @@ class Pesquisa : public ::testing::Test {
            : c == CaixaPesquisa::Identico ? f.RadioIdentico
                                           : f.RadioMaiuscula;
   }
-
-  static db::Connection* conn_;
   std::unique_ptr<TF_PesquisaGlobal5> p5;
   std::unique_ptr<TF_PesquisaGlobal2> p2;
 };
-db::Connection* Pesquisa::conn_ = nullptr;
 
 TEST(PredicadoPesquisa, OperatorsBindTheTrimmedWord) {
   struct Case {
