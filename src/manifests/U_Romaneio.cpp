@@ -157,6 +157,36 @@ struct VoltaPosicao {
   }
 };
 
+// Refreshes the planning lists when adding or removing planned orders ends, however it ends.
+struct AtualizaPlanejamentoAoSair {
+  TF_Romaneio* f;
+  ~AtualizaPlanejamentoAoSair() {
+    ui::guard([this] {
+      f->AtualizaSetoresEntrega();
+      f->AtualizaPedidosDisponiveis();
+      f->AtualizaRomaneiosPlanejados();
+    });
+  }
+};
+
+// Runs acao on every marked row of d: a row that fails shows its error and the others go on;
+// an Abort stops the run.
+void paraCadaMarcado(db::Dataset& d, const std::function<void()>& acao) {
+  d.first();
+  while (!d.eof()) {
+    if (d.fieldByName("SELECIONADO").asFloat() == 1) {
+      try {
+        acao();
+      } catch (const ui::Abort&) {
+        throw;
+      } catch (const std::exception& e) {
+        ui::prompts().error(QString::fromUtf8(e.what()));
+      }
+    }
+    d.next();
+  }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ hooks
@@ -1133,59 +1163,21 @@ void TF_Romaneio::btnAdicionarPedidosRomaneioClick() {
   }
   const double romaneio = Q_RomaneioPlanejado.fieldByName("SEQUENCIAL_ROMANEIO").asFloat();
   double n = Q_RomaneioPlanejado.fieldByName("ORDEM_CARREGAMENTO").asFloat();
-  struct Fim {
-    TF_Romaneio* f;
-    ~Fim() {
-      ui::guard([this] {
-        f->AtualizaSetoresEntrega();
-        f->AtualizaPedidosDisponiveis();
-        f->AtualizaRomaneiosPlanejados();
-      });
-    }
-  } fim{this};
+  AtualizaPlanejamentoAoSair fim{this};
   VoltaPosicao volta(Q_PedidoDisponivel);
-  Q_PedidoDisponivel.first();
-  while (!Q_PedidoDisponivel.eof()) {
-    if (Q_PedidoDisponivel.fieldByName("SELECIONADO").asFloat() == 1) {
-      n += 1;
-      try {
-        AtribuirPedidoPlanejado(n, Q_PedidoDisponivel.fieldByName("SEQUENCIAL_PEDIDO").asFloat(), romaneio);
-      } catch (const ui::Abort&) {
-        throw;
-      } catch (const std::exception& e) {
-        ui::prompts().error(QString::fromUtf8(e.what()));
-      }
-    }
-    Q_PedidoDisponivel.next();
-  }
+  paraCadaMarcado(Q_PedidoDisponivel, [&] {
+    n += 1;
+    AtribuirPedidoPlanejado(n, Q_PedidoDisponivel.fieldByName("SEQUENCIAL_PEDIDO").asFloat(), romaneio);
+  });
 }
 
 void TF_Romaneio::btnRemoverPedidosRomaneioClick() {
   if (!btnRemoverPedidosRomaneio->isEnabled()) return;
-  struct Fim {
-    TF_Romaneio* f;
-    ~Fim() {
-      ui::guard([this] {
-        f->AtualizaSetoresEntrega();
-        f->AtualizaPedidosDisponiveis();
-        f->AtualizaRomaneiosPlanejados();
-      });
-    }
-  } fim{this};
+  AtualizaPlanejamentoAoSair fim{this};
   if (!Q_PedidoRomaneioPlanejado.active()) return;
-  Q_PedidoRomaneioPlanejado.first();
-  while (!Q_PedidoRomaneioPlanejado.eof()) {
-    if (Q_PedidoRomaneioPlanejado.fieldByName("SELECIONADO").asFloat() == 1) {
-      try {
-        RemoverPedidoPlanejado(Q_PedidoRomaneioPlanejado.fieldByName("SEQUENCIAL_PEDIDO").asFloat());
-      } catch (const ui::Abort&) {
-        throw;
-      } catch (const std::exception& e) {
-        ui::prompts().error(QString::fromUtf8(e.what()));
-      }
-    }
-    Q_PedidoRomaneioPlanejado.next();
-  }
+  paraCadaMarcado(Q_PedidoRomaneioPlanejado, [this] {
+    RemoverPedidoPlanejado(Q_PedidoRomaneioPlanejado.fieldByName("SEQUENCIAL_PEDIDO").asFloat());
+  });
 }
 
 void TF_Romaneio::btnAdiantaOrdemPedidoClick() {
