@@ -172,6 +172,23 @@ void linha(QFormLayout* fl, QWidget* parent, const QString& rotulo, QWidget* cam
   fl->addRow(rotulo, box);
 }
 
+// Puts the agent's sales regions under key 2 of the IN-clause table (0 when it has none, so the
+// IN matches nothing); sql reads the regions of :REPRESENTANTE.
+void regioesAgenteNaClausula(const char* sql, const db::Value& representante) {
+  common::LimpaClausulaIn(2);
+  bool alguma = false;
+  db::withQuery([&](db::Query& q) {
+    q.sql().setText(sql);
+    q.paramByName("REPRESENTANTE").setValue(representante);
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+      common::InsereClausulaIn(2, q.field(0).value());
+      alguma = true;
+    }
+  });
+  if (!alguma) common::InsereClausulaIn(2, db::Value(0));
+}
+
 }  // namespace
 
 TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::TF_DetailGrid5(parent) {
@@ -1775,20 +1792,10 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
         ps.push_back({"REGIAO", db::Value(regiao)});
         achou = db::scalar(consulta + "\n   AND C.SEQUENCIAL_REGIAO_VENDA = :REGIAO", ps).asFloat() > 0;
       } else {
-        common::LimpaClausulaIn(2);
-        bool alguma = false;
-        db::withQuery([&](db::Query& q) {
-          q.sql().setText(
-              "SELECT DISTINCT SEQUENCIAL_REGIAO_VENDA FROM VARNO_FIN.REGIAO_REPRESENTANTE\n"
-              " WHERE CODIGO_REPRESENTANTE = :REPRESENTANTE");
-          q.paramByName("REPRESENTANTE").setValue(val("CODIGO_REPRESENTANTE"));
-          q.open();
-          for (q.first(); !q.eof(); q.next()) {
-            common::InsereClausulaIn(2, q.field(0).value());
-            alguma = true;
-          }
-        });
-        if (!alguma) common::InsereClausulaIn(2, db::Value(0));
+        regioesAgenteNaClausula(
+            "SELECT DISTINCT SEQUENCIAL_REGIAO_VENDA FROM VARNO_FIN.REGIAO_REPRESENTANTE\n"
+            " WHERE CODIGO_REPRESENTANTE = :REPRESENTANTE",
+            val("CODIGO_REPRESENTANTE"));
         achou = db::scalar(consulta +
                                "\n   AND C.SEQUENCIAL_REGIAO_VENDA IN (SELECT NUMERO FROM VARNO.CLAUSULA_IN "
                                "WHERE CHAVE = 2)",
@@ -2586,20 +2593,10 @@ void TF_DigitacaoPedidoDetalhe::B_ClienteClick() {
     if (regiao != 0) {
       sql += "\n   AND C.SEQUENCIAL_REGIAO_VENDA = " + inteiro(db::Value(regiao));
     } else {
-      common::LimpaClausulaIn(2);
-      bool alguma = false;
-      db::withQuery([&](db::Query& q) {
-        q.sql().setText(
-            "SELECT SEQUENCIAL_REGIAO_VENDA FROM VARNO_FIN.REGIAO_REPRESENTANTE WHERE CODIGO_REPRESENTANTE = "
-            ":REPRESENTANTE");
-        q.paramByName("REPRESENTANTE").setValue(val("CODIGO_REPRESENTANTE"));
-        q.open();
-        for (q.first(); !q.eof(); q.next()) {
-          common::InsereClausulaIn(2, q.field(0).value());
-          alguma = true;
-        }
-      });
-      if (!alguma) common::InsereClausulaIn(2, db::Value(0));
+      regioesAgenteNaClausula(
+          "SELECT SEQUENCIAL_REGIAO_VENDA FROM VARNO_FIN.REGIAO_REPRESENTANTE WHERE CODIGO_REPRESENTANTE = "
+          ":REPRESENTANTE",
+          val("CODIGO_REPRESENTANTE"));
       sql += "\n   AND C.SEQUENCIAL_REGIAO_VENDA IN (SELECT NUMERO FROM VARNO.CLAUSULA_IN WHERE CHAVE = 2)";
     }
   }
