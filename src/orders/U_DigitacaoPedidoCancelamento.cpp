@@ -157,15 +157,20 @@ bool TF_DigitacaoPedidoCancelamento::cancelaPagamentoCartao(const QString& pedid
         orderNumber = checkout->getCamposJsonString(json, "orderNumber");
     });
   }
+  // A refused void or link deletion stops the cancellation: the order must not be
+  // cancelled while the card payment (or a payable link) stands. An answer saying the
+  // work is already done is not a refusal.
   if (!orderNumber.empty()) {
     passo("Erro cancelamento Cielo (CancelarTransacao) ", [&] {
       std::string json;
-      checkout->CancelarTransacao(id, json);
+      std::string r = checkout->CancelarTransacao(id, json);
+      if (r != "OK" && r != "A Transação já está cancelado no sistema Cielo, Verifique.") throw std::runtime_error(r);
     });
   }
   passo("Erro cancelamento Cielo(ExcluirLinkPagamento) ", [&] {
     std::string json;
-    checkout->ExcluirLinkPagamento(id, json);
+    std::string r = checkout->ExcluirLinkPagamento(id, json);
+    if (r != "OK" && r != "ID Link Checkout Cielo não localizado, Verifique.") throw std::runtime_error(r);
   });
   return true;
 }

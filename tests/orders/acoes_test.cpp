@@ -38,6 +38,8 @@ struct CheckoutFalso : CheckoutCancelamento {
   static inline std::string respostaConsulta = "OK";
   static inline std::string jsonConsulta;
   static inline bool falhaExclusao = false;
+  static inline std::string respostaCancelamento = "A Transação já está cancelado no sistema Cielo, Verifique.";
+  static inline std::string respostaExclusao = "OK";
   std::string ConsultarPagamentoIDLink(const std::string& id, std::string& json) override {
     chamadas.push_back("ConsultarPagamentoIDLink " + id);
     json = jsonConsulta;
@@ -45,12 +47,12 @@ struct CheckoutFalso : CheckoutCancelamento {
   }
   std::string CancelarTransacao(const std::string& id, std::string&) override {
     chamadas.push_back("CancelarTransacao " + id);
-    return "A Transação já está cancelado no sistema Cielo, Verifique.";
+    return respostaCancelamento;
   }
   std::string ExcluirLinkPagamento(const std::string& id, std::string&) override {
     chamadas.push_back("ExcluirLinkPagamento " + id);
     if (falhaExclusao) throw std::runtime_error("link recusado");
-    return "OK";
+    return respostaExclusao;
   }
   std::string getCamposJsonString(const std::string& json, const std::string& value) override {
     const std::string chave = "\"" + value + "\":\"";
@@ -313,6 +315,47 @@ TEST_F(AcoesPedido, CardServiceFailureIsNamedAndTheOrderStays) {
   d.showModal();
   EXPECT_EQ(erro, "Erro cancelamento Cielo(ExcluirLinkPagamento) \rlink recusado");
   EXPECT_EQ(situacao(2006), "A/-");
+}
+
+// A refused void or link deletion is a failure: the order stays open while the card
+// payment (or a payable link) stands.
+TEST_F(AcoesPedido, RefusedVoidOrLinkDeletionKeepsTheOrderOpen) {
+  struct Caso {
+    const char* cancelamento;
+    const char* exclusao;
+    const char* erro;
+  } casos[] = {
+      {"O Valor Total da Nota Fiscal é maior que o Valor enviado para Pagamento", "OK",
+       "Erro cancelamento Cielo (CancelarTransacao) \rO Valor Total da Nota Fiscal é maior que o Valor enviado para "
+       "Pagamento"},
+      {"OK", "Erro ao executar ", "Erro cancelamento Cielo(ExcluirLinkPagamento) \rErro ao executar "},
+  };
+  for (const Caso& c : casos) {
+    test::superExec("UPDATE varno_ven.pedido SET situacao = 'A', sequencial_motivo_cancelamento = NULL "
+                    "WHERE sequencial_pedido = 2004");
+    CheckoutFalso::respostaCancelamento = c.cancelamento;
+    CheckoutFalso::respostaExclusao = c.exclusao;
+    ScriptedPrompts prompts;
+    ScriptedModalRunner runner;
+    std::string erro;
+    runner.on("F_DigitacaoPedidoCancelamento", [&](ui::Form& f) {
+      auto& d = static_cast<TF_DigitacaoPedidoCancelamento&>(f);
+      d.cmbMotivo->setCurrentIndex(d.cmbMotivo->findData(3.0));
+      try {
+        d.btnConfirmarClick();
+      } catch (const std::exception& e) {
+        erro = e.what();
+      }
+      f.setModalResult(ui::mrCancel);
+    });
+    TF_DigitacaoPedidoCancelamento d;
+    d.pedido = 2004;
+    d.showModal();
+    EXPECT_EQ(erro, c.erro);
+    EXPECT_EQ(situacao(2004), "A/-");
+  }
+  CheckoutFalso::respostaCancelamento = "A Transação já está cancelado no sistema Cielo, Verifique.";
+  CheckoutFalso::respostaExclusao = "OK";
 }
 
 // ------------------------------------------------------------ the list's cancel action
