@@ -22,6 +22,7 @@
 #include "manifests/U_AdicionaPedidoRomaneio.h"
 #include "manifests/U_Romaneio_Detalhe.h"
 #include "monitoring/SafeTrace.h"
+#include "orders/U_DigitacaoPedidoAcoes.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "platform/i18n/Language.h"
 #include "platform/ui/Abort.h"
@@ -97,6 +98,7 @@ bool EnsureLoaded() {
   manifests::RegistraEditorRomaneio();
   manifests::RegistraGerarRomaneio();
   orders::RegistraDetalhePedido();
+  orders::RegistraAcoesDigitacaoPedido();
   // The traceability connection runs the same session set-up as "Data_Base".
   monitoring::setSafeTraceSessionSetUp([](db::Connection& c) { RunSessionSetUp(c, true); });
   return true;
