@@ -2,13 +2,9 @@
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyle>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "common/RotinasBanco.h"
 #include "common/U_Login_Confirmacao.h"
@@ -28,39 +24,18 @@ TF_ExpedicaoLogin::TF_ExpedicaoLogin(QWidget* parent) : ui::Form(parent) {
   B_OK = frame.ok;
   B_Cancela = frame.cancel;
 
-  auto* body = new QHBoxLayout;
-  body->setContentsMargins(8, 8, 8, 8);
-  Image1 = new QLabel(this);
-  Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
-  Image1->setAlignment(Qt::AlignTop);
-  body->addWidget(Image1);
-  auto* grid = new QGridLayout;
-  Label3 = new QLabel(QStringLiteral("Digite o nome do usuário e a senha"), this);
-  Label3->setObjectName(QStringLiteral("Label3"));
-  Label1 = new QLabel(QStringLiteral("&Usuário"), this);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Label2 = new QLabel(QStringLiteral("&Senha"), this);
-  Label2->setObjectName(QStringLiteral("Label2"));
-  Usuario = new QLineEdit(this);
-  Usuario->setObjectName(QStringLiteral("Usuario"));
+  const loginparts::Body b = loginparts::addBody(this, {"Label3", "Label1", "Label2"},
+                                                 QStringLiteral("&Usuário"), QStringLiteral("&Senha"));
+  Image1 = b.image;
+  Label3 = b.heading;
+  Label1 = b.userCaption;
+  Label2 = b.passwordCaption;
+  Usuario = b.user;
+  Senha = b.password;
   // The password is checked for the session user, whatever the box says: it only shows who.
   Usuario->setReadOnly(true);
-  loginparts::forceCase(Usuario, true);
-  Senha = new QLineEdit(this);
-  Senha->setObjectName(QStringLiteral("Senha"));
-  loginparts::forceCase(Senha, false);
-  loginparts::makePasswordBox(Senha);
   Label1->setBuddy(Usuario);
   Label2->setBuddy(Senha);
-  grid->addWidget(Label3, 0, 0, 1, 2);
-  grid->addWidget(Label1, 1, 0);
-  grid->addWidget(Usuario, 1, 1);
-  grid->addWidget(Label2, 2, 0);
-  grid->addWidget(Senha, 2, 1);
-  body->addLayout(grid, 1);
-  static_cast<QVBoxLayout*>(layout())->addLayout(body, 1);
-  setTabOrder(Usuario, Senha);
 
   ui::connectGuarded(B_OK, &QToolButton::clicked, this, [this](auto&&...) { B_OKClick(); });
   ui::connectGuarded(B_Cancela, &QToolButton::clicked, this, [this](auto&&...) { B_CancelaClick(); });

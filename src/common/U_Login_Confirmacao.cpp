@@ -169,6 +169,41 @@ void makePasswordBox(QLineEdit* edit) {
   edit->setContextMenuPolicy(Qt::NoContextMenu);
 }
 
+Body addBody(ui::Form* form, const BodyNames& names, const QString& userCaption,
+             const QString& passwordCaption) {
+  Body b;
+  auto* body = new QHBoxLayout;
+  body->setContentsMargins(8, 8, 8, 8);
+  b.image = new QLabel(form);
+  b.image->setObjectName(QStringLiteral("Image1"));
+  b.image->setPixmap(form->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+  b.image->setAlignment(Qt::AlignTop);
+  body->addWidget(b.image);
+  auto* grid = new QGridLayout;
+  b.heading = new QLabel(QStringLiteral("Digite o nome do usuário e a senha"), form);
+  b.heading->setObjectName(QString::fromLatin1(names.heading));
+  b.userCaption = new QLabel(userCaption, form);
+  b.userCaption->setObjectName(QString::fromLatin1(names.userCaption));
+  b.passwordCaption = new QLabel(passwordCaption, form);
+  b.passwordCaption->setObjectName(QString::fromLatin1(names.passwordCaption));
+  b.user = new QLineEdit(form);
+  b.user->setObjectName(QStringLiteral("Usuario"));
+  forceCase(b.user, true);
+  b.password = new QLineEdit(form);
+  b.password->setObjectName(QStringLiteral("Senha"));
+  forceCase(b.password, false);
+  makePasswordBox(b.password);
+  grid->addWidget(b.heading, 0, 0, 1, 2);
+  grid->addWidget(b.userCaption, 1, 0);
+  grid->addWidget(b.user, 1, 1);
+  grid->addWidget(b.passwordCaption, 2, 0);
+  grid->addWidget(b.password, 2, 1);
+  body->addLayout(grid, 1);
+  static_cast<QVBoxLayout*>(form->layout())->addLayout(body, 1);
+  QWidget::setTabOrder(b.user, b.password);
+  return b;
+}
+
 }  // namespace loginparts
 
 // ---------------------------------------------------------------- TF_Login_Confirmacao
@@ -182,35 +217,14 @@ TF_Login_Confirmacao::TF_Login_Confirmacao(QWidget* parent) : ui::Form(parent) {
   B_OK = frame.ok;
   B_Cancela = frame.cancel;
 
-  auto* body = new QHBoxLayout;
-  body->setContentsMargins(8, 8, 8, 8);
-  Image1 = new QLabel(this);
-  Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
-  Image1->setAlignment(Qt::AlignTop);
-  body->addWidget(Image1);
-  auto* grid = new QGridLayout;
-  Label1 = new QLabel(QStringLiteral("Digite o nome do usuário e a senha"), this);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Label2 = new QLabel(QStringLiteral("Usuário"), this);
-  Label2->setObjectName(QStringLiteral("Label2"));
-  Label3 = new QLabel(QStringLiteral("Senha"), this);
-  Label3->setObjectName(QStringLiteral("Label3"));
-  Usuario = new QLineEdit(this);
-  Usuario->setObjectName(QStringLiteral("Usuario"));
-  loginparts::forceCase(Usuario, true);
-  Senha = new QLineEdit(this);
-  Senha->setObjectName(QStringLiteral("Senha"));
-  loginparts::forceCase(Senha, false);
-  loginparts::makePasswordBox(Senha);
-  grid->addWidget(Label1, 0, 0, 1, 2);
-  grid->addWidget(Label2, 1, 0);
-  grid->addWidget(Usuario, 1, 1);
-  grid->addWidget(Label3, 2, 0);
-  grid->addWidget(Senha, 2, 1);
-  body->addLayout(grid, 1);
-  static_cast<QVBoxLayout*>(layout())->addLayout(body, 1);
-  setTabOrder(Usuario, Senha);
+  const loginparts::Body b = loginparts::addBody(this, {"Label1", "Label2", "Label3"},
+                                                 QStringLiteral("Usuário"), QStringLiteral("Senha"));
+  Image1 = b.image;
+  Label1 = b.heading;
+  Label2 = b.userCaption;
+  Label3 = b.passwordCaption;
+  Usuario = b.user;
+  Senha = b.password;
 
   // The pop-up menu shows the keys; the keys themselves are handled below, so that
   // Enter confirms only from the password box.

@@ -48,6 +48,24 @@ Frame addFrame(ui::Form* form);
 void forceCase(QLineEdit* edit, bool upper);
 // A masked password box: "*" per character, no copy, no undo of a cleared text.
 void makePasswordBox(QLineEdit* edit);
+// The body under the tool bar: the information icon, a heading over the user
+// (upper case) and password (lower case, masked) boxes with their captions.
+struct Body {
+  QLabel* image = nullptr;
+  QLabel* heading = nullptr;
+  QLabel* userCaption = nullptr;
+  QLabel* passwordCaption = nullptr;
+  QLineEdit* user = nullptr;
+  QLineEdit* password = nullptr;
+};
+struct BodyNames {
+  const char* heading;
+  const char* userCaption;
+  const char* passwordCaption;
+};
+// The body is added to the form's outer layout, below addFrame's tool bar.
+Body addBody(ui::Form* form, const BodyNames& names, const QString& userCaption,
+             const QString& passwordCaption);
 }  // namespace loginparts
 
 class TF_Login_Confirmacao : public ui::Form {
