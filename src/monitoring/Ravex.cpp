@@ -240,35 +240,46 @@ std::unique_ptr<SiviraFullWebServiceSoap> GetSiviraFullWebServiceSoap(const std:
 
 std::string textoDataHora(db::DateTime d) { return d.format("yyyy-mm-dd") + " " + d.format("hh:nn:ss"); }
 
+bool SerializarValorSimples(pugi::xml_node e, const WireProp& p) {
+  const char* n = p.name.c_str();
+  switch (p.kind) {
+    case K::Text:
+      e.append_child(n).text().set(p.text.c_str());
+      return true;
+    case K::Integer:
+    case K::Int64:
+    case K::Short:
+    case K::Byte:
+      e.append_child(n).text().set(std::to_string(p.integer).c_str());
+      return true;
+    case K::Boolean:
+      e.append_child(n).text().set(p.boolean ? "True" : "False");
+      return true;
+    case K::DateTime: {
+      auto c = e.append_child(n);
+      if (p.dateTime) c.text().set(textoDataHora(*p.dateTime).c_str());
+      return true;
+    }
+    case K::Decimal: {
+      auto c = e.append_child(n);
+      if (p.decimal) c.text().set(decimalText(*p.decimal).c_str());
+      return true;
+    }
+    case K::List:
+    case K::Object:
+      break;
+  }
+  return false;
+}
+
 void SerializarObjetoXML(pugi::xml_node parent, const WireObject& obj, TServico op, bool resposta) {
   std::string name = resposta ? std::string(servicoNome(op)) + "Response" : obj.type();
   pugi::xml_node e = parent.append_child(name.c_str());
   for (const auto& p : obj.props()) {
     const char* n = p.name.c_str();
     try {
+      if (SerializarValorSimples(e, p)) continue;
       switch (p.kind) {
-        case K::Text:
-          e.append_child(n).text().set(p.text.c_str());
-          break;
-        case K::Integer:
-        case K::Int64:
-        case K::Short:
-        case K::Byte:
-          e.append_child(n).text().set(std::to_string(p.integer).c_str());
-          break;
-        case K::Boolean:
-          e.append_child(n).text().set(p.boolean ? "True" : "False");
-          break;
-        case K::DateTime: {
-          auto c = e.append_child(n);
-          if (p.dateTime) c.text().set(textoDataHora(*p.dateTime).c_str());
-          break;
-        }
-        case K::Decimal: {
-          auto c = e.append_child(n);
-          if (p.decimal) c.text().set(decimalText(*p.decimal).c_str());
-          break;
-        }
         case K::List: {
           auto c = e.append_child(n);
           bool known = (obj.type() == "Viagem" && p.name == "Entregas") ||
@@ -279,6 +290,7 @@ void SerializarObjetoXML(pugi::xml_node parent, const WireObject& obj, TServico 
           break;
         }
         case K::Object:
+        default:  // written above
           break;
       }
     } catch (const std::exception&) {

@@ -76,5 +76,9 @@ std::string GerarEnvelopeSOAP(const WireObject& obj, const std::string& login, c
                               bool resposta, TServico op, const std::string& arquivo = {});
 // "YYYY-MM-DD hh:nn:ss" of a date-time.
 std::string textoDataHora(db::DateTime d);
+// The copies' form of a text, number, Boolean ("True"/"False"), date-time or decimal
+// property: a child of e that is always there, empty when the value is not set.
+// False, and nothing written, for lists and objects: each document has its own rules.
+bool SerializarValorSimples(pugi::xml_node e, const WireProp& p);
 
 }  // namespace varno::monitoring

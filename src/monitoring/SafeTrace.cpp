@@ -294,29 +294,8 @@ void SerializarObjetoSafeTrace(pugi::xml_node parent, const WireObject& obj) {
   pugi::xml_node e = parent.append_child(obj.type().c_str());
   for (const auto& p : obj.props()) {
     const char* n = p.name.c_str();
+    if (SerializarValorSimples(e, p)) continue;
     switch (p.kind) {
-      case K::Text:
-        e.append_child(n).text().set(p.text.c_str());
-        break;
-      case K::Integer:
-      case K::Int64:
-      case K::Short:
-      case K::Byte:
-        e.append_child(n).text().set(std::to_string(p.integer).c_str());
-        break;
-      case K::Boolean:
-        e.append_child(n).text().set(p.boolean ? "True" : "False");
-        break;
-      case K::DateTime: {
-        auto ch = e.append_child(n);
-        if (p.dateTime) ch.text().set(textoDataHora(*p.dateTime).c_str());
-        break;
-      }
-      case K::Decimal: {
-        auto ch = e.append_child(n);
-        if (p.decimal) ch.text().set(decimalText(*p.decimal).c_str());
-        break;
-      }
       case K::List: {
         auto ch = e.append_child(n);
         bool known = (obj.type() == "romaneio" && p.name == "pedidos") ||
@@ -330,6 +309,8 @@ void SerializarObjetoSafeTrace(pugi::xml_node parent, const WireObject& obj) {
           auto ch = e.append_child(n);
           ch.append_child("inter").text().set(p.object->text("inter").c_str());
         }
+        break;
+      default:  // written above
         break;
     }
   }
