@@ -13,28 +13,17 @@ namespace varno::forms {
 
 TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent) {
   setObjectName(QStringLiteral("F_Single_Form5"));
-  B_Sair = parts::addSpeedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                                 QStringLiteral("Fechar a tela"));
+  const parts::CloseParts cp = parts::addCloseParts(this, ToolBar1, QStringLiteral("Fechar a tela"),
+                                                    QStringLiteral("&Sair"));
+  B_Sair = cp.button;
+  PopupMenu3 = cp.menu;
+  Sair1 = cp.item;
   B_Sair->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);  // glyph above the text
-  PopupMenu3 = new QMenu(this);
-  PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-  Sair1 = parts::addMenuItem(PopupMenu3, QStringLiteral("Sair1"), QStringLiteral("&Sair"));
-  Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
-  // The key preview turns Esc into the menu item (a real shortcut would beat it).
-  Sair1->setShortcutContext(Qt::WidgetShortcut);
-  setContextMenuPolicy(Qt::CustomContextMenu);
-  ui::connectGuarded(this, &QWidget::customContextMenuRequested, this,
-                     [this](const QPoint& pos) { PopupMenu3->popup(mapToGlobal(pos)); });
   ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this](auto&&...) { B_SairClick(); });
   ui::connectGuarded(Sair1, &QAction::triggered, this, [this](auto&&...) { Sair1Click(); });
   onEscape = [this] {
     if (Sair1->isEnabled()) Sair1->trigger();
   };
-  // Sizeable with system menu and minimize icons.
-  setMinimumSize(0, 0);
-  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  resize(width(), height());
-  setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint);
   setKeyPreview(true);
   setEnterKey(EnterKey::NextControlExceptMemo);
   QPalette pal = palette();

@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/Abort.h"
+
 namespace varno::forms::parts {
 
 namespace {
@@ -99,6 +101,26 @@ QAction* addMenuItem(QMenu* menu, const QString& name, const QString& caption, c
   }
   menu->addAction(a);
   return a;
+}
+
+CloseParts addCloseParts(QWidget* form, QToolBar* bar, const QString& hint, const QString& itemCaption) {
+  CloseParts p;
+  p.button = addSpeedButton(bar, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), hint);
+  p.menu = new QMenu(form);
+  p.menu->setObjectName(QStringLiteral("PopupMenu3"));
+  p.item = addMenuItem(p.menu, QStringLiteral("Sair1"), itemCaption);
+  p.item->setShortcut(QKeySequence(Qt::Key_Escape));
+  // The key preview turns Esc into the menu item (a real shortcut would beat it).
+  p.item->setShortcutContext(Qt::WidgetShortcut);
+  form->setContextMenuPolicy(Qt::CustomContextMenu);
+  QMenu* menu = p.menu;
+  ui::connectGuarded(form, &QWidget::customContextMenuRequested, form,
+                     [form, menu](const QPoint& pos) { menu->popup(form->mapToGlobal(pos)); });
+  form->setMinimumSize(0, 0);
+  form->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  form->resize(form->width(), form->height());
+  form->setWindowFlags(form->windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint);
+  return p;
 }
 
 }  // namespace varno::forms::parts

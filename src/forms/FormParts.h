@@ -33,4 +33,13 @@ void addSeparator(QToolBar* bar, const QString& name = QString());
 // A menu item of a pop-up menu (parented to the menu, as the read-only mode expects).
 QAction* addMenuItem(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut = QString());
 
+struct CloseParts {
+  QToolButton* button = nullptr;  // B_Sair
+  QMenu* menu = nullptr;          // PopupMenu3, the form's pop-up menu
+  QAction* item = nullptr;        // Sair1, on Esc
+};
+// The close button and its Esc menu item of the dialog bases; the form becomes
+// sizeable with system menu and minimize icons. The caller connects the clicks.
+CloseParts addCloseParts(QWidget* form, QToolBar* bar, const QString& hint, const QString& itemCaption);
+
 }  // namespace varno::forms::parts
