@@ -20,6 +20,35 @@
 
 namespace varno::forms {
 
+namespace {
+// Runs change in a transaction of its own when c has none open (only a transaction
+// started here is ended here; one the caller opened is its own). On an error the
+// own transaction is rolled back, recover runs, and the first error is rethrown.
+// Tells whether the transaction was its own.
+template <class Change, class Recover>
+bool applyInOwnTransaction(db::Connection* c, Change change, Recover recover) {
+  const bool own = c && !c->inTransaction();
+  if (own) c->startTransaction();
+  try {
+    change();
+    if (own && c->inTransaction()) c->commit();
+  } catch (...) {
+    if (own && c->inTransaction()) {
+      try {
+        c->rollback();
+      } catch (...) {
+      }
+    }
+    try {
+      recover();
+    } catch (...) {
+    }
+    throw;
+  }
+  return own;
+}
+}  // namespace
+
 TF_DetailGridBase::TF_DetailGridBase(Variant variant, QWidget* parent) : ui::Form(parent), variant_(variant) {
   const bool five = variant == Variant::Five;
   PopupMenu1 = new QMenu(this);
@@ -135,54 +164,29 @@ void TF_DetailGridBase::ExecutaOnExit() {
 void TF_DetailGridBase::gravaBase() {
   if (!MainTable) return;
   db::Connection* c = connectionOf(MainTable);
-  // Only a transaction started here is ended here; one the caller opened is its own.
-  const bool own = c && !c->inTransaction();
-  if (own) c->startTransaction();
-  try {
-    MainTable->post();
-    MainTable->applyUpdates();
-    if (OnCommit) OnCommit(false);
-    if (own && c->inTransaction()) c->commit();
-  } catch (...) {
-    if (own && c->inTransaction()) {
-      try {
-        c->rollback();
-      } catch (...) {
-      }
-    }
-    // Back to editing with the typed values; the first error is the one that counts.
-    try {
-      Altera();
-    } catch (...) {
-    }
-    throw;
-  }
+  const bool own = applyInOwnTransaction(
+      c,
+      [&] {
+        MainTable->post();
+        MainTable->applyUpdates();
+        if (OnCommit) OnCommit(false);
+      },
+      // Back to editing with the typed values.
+      [&] { Altera(); });
   // Settled now; inside a caller's transaction the rows settle when it commits.
   if (own || !c) MainTable->commitUpdates();
 }
 
 void TF_DetailGridBase::excluiBase() {
   db::Connection* c = connectionOf(MainTable);
-  const bool own = c && !c->inTransaction();
-  if (own) c->startTransaction();
-  try {
-    MainTable->remove();
-    MainTable->applyUpdates();
-    if (OnCommit) OnCommit(true);
-    if (own && c->inTransaction()) c->commit();
-  } catch (...) {
-    if (own && c->inTransaction()) {
-      try {
-        c->rollback();
-      } catch (...) {
-      }
-    }
-    try {
-      Cancela();
-    } catch (...) {
-    }
-    throw;
-  }
+  const bool own = applyInOwnTransaction(
+      c,
+      [&] {
+        MainTable->remove();
+        MainTable->applyUpdates();
+        if (OnCommit) OnCommit(true);
+      },
+      [&] { Cancela(); });
   if (own || !c) MainTable->commitUpdates();
 }
 
