@@ -138,22 +138,16 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
   B_Sair = parts::addSpeedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
                                  QStringLiteral("Fechar a janela"));
 
-  PopupMenu1 = new QMenu(this);
-  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  Novo1 = parts::addMenuItem(PopupMenu1, QStringLiteral("Novo1"), QStringLiteral("&Novo"), QStringLiteral("Ins"));
-  Altera1 = parts::addMenuItem(PopupMenu1, QStringLiteral("Altera1"), QStringLiteral("&Altera"),
-                               QStringLiteral("Alt+Return"));
-  Exclui1 = parts::addMenuItem(PopupMenu1, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
-                               QStringLiteral("Ctrl+Del"));
-  N1 = PopupMenu1->addSeparator();
-  N1->setObjectName(QStringLiteral("N1"));
-  Filtro1 = parts::addMenuItem(PopupMenu1, QStringLiteral("Filtro1"), QStringLiteral("&Filtro"),
-                               QStringLiteral("Ctrl+F"));
-  Imprime1 = parts::addMenuItem(PopupMenu1, QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
-                                QStringLiteral("Ctrl+P"));
-  N2 = PopupMenu1->addSeparator();
-  N2->setObjectName(QStringLiteral("N2"));
-  Sair1 = parts::addMenuItem(PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QStringLiteral("Alt+F4"));
+  MenuBrowse menu = CriaMenuBrowse(this);
+  PopupMenu1 = menu.menu;
+  Novo1 = menu.Novo1;
+  Altera1 = menu.Altera1;
+  Exclui1 = menu.Exclui1;
+  N1 = menu.N1;
+  Filtro1 = menu.Filtro1;
+  Imprime1 = menu.Imprime1;
+  N2 = menu.N2;
+  Sair1 = menu.Sair1;
   addActions(PopupMenu1->actions());
 
   siLang_F_EntryGrid5 = new i18n::FormTranslation(QStringLiteral("siLang_F_EntryGrid5"), this);

@@ -1,5 +1,9 @@
 #include "forms/EntryGridComum.h"
 
+#include <QMenu>
+
+#include "forms/FormParts.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QToolBar>
@@ -88,6 +92,27 @@ QStringList LeCommaText(const QString& texto) {
     out << item;
   }
   return out;
+}
+
+MenuBrowse CriaMenuBrowse(QWidget* form) {
+  MenuBrowse m{};
+  m.menu = new QMenu(form);
+  m.menu->setObjectName(QStringLiteral("PopupMenu1"));
+  m.Novo1 = parts::addMenuItem(m.menu, QStringLiteral("Novo1"), QStringLiteral("&Novo"), QStringLiteral("Ins"));
+  m.Altera1 = parts::addMenuItem(m.menu, QStringLiteral("Altera1"), QStringLiteral("&Altera"),
+                                 QStringLiteral("Alt+Return"));
+  m.Exclui1 = parts::addMenuItem(m.menu, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
+                                 QStringLiteral("Ctrl+Del"));
+  m.N1 = m.menu->addSeparator();
+  m.N1->setObjectName(QStringLiteral("N1"));
+  m.Filtro1 = parts::addMenuItem(m.menu, QStringLiteral("Filtro1"), QStringLiteral("&Filtro"),
+                                 QStringLiteral("Ctrl+F"));
+  m.Imprime1 = parts::addMenuItem(m.menu, QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
+                                  QStringLiteral("Ctrl+P"));
+  m.N2 = m.menu->addSeparator();
+  m.N2->setObjectName(QStringLiteral("N2"));
+  m.Sair1 = parts::addMenuItem(m.menu, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QStringLiteral("Alt+F4"));
+  return m;
 }
 
 }  // namespace varno::forms

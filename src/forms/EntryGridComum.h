@@ -5,6 +5,8 @@
 #include <functional>
 
 class QAbstractButton;
+class QAction;
+class QMenu;
 class QObject;
 class QWidget;
 
@@ -22,6 +24,14 @@ void BindClick(QObject* context, QAbstractButton* button, std::function<void()> 
 // action (MostraBotao); the tool bar overrides the button's own setVisible.
 bool BotaoVisivel(const QWidget* botao);
 void MostraBotao(QWidget* botao, bool visivel);
+
+// The pop-up menu both browse bases start with: Novo1, Altera1, Exclui1, N1, Filtro1,
+// Imprime1, N2, Sair1 with their shortcuts (the shortcuts work without opening it).
+struct MenuBrowse {
+  QMenu* menu;
+  QAction *Novo1, *Altera1, *Exclui1, *N1, *Filtro1, *Imprime1, *N2, *Sair1;
+};
+MenuBrowse CriaMenuBrowse(QWidget* form);
 
 // A list as comma text: items with blanks, commas or quotes in double quotes
 // (inner quotes doubled); reading splits at commas and, outside quotes, blanks.
