@@ -654,6 +654,7 @@ void Dataset::post() {
     bool inTx = c && c->inTransaction();
     try {
       ProbeScope p(probeRec_, editRec_);
+      verifyRow(rec.status);
       if (onUpdateRecord) onUpdateRecord(*this, rec.status);
       else applyRow(rec.status);
     } catch (...) {
@@ -721,6 +722,7 @@ void Dataset::remove() {
       bool inTx = c && c->inTransaction();
       try {
         ProbeScope p(probeRec_, static_cast<int>(idx));
+        verifyRow(RowStatus::Deleted);
         if (onUpdateRecord) onUpdateRecord(*this, RowStatus::Deleted);
         else applyRow(RowStatus::Deleted);
       } catch (...) {
@@ -818,6 +820,13 @@ void Dataset::applyUpdates() {
   Connection* c = updateConnection();
   bool inTx = c && c->inTransaction();
   bool anyApplied = false;
+  // Every row is checked before the first one is written.
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const auto& r = rows_[i];
+    if (r.status == RowStatus::Unmodified || r.applied) continue;
+    ProbeScope p(probeRec_, static_cast<int>(i));
+    verifyRow(r.status);
+  }
   try {
     for (size_t i = 0; i < rows_.size(); ++i) {
       auto& r = rows_[i];

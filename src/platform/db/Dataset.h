@@ -181,6 +181,10 @@ class Dataset {
   // Write one pending row to the database; the fields read that row (current
   // values; oldValue() the values as read). Query runs its UpdateSql here.
   virtual void applyRow(UpdateStatus status);
+  // Refuses (throws) before anything of a save is written, e.g. when the row changed
+  // in the database since it was read. Runs for every pending row before the first
+  // one is written, also when onUpdateRecord does the writing.
+  virtual void verifyRow(UpdateStatus) {}
   // The connection whose transaction the cached updates follow (nullptr: none).
   virtual Connection* updateConnection() const { return nullptr; }
   // Key of the base table for bookmarks, when the subclass knows it.

@@ -25,6 +25,17 @@ class DbError : public std::runtime_error {
   std::string detail_;
 };
 
+// A save refused because the row changed in the database since it was read.
+class ConflictError : public DbError {
+ public:
+  using DbError::DbError;
+};
+inline constexpr const char* kMsgRegistroAlterado =
+    "O registro foi alterado por outro usuário depois de lido. Nada foi gravado: "
+    "abra os dados de novo e refaça a alteração.";
+inline constexpr const char* kMsgRegistroExcluido =
+    "O registro foi excluído por outro usuário depois de lido. Nada foi gravado.";
+
 // Builds the raw text from a server message and SQLSTATE: P0001 without an ORA
 // prefix becomes "ORA-20001: <message>"; a message that already starts with
 // "ORA-" stays as it is.

@@ -1,5 +1,6 @@
 #include "platform/db/Query.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "platform/db/BlockBridge.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlTranslator.h"
+#include "platform/db/translate/SqlLexer.h"
 
 namespace varno::db {
 namespace {
@@ -276,22 +278,7 @@ void Query::applyRow(UpdateStatus status) {
   ParsedSql parsed = parseSqlParams(sql);
   Params ps;
   ps.assignNames(parsed.bound);
-  for (const auto& up : ps) {
-    Param* p = up.get();
-    std::string n = upperAscii(p->name());
-    bool old = n.rfind("OLD_", 0) == 0;
-    Field* f = findField(old ? n.substr(4) : n);
-    if (!f && old) f = findField(n);  // a column really named OLD_...
-    if (!f) {
-      p->setDataType(FieldType::String);
-      continue;
-    }
-    Value v = old && f->fieldName() != n ? f->oldValue() : f->value();
-    FieldType t = f->dataType() == FieldType::Memo ? FieldType::String : f->dataType();
-    if (t == FieldType::Boolean) t = FieldType::Integer;
-    p->setDataType(t);
-    p->setValue(v);
-  }
+  bindFromFields(ps);
   std::vector<Param*> bound;
   for (const auto& n : parsed.bound) bound.push_back(ps.find(n));
   Connection& c = connection();
@@ -313,6 +300,208 @@ void Query::applyRow(UpdateStatus status) {
   }
   if (touched == 0 && status != UpdateStatus::Inserted)
     throw DbError("Registro alterado ou excluído por outro usuário: a atualização não encontrou o registro.");
+}
+
+// ":FIELD" binds the row's current value, ":OLD_FIELD" the value as read.
+void Query::bindFromFields(Params& ps) const {
+  for (const auto& up : ps) {
+    Param* p = up.get();
+    std::string n = upperAscii(p->name());
+    bool old = n.rfind("OLD_", 0) == 0;
+    Field* f = findField(old ? n.substr(4) : n);
+    if (!f && old) f = findField(n);  // a column really named OLD_...
+    if (!f) {
+      p->setDataType(FieldType::String);
+      continue;
+    }
+    Value v = old && f->fieldName() != n ? f->oldValue() : f->value();
+    FieldType t = f->dataType() == FieldType::Memo ? FieldType::String : f->dataType();
+    if (t == FieldType::Boolean) t = FieldType::Integer;
+    p->setDataType(t);
+    p->setValue(v);
+  }
+}
+
+// ---------------------------------------------------------------- update conflicts
+
+namespace {
+
+// The text of a column value read back, as loadResult would have made it.
+Value valueFromText(FieldType t, const char* s, int len) {
+  switch (t) {
+    case FieldType::Float: {
+      double d = 0;
+      std::from_chars(s, s + len, d);
+      return Value(d);
+    }
+    case FieldType::Integer: {
+      int64_t v = 0;
+      std::from_chars(s, s + len, v);
+      return Value(static_cast<long long>(v));
+    }
+    case FieldType::Boolean: return Value(s[0] == 't');
+    case FieldType::DateTime: {
+      DateTime d;
+      if (!DateTime::parse(std::string_view(s, static_cast<size_t>(len)), d)) return Value(std::string_view(s, static_cast<size_t>(len)));
+      return Value(d);
+    }
+    case FieldType::Blob: {
+      std::string bytes;
+      appendBytea(bytes, s, len);
+      return Value::blob(std::move(bytes));
+    }
+    default: return Value(std::string_view(s, static_cast<size_t>(len)));
+  }
+}
+
+bool sameValue(FieldType t, const Value& a, const Value& b) {
+  if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+  switch (t) {
+    case FieldType::Float:
+    case FieldType::Integer: return a.asFloat() == b.asFloat();
+    case FieldType::Boolean: return a.asBoolean() == b.asBoolean();
+    case FieldType::DateTime: return a.asDateTime().days == b.asDateTime().days;
+    default: return a.asString() == b.asString();
+  }
+}
+
+// Renumbers the "$n" of a piece of statement from 1, collecting their names.
+void renumber(sqlx::Seq& seq, const std::vector<std::string>& names, std::vector<std::string>& used) {
+  for (auto& n : seq) {
+    if (n.kind == sqlx::Tok::Group) {
+      renumber(n.kids, names, used);
+    } else if (n.kind == sqlx::Tok::Param) {
+      size_t k = static_cast<size_t>(std::strtoul(n.text.c_str() + 1, nullptr, 10));
+      if (k == 0 || k > names.size()) continue;
+      const std::string& name = names[k - 1];
+      auto it = std::find(used.begin(), used.end(), name);
+      size_t idx = static_cast<size_t>(it - used.begin());
+      if (it == used.end()) used.push_back(name);
+      n.text = "$" + std::to_string(idx + 1);
+    }
+  }
+}
+
+}  // namespace
+
+void Query::verifyRow(UpdateStatus status) {
+  if (!updateObject_ || !updateObject_->checkConflicts()) return;
+  if (status != UpdateStatus::Modified && status != UpdateStatus::Deleted) return;
+  std::string sql = (status == UpdateStatus::Modified ? updateObject_->modifySql() : updateObject_->deleteSql()).text();
+  if (isBlankSql(sql)) return;
+  ParsedSql parsed = parseSqlParams(sql);
+  if (isPlsqlBlock(parsed.text)) return;  // a block names no single row
+  sqlx::Seq seq;
+  try {
+    seq = sqlx::lex(parsed.text);
+  } catch (const SqlTranslateError&) {
+    return;
+  }
+  // UPDATE <table> [alias] SET ... WHERE ... / DELETE [FROM] <table> [alias] WHERE ...
+  size_t i = 0;
+  if (seq.empty()) return;
+  const bool update = seq[0].is("UPDATE");
+  if (!update && !seq[0].is("DELETE")) return;
+  ++i;
+  if (!update && i < seq.size() && seq[i].is("FROM")) ++i;
+  size_t targetFrom = i, targetTo = i, whereAt = seq.size();
+  for (size_t k = i; k < seq.size(); ++k) {
+    if (seq[k].is("WHERE")) {
+      whereAt = k;
+      break;
+    }
+  }
+  if (whereAt == seq.size()) return;  // no WHERE: not a save of one row
+  targetTo = whereAt;
+  if (update)
+    for (size_t k = i; k < whereAt; ++k)
+      if (seq[k].is("SET")) {
+        targetTo = k;
+        break;
+      }
+  sqlx::Seq target(seq.begin() + static_cast<std::ptrdiff_t>(targetFrom), seq.begin() + static_cast<std::ptrdiff_t>(targetTo));
+  sqlx::Seq where(seq.begin() + static_cast<std::ptrdiff_t>(whereAt + 1), seq.end());
+  while (!where.empty() && where.back().isOp(";")) where.pop_back();
+  if (target.empty() || where.empty()) return;
+  std::vector<std::string> used;
+  renumber(where, parsed.bound, used);
+  std::string select = "SELECT * FROM " + sqlx::emit(target) + " WHERE " + sqlx::emit(where);
+  // Names back in place of the numbers, so the fields bind them.
+  std::string named;
+  for (size_t k = 0; k < select.size(); ++k) {
+    if (select[k] == '$' && k + 1 < select.size() && std::isdigit(static_cast<unsigned char>(select[k + 1]))) {
+      size_t e = k + 1;
+      while (e < select.size() && std::isdigit(static_cast<unsigned char>(select[e]))) ++e;
+      size_t idx = std::strtoul(select.c_str() + k + 1, nullptr, 10);
+      if (idx >= 1 && idx <= used.size()) {
+        named += ":" + used[idx - 1];
+        k = e - 1;
+        continue;
+      }
+    }
+    named += select[k];
+  }
+  compareWithDatabase(named);
+}
+
+void Query::checkRowUnchanged(std::string_view table, std::string_view keyFields) {
+  std::string where;
+  size_t start = 0;
+  for (size_t k = 0; k <= keyFields.size(); ++k) {
+    if (k == keyFields.size() || keyFields[k] == ';') {
+      std::string key(keyFields.substr(start, k - start));
+      start = k + 1;
+      if (key.empty()) continue;
+      for (char ch : key)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_')
+          throw DbError("Nome de campo inválido: " + key);
+      if (!where.empty()) where += " AND ";
+      where += key + " = :OLD_" + key;
+    }
+  }
+  for (char ch : table)
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_' && ch != '.' && ch != '$')
+      throw DbError("Nome de tabela inválido: " + std::string(table));
+  if (where.empty()) throw DbError("Sem campos-chave para conferir o registro.");
+  compareWithDatabase("SELECT * FROM " + std::string(table) + " WHERE " + where);
+}
+
+void Query::compareWithDatabase(const std::string& selectSql) {
+  Connection& c = connection();
+  ParsedSql parsed = parseSqlParams(selectSql);
+  Params ps;
+  ps.assignNames(parsed.bound);
+  bindFromFields(ps);
+  std::vector<Param*> bound;
+  for (const auto& n : parsed.bound) bound.push_back(ps.find(n));
+  std::string sent;
+  try {
+    sent = translateSql(parsed.text);
+  } catch (const SqlTranslateError& e) {
+    throw DbError(e.what());
+  }
+  // Locked until the save's transaction ends, so nobody changes it in between.
+  if (c.inTransaction()) sent += " FOR UPDATE";
+  BoundValues b = bindParams(bound);
+  PgResult r = c.execute(sent, &b);
+  const int rows = PQntuples(r.get());
+  if (rows == 0) throw ConflictError(kMsgRegistroExcluido);
+  if (rows > 1) return;  // not one row: the save is no row-level edit
+  const int nf = PQnfields(r.get());
+  for (int col = 0; col < nf; ++col) {
+    const Oid table = PQftable(r.get(), col);
+    const int attnum = PQftablecol(r.get(), col);
+    if (table == InvalidOid || attnum <= 0) continue;
+    for (size_t f = 0; f < columnOrigins_.size() && f < fields().size(); ++f) {
+      if (columnOrigins_[f].first != table || columnOrigins_[f].second != attnum) continue;
+      Field& fld = *fields()[f];
+      Value now = PQgetisnull(r.get(), 0, col)
+                      ? Value()
+                      : valueFromText(fld.dataType() == FieldType::Memo ? FieldType::String : fld.dataType(),
+                                      PQgetvalue(r.get(), 0, col), PQgetlength(r.get(), 0, col));
+      if (!sameValue(fld.dataType(), now, fld.oldValue())) throw ConflictError(kMsgRegistroAlterado);
+    }
+  }
 }
 
 // ---------------------------------------------------------------- StoredProc

@@ -51,10 +51,17 @@ class Query : public Dataset {
   // The text last sent to the server (after translation), for diagnostics.
   const std::string& lastSentSql() const { return lastSent_; }
 
+  // Update conflicts for a save that onUpdateRecord writes itself: refuses with
+  // ConflictError when the row of `table` keyed by `keyFields` ("A;B", compared with
+  // the keys' values as read) is gone or no longer holds the values this query read
+  // from it. The row is locked while a transaction is open. Reads the row being saved.
+  void checkRowUnchanged(std::string_view table, std::string_view keyFields);
+
  protected:
   void doOpen() override;
   void doClose() override;
   void applyRow(UpdateStatus status) override;
+  void verifyRow(UpdateStatus status) override;
   Connection* updateConnection() const override;
   std::vector<std::string> primaryKeyFields() const override;
 
@@ -63,6 +70,8 @@ class Query : public Dataset {
   void ensureParsed();
   PgResult run(bool wantRows);
   void loadResult(PGresult* res);
+  void bindFromFields(Params& ps) const;
+  void compareWithDatabase(const std::string& selectSql);
 
   std::string databaseName_;
   Connection* fixed_ = nullptr;

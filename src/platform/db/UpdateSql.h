@@ -3,6 +3,11 @@
 // texts with ":FIELD" (the row's current value) and ":OLD_FIELD" (the value as
 // read). An empty or comment-only text does nothing; a modify or delete that
 // touches no row is an error.
+//
+// With checkConflicts on, a modify or delete first reads the row its WHERE names
+// (locking it) and compares every column the dataset read from that table with
+// the value as read; when another session changed or deleted the row the save is
+// refused with ConflictError and nothing of the dataset is written.
 #include "platform/db/SqlText.h"
 
 namespace varno::db {
@@ -15,9 +20,12 @@ class UpdateSql {
   const SqlText& modifySql() const { return modify_; }
   const SqlText& insertSql() const { return insert_; }
   const SqlText& deleteSql() const { return delete_; }
+  bool checkConflicts() const { return checkConflicts_; }
+  void setCheckConflicts(bool on) { checkConflicts_ = on; }
 
  private:
   SqlText modify_, insert_, delete_;
+  bool checkConflicts_ = false;
 };
 
 // True when the text holds nothing but blanks and comments.

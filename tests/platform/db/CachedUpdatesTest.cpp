@@ -2,6 +2,7 @@
 
 #include "DbFixture.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transacao.h"
 #include "platform/db/UpdateSql.h"
 
 using namespace varno::db;
@@ -38,15 +39,10 @@ class CachedTest : public dbtest::DbTest {
   }
   // The record editor's save: transaction, post, apply, commit; rollback on error.
   void grava() {
-    if (!db->inTransaction()) db->startTransaction();
-    try {
-      q->post();
-      q->applyUpdates();
-      db->commit();
-    } catch (...) {
-      if (db->inTransaction()) db->rollback();
-      throw;
-    }
+    Transacao t(*db);
+    q->post();
+    q->applyUpdates();
+    t.commit();
     q->commitUpdates();
   }
   std::string nomeNoBanco(int id) { return seen("SELECT nome FROM dbt.item WHERE id = " + std::to_string(id)).asString(); }
@@ -194,4 +190,131 @@ TEST_F(CachedTest, HarmlessModifyOfDualCountsAsTouchingItsRow) {
   setNome(1, "só na tela");
   EXPECT_NO_THROW(grava());
   EXPECT_EQ(nomeNoBanco(1), "Alcatra");
+}
+
+// ---------------------------------------------------------------- update conflicts
+
+namespace {
+
+// Two workstations on one list: ours read the rows, then the other one saves.
+class ConflictTest : public CachedTest {
+ protected:
+  void SetUp() override {
+    CachedTest::SetUp();
+    upd.setCheckConflicts(true);
+  }
+  std::string valorNoBanco(int id) { return seen("SELECT valor FROM dbt.item WHERE id = " + std::to_string(id)).asString(); }
+};
+
+}  // namespace
+
+TEST_F(ConflictTest, ASaveOverARowAnotherSessionChangedIsRefusedAndWritesNothing) {
+  struct Case {
+    const char* name;
+    const char* otherSql;  // what the other workstation saved after our read
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a column we read", "UPDATE dbt.item SET valor = 11 WHERE id = 2", kMsgRegistroAlterado},
+      {"a column to null", "UPDATE dbt.item SET nome = NULL WHERE id = 2", kMsgRegistroAlterado},
+      {"the row deleted", "DELETE FROM dbt.item WHERE id = 2", kMsgRegistroExcluido},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dbtest::resetRows();
+    q->cancelUpdates();
+    q->close();
+    q->open();
+    setNome(1, "nossa");   // a row nobody else touched
+    setNome(2, "nossa 2");  // the row the other one changed
+    exec(*other, c.otherSql);
+    try {
+      grava();
+      ADD_FAILURE() << "saved over the other session's change";
+    } catch (const ConflictError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(nomeNoBanco(1), "Alcatra");  // nothing of the save was written
+    EXPECT_TRUE(q->updatesPending());
+  }
+}
+
+TEST_F(ConflictTest, ChangesToColumnsWeDidNotReadOrOfOtherRowsDoNotConflict) {
+  exec(*other, "UPDATE dbt.item SET qtd = 99, obs = 'outra' WHERE id = 2");  // not in our SELECT
+  exec(*other, "UPDATE dbt.item SET valor = 1 WHERE id = 3");
+  setNome(2, "nossa");
+  grava();
+  EXPECT_EQ(nomeNoBanco(2), "nossa");
+  EXPECT_EQ(seen("SELECT qtd FROM dbt.item WHERE id = 2").asFloat(), 99);
+  // Dates, fractions and nulls read back as they were read: no false conflict.
+  exec(*db, "UPDATE dbt.item SET valor = 0.1 + 0.2, data = TIMESTAMP '2026-02-03 04:05:06' WHERE id = 1");
+  q->close();
+  q->sql().setText("SELECT i.id, i.nome, i.valor, i.data, i.qtd FROM dbt.item i ORDER BY i.id");
+  q->open();
+  setNome(1, "fração");
+  setNome(3, "nulos");
+  grava();
+  EXPECT_EQ(nomeNoBanco(1), "fração");
+  EXPECT_EQ(nomeNoBanco(3), "nulos");
+}
+
+TEST_F(ConflictTest, ADeleteOfAChangedRowIsRefusedWithTheRowGoneMessageWhenDeleted) {
+  ASSERT_TRUE(q->locate("ID", Value(2.0)));
+  q->remove();
+  exec(*other, "DELETE FROM dbt.item WHERE id = 2");
+  try {
+    grava();
+    ADD_FAILURE();
+  } catch (const ConflictError& e) {
+    EXPECT_STREQ(e.what(), kMsgRegistroExcluido);
+  }
+  q->cancelUpdates();
+  ASSERT_TRUE(q->locate("ID", Value(3.0)));
+  q->remove();
+  exec(*other, "UPDATE dbt.item SET valor = 21 WHERE id = 3");
+  EXPECT_THROW(grava(), ConflictError);
+  EXPECT_EQ(count("id = 3"), 1);
+}
+
+TEST_F(ConflictTest, WithoutTheCheckTheLastSaveWins) {
+  upd.setCheckConflicts(false);
+  exec(*other, "UPDATE dbt.item SET valor = 11 WHERE id = 2");
+  setNome(2, "nossa");
+  grava();
+  EXPECT_EQ(nomeNoBanco(2), "nossa");
+}
+
+TEST_F(ConflictTest, AnUncachedPostAndAHandlerSaveAreCheckedToo) {
+  q->close();
+  q->setCachedUpdates(false);
+  q->open();
+  exec(*other, "UPDATE dbt.item SET valor = 11 WHERE id = 1");
+  EXPECT_THROW(setNome(1, "imediato"), ConflictError);
+  EXPECT_EQ(nomeNoBanco(1), "Alcatra");
+  q->cancel();
+
+  // A screen that writes the row itself checks it by table and key.
+  q->close();
+  q->setUpdateObject(nullptr);
+  q->setCachedUpdates(true);
+  q->open();
+  int writes = 0;
+  q->onUpdateRecord = [&](Dataset& d, UpdateStatus) {
+    static_cast<Query&>(d).checkRowUnchanged("dbt.item", "ID");
+    exec(*db, "UPDATE dbt.item SET nome = :N WHERE id = :I",
+         {{"N", d.fieldByName("NOME").value()}, {"I", d.fieldByName("ID").value()}});
+    ++writes;
+  };
+  setNome(3, "pelo tratador");
+  exec(*other, "UPDATE dbt.item SET valor = 7 WHERE id = 3");
+  EXPECT_THROW(grava(), ConflictError);
+  EXPECT_EQ(writes, 0);
+  q->cancelUpdates();
+  q->close();
+  q->open();
+  setNome(3, "pelo tratador");
+  grava();
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(nomeNoBanco(3), "pelo tratador");
 }
