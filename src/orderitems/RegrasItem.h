@@ -1,0 +1,142 @@
+#pragma once
+// The item rules as functions over plain values: rounding, price floors and caps, the
+// proposed price, totals, averages, the shipped floor, whether the order may be saved,
+// and the item buttons after a scroll. No database, no widgets.
+#include <QString>
+#include <optional>
+
+#include "orderitems/EditorItens.h"
+
+namespace varno::orderitems {
+
+// Rounds (halves to even) or cuts toward zero to 2 or 4 decimals, deciding on the
+// shortest decimal form of the value (TruncaValor(4, 12.3456) is 12.3456).
+double ArredondaValor(int casas, double valor);
+double TruncaValor(int casas, double valor);
+// "At four decimals" and "cut at four decimals" of the item check.
+inline double A4(double v) { return ArredondaValor(4, v); }
+inline double C4(double v) { return ArredondaValor(4, TruncaValor(4, v)); }
+
+// A refused item: the box to show, where the focus goes and whether the post stops.
+struct Recusa {
+  enum class Tipo { Aviso, Erro, Informacao };
+  Tipo tipo = Tipo::Aviso;
+  QString mensagem;
+  CampoItem foco = CampoItem::Volta;
+  bool esvaziaQuantidadeValor = false;
+  bool operator==(const Recusa&) const = default;
+};
+
+// "%.4F" with the user's decimal comma: 10,1235.
+QString Decimal4(double v);
+// The user's money format with four decimals: "R$ 1.234,5000".
+QString Moeda4(double v);
+
+// The price row of the server's price function (Q_PPL_TABELA_PRECO).
+struct LinhaPreco {
+  double VENDA_LIBERADA = 0, PRECO_FIFO = 0, PRECO_TABELA = 0, PRECO_LIBERADO = 0, PRECO_ACORDO = 0,
+         PRECO_MAXIMO = 0, PRECO_MINIMO = 0, PRECO_MINIMO_TABELA = 0, PESO_MINIMO_NEGOCIADO = 0,
+         TABELA_PRECO_BASE = 0, NUMERO_TABELA_BASE = 0, PRECO_BASE = 0, PRECO_PROMOCAO = 0;
+  std::optional<double> SEQUENCIAL_PRODUTO_BASE;
+};
+
+// A campaign price below which the item may not be sold (nothing when none applies).
+std::optional<Recusa> VerificaPrecoFifo(double codigoProduto, double idCampanhaFifo, double valorUnitario,
+                                        double precoFifo);
+
+// What the price floors decide and write into the item.
+struct PisoPreco {
+  std::optional<Recusa> recusa;
+  std::optional<double> pesoMinimoNegociado, valorUnitarioTabela, valorUnitarioMinimo;
+  bool validaMaximo = false;  // validaValorMaximoItem follows
+};
+struct EntradaPiso {
+  double itemPedidoAbaixoTabela = 0;   // company parameter
+  double condicaoDescontoAcrescer = 0;  // of the order
+  bool usaTabelaPreco = false;          // ValidaTabelaPreco
+  double idCampanhaFifo = 0;
+  double valorUnitario = 0;
+  QString codigoProduto;
+};
+PisoPreco VerificaPisoPreco(const EntradaPiso& e, const LinhaPreco& p);
+
+// The maximum unit price: a refusal, or an advisory text after which the post goes on.
+struct TetoPreco {
+  std::optional<Recusa> recusa;
+  QString aviso;
+};
+TetoPreco validaValorMaximoItem(double valorUnitario, double precoLiberado, double precoMaximo,
+                                double idCampanhaFifo, bool necessitaAprovacao, const QString& calculoFaturamento);
+
+// The proposed unit price and the text that says where it came from.
+struct PrecoProposto {
+  double preco = 0;
+  double v_preco_tabela = 0;
+  QString descricao;  // lb_descricao_preco
+};
+PrecoProposto PropoePreco(const LinhaPreco& p);
+
+// The item total: unit price × quantity (× average weight for units of a product sold by
+// the kilogram) less the discount, rounded to cents unless priced in foreign currency.
+double ValorTotalItem(double valorUnitario, double quantidade, double desconto, const QString& tipoUnidade,
+                      const QString& codigoUnidadeMedida, double xPeso, bool moedaEstrangeira);
+
+// The average weight or units of an item.
+struct EntradaMedia {
+  QString tipoUnidade;  // "U" or "P"
+  QString codigoUnidadeMedida;
+  double expedidoItem = 0;
+  double pesoExpedido = 0, unidadesExpedidas = 0;  // of the stored item
+  double pesoMedio = 0;                             // server average or the product's net weight
+  bool reservado = false;                           // UTILIZA_ESTOQUE_RESERVADO with a fallback weight
+  double pesoLiquido = 0;                           // the fallback
+  double quantidade = 0;
+};
+struct Media {
+  double xPeso = 0, MediaPeso = 0;
+  int MediaQuantidade = 0;
+  QString lbDescMedia, lbMedia;
+};
+Media CalculaMedia(const EntradaMedia& e);
+// The number shown in lbMedia, read with the decimal comma; nothing when not a number.
+std::optional<double> NumeroMedia(const QString& texto);
+
+// The shipped floor: the error text when the quantity is below what was shipped.
+std::optional<QString> VerificaExpedicao(double expedido, const QString& origem, double quantidade);
+
+// Whether the order header may be saved when an item command starts.
+struct EstadoPedido {
+  bool derivado = false;  // SEQUENCIAL_PEDIDO_ORIGEM filled
+  double fechado = 0;
+  QString situacaoPed, condicaoPedido, origem;
+  double pedidoRefaturado = 0;
+  bool possuiPedidosDistribuidos = false;
+  bool lacreVazio = true;  // NUMERO_LACRE null
+  double modoEmbarque = 0;  // the order's number of manually shipped items
+};
+bool alterarPedido(const EstadoPedido& p);
+
+// The item buttons after a scroll of the item dataset.
+struct EntradaBotoes {
+  EstadoPedido pedido;
+  QString calculoFaturamento, formaFaturamento;
+  double expedidoItem = 0;  // EXPEDIDO of the current item (boxes read); 0 when empty
+  bool mix = false;
+  bool itensVazio = true;
+};
+EstadoBotoesItens BotoesAposRolagem(const EntradaBotoes& e);
+
+// What is still missing of the forecast quantity of a mix order.
+double RestanteMix(double quantidadePrevista, double totalQuantidadeItem);
+// The pricing quantity of a mix order: the larger of both (the forecast when equal).
+double QuantidadeMix(double quantidade, double quantidadePrevista);
+
+// The header lock of the add command.
+TravaCabecalho TravaCabecalhoItens(bool temItens, const QString& filtroDigitacao, bool representanteDigitando,
+                                   const QString& tipoRepresentante);
+
+// May the user save the commission: the information text when not.
+std::optional<QString> PermissaoComissao(double permiteVisualizar, double modoAlteracao, double valor,
+                                         double oldComissao);
+
+}  // namespace varno::orderitems
