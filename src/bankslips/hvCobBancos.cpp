@@ -122,11 +122,23 @@ void DvCarteiraP(const ThvTitulo& t, Texto& o) {
   s.Add(t.NossoNumero, 11);
   o.Ch(DigitoP(s));
 }
+// Carteiras 126, 131, 146, 150 and 168: the bank computes the digit from the wallet
+// and the our number only; every other wallet adds agency and account in front.
+bool CarteiraSemAgenciaConta341(const Texto& carteira3) {
+  static const char* const kCarteiras[] = {"126", "131", "146", "150", "168"};
+  for (const char* c : kCarteiras)
+    if (std::memcmp(carteira3.c, c, 3) == 0) return true;
+  return false;
+}
 void Dv341(const ThvTitulo& t, Texto& o) {
+  Texto carteira;
+  carteira.Add(t.Carteira, 3);
   Texto s;
-  s.Add(Conta(t).CodigoAgencia, 4);
-  s.Add(Conta(t).NumeroConta, 5);
-  s.Add(t.Carteira, 3);
+  if (!CarteiraSemAgenciaConta341(carteira)) {
+    s.Add(Conta(t).CodigoAgencia, 4);
+    s.Add(Conta(t).NumeroConta, 5);
+  }
+  s.Raw(carteira.c, 3);
   s.Add(t.NossoNumero, 8);
   o.Dig(Mod10(s.c, s.n));
 }

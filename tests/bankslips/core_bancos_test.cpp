@@ -576,3 +576,30 @@ TEST(RegistroBancos, RemittanceAndReturnOfBanksWithoutFiles) {
 }
 
 }  // namespace
+
+// Itaú computes the our-number digit of five wallets from wallet and our number
+// alone; every other wallet puts agency and account in front.
+TEST(RegrasBancos, Bank341WalletsWithoutAgencyAndAccount) {
+  struct Caso {
+    const char* carteira;
+    const char* digito;
+  } casos[] = {{"126", "5"}, {"131", "5"}, {"146", "3"}, {"150", "5"}, {"168", "7"},
+               {"109", "9"}, {"175", "0"}, {"26", "5"}};
+  for (const Caso& c : casos) {
+    ThvTitulo t;
+    teste::PreencherBase(t, QStringLiteral("341"));
+    t.Carteira = QString::fromLatin1(c.carteira);
+    EXPECT_EQ(t.DigitoNossoNumero(), c.digito) << c.carteira;
+  }
+  // The free field and the printed our number carry the same digit.
+  ThvTitulo t;
+  teste::PreencherBase(t, QStringLiteral("341"));
+  t.Carteira = QStringLiteral("126");
+  t.ValorDocumento = Currency::FromDouble(1234.56);
+  const ThvCobCodBar cb = t.CodigoBarra();
+  EXPECT_EQ(cb.Codigo.mid(19), QStringLiteral("1261234567851234345674000"));
+  QString ag, nosso, carteira, especie, uso;
+  auto banco = CriarClasseBanco(QStringLiteral("ThvBanco341"));
+  banco->FormatarBoleto(t, ag, nosso, carteira, especie, uso);
+  EXPECT_EQ(nosso, QStringLiteral("126/12345678-5"));
+}
