@@ -6,10 +6,12 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "forms/FormParts.h"
 #include "forms/RotinasForm.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Transacao.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Query.h"
 #include "platform/i18n/Language.h"
@@ -21,31 +23,26 @@
 namespace varno::forms {
 
 namespace {
-// Runs change in a transaction of its own when c has none open (only a transaction
-// started here is ended here; one the caller opened is its own). On an error the
-// own transaction is rolled back, recover runs, and the first error is rethrown.
-// Tells whether the transaction was its own.
+// Runs change in the connection's transaction (its own when none is open); on an
+// error the own transaction is rolled back, recover runs and the error goes on.
+// Tells whether the rows are settled now (inside a caller's transaction they settle
+// when it commits).
 template <class Change, class Recover>
-bool applyInOwnTransaction(db::Connection* c, Change change, Recover recover) {
-  const bool own = c && !c->inTransaction();
-  if (own) c->startTransaction();
+bool applyInTransaction(db::Connection* c, Change change, Recover recover) {
+  std::optional<db::Transacao> t;
   try {
+    if (c) t.emplace(*c);
     change();
-    if (own && c->inTransaction()) c->commit();
+    if (t) t->commit();
   } catch (...) {
-    if (own && c->inTransaction()) {
-      try {
-        c->rollback();
-      } catch (...) {
-      }
-    }
+    if (t) t->rollback();
     try {
       recover();
     } catch (...) {
     }
     throw;
   }
-  return own;
+  return !t || t->propria();
 }
 }  // namespace
 
@@ -164,7 +161,7 @@ void TF_DetailGridBase::ExecutaOnExit() {
 void TF_DetailGridBase::gravaBase() {
   if (!MainTable) return;
   db::Connection* c = connectionOf(MainTable);
-  const bool own = applyInOwnTransaction(
+  const bool settled = applyInTransaction(
       c,
       [&] {
         MainTable->post();
@@ -173,13 +170,12 @@ void TF_DetailGridBase::gravaBase() {
       },
       // Back to editing with the typed values.
       [&] { Altera(); });
-  // Settled now; inside a caller's transaction the rows settle when it commits.
-  if (own || !c) MainTable->commitUpdates();
+  if (settled) MainTable->commitUpdates();
 }
 
 void TF_DetailGridBase::excluiBase() {
   db::Connection* c = connectionOf(MainTable);
-  const bool own = applyInOwnTransaction(
+  const bool settled = applyInTransaction(
       c,
       [&] {
         MainTable->remove();
@@ -187,7 +183,7 @@ void TF_DetailGridBase::excluiBase() {
         if (OnCommit) OnCommit(true);
       },
       [&] { Cancela(); });
-  if (own || !c) MainTable->commitUpdates();
+  if (settled) MainTable->commitUpdates();
 }
 
 void TF_DetailGridBase::LePermissoes() {
