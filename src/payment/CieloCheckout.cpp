@@ -10,6 +10,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transacao.h"
 #include "platform/net/HttpClient.h"
 
 namespace varno::payment {
@@ -103,22 +104,6 @@ double centavosParaValor(const std::string& cents) {
   double v = 0;
   if (!db::parseFloatText(trim(cents), v)) throw std::runtime_error("Valor inválido no retorno da API: " + cents);
   return v / 100.0;
-}
-
-// Runs f inside one transaction of the operation's connection: all of it or nothing.
-template <class F>
-void emBloco(db::Connection& c, F&& f) {
-  c.startTransaction();
-  try {
-    f();
-    c.commit();
-  } catch (...) {
-    try {
-      c.rollback();
-    } catch (...) {
-    }
-    throw;
-  }
 }
 
 struct Historico {
@@ -337,7 +322,8 @@ void GravaRetornoLink(db::Connection& c, double pedido, const std::string& respo
       validade = agora + kValidadeAutorizacao;
     }
   }
-  emBloco(c, [&] {
+  {  // all of it or nothing
+    db::Transacao t(c);
     db::exec(c,
              "UPDATE VARNO_VEN.PEDIDO SET ID_LINK = :ID_LINK, URL_LINK = :URL_LINK, "
              "SITUACAO = NVL(:SITUACAO, SITUACAO), CARTAO_SITUACAO = :CARTAO_SITUACAO "
@@ -359,7 +345,8 @@ void GravaRetornoLink(db::Connection& c, double pedido, const std::string& respo
     if (link)
       db::exec(c, "BEGIN VARNO_VEN.PKG_PEDIDO.INSERIR_NOTIFICACAO_LINK_PGTO(:SEQUENCIAL_PEDIDO); END;",
                {{"SEQUENCIAL_PEDIDO", db::Value(pedido)}});
-  });
+    t.commit();
+  }
 }
 
 db::DateTime dataObrigatoria(const ordered_json& o, const char* name) {
@@ -393,7 +380,8 @@ void GravaRetornoPagamentoIDLink(db::Connection& c, double pedido, const std::st
   } else {
     situacao = "A", cartao = "A", operacao = "P";
   }
-  emBloco(c, [&] {
+  {  // all of it or nothing
+    db::Transacao t(c);
     db::exec(c, "BEGIN VARNO.PKG_RPL.ENABLE_REPLICATION_MODE; END;");
     db::exec(c,
              "UPDATE VARNO_VEN.PEDIDO SET ORDER_NUMBER_LINK = NVL(:ORDER_NUMBER_LINK, ORDER_NUMBER_LINK), "
@@ -413,7 +401,8 @@ void GravaRetornoPagamentoIDLink(db::Connection& c, double pedido, const std::st
     h.status = codigo;
     insereHistorico(c, pedido, h);
     db::exec(c, "BEGIN VARNO.PKG_RPL.DISABLE_REPLICATION_MODE; END;");
-  });
+    t.commit();
+  }
 }
 
 void GravaRetornoPagamentoOrderNumber(db::Connection& c, double pedido, const std::string& resposta) {
@@ -446,7 +435,8 @@ void GravaRetornoPagamentoOrderNumber(db::Connection& c, double pedido, const st
   } else {
     cartao = "A", operacao = "F";
   }
-  emBloco(c, [&] {
+  {  // all of it or nothing
+    db::Transacao t(c);
     db::exec(c,
              "UPDATE VARNO_VEN.PEDIDO SET CARTAO_SITUACAO = :CARTAO_SITUACAO "
              "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND CARTAO_SITUACAO <> :CARTAO_SITUACAO",
@@ -461,7 +451,8 @@ void GravaRetornoPagamentoOrderNumber(db::Connection& c, double pedido, const st
     h.bandeira = bandeira;
     h.codigoAutorizacao = autorizacao;
     insereHistorico(c, pedido, h);
-  });
+    t.commit();
+  }
 }
 
 void GravaRetornoTransacao(db::Connection& c, double pedido, const std::string& resposta, long long centavos,
@@ -487,7 +478,8 @@ void GravaRetornoTransacao(db::Connection& c, double pedido, const std::string& 
     if (motivo) throw std::runtime_error(std::string("Erro ao capturar a transação: ") + motivo);
   }
   if (status < 1 || status > 8) return;
-  emBloco(c, [&] {
+  {  // all of it or nothing
+    db::Transacao t(c);
     db::exec(c,
              "UPDATE VARNO_VEN.PEDIDO SET CARTAO_SITUACAO = :CARTAO_SITUACAO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
              {{"CARTAO_SITUACAO", db::Value(captura ? "A" : "C")}, {"SEQUENCIAL_PEDIDO", db::Value(pedido)}});
@@ -498,7 +490,8 @@ void GravaRetornoTransacao(db::Connection& c, double pedido, const std::string& 
     h.valor = static_cast<double>(centavos) / 100.0;
     h.status = status;
     insereHistorico(c, pedido, h);
-  });
+    t.commit();
+  }
 }
 
 // ---- the common course -----------------------------------------------------------------
