@@ -82,6 +82,11 @@ std::vector<CepCall> CepServiceDouble::calls() const {
 }
 
 std::string CepServiceDouble::answer(const std::string& operation, const std::vector<CepEntry>& found) const {
+  return soapAnswer(operation, found, multiRef_);
+}
+
+std::string CepServiceDouble::soapAnswer(const std::string& operation, const std::vector<CepEntry>& found,
+                                         bool multiRef) {
   std::string head =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
       "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
@@ -99,7 +104,7 @@ std::string CepServiceDouble::answer(const std::string& operation, const std::ve
   };
   std::string arrayType = "SOAP-ENC:arrayType=\"NS2:CepStruct[" + std::to_string(found.size()) + "]\"";
   std::string out = head;
-  if (!multiRef_) {
+  if (!multiRef) {
     out += "<return xsi:type=\"SOAP-ENC:Array\" " + arrayType + ">";
     for (const auto& e : found) out += "<item xsi:type=\"NS2:CepStruct\">" + fields(e) + "</item>";
     out += "</return></NS1:" + operation + "Response>";

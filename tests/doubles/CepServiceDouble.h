@@ -32,6 +32,9 @@ class CepServiceDouble : public ServiceDouble {
   void add(const CepEntry& e);
   void setExpectedToken(std::optional<std::string> token);
   void setMultiRef(bool on);
+  // The whole answer envelope of an operation (multiRef: the array and every entry as
+  // href-referenced elements after the answer, as some servers send them).
+  static std::string soapAnswer(const std::string& operation, const std::vector<CepEntry>& found, bool multiRef);
   // The calls read from the requests, in order (unreadable ones are left out).
   std::vector<CepCall> calls() const;
 

@@ -89,6 +89,23 @@ void ServiceDouble::setFailure(Failure f) {
   failure_ = f;
 }
 
+void ServiceDouble::setRaw(RawAnswer answer, int times) {
+  std::lock_guard lock(mutex_);
+  raw_ = std::move(answer);
+  rawTimes_ = times;
+  failure_ = Failure::Raw;
+}
+
+void ServiceDouble::setDripInterval(std::chrono::milliseconds interval) {
+  std::lock_guard lock(mutex_);
+  drip_ = interval;
+}
+
+void ServiceDouble::setOversizeBytes(std::size_t bytes) {
+  std::lock_guard lock(mutex_);
+  oversize_ = bytes;
+}
+
 Failure ServiceDouble::failure() const {
   std::lock_guard lock(mutex_);
   return failure_;
@@ -153,6 +170,49 @@ bool ServiceDouble::admit(const httplib::Request& req, httplib::Response& res) {
       res.status = 200;
       res.set_content("<html><body>Proxy error: <b>upstream unavailable", "text/xml");
       return false;
+    case Failure::SlowDrip: {
+      // One byte per interval until the client gives up or the double stops.
+      auto interval = drip_;
+      res.status = 200;
+      res.set_chunked_content_provider("text/xml", [this, interval](size_t, httplib::DataSink& sink) {
+        {
+          std::unique_lock wait(mutex_);
+          if (released_.wait_for(wait, interval, [this] { return stopping_; })) return false;
+        }
+        return sink.write("<", 1);
+      });
+      return false;
+    }
+    case Failure::Oversize: {
+      const std::size_t total = oversize_;
+      res.status = 200;
+      res.set_content_provider(total, "text/xml", [](size_t, size_t length, httplib::DataSink& sink) {
+        static const std::string block(64 * 1024, 'x');
+        return sink.write(block.data(), std::min(length, block.size()));
+      });
+      return false;
+    }
+    case Failure::Garbage: {
+      std::string bytes(4096, '\0');
+      unsigned x = 2463534242u;
+      for (char& b : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<char>(x & 0xFF);
+      }
+      res.status = 200;
+      res.set_content(bytes, "application/octet-stream");
+      return false;
+    }
+    case Failure::Raw: {
+      RawAnswer a = raw_;
+      if (rawTimes_ > 0 && --rawTimes_ == 0) failure_ = Failure::None;
+      res.status = a.status;
+      for (const auto& [k, v] : a.headers) res.set_header(k, v);
+      if (!a.body.empty() || a.status != 204) res.set_content(a.body, a.contentType);
+      return false;
+    }
   }
   return true;
 }

@@ -5,6 +5,10 @@
 // Failure modes answer every request the way a broken service does: Timeout holds
 // the answer back until stop() (the client's read time-out ends it), Http500 answers
 // status 500 with an HTML page, Malformed answers 200 with a body that is no XML.
+// Hostile modes: SlowDrip sends a 200 answer one byte per drip interval, never ending
+// (only a deadline stops it); Oversize streams a 200 answer of oversizeBytes; Garbage
+// answers 200 with random bytes; Raw answers exactly what setRaw() says (any status,
+// headers and body: redirects, 204, an HTML login page, JSON, deep nesting...).
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -22,7 +26,14 @@ struct Response;
 
 namespace varno::doubles {
 
-enum class Failure { None, Timeout, Http500, Malformed, Fault };
+enum class Failure { None, Timeout, Http500, Malformed, Fault, SlowDrip, Oversize, Garbage, Raw };
+
+struct RawAnswer {
+  int status = 200;
+  std::string contentType = "text/plain";
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
 
 struct RecordedRequest {
   std::string method;
@@ -55,6 +66,11 @@ class ServiceDouble {
 
   void setFailure(Failure f);
   Failure failure() const;
+  // Failure::Raw with this answer; after `times` requests (-1: every one) the double
+  // answers normally again (a redirect to itself is then followed to a real answer).
+  void setRaw(RawAnswer answer, int times = -1);
+  void setDripInterval(std::chrono::milliseconds interval);
+  void setOversizeBytes(std::size_t bytes);
 
   std::vector<RecordedRequest> requests() const;
   std::size_t requestCount() const;
@@ -74,6 +90,10 @@ class ServiceDouble {
   std::condition_variable released_;
   bool stopping_ = false;
   Failure failure_ = Failure::None;
+  RawAnswer raw_;
+  int rawTimes_ = -1;
+  std::chrono::milliseconds drip_{200};
+  std::size_t oversize_ = 32u * 1024u * 1024u;
   std::vector<RecordedRequest> requests_;
 };
 

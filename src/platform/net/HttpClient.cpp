@@ -42,10 +42,17 @@ std::string where(const std::string& url) {
 struct Collect {
   std::string body;
   std::vector<Header> headers;
+  std::size_t cap = 0;
+  bool tooLarge = false;
 };
 
 size_t onBody(char* data, size_t size, size_t n, void* user) {
-  static_cast<Collect*>(user)->body.append(data, size * n);
+  auto* c = static_cast<Collect*>(user);
+  if (c->body.size() + size * n > c->cap) {
+    c->tooLarge = true;
+    return 0;  // ends the transfer
+  }
+  c->body.append(data, size * n);
   return size * n;
 }
 
@@ -63,18 +70,25 @@ size_t onHeader(char* data, size_t size, size_t n, void* user) {
   return size * n;
 }
 
-// Read time-out as inactivity: no byte received or sent for that long once connected.
+// Read time-out as inactivity: no byte received or sent for that long once connected;
+// and the call's deadline, whatever flows.
 struct Watch {
   CURL* curl = nullptr;
   std::chrono::milliseconds limit{0};
+  std::chrono::steady_clock::time_point deadline;
   curl_off_t dl = -1, ul = -1;
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
   bool expired = false;
+  bool pastDeadline = false;
 };
 
 int onProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
   auto* w = static_cast<Watch*>(user);
   auto now = std::chrono::steady_clock::now();
+  if (now >= w->deadline) {
+    w->pastDeadline = true;
+    return 1;
+  }
   curl_off_t connected = 0;
   curl_easy_getinfo(w->curl, CURLINFO_CONNECT_TIME_T, &connected);
   if (connected == 0 || dlnow != w->dl || ulnow != w->ul) {
@@ -94,7 +108,44 @@ struct SlistDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
+std::mutex gLimitsMutex;
+Limits gLimits;
+
+using UrlHandle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+
+std::string urlPart(CURLU* u, CURLUPart p, unsigned flags = 0) {
+  char* s = nullptr;
+  std::string r;
+  if (curl_url_get(u, p, &s, flags) == CURLUE_OK && s) r = s;
+  curl_free(s);
+  return r;
+}
+
+bool isRedirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 }  // namespace
+
+void setDefaultLimits(Limits l) {
+  std::lock_guard lock(gLimitsMutex);
+  gLimits = l;
+}
+
+Limits defaultLimits() {
+  std::lock_guard lock(gLimitsMutex);
+  return gLimits;
+}
+
+std::string HttpClient::origin(const std::string& url) {
+  UrlHandle u(curl_url(), &curl_url_cleanup);
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
+  std::string scheme = urlPart(u.get(), CURLUPART_SCHEME);
+  for (char& ch : scheme) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  std::string host = urlPart(u.get(), CURLUPART_HOST);
+  for (char& ch : host) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return scheme + "://" + host + ":" + urlPart(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+}
 
 std::string HttpResponse::header(std::string_view name) const {
   for (const auto& h : headers)
@@ -102,7 +153,12 @@ std::string HttpResponse::header(std::string_view name) const {
   return {};
 }
 
-HttpClient::HttpClient() { globalInit(); }
+HttpClient::HttpClient() {
+  globalInit();
+  Limits l = defaultLimits();
+  deadline_ = l.deadline;
+  maxAnswerBytes_ = l.maxAnswerBytes;
+}
 HttpClient::~HttpClient() {
   // Do not leave the password lying in freed memory.
   std::fill(password_.begin(), password_.end(), '\0');
@@ -147,10 +203,49 @@ HttpResponse HttpClient::send(const std::string& method, const std::string& url,
                               const std::string& contentType) {
   if (hasLineBreak(url) || hasLineBreak(method) || hasLineBreak(contentType))
     throw NetError(NetErrorKind::BadRequest, "Requisição HTTP inválida");
+  const auto deadline = std::chrono::steady_clock::now() + std::max(std::chrono::milliseconds(1), deadline_);
+  const std::string firstOrigin = origin(url);
+  std::string at = url, verb = method, payload = body, type = contentType;
+  bool withAuth = true;
+  for (int hop = 0;; ++hop) {
+    HttpResponse r = once(verb, at, payload, type, withAuth, deadline);
+    std::string location = r.header("Location");
+    if (hop >= maxRedirects_ || !isRedirect(r.status) || location.empty()) {
+      if (throwOnHttpError_ && r.status >= 400)
+        throw NetError(NetErrorKind::HttpStatus, "HTTP " + std::to_string(r.status) + " de " + where(at), r.status,
+                       r.body);
+      return r;
+    }
+    // The next address, relative ones taken against the current one.
+    UrlHandle u(curl_url(), &curl_url_cleanup);
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, at.c_str(), 0) != CURLUE_OK ||
+        hasLineBreak(location) || curl_url_set(u.get(), CURLUPART_URL, location.c_str(), 0) != CURLUE_OK)
+      throw NetError(NetErrorKind::BadAnswer, "Redirecionamento inválido de " + where(at));
+    std::string scheme = urlPart(u.get(), CURLUPART_SCHEME);
+    if (scheme != "http" && scheme != "https")
+      throw NetError(NetErrorKind::BadAnswer, "Redirecionamento para um protocolo não permitido de " + where(at));
+    at = urlPart(u.get(), CURLUPART_URL);
+    // Credentials belong to the first origin only; once dropped they stay dropped.
+    if (origin(at) != firstOrigin) withAuth = false;
+    if (r.status == 303 || ((r.status == 301 || r.status == 302) && verb == "POST")) {
+      verb = "GET";
+      payload.clear();
+      type.clear();
+    }
+  }
+}
+
+HttpResponse HttpClient::once(const std::string& method, const std::string& url, const std::string& body,
+                              const std::string& contentType, bool withAuth,
+                              std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0)
+    throw NetError(NetErrorKind::Timeout, "Tempo limite da chamada esgotado na comunicação com " + where(url));
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> h(curl_easy_init(), &curl_easy_cleanup);
   if (!h) throw NetError(NetErrorKind::Other, "Não foi possível iniciar o cliente HTTP");
   CURL* c = h.get();
   Collect got;
+  got.cap = maxAnswerBytes_;
   char errbuf[CURL_ERROR_SIZE] = {0};
 
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
@@ -165,13 +260,16 @@ HttpResponse HttpClient::send(const std::string& method, const std::string& url,
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!caFile_.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile_.c_str());
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<long long>(1, connectTimeout_.count())));
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxAnswerBytes_));
   Watch watch;
   watch.curl = c;
   watch.limit = std::max(std::chrono::milliseconds(1), readTimeout_);
+  watch.deadline = deadline;
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &watch);
-  if (hasAuth()) {
+  if (withAuth && hasAuth()) {
     curl_easy_setopt(c, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
     curl_easy_setopt(c, CURLOPT_USERNAME, user_.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, password_.c_str());
@@ -184,7 +282,8 @@ HttpResponse HttpClient::send(const std::string& method, const std::string& url,
     list.release();
     list.reset(n);
   };
-  for (const auto& hd : headers_) add(hd.name + ": " + hd.value);
+  for (const auto& hd : headers_)
+    if (withAuth || !equalsNoCase(hd.name, "Authorization")) add(hd.name + ": " + hd.value);
   add("Expect:");
   if (!contentType.empty()) add("Content-Type: " + contentType);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
@@ -206,6 +305,11 @@ HttpResponse HttpClient::send(const std::string& method, const std::string& url,
   CURLcode rc = curl_easy_perform(c);
   if (rc != CURLE_OK) {
     std::string at = where(url);
+    if (got.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
+      throw NetError(NetErrorKind::TooLarge, "Resposta maior que o limite de " + std::to_string(maxAnswerBytes_) +
+                                                 " bytes de " + at);
+    if (watch.pastDeadline || (rc == CURLE_OPERATION_TIMEDOUT && std::chrono::steady_clock::now() >= deadline))
+      throw NetError(NetErrorKind::Timeout, "Tempo limite da chamada esgotado na comunicação com " + at);
     if (rc == CURLE_ABORTED_BY_CALLBACK && watch.expired) rc = CURLE_OPERATION_TIMEDOUT;
     switch (rc) {
       case CURLE_OPERATION_TIMEDOUT:
@@ -232,9 +336,6 @@ HttpResponse HttpClient::send(const std::string& method, const std::string& url,
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
   r.body = std::move(got.body);
   r.headers = std::move(got.headers);
-  if (throwOnHttpError_ && r.status >= 400)
-    throw NetError(NetErrorKind::HttpStatus, "HTTP " + std::to_string(r.status) + " de " + where(url), r.status,
-                   r.body);
   return r;
 }
 

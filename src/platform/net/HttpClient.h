@@ -1,11 +1,15 @@
 #pragma once
 // HTTP client over libcurl for the outside services.
 //
-// Every request has an explicit connect time-out and a read time-out (inactivity:
-// no byte received for that long ends the request), TLS peer and host
-// verification on, and only http/https. Failures arrive as net::NetError with a
+// Every request has an explicit connect time-out, a read time-out (inactivity: no
+// byte received for that long ends the request), an overall deadline (a server that
+// drips one byte at a time cannot hold the caller past it), a cap on the answer's
+// size, TLS peer and host verification on, and only http/https. Redirects are
+// followed only when asked, and the credentials (Basic or an Authorization header)
+// never go to another scheme, host or port. Failures arrive as net::NetError with a
 // kind the callers can tell apart; the texts never carry the password.
 #include <chrono>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +26,7 @@ enum class NetErrorKind {
   HttpStatus,         // the server answered 4xx/5xx (status() tells which)
   BadRequest,         // the request itself is unusable (bad URL, header with a line break)
   BadAnswer,          // the answer cannot be read (not XML, not the expected shape)
+  TooLarge,           // the answer is larger than the cap
   Other,
 };
 
@@ -51,6 +56,15 @@ struct HttpResponse {
   std::string header(std::string_view name) const;
 };
 
+// Limits every new client starts with; the library sets them from its settings at
+// start-up ("net/deadline_ms", "net/max_answer_bytes").
+struct Limits {
+  std::chrono::milliseconds deadline{60000};
+  std::size_t maxAnswerBytes = 16u * 1024u * 1024u;
+};
+void setDefaultLimits(Limits l);
+Limits defaultLimits();
+
 class HttpClient {
  public:
   HttpClient();
@@ -62,6 +76,16 @@ class HttpClient {
   void setReadTimeout(std::chrono::milliseconds t) { readTimeout_ = t; }
   std::chrono::milliseconds connectTimeout() const { return connectTimeout_; }
   std::chrono::milliseconds readTimeout() const { return readTimeout_; }
+  // The whole call (every redirect included) ends after this long, data flowing or not.
+  void setDeadline(std::chrono::milliseconds t) { deadline_ = t; }
+  std::chrono::milliseconds deadline() const { return deadline_; }
+  // An answer body over this many bytes ends the call with NetError(TooLarge).
+  void setMaxAnswerBytes(std::size_t n) { maxAnswerBytes_ = n; }
+  std::size_t maxAnswerBytes() const { return maxAnswerBytes_; }
+  // Up to n redirects (301, 302, 303, 307, 308) are followed; 0 (the default) answers
+  // the redirect itself. 301-303 turn a POST into a GET without body, 307 and 308 repeat
+  // the method and body. Credentials go only to the first address's origin.
+  void setFollowRedirects(int n) { maxRedirects_ = n; }
 
   // Basic authentication, sent with the first request (no challenge round).
   void setBasicAuth(std::string user, std::string password);
@@ -87,9 +111,18 @@ class HttpClient {
   HttpResponse send(const std::string& method, const std::string& url, const std::string& body,
                     const std::string& contentType);
 
+  // "scheme://host:port" of a URL (no user, password, path or query); "" when unusable.
+  static std::string origin(const std::string& url);
+
  private:
+  HttpResponse once(const std::string& method, const std::string& url, const std::string& body,
+                    const std::string& contentType, bool withAuth,
+                    std::chrono::steady_clock::time_point deadline);
   std::chrono::milliseconds connectTimeout_{10000};
   std::chrono::milliseconds readTimeout_{30000};
+  std::chrono::milliseconds deadline_;
+  std::size_t maxAnswerBytes_;
+  int maxRedirects_ = 0;
   std::string user_, password_;
   std::vector<Header> headers_;
   std::string caFile_;

@@ -1,5 +1,7 @@
 #include "platform/net/Soap.h"
 
+#include "platform/net/Limites.h"
+
 #include <cstring>
 #include <mutex>
 #include <sstream>
@@ -65,16 +67,27 @@ Response::Response(std::unique_ptr<pugi::xml_document> doc) : doc_(std::move(doc
       break;
     }
   }
+  // One pass over the document indexes every id (pre-order, so the first one wins).
+  for (pugi::xml_node n = env; n;) {
+    if (n.type() == pugi::node_element) {
+      const char* id = n.attribute("id").value();
+      if (*id) ids_.try_emplace(id, n);
+    }
+    if (pugi::xml_node c = n.first_child()) {
+      n = c;
+      continue;
+    }
+    while (n && n != env && !n.next_sibling()) n = n.parent();
+    if (!n || n == env) break;
+    n = n.next_sibling();
+  }
 }
 
 pugi::xml_node Response::resolve(pugi::xml_node n) const {
   const char* href = n.attribute("href").value();
   if (href[0] != '#') return n;
-  std::string id = href + 1;
-  pugi::xml_node found = doc_->find_node([&](pugi::xml_node x) {
-    return x.type() == pugi::node_element && id == x.attribute("id").value();
-  });
-  return found ? found : n;
+  auto it = ids_.find(href + 1);
+  return it != ids_.end() ? it->second : n;
 }
 
 pugi::xml_node Response::result() const {
@@ -103,6 +116,9 @@ Response parseResponse(const std::string& body) {
   pugi::xml_node env = doc->document_element();
   if (!ok || localName(env) != "Envelope" || !childByLocalName(env, "Body"))
     throw NetError(NetErrorKind::BadAnswer, "Resposta SOAP inválida");
+  if (profundidadeXml(env) > kProfundidadeMaxima)
+    throw NetError(NetErrorKind::BadAnswer, "Resposta SOAP com aninhamento acima do limite de " +
+                                                std::to_string(kProfundidadeMaxima) + " níveis");
   pugi::xml_node fault = childByLocalName(childByLocalName(env, "Body"), "Fault");
   if (fault) {
     std::string code = childByLocalName(fault, "faultcode").text().get();

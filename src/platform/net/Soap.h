@@ -4,10 +4,13 @@
 // post with its SOAPAction, and the answer or its Fault read with pugixml.
 //
 // Element names of the answer are matched by local name (prefixes vary between
-// servers); href="#id" references to multiRef elements are followed.
+// servers); href="#id" references to multiRef elements are followed through an index
+// of the ids built once per answer. Answers nested deeper than net::kProfundidadeMaxima
+// are refused.
 #include <pugixml.hpp>
 
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -54,10 +57,11 @@ class Response {
  private:
   std::unique_ptr<pugi::xml_document> doc_;
   pugi::xml_node response_;
+  std::unordered_map<std::string, pugi::xml_node> ids_;  // id attribute -> first element with it
 };
 
-// Reads an answer body: a Fault raises SoapFault, text that is no SOAP envelope
-// raises NetError(BadAnswer).
+// Reads an answer body: a Fault raises SoapFault, text that is no SOAP envelope, or
+// one nested too deep, raises NetError(BadAnswer).
 Response parseResponse(const std::string& body);
 
 // Posts the envelope with SOAPAction and reads the answer. An HTTP error whose body
