@@ -64,9 +64,13 @@ void TF_InformaMotivoCancelamento::B_OKClick() {
     ui::prompts().error(QStringLiteral("Por favor, informe o Motivo do Cancelamento!"));
     ui::silentAbort();
   }
+  // The manifest is the one selected in the list that opened this dialog.
+  TF_Romaneio* lista = nullptr;
+  for (QObject* o = parent(); o && !lista; o = o->parent()) lista = qobject_cast<TF_Romaneio*>(o);
+  if (!lista) lista = F_Romaneio;
   QString numero;
-  if (F_Romaneio && F_Romaneio->Q_Romaneio.active() && !F_Romaneio->Q_Romaneio.isEmpty())
-    numero = QString::fromStdString(F_Romaneio->Q_Romaneio.fieldByName("SEQUENCIAL_ROMANEIO").asString());
+  if (lista && lista->Q_Romaneio.active() && !lista->Q_Romaneio.isEmpty())
+    numero = QString::fromStdString(lista->Q_Romaneio.fieldByName("SEQUENCIAL_ROMANEIO").asString());
   const int r = ui::prompts().message(ui::MsgKind::Confirmation,
                                       QStringLiteral("Confirma o Cancelamento do Romaneio ") + numero + "?",
                                       ui::MsgButtons::YesNo, QStringLiteral("Cancelar Romaneio"));

@@ -194,8 +194,13 @@ const bool hooksPadrao = (TF_Romaneio_Detalhe::RestauraHooks(), true);
 }
 
 void AbreEditorRomaneio(TF_Romaneio& form, bool novo, const EstadoEditorRomaneio& estado) {
-  if (!F_Romaneio_Detalhe) F_Romaneio_Detalhe = new TF_Romaneio_Detalhe(&form);
-  TF_Romaneio_Detalhe& ed = *F_Romaneio_Detalhe;
+  // Each list creates its own editor once and reuses it; the editor reads that list, so two
+  // open lists never edit each other's manifest.
+  auto* proprio = form.findChild<TF_Romaneio_Detalhe*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!proprio) proprio = new TF_Romaneio_Detalhe(&form);
+  proprio->setLista(&form);
+  F_Romaneio_Detalhe = proprio;
+  TF_Romaneio_Detalhe& ed = *proprio;
   auto aplica = [](const EstadoEditorRomaneio::Opcao& o, std::initializer_list<QWidget*> ws) {
     if (!o.definido) return;
     for (QWidget* w : ws)
@@ -751,8 +756,8 @@ TF_Romaneio_Detalhe::~TF_Romaneio_Detalhe() {
 // ------------------------------------------------------------------ helpers
 
 TF_Romaneio& TF_Romaneio_Detalhe::lista() const {
-  if (!F_Romaneio) throw db::DbError("A lista de romaneios não está aberta.");
-  return *F_Romaneio;
+  if (!lista_) throw db::DbError("A lista de romaneios não está aberta.");
+  return *lista_;
 }
 
 db::Dataset& TF_Romaneio_Detalhe::R() const { return lista().Q_Romaneio; }

@@ -1,8 +1,8 @@
 #pragma once
 // The manifest editor: the record editor of one loading manifest. It does not own its
 // record: the manifest list opens it on its own Q_Romaneio, and every header control is
-// bound to the list's DS_Romaneio. Company, company row and access mode come from
-// F_Romaneio.
+// bound to the list's DS_Romaneio. Company, company row and access mode come from the list
+// that opened it (each list has its own editor), never from the last list created.
 //
 // The load screens that are not part of this library yet (assembly, loading-order moves,
 // transshipment, the order editor, monitoring, the warehouse file) are reached through
@@ -91,6 +91,11 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   // A header search: the picked value, null when cancelled.
   static std::function<db::Value(TF_Romaneio_Detalhe&, const PesquisaCampo&)> Pesquisa;
   static void RestauraHooks();
+
+  // The list this editor belongs to (set by the list when it opens the editor; the list owns
+  // its editor, so it outlives it).
+  void setLista(TF_Romaneio* l) { lista_ = l; }
+  TF_Romaneio& Lista() const { return lista(); }
 
   // ---- public fields ----
   double old_transportadora = 0;
@@ -259,6 +264,7 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   std::vector<QWidget*> controlesMoveis() const;
   std::vector<ui::DataAwareControl*> controlesDoRegistro() const;
   db::DateTime diaReferencia() const;
+  TF_Romaneio* lista_ = nullptr;
   bool seloMovido_ = false;
   bool pedidoCTeVisivel_ = false;
 };
