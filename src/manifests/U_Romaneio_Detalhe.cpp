@@ -1,4 +1,5 @@
 #include "manifests/U_Romaneio_Detalhe.h"
+#include "manifests/U_Romaneio_Arquivo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -149,7 +150,7 @@ void TF_Romaneio_Detalhe::RestauraHooks() {
 #endif
   };
   AbreMonitoramento = [](TF_Romaneio_Detalhe&) { TF_Romaneio::TelaIndisponivel(); };
-  ArquivoArmazem = [](TF_Romaneio_Detalhe&, bool) { TF_Romaneio::TelaIndisponivel(); };
+  ArquivoArmazem = [](TF_Romaneio_Detalhe& ed, bool envia) { envia ? EnviarArquivoClick(ed) : SalvarArquivoClick(ed); };
   ConsultaClientesSefaz = [](TF_Romaneio& lista, double romaneio) {
     // The dialog lives as long as the result can still ask it about orders left unchecked.
     std::shared_ptr<lookup::TF_ExpedicaoNovoConsultaClienteSefaz> dlg(

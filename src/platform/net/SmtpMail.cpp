@@ -1,0 +1,167 @@
+#include "platform/net/SmtpMail.h"
+
+#include <curl/curl.h>
+
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+namespace varno::net {
+
+namespace {
+
+std::mutex caMutex;
+std::string gCaFile;
+
+struct CurlFree {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+  void operator()(curl_mime* m) const { curl_mime_free(m); }
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+bool temQuebra(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos || s.find('\0') != std::string::npos; }
+
+bool ascii(const std::string& s) {
+  for (unsigned char ch : s)
+    if (ch < 0x20 || ch > 0x7e) return false;
+  return true;
+}
+
+std::string base64(const std::string& in) {
+  static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < in.size(); i += 3) {
+    unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
+    out += t[v >> 18 & 63];
+    out += t[v >> 12 & 63];
+    out += t[v >> 6 & 63];
+    out += t[v & 63];
+  }
+  if (i + 1 == in.size()) {
+    unsigned v = (unsigned char)in[i] << 16;
+    out += t[v >> 18 & 63];
+    out += t[v >> 12 & 63];
+    out += "==";
+  } else if (i + 2 == in.size()) {
+    unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8;
+    out += t[v >> 18 & 63];
+    out += t[v >> 12 & 63];
+    out += t[v >> 6 & 63];
+    out += '=';
+  }
+  return out;
+}
+
+// RFC 2047 word for a header text that is not plain ASCII.
+std::string cabecalho(const std::string& s) { return ascii(s) ? s : "=?UTF-8?B?" + base64(s) + "?="; }
+
+std::string dataRfc2822() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S +0000", &tm);
+  return buf;
+}
+
+// The last line the server answered: the reason of a refusal.
+int debugServidor(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+  if (type == CURLINFO_HEADER_IN) {
+    std::string line(data, size);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (!line.empty()) *static_cast<std::string*>(user) = line;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void setSmtpCaFile(std::string path) {
+  std::lock_guard l(caMutex);
+  gCaFile = std::move(path);
+}
+
+void EnviarEmail(const SmtpMensagem& m, SmtpTimeouts t) {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  for (const std::string* s : {&m.host, &m.usuario, &m.remetente, &m.nomeRemetente, &m.destinatario, &m.assunto,
+                               &m.nomeAnexo})
+    if (temQuebra(*s)) throw std::runtime_error("Texto com quebra de linha em um campo do cabeçalho do e-mail.");
+  if (m.host.empty() || m.porta <= 0 || m.porta > 65535)
+    throw std::runtime_error("Servidor de e-mail ou porta inválidos.");
+  if (m.destinatario.empty()) throw std::runtime_error("E-mail sem destinatário.");
+
+  std::unique_ptr<CURL, CurlFree> c(curl_easy_init());
+  if (!c) throw std::runtime_error("Não foi possível iniciar o envio do e-mail.");
+  CURL* h = c.get();
+  const bool implicita = m.ssl && m.porta == 465;
+  std::string url = std::string(implicita ? "smtps://" : "smtp://") + m.host + ":" + std::to_string(m.porta);
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  // Without the switch TLS is still used when the server offers it.
+  curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(m.ssl ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  {
+    std::lock_guard l(caMutex);
+    if (!gCaFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, gCaFile.c_str());
+  }
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.connect.count()));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(t.total.count()));
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  if (m.autenticado) {
+    curl_easy_setopt(h, CURLOPT_USERNAME, m.usuario.c_str());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, m.senha.c_str());
+  }
+  std::string from = "<" + m.remetente + ">", to = "<" + m.destinatario + ">";
+  curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.c_str());
+  std::unique_ptr<curl_slist, CurlFree> rcpt(curl_slist_append(nullptr, to.c_str()));
+  curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt.get());
+
+  std::vector<std::string> linhas = {
+      "Date: " + dataRfc2822(),
+      "From: " + (m.nomeRemetente.empty() ? from : "\"" + cabecalho(m.nomeRemetente) + "\" " + from),
+      "To: " + to,
+      "Subject: " + cabecalho(m.assunto),
+  };
+  curl_slist* raw = nullptr;
+  for (const auto& l : linhas) raw = curl_slist_append(raw, l.c_str());
+  std::unique_ptr<curl_slist, CurlFree> headers(raw);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+
+  std::unique_ptr<curl_mime, CurlFree> mime(curl_mime_init(h));
+  curl_mimepart* texto = curl_mime_addpart(mime.get());
+  curl_mime_data(texto, m.corpo.c_str(), m.corpo.size());
+  curl_mime_type(texto, "text/plain; charset=UTF-8");
+  curl_mime_encoder(texto, "base64");
+  if (!m.anexo.empty()) {
+    curl_mimepart* anexo = curl_mime_addpart(mime.get());
+    if (curl_mime_filedata(anexo, m.anexo.c_str()) != CURLE_OK)
+      throw std::runtime_error("Não foi possível ler o anexo do e-mail.");
+    if (!m.nomeAnexo.empty()) curl_mime_filename(anexo, m.nomeAnexo.c_str());
+    curl_mime_type(anexo, "text/plain");
+    curl_mime_encoder(anexo, "base64");
+  }
+  curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
+
+  std::string servidor;
+  curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, debugServidor);
+  curl_easy_setopt(h, CURLOPT_DEBUGDATA, &servidor);
+  curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);  // feeds the callback only; nothing is printed
+  char erro[CURL_ERROR_SIZE] = {0};
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, erro);
+
+  CURLcode rc = curl_easy_perform(h);
+  if (rc != CURLE_OK) {
+    std::string msg = erro[0] ? erro : curl_easy_strerror(rc);
+    long code = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+    if (code >= 400 && !servidor.empty()) msg += " (" + servidor + ")";
+    throw std::runtime_error(msg);
+  }
+}
+
+}  // namespace varno::net
