@@ -39,7 +39,7 @@ ALTER TABLE varno_ven.pedido
   ADD COLUMN IF NOT EXISTS id_secao_comercial           numeric(10),
   ADD COLUMN IF NOT EXISTS sequencial_porto             numeric(10),
   ADD COLUMN IF NOT EXISTS condicao_desconto_valor      numeric(15,2),
-  ADD COLUMN IF NOT EXISTS condicao_desconto_acrescer   varchar(1),
+  ADD COLUMN IF NOT EXISTS condicao_desconto_acrescer   numeric(15,2),
   ADD COLUMN IF NOT EXISTS data_embarque                oracle.date,
   ADD COLUMN IF NOT EXISTS numero_reservado_nota        numeric(10),
   ADD COLUMN IF NOT EXISTS serie_reservado_nota         varchar(3),
@@ -73,13 +73,22 @@ CREATE TABLE IF NOT EXISTS varno_ven.ocorrencia_pedido (
   data_pedido            oracle.date
 );
 
--- Invoice numbers reserved for an order.
+-- Invoice numbers reserved for an order (one reservation per series and number, so two
+-- orders saved at the same moment can never hold the same number).
+CREATE SEQUENCE IF NOT EXISTS varno_mat.sq_inutilizacao_nfe;
 CREATE TABLE IF NOT EXISTS varno_mat.inutilizacao_nfe (
-  id_inutilizacao   numeric(12) PRIMARY KEY,
-  sequencial_pedido numeric(10),
-  numero_nota       numeric(10),
-  serie             varchar(3)
+  id_inutilizacao_nfe numeric(12) PRIMARY KEY,
+  codigo_empresa      numeric(5),
+  sequencial_pedido   numeric(10),
+  serie               varchar(3),
+  numero_inicial      numeric(10),
+  numero_final        numeric(10),
+  motivo              varchar(400),
+  usuario_criacao     varchar(30),
+  data_criacao        oracle.date
 );
+CREATE UNIQUE INDEX IF NOT EXISTS inutilizacao_nfe_numero ON varno_mat.inutilizacao_nfe (serie, numero_inicial);
+CREATE INDEX IF NOT EXISTS inutilizacao_nfe_pedido ON varno_mat.inutilizacao_nfe (sequencial_pedido);
 
 ALTER TABLE varno_ven.item_pedido
   ADD COLUMN IF NOT EXISTS tipo_unidade          varchar(1) DEFAULT 'U',   -- 'U' unit, 'P' weight
@@ -123,10 +132,43 @@ ALTER TABLE varno.config_varno
   ADD COLUMN IF NOT EXISTS gerar_romaneio_pedido     numeric(1) DEFAULT 0;
 
 -- Registers joined by the list ------------------------------------------------------------
-CREATE TABLE IF NOT EXISTS varno_ven.representante (
+-- Agents: the one agent register. CODIGO_REPRESENTANTE is the agent's code (what the order
+-- stores); its entity (ID_ENTIDADE) carries the entity code the screens show and type.
+CREATE TABLE IF NOT EXISTS varno_fin.representante (
   codigo_representante numeric(10) PRIMARY KEY,
-  nome_fantasia        varchar(100) NOT NULL,
-  id_entidade          numeric(10)
+  razao_social         varchar(100),
+  nome_fantasia        varchar(100),
+  fone                 varchar(30),
+  e_mail               varchar(200),
+  id_entidade          numeric(10),
+  tipo_agente          varchar(1),
+  venda_padrao         varchar(10),
+  composicao           varchar(1) DEFAULT 'S'   -- commission type 'S', 'O', 'R', 'M'
+);
+CREATE INDEX IF NOT EXISTS representante_entidade ON varno_fin.representante (id_entidade);
+
+-- Products: the one product register (weights, packing, units, tax group).
+CREATE TABLE IF NOT EXISTS varno_ven.produto (
+  codigo_produto        varchar(20) PRIMARY KEY,
+  descricao             varchar(200),
+  codigo_material       varchar(20),
+  codigo_barra          varchar(20),
+  codigo_unidade        varchar(10),
+  codigo_unidade_medida varchar(3),
+  codigo_unidade_peso   varchar(3),
+  peso_bruto            numeric(12,4) DEFAULT 0,
+  peso_liquido          numeric(12,4) DEFAULT 0,
+  quantidade_caixa      numeric(12,3) DEFAULT 1,
+  quantidade_embalagem  numeric(12,3) DEFAULT 1,
+  volume                numeric(12,6) DEFAULT 0,
+  id_embalagem          numeric(10),
+  embalagem_individual  numeric(12,3),
+  embalagem_coletiva    numeric(12,3),
+  tara_producao         numeric(12,3),
+  tipo_classificacao    varchar(5),
+  sequencial_produto    numeric(10),
+  sequencial_linha      numeric(10),
+  id_grupo_icms         numeric(10)
 );
 
 CREATE TABLE IF NOT EXISTS varno_ven.tabela_preco (
@@ -269,10 +311,10 @@ GRANT USAGE ON SCHEMA varno_ven_pkg_item_pedido TO "VARNO_USER";
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA varno_ven_pkg_item_pedido TO "VARNO_USER";
 GRANT EXECUTE ON FUNCTION public.varno_numeric_like(numeric, text) TO "VARNO_USER";
 GRANT SELECT, INSERT, UPDATE, DELETE ON
-  varno_ven.representante, varno_ven.tabela_preco, varno_ven.condicao_pagamento, varno_ven.equipe_venda,
+  varno_fin.representante, varno_ven.produto, varno_ven.tabela_preco, varno_ven.condicao_pagamento, varno_ven.equipe_venda,
   varno_ven.equipe_venda_usuario, varno_fin.regiao_usuario, varno_ven.container,
   varno_fin.especie_cobranca_repres, varno_fin.especie_cobranca_cliente, varno_fin.cheque_pre,
   varno_fin.motivo_devolucao, varno_fin.movimento_cheque_pre, varno_ven.ocorrencia_pedido,
   varno_mat.inutilizacao_nfe, varno_ven.parametros_excecao_agente_can
   TO "VARNO_USER";
-GRANT USAGE, SELECT ON SEQUENCE varno_ven.sq_ocorrencia_pedido TO "VARNO_USER";
+GRANT USAGE, SELECT ON SEQUENCE varno_ven.sq_ocorrencia_pedido, varno_mat.sq_inutilizacao_nfe TO "VARNO_USER";

@@ -67,7 +67,6 @@ ALTER TABLE varno_fin.especie_cobranca_cliente ADD COLUMN IF NOT EXISTS padrao n
 ALTER TABLE varno_mat.nota_saida ADD COLUMN IF NOT EXISTS sequencial_nota numeric(10);
 ALTER TABLE varno_nfe.parametros ADD COLUMN IF NOT EXISTS versao_xml_nfe varchar(10);
 
-ALTER TABLE varno_fin.regiao_venda ADD COLUMN IF NOT EXISTS nome varchar(100);
 
 -- Sales regions an agent serves.
 CREATE TABLE IF NOT EXISTS varno_fin.regiao_representante (

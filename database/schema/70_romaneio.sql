@@ -43,13 +43,6 @@ CREATE TABLE IF NOT EXISTS varno_fin.especie_cobranca_cliente (
   PRIMARY KEY (codigo_cliente, id_especie_cobranca)
 );
 
--- Sales representatives with their commission type ('S','O','R','M').
-CREATE TABLE IF NOT EXISTS varno_ven.representante (
-  codigo_representante numeric(10) PRIMARY KEY,
-  nome_fantasia        varchar(100) NOT NULL
-);
-ALTER TABLE varno_ven.representante ADD COLUMN IF NOT EXISTS composicao varchar(1) DEFAULT 'S';
-
 -- Order: platform orders, shipping forecast, registry status, delivery place, freight modality.
 ALTER TABLE varno_ven.pedido ADD COLUMN IF NOT EXISTS pedido_plataforma numeric(1) DEFAULT 0;
 ALTER TABLE varno_ven.pedido ADD COLUMN IF NOT EXISTS data_embarque oracle.date;
@@ -57,19 +50,6 @@ ALTER TABLE varno_ven.pedido ADD COLUMN IF NOT EXISTS situacao_sintegra varchar(
 ALTER TABLE varno_ven.pedido ADD COLUMN IF NOT EXISTS sequencial_local_entrega numeric(10);
 ALTER TABLE varno_ven.pedido ADD COLUMN IF NOT EXISTS codigo_modalidade_frete numeric(1);
 
--- Products (weights, packing, volume).
-CREATE TABLE IF NOT EXISTS varno_mat.produto (
-  codigo_produto        varchar(20) PRIMARY KEY,
-  descricao             varchar(200),
-  codigo_material       varchar(20),
-  codigo_unidade_medida varchar(3),
-  codigo_unidade_peso   varchar(3),
-  peso_bruto            numeric(12,4) DEFAULT 0,
-  peso_liquido          numeric(12,4) DEFAULT 0,
-  quantidade_caixa      numeric(12,3) DEFAULT 1,
-  quantidade_embalagem  numeric(12,3) DEFAULT 1,
-  volume                numeric(12,6) DEFAULT 0
-);
 
 -- Items: sale unit, shipped quantities and weights, quantity to invoice, shipping mode.
 ALTER TABLE varno_ven.item_pedido ADD COLUMN IF NOT EXISTS codigo_unidade varchar(3) DEFAULT 'KG';
@@ -119,7 +99,7 @@ CREATE OR REPLACE FUNCTION varno_ven.calcula_peso_itens_pedido(p_sequencial_pedi
   SELECT SUM(CASE WHEN NVL(i.expedido, 0) = 1 AND NVL(i.quantidade_peso, 0) > 0 THEN i.quantidade_peso
                   WHEN i.codigo_unidade = 'U' THEN i.quantidade * NVL(p.peso_bruto, 0)
                   ELSE i.quantidade END)
-    FROM varno_ven.item_pedido i LEFT JOIN varno_mat.produto p ON p.codigo_produto = i.codigo_produto
+    FROM varno_ven.item_pedido i LEFT JOIN varno_ven.produto p ON p.codigo_produto = i.codigo_produto
    WHERE i.sequencial_pedido = p_sequencial_pedido::numeric
      AND NVL(i.rotulo, ' ') <> 'CANCELADO' $$;
 COMMENT ON FUNCTION varno_ven.calcula_peso_itens_pedido(double precision) IS
@@ -189,6 +169,6 @@ GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA varno_fin_pkg_cliente TO "VARNO_USER";
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA varno_ven_pkg_pedido TO "VARNO_USER";
 GRANT EXECUTE ON FUNCTION varno_ven.calcula_peso_itens_pedido(double precision) TO "VARNO_USER";
 GRANT SELECT, INSERT, UPDATE, DELETE ON varno_fin.local_entrega, varno_fin.especie_cobranca_repres,
-  varno_fin.especie_cobranca_cliente, varno_ven.representante, varno_mat.produto, varno_ven.item_pedido_lote,
+  varno_fin.especie_cobranca_cliente, varno_fin.representante, varno_ven.produto, varno_ven.item_pedido_lote,
   varno_ven.boletim_ocorrencia_dev, varno_ven.boletim_pedido_refaturado TO "VARNO_USER";
 GRANT USAGE, SELECT ON varno_ven.sq_boletim_ocorrencia_dev, varno_ven.sq_boletim_pedido_refaturado TO "VARNO_USER";

@@ -68,14 +68,6 @@ ALTER TABLE varno_ven.item_pedido ADD COLUMN IF NOT EXISTS quantidade_peso     n
 ALTER TABLE varno_ven.item_pedido ADD COLUMN IF NOT EXISTS quantidade_expedido numeric(12,3) DEFAULT 0;
 ALTER TABLE varno_ven.item_pedido ADD COLUMN IF NOT EXISTS peso_medio_estoque  numeric(12,4);
 
-CREATE TABLE IF NOT EXISTS varno_mat.produto (
-  codigo_produto        varchar(20) PRIMARY KEY,
-  descricao             varchar(200)
-);
-ALTER TABLE varno_mat.produto ADD COLUMN IF NOT EXISTS descricao             varchar(200);
-ALTER TABLE varno_mat.produto ADD COLUMN IF NOT EXISTS codigo_unidade_medida varchar(3);
-ALTER TABLE varno_mat.produto ADD COLUMN IF NOT EXISTS codigo_unidade_peso   varchar(3);
-ALTER TABLE varno_mat.produto ADD COLUMN IF NOT EXISTS peso_liquido          numeric(12,4) DEFAULT 0;
 
 -- Pre-authorisation share of the order total, per company.
 ALTER TABLE varno_ven.parametros ADD COLUMN IF NOT EXISTS perc_pre_autorizacao numeric(7,4);
@@ -154,7 +146,7 @@ GRANT EXECUTE ON FUNCTION varno_ven_pkg_pedido.busca_valor_pre_autorizacao(doubl
   varno_ven_pkg_pedido.atualiza_perc_pre_autorizacao(double precision),
   varno_ven_pkg_pedido.inserir_notificacao_link_pgto(double precision) TO "VARNO_USER";
 GRANT SELECT, INSERT, UPDATE, DELETE ON varno_mat.integracao_api, varno_mat.integracao_recurso,
-  varno_mat.integracao_log, varno_mat.produto, varno_ven.historico_transacao_cartao,
+  varno_mat.integracao_log, varno_ven.produto, varno_ven.historico_transacao_cartao,
   varno_ven.motivo_autorizacao_pagamento, varno_ven.notificacao_link_pgto TO "VARNO_USER";
 GRANT USAGE, SELECT ON varno_mat.sq_integracao_log, varno_ven.sq_historico_transacao_cartao,
   varno_ven.sq_notificacao_link_pgto TO "VARNO_USER";

@@ -516,7 +516,7 @@ void TF_AdicionaPedidoRomaneio::CriaOuEscolheRomaneio() {
   if (picker->cancela != 0) throw ui::Abort();
   ValidaRomaneioRoteirizado(romaneioAtual());
   const double marchant = db::scalar(
-                              "SELECT COUNT(*) FROM VARNO_VEN.PEDIDO P, VARNO_VEN.REPRESENTANTE R\n"
+                              "SELECT COUNT(*) FROM VARNO_VEN.PEDIDO P, VARNO_FIN.REPRESENTANTE R\n"
                               " WHERE P.SEQUENCIAL_ROMANEIO = :ROMANEIO\n"
                               "   AND R.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE AND R.COMPOSICAO = 'R'",
                               {{"ROMANEIO", romaneioAtual()}})
@@ -668,7 +668,7 @@ void TF_AdicionaPedidoRomaneio::atualizaPeso() {
         carregamento
             ? "SELECT SUM(NVL(DECODE(ITEM_PEDIDO.TIPO_UNIDADE_MEDIDA, 'P', ITEM_PEDIDO.QUANTIDADE, "
               "PRODUTO.PESO_BRUTO * ITEM_PEDIDO.QUANTIDADE), 0)) peso_bruto\n"
-              "  FROM VARNO_VEN.ITEM_PEDIDO, VARNO_MAT.PRODUTO\n"
+              "  FROM VARNO_VEN.ITEM_PEDIDO, VARNO_VEN.PRODUTO\n"
               " WHERE PRODUTO.CODIGO_PRODUTO = ITEM_PEDIDO.CODIGO_PRODUTO\n"
               "   AND ITEM_PEDIDO.SEQUENCIAL_PEDIDO IN (" + lista + ")"
             : "SELECT SUM(VARNO_VEN.CALCULA_PESO_ITENS_PEDIDO(SEQUENCIAL_PEDIDO)) PESO FROM VARNO_VEN.PEDIDO\n"

@@ -1841,7 +1841,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
                                   "cliente ou informe uma região \r na tela de seleção de pedidos."));
         setVal("SEQUENCIAL_REGIAO_VENDA", r);
         setVal("REGIAO_VENDA",
-               common::RetornaValorCampo("VARNO_FIN.REGIAO_VENDA", "NOME", "SEQUENCIAL_REGIAO_VENDA", "", r));
+               common::RetornaValorCampo("VARNO_FIN.REGIAO_VENDA", "DESCRICAO", "SEQUENCIAL_REGIAO_VENDA", "", r));
       }
       // 10: category proposal
       if (val("SEQUENCIAL_CATEGORIA_PEDIDO").isNull() || forms::DadosAlterados(&p)) {
@@ -2468,13 +2468,15 @@ void TF_DigitacaoPedidoDetalhe::verificaEnderecoCliente() {
                       q.fieldByName("DESCRICAO").value(), q.fieldByName("CODIGO_MUNICIPIO_IBGE").value()};
     });
   };
+  // The customer's own entity (by the customer row's link, not by comparing an entity
+  // code with a customer code: the two are different numbers).
   if (const auto e = le("SELECT E.CODIGO_ENTIDADE, E.CEP, CI.ID_CIDADE, CI.DESCRICAO, CI.CODIGO_MUNICIPIO_IBGE\n"
                         "  FROM VARNO_VEN.ENTIDADE E, VARNO_FIN.CLIENTE CL, VARNO_FIN.CEP CE, VARNO_FIN.CIDADE CI\n"
                         " WHERE CL.ID_ENTIDADE = E.ID_ENTIDADE\n"
                         "   AND E.CEP = CE.CEP (+)\n"
                         "   AND CE.CODIGO_CIDADE = CI.ID_CIDADE (+)\n"
-                        "   AND E.CODIGO_ENTIDADE = :CODIGO_ENTIDADE",
-                        "CODIGO_ENTIDADE")) {
+                        "   AND CL.CODIGO_CLIENTE = :CODIGO_CLIENTE",
+                        "CODIGO_CLIENTE")) {
     if (e->cep.isNull())
       avisa(ui::MsgKind::Warning, QString::fromUtf8("Verifique o cadastro de entidade!\rCEP da entidade do cliente não "
                                                     "informado!"));

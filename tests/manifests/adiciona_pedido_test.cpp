@@ -90,7 +90,7 @@ class AdicionaPedido : public ::testing::Test {
                (9102, 902, 902, 91, 92, 'T92', trunc(sysdate()) - 1, 100, NULL) ON CONFLICT DO NOTHING;
       INSERT INTO varno_ven.entidade (id_entidade, nome) VALUES (91, 'Agente'), (92, 'Marchant')
         ON CONFLICT DO NOTHING;
-      INSERT INTO varno_ven.representante (codigo_representante, nome_fantasia, id_entidade, composicao)
+      INSERT INTO varno_fin.representante (codigo_representante, nome_fantasia, id_entidade, composicao)
         VALUES (91, 'AGENTE', 91, 'S'), (92, 'MARCHANT', 92, 'R') ON CONFLICT DO NOTHING;
       INSERT INTO varno_ven.romaneio (sequencial_romaneio, codigo_empresa, data, usuario_visto, expedido)
         VALUES (9190, 901, sysdate(), 'OUTRO', 0);

@@ -243,7 +243,7 @@ TEST_F(Planejamento, AlterOnThePlanningTabWidensThePeriodToThePlannedManifest) {
 
 TEST_F(Planejamento, PlannedManifestWeightsAndCapacity) {
   test::superExec(R"SQL(
-    INSERT INTO varno_mat.produto (codigo_produto, codigo_material, codigo_unidade_medida, peso_bruto, peso_liquido,
+    INSERT INTO varno_ven.produto (codigo_produto, codigo_material, codigo_unidade_medida, peso_bruto, peso_liquido,
                                    quantidade_caixa, quantidade_embalagem, volume) VALUES
       ('T-KG', 'MKG', 'KG', 1.1, 1, 1, 1, 0.002),
       ('T-UN', 'MCX', 'UN', 2, 1.8, 1, 1, 0.01),

@@ -81,8 +81,10 @@ class AcoesPedido : public ::testing::Test {
       INSERT INTO varno.usuario_empresa (username, codigo_empresa) VALUES ('VENDEDOR', 901), ('VENDEDOR', 902);
       INSERT INTO varno_rh.funcionario (codigo_funcionario, nome, username, visualizar_pedidos, cancelar_pedido)
         VALUES (9301, 'Vendedor', 'VENDEDOR', 1, 1) ON CONFLICT DO NOTHING;
-      INSERT INTO varno_ven.entidade (id_entidade, nome) VALUES (31, 'Agente Trinta e Um');
-      INSERT INTO varno_ven.representante (codigo_representante, nome_fantasia, id_entidade) VALUES (31, 'AGENTE 31', 31);
+      -- entity codes (731, 732) differ from the agent's and the customer's codes (31)
+      INSERT INTO varno_ven.entidade (id_entidade, nome, codigo_entidade)
+        VALUES (31, 'Agente Trinta e Um', 731), (32, 'Cliente Acoes Ltda', 732);
+      INSERT INTO varno_fin.representante (codigo_representante, nome_fantasia, id_entidade) VALUES (31, 'AGENTE 31', 31);
       INSERT INTO varno_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, descricao) VALUES (31, 31, 'Tabela');
       INSERT INTO varno_ven.condicao_pagamento (sequencial_condicao_pagamento, codigo_condicao_pagamento, descricao)
         VALUES (31, 31, '28 dias');
@@ -90,12 +92,13 @@ class AcoesPedido : public ::testing::Test {
       INSERT INTO varno_fin.especie_cobranca (id_especie_cobranca, descricao, tipo, tipo_integracao_api)
         VALUES (31, 'Boleto', 'CO', NULL), (32, 'Cartao', 'CT', 1), (33, 'Cartao Maquina', 'CT', 0);
       INSERT INTO varno_fin.regiao_venda (sequencial_regiao_venda, descricao) VALUES (31, 'Oeste');
-      INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia, cgc, sequencial_regiao_venda)
-        VALUES (31, 'Cliente Acoes Ltda', 'ACOES', '11222333000181', 31);
+      INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia, cgc, sequencial_regiao_venda,
+                                     id_entidade)
+        VALUES (31, 'Cliente Acoes Ltda', 'ACOES', '11222333000181', 31, 32);
       INSERT INTO varno_ven.motivo_cancelamento (sequencial_motivo_cancelamento, descricao)
         VALUES (1, 'Sistema'), (2, 'Desistencia'), (3, 'Preco');
       INSERT INTO varno_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) VALUES (31, 7, 'Equipe Sete');
-      INSERT INTO varno_mat.produto (codigo_produto, descricao) VALUES ('5', 'Picanha'), ('12', 'Alcatra'), ('77', 'Costela');
+      INSERT INTO varno_ven.produto (codigo_produto, descricao) VALUES ('5', 'Picanha'), ('12', 'Alcatra'), ('77', 'Costela');
     )");
     // key, species, closed, status, manifest, link, order number
     const char* pedidos[] = {
@@ -425,8 +428,8 @@ TEST_F(AcoesPedido, MoveShowsTheOrderOffersTheOtherPermittedCompaniesAndMovesOnY
     EXPECT_TRUE(d.txtEmpresa->text().startsWith("901 - (")) << d.txtEmpresa->text().toStdString();
     EXPECT_TRUE(d.txtEmpresa->text().endsWith(") Carnes Acoes")) << d.txtEmpresa->text().toStdString();
     EXPECT_EQ(d.txtPedido->text(), "2012");
-    EXPECT_EQ(d.txtAgente->text(), "31 - AGENTE 31");
-    EXPECT_EQ(d.txtCliente->text(), "31 - Cliente Acoes Ltda");
+    EXPECT_EQ(d.txtAgente->text(), "731 - AGENTE 31");
+    EXPECT_EQ(d.txtCliente->text(), "732 - ACOES");  // the trade name
     EXPECT_EQ(d.txtCategoria->text(), "31 - Venda");
     ASSERT_EQ(d.ComboEmpresa->count(), 1);  // 903 is not permitted, 901 is the order's own
     EXPECT_EQ(d.ComboEmpresa->itemText(0), "(902) Filial Dois");

@@ -116,8 +116,11 @@ class DigitacaoPedido : public ::testing::Test {
                                         visualizar_pedidos, cancelar_pedido)
         VALUES (9201, 'Vendedor', 'VENDEDOR', 0, 1, 1), (9202, 'Supervisor', 'SUPERVISOR', 1, 1, 0),
                (9203, 'Admin', 'ADMIN', 0, 1, 0) ON CONFLICT DO NOTHING;
-      INSERT INTO varno_ven.entidade (id_entidade, nome) VALUES (1, 'Agente Um'), (2, 'Agente Dois');
-      INSERT INTO varno_ven.representante (codigo_representante, nome_fantasia, id_entidade)
+      -- entity codes (70x agents, 90x customers) differ from ids and from agent and customer codes
+      INSERT INTO varno_ven.entidade (id_entidade, nome, codigo_entidade)
+        VALUES (1, 'Agente Um', 701), (2, 'Agente Dois', 702), (101, 'Cliente Um Ltda', 901),
+               (102, 'Cliente Dois SA', 902), (112, 'Cliente Doze', 912);
+      INSERT INTO varno_fin.representante (codigo_representante, nome_fantasia, id_entidade)
         VALUES (1, 'AGENTE 1', 1), (2, 'AGENTE 2', 2);
       INSERT INTO varno_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, descricao, tipo_qtde_negociada,
                                           variacao_unidade_vendida)
@@ -130,9 +133,11 @@ class DigitacaoPedido : public ::testing::Test {
       INSERT INTO varno_fin.especie_cobranca_repres (codigo_representante, id_especie_cobranca, pedido_minimo)
         VALUES (2, 1, 500);
       INSERT INTO varno_fin.regiao_venda (sequencial_regiao_venda, descricao) VALUES (1, 'Norte'), (3, 'Sul');
-      INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia, cgc, sequencial_regiao_venda)
-        VALUES (1, 'Cliente Um Ltda', 'UM', '11222333000199', 1), (2, 'Cliente Dois SA', 'DOIS', '99888777000111', 3),
-               (12, 'Cliente Doze', 'DOZE', '12121212000112', 1);
+      INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia, cgc, sequencial_regiao_venda,
+                                     id_entidade)
+        VALUES (1, 'Cliente Um Ltda', 'UM', '11222333000199', 1, 101),
+               (2, 'Cliente Dois SA', 'DOIS', '99888777000111', 3, 102),
+               (12, 'Cliente Doze', 'DOZE', '12121212000112', 1, 112);
       INSERT INTO varno_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao)
         VALUES (1, 12, 'Equipe Doze'), (2, 13, 'Equipe Treze');
       INSERT INTO varno_ven.equipe_venda_usuario (id_equipe_venda, username, visualiza_pedido_equipe)
@@ -259,6 +264,30 @@ TEST_F(DigitacaoPedido, DerivedStatusOfEachOrder) {
   EXPECT_DOUBLE_EQ(q.fieldByName("VALOR_TOTAL").asFloat(), 600);
   EXPECT_DOUBLE_EQ(q.fieldByName("PEDIDO_MINIMO").asFloat(), 500);
   EXPECT_EQ(q.fieldByName("NOME_CLIENTE").asString(), "Cliente Um Ltda");  // company shows the legal name
+}
+
+// The list carries the codes with one meaning each: CODIGO_CLIENTE / CODIGO_REPRESENTANTE are the
+// customer's and the agent's own codes, CODIGO_ENTIDADE_* the codes of their entities, which the
+// editor shows; and every column the editor reads of the order.
+TEST_F(DigitacaoPedido, ListCarriesEntityCodesAndTheEditorsColumns) {
+  busca();
+  db::Query& q = form_->MainTable;
+  ASSERT_TRUE(q.locate("SEQUENCIAL_PEDIDO", db::Value(1001)));
+  EXPECT_EQ(q.fieldByName("CODIGO_CLIENTE").asInteger(), 1);
+  EXPECT_EQ(q.fieldByName("CODIGO_ENTIDADE_CLIENTE").asInteger(), 901);
+  EXPECT_EQ(q.fieldByName("CODIGO_REPRESENTANTE").asInteger(), 2);
+  EXPECT_EQ(q.fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").asInteger(), 702);
+  EXPECT_EQ(q.fieldByName("NOME_FANTASIA_REPRESENTANTE").asString(), "AGENTE 2");
+  for (const char* c : {"TIPO_QTDE_NEGOCIADA", "VARIACAO_UNIDADE_VENDIDA", "NUMERO_LACRE", "ID_CONTRATO",
+                        "MODELO_IMPRESSAO_PEDIDO", "TABELA_CLIENTE", "TIPO_PRECO", "CODIGO_REGIAO_UF",
+                        "SEQUENCIAL_SETOR_VENDA", "DESCRICAO_PORTO", "DESCRICAO_SECAO_COMERCIAL",
+                        "RAZAO_CLIENTE_REMESSA", "DESC_ENTRADA_DEV", "UTILIZA_COTA_ESTOQUE",
+                        "INFORMAR_QTDE_AUX_MOV_ESTOQUE", "NOME_FANTASIA_CLIENTE", "SEQUENCIAL_PEDIDO_ORIGEM",
+                        "CODIGO_CLIENTE_REMESSA", "NUMERO_TABELA", "CODIGO_CONDICAO_PAGAMENTO"})
+    EXPECT_NE(q.findField(c), nullptr) << c;
+  ASSERT_TRUE(q.locate("SEQUENCIAL_PEDIDO", db::Value(1007)));
+  EXPECT_EQ(q.fieldByName("CODIGO_ENTIDADE_CLIENTE").asInteger(), 902);
+  EXPECT_EQ(q.fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").asInteger(), 701);
 }
 
 TEST_F(DigitacaoPedido, ListKeepsCompanyPeriodVisibilityAndExportRules) {
@@ -518,8 +547,8 @@ TEST_F(DigitacaoPedido, NewOrderDefaultsAndHeaderStatements) {
   EXPECT_EQ(db::scalar("SELECT situacao || fechado" + onde).asString(), "E1");
 
   // deleting removes the reserved invoice numbers first
-  test::superExec("INSERT INTO varno_mat.inutilizacao_nfe (id_inutilizacao, sequencial_pedido, numero_nota) VALUES "
-                  "(1, " + std::to_string(chave) + ", 55), (2, 1009, 56);");
+  test::superExec("INSERT INTO varno_mat.inutilizacao_nfe (id_inutilizacao_nfe, sequencial_pedido, serie, numero_inicial) "
+                  "VALUES (1, " + std::to_string(chave) + ", '1', 55), (2, 1009, '1', 56);");
   q.remove();
   q.applyUpdates();
   q.commitUpdates();

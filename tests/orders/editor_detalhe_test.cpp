@@ -71,7 +71,7 @@ class EditorDetalhe : public ::testing::Test {
       INSERT INTO varno_ven.permissao_analise_credito (codigo_empresa, usuario, solicitar_credito)
         VALUES (801, 'VENDEDOR', 0);
       INSERT INTO varno_ven.entidade (id_entidade, nome) VALUES (1, 'Agente Um');
-      INSERT INTO varno_ven.representante (codigo_representante, nome_fantasia, id_entidade) VALUES (1, 'AGENTE 1', 1);
+      INSERT INTO varno_fin.representante (codigo_representante, nome_fantasia, id_entidade) VALUES (1, 'AGENTE 1', 1);
       INSERT INTO varno_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, descricao) VALUES (1, 1, 'Tabela');
       INSERT INTO varno_ven.condicao_pagamento (sequencial_condicao_pagamento, codigo_condicao_pagamento, descricao)
         VALUES (1, 1, '30 dias');
@@ -85,13 +85,12 @@ class EditorDetalhe : public ::testing::Test {
       INSERT INTO varno_fin.especie_cobranca_cliente (codigo_cliente, id_especie_cobranca) VALUES (2, 2);
       INSERT INTO varno_fin.especie_cobranca_condicao (sequencial_condicao_pagamento, id_especie_cobranca)
         VALUES (1, 1), (1, 2);
-      INSERT INTO varno_fin.regiao_venda (sequencial_regiao_venda, descricao, nome) VALUES (1, 'Norte', 'NORTE'),
-        (2, 'Sul', 'SUL');
+      INSERT INTO varno_fin.regiao_venda (sequencial_regiao_venda, descricao) VALUES (1, 'NORTE'), (2, 'SUL');
       UPDATE varno_ven.tabela_preco SET tipo_preco = 'UN' WHERE sequencial_tabela_preco = 1;
-      -- customers of the exit tests: entity codes equal to the customer codes
+      -- customers of the exit tests: entity codes (311...) differ from the customer codes (11...)
       INSERT INTO varno_ven.entidade (id_entidade, nome, codigo_entidade, fantasia)
-        VALUES (111, 'Onze', 11, 'ONZE'), (112, 'Doze', 12, 'DOZE'), (113, 'Treze', 13, 'TREZE');
-      INSERT INTO varno_fin.representante (codigo_representante, razao_social, id_entidade) VALUES (1, 'Agente Um', 1);
+        VALUES (111, 'Onze', 311, 'ONZE'), (112, 'Doze', 312, 'DOZE'), (113, 'Treze', 313, 'TREZE');
+      UPDATE varno_fin.representante SET razao_social = 'Agente Um' WHERE codigo_representante = 1;
       INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia, cgc, sequencial_regiao_venda,
                                      id_entidade, sequencial_situacao_cliente)
         VALUES (11, 'Cliente Onze', 'ONZE', '11', 1, 111, 5), (12, 'Cliente Doze', 'DOZE', '12', 2, 112, 5),
@@ -402,13 +401,13 @@ TEST_F(EditorDetalhe, CustomerExitChecksTheAgentAndProposesConditionAndSpecies) 
     db::Dataset& p = lista_->MainTable;
     ASSERT_FALSE(p.fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").isNull());
     // a link that was removed does not count
-    p.fieldByName("CODIGO_ENTIDADE_CLIENTE").setValue(db::Value(13));
+    p.fieldByName("CODIGO_ENTIDADE_CLIENTE").setValue(db::Value(313));
     prompts.expect(QString::fromUtf8("Este Cliente não é deste Representante!"), ui::mrOk, ui::MsgKind::Warning);
     EXPECT_THROW(e.DBEdit4Exit(), ui::Abort);
-    EXPECT_EQ(e.DBEdit4->text(), "13") << "the typed code stays";
+    EXPECT_EQ(e.DBEdit4->text(), "313") << "the typed code stays";
     EXPECT_FALSE(e.Cliente_OK);
     // a linked customer: its row, region, single condition and default species
-    p.fieldByName("CODIGO_ENTIDADE_CLIENTE").setValue(db::Value(11));
+    p.fieldByName("CODIGO_ENTIDADE_CLIENTE").setValue(db::Value(311));
     e.DBEdit4Exit();
     EXPECT_TRUE(e.Cliente_OK);
     EXPECT_EQ(p.fieldByName("CODIGO_CLIENTE").asInteger(), 11);
@@ -427,7 +426,7 @@ TEST_F(EditorDetalhe, CustomerExitChecksTheAgentAndProposesConditionAndSpecies) 
     EXPECT_TRUE(e.TabelaPreco_OK);
     // the customer's postal code must be registered, with a city that has an IBGE code
     test::superExec("UPDATE varno_fin.cliente SET cep = '02000-000' WHERE codigo_cliente = 11");
-    p.fieldByName("CODIGO_ENTIDADE_CLIENTE").setValue(db::Value(11));
+    p.fieldByName("CODIGO_ENTIDADE_CLIENTE").setValue(db::Value(311));
     p.fieldByName("NUMERO_TABELA").setValue(db::Value());
     prompts.expect(QString::fromUtf8("Verifique o cadastro de cidade!\rCódigo do município no IBGE não informado!\r"
                                      "Cidade: 71 - Sem IBGE"),
@@ -436,7 +435,7 @@ TEST_F(EditorDetalhe, CustomerExitChecksTheAgentAndProposesConditionAndSpecies) 
     test::superExec("UPDATE varno_fin.cliente SET cep = '01000-000' WHERE codigo_cliente = 11");
     // orders by region: a customer of the agent in another region is refused and the field emptied
     e.vFiltro_digitacao_pedido = "R";
-    p.fieldByName("CODIGO_ENTIDADE_CLIENTE").setValue(db::Value(12));
+    p.fieldByName("CODIGO_ENTIDADE_CLIENTE").setValue(db::Value(312));
     e.vcodClienteAntigo = 12;
     prompts.expect(QString::fromUtf8(
                        "Este Cliente não é deste Representante ou o Cliente não pertence a Região de Venda informada!"),
@@ -642,10 +641,10 @@ TEST_F(EditorDetalhe, SearchesListWhatTheExitsAccept) {
     e.B_EspeciePagamentoClick();
     EXPECT_EQ(vistos, (std::vector<QString>{"1"})) << "the agent's species admitted by the condition";
     EXPECT_TRUE(e.EspeciePagamento_OK);
-    e.pesquisa = dialogo("11");
+    e.pesquisa = dialogo("311");
     e.B_ClienteClick();
-    EXPECT_EQ(vistos, (std::vector<QString>{"12", "11"})) << "current links of the agent, by trade name";
-    EXPECT_EQ(p.fieldByName("CODIGO_ENTIDADE_CLIENTE").asInteger(), 11);
+    EXPECT_EQ(vistos, (std::vector<QString>{"312", "311"})) << "current links of the agent, by trade name";
+    EXPECT_EQ(p.fieldByName("CODIGO_ENTIDADE_CLIENTE").asInteger(), 311);
     e.pesquisa = [](const QString&, const QString&, int, int, int) { return db::Value(); };
     e.B_CategoriaClick();  // cancelled: nothing changes
     EXPECT_EQ(p.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").asInteger(), 7);

@@ -63,7 +63,7 @@ class Impressao : public ::testing::Test {
       INSERT INTO varno_ven.parametros (codigo_empresa, tipo_nome_cliente) VALUES (951, 'F');
       INSERT INTO varno.usuario_empresa (username, codigo_empresa) VALUES ('VENDEDOR', 951);
       INSERT INTO varno_ven.entidade (id_entidade, nome) VALUES (51, 'Agente Cinquenta e Um');
-      INSERT INTO varno_ven.representante (codigo_representante, nome_fantasia, id_entidade) VALUES (51, 'JOAO VENDAS', 51);
+      INSERT INTO varno_fin.representante (codigo_representante, nome_fantasia, id_entidade) VALUES (51, 'JOAO VENDAS', 51);
       INSERT INTO varno_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, descricao) VALUES (51, 51, 'Tabela Sul');
       INSERT INTO varno_ven.condicao_pagamento (sequencial_condicao_pagamento, codigo_condicao_pagamento, descricao)
         VALUES (51, 14, '14 dias');
@@ -75,7 +75,7 @@ class Impressao : public ::testing::Test {
                                      uf, cep, telefone, sequencial_regiao_venda)
         VALUES (51, 'Mercado Bom Preco Ltda', 'BOM PRECO', '22333444000155', 'Rua do Porto', '120', 'Centro', 51,
                 'SC', '88300-000', '47 3333-4444', 51);
-      INSERT INTO varno_mat.produto (codigo_produto, descricao, codigo_unidade_peso, peso_liquido)
+      INSERT INTO varno_ven.produto (codigo_produto, descricao, codigo_unidade_peso, peso_liquido)
         VALUES ('510', 'Contra File Resfriado', 'KG', 1), ('511', 'Linguica Toscana', 'KG', 1), ('512', 'Hamburguer', 'KG', 0.5);
     )");
     std::string ins;

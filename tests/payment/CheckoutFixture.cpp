@@ -62,7 +62,7 @@ void CheckoutFixture::SetUpTestSuite() {
       "  (8, 1, 'CapturarTransacao', 'api/public/v2/orders'),"
       "  (9, 1, 'CancelarTransacao', 'api/public/v2/orders'),"
       "  (10, 2, 'CriarLinkPagamento', 'api/public/v1/products');"
-      "INSERT INTO varno_mat.produto (codigo_produto, descricao, codigo_unidade_medida, codigo_unidade_peso, "
+      "INSERT INTO varno_ven.produto (codigo_produto, descricao, codigo_unidade_medida, codigo_unidade_peso, "
       "  peso_liquido) VALUES ('P1', 'PICANHA BOVINA RESFRIADA', 'KG', 'KG', 1), "
       "  ('P2', 'LINGUICA TOSCANA', 'UN', 'UN', 0.5) ON CONFLICT (codigo_produto) DO UPDATE SET "
       "  descricao = EXCLUDED.descricao, codigo_unidade_medida = EXCLUDED.codigo_unidade_medida, "
