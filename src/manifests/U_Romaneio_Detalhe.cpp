@@ -17,6 +17,7 @@
 #include "forms/U_PesquisaGlobal.h"
 #include "forms/U_PesquisaGlobal5.h"
 #include "lookup/U_ExpedicaoNovoConsultaClienteSefaz.h"
+#include "manifests/U_RemocaoPedidoRomaneio.h"
 #include "manifests/U_Romaneio.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Abort.h"
@@ -127,8 +128,8 @@ std::function<db::Value(TF_Romaneio_Detalhe&, const PesquisaCampo&)> TF_Romaneio
 
 void TF_Romaneio_Detalhe::RestauraHooks() {
   AbreMontagem = [](TF_Romaneio_Detalhe&) { TF_Romaneio::TelaIndisponivel(); };
-  RemovePedidos = [](TF_Romaneio_Detalhe&) { TF_Romaneio::TelaIndisponivel(); };
-  MoveOrdemCarregamento = [](TF_Romaneio_Detalhe&, bool) { TF_Romaneio::TelaIndisponivel(); };
+  RemovePedidos = &RemovePedidosRomaneio;
+  MoveOrdemCarregamento = &MoveOrdemCarregamentoRomaneio;
   AbreTransbordo = [](TF_Romaneio_Detalhe&) { TF_Romaneio::TelaIndisponivel(); };
   AbrePedido = [](TF_Romaneio_Detalhe& ed, const PedidoCarga& p) {
 #ifdef VARNO_COM_PEDIDO
@@ -377,6 +378,8 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
   auto* motivo = new QLabel(QStringLiteral("<a href=\"#\">Motivo do Cancelamento</a>"), gbCancelamento);
   motivo->setObjectName(QStringLiteral("lblMotivoCancelamento"));
   motivo->setToolTip(QStringLiteral("Ver Motivo do Cancelamento"));
+  ui::connectGuarded(motivo, &QLabel::linkActivated, this,
+                     [this](const QString&) { MostraMotivoCancelamentoRomaneio(*this); });
   gc->addWidget(motivo, 1, 3);
   gt->addWidget(gbCancelamento, 0, 7, 3, 1);
   formLayout()->insertWidget(0, topo);

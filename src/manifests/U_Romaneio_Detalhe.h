@@ -252,6 +252,9 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   bool PedidoCTeVisivel() const;
   // Scale weight shown in navy within 40 kg of the gross weight, red otherwise.
   static bool PesagemDentroDaTolerancia(double pesoBruto, double pesoBalanca);
+  // The manifest row being edited (the list's Q_Romaneio) and the list's company.
+  db::Dataset& Romaneio() const { return R(); }
+  double Empresa() const { return empresa(); }
 
  private:
   db::Dataset& R() const;  // the manifest row (the list's Q_Romaneio)

@@ -1,0 +1,412 @@
+#include "manifests/U_RemocaoPedidoRomaneio.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "common/RotinasBanco.h"
+#include "common/U_Login_Confirmacao.h"
+#include "manifests/U_Romaneio.h"
+#include "manifests/U_Romaneio_Detalhe.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Prompts.h"
+
+namespace varno::manifests {
+
+TF_InformarMotivoRemocaoPedido* F_InformarMotivoRemocaoPedido = nullptr;
+TF_Login_Romaneio* F_Login_Romaneio = nullptr;
+TF_VisualizaMotivoCancelamentoPedido* F_VisualizaMotivoCancelamentoPedido = nullptr;
+
+const QString kMsgItensExpedidos =
+    QStringLiteral("Não é possível concluir a operação, pois existem Pedidos com Itens Expedidos para esse Romaneio!");
+
+namespace {
+
+using db::Value;
+
+// A global that points at the dialog while it lives.
+template <class T>
+struct Global {
+  T*& g;
+  ~Global() { g = nullptr; }
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------ rules
+
+bool RomaneioRoteirizado(double romaneio) {
+  return !db::scalar(
+              "SELECT 1 FROM VARNO_VEN.PEDIDO P WHERE P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO AND EXISTS "
+              "(SELECT 1 FROM VARNO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO R WHERE R.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)",
+              {{"SEQUENCIAL_ROMANEIO", Value(romaneio)}})
+              .isNull();
+}
+
+bool PermiteRemoverPedidoRomaneio(double empresa) {
+  return !db::scalar("SELECT 1 FROM VARNO_VEN.PERMISSAO_REMOVER_PEDIDO_ROM WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA "
+                     "AND USUARIO = USER",
+                     {{"CODIGO_EMPRESA", Value(empresa)}})
+              .isNull();
+}
+
+double ItensExpedidosPedido(double pedido, double romaneio) {
+  return db::scalar(
+             "SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO_LOTE L, VARNO_VEN.ITEM_PEDIDO I, VARNO_VEN.PEDIDO P "
+             "WHERE L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO "
+             "AND P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO "
+             "AND NVL(P.REENTREGA, 0) = 0",
+             {{"SEQUENCIAL_PEDIDO", Value(pedido)}, {"SEQUENCIAL_ROMANEIO", Value(romaneio)}})
+      .asFloat();
+}
+
+double ItensExpedidosRomaneio(double romaneio) {
+  return db::scalar(
+             "SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO_LOTE L, VARNO_VEN.ITEM_PEDIDO I, VARNO_VEN.PEDIDO P "
+             "WHERE L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO "
+             "AND P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO",
+             {{"SEQUENCIAL_ROMANEIO", Value(romaneio)}})
+      .asFloat();
+}
+
+// Every order counts, whether or not it has a customer, agent or region: item rows of a
+// manifest that still carries orders must stay.
+bool RomaneioSemPedidos(double romaneio) {
+  return db::scalar("SELECT COUNT(*) FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO",
+                    {{"SEQUENCIAL_ROMANEIO", Value(romaneio)}})
+             .asFloat() == 0;
+}
+
+namespace {
+
+void gravaHistorico(double pedido, double romaneio, double motivo) {
+  db::exec(
+      "INSERT INTO VARNO_VEN.HISTORICO_REMOCAO_PEDIDOS (ID_HISTORICO_REMOCAO_PEDIDOS, SEQUENCIAL_PEDIDO, ROMANEIO, "
+      "ID_MOTIVO_REMOCAO_ROM, USUARIO, DATA) VALUES (VARNO_VEN.SQ_HISTORICO_REMOCAO_PED.NEXTVAL, :SEQUENCIAL_PEDIDO, "
+      ":ROMANEIO, :ID_MOTIVO, USER, SYSDATE)",
+      {{"SEQUENCIAL_PEDIDO", Value(pedido)}, {"ROMANEIO", Value(romaneio)}, {"ID_MOTIVO", Value(motivo)}});
+}
+
+void limpaItensRomaneioVazio(double romaneio) {
+  if (RomaneioSemPedidos(romaneio))
+    db::exec("DELETE FROM VARNO_VEN.ITEM_ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO",
+             {{"SEQUENCIAL_ROMANEIO", Value(romaneio)}});
+}
+
+}  // namespace
+
+std::optional<QString> RemovePedidoRomaneio(const PedidoRemocao& p, double motivo) {
+  if (ItensExpedidosPedido(p.pedido, p.romaneio) > 0) return kMsgItensExpedidos;
+  if (p.reentrega != 0) {
+    db::exec(
+        "BEGIN\n"
+        "  VARNO_VEN.PKG_PEDIDO.DESFAZ_ROMANEIO_REENTREGA(:P_SEQUENCIAL_PEDIDO, :P_SEQUENCIAL_ROMANEIO,\n"
+        "    :P_ID_BOLETIM_OCORRENCIA_DEV);\n"
+        "  COMMIT;\n"
+        "END;",
+        {{"P_SEQUENCIAL_PEDIDO", Value(p.pedido)},
+         {"P_SEQUENCIAL_ROMANEIO", Value(p.romaneio)},
+         {"P_ID_BOLETIM_OCORRENCIA_DEV", p.boletim != 0 ? Value(p.boletim) : Value()}});
+  } else {
+    db::exec("UPDATE VARNO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
+             {{"SEQUENCIAL_PEDIDO", Value(p.pedido)}});
+  }
+  gravaHistorico(p.pedido, p.romaneio, motivo);
+  if (p.reentrega == 0) limpaItensRomaneioVazio(p.romaneio);
+  return std::nullopt;
+}
+
+std::optional<QString> RemoveTodosPedidosRomaneio(double romaneio, double motivo) {
+  std::vector<double> pedidos;
+  db::withQuery([&](db::Query& q) {
+    q.sql() = "SELECT SEQUENCIAL_PEDIDO FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO";
+    q.paramByName("SEQUENCIAL_ROMANEIO").setAsFloat(romaneio);
+    q.open();
+    for (int r = 0; r < q.recordCount(); ++r) pedidos.push_back(q.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r));
+  });
+  common::LimpaClausulaIn(55);
+  for (double p : pedidos) common::InsereClausulaIn(55, Value(p));
+  if (ItensExpedidosRomaneio(romaneio) > 0) return kMsgItensExpedidos;
+  db::exec("UPDATE VARNO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL WHERE SEQUENCIAL_PEDIDO IN "
+           "(SELECT NUMERO FROM VARNO.CLAUSULA_IN WHERE CHAVE = 55)");
+  for (double p : pedidos) gravaHistorico(p, romaneio, motivo);
+  limpaItensRomaneioVazio(romaneio);
+  return std::nullopt;
+}
+
+// ------------------------------------------------------------------ reason dialog
+
+TF_InformarMotivoRemocaoPedido::TF_InformarMotivoRemocaoPedido(QWidget* parent) : forms::TF_Single_Form5(parent) {
+  setObjectName(QStringLiteral("F_InformarMotivoRemocaoPedido"));
+  setWindowTitle(QStringLiteral("Informe o Motivo da Remoção de Pedidos Romaneio"));
+  Q_MotivoRemocaoPedido.setName("Q_MotivoRemocaoPedido");
+  Q_MotivoRemocaoPedido.sql() =
+      "SELECT ID_MOTIVO_REMOCAO_ROM_PEDIDO, DESCRICAO FROM VARNO_VEN.MOTIVO_REMOCAO_ROM_PEDIDO ORDER BY DESCRICAO";
+  B_Sair->setVisible(false);
+  B_Sair->setEnabled(false);
+  Sair1->setEnabled(false);
+  auto* corpo = new QWidget(this);
+  auto* form = new QFormLayout(corpo);
+  DBLKMotivo = new QComboBox(corpo);
+  DBLKMotivo->setObjectName(QStringLiteral("DBLKMotivo"));
+  DBLKMotivo->setMinimumWidth(320);
+  form->addRow(new QLabel(QStringLiteral("Motivo"), corpo), DBLKMotivo);
+  auto* botoes = new QHBoxLayout();
+  B_OK = new QPushButton(QStringLiteral("&OK"), corpo);
+  B_OK->setObjectName(QStringLiteral("B_OK"));
+  B_Cancela = new QPushButton(QStringLiteral("&Cancela"), corpo);
+  B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
+  botoes->addWidget(B_OK);
+  botoes->addWidget(B_Cancela);
+  form->addRow(botoes);
+  formLayout()->addWidget(corpo);
+  ui::connectGuarded(B_OK, &QPushButton::clicked, this, [this](bool) { B_OKClick(); });
+  ui::connectGuarded(B_Cancela, &QPushButton::clicked, this, [this](bool) { setModalResult(ui::mrCancel); });
+  onShow = [this] { FormShow(); };
+}
+
+void TF_InformarMotivoRemocaoPedido::FormShow() {
+  FRoteirizado = false;
+  Q_MotivoRemocaoPedido.close();
+  Q_MotivoRemocaoPedido.open();
+  DBLKMotivo->clear();
+  for (int r = 0; r < Q_MotivoRemocaoPedido.recordCount(); ++r)
+    DBLKMotivo->addItem(QString::fromStdString(Q_MotivoRemocaoPedido.fieldByName("DESCRICAO").asStringAt(r)),
+                        Q_MotivoRemocaoPedido.fieldByName("ID_MOTIVO_REMOCAO_ROM_PEDIDO").asFloatAt(r));
+  DBLKMotivo->setCurrentIndex(-1);
+}
+
+double TF_InformarMotivoRemocaoPedido::MotivoEscolhido() const {
+  const QVariant v = DBLKMotivo->currentData();
+  return v.isValid() ? v.toDouble() : 0;
+}
+
+void TF_InformarMotivoRemocaoPedido::B_OKClick() {
+  if (MotivoEscolhido() == 0 || DBLKMotivo->currentText().trimmed().isEmpty()) {
+    ui::prompts().error(QStringLiteral("Por favor, informe o Motivo do Cancelamento!"));
+    ui::silentAbort();
+  }
+  if (RomaneioRoteirizado(romaneioAtual)) {
+    const bool todos = ui::prompts().message(
+                           ui::MsgKind::Confirmation,
+                           QStringLiteral("Não é permitido remover individualmente os pedidos desse Romaneio porque ele "
+                                          "foi roteirizado automaticamente. Será necessário remover TODOS os pedidos de "
+                                          "uma só vez. Confirma a operação?"),
+                           ui::MsgButtons::YesNo) == ui::mrYes;
+    FRoteirizado = todos;
+    setModalResult(todos ? ui::mrOk : ui::mrCancel);
+    return;
+  }
+  FRoteirizado = false;
+  setModalResult(ui::mrOk);
+}
+
+double TF_InformarMotivoRemocaoPedido::MotivoRemocao() {
+  return showModal() == ui::mrOk ? MotivoEscolhido() : 0;
+}
+
+// ------------------------------------------------------------------ password dialog
+
+TF_Login_Romaneio::TF_Login_Romaneio(QWidget* parent) : ui::Form(parent) {
+  setObjectName(QStringLiteral("F_Login_Romaneio"));
+  setWindowTitle(QStringLiteral("Login"));
+  auto* l = new QVBoxLayout(this);
+  l->addWidget(new QLabel(QStringLiteral("Digite o nome e a Senha do Usuário"), this));
+  auto* form = new QFormLayout();
+  EDT_Usuario = new QLineEdit(this);
+  EDT_Usuario->setObjectName(QStringLiteral("EDT_Usuario"));
+  EDT_Usuario->setEnabled(false);
+  EDT_Senha = new QLineEdit(this);
+  EDT_Senha->setObjectName(QStringLiteral("EDT_Senha"));
+  common::loginparts::forceCase(EDT_Senha, false);
+  common::loginparts::makePasswordBox(EDT_Senha);
+  form->addRow(QStringLiteral("Usuário"), EDT_Usuario);
+  form->addRow(QStringLiteral("Senha"), EDT_Senha);
+  l->addLayout(form);
+  auto* botoes = new QHBoxLayout();
+  B_OK = new QPushButton(QStringLiteral("&OK"), this);
+  B_OK->setObjectName(QStringLiteral("B_OK"));
+  B_Cancela = new QPushButton(QStringLiteral("&Cancela"), this);
+  B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
+  botoes->addWidget(B_OK);
+  botoes->addWidget(B_Cancela);
+  l->addLayout(botoes);
+  ui::connectGuarded(B_OK, &QPushButton::clicked, this, [this](bool) { B_OKClick(); });
+  ui::connectGuarded(B_Cancela, &QPushButton::clicked, this, [this](bool) { setModalResult(ui::mrCancel); });
+  // Enter and Esc act for the dialog whichever control has the focus.
+  onKeyDown = [this](QWidget*, QKeyEvent* e, bool& handled) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      handled = true;
+      ui::guard([this] { B_OKClick(); });
+    }
+  };
+  onEscape = [this] { setModalResult(ui::mrCancel); };
+  onActivate = [this] { FormActivate(); };
+}
+
+void TF_Login_Romaneio::FormActivate() {
+  EDT_Usuario->setText(QString::fromStdString(common::RetornaUsuario()));
+  if (EDT_Senha->isVisible() && EDT_Senha->isEnabled()) EDT_Senha->setFocus();
+}
+
+void TF_Login_Romaneio::B_OKClick() {
+  if (EDT_Usuario->text().isEmpty()) EDT_Usuario->setText(QString::fromStdString(common::RetornaUsuario()));
+  const QString senha = EDT_Senha->text();
+  Connected = common::ConfereLoginServidor(EDT_Usuario->text(), senha, "Database_Login");
+  if (Connected) {
+    setModalResult(ui::mrOk);
+    return;
+  }
+  ui::prompts().error(QStringLiteral("Usuário e senha não combinam!"));
+  EDT_Senha->setFocus();
+}
+
+// ------------------------------------------------------------------ cancellation reason viewer
+
+TF_VisualizaMotivoCancelamentoPedido::TF_VisualizaMotivoCancelamentoPedido(QWidget* parent)
+    : forms::TF_Single_Form5(parent) {
+  setObjectName(QStringLiteral("F_VisualizaMotivoCancelamentoPedido"));
+  setWindowTitle(QStringLiteral("Motivo de Cancelamento do Pedido"));
+  MM_Motivo = new QPlainTextEdit(this);
+  MM_Motivo->setObjectName(QStringLiteral("MM_Motivo"));
+  MM_Motivo->setReadOnly(true);
+  MM_Motivo->setEnabled(false);
+  formLayout()->addWidget(MM_Motivo);
+  B_Sair->setText(QStringLiteral("&OK"));
+}
+
+void TF_VisualizaMotivoCancelamentoPedido::ShowMotivo(const QString& AMotivo) {
+  MM_Motivo->setPlainText(AMotivo);
+  showModal();
+}
+
+// ------------------------------------------------------------------ the editor's handlers
+
+namespace {
+
+const QString kCanceladoRemocao = QStringLiteral("Não é possível fazer alterações de em Romaneios cancelados!");
+const QString kCanceladoCarga = QStringLiteral("Não é possível fazer alterações de carga em Romaneios cancelados!");
+
+void recarregaCarga(TF_Romaneio_Detalhe& ed) {
+  ed.MontaConjuntoRomaneios();
+  ed.Q_Pedido.close();
+  ed.Q_Pedido.open();
+  ed.AbrePeso();
+}
+
+}  // namespace
+
+void RemovePedidosRomaneio(TF_Romaneio_Detalhe& ed) {
+  db::Dataset& r = ed.Romaneio();
+  if (!ed.Q_Pedido.active() || ed.Q_Pedido.isEmpty()) {
+    ui::prompts().information(QStringLiteral("Não existem pedidos para serem removidos!"));
+    ui::silentAbort();
+  }
+  if (r.fieldByName("SITUACAO").asString() == "C") {
+    ui::prompts().error(kCanceladoRemocao);
+    ui::silentAbort();
+  }
+  if (!PermiteRemoverPedidoRomaneio(ed.Empresa())) {
+    ui::prompts().error(
+        QStringLiteral("Usuário sem permissão para Remover Pedidos do Romaneios! Por favor, verifique as Permissões "
+                       "nos Parâmetros Comerciais!"));
+    ui::silentAbort();
+  }
+  if (!ui::prompts().confirm(QStringLiteral("Deseja remover o(s) Pedido do Romaneio selecionado?"))) return;
+
+  auto login = std::make_unique<TF_Login_Romaneio>(&ed);
+  F_Login_Romaneio = login.get();
+  Global<TF_Login_Romaneio> gl{F_Login_Romaneio};
+  login->showModal();
+  if (!login->Connected) return;
+
+  auto motivoDlg = std::make_unique<TF_InformarMotivoRemocaoPedido>(&ed);
+  F_InformarMotivoRemocaoPedido = motivoDlg.get();
+  Global<TF_InformarMotivoRemocaoPedido> gm{F_InformarMotivoRemocaoPedido};
+  // Once the reason was asked, the load is read again however the removal ends.
+  struct Recarrega {
+    TF_Romaneio_Detalhe& ed;
+    std::unique_ptr<TF_InformarMotivoRemocaoPedido>& dlg;
+    ~Recarrega() {
+      dlg.reset();
+      try {
+        recarregaCarga(ed);
+      } catch (...) {
+      }
+    }
+  } recarrega{ed, motivoDlg};
+  motivoDlg->romaneioAtual = ed.Q_Pedido.fieldByName("SEQUENCIAL_ROMANEIO").asFloat();
+  const double motivo = motivoDlg->MotivoRemocao();
+  if (motivoDlg->modalResult() != ui::mrOk) ui::silentAbort();
+
+  if (motivoDlg->FRoteirizado) {
+    if (auto recusa = RemoveTodosPedidosRomaneio(motivoDlg->romaneioAtual, motivo)) {
+      ui::prompts().error(*recusa);
+      ui::silentAbort();
+    }
+    return;
+  }
+  std::vector<PedidoRemocao> marcados;
+  db::Query& q = ed.Q_Pedido;
+  for (int row = 0; row < q.recordCount(); ++row) {
+    if (q.fieldByName("MARCAR").asFloatAt(row) != 1) continue;
+    PedidoRemocao p;
+    p.pedido = q.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(row);
+    p.romaneio = q.fieldByName("SEQUENCIAL_ROMANEIO").asFloatAt(row);
+    p.reentrega = q.fieldByName("REENTREGA").asFloatAt(row);
+    p.boletim = q.fieldByName("ID_BOLETIM_OCORRENCIA_DEV").asFloatAt(row);
+    marcados.push_back(p);
+  }
+  if (marcados.empty()) {
+    ui::prompts().warning(QStringLiteral("Não existe nenhum Pedido Selecionado, verifique!"));
+    ui::silentAbort();
+  }
+  for (const PedidoRemocao& p : marcados) {
+    if (auto recusa = RemovePedidoRomaneio(p, motivo)) {
+      ui::prompts().error(*recusa);
+      ui::silentAbort();
+    }
+  }
+}
+
+void MoveOrdemCarregamentoRomaneio(TF_Romaneio_Detalhe& ed, bool adianta) {
+  if (!ed.Q_Pedido.active() || ed.Q_Pedido.isEmpty()) {
+    ui::prompts().information(QStringLiteral("Não existem pedidos à serem alterados!"));
+    ui::silentAbort();
+  }
+  if (ed.Romaneio().fieldByName("SITUACAO").asString() == "C") {
+    ui::prompts().error(kCanceladoCarga);
+    ui::silentAbort();
+  }
+  const double romaneio = ed.Q_Pedido.fieldByName("SEQUENCIAL_ROMANEIO").asFloat();
+  const double pedido = ed.Q_Pedido.fieldByName("SEQUENCIAL_PEDIDO").asFloat();
+  if (RomaneioRoteirizado(romaneio)) {
+    ui::prompts().error(QStringLiteral("Operação não permitida para Romaneios Roteirizados Automaticamente!"));
+    ui::silentAbort();
+  }
+  db::exec(adianta ? "BEGIN\n  VARNO_VEN.PKG_PEDIDO.ADIANTA_ORDEM_CARREGAMENTO(:SEQUENCIAL_ROMANEIO, :SEQUENCIAL_PEDIDO);\n"
+                     "  COMMIT;\nEND;"
+                   : "BEGIN\n  VARNO_VEN.PKG_PEDIDO.RETARDA_ORDEM_CARREGAMENTO(:SEQUENCIAL_ROMANEIO, :SEQUENCIAL_PEDIDO);\n"
+                     "  COMMIT;\nEND;",
+           {{"SEQUENCIAL_ROMANEIO", Value(romaneio)}, {"SEQUENCIAL_PEDIDO", Value(pedido)}});
+  recarregaCarga(ed);
+  ed.Q_Pedido.first();
+}
+
+void MostraMotivoCancelamentoRomaneio(TF_Romaneio_Detalhe& ed) {
+  const QString texto =
+      QStringLiteral("Motivo: ") + QString::fromStdString(ed.Romaneio().fieldByName("MOTIVO_CANCELAMENTO").asString());
+  auto dlg = std::make_unique<TF_VisualizaMotivoCancelamentoPedido>(&ed);
+  F_VisualizaMotivoCancelamentoPedido = dlg.get();
+  Global<TF_VisualizaMotivoCancelamentoPedido> g{F_VisualizaMotivoCancelamentoPedido};
+  dlg->ShowMotivo(texto);
+}
+
+}  // namespace varno::manifests

@@ -1,0 +1,101 @@
+#pragma once
+// Taking orders off a manifest from the manifest editor's load, moving an order one step in
+// the loading order, and the dialogs these use: the removal reason, the password check of
+// the session's user and the viewer of a cancelled manifest's reason.
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "forms/C_Form5.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Form.h"
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace varno::manifests {
+
+class TF_Romaneio_Detalhe;
+
+// ---- rules (no widgets) ----
+
+// Some order of the manifest came back from automatic routing.
+bool RomaneioRoteirizado(double romaneio);
+// The session user may take orders off the company's manifests.
+bool PermiteRemoverPedidoRomaneio(double empresa);
+// Batch rows of the order's items (its shipped items), counted only while the order is
+// not a re-delivery and still on the manifest.
+double ItensExpedidosPedido(double pedido, double romaneio);
+// Batch rows of the items of every order on the manifest.
+double ItensExpedidosRomaneio(double romaneio);
+// The manifest holds no order at all.
+bool RomaneioSemPedidos(double romaneio);
+
+// One load row to take off.
+struct PedidoRemocao {
+  double pedido = 0;
+  double romaneio = 0;
+  double reentrega = 0;  // the order's REENTREGA
+  double boletim = 0;    // ID_BOLETIM_OCORRENCIA_DEV of the row
+};
+// The refusal of a shipped order; nothing written. Otherwise releases the order, records it
+// and, for an ordinary order that left its manifest empty, drops the manifest's item rows.
+std::optional<QString> RemovePedidoRomaneio(const PedidoRemocao& p, double motivo);
+// Every order of a routed manifest at once; the refusal when one has shipped items.
+std::optional<QString> RemoveTodosPedidosRomaneio(double romaneio, double motivo);
+
+extern const QString kMsgItensExpedidos;
+
+// ---- dialogs ----
+
+class TF_InformarMotivoRemocaoPedido : public forms::TF_Single_Form5 {
+  Q_OBJECT
+ public:
+  explicit TF_InformarMotivoRemocaoPedido(QWidget* parent = nullptr);
+  db::Query Q_MotivoRemocaoPedido;
+  QComboBox* DBLKMotivo = nullptr;
+  QPushButton* B_OK = nullptr;
+  QPushButton* B_Cancela = nullptr;
+  // The user agreed to take every order off the routed manifest.
+  bool FRoteirizado = false;
+  // The manifest of the load row the removal starts from (set by the caller).
+  double romaneioAtual = 0;
+  // Shows the dialog: the chosen reason on OK, else 0.
+  double MotivoRemocao();
+  double MotivoEscolhido() const;
+  void FormShow();
+  void B_OKClick();
+};
+extern TF_InformarMotivoRemocaoPedido* F_InformarMotivoRemocaoPedido;
+
+class TF_Login_Romaneio : public ui::Form {
+  Q_OBJECT
+ public:
+  explicit TF_Login_Romaneio(QWidget* parent = nullptr);
+  QLineEdit* EDT_Usuario = nullptr;
+  QLineEdit* EDT_Senha = nullptr;
+  QPushButton* B_OK = nullptr;
+  QPushButton* B_Cancela = nullptr;
+  bool Connected = false;
+  void FormActivate();
+  void B_OKClick();
+};
+extern TF_Login_Romaneio* F_Login_Romaneio;
+
+class TF_VisualizaMotivoCancelamentoPedido : public forms::TF_Single_Form5 {
+  Q_OBJECT
+ public:
+  explicit TF_VisualizaMotivoCancelamentoPedido(QWidget* parent = nullptr);
+  QPlainTextEdit* MM_Motivo = nullptr;
+  void ShowMotivo(const QString& AMotivo);
+};
+extern TF_VisualizaMotivoCancelamentoPedido* F_VisualizaMotivoCancelamentoPedido;
+
+// ---- the editor's handlers ----
+void RemovePedidosRomaneio(TF_Romaneio_Detalhe& ed);
+void MoveOrdemCarregamentoRomaneio(TF_Romaneio_Detalhe& ed, bool adianta);
+void MostraMotivoCancelamentoRomaneio(TF_Romaneio_Detalhe& ed);
+
+}  // namespace varno::manifests

@@ -1,0 +1,334 @@
+// Taking orders off a manifest from the editor's load, loading-order moves, and the load
+// totals of the editor, against the server.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "Fixture.h"
+#include "TestDb.h"
+#include "manifests/U_RemocaoPedidoRomaneio.h"
+#include "manifests/U_Romaneio.h"
+#include "manifests/U_Romaneio_Detalhe.h"
+#include "platform/ui/testing/ScriptedPrompts.h"
+
+using namespace varno;
+using namespace varno::manifests;
+using namespace varno::manifests::test_support;
+using varno::uitest::ScriptedModalRunner;
+using varno::uitest::ScriptedPrompts;
+
+namespace {
+
+// Manifests today of company 974: 97460 with orders 97470-97472 (97471 has a batch row),
+// 97461 routed with 97473 and 97474, 97462 with 97475 (no agent) and 97476 plus item rows,
+// 97463 cancelled with 97477.
+void semeia() {
+  test::superExec(R"SQL(
+    INSERT INTO varno_fis.empresa (codigo_empresa, razao_social, cgc, ramo_atividade)
+      VALUES (974, 'Remocao Teste', '88.888.888/0001-88', 'COML') ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.parametros (codigo_empresa, frete_padrao) VALUES (974, 0) ON CONFLICT DO NOTHING;
+    INSERT INTO varno.usuario_empresa (username, codigo_empresa) VALUES ('ADMIN', 974) ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.motivo_remocao_rom_pedido VALUES (1, 'CLIENTE CANCELOU'), (2, 'SEM ESTOQUE')
+      ON CONFLICT DO NOTHING;
+    DELETE FROM varno_ven.permissao_remover_pedido_rom;
+    DELETE FROM varno_ven.historico_remocao_pedidos;
+    DELETE FROM varno_ven.item_pedido_lote WHERE id_item_pedido_lote BETWEEN 97400 AND 97499;
+    DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido BETWEEN 97470 AND 97499;
+    DELETE FROM varno_ven.retorno_roteirizador_pedido WHERE sequencial_pedido BETWEEN 97470 AND 97499;
+    DELETE FROM varno_ven.item_romaneio WHERE sequencial_romaneio BETWEEN 97460 AND 97469;
+    DELETE FROM varno_ven.pedido WHERE codigo_empresa = 974;
+    DELETE FROM varno_ven.romaneio WHERE codigo_empresa = 974;
+    INSERT INTO varno_ven.romaneio (sequencial_romaneio, codigo_empresa, data, situacao, transbordo_carga,
+                                    codigo_modalidade_frete, local_expedicao, possui_romaneio_transbordo, tipo_transporte,
+                                    id_motivo_cancelamento) VALUES
+      (97460, 974, CURRENT_DATE + time '08:00', 'A', 0, 9, 'L', 0, 'TE', NULL),
+      (97461, 974, CURRENT_DATE + time '08:10', 'A', 0, 9, 'L', 0, 'TE', NULL),
+      (97462, 974, CURRENT_DATE + time '08:20', 'A', 0, 9, 'L', 0, 'TE', NULL),
+      (97463, 974, CURRENT_DATE + time '08:30', 'C', 0, 9, 'L', 0, 'TE', 4);
+    INSERT INTO varno_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, data_emissao, situacao, fechado,
+                                  sequencial_romaneio, ordem_carregamento, codigo_representante) VALUES
+      (97470, 'R70', 974, CURRENT_DATE, 'A', 1, 97460, 1, 1),
+      (97471, 'R71', 974, CURRENT_DATE, 'A', 1, 97460, 2, 1),
+      (97472, 'R72', 974, CURRENT_DATE, 'A', 1, 97460, 3, 1),
+      (97473, 'R73', 974, CURRENT_DATE, 'A', 1, 97461, 1, 1),
+      (97474, 'R74', 974, CURRENT_DATE, 'A', 1, 97461, 2, 1),
+      (97475, 'R75', 974, CURRENT_DATE, 'A', 1, 97462, 1, NULL),
+      (97476, 'R76', 974, CURRENT_DATE, 'A', 1, 97462, 2, 1),
+      (97477, 'R77', 974, CURRENT_DATE, 'A', 1, 97463, 1, 1);
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
+                                       valor_unitario) VALUES (97471, 97471, 'X', 1, 1);
+    INSERT INTO varno_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, lote, quantidade)
+      VALUES (97401, 97471, 'L1', 1);
+    INSERT INTO varno_ven.retorno_roteirizador_pedido VALUES (97473, 1, 97473, 974);
+    INSERT INTO varno_ven.item_romaneio VALUES (97462, 97462, 'X', 1);
+  )SQL");
+}
+
+bool aborta(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const ui::Abort&) {
+    return true;
+  }
+  return false;
+}
+
+class Remocao : public RomaneioDb {
+ protected:
+  void SetUp() override {
+    RomaneioDb::SetUp();
+    semeia();
+    conn->execute("SELECT varno_pkg_varno.set_empresa(974)");
+    TF_Romaneio::RestauraHooks();
+    TF_Romaneio_Detalhe::RestauraHooks();
+    RegistraEditorRomaneio();
+    semPrompts = std::make_unique<ScriptedPrompts>();
+    lista = std::make_unique<TF_Romaneio>();
+    F_Romaneio = lista.get();
+    lista->showForm();
+  }
+  void TearDown() override {
+    lista.reset();
+    F_Romaneio = nullptr;
+    semPrompts.reset();
+    TF_Romaneio::RestauraHooks();
+    TF_Romaneio_Detalhe::RestauraHooks();
+    RomaneioDb::TearDown();
+  }
+  // Opens the editor on the manifest and runs the driver inside it.
+  void noEditor(double romaneio, const std::function<void(TF_Romaneio_Detalhe&)>& driver,
+                const std::function<void(ScriptedModalRunner&)>& outrasTelas = {}) {
+    ASSERT_TRUE(lista->Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(romaneio)));
+    ScriptedModalRunner r;
+    if (outrasTelas) outrasTelas(r);
+    bool rodou = false;
+    r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
+      rodou = true;
+      auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
+      driver(ed);
+      if (ed.isVisible()) {
+        if (lista->Q_Romaneio.isEditing()) lista->Q_Romaneio.cancel();
+        ed.setModalResult(ui::mrCancel);
+      }
+    });
+    lista->B_Altera->click();
+    EXPECT_TRUE(rodou);
+    r.verify();
+  }
+  static void marca(TF_Romaneio_Detalhe& ed, std::initializer_list<double> pedidos) {
+    for (double p : pedidos) {
+      ASSERT_TRUE(ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(p)));
+      ed.Q_Pedido.edit();
+      ed.Q_Pedido.fieldByName("MARCAR").setAsFloat(1);
+      ed.Q_Pedido.post();
+    }
+  }
+  static void senha(ScriptedModalRunner& r, const std::string& texto, bool fecha = false) {
+    r.once("F_Login_Romaneio", [texto, fecha](ui::Form& f) {
+      auto& d = static_cast<TF_Login_Romaneio&>(f);
+      d.EDT_Senha->setText(QString::fromStdString(texto));
+      d.B_OK->click();
+      if (fecha && d.isVisible()) d.B_Cancela->click();
+    });
+  }
+  static void motivo(ScriptedModalRunner& r, int indice) {
+    r.once("F_InformarMotivoRemocaoPedido", [indice](ui::Form& f) {
+      auto& d = static_cast<TF_InformarMotivoRemocaoPedido&>(f);
+      d.DBLKMotivo->setCurrentIndex(indice);
+      d.B_OK->click();
+    });
+  }
+  static double romaneioDe(double pedido) {
+    return num("SELECT NVL(sequencial_romaneio, 0) FROM varno_ven.pedido WHERE sequencial_pedido = " +
+               std::to_string(static_cast<int>(pedido)));
+  }
+  std::unique_ptr<ScriptedPrompts> semPrompts;
+  std::unique_ptr<TF_Romaneio> lista;
+};
+
+// ------------------------------------------------------------------ removal
+
+TEST_F(Remocao, AUserWithoutThePermissionIsRefusedBeforeAnyQuestion) {
+  noEditor(97460, [&](TF_Romaneio_Detalhe& ed) {
+    ScriptedPrompts p;
+    p.expect("Usuário sem permissão para Remover Pedidos do Romaneios! Por favor, verifique as Permissões nos "
+             "Parâmetros Comerciais!",
+             ui::mrOk, ui::MsgKind::Error);
+    marca(ed, {97470});
+    EXPECT_TRUE(aborta([&] { RemovePedidosRomaneio(ed); }));
+    p.verify();
+  });
+  EXPECT_EQ(romaneioDe(97470), 97460);
+}
+
+TEST_F(Remocao, TheWalkStopsAtAShippedOrderKeepingTheEarlierRemoval) {
+  // ascending loading order: the grid lists 97470, 97471, 97472
+  test::superExec("INSERT INTO varno_ven.permissao_remover_pedido_rom VALUES (974, 'ADMIN');"
+                  "INSERT INTO varno.config_varno (id_config_varno, ordem_carregamento_romaneio) VALUES (1, 0) "
+                  "ON CONFLICT (id_config_varno) DO UPDATE SET ordem_carregamento_romaneio = 0");
+  noEditor(
+      97460,
+      [&](TF_Romaneio_Detalhe& ed) {
+        ScriptedPrompts p;
+        p.expect("Deseja remover o(s) Pedido do Romaneio selecionado?", ui::mrYes);
+        p.expect(kMsgItensExpedidos, ui::mrOk, ui::MsgKind::Error);
+        marca(ed, {97470, 97471, 97472});
+
+        EXPECT_TRUE(aborta([&] { RemovePedidosRomaneio(ed); }));
+        p.verify();
+        // the load is read again: the removed order is gone
+        EXPECT_FALSE(ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(97470.0)));
+      },
+      [&](ScriptedModalRunner& r) {
+        senha(r, test::password("ADMIN"));
+        motivo(r, 1);
+      });
+  EXPECT_EQ(romaneioDe(97470), 0);
+  EXPECT_EQ(romaneioDe(97471), 97460);
+  EXPECT_EQ(romaneioDe(97472), 97460);
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.historico_remocao_pedidos"), 1);
+  EXPECT_EQ(num("SELECT romaneio FROM varno_ven.historico_remocao_pedidos WHERE sequencial_pedido = 97470"), 97460);
+  EXPECT_EQ(txt("SELECT usuario FROM varno_ven.historico_remocao_pedidos"), "ADMIN");
+  EXPECT_EQ(num("SELECT id_motivo_remocao_rom FROM varno_ven.historico_remocao_pedidos"), 2);
+}
+
+TEST_F(Remocao, AWrongPasswordRemovesNothing) {
+  test::superExec("INSERT INTO varno_ven.permissao_remover_pedido_rom VALUES (974, 'ADMIN')");
+  noEditor(
+      97460,
+      [&](TF_Romaneio_Detalhe& ed) {
+        ScriptedPrompts p;
+        p.expect("Deseja remover o(s) Pedido do Romaneio selecionado?", ui::mrYes);
+        p.expect("Usuário e senha não combinam!", ui::mrOk, ui::MsgKind::Error);
+        marca(ed, {97470});
+        RemovePedidosRomaneio(ed);
+        p.verify();
+      },
+      [&](ScriptedModalRunner& r) { senha(r, "senha-errada", true); });
+  EXPECT_EQ(romaneioDe(97470), 97460);
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.historico_remocao_pedidos"), 0);
+}
+
+TEST_F(Remocao, NothingMarkedAndCancelledManifest) {
+  test::superExec("INSERT INTO varno_ven.permissao_remover_pedido_rom VALUES (974, 'ADMIN')");
+  noEditor(
+      97460,
+      [&](TF_Romaneio_Detalhe& ed) {
+        ScriptedPrompts p;
+        p.expect("Deseja remover o(s) Pedido do Romaneio selecionado?", ui::mrYes);
+        p.expect("Não existe nenhum Pedido Selecionado, verifique!", ui::mrOk, ui::MsgKind::Warning);
+        EXPECT_TRUE(aborta([&] { RemovePedidosRomaneio(ed); }));
+        p.verify();
+      },
+      [&](ScriptedModalRunner& r) {
+        senha(r, test::password("ADMIN"));
+        motivo(r, 0);
+      });
+  QString visto;
+  // A row the list shows as cancelled (the list hides cancelled manifests by default).
+  noEditor(
+      97460,
+      [&](TF_Romaneio_Detalhe& ed) {
+        ed.Romaneio().fieldByName("SITUACAO").setAsString("C");
+        ed.Romaneio().fieldByName("MOTIVO_CANCELAMENTO").setAsString("CLIENTE DESISTIU DA COMPRA");
+        ScriptedPrompts p;
+        p.expect("Não é possível fazer alterações de em Romaneios cancelados!", ui::mrOk, ui::MsgKind::Error);
+        EXPECT_TRUE(aborta([&] { RemovePedidosRomaneio(ed); }));
+        p.verify();
+        MostraMotivoCancelamentoRomaneio(ed);
+      },
+      [&](ScriptedModalRunner& r) {
+        r.once("F_VisualizaMotivoCancelamentoPedido", [&](ui::Form& f) {
+          visto = static_cast<TF_VisualizaMotivoCancelamentoPedido&>(f).MM_Motivo->toPlainText();
+          f.setModalResult(ui::mrOk);
+        });
+      });
+  EXPECT_EQ(visto, QStringLiteral("Motivo: CLIENTE DESISTIU DA COMPRA"));
+}
+
+TEST_F(Remocao, ARoutedManifestLosesEveryOrderOrNone) {
+  test::superExec("INSERT INTO varno_ven.permissao_remover_pedido_rom VALUES (974, 'ADMIN')");
+  const QString pergunta = QStringLiteral(
+      "Não é permitido remover individualmente os pedidos desse Romaneio porque ele foi roteirizado automaticamente. "
+      "Será necessário remover TODOS os pedidos de uma só vez. Confirma a operação?");
+  for (int resposta : {ui::mrNo, ui::mrYes}) {
+    noEditor(
+        97461,
+        [&](TF_Romaneio_Detalhe& ed) {
+          ScriptedPrompts p;
+          p.expect("Deseja remover o(s) Pedido do Romaneio selecionado?", ui::mrYes);
+          p.expect(pergunta, resposta);
+          marca(ed, {97474});
+          EXPECT_TRUE(aborta([&] { RemovePedidosRomaneio(ed); }) == (resposta == ui::mrNo));
+          p.verify();
+        },
+        [&](ScriptedModalRunner& r) {
+          senha(r, test::password("ADMIN"));
+          motivo(r, 0);
+        });
+    const double esperado = resposta == ui::mrNo ? 97461 : 0;
+    EXPECT_EQ(romaneioDe(97473), esperado);
+    EXPECT_EQ(romaneioDe(97474), esperado);
+  }
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.historico_remocao_pedidos WHERE romaneio = 97461"), 2);
+}
+
+TEST_F(Remocao, ItemRowsStayWhileAnyOrderIsLeft) {
+  // The order left behind has no agent: it still counts as an order on the manifest.
+  EXPECT_FALSE(RemovePedidoRomaneio({97476, 97462, 0, 0}, 1).has_value());
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.item_romaneio WHERE sequencial_romaneio = 97462"), 1);
+  EXPECT_FALSE(RemovePedidoRomaneio({97475, 97462, 0, 0}, 1).has_value());
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.item_romaneio WHERE sequencial_romaneio = 97462"), 0);
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.historico_remocao_pedidos WHERE romaneio = 97462"), 2);
+}
+
+// ------------------------------------------------------------------ loading-order moves
+
+TEST_F(Remocao, MovesOnARoutedManifestAreRefusedOthersSwapNeighbours) {
+  noEditor(97461, [&](TF_Romaneio_Detalhe& ed) {
+    ScriptedPrompts p;
+    p.expect("Operação não permitida para Romaneios Roteirizados Automaticamente!", ui::mrOk, ui::MsgKind::Error);
+    EXPECT_TRUE(aborta([&] { MoveOrdemCarregamentoRomaneio(ed, true); }));
+    p.verify();
+  });
+  EXPECT_EQ(num("SELECT ordem_carregamento FROM varno_ven.pedido WHERE sequencial_pedido = 97473"), 1);
+  noEditor(97460, [&](TF_Romaneio_Detalhe& ed) {
+    ASSERT_TRUE(ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(97472.0)));
+    MoveOrdemCarregamentoRomaneio(ed, true);
+    EXPECT_EQ(ed.Q_Pedido.recNo(), 1);
+  });
+  EXPECT_EQ(num("SELECT ordem_carregamento FROM varno_ven.pedido WHERE sequencial_pedido = 97472"), 2);
+  EXPECT_EQ(num("SELECT ordem_carregamento FROM varno_ven.pedido WHERE sequencial_pedido = 97471"), 3);
+}
+
+// ------------------------------------------------------------------ load totals
+
+TEST_F(Remocao, LoadTotalsFollowUnitsBoxesAndVolumes) {
+  test::superExec(R"SQL(
+    INSERT INTO varno_ven.produto (codigo_produto, descricao, codigo_material, codigo_unidade_medida, peso_bruto,
+                                   peso_liquido, quantidade_caixa, quantidade_embalagem, volume) VALUES
+      ('KG1', 'PECA KG', 'MKG', 'KG', 2.5, 2.5, 1, 1, 0),
+      ('CX1', 'CAIXA FECHADA', 'MCX', 'UN', 20, 18, 1, 1, 0.05),
+      ('CX10', 'UNIDADE DA CAIXA', 'MCX', 'UN', 2, 1.8, 10, 1, 0.005)
+      ON CONFLICT DO NOTHING;
+    DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido IN (97470, 97472);
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
+                                       valor_unitario, tipo_unidade, expedido, quantidade_faturar, quantidade_peso)
+      VALUES (97480, 97470, 'KG1', 10, 3, 'U', 0, 0, 0),
+             (97481, 97472, 'CX10', 25, 1, 'U', 0, 25, 0);
+  )SQL");
+  noEditor(97460, [&](TF_Romaneio_Detalhe& ed) {
+    db::Query& t = ed.Q_Peso;
+    ASSERT_TRUE(t.active());
+    // 10 units of a 2.5 kg product at 3, the box order's 25 units at 1, the shipped order's 1 at 1
+    EXPECT_DOUBLE_EQ(t.fieldByName("VALOR_TOTAL").asFloat(), 75 + 25 + 1);
+    EXPECT_EQ(t.fieldByName("QUANTIDADE_TOTAL").asFloat(), 3);
+    // 25 units of a box of 10: two boxes of 20 kg and five units of 20 / 10 kg
+    EXPECT_DOUBLE_EQ(t.fieldByName("PESO_BRUTO").asFloat(), 50);
+    EXPECT_NEAR(t.fieldByName("VOLUME_M3").asFloat(), 0.125, 1e-9);
+    EXPECT_GT(t.fieldByName("VOLUME_M3").asFloat(), 0);
+  });
+}
+
+}  // namespace
