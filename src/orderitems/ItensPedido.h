@@ -1,0 +1,79 @@
+#pragma once
+// The order editor's item dataset Q_Item_Pedido: its query and update statements, the
+// order-weight query, the price lookup, and the events that check, write and delete an
+// item (open, insert, scroll, before-post, after-post, delete) over the editor seam.
+#include <QString>
+
+#include "orderitems/EditorItens.h"
+#include "orderitems/RegrasItem.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+
+namespace varno::orderitems {
+
+// The arguments of the server's price function.
+struct ArgumentosPreco {
+  double SEQ_TABELA_PRECO = 0, SEQ_PRODUTO = 0, CODIGO_EMPRESA = 0, CODIGO_CLIENTE = 0, SEQ_CONDICAO_PAGAMENTO = 0;
+  double SEQUENCIAL_LINHA = 0, SEQUENCIAL_REGIAO_VENDA = 0, CODIGO_REPRESENTANTE = 0, SEQ_ESPECIE_COBRANCA = 0;
+  double ID_SECAO_COMERCIAL = 0, PESO = 0, QUANTIDADE_PREVISTA = 0, SEQUENCIAL_ITEM_PEDIDO = 0, ID_CAMPANHA_FIFO = 0;
+  db::Value DATA;
+};
+
+class ItensPedido {
+ public:
+  // Installs the statements and the events on the editor's item and weight queries.
+  explicit ItensPedido(EditorItens& editor);
+  ~ItensPedido();
+  ItensPedido(const ItensPedido&) = delete;
+  ItensPedido& operator=(const ItensPedido&) = delete;
+
+  EditorItens& editor() { return editor_; }
+  // The item entry screen while an item command runs (nullptr otherwise).
+  TelaItem* tela = nullptr;
+
+  db::UpdateSql UpdQ_Item_Pedido;
+  db::Query Q_PPL_TABELA_PRECO;
+
+  // ---- events ----
+  void Q_Item_PedidoBeforeOpen();
+  void Q_Item_PedidoAfterOpen();
+  void Q_Item_PedidoBeforeInsert();
+  void Q_Item_PedidoAfterInsert();
+  void Q_Item_PedidoBeforeDelete();
+  void Q_Item_PedidoAfterDelete();
+  void Q_Item_PedidoAfterScroll();
+  void Q_Item_PedidoBeforePost();
+  void Q_Item_PedidoAfterPost();
+  void Q_PesoAfterOpen();
+
+  // ---- routines ----
+  // Opens the price function for the arguments; the row is read with linhaPreco().
+  void buscaPrecoTabela(const ArgumentosPreco& a);
+  LinhaPreco linhaPreco() const;
+  // The order's arguments of the price function (table, product, line and quantities by the caller).
+  ArgumentosPreco argumentosPedido() const;
+  void atualizaPrecoMinimoItens();
+  void edtQuantidadePrevistaExit();
+  void btnCalcularClick();
+  // The order's state as alterarPedido and the button rule read it.
+  EstadoPedido estadoPedido();
+  bool alterarPedido();
+  // Close, bind the order key and open again.
+  void reabreItens();
+  void reabrePeso();
+
+ private:
+  db::Dataset& item();
+  db::Dataset& pedido() { return editor_.pedido(); }
+  double fp(const char* campo);  // a column of the order row
+  QString sp(const char* campo);
+  void recusa(const Recusa& r);  // shows it, puts the focus, aborts
+  void focaVolta();
+  void abortaComAviso(const QString& texto);
+  bool moedaEstrangeira();
+  EditorItens& editor_;
+  double valorAntesExclusao_ = 0;
+  bool excluindo_ = false;
+};
+
+}  // namespace varno::orderitems

@@ -1,0 +1,28 @@
+#pragma once
+// SQL of the order editor's item dataset and of the item checks.
+namespace varno::orderitems::sql {
+
+// The order's items with their product, table, totals over all rows and NUM_LINHA (position from 0).
+extern const char* const ItemPedido;
+// Stores an item row (insert, modify, delete).
+extern const char* const ItemPedidoInsert;
+extern const char* const ItemPedidoModify;
+extern const char* const ItemPedidoDelete;
+// PESO_BRUTO: the order's weight (cancelled items count 0).
+extern const char* const Peso;
+// The price row of a product for the order (the server's pipelined price function).
+extern const char* const PplTabelaPreco;
+// EXPEDIDO, QUANTIDADE_EXPEDIDO, QUANTIDADE_PESO and TEM_ITEM_LOTE of a stored item.
+extern const char* const ExpedidoItem;
+// A row when the grouping program has distributed a platform order that already has its invoice.
+extern const char* const PedidoAgrupadoPlataforma;
+// The order's row of the grouping program (a row: the order came from a grouping).
+extern const char* const PedidoAgrupado;
+// The billing unit among the conversion units of the product's material.
+extern const char* const UnidadeFaturamento;
+// Gives a new item of a store-chain order its distribution row, copying the stores of the order's first row.
+extern const char* const DistribuicaoRedeItem;
+// COMPOSICAO of the agent's commission type.
+extern const char* const TipoComissao;
+
+}  // namespace varno::orderitems::sql
