@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "platform/ui/Abort.h"
+#include "platform/ui/DateEntry.h"
 #include "platform/ui/ModalRunner.h"
 
 namespace varno::ui {
@@ -53,6 +54,8 @@ bool isEnter(const QKeyEvent* e) {
 
 Form::Form(QWidget* parent) : QDialog(parent) {
   installKeyPreview();
+  // Every screen's date edits take a whole typed date (once for the application).
+  installDateEntry();
 }
 
 Form::~Form() { runDestroy(); }
