@@ -245,10 +245,18 @@ void ThvTituloList::CheckIndex(int Index) const {
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
 }
 
+int ThvTituloList::AddAdiado(std::unique_ptr<ThvTituloAdiado> ATitulo) {
+  if (!ATitulo) throw EListError(QStringLiteral("Título nulo"));
+  FItems.push_back({nullptr, ATitulo.get()});
+  ATitulo.release();
+  return Count() - 1;
+}
+
 int ThvTituloList::Add(const ThvTitulo& ATitulo) {
   auto copia = std::make_unique<ThvTitulo>();
   copia->Assign(ATitulo);
-  FItems.push_back(copia.release());
+  FItems.push_back({copia.get(), nullptr});
+  copia.release();
   return Count() - 1;
 }
 
@@ -259,27 +267,35 @@ void ThvTituloList::Insert(int Index, ThvTitulo* ATitulo) {
   if (IndexOf(ATitulo) >= 0) throw EListError(QStringLiteral("O título já está na lista"));
   // The list is now the one owner: an owner component would free it a second time.
   if (ATitulo->Owner()) ATitulo->Owner()->RemoveComponent(ATitulo);
-  FItems.insert(FItems.begin() + Index, ATitulo);
+  FItems.insert(FItems.begin() + Index, Item{ATitulo, nullptr});
 }
 
 ThvTitulo* ThvTituloList::GetItem(int Index) const {
   CheckIndex(Index);
-  ThvTitulo* t = FItems[static_cast<size_t>(Index)];
-  if (!t) throw Exception(QStringLiteral("Invalid class typecast"));
-  return t;
+  Item& item = FItems[static_cast<size_t>(Index)];
+  if (!item.titulo && item.adiado) {
+    auto t = std::make_unique<ThvTitulo>();
+    item.adiado->Preencher(*t);  // a failure leaves the record for another try
+    delete item.adiado;
+    item.adiado = nullptr;
+    item.titulo = t.release();
+  }
+  if (!item.titulo) throw Exception(QStringLiteral("Invalid class typecast"));
+  return item.titulo;
 }
 
 void ThvTituloList::SetItem(int Index, ThvTitulo* ATitulo) {
   CheckIndex(Index);
-  ThvTitulo*& slot = FItems[static_cast<size_t>(Index)];
-  if (slot == ATitulo) return;
+  Item& slot = FItems[static_cast<size_t>(Index)];
+  if (slot.titulo == ATitulo && ATitulo) return;
   if (!ATitulo) throw EListError(QStringLiteral("Título nulo"));
   if (IndexOf(ATitulo) >= 0)
     throw EListError(QStringLiteral("O título já está na lista"));
   if (ATitulo->Owner()) ATitulo->Owner()->RemoveComponent(ATitulo);
-  ThvTitulo* antigo = slot;
-  slot = ATitulo;
-  delete antigo;
+  const Item antigo = slot;
+  slot = {ATitulo, nullptr};
+  delete antigo.titulo;
+  delete antigo.adiado;
 }
 
 int ThvTituloList::Remove(ThvTitulo* ATitulo) {
@@ -291,15 +307,19 @@ int ThvTituloList::Remove(ThvTitulo* ATitulo) {
 }
 
 int ThvTituloList::IndexOf(const ThvTitulo* ATitulo) const {
+  if (!ATitulo) return -1;
   for (size_t i = 0; i < FItems.size(); ++i)
-    if (FItems[i] == ATitulo) return static_cast<int>(i);
+    if (FItems[i].titulo == ATitulo) return static_cast<int>(i);
   return -1;
 }
 
 void ThvTituloList::Clear() {
-  std::vector<ThvTitulo*> itens;
+  std::vector<Item> itens;
   itens.swap(FItems);
-  for (ThvTitulo* t : itens) delete t;
+  for (const Item& t : itens) {
+    delete t.titulo;
+    delete t.adiado;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -498,6 +498,15 @@ class ThvTitulo : public ThvComponent {
   void EscolherImpressoraPDF(QPrinter& ARelatorio) const;
 };
 
+// A title the list builds only when it is first reached: a return file keeps each
+// read record that way, so a large file does not hold thousands of full titles that
+// nobody looks at. Preencher fills a fresh title.
+class ThvTituloAdiado {
+ public:
+  virtual ~ThvTituloAdiado() = default;
+  virtual void Preencher(ThvTitulo& ATitulo) const = 0;
+};
+
 // Owning list of titles.
 class ThvTituloList {
  public:
@@ -507,6 +516,9 @@ class ThvTituloList {
   ThvTituloList& operator=(const ThvTituloList&) = delete;
 
   int Count() const { return static_cast<int>(FItems.size()); }
+  // Appends a title that is built when first reached (Items, GetItem and the like);
+  // its index.
+  int AddAdiado(std::unique_ptr<ThvTituloAdiado> ATitulo);
   // Appends a copy (by Assign) of ATitulo; the caller keeps its object.
   int Add(const ThvTitulo& ATitulo);
   // Hands ATitulo itself to the list (it leaves its owner component, if any).
@@ -527,7 +539,7 @@ class ThvTituloList {
   template <class T>
   int FindInstanceOf(bool AExact = true, int AStartAt = 0) const {
     for (int i = std::max(AStartAt, 0); i < Count(); ++i) {
-      ThvTitulo* t = FItems[static_cast<size_t>(i)];
+      ThvTitulo* t = GetItem(i);
       if (AExact ? typeid(*t) == typeid(T) : dynamic_cast<T*>(t) != nullptr) return i;
     }
     return -1;
@@ -536,7 +548,13 @@ class ThvTituloList {
 
  private:
   void CheckIndex(int Index) const;
-  std::vector<ThvTitulo*> FItems;
+  // A title not yet built has titulo null and its record in adiado; reading it
+  // builds it (the list is logically unchanged, hence mutable).
+  struct Item {
+    ThvTitulo* titulo;
+    ThvTituloAdiado* adiado;
+  };
+  mutable std::vector<Item> FItems;
 };
 
 // The collection of titles for remittance and return files.

@@ -4,8 +4,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace varno::bankslips::cnab {
 
@@ -140,20 +146,162 @@ QByteArray JuntarLinhasCRLF(const QStringList& linhas) {
   return ParaWindows1252(texto);
 }
 
-QStringList LerLinhasArquivo(const QString& nomeArquivo) {
-  QFile arquivo(nomeArquivo);
-  if (!arquivo.open(QIODevice::ReadOnly))
-    throw ErroArquivoTexto(QStringLiteral("Não foi possível abrir o arquivo %1: %2")
-                               .arg(nomeArquivo, arquivo.errorString()));
-  const QByteArray bytes = arquivo.readAll();
-  if (arquivo.error() != QFileDevice::NoError)
-    throw ErroArquivoTexto(QStringLiteral("Não foi possível ler o arquivo %1: %2")
-                               .arg(nomeArquivo, arquivo.errorString()));
-  return SepararLinhas(DecodificarTexto(bytes));
+bool FonteLista::Proxima(QString& linha) {
+  if (i_ >= linhas_.size()) return false;
+  linha = linhas_[i_++];
+  return true;
 }
 
-void GravarLinhasArquivo(const QString& nomeArquivo, const QStringList& linhas) {
-  const QByteArray bytes = JuntarLinhasCRLF(linhas);
+namespace {
+std::atomic<qint64> gTamanhoMaximo{0};
+constexpr qint64 kTamanhoMaximoPadrao = 256LL * 1024 * 1024;
+constexpr qsizetype kBloco = 256 * 1024;
+}  // namespace
+
+qint64 TamanhoMaximoRetorno() {
+  const qint64 definido = gTamanhoMaximo.load();
+  if (definido > 0) return definido;
+  bool ok = false;
+  const qint64 ambiente = qEnvironmentVariable("VARNO_RETORNO_TAMANHO_MAXIMO").toLongLong(&ok);
+  return ok && ambiente > 0 ? ambiente : kTamanhoMaximoPadrao;
+}
+
+void DefinirTamanhoMaximoRetorno(qint64 bytes) { gTamanhoMaximo.store(bytes > 0 ? bytes : 0); }
+
+FonteArquivo::FonteArquivo(const QString& nomeArquivo) : nome_(nomeArquivo), limite_(TamanhoMaximoRetorno()) {
+  const QByteArray caminho = QFile::encodeName(nomeArquivo);
+  // Not blocking: opening a pipe without a writer must not hang; only a regular
+  // file is then kept.
+  fd_ = ::open(caminho.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd_ < 0)
+    throw ErroArquivoTexto(QStringLiteral("Não foi possível abrir o arquivo %1: %2")
+                               .arg(nomeArquivo, QString::fromLocal8Bit(std::strerror(errno))));
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    throw ErroArquivoTexto(
+        QStringLiteral("O arquivo %1 não é um arquivo comum e não pode ser lido como retorno").arg(nomeArquivo));
+  }
+  if (st.st_size > limite_) {
+    ::close(fd_);
+    fd_ = -1;
+    throw ErroArquivoTexto(QStringLiteral("O arquivo %1 tem %2 bytes, acima do limite de %3 bytes de um arquivo retorno")
+                               .arg(nomeArquivo)
+                               .arg(static_cast<qint64>(st.st_size))
+                               .arg(limite_));
+  }
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+
+  Encher();
+  const auto u = [&](qsizetype i) { return static_cast<unsigned char>(bloco_.at(i)); };
+  if (bloco_.size() >= 3 && u(0) == 0xEF && u(1) == 0xBB && u(2) == 0xBF) {
+    cod_ = Codificacao::Utf8;
+    pos_ = 3;
+  } else if (bloco_.size() >= 2 && ((u(0) == 0xFF && u(1) == 0xFE) || (u(0) == 0xFE && u(1) == 0xFF))) {
+    // Two bytes a character: decoded whole, which the size limit keeps bounded.
+    QByteArray tudo = bloco_;
+    while (Encher()) tudo += bloco_;
+    lista_ = SepararLinhas(DecodificarTexto(tudo));
+    cod_ = Codificacao::Lista;
+  }
+}
+
+FonteArquivo::~FonteArquivo() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+// The next block into bloco_ (pos_ at 0); false at the end of the file.
+bool FonteArquivo::Encher() {
+  bloco_.resize(kBloco);
+  pos_ = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd_, bloco_.data(), static_cast<size_t>(kBloco));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0)
+      throw ErroArquivoTexto(QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                                 .arg(nome_, QString::fromLocal8Bit(std::strerror(errno))));
+    bloco_.resize(n);
+    lidos_ += n;
+    // The file may have grown since it was opened.
+    if (lidos_ > limite_)
+      throw ErroArquivoTexto(QStringLiteral("O arquivo %1 passou do limite de %2 bytes de um arquivo retorno")
+                                 .arg(nome_)
+                                 .arg(limite_));
+    if (n == 0) fim_ = true;
+    return n > 0;
+  }
+}
+
+QString FonteArquivo::Decodificar(const char* p, qsizetype n) const {
+  if (cod_ == Codificacao::Utf8) return QString::fromUtf8(p, n);
+  for (qsizetype i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(p[i]) >= 0x80) return DeWindows1252(QByteArray(p, n));
+  return QString::fromLatin1(p, n);
+}
+
+bool FonteArquivo::Proxima(QString& linha) {
+  if (cod_ == Codificacao::Lista) {
+    if (iLista_ >= lista_.size()) return false;
+    linha = lista_[iLista_++];
+    return true;
+  }
+  parcial_.clear();
+  cortada_ = false;
+  bool temAlgo = false;
+  for (;;) {
+    if (pos_ >= bloco_.size()) {
+      if (fim_ || !Encher()) {
+        if (!temAlgo) return false;
+        linha = Decodificar(parcial_.constData(), parcial_.size());
+        return true;
+      }
+    }
+    const char* base = bloco_.constData();
+    const qsizetype n = bloco_.size();
+    if (crPendente_) {
+      crPendente_ = false;
+      if (base[pos_] == '\n') {
+        ++pos_;
+        continue;
+      }
+    }
+    // The line's end in this block.
+    qsizetype i = pos_;
+    while (i < n && base[i] != '\n' && base[i] != '\r') ++i;
+    if (!cortada_) {
+      const qsizetype cabe = kLinhaMaxima + 1 - parcial_.size();
+      const qsizetype usar = std::min(i - pos_, cabe);
+      if (i < n && parcial_.isEmpty() && usar == i - pos_) {
+        // The whole line is in the block: decoded straight from it.
+        linha = Decodificar(base + pos_, usar);
+        pos_ = i + 1;
+        if (base[i] == '\r') crPendente_ = true;
+        return true;
+      }
+      parcial_.append(base + pos_, usar);
+      if (usar < i - pos_) cortada_ = true;
+    }
+    temAlgo = true;
+    if (i < n) {
+      pos_ = i + 1;
+      if (base[i] == '\r') crPendente_ = true;
+      linha = Decodificar(parcial_.constData(), parcial_.size());
+      return true;
+    }
+    pos_ = n;
+  }
+}
+
+QStringList LerLinhasArquivo(const QString& nomeArquivo) {
+  FonteArquivo fonte(nomeArquivo);
+  QStringList linhas;
+  QString linha;
+  while (fonte.Proxima(linha)) linhas.append(linha);
+  return linhas;
+}
+
+void GravarBytesArquivo(const QString& nomeArquivo, const QByteArray& bytes) {
   QSaveFile arquivo(nomeArquivo);
   if (!arquivo.open(QIODevice::WriteOnly))
     throw ErroArquivoTexto(QStringLiteral("Não foi possível criar o arquivo %1: %2")
@@ -161,6 +309,10 @@ void GravarLinhasArquivo(const QString& nomeArquivo, const QStringList& linhas) 
   if (arquivo.write(bytes) != bytes.size() || !arquivo.commit())
     throw ErroArquivoTexto(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
                                .arg(nomeArquivo, arquivo.errorString()));
+}
+
+void GravarLinhasArquivo(const QString& nomeArquivo, const QStringList& linhas) {
+  GravarBytesArquivo(nomeArquivo, JuntarLinhasCRLF(linhas));
 }
 
 }  // namespace varno::bankslips::cnab

@@ -34,8 +34,72 @@ QStringList SepararLinhas(const QString& texto);
 // The lines in Windows-1252, each followed by CR LF (the last one too).
 QByteArray JuntarLinhasCRLF(const QStringList& linhas);
 
-// Reads a whole text file into lines. The name is used as given.
+// The lines of a return file, one at a time.
+class FonteRetorno {
+ public:
+  virtual ~FonteRetorno() = default;
+  // The next line without its end; false when there is none.
+  virtual bool Proxima(QString& linha) = 0;
+};
+
+// The lines of a list.
+class FonteLista : public FonteRetorno {
+ public:
+  explicit FonteLista(const QStringList& linhas) : linhas_(linhas) {}
+  bool Proxima(QString& linha) override;
+
+ private:
+  const QStringList& linhas_;
+  qsizetype i_ = 0;
+};
+
+// Largest return file read, in bytes: the setting VARNO_RETORNO_TAMANHO_MAXIMO of
+// the environment, else 256 MiB (a bank's daily file is a few megabytes).
+qint64 TamanhoMaximoRetorno();
+// Replaces the setting for this process; 0 or less goes back to it.
+void DefinirTamanhoMaximoRetorno(qint64 bytes);
+
+// A return file on disk, read in blocks as its lines are asked for. Only a regular
+// file is opened (a pipe, a device or a folder is refused before anything is read)
+// and only up to TamanhoMaximoRetorno() bytes. A line longer than kLinhaMaxima
+// characters keeps its first kLinhaMaxima + 1: no record is that long, and the
+// rest of such a line is skipped without being held. The name is used as given.
+class FonteArquivo : public FonteRetorno {
+ public:
+  static constexpr qsizetype kLinhaMaxima = 65536;
+
+  explicit FonteArquivo(const QString& nomeArquivo);
+  ~FonteArquivo() override;
+  FonteArquivo(const FonteArquivo&) = delete;
+  FonteArquivo& operator=(const FonteArquivo&) = delete;
+  bool Proxima(QString& linha) override;
+
+ private:
+  enum class Codificacao { Windows1252, Utf8, Lista };
+  bool Encher();
+  QString Decodificar(const char* p, qsizetype n) const;
+
+  QString nome_;
+  int fd_ = -1;
+  qint64 limite_ = 0;
+  qint64 lidos_ = 0;
+  bool fim_ = false;
+  bool crPendente_ = false;
+  Codificacao cod_ = Codificacao::Windows1252;
+  QByteArray bloco_;
+  qsizetype pos_ = 0;
+  QByteArray parcial_;  // a line that runs over a block's end
+  bool cortada_ = false;
+  QStringList lista_;   // UTF-16 files: decoded whole (within the size limit)
+  qsizetype iLista_ = 0;
+};
+
+// Reads a whole text file into lines (through FonteArquivo, with its checks).
 QStringList LerLinhasArquivo(const QString& nomeArquivo);
+
+// Writes bytes that are already the file's content, in the same safe way as
+// GravarLinhasArquivo.
+void GravarBytesArquivo(const QString& nomeArquivo, const QByteArray& bytes);
 
 // Writes the lines to the file through a temporary file that replaces the target
 // only once everything was written, so a failure never leaves half a file.

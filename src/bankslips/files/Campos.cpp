@@ -1,5 +1,6 @@
 #include "bankslips/files/Campos.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace varno::bankslips::cnab {
@@ -8,7 +9,7 @@ namespace {
 
 bool EhBranco(QChar c) { return c == u' ' || c == u'\t'; }
 
-QString SemBrancos(const QString& texto) {
+QStringView SemBrancos(QStringView texto) {
   qsizetype i = 0;
   qsizetype f = texto.size();
   while (i < f && EhBranco(texto.at(i))) ++i;
@@ -16,24 +17,26 @@ QString SemBrancos(const QString& texto) {
   return texto.mid(i, f - i);
 }
 
-[[noreturn]] void NaoEhInteiro(const QString& texto) {
-  throw EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
+[[noreturn]] void NaoEhInteiro(QStringView texto) {
+  throw EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto.toString()));
 }
 
-[[noreturn]] void NaoEhNumero(const QString& texto) {
-  throw EConvertError(QStringLiteral("'%1' não é um valor numérico válido").arg(texto));
+[[noreturn]] void NaoEhNumero(QStringView texto) {
+  throw EConvertError(QStringLiteral("'%1' não é um valor numérico válido").arg(texto.toString()));
 }
 
 QString DoisDigitos(int n) { return QString::number(n).rightJustified(2, u'0'); }
 
 }  // namespace
 
-QString Cortar(const QString& linha, int de, int ate) {
+QStringView Trecho(QStringView linha, int de, int ate) {
   if (de < 1 || ate < de || de > linha.size()) return {};
-  return linha.mid(de - 1, ate - de + 1);
+  return linha.mid(de - 1, std::min<qsizetype>(ate - de + 1, linha.size() - de + 1));
 }
 
-QChar CaractereEm(const QString& linha, int pos) {
+QString Cortar(QStringView linha, int de, int ate) { return Trecho(linha, de, ate).toString(); }
+
+QChar CaractereEm(QStringView linha, int pos) {
   if (pos < 1 || pos > linha.size()) return QChar();
   return linha.at(pos - 1);
 }
@@ -55,8 +58,8 @@ QString EmCentavos(std::int64_t dezMilesimos, int largura) {
   return ZerosEsquerda(QString::number(Centavos(dezMilesimos)), largura);
 }
 
-int LerInteiro(const QString& texto) {
-  const QString t = SemBrancos(texto);
+int LerInteiro(QStringView texto) {
+  const QStringView t = SemBrancos(texto);
   qsizetype i = 0;
   bool negativo = false;
   if (i < t.size() && (t.at(i) == u'+' || t.at(i) == u'-')) negativo = t.at(i++) == u'-';
@@ -71,9 +74,9 @@ int LerInteiro(const QString& texto) {
   return static_cast<int>(negativo ? -v : v);
 }
 
-std::int64_t LerValor(const QString& texto) {
+std::int64_t LerValor(QStringView texto) {
   // The field's number N is stored as N / 100 in ten-thousandths, that is N * 100.
-  const QString t = SemBrancos(texto);
+  const QStringView t = SemBrancos(texto);
   qsizetype i = 0;
   bool negativo = false;
   if (i < t.size() && (t.at(i) == u'+' || t.at(i) == u'-')) negativo = t.at(i++) == u'-';
@@ -111,17 +114,17 @@ QDate CodificarData(int ano, int mes, int dia) {
   return d;
 }
 
-QDate LerDataDDMMAA(const QString& linha, int posDia) {
-  const int dia = LerInteiro(Cortar(linha, posDia, posDia + 1));
-  const int mes = LerInteiro(Cortar(linha, posDia + 2, posDia + 3));
-  const int ano = LerInteiro(Cortar(linha, posDia + 4, posDia + 5));
+QDate LerDataDDMMAA(QStringView linha, int posDia) {
+  const int dia = LerInteiro(Trecho(linha, posDia, posDia + 1));
+  const int mes = LerInteiro(Trecho(linha, posDia + 2, posDia + 3));
+  const int ano = LerInteiro(Trecho(linha, posDia + 4, posDia + 5));
   return CodificarData(AnoComPivo(ano), mes, dia);
 }
 
-QDate LerDataDDMMAAAA(const QString& linha, int posDia) {
-  const int dia = LerInteiro(Cortar(linha, posDia, posDia + 1));
-  const int mes = LerInteiro(Cortar(linha, posDia + 2, posDia + 3));
-  const int ano = LerInteiro(Cortar(linha, posDia + 4, posDia + 7));
+QDate LerDataDDMMAAAA(QStringView linha, int posDia) {
+  const int dia = LerInteiro(Trecho(linha, posDia, posDia + 1));
+  const int mes = LerInteiro(Trecho(linha, posDia + 2, posDia + 3));
+  const int ano = LerInteiro(Trecho(linha, posDia + 4, posDia + 7));
   return CodificarData(ano, mes, dia);
 }
 
@@ -142,29 +145,29 @@ QString DDMMAA(TDateTime data) { return DDMMAA(DateFromDateTime(data)); }
 QString DDMMAAAA(TDateTime data) { return DDMMAAAA(DateFromDateTime(data)); }
 QString HHMMSS(TDateTime data) { return HHMMSS(QDateTimeFromDateTime(data).time()); }
 
-TDateTime DataRetornoDDMMAA(const QString& linha, int posDia) {
+TDateTime DataRetornoDDMMAA(QStringView linha, int posDia) {
   return DateTimeFromQDate(LerDataDDMMAA(linha, posDia));
 }
 
-TDateTime DataRetornoDDMMAAAA(const QString& linha, int posDia) {
+TDateTime DataRetornoDDMMAAAA(QStringView linha, int posDia) {
   return DateTimeFromQDate(LerDataDDMMAAAA(linha, posDia));
 }
 
 namespace {
-bool SoZerosOuBrancos(const QString& campo) {
+bool SoZerosOuBrancos(QStringView campo) {
   for (QChar c : campo)
     if (c != u'0' && c != u' ') return false;
   return true;
 }
 }  // namespace
 
-TDateTime DataCreditoDDMMAA(const QString& linha, int posDia) {
-  if (SoZerosOuBrancos(Cortar(linha, posDia, posDia + 5))) return 0;
+TDateTime DataCreditoDDMMAA(QStringView linha, int posDia) {
+  if (SoZerosOuBrancos(Trecho(linha, posDia, posDia + 5))) return 0;
   return DataRetornoDDMMAA(linha, posDia);
 }
 
-TDateTime DataCreditoDDMMAAAA(const QString& linha, int posDia) {
-  if (SoZerosOuBrancos(Cortar(linha, posDia, posDia + 7))) return 0;
+TDateTime DataCreditoDDMMAAAA(QStringView linha, int posDia) {
+  if (SoZerosOuBrancos(Trecho(linha, posDia, posDia + 7))) return 0;
   return DataRetornoDDMMAAAA(linha, posDia);
 }
 

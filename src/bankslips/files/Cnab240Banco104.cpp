@@ -3,6 +3,8 @@
 #include <QStringList>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 #include "bankslips/files/ArquivosBancos.h"
@@ -17,69 +19,69 @@ namespace cnab104 {
 
 namespace {
 
-QString Movimento(TTipoOcorrencia o) {
+const char* Movimento(TTipoOcorrencia o) {
   switch (o) {
-    case toRemessaRegistrar: return QStringLiteral("01");
-    case toRemessaBaixar: return QStringLiteral("02");
-    case toRemessaConcederAbatimento: return QStringLiteral("04");
-    case toRemessaCancelarAbatimento: return QStringLiteral("05");
-    case toRemessaAlterarVencimento: return QStringLiteral("06");
-    case toRemessaConcederDesconto: return QStringLiteral("07");
-    case toRemessaCancelarDesconto: return QStringLiteral("08");
-    case toRemessaProtestar: return QStringLiteral("09");
-    case toRemessaCancelarInstrucaoProtesto: return QStringLiteral("10");
+    case toRemessaRegistrar: return "01";
+    case toRemessaBaixar: return "02";
+    case toRemessaConcederAbatimento: return "04";
+    case toRemessaCancelarAbatimento: return "05";
+    case toRemessaAlterarVencimento: return "06";
+    case toRemessaConcederDesconto: return "07";
+    case toRemessaCancelarDesconto: return "08";
+    case toRemessaProtestar: return "09";
+    case toRemessaCancelarInstrucaoProtesto: return "10";
     case toRemessaDispensarJuros:
-    case toRemessaAlterarNomeEnderecoSacado: return QStringLiteral("31");
-    default: return {};
+    case toRemessaAlterarNomeEnderecoSacado: return "31";
+    default: return nullptr;
   }
 }
 
-QString Especie(TEspecieDocumento e) {
+const char* Especie(TEspecieDocumento e) {
   switch (e) {
-    case edCheque: return QStringLiteral("01");
-    case edDuplicataMercantil: return QStringLiteral("02");
-    case edDuplicataMercantialIndicacao: return QStringLiteral("03");
-    case edDuplicataServico: return QStringLiteral("04");
-    case edDuplicataServicoIndicacao: return QStringLiteral("05");
-    case edDuplicataRural: return QStringLiteral("06");
-    case edLetraCambio: return QStringLiteral("07");
-    case edNotaCreditoComercial: return QStringLiteral("08");
-    case edNotaCreditoExportacao: return QStringLiteral("09");
-    case edNotaCreditoIndustrial: return QStringLiteral("10");
-    case edNotaCreditoRural: return QStringLiteral("11");
-    case edNotaPromissoria: return QStringLiteral("12");
-    case edNotaPromissoriaRural: return QStringLiteral("13");
-    case edTriplicataMercantil: return QStringLiteral("14");
-    case edTriplicataServico: return QStringLiteral("15");
-    case edNotaSeguro: return QStringLiteral("16");
-    case edRecibo: return QStringLiteral("17");
-    case edFatura: return QStringLiteral("18");
-    case edNotaDebito: return QStringLiteral("19");
-    case edApoliceSeguro: return QStringLiteral("20");
-    case edMensalidadeEscolar: return QStringLiteral("21");
-    case edParcelaConsorcio: return QStringLiteral("22");
-    default: return QStringLiteral("99");
+    case edCheque: return "01";
+    case edDuplicataMercantil: return "02";
+    case edDuplicataMercantialIndicacao: return "03";
+    case edDuplicataServico: return "04";
+    case edDuplicataServicoIndicacao: return "05";
+    case edDuplicataRural: return "06";
+    case edLetraCambio: return "07";
+    case edNotaCreditoComercial: return "08";
+    case edNotaCreditoExportacao: return "09";
+    case edNotaCreditoIndustrial: return "10";
+    case edNotaCreditoRural: return "11";
+    case edNotaPromissoria: return "12";
+    case edNotaPromissoriaRural: return "13";
+    case edTriplicataMercantil: return "14";
+    case edTriplicataServico: return "15";
+    case edNotaSeguro: return "16";
+    case edRecibo: return "17";
+    case edFatura: return "18";
+    case edNotaDebito: return "19";
+    case edApoliceSeguro: return "20";
+    case edMensalidadeEscolar: return "21";
+    case edParcelaConsorcio: return "22";
+    default: return "99";
   }
 }
 
-QString Emissao(const ThvTitulo& t) {
+const char* Emissao(const ThvTitulo& t) {
   switch (t.EmissaoBoleto) {
-    case ebBancoEmite: return QStringLiteral("11");
-    case ebClienteEmite: return QStringLiteral("22");
-    case ebBancoReemite: return QStringLiteral("41");
-    case ebBancoNaoReemite: return QStringLiteral("52");
+    case ebBancoEmite: return "11";
+    case ebClienteEmite: return "22";
+    case ebBancoReemite: return "41";
+    case ebBancoNaoReemite: return "52";
   }
   throw Exception(
       QStringLiteral("Identificação inválida de emissão de boleto em remessa - Nosso número: %1 / Seu número: %2")
           .arg(t.NossoNumero, t.SeuNumero));
 }
 
-QString InscricaoCedente240(TTipoInscricao tipo) {
-  return tipo == tiPessoaFisica ? QStringLiteral("1") : tipo == tiPessoaJuridica ? QStringLiteral("2") : QStringLiteral("3");
+const char* InscricaoCedente240(TTipoInscricao tipo) {
+  return tipo == tiPessoaFisica ? "1" : tipo == tiPessoaJuridica ? "2" : "3";
 }
 
-QString InscricaoSacado240(TTipoInscricao tipo) {
-  return tipo == tiPessoaFisica ? QStringLiteral("1") : tipo == tiPessoaJuridica ? QStringLiteral("2") : QStringLiteral("9");
+const char* InscricaoSacado240(TTipoInscricao tipo) {
+  return tipo == tiPessoaFisica ? "1" : tipo == tiPessoaJuridica ? "2" : "9";
 }
 
 TTipoOcorrencia OcorrenciaRetorno(int codigo) {
@@ -111,58 +113,93 @@ TTipoOcorrencia OcorrenciaRetorno(int codigo) {
 // Whole days from one date to a later one.
 qint64 Dias(TDateTime de, TDateTime ate) { return static_cast<qint64>(std::trunc(ate - de)); }
 
+using C = const Campo&;
+
+// Part of a field's slot, from its own position `de` (from 0) and `n` long.
+Campo Parte(C c, int de, int n) { return Campo(c.Dados() + de, n, Preenche::Zeros); }
+
 // "1", the date (zeros for none) and the amount in 15 when there is an amount; else the
 // code for none and zeros.
-QString BlocoValorData(const ThvTitulo& t, Currency valor, TDateTime data, char16_t semValor) {
-  if (valor > Currency())
-    return u'1' + (data == 0 ? QStringLiteral("00000000") : DDMMAAAA(data)) + CentavosTitulo(valor, 15, t);
-  return semValor + QString(23, u'0');
+void BlocoValorData(const ThvTitulo& t, Currency valor, TDateTime data, char semValor, const char* campo, C c) {
+  if (valor > Currency()) {
+    c.Dados()[0] = '1';
+    if (data == 0)
+      Parte(c, 1, 8).Ascii("00000000");
+    else
+      EscreverDDMMAAAA(data, Parte(c, 1, 8));
+    EscreverCentavos(valor, t, campo, Parte(c, 9, 15));
+    return;
+  }
+  c.Dados()[0] = semValor;
+  std::memset(c.Dados() + 1, '0', 23);
 }
 
-QString BlocoJuros(const Ctx240& c) { return BlocoValorData(c.t, c.t.ValorMoraJuros, c.t.DataMoraJuros, u'4'); }
-QString BlocoDesconto(const Ctx240& c) { return BlocoValorData(c.t, c.t.ValorDesconto, c.t.DataDesconto, u'0'); }
+void BlocoJuros(const Ctx240& x, C c) { BlocoValorData(x.t, x.t.ValorMoraJuros, x.t.DataMoraJuros, '4', "Juros de mora", c); }
+void BlocoDesconto(const Ctx240& x, C c) { BlocoValorData(x.t, x.t.ValorDesconto, x.t.DataDesconto, '0', "Desconto", c); }
 
-// "1" and the whole days from the due date to a later date in the given digits; else the
-// code for none.
-QString BlocoPrazo(const ThvTitulo& t, TDateTime data, int digitos, const QString& semPrazo) {
-  if (data > t.DataVencimento) return u'1' + ZerosEsquerda(QString::number(Dias(t.DataVencimento, data)), digitos);
-  return semPrazo;
+// "1" and the whole days from the due date to a later date in the given digits (more
+// days than the digits hold are refused); else the code for none.
+void BlocoPrazo(const ThvTitulo& t, TDateTime data, const char* campo, const char* semPrazo, C c) {
+  if (data > t.DataVencimento) {
+    const qint64 dias = Dias(t.DataVencimento, data);
+    CaberNumero(&t, campo, dias, c.Largura() - 1);
+    c.Dados()[0] = '1';
+    Parte(c, 1, c.Largura() - 1).Numero(static_cast<std::uint64_t>(dias));
+    return;
+  }
+  c.Ascii(semPrazo);
 }
 
-QString BlocoProtesto(const Ctx240& c) { return BlocoPrazo(c.t, c.t.DataProtesto, 2, QStringLiteral("300")); }
-QString BlocoBaixa(const Ctx240& c) { return BlocoPrazo(c.t, c.t.DataBaixa, 3, QStringLiteral("2000")); }
+void BlocoProtesto(const Ctx240& x, C c) { BlocoPrazo(x.t, x.t.DataProtesto, "Dias para protesto", "300", c); }
+void BlocoBaixa(const Ctx240& x, C c) { BlocoPrazo(x.t, x.t.DataBaixa, "Dias para baixa", "2000", c); }
 
 using F = CampoRegistro<Ctx240>;
 using P = Preenche;
 
 const ThvContaBancaria& Conta(const Ctx240& c) { return c.t.Cedente.ContaBancaria; }
 
+// Account fields of the headers and of segment P (the title's own, or the first
+// title's in the headers).
+void Agencia(const Ctx240& c, C o) { TextoQueCabe(&c.t, "Agência", Conta(c).CodigoAgencia, o); }
+void DigitoAgencia(const Ctx240& c, C o) { TextoQueCabe(&c.t, "Dígito da agência", Conta(c).DigitoAgencia, o); }
+void NumeroConta(const Ctx240& c, C o) { TextoQueCabe(&c.t, "Conta", Conta(c).NumeroConta, o); }
+void DigitoConta(const Ctx240& c, C o) { TextoQueCabe(&c.t, "Dígito da conta", Conta(c).DigitoConta, o); }
+void DvAgenciaConta(const Ctx240& c, C o) { o.Texto(c.dvContaAgencia); }
+void CpfCnpjCedente(const Ctx240& c, C o) { TextoQueCabe(&c.t, "CPF/CNPJ do beneficiário", c.t.Cedente.NumeroCPFCGC, o); }
+void CodigoCedente(const Ctx240& c, C o) { TextoQueCabe(&c.t, "Código do beneficiário", c.t.Cedente.CodigoCedente, o); }
+void InscricaoCedente(const Ctx240& c, C o) { o.Ascii(InscricaoCedente240(c.t.Cedente.TipoInscricao)); }
+void NumeroArquivo(const Ctx240& c, C o) {
+  CaberNumero(nullptr, "Número do arquivo", c.cob.NumeroArquivo, o.Largura());
+  o.Numero(static_cast<std::uint64_t>(c.cob.NumeroArquivo));
+}
+void Registros(const Ctx240& c, C o) { o.Numero(static_cast<std::uint64_t>(c.registros)); }
+
 constexpr F kHeaderArquivo[] = {
     F::lit(1, 3, "104"),
     F::lit(4, 7, "0000"),
     F::lit(8, 8, "0"),
     F::brancos(9, 17),
-    F::val(18, 18, P::Exato, [](const Ctx240& c) { return InscricaoCedente240(c.t.Cedente.TipoInscricao); }),
-    F::val(19, 32, P::Zeros, [](const Ctx240& c) { return c.t.Cedente.NumeroCPFCGC; }),
-    F::val(33, 48, P::Zeros, [](const Ctx240& c) { return c.t.Cedente.CodigoCedente; }),
+    F::val(18, 18, P::Exato, InscricaoCedente),
+    F::val(19, 32, P::Zeros, CpfCnpjCedente),
+    F::val(33, 48, P::Zeros, CodigoCedente),
     F::brancos(49, 52),
-    F::val(53, 57, P::Zeros, [](const Ctx240& c) { return Conta(c).CodigoAgencia; }),
-    F::val(58, 58, P::Zeros, [](const Ctx240& c) { return Conta(c).DigitoAgencia; }),
-    F::val(59, 70, P::Zeros, [](const Ctx240& c) { return Conta(c).NumeroConta; }),
-    F::val(71, 71, P::Zeros, [](const Ctx240& c) { return Conta(c).DigitoConta; }),
-    F::val(72, 72, P::Exato, [](const Ctx240& c) { return c.dvContaAgencia; }),
-    F::val(73, 102, P::Brancos, [](const Ctx240& c) { return c.t.Cedente.Nome; }),
+    F::val(53, 57, P::Zeros, Agencia),
+    F::val(58, 58, P::Zeros, DigitoAgencia),
+    F::val(59, 70, P::Zeros, NumeroConta),
+    F::val(71, 71, P::Zeros, DigitoConta),
+    F::val(72, 72, P::Exato, DvAgenciaConta),
+    F::val(73, 102, P::Brancos, [](const Ctx240& c, C o) { o.Texto(c.t.Cedente.Nome); }),
     F::lit(103, 132, "CAIXA ECONOMICA FEDERAL", P::Brancos),
     F::brancos(133, 142),
     F::lit(143, 143, "1"),
-    F::val(144, 151, P::Exato, [](const Ctx240& c) { return DDMMAAAA(c.cob.DataArquivo); }),
-    F::val(152, 157, P::Exato, [](const Ctx240& c) { return HHMMSS(c.cob.DataArquivo); }),
-    F::val(158, 163, P::Zeros, [](const Ctx240& c) { return QString::number(c.cob.NumeroArquivo); }),
+    F::val(144, 151, P::Exato, [](const Ctx240& c, C o) { EscreverDDMMAAAA(c.cob.DataArquivo, o); }),
+    F::val(152, 157, P::Exato, [](const Ctx240& c, C o) { EscreverHHMMSS(c.cob.DataArquivo, o); }),
+    F::val(158, 163, P::Zeros, NumeroArquivo),
     F::lit(164, 166, "030"),
     F::zeros(167, 171),
     F::brancos(172, 191),
-    F::val(192, 211, P::Brancos, [](const Ctx240& c) {
-      return c.cob.TipoMovimento == tmRemessaTeste ? QStringLiteral("REMESSA-TESTE") : QString();
+    F::val(192, 211, P::Brancos, [](const Ctx240& c, C o) {
+      o.Ascii(c.cob.TipoMovimento == tmRemessaTeste ? "REMESSA-TESTE" : "");
     }),
     F::brancos(212, 240),
 };
@@ -176,20 +213,20 @@ constexpr F kHeaderLote[] = {
     F::lit(12, 13, "00"),
     F::lit(14, 16, "020"),
     F::lit(17, 17, " "),
-    F::val(18, 18, P::Exato, [](const Ctx240& c) { return InscricaoCedente240(c.t.Cedente.TipoInscricao); }),
-    F::val(19, 33, P::Zeros, [](const Ctx240& c) { return c.t.Cedente.NumeroCPFCGC; }),
-    F::val(34, 49, P::Zeros, [](const Ctx240& c) { return c.t.Cedente.CodigoCedente; }),
+    F::val(18, 18, P::Exato, InscricaoCedente),
+    F::val(19, 33, P::Zeros, CpfCnpjCedente),
+    F::val(34, 49, P::Zeros, CodigoCedente),
     F::brancos(50, 53),
-    F::val(54, 58, P::Zeros, [](const Ctx240& c) { return Conta(c).CodigoAgencia; }),
-    F::val(59, 59, P::Zeros, [](const Ctx240& c) { return Conta(c).DigitoAgencia; }),
-    F::val(60, 71, P::Zeros, [](const Ctx240& c) { return Conta(c).NumeroConta; }),
-    F::val(72, 72, P::Zeros, [](const Ctx240& c) { return Conta(c).DigitoConta; }),
-    F::val(73, 73, P::Exato, [](const Ctx240& c) { return c.dvContaAgencia; }),
-    F::val(74, 103, P::Brancos, [](const Ctx240& c) { return c.t.Cedente.Nome; }),
+    F::val(54, 58, P::Zeros, Agencia),
+    F::val(59, 59, P::Zeros, DigitoAgencia),
+    F::val(60, 71, P::Zeros, NumeroConta),
+    F::val(72, 72, P::Zeros, DigitoConta),
+    F::val(73, 73, P::Exato, DvAgenciaConta),
+    F::val(74, 103, P::Brancos, [](const Ctx240& c, C o) { o.Texto(c.t.Cedente.Nome); }),
     F::brancos(104, 143),
     F::brancos(144, 183),
-    F::val(184, 191, P::Zeros, [](const Ctx240& c) { return QString::number(c.cob.NumeroArquivo); }),
-    F::val(192, 199, P::Exato, [](const Ctx240& c) { return DDMMAAAA(c.cob.DataArquivo); }),
+    F::val(184, 191, P::Zeros, NumeroArquivo),
+    F::val(192, 199, P::Exato, [](const Ctx240& c, C o) { EscreverDDMMAAAA(c.cob.DataArquivo, o); }),
     F::brancos(200, 207),
     F::brancos(208, 240),
 };
@@ -198,35 +235,38 @@ constexpr F kSegmentoP[] = {
     F::lit(1, 3, "104"),
     F::lit(4, 7, "0001"),
     F::lit(8, 8, "3"),
-    F::val(9, 13, P::Zeros, [](const Ctx240& c) { return QString::number(2 * c.indice + 1); }),
+    F::val(9, 13, P::Zeros, [](const Ctx240& c, C o) { o.Numero(2 * static_cast<std::uint64_t>(c.indice) + 1); }),
     F::lit(14, 14, "P"),
     F::lit(15, 15, " "),
-    F::val(16, 17, P::Exato, [](const Ctx240& c) { return c.movimento; }),
-    F::val(18, 22, P::Zeros, [](const Ctx240& c) { return Conta(c).CodigoAgencia; }),
-    F::val(23, 23, P::Zeros, [](const Ctx240& c) { return Conta(c).DigitoAgencia; }),
-    F::val(24, 35, P::Zeros, [](const Ctx240& c) { return Conta(c).NumeroConta; }),
-    F::val(36, 36, P::Zeros, [](const Ctx240& c) { return Conta(c).DigitoConta; }),
-    F::val(37, 37, P::Exato, [](const Ctx240& c) { return c.dvContaAgencia; }),
+    F::val(16, 17, P::Exato, [](const Ctx240& c, C o) { o.Ascii(c.movimento); }),
+    F::val(18, 22, P::Zeros, Agencia),
+    F::val(23, 23, P::Zeros, DigitoAgencia),
+    F::val(24, 35, P::Zeros, NumeroConta),
+    F::val(36, 36, P::Zeros, DigitoConta),
+    F::val(37, 37, P::Exato, DvAgenciaConta),
     F::brancos(38, 46),
-    F::val(47, 57, P::Zeros, [](const Ctx240& c) { return c.t.NossoNumero; }),
+    F::val(47, 57, P::Zeros, [](const Ctx240& c, C o) {
+      CaberNossoNumero(c.t, o.Largura(), true);
+      o.Texto(c.t.NossoNumero);
+    }),
     F::lit(58, 58, "1"),
     F::lit(59, 59, "1"),
     F::lit(60, 60, "1"),
-    F::val(61, 62, P::Exato, [](const Ctx240& c) { return Emissao(c.t); }),
-    F::val(63, 73, P::Zeros, [](const Ctx240& c) { return c.t.SeuNumero; }),
+    F::val(61, 62, P::Exato, [](const Ctx240& c, C o) { o.Ascii(Emissao(c.t)); }),
+    F::val(63, 73, P::Zeros, [](const Ctx240& c, C o) { o.Texto(c.t.SeuNumero); }),
     F::brancos(74, 77),
-    F::val(78, 85, P::Exato, [](const Ctx240& c) { return DDMMAAAA(c.t.DataVencimento); }),
-    F::val(86, 100, P::Exato, [](const Ctx240& c) { return CentavosTitulo(c.t.ValorDocumento, 15, c.t); }),
+    F::val(78, 85, P::Exato, [](const Ctx240& c, C o) { EscreverDDMMAAAA(c.t.DataVencimento, o); }),
+    F::val(86, 100, P::Zeros, [](const Ctx240& c, C o) { EscreverCentavos(c.t.ValorDocumento, c.t, "Valor do documento", o); }),
     F::zeros(101, 105),
     F::lit(106, 106, " "),
-    F::val(107, 108, P::Exato, [](const Ctx240& c) { return Especie(c.t.EspecieDocumento); }),
-    F::val(109, 109, P::Exato, [](const Ctx240& c) { return QString(c.t.AceiteDocumento == adSim ? u'A' : u'N'); }),
-    F::val(110, 117, P::Exato, [](const Ctx240& c) { return DDMMAAAA(c.t.DataDocumento); }),
+    F::val(107, 108, P::Exato, [](const Ctx240& c, C o) { o.Ascii(Especie(c.t.EspecieDocumento)); }),
+    F::val(109, 109, P::Exato, [](const Ctx240& c, C o) { o.Ascii(c.t.AceiteDocumento == adSim ? "A" : "N"); }),
+    F::val(110, 117, P::Exato, [](const Ctx240& c, C o) { EscreverDDMMAAAA(c.t.DataDocumento, o); }),
     F::val(118, 141, P::Exato, BlocoJuros),
     F::val(142, 165, P::Exato, BlocoDesconto),
-    F::val(166, 180, P::Exato, [](const Ctx240& c) { return CentavosTitulo(c.t.ValorIOF, 15, c.t); }),
-    F::val(181, 195, P::Exato, [](const Ctx240& c) { return CentavosTitulo(c.t.ValorAbatimento, 15, c.t); }),
-    F::val(196, 220, P::Brancos, [](const Ctx240& c) { return c.t.SeuNumero; }),
+    F::val(166, 180, P::Zeros, [](const Ctx240& c, C o) { EscreverCentavos(c.t.ValorIOF, c.t, "IOF", o); }),
+    F::val(181, 195, P::Zeros, [](const Ctx240& c, C o) { EscreverCentavos(c.t.ValorAbatimento, c.t, "Abatimento", o); }),
+    F::val(196, 220, P::Brancos, [](const Ctx240& c, C o) { o.Texto(c.t.SeuNumero); }),
     F::val(221, 223, P::Exato, BlocoProtesto),
     F::val(224, 227, P::Exato, BlocoBaixa),
     F::lit(228, 229, "09"),
@@ -238,18 +278,18 @@ constexpr F kSegmentoQ[] = {
     F::lit(1, 3, "104"),
     F::lit(4, 7, "0001"),
     F::lit(8, 8, "3"),
-    F::val(9, 13, P::Zeros, [](const Ctx240& c) { return QString::number(2 * c.indice + 2); }),
+    F::val(9, 13, P::Zeros, [](const Ctx240& c, C o) { o.Numero(2 * static_cast<std::uint64_t>(c.indice) + 2); }),
     F::lit(14, 14, "Q"),
     F::lit(15, 15, " "),
-    F::val(16, 17, P::Exato, [](const Ctx240& c) { return c.movimento; }),
-    F::val(18, 18, P::Exato, [](const Ctx240& c) { return InscricaoSacado240(c.t.Sacado.TipoInscricao); }),
-    F::val(19, 33, P::Zeros, [](const Ctx240& c) { return c.t.Sacado.NumeroCPFCGC; }),
-    F::val(34, 73, P::Brancos, [](const Ctx240& c) { return c.t.Sacado.Nome; }),
-    F::val(74, 113, P::Brancos, [](const Ctx240& c) { return EnderecoLinha(c.t.Sacado); }),
-    F::val(114, 128, P::Brancos, [](const Ctx240& c) { return c.t.Sacado.Endereco.Bairro; }),
-    F::val(129, 136, P::EsquerdaZeros, [](const Ctx240& c) { return c.t.Sacado.Endereco.CEP.Texto(); }),
-    F::val(137, 151, P::Brancos, [](const Ctx240& c) { return c.t.Sacado.Endereco.Cidade; }),
-    F::val(152, 153, P::DireitaBrancos, [](const Ctx240& c) { return c.t.Sacado.Endereco.Estado.Texto(); }),
+    F::val(16, 17, P::Exato, [](const Ctx240& c, C o) { o.Ascii(c.movimento); }),
+    F::val(18, 18, P::Exato, [](const Ctx240& c, C o) { o.Ascii(InscricaoSacado240(c.t.Sacado.TipoInscricao)); }),
+    F::val(19, 33, P::Zeros, [](const Ctx240& c, C o) { TextoQueCabe(&c.t, "CPF/CNPJ do pagador", c.t.Sacado.NumeroCPFCGC, o); }),
+    F::val(34, 73, P::Brancos, [](const Ctx240& c, C o) { o.Texto(c.t.Sacado.Nome); }),
+    F::val(74, 113, P::Brancos, [](const Ctx240& c, C o) { o.Texto(EnderecoLinha(c.t.Sacado)); }),
+    F::val(114, 128, P::Brancos, [](const Ctx240& c, C o) { o.Texto(c.t.Sacado.Endereco.Bairro); }),
+    F::val(129, 136, P::EsquerdaZeros, [](const Ctx240& c, C o) { o.Texto(c.t.Sacado.Endereco.CEP.Texto()); }),
+    F::val(137, 151, P::Brancos, [](const Ctx240& c, C o) { o.Texto(c.t.Sacado.Endereco.Cidade); }),
+    F::val(152, 153, P::DireitaBrancos, [](const Ctx240& c, C o) { o.Texto(c.t.Sacado.Endereco.Estado.Texto()); }),
     F::lit(154, 154, "0"),
     F::zeros(155, 169),
     F::brancos(170, 209),
@@ -263,7 +303,7 @@ constexpr F kTrailerLote[] = {
     F::lit(4, 7, "0001"),
     F::lit(8, 8, "5"),
     F::brancos(9, 17),
-    F::val(18, 23, P::Zeros, [](const Ctx240& c) { return QString::number(c.registros); }),
+    F::val(18, 23, P::Zeros, Registros),
     F::zeros(24, 29),
     F::zeros(30, 46),
     F::brancos(47, 69),
@@ -279,7 +319,7 @@ constexpr F kTrailerArquivo[] = {
     F::lit(8, 8, "9"),
     F::brancos(9, 17),
     F::lit(18, 23, "000001"),
-    F::val(24, 29, P::Zeros, [](const Ctx240& c) { return QString::number(c.registros); }),
+    F::val(24, 29, P::Zeros, Registros),
     F::brancos(30, 35),
     F::brancos(36, 240),
 };
@@ -290,27 +330,68 @@ void ExigirBanco104(const ThvTitulo& t) {
                         .arg(t.NossoNumero, QLatin1String(kCodigo), QLatin1String(kNome)));
 }
 
-void LerSegmentoT(const QString& l, ThvTitulo& t) {
-  t.TipoOcorrencia = OcorrenciaRetorno(LerInteiro(Cortar(l, 16, 17)));
-  t.NossoNumero = Cortar(l, 47, 56);
+// What every title of a CNAB 240 return shares: the beneficiary of the file header.
+struct Contexto240 {
+  TTipoInscricao inscricao;
+  QString cpfCnpj, codigoCedente, agencia, digitoAgencia, conta, digitoConta, nome, codigoBanco;
+};
+
+Currency Valor(QStringView l, int de, int ate) { return Currency::FromRaw(LerValor(Trecho(l, de, ate))); }
+
+// The fields of the two segments that are converted; raise on a bad one.
+void ValidarSegmentoT(QStringView l) {
+  LerInteiro(Trecho(l, 16, 17));
+  DataRetornoDDMMAAAA(l, 74);
+  LerValor(Trecho(l, 82, 96));
+  LerValor(Trecho(l, 199, 213));
+}
+
+void ValidarSegmentoU(QStringView l) {
+  for (int de : {18, 33, 48, 63}) LerValor(Trecho(l, de, de + 14));
+  LerValor(Trecho(l, 108, 122).trimmed());
+  LerValor(Trecho(l, 123, 137).trimmed());
+  DataCreditoDDMMAAAA(l, 146);
+}
+
+void LerSegmentoT(QStringView l, ThvTitulo& t) {
+  t.TipoOcorrencia = OcorrenciaRetorno(LerInteiro(Trecho(l, 16, 17)));
+  // The our number takes the same eleven positions the remittance writes.
+  t.NossoNumero = Cortar(l, 47, 57);
   t.SeuNumero = Cortar(l, 59, 69);
   t.DataVencimento = DataRetornoDDMMAAAA(l, 74);
-  t.ValorDocumento = Currency::FromRaw(LerValor(Cortar(l, 82, 96)));
-  t.Sacado.TipoInscricao = InscricaoLida(Cortar(l, 133, 133), "1", "2");
+  t.ValorDocumento = Valor(l, 82, 96);
+  t.Sacado.TipoInscricao = InscricaoLida(Trecho(l, 133, 133), "1", "2");
   t.Sacado.NumeroCPFCGC = Cortar(l, 134, 148);
   t.Sacado.Nome = Cortar(l, 149, 188).trimmed();
-  t.ValorDespesaCobranca = Currency::FromRaw(LerValor(Cortar(l, 199, 213)));
+  t.ValorDespesaCobranca = Valor(l, 199, 213);
   t.MotivoRejeicaoComando = Cortar(l, 214, 223);
 }
 
-void LerSegmentoU(const QString& l, ThvTitulo& t) {
-  t.ValorMoraJuros = Currency::FromRaw(LerValor(Cortar(l, 18, 32)));
-  t.ValorDesconto = Currency::FromRaw(LerValor(Cortar(l, 33, 47)));
-  t.ValorAbatimento = Currency::FromRaw(LerValor(Cortar(l, 48, 62)));
-  t.ValorIOF = Currency::FromRaw(LerValor(Cortar(l, 63, 77)));
-  t.ValorOutrasDespesas = Currency::FromRaw(LerValor(Cortar(l, 108, 122).trimmed()));
-  t.ValorOutrosCreditos = Currency::FromRaw(LerValor(Cortar(l, 123, 137).trimmed()));
+void LerSegmentoU(QStringView l, ThvTitulo& t) {
+  t.ValorMoraJuros = Valor(l, 18, 32);
+  t.ValorDesconto = Valor(l, 33, 47);
+  t.ValorAbatimento = Valor(l, 48, 62);
+  t.ValorIOF = Valor(l, 63, 77);
+  t.ValorOutrasDespesas = Currency::FromRaw(LerValor(Trecho(l, 108, 122).trimmed()));
+  t.ValorOutrosCreditos = Currency::FromRaw(LerValor(Trecho(l, 123, 137).trimmed()));
   t.DataCredito = DataCreditoDDMMAAAA(l, 146);
+}
+
+void Preencher240(const Contexto240& x, QStringView t, QStringView u, ThvTitulo& titulo) {
+  if (!t.isNull()) {
+    LerSegmentoT(t, titulo);
+    titulo.Cedente.TipoInscricao = x.inscricao;
+    titulo.Cedente.NumeroCPFCGC = x.cpfCnpj;
+    titulo.Cedente.CodigoCedente = x.codigoCedente;
+    ThvContaBancaria& c = titulo.Cedente.ContaBancaria;
+    c.Banco.SetCodigo(x.codigoBanco);
+    c.CodigoAgencia = x.agencia;
+    c.DigitoAgencia = x.digitoAgencia;
+    c.NumeroConta = x.conta;
+    c.DigitoConta = x.digitoConta;
+    titulo.Cedente.Nome = x.nome;
+  }
+  if (!u.isNull()) LerSegmentoU(u, titulo);
 }
 
 }  // namespace
@@ -326,125 +407,163 @@ QString DigitoAgenciaConta(const ThvContaBancaria& conta) {
   return DigitoMod11(AjustarCampo(conta.CodigoAgencia, 5) + AjustarCampo(conta.NumeroConta, 12), 9, false);
 }
 
-}  // namespace cnab104
-
-using namespace cnab104;
-
-bool GerarRemessaCNAB240(const ThvCobranca& ACobranca, QStringList& Remessa) {
+bool GerarRemessa240(const ThvCobranca& ACobranca, QByteArray& Remessa) {
   Remessa.clear();
-  if (ACobranca.Titulos.Count() == 0) throw Exception(QStringLiteral("Não há títulos para gerar remessa"));
+  const int n = ACobranca.Titulos.Count();
+  if (n == 0) throw Exception(QStringLiteral("Não há títulos para gerar remessa"));
   const ThvTitulo& primeiro = ACobranca.Titulos[0];
   ExigirBanco104(primeiro);
-  Remessa.reserve(2 * ACobranca.Titulos.Count() + 4);
-  Ctx240 cab{ACobranca, primeiro, 0, {}, DigitoAgenciaConta(primeiro.Cedente.ContaBancaria)};
-  Remessa.append(MontarRegistro<Ctx240>(kHeaderArquivo, cab, 240));
-  Remessa.append(MontarRegistro<Ctx240>(kHeaderLote, cab, 240));
-  for (int i = 0; i < ACobranca.Titulos.Count(); ++i) {
+  if (n > kMaximoTitulos240)
+    throw Exception(QStringLiteral("Uma remessa CNAB 240 comporta até %1 títulos (o lote único numera seus "
+                                   "registros com 5 dígitos); a coleção tem %2")
+                        .arg(kMaximoTitulos240)
+                        .arg(n));
+  Remessa.reserve(static_cast<qsizetype>(2 * n + 4) * 242);
+  Ctx240 cab{ACobranca, primeiro, 0, nullptr, DigitoAgenciaConta(primeiro.Cedente.ContaBancaria)};
+  MontarRegistro<Ctx240>(kHeaderArquivo, cab, 240, Remessa);
+  MontarRegistro<Ctx240>(kHeaderLote, cab, 240, Remessa);
+  for (int i = 0; i < n; ++i) {
     const ThvTitulo& t = ACobranca.Titulos[i];
     ExigirBanco104(t);
     Ctx240 ctx{ACobranca, t, i, Movimento(t.TipoOcorrencia), {}};
-    if (ctx.movimento.isEmpty()) ErroOcorrenciaInvalida(t);
+    if (!ctx.movimento) ErroOcorrenciaInvalida(t);
     ExigirVencimento(t);
     ctx.dvContaAgencia = DigitoAgenciaConta(t.Cedente.ContaBancaria);
-    Remessa.append(MontarRegistro<Ctx240>(kSegmentoP, ctx, 240));
-    Remessa.append(MontarRegistro<Ctx240>(kSegmentoQ, ctx, 240));
+    MontarRegistro<Ctx240>(kSegmentoP, ctx, 240, Remessa);
+    MontarRegistro<Ctx240>(kSegmentoQ, ctx, 240, Remessa);
   }
-  cab.registros = static_cast<int>(Remessa.size());
-  Remessa.append(MontarRegistro<Ctx240>(kTrailerLote, cab, 240));
+  cab.registros = 2 * n + 2;
+  MontarRegistro<Ctx240>(kTrailerLote, cab, 240, Remessa);
   cab.registros += 2;
-  Remessa.append(MontarRegistro<Ctx240>(kTrailerArquivo, cab, 240));
+  MontarRegistro<Ctx240>(kTrailerArquivo, cab, 240, Remessa);
   return true;
 }
 
-bool LerRetornoCNAB240(ThvCobranca& ACobranca, const QStringList& Retorno, AvisosRetorno* Avisos) {
-  const QString& header = CabecalhoRetorno(ACobranca, Retorno, 240, laCNAB240);
+bool LerRetorno240(ThvCobranca& ACobranca, FonteRetorno& Retorno, AvisosRetorno* Avisos) {
+  const QString header = CabecalhoRetorno(ACobranca, Retorno);
+  ConferirTamanho(ACobranca, header, 240, laCNAB240);
   if (CaractereEm(header, 143) != u'2')
     throw Exception(ACobranca.NomeArquivo +
                     QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB240"));
-  if (Cortar(header, 1, 3) != QLatin1String(kCodigo)) ErroBancoRetorno(kCodigo, QLatin1String(kNome));
+  if (Trecho(header, 1, 3) != QLatin1StringView(kCodigo)) ErroBancoRetorno(kCodigo, QLatin1String(kNome));
   if (CaractereEm(header, 8) != u'0')
     throw Exception(QStringLiteral(
         "Este não é um registro HEADER válido para arquivo de retorno de cobrança com layout CNAB240"));
 
   // Beneficiary of every title, from the file header.
-  const TTipoInscricao inscricao = InscricaoLida(Cortar(header, 18, 18), "1", "2");
-  const QString cpfCnpj = Cortar(header, 19, 32);
-  const QString codigoCedente = Cortar(header, 33, 48);
-  const QString agencia = Cortar(header, 53, 57);
-  const QString digitoAgencia = Cortar(header, 58, 58);
-  const QString conta = Cortar(header, 59, 70);
-  const QString digitoConta = Cortar(header, 71, 71);
-  const QString nome = Cortar(header, 73, 102).trimmed();
-  const QString codigoBanco = Cortar(header, 1, 3);
+  auto ctx = std::make_shared<Contexto240>();
+  ctx->inscricao = InscricaoLida(Trecho(header, 18, 18), "1", "2");
+  ctx->cpfCnpj = Cortar(header, 19, 32);
+  ctx->codigoCedente = Cortar(header, 33, 48);
+  ctx->agencia = Cortar(header, 53, 57);
+  ctx->digitoAgencia = Cortar(header, 58, 58);
+  ctx->conta = Cortar(header, 59, 70);
+  ctx->digitoConta = Cortar(header, 71, 71);
+  ctx->nome = Cortar(header, 73, 102).trimmed();
+  ctx->codigoBanco = Cortar(header, 1, 3);
 
-  const QString lote = Retorno.value(1);
-  if (Cortar(lote, 9, 11) != QLatin1String("T01"))
+  QString lote;
+  Retorno.Proxima(lote);
+  if (Trecho(lote, 9, 11) != QLatin1StringView("T01"))
     throw Exception(QStringLiteral("Este não é um lote de retorno de cobrança"));
-  // The batch trailer and the file trailer close the file; without them records were lost.
-  const qsizetype n = Retorno.size();
-  if (n < 4 || CaractereEm(Retorno[n - 1], 8) != u'9' || CaractereEm(Retorno[n - 2], 8) != u'5')
-    ErroArquivoIncompleto(ACobranca);
   ACobranca.DataArquivo = DataRetornoDDMMAAAA(lote, 192);
-  ACobranca.NumeroArquivo = LerInteiro(Cortar(lote, 184, 191).trimmed());
+  ACobranca.NumeroArquivo = LerInteiro(Trecho(lote, 184, 191).trimmed());
 
+  // Details up to the batch trailer and the file trailer, which close the file.
+  JanelaLinhas janela(Retorno, 2);
   int ignoradas = 0;
-  qsizetype i = 2;
-  while (i < n - 2) {
-    auto t = NovoTituloRetorno();
-    bool lida = false;
-    if (CaractereEm(Retorno[i], 14) == u'T') {
-      LerSegmentoT(Retorno[i], *t);
-      t->Cedente.TipoInscricao = inscricao;
-      t->Cedente.NumeroCPFCGC = cpfCnpj;
-      t->Cedente.CodigoCedente = codigoCedente;
-      ThvContaBancaria& c = t->Cedente.ContaBancaria;
-      c.Banco.SetCodigo(codigoBanco);
-      c.CodigoAgencia = agencia;
-      c.DigitoAgencia = digitoAgencia;
-      c.NumeroConta = conta;
-      c.DigitoConta = digitoConta;
-      t->Cedente.Nome = nome;
-      ++i;
-      lida = true;
-    }
-    if (i < n - 2 && CaractereEm(Retorno[i], 14) == u'U') {
-      LerSegmentoU(Retorno[i], *t);
-      ++i;
-      lida = true;
-    }
-    if (!lida) {
-      // Neither T nor U: another segment or a damaged line carries no title.
-      ++ignoradas;
-      ++i;
+  QString linha;
+  QString t;       // a segment T waiting for its U
+  bool temT = false;
+  const auto anexar = [&](const QString* segT, const QString* segU) {
+    ACobranca.Titulos.AddAdiado(std::make_unique<RegistroAdiado<Contexto240>>(ctx, Preencher240, segT, segU));
+  };
+  while (janela.Proxima(linha)) {
+    const QChar segmento = CaractereEm(linha, 14);
+    if (segmento == u'U') {
+      ValidarSegmentoU(linha);
+      anexar(temT ? &t : nullptr, &linha);
+      temT = false;
       continue;
     }
-    AnexarTitulo(ACobranca, std::move(t));
+    if (temT) anexar(&t, nullptr);
+    temT = false;
+    if (segmento == u'T') {
+      ValidarSegmentoT(linha);
+      t = linha;
+      temT = true;
+    } else {
+      // Neither T nor U: another segment or a damaged line carries no title.
+      ++ignoradas;
+    }
   }
+  if (temT) anexar(&t, nullptr);
+  const std::deque<QString>& finais = janela.Finais();
+  if (finais.size() < 2 || CaractereEm(finais[1], 8) != u'9' || CaractereEm(finais[0], 8) != u'5')
+    ErroArquivoIncompleto(ACobranca);
   if (ignoradas > 0 && Avisos)
     Avisos->append(QStringLiteral("%1 linha(s) de detalhe sem segmento T ou U ignorada(s)").arg(ignoradas));
   return true;
 }
 
-bool GerarRemessa104(const ThvCobranca& ACobranca, QStringList& Remessa) {
+bool GerarRemessa(const ThvCobranca& ACobranca, QByteArray& Remessa) {
   switch (ACobranca.LayoutArquivo) {
-    case laCNAB240: return GerarRemessaCNAB240(ACobranca, Remessa);
-    case laCNAB400: return GerarRemessaCNAB400(ACobranca, Remessa);
+    case laCNAB240: return GerarRemessa240(ACobranca, Remessa);
+    case laCNAB400: return GerarRemessa400(ACobranca, Remessa);
     default: return false;
   }
 }
 
-bool LerRetorno104(ThvCobranca& ACobranca, const QStringList& Retorno, AvisosRetorno* Avisos) {
-  const qsizetype tamanho = CabecalhoRetorno(ACobranca, Retorno).size();
+bool LerRetorno(ThvCobranca& ACobranca, FonteRetorno& Retorno, AvisosRetorno* Avisos) {
+  const QString header = CabecalhoRetorno(ACobranca, Retorno);
+  const qsizetype tamanho = header.size();
+  FonteComCabecalho fonte(header, Retorno);
   if (tamanho == 240) {
     ACobranca.LayoutArquivo = laCNAB240;
-    return LerRetornoCNAB240(ACobranca, Retorno, Avisos);
+    return LerRetorno240(ACobranca, fonte, Avisos);
   }
   if (tamanho == 400) {
     ACobranca.LayoutArquivo = laCNAB400;
-    return LerRetornoCNAB400(ACobranca, Retorno);
+    return LerRetorno400(ACobranca, fonte);
   }
   ACobranca.LayoutArquivo = laOutro;
   throw Exception(QStringLiteral("Tamanho de registro inválido: %1").arg(tamanho));
+}
+
+}  // namespace cnab104
+
+namespace {
+// The file's bytes as the list of lines of the bank operations.
+bool Linhas(bool (*gerar)(const ThvCobranca&, QByteArray&), const ThvCobranca& cob, QStringList& remessa) {
+  remessa.clear();
+  QByteArray bytes;
+  const bool r = gerar(cob, bytes);
+  remessa = SepararLinhas(QString::fromLatin1(bytes));
+  return r;
+}
+}  // namespace
+
+bool GerarRemessaCNAB240(const ThvCobranca& ACobranca, QStringList& Remessa) {
+  return Linhas(cnab104::GerarRemessa240, ACobranca, Remessa);
+}
+bool GerarRemessaCNAB400(const ThvCobranca& ACobranca, QStringList& Remessa) {
+  return Linhas(cnab104::GerarRemessa400, ACobranca, Remessa);
+}
+bool GerarRemessa104(const ThvCobranca& ACobranca, QStringList& Remessa) {
+  return Linhas(cnab104::GerarRemessa, ACobranca, Remessa);
+}
+
+bool LerRetornoCNAB240(ThvCobranca& ACobranca, const QStringList& Retorno, AvisosRetorno* Avisos) {
+  FonteLista fonte(Retorno);
+  return cnab104::LerRetorno240(ACobranca, fonte, Avisos);
+}
+bool LerRetornoCNAB400(ThvCobranca& ACobranca, const QStringList& Retorno) {
+  FonteLista fonte(Retorno);
+  return cnab104::LerRetorno400(ACobranca, fonte);
+}
+bool LerRetorno104(ThvCobranca& ACobranca, const QStringList& Retorno, AvisosRetorno* Avisos) {
+  FonteLista fonte(Retorno);
+  return cnab104::LerRetorno(ACobranca, fonte, Avisos);
 }
 
 }  // namespace varno::bankslips

@@ -5,6 +5,8 @@
 
 #include <span>
 
+#include "bankslips/files/ArquivoTexto.h"
+#include "bankslips/files/ArquivosBancos.h"
 #include "bankslips/files/Registro.h"
 #include "bankslips/hvCobranca.h"
 
@@ -17,10 +19,14 @@ struct Ctx240 {
   const ThvCobranca& cob;
   const ThvTitulo& t;
   int indice;
-  QString movimento;      // movement code of the title
-  QString dvContaAgencia; // agency/account check digit of the title's account
-  int registros = 0;      // the trailers' counts
+  const char* movimento;   // movement code of the title
+  QString dvContaAgencia;  // agency/account check digit of the title's account
+  int registros = 0;       // the trailers' counts
 };
+
+// The most titles one CNAB 240 remittance holds: its single batch numbers records
+// in five digits, two records a title.
+inline constexpr int kMaximoTitulos240 = 49999;
 
 std::span<const cnab::CampoRegistro<Ctx240>> HeaderArquivo240();
 std::span<const cnab::CampoRegistro<Ctx240>> HeaderLote240();
@@ -39,8 +45,19 @@ struct Ctx400 {
   QString digitoNossoNumero;
 };
 
+// The sequence of a CNAB 400 record has six digits: header, titles, trailer.
+inline constexpr int kMaximoTitulos400 = 999997;
+
 std::span<const cnab::CampoRegistro<Ctx400>> Header400();
 std::span<const cnab::CampoRegistro<Ctx400>> Detalhe400();
 std::span<const cnab::CampoRegistro<Ctx400>> Trailer400();
+
+// The files as bytes (records ended by CR LF) and read from a source of lines.
+bool GerarRemessa240(const ThvCobranca& ACobranca, QByteArray& Remessa);
+bool GerarRemessa400(const ThvCobranca& ACobranca, QByteArray& Remessa);
+bool GerarRemessa(const ThvCobranca& ACobranca, QByteArray& Remessa);  // by LayoutArquivo
+bool LerRetorno240(ThvCobranca& ACobranca, cnab::FonteRetorno& Retorno, AvisosRetorno* Avisos);
+bool LerRetorno400(ThvCobranca& ACobranca, cnab::FonteRetorno& Retorno);
+bool LerRetorno(ThvCobranca& ACobranca, cnab::FonteRetorno& Retorno, AvisosRetorno* Avisos);  // by width
 
 }  // namespace varno::bankslips::cnab104

@@ -37,77 +37,104 @@ TTipoOcorrencia OcorrenciaRetorno400(int codigo) {
 
 using F = CampoRegistro<Ctx400>;
 using P = Preenche;
+using C = const Campo&;
 
 const ThvContaBancaria& Conta(const Ctx400& c) { return c.t.Cedente.ContaBancaria; }
 
 constexpr F kHeader[] = {
     F::lit(1, 11, "01REMESSA01"),
     F::lit(12, 26, "COBRANCA", P::Brancos),
-    F::val(27, 30, P::Zeros, [](const Ctx400& c) { return Conta(c).CodigoAgencia; }),
-    F::val(31, 41, P::Zeros, [](const Ctx400& c) { return Conta(c).NumeroConta; }),
-    F::val(42, 42, P::Brancos, [](const Ctx400& c) { return Conta(c).DigitoConta; }),
+    F::val(27, 30, P::Zeros, [](const Ctx400& c, C o) { TextoQueCabe(&c.t, "Agência", Conta(c).CodigoAgencia, o); }),
+    F::val(31, 41, P::Zeros, [](const Ctx400& c, C o) { TextoQueCabe(&c.t, "Conta", Conta(c).NumeroConta, o); }),
+    F::val(42, 42, P::Brancos, [](const Ctx400& c, C o) { TextoQueCabe(&c.t, "Dígito da conta", Conta(c).DigitoConta, o); }),
     F::brancos(43, 46),
-    F::val(47, 76, P::Brancos, [](const Ctx400& c) { return c.t.Cedente.Nome; }),
-    F::val(77, 79, P::Zeros, [](const Ctx400& c) { return Conta(c).Banco.Codigo(); }),
+    F::val(47, 76, P::Brancos, [](const Ctx400& c, C o) { o.Texto(c.t.Cedente.Nome); }),
+    F::val(77, 79, P::Zeros, [](const Ctx400& c, C o) { o.Texto(Conta(c).Banco.Codigo()); }),
     F::lit(80, 94, "C ECON FEDERAL", P::Brancos),
-    F::val(95, 100, P::Exato, [](const Ctx400& c) { return DDMMAA(c.cob.DataArquivo); }),
+    F::val(95, 100, P::Exato, [](const Ctx400& c, C o) { EscreverDDMMAA(c.cob.DataArquivo, o); }),
     F::brancos(101, 389),
-    F::val(390, 394, P::Zeros, [](const Ctx400& c) { return QString::number(c.cob.NumeroArquivo); }),
+    F::val(390, 394, P::Zeros, [](const Ctx400& c, C o) {
+      CaberNumero(nullptr, "Número do arquivo", c.cob.NumeroArquivo, o.Largura());
+      o.Numero(static_cast<std::uint64_t>(c.cob.NumeroArquivo));
+    }),
     F::lit(395, 400, "000001"),
 };
 
 constexpr F kDetalhe[] = {
     F::lit(1, 1, "1"),
-    F::val(2, 3, P::Exato, [](const Ctx400& c) { return Inscricao400(c.t.Cedente.TipoInscricao); }),
-    F::val(4, 17, P::Zeros, [](const Ctx400& c) { return c.t.Cedente.NumeroCPFCGC; }),
-    F::val(18, 21, P::Zeros, [](const Ctx400& c) { return Conta(c).CodigoAgencia; }),
-    F::val(22, 32, P::Zeros, [](const Ctx400& c) { return Conta(c).NumeroConta; }),
-    F::val(33, 33, P::Brancos, [](const Ctx400& c) { return Conta(c).DigitoConta; }),
+    F::val(2, 3, P::Exato, [](const Ctx400& c, C o) { o.Ascii(Inscricao400(c.t.Cedente.TipoInscricao)); }),
+    F::val(4, 17, P::Zeros, [](const Ctx400& c, C o) { TextoQueCabe(&c.t, "CPF/CNPJ do beneficiário", c.t.Cedente.NumeroCPFCGC, o); }),
+    F::val(18, 21, P::Zeros, [](const Ctx400& c, C o) { TextoQueCabe(&c.t, "Agência", Conta(c).CodigoAgencia, o); }),
+    F::val(22, 32, P::Zeros, [](const Ctx400& c, C o) { TextoQueCabe(&c.t, "Conta", Conta(c).NumeroConta, o); }),
+    F::val(33, 33, P::Brancos, [](const Ctx400& c, C o) { TextoQueCabe(&c.t, "Dígito da conta", Conta(c).DigitoConta, o); }),
     F::brancos(34, 35),
     F::lit(36, 37, "00"),
-    F::val(38, 62, P::Brancos, [](const Ctx400& c) { return c.t.SeuNumero; }),
-    F::val(63, 72, P::Zeros, [](const Ctx400& c) { return c.t.NossoNumero; }),
-    F::val(73, 73, P::Zeros, [](const Ctx400& c) { return c.digitoNossoNumero; }),
+    F::val(38, 62, P::Brancos, [](const Ctx400& c, C o) { o.Texto(c.t.SeuNumero); }),
+    F::val(63, 72, P::Zeros, [](const Ctx400& c, C o) {
+      CaberNossoNumero(c.t, o.Largura(), true);
+      o.Texto(c.t.NossoNumero);
+    }),
+    F::val(73, 73, P::Zeros, [](const Ctx400& c, C o) { o.Texto(c.digitoNossoNumero); }),
     F::brancos(74, 76),
-    F::val(77, 106, P::Brancos, [](const Ctx400& c) { return TextoInstrucoes(c.t.Instrucoes); }),
-    F::val(107, 108, P::Zeros, [](const Ctx400& c) { return c.t.Carteira; }),
+    F::val(77, 106, P::Brancos, [](const Ctx400& c, C o) { o.Texto(TextoInstrucoes(c.t.Instrucoes)); }),
+    F::val(107, 108, P::Zeros, [](const Ctx400& c, C o) { TextoQueCabe(&c.t, "Carteira", c.t.Carteira, o); }),
     F::lit(109, 110, "01"),
-    F::val(111, 120, P::Brancos, [](const Ctx400& c) { return c.t.SeuNumero; }),
-    F::val(121, 126, P::Exato, [](const Ctx400& c) { return DDMMAA(c.t.DataVencimento); }),
-    F::val(127, 139, P::Exato, [](const Ctx400& c) { return CentavosTitulo(c.t.ValorDocumento, 13, c.t); }),
-    F::val(140, 142, P::Zeros, [](const Ctx400& c) { return Conta(c).Banco.Codigo(); }),
+    F::val(111, 120, P::Brancos, [](const Ctx400& c, C o) { o.Texto(c.t.SeuNumero); }),
+    F::val(121, 126, P::Exato, [](const Ctx400& c, C o) { EscreverDDMMAA(c.t.DataVencimento, o); }),
+    F::val(127, 139, P::Zeros, [](const Ctx400& c, C o) { EscreverCentavos(c.t.ValorDocumento, c.t, "Valor do documento", o); }),
+    F::val(140, 142, P::Zeros, [](const Ctx400& c, C o) { o.Texto(Conta(c).Banco.Codigo()); }),
     F::zeros(143, 147),
     F::lit(148, 149, "09"),
     F::lit(150, 150, "N"),
-    F::val(151, 156, P::Exato, [](const Ctx400& c) { return DDMMAA(c.t.DataDocumento); }),
+    F::val(151, 156, P::Exato, [](const Ctx400& c, C o) { EscreverDDMMAA(c.t.DataDocumento, o); }),
     F::brancos(157, 160),
     F::zeros(161, 173),
     F::zeros(174, 179),
     F::zeros(180, 192),
     F::zeros(193, 205),
     F::zeros(206, 218),
-    F::val(219, 220, P::Exato, [](const Ctx400& c) { return Inscricao400(c.t.Sacado.TipoInscricao); }),
-    F::val(221, 234, P::Zeros, [](const Ctx400& c) { return c.t.Sacado.NumeroCPFCGC; }),
-    F::val(235, 274, P::Brancos, [](const Ctx400& c) { return c.t.Sacado.Nome; }),
-    F::val(275, 314, P::Brancos, [](const Ctx400& c) { return EnderecoLinha(c.t.Sacado); }),
-    F::val(315, 326, P::Brancos, [](const Ctx400& c) { return c.t.Sacado.Endereco.Bairro; }),
-    F::val(327, 334, P::EsquerdaZeros, [](const Ctx400& c) { return c.t.Sacado.Endereco.CEP.Texto(); }),
-    F::val(335, 349, P::Brancos, [](const Ctx400& c) { return c.t.Sacado.Endereco.Cidade; }),
-    F::val(350, 351, P::DireitaBrancos, [](const Ctx400& c) { return c.t.Sacado.Endereco.Estado.Texto(); }),
+    F::val(219, 220, P::Exato, [](const Ctx400& c, C o) { o.Ascii(Inscricao400(c.t.Sacado.TipoInscricao)); }),
+    F::val(221, 234, P::Zeros, [](const Ctx400& c, C o) { TextoQueCabe(&c.t, "CPF/CNPJ do pagador", c.t.Sacado.NumeroCPFCGC, o); }),
+    F::val(235, 274, P::Brancos, [](const Ctx400& c, C o) { o.Texto(c.t.Sacado.Nome); }),
+    F::val(275, 314, P::Brancos, [](const Ctx400& c, C o) { o.Texto(EnderecoLinha(c.t.Sacado)); }),
+    F::val(315, 326, P::Brancos, [](const Ctx400& c, C o) { o.Texto(c.t.Sacado.Endereco.Bairro); }),
+    F::val(327, 334, P::EsquerdaZeros, [](const Ctx400& c, C o) { o.Texto(c.t.Sacado.Endereco.CEP.Texto()); }),
+    F::val(335, 349, P::Brancos, [](const Ctx400& c, C o) { o.Texto(c.t.Sacado.Endereco.Cidade); }),
+    F::val(350, 351, P::DireitaBrancos, [](const Ctx400& c, C o) { o.Texto(c.t.Sacado.Endereco.Estado.Texto()); }),
     F::zeros(352, 357),
     F::zeros(358, 367),
     F::brancos(368, 389),
     F::lit(390, 391, "00"),
     F::lit(392, 393, "00"),
     F::lit(394, 394, "1"),
-    F::val(395, 400, P::Zeros, [](const Ctx400& c) { return QString::number(c.indice + 2); }),
+    F::val(395, 400, P::Zeros, [](const Ctx400& c, C o) { o.Numero(static_cast<std::uint64_t>(c.indice) + 2); }),
 };
 
 constexpr F kTrailer[] = {
     F::lit(1, 1, "9"),
     F::brancos(2, 394),
-    F::val(395, 400, P::Zeros, [](const Ctx400& c) { return QString::number(c.cob.Titulos.Count() + 2); }),
+    F::val(395, 400, P::Zeros, [](const Ctx400& c, C o) { o.Numero(static_cast<std::uint64_t>(c.cob.Titulos.Count()) + 2); }),
 };
+
+// The occurrence at 109-110 and, as read, the reason of a refusal at 80-82.
+void Validar(QStringView linha) {
+  LerInteiro(Trecho(linha, 109, 110));
+  ConverterValores400(linha);
+  DataCreditoDDMMAA(linha, 294);
+}
+
+void Preencher(const Contexto400& ctx, QStringView linha, QStringView, ThvTitulo& t) {
+  ThvContaBancaria& conta = t.Cedente.ContaBancaria;
+  PreencherComum400(ctx, linha, t);
+  conta.NumeroConta = Cortar(linha, 22, 32);
+  conta.DigitoConta = Cortar(linha, 33, 33);
+  t.SeuNumero = Cortar(linha, 38, 62);
+  t.NossoNumero = Cortar(linha, 63, 72);
+  t.MotivoRejeicaoComando = Cortar(linha, 80, 82);
+  t.Carteira = Cortar(linha, 107, 108);
+  t.TipoOcorrencia = OcorrenciaRetorno400(LerInteiro(Trecho(linha, 109, 110)));
+  t.DataCredito = DataCreditoDDMMAA(linha, 294);
+}
 
 }  // namespace
 
@@ -115,18 +142,16 @@ std::span<const F> Header400() { return kHeader; }
 std::span<const F> Detalhe400() { return kDetalhe; }
 std::span<const F> Trailer400() { return kTrailer; }
 
-}  // namespace cnab104
-
-using namespace cnab104;
-
-bool GerarRemessaCNAB400(const ThvCobranca& ACobranca, QStringList& Remessa) {
+bool GerarRemessa400(const ThvCobranca& ACobranca, QByteArray& Remessa) {
   Remessa.clear();
-  if (ACobranca.Titulos.Count() == 0) throw Exception(QStringLiteral("Não há títulos para gerar remessa"));
-  Remessa.reserve(ACobranca.Titulos.Count() + 2);
+  const int n = ACobranca.Titulos.Count();
+  if (n == 0) throw Exception(QStringLiteral("Não há títulos para gerar remessa"));
+  CaberNumero(nullptr, "Sequência de registros", static_cast<std::int64_t>(n) + 2, 6);
+  Remessa.reserve(static_cast<qsizetype>(n + 2) * 402);
   const Ctx400 cab{ACobranca, ACobranca.Titulos[0], 0, {}};
-  Remessa.append(MontarRegistro<Ctx400>(kHeader, cab, 400));
+  MontarRegistro<Ctx400>(kHeader, cab, 400, Remessa);
   const QString nome = QLatin1String(kNome);  // once, not per title
-  for (int i = 0; i < ACobranca.Titulos.Count(); ++i) {
+  for (int i = 0; i < n; ++i) {
     const ThvTitulo& t = ACobranca.Titulos[i];
     ExigirBancoTitulo(t, kCodigo, nome);
     // The layout carries the registration code only: any other command would reach
@@ -134,37 +159,25 @@ bool GerarRemessaCNAB400(const ThvCobranca& ACobranca, QStringList& Remessa) {
     if (t.TipoOcorrencia != toRemessaRegistrar) ErroOcorrenciaInvalida(t);
     ExigirVencimento(t);
     const Ctx400 ctx{ACobranca, t, i, t.DigitoNossoNumero()};
-    Remessa.append(MontarRegistro<Ctx400>(kDetalhe, ctx, 400));
+    MontarRegistro<Ctx400>(kDetalhe, ctx, 400, Remessa);
   }
-  Remessa.append(MontarRegistro<Ctx400>(kTrailer, cab, 400));
+  MontarRegistro<Ctx400>(kTrailer, cab, 400, Remessa);
   return true;
 }
 
-bool LerRetornoCNAB400(ThvCobranca& ACobranca, const QStringList& Retorno) {
-  const QString& header = CabecalhoRetorno(ACobranca, Retorno, 400, laCNAB400);
-  if (Cortar(header, 1, 19) != QLatin1String("02RETORNO01COBRANCA"))
+bool LerRetorno400(ThvCobranca& ACobranca, FonteRetorno& Retorno) {
+  const QString header = CabecalhoRetorno(ACobranca, Retorno);
+  ConferirTamanho(ACobranca, header, 400, laCNAB400);
+  if (Trecho(header, 1, 19) != QLatin1StringView("02RETORNO01COBRANCA"))
     throw Exception(ACobranca.NomeArquivo +
                     QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB400"));
-  ConferirRetorno400(ACobranca, Retorno, kCodigo, QLatin1String(kNome));
+  if (Trecho(header, 77, 79) != QLatin1StringView(kCodigo)) ErroBancoRetorno(kCodigo, QLatin1String(kNome));
   ACobranca.DataArquivo = DataRetornoDDMMAA(header, 95);
-  ACobranca.NumeroArquivo = LerInteiro(Cortar(header, 390, 394).trimmed());
-
-  LerTitulos400(ACobranca, Retorno, [](const QString& linha, ThvTitulo& t) {
-    ThvContaBancaria& conta = t.Cedente.ContaBancaria;
-    LerCedente400(linha, t);
-    conta.NumeroConta = Cortar(linha, 22, 32);
-    conta.DigitoConta = Cortar(linha, 33, 33);
-    t.SeuNumero = Cortar(linha, 38, 62);
-    t.NossoNumero = Cortar(linha, 63, 72);
-    const QString ocorrencia = Cortar(linha, 80, 82);
-    t.TipoOcorrencia = OcorrenciaRetorno400(LerInteiro(ocorrencia));
-    t.MotivoRejeicaoComando = ocorrencia;
-    t.Carteira = Cortar(linha, 107, 108);
-    t.ValorDocumento = Currency::FromRaw(LerValor(Cortar(linha, 153, 165)));
-    LerValores400(linha, t);
-    t.DataCredito = DataCreditoDDMMAA(linha, 294);
-  });
+  ACobranca.NumeroArquivo = LerInteiro(Trecho(header, 390, 394).trimmed());
+  LerTitulos400(ACobranca, header, Retorno, Validar, Preencher);
   return true;
 }
+
+}  // namespace cnab104
 
 }  // namespace varno::bankslips

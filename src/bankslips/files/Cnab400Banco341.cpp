@@ -15,37 +15,37 @@ namespace cnab341 {
 
 namespace {
 
-QString OcorrenciaRemessa(TTipoOcorrencia o) {
+const char* OcorrenciaRemessa(TTipoOcorrencia o) {
   switch (o) {
-    case toRemessaRegistrar: return QStringLiteral("01");
-    case toRemessaBaixar: return QStringLiteral("02");
-    case toRemessaConcederAbatimento: return QStringLiteral("04");
-    case toRemessaCancelarAbatimento: return QStringLiteral("05");
-    case toRemessaAlterarVencimento: return QStringLiteral("06");
-    case toRemessaAlterarNumeroControle: return QStringLiteral("08");
-    case toRemessaProtestar: return QStringLiteral("09");
-    case toRemessaCancelarInstrucaoProtesto: return QStringLiteral("18");
-    case toRemessaDispensarJuros: return QStringLiteral("47");
-    default: return {};
+    case toRemessaRegistrar: return "01";
+    case toRemessaBaixar: return "02";
+    case toRemessaConcederAbatimento: return "04";
+    case toRemessaCancelarAbatimento: return "05";
+    case toRemessaAlterarVencimento: return "06";
+    case toRemessaAlterarNumeroControle: return "08";
+    case toRemessaProtestar: return "09";
+    case toRemessaCancelarInstrucaoProtesto: return "18";
+    case toRemessaDispensarJuros: return "47";
+    default: return nullptr;
   }
 }
 
-QString EspecieRemessa(TEspecieDocumento e) {
+const char* EspecieRemessa(TEspecieDocumento e) {
   switch (e) {
     case edDuplicataMercantil:
-    case edDuplicataMercantialIndicacao: return QStringLiteral("01");
+    case edDuplicataMercantialIndicacao: return "01";
     case edNotaPromissoria:
-    case edNotaPromissoriaRural: return QStringLiteral("02");
-    case edNotaSeguro: return QStringLiteral("03");
-    case edMensalidadeEscolar: return QStringLiteral("04");
-    case edRecibo: return QStringLiteral("05");
-    case edContrato: return QStringLiteral("06");
-    case edCosseguros: return QStringLiteral("07");
+    case edNotaPromissoriaRural: return "02";
+    case edNotaSeguro: return "03";
+    case edMensalidadeEscolar: return "04";
+    case edRecibo: return "05";
+    case edContrato: return "06";
+    case edCosseguros: return "07";
     case edDuplicataServico:
-    case edDuplicataServicoIndicacao: return QStringLiteral("08");
-    case edLetraCambio: return QStringLiteral("09");
-    case edNotaDebito: return QStringLiteral("13");
-    default: return QStringLiteral("99");
+    case edDuplicataServicoIndicacao: return "08";
+    case edLetraCambio: return "09";
+    case edNotaDebito: return "13";
+    default: return "99";
   }
 }
 
@@ -74,7 +74,7 @@ TTipoOcorrencia OcorrenciaRetorno(int codigo) {
   }
 }
 
-TEspecieDocumento EspecieRetorno(const QString& campo) {
+TEspecieDocumento EspecieRetorno(QStringView campo) {
   if (campo.trimmed().isEmpty()) return edOutros;
   switch (LerInteiro(campo)) {
     case 1: return edDuplicataMercantil;
@@ -93,8 +93,10 @@ TEspecieDocumento EspecieRetorno(const QString& campo) {
 
 using F = CampoRegistro<Ctx>;
 using P = Preenche;
+using C = const Campo&;
 
 const ThvContaBancaria& Conta(const Ctx& c) { return c.t.Cedente.ContaBancaria; }
+const ThvTitulo* Primeiro(const Ctx& c) { return &c.t; }
 
 constexpr F kHeader[] = {
     F::lit(1, 1, "0"),
@@ -102,68 +104,74 @@ constexpr F kHeader[] = {
     F::lit(3, 9, "REMESSA"),
     F::lit(10, 11, "01"),
     F::lit(12, 26, "COBRANCA", P::Brancos),
-    F::val(27, 30, P::Zeros, [](const Ctx& c) { return Conta(c).CodigoAgencia; }),
+    F::val(27, 30, P::Zeros, [](const Ctx& c, C o) { TextoQueCabe(Primeiro(c), "Agência", Conta(c).CodigoAgencia, o); }),
     F::lit(31, 32, "00"),
-    F::val(33, 37, P::Zeros, [](const Ctx& c) { return Conta(c).NumeroConta; }),
-    F::val(38, 38, P::Brancos, [](const Ctx& c) { return Conta(c).DigitoConta; }),
+    F::val(33, 37, P::Zeros, [](const Ctx& c, C o) { TextoQueCabe(Primeiro(c), "Conta", Conta(c).NumeroConta, o); }),
+    F::val(38, 38, P::Brancos, [](const Ctx& c, C o) { TextoQueCabe(Primeiro(c), "Dígito da conta", Conta(c).DigitoConta, o); }),
     F::brancos(39, 46),
-    F::val(47, 76, P::Brancos, [](const Ctx& c) { return c.t.Cedente.Nome; }),
-    F::val(77, 79, P::Zeros, [](const Ctx& c) { return Conta(c).Banco.Codigo(); }),
-    F::val(80, 94, P::Brancos, [](const Ctx& c) { return c.banco.nome; }),
-    F::val(95, 100, P::Exato, [](const Ctx& c) { return DDMMAA(c.cob.DataArquivo); }),
+    F::val(47, 76, P::Brancos, [](const Ctx& c, C o) { o.Texto(c.t.Cedente.Nome); }),
+    F::val(77, 79, P::Zeros, [](const Ctx& c, C o) { o.Ascii(c.banco.codigo); }),
+    F::val(80, 94, P::Brancos, [](const Ctx& c, C o) { o.Texto(c.banco.nome); }),
+    F::val(95, 100, P::Exato, [](const Ctx& c, C o) { EscreverDDMMAA(c.cob.DataArquivo, o); }),
     F::brancos(101, 394),
     F::lit(395, 400, "000001"),
 };
 
 constexpr F kDetalhe[] = {
     F::lit(1, 1, "1"),
-    F::val(2, 3, P::Exato, [](const Ctx& c) { return Inscricao400(c.t.Cedente.TipoInscricao); }),
-    F::val(4, 17, P::Zeros, [](const Ctx& c) { return c.t.Cedente.NumeroCPFCGC; }),
-    F::val(18, 21, P::Zeros, [](const Ctx& c) { return Conta(c).CodigoAgencia; }),
+    F::val(2, 3, P::Exato, [](const Ctx& c, C o) { o.Ascii(Inscricao400(c.t.Cedente.TipoInscricao)); }),
+    F::val(4, 17, P::Zeros, [](const Ctx& c, C o) { TextoQueCabe(&c.t, "CPF/CNPJ do beneficiário", c.t.Cedente.NumeroCPFCGC, o); }),
+    F::val(18, 21, P::Zeros, [](const Ctx& c, C o) { TextoQueCabe(&c.t, "Agência", Conta(c).CodigoAgencia, o); }),
     F::lit(22, 23, "00"),
-    F::val(24, 28, P::Zeros, [](const Ctx& c) { return Conta(c).NumeroConta; }),
-    F::val(29, 29, P::Brancos, [](const Ctx& c) { return Conta(c).DigitoConta; }),
+    F::val(24, 28, P::Zeros, [](const Ctx& c, C o) { TextoQueCabe(&c.t, "Conta", Conta(c).NumeroConta, o); }),
+    F::val(29, 29, P::Brancos, [](const Ctx& c, C o) { TextoQueCabe(&c.t, "Dígito da conta", Conta(c).DigitoConta, o); }),
     F::brancos(30, 37),
-    F::val(38, 62, P::Brancos, [](const Ctx& c) { return c.t.SeuNumero; }),
-    F::val(63, 70, P::Zeros, [](const Ctx& c) { return c.t.NossoNumero; }),
+    F::val(38, 62, P::Brancos, [](const Ctx& c, C o) { o.Texto(c.t.SeuNumero); }),
+    F::val(63, 70, P::Zeros, [](const Ctx& c, C o) {
+      CaberNossoNumero(c.t, o.Largura(), false);
+      o.Texto(c.t.NossoNumero);
+    }),
     F::zeros(71, 83),
-    F::val(84, 86, P::Zeros, [](const Ctx& c) { return c.t.Carteira; }),
+    F::val(84, 86, P::Zeros, [](const Ctx& c, C o) { TextoQueCabe(&c.t, "Carteira", c.t.Carteira, o); }),
     F::brancos(87, 107),
     F::lit(108, 108, "I"),
-    F::val(109, 110, P::Exato, [](const Ctx& c) { return c.ocorrencia; }),
-    F::val(111, 120, P::Brancos, [](const Ctx& c) { return c.t.NumeroDocumento; }),
-    F::val(121, 126, P::Exato, [](const Ctx& c) { return DDMMAA(c.t.DataVencimento); }),
-    F::val(127, 139, P::Exato, [](const Ctx& c) { return CentavosTitulo(c.t.ValorDocumento, 13, c.t); }),
-    F::val(140, 142, P::Zeros, [](const Ctx& c) { return Conta(c).Banco.Codigo(); }),
+    F::val(109, 110, P::Exato, [](const Ctx& c, C o) { o.Ascii(c.ocorrencia); }),
+    F::val(111, 120, P::Brancos, [](const Ctx& c, C o) { o.Texto(c.t.NumeroDocumento); }),
+    F::val(121, 126, P::Exato, [](const Ctx& c, C o) { EscreverDDMMAA(c.t.DataVencimento, o); }),
+    F::val(127, 139, P::Zeros, [](const Ctx& c, C o) { EscreverCentavos(c.t.ValorDocumento, c.t, "Valor do documento", o); }),
+    F::val(140, 142, P::Zeros, [](const Ctx& c, C o) { o.Ascii(c.banco.codigo); }),
     F::zeros(143, 147),
-    F::val(148, 149, P::Exato, [](const Ctx& c) { return EspecieRemessa(c.t.EspecieDocumento); }),
-    F::val(150, 150, P::Exato, [](const Ctx& c) { return QString(c.t.AceiteDocumento == adSim ? u'A' : u'N'); }),
-    F::val(151, 156, P::Exato, [](const Ctx& c) { return DDMMAA(c.t.DataDocumento); }),
+    F::val(148, 149, P::Exato, [](const Ctx& c, C o) { o.Ascii(EspecieRemessa(c.t.EspecieDocumento)); }),
+    F::val(150, 150, P::Exato, [](const Ctx& c, C o) { o.Ascii(c.t.AceiteDocumento == adSim ? "A" : "N"); }),
+    F::val(151, 156, P::Exato, [](const Ctx& c, C o) { EscreverDDMMAA(c.t.DataDocumento, o); }),
     F::brancos(157, 160),
-    F::val(161, 173, P::Exato, [](const Ctx& c) { return CentavosTitulo(c.t.ValorMoraJuros, 13, c.t); }),
-    F::val(174, 179, P::Exato, [](const Ctx& c) {
-      return c.t.DataDesconto == 0 ? QStringLiteral("000000") : DDMMAA(c.t.DataDesconto);
+    F::val(161, 173, P::Zeros, [](const Ctx& c, C o) { EscreverCentavos(c.t.ValorMoraJuros, c.t, "Juros de mora", o); }),
+    F::val(174, 179, P::Exato, [](const Ctx& c, C o) {
+      if (c.t.DataDesconto == 0)
+        o.Ascii("000000");
+      else
+        EscreverDDMMAA(c.t.DataDesconto, o);
     }),
-    F::val(180, 192, P::Exato, [](const Ctx& c) { return CentavosTitulo(c.t.ValorDesconto, 13, c.t); }),
-    F::val(193, 205, P::Exato, [](const Ctx& c) { return CentavosTitulo(c.t.ValorIOF, 13, c.t); }),
-    F::val(206, 218, P::Exato, [](const Ctx& c) { return CentavosTitulo(c.t.ValorAbatimento, 13, c.t); }),
-    F::val(219, 220, P::Exato, [](const Ctx& c) { return Inscricao400(c.t.Sacado.TipoInscricao); }),
-    F::val(221, 234, P::Zeros, [](const Ctx& c) { return c.t.Sacado.NumeroCPFCGC; }),
-    F::val(235, 264, P::Brancos, [](const Ctx& c) { return c.t.Sacado.Nome; }),
+    F::val(180, 192, P::Zeros, [](const Ctx& c, C o) { EscreverCentavos(c.t.ValorDesconto, c.t, "Desconto", o); }),
+    F::val(193, 205, P::Zeros, [](const Ctx& c, C o) { EscreverCentavos(c.t.ValorIOF, c.t, "IOF", o); }),
+    F::val(206, 218, P::Zeros, [](const Ctx& c, C o) { EscreverCentavos(c.t.ValorAbatimento, c.t, "Abatimento", o); }),
+    F::val(219, 220, P::Exato, [](const Ctx& c, C o) { o.Ascii(Inscricao400(c.t.Sacado.TipoInscricao)); }),
+    F::val(221, 234, P::Zeros, [](const Ctx& c, C o) { TextoQueCabe(&c.t, "CPF/CNPJ do pagador", c.t.Sacado.NumeroCPFCGC, o); }),
+    F::val(235, 264, P::Brancos, [](const Ctx& c, C o) { o.Texto(c.t.Sacado.Nome); }),
     F::brancos(265, 274),
-    F::val(275, 314, P::Brancos, [](const Ctx& c) { return EnderecoLinha(c.t.Sacado); }),
-    F::val(315, 326, P::Brancos, [](const Ctx& c) { return c.t.Sacado.Endereco.Bairro; }),
-    F::val(327, 334, P::EsquerdaZeros, [](const Ctx& c) { return c.t.Sacado.Endereco.CEP.Texto(); }),
-    F::val(335, 349, P::Brancos, [](const Ctx& c) { return c.t.Sacado.Endereco.Cidade; }),
-    F::val(350, 351, P::DireitaBrancos, [](const Ctx& c) { return c.t.Sacado.Endereco.Estado.Texto(); }),
+    F::val(275, 314, P::Brancos, [](const Ctx& c, C o) { o.Texto(EnderecoLinha(c.t.Sacado)); }),
+    F::val(315, 326, P::Brancos, [](const Ctx& c, C o) { o.Texto(c.t.Sacado.Endereco.Bairro); }),
+    F::val(327, 334, P::EsquerdaZeros, [](const Ctx& c, C o) { o.Texto(c.t.Sacado.Endereco.CEP.Texto()); }),
+    F::val(335, 349, P::Brancos, [](const Ctx& c, C o) { o.Texto(c.t.Sacado.Endereco.Cidade); }),
+    F::val(350, 351, P::DireitaBrancos, [](const Ctx& c, C o) { o.Texto(c.t.Sacado.Endereco.Estado.Texto()); }),
     F::brancos(352, 394),
-    F::val(395, 400, P::Zeros, [](const Ctx& c) { return QString::number(c.indice + 2); }),
+    F::val(395, 400, P::Zeros, [](const Ctx& c, C o) { o.Numero(static_cast<std::uint64_t>(c.indice) + 2); }),
 };
 
 constexpr F kTrailer[] = {
     F::lit(1, 1, "9"),
     F::brancos(2, 394),
-    F::val(395, 400, P::Zeros, [](const Ctx& c) { return QString::number(c.cob.Titulos.Count() + 2); }),
+    F::val(395, 400, P::Zeros, [](const Ctx& c, C o) { o.Numero(static_cast<std::uint64_t>(c.cob.Titulos.Count()) + 2); }),
 };
 
 }  // namespace
@@ -175,65 +183,91 @@ std::span<const F> Trailer() { return kTrailer; }
 const Banco400 kItau{"341", "Banco Itaú S.A."};
 const Banco400 kIndusval{"653", "Banco Indusval S. A. - Voiter"};
 
-bool GerarRemessa(const Banco400& banco, const ThvCobranca& cob, QStringList& remessa) {
+bool GerarRemessa(const Banco400& banco, const ThvCobranca& cob, QByteArray& remessa) {
   remessa.clear();
-  if (cob.Titulos.Count() == 0)
+  const int n = cob.Titulos.Count();
+  if (n == 0)
     throw Exception(QStringLiteral("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia"));
-  remessa.reserve(cob.Titulos.Count() + 2);
-  remessa.append(MontarRegistro<Ctx>(kHeader, Ctx{cob, cob.Titulos[0], 0, banco, {}}, 400));
-  for (int i = 0; i < cob.Titulos.Count(); ++i) {
+  // The record sequence has six digits: header, titles and trailer.
+  CaberNumero(nullptr, "Sequência de registros", static_cast<std::int64_t>(n) + 2, 6);
+  remessa.reserve(static_cast<qsizetype>(n + 2) * 402);
+  MontarRegistro<Ctx>(kHeader, Ctx{cob, cob.Titulos[0], 0, banco, nullptr}, 400, remessa);
+  for (int i = 0; i < n; ++i) {
     const ThvTitulo& t = cob.Titulos[i];
     ExigirBancoTitulo(t, banco.codigo, banco.nome);
-    Ctx ctx{cob, t, i, banco, OcorrenciaRemessa(t.TipoOcorrencia)};
-    if (ctx.ocorrencia.isEmpty()) ErroOcorrenciaInvalida(t);
+    const Ctx ctx{cob, t, i, banco, OcorrenciaRemessa(t.TipoOcorrencia)};
+    if (!ctx.ocorrencia) ErroOcorrenciaInvalida(t);
     ExigirVencimento(t);
-    remessa.append(MontarRegistro<Ctx>(kDetalhe, ctx, 400));
+    MontarRegistro<Ctx>(kDetalhe, ctx, 400, remessa);
   }
-  remessa.append(MontarRegistro<Ctx>(kTrailer, Ctx{cob, cob.Titulos[0], 0, banco, {}}, 400));
+  MontarRegistro<Ctx>(kTrailer, Ctx{cob, cob.Titulos[0], 0, banco, nullptr}, 400, remessa);
   return true;
 }
 
-bool LerRetorno(const Banco400& banco, ThvCobranca& cob, const QStringList& retorno) {
-  const QString& header = CabecalhoRetorno(cob, retorno);
-  if (Cortar(header, 1, 19) != QLatin1String("02RETORNO01COBRANCA"))
-    throw Exception(cob.NomeArquivo + QStringLiteral(" não é um arquivo de retorno de cobrança"));
-  ConferirRetorno400(cob, retorno, banco.codigo, banco.nome);
-  cob.DataArquivo = DataRetornoDDMMAA(header, 95);
-  cob.NumeroArquivo = LerInteiro(Cortar(header, 109, 113).trimmed());
+namespace {
 
-  LerTitulos400(cob, retorno, [](const QString& linha, ThvTitulo& t) {
-    ThvContaBancaria& conta = t.Cedente.ContaBancaria;
-    LerCedente400(linha, t);
-    conta.NumeroConta = Cortar(linha, 24, 28);
-    t.Cedente.CodigoCedente = conta.NumeroConta;
-    conta.DigitoConta = Cortar(linha, 29, 29);
-    t.Cedente.DigitoCodigoCedente = conta.DigitoConta;
-    t.SeuNumero = Cortar(linha, 38, 62);
-    t.NossoNumero = Cortar(linha, 63, 70);
-    t.Carteira = Cortar(linha, 83, 85);
-    t.TipoOcorrencia = OcorrenciaRetorno(LerInteiro(Cortar(linha, 109, 110)));
-    t.ValorDocumento = Currency::FromRaw(LerValor(Cortar(linha, 153, 165)));
-    t.EspecieDocumento = EspecieRetorno(Cortar(linha, 174, 175));
-    LerValores400(linha, t);
-    t.DataCredito = DataCreditoDDMMAA(linha, 296);
-    t.Sacado.TipoInscricao = tiOutro;
-  });
+void Validar(QStringView linha) {
+  LerInteiro(Trecho(linha, 109, 110));
+  EspecieRetorno(Trecho(linha, 174, 175));
+  ConverterValores400(linha);
+  DataCreditoDDMMAA(linha, 296);
+}
+
+void Preencher(const Contexto400& ctx, QStringView linha, QStringView, ThvTitulo& t) {
+  ThvContaBancaria& conta = t.Cedente.ContaBancaria;
+  PreencherComum400(ctx, linha, t);
+  conta.NumeroConta = Cortar(linha, 24, 28);
+  t.Cedente.CodigoCedente = conta.NumeroConta;
+  conta.DigitoConta = Cortar(linha, 29, 29);
+  t.Cedente.DigitoCodigoCedente = conta.DigitoConta;
+  t.SeuNumero = Cortar(linha, 38, 62);
+  t.NossoNumero = Cortar(linha, 63, 70);
+  t.Carteira = Cortar(linha, 83, 85);
+  t.TipoOcorrencia = OcorrenciaRetorno(LerInteiro(Trecho(linha, 109, 110)));
+  t.EspecieDocumento = EspecieRetorno(Trecho(linha, 174, 175));
+  t.DataCredito = DataCreditoDDMMAA(linha, 296);
+  t.Sacado.TipoInscricao = tiOutro;
+}
+
+}  // namespace
+
+bool LerRetorno(const Banco400& banco, ThvCobranca& cob, FonteRetorno& retorno) {
+  const QString header = CabecalhoRetorno(cob, retorno);
+  if (Trecho(header, 1, 19) != QLatin1StringView("02RETORNO01COBRANCA"))
+    throw Exception(cob.NomeArquivo + QStringLiteral(" não é um arquivo de retorno de cobrança"));
+  if (Trecho(header, 77, 79) != QLatin1StringView(banco.codigo)) ErroBancoRetorno(banco.codigo, banco.nome);
+  cob.DataArquivo = DataRetornoDDMMAA(header, 95);
+  cob.NumeroArquivo = LerInteiro(Trecho(header, 109, 113).trimmed());
+  LerTitulos400(cob, header, retorno, Validar, Preencher);
   return true;
 }
 
 }  // namespace cnab341
 
+namespace {
+bool Linhas(bool (*gerar)(const cnab341::Banco400&, const ThvCobranca&, QByteArray&),
+            const cnab341::Banco400& banco, const ThvCobranca& cob, QStringList& remessa) {
+  remessa.clear();
+  QByteArray bytes;
+  const bool r = gerar(banco, cob, bytes);
+  remessa = SepararLinhas(QString::fromLatin1(bytes));
+  return r;
+}
+}  // namespace
+
 bool GerarRemessa341(const ThvCobranca& ACobranca, QStringList& Remessa) {
-  return cnab341::GerarRemessa(cnab341::kItau, ACobranca, Remessa);
+  return Linhas(cnab341::GerarRemessa, cnab341::kItau, ACobranca, Remessa);
 }
 bool LerRetorno341(ThvCobranca& ACobranca, const QStringList& Retorno) {
-  return cnab341::LerRetorno(cnab341::kItau, ACobranca, Retorno);
+  FonteLista fonte(Retorno);
+  return cnab341::LerRetorno(cnab341::kItau, ACobranca, fonte);
 }
 bool GerarRemessa653(const ThvCobranca& ACobranca, QStringList& Remessa) {
-  return cnab341::GerarRemessa(cnab341::kIndusval, ACobranca, Remessa);
+  return Linhas(cnab341::GerarRemessa, cnab341::kIndusval, ACobranca, Remessa);
 }
 bool LerRetorno653(ThvCobranca& ACobranca, const QStringList& Retorno) {
-  return cnab341::LerRetorno(cnab341::kIndusval, ACobranca, Retorno);
+  FonteLista fonte(Retorno);
+  return cnab341::LerRetorno(cnab341::kIndusval, ACobranca, fonte);
 }
 
 }  // namespace varno::bankslips

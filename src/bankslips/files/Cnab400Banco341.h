@@ -5,6 +5,7 @@
 
 #include <span>
 
+#include "bankslips/files/ArquivoTexto.h"
 #include "bankslips/files/Registro.h"
 #include "bankslips/hvCobranca.h"
 
@@ -24,14 +25,15 @@ struct Ctx {
   const ThvTitulo& t;
   int indice;
   const Banco400& banco;
-  QString ocorrencia;
+  const char* ocorrencia;
 };
 
 std::span<const cnab::CampoRegistro<Ctx>> Header();
 std::span<const cnab::CampoRegistro<Ctx>> Detalhe();
 std::span<const cnab::CampoRegistro<Ctx>> Trailer();
 
-bool GerarRemessa(const Banco400& banco, const ThvCobranca& cob, QStringList& remessa);
-bool LerRetorno(const Banco400& banco, ThvCobranca& cob, const QStringList& retorno);
+// The whole file's bytes, records ended by CR LF.
+bool GerarRemessa(const Banco400& banco, const ThvCobranca& cob, QByteArray& remessa);
+bool LerRetorno(const Banco400& banco, ThvCobranca& cob, cnab::FonteRetorno& retorno);
 
 }  // namespace varno::bankslips::cnab341

@@ -8,6 +8,8 @@
 #include "bankslips/files/ArquivoTexto.h"
 #include "bankslips/files/ArquivosBancos.h"
 #include "bankslips/files/Campos.h"
+#include "bankslips/files/Cnab240Banco104.h"
+#include "bankslips/files/Cnab400Banco341.h"
 #include "bankslips/hvCobBancos.h"
 
 namespace varno::bankslips {
@@ -21,25 +23,69 @@ bool OfereceArquivos(TOperacaoBanco op) {
   return op == TOperacaoBanco::GerarRemessa || op == TOperacaoBanco::LerRetorno;
 }
 
-class ThvBanco341Arquivos : public ThvBanco341 {
+// The file operations of the built-in banks also work on bytes and on a stream of
+// lines, which the collection uses; a class registered by someone else in their place
+// is called through the list-of-lines operations.
+class ArquivosProprios {
+ public:
+  virtual ~ArquivosProprios() = default;
+  virtual bool GerarRemessaBytes(const ThvCobranca& c, QByteArray& r) = 0;
+  virtual bool LerRetornoFonte(ThvCobranca& c, cnab::FonteRetorno& r, AvisosRetorno* a) = 0;
+};
+
+class ThvBanco341Arquivos : public ThvBanco341, public ArquivosProprios {
  public:
   bool Oferece(TOperacaoBanco op) const override { return OfereceArquivos(op) || ThvBanco341::Oferece(op); }
   bool GerarRemessa(ThvCobranca& c, QStringList& r) override { return GerarRemessa341(c, r); }
   bool LerRetorno(ThvCobranca& c, const QStringList& r) override { return LerRetorno341(c, r); }
+  bool GerarRemessaBytes(const ThvCobranca& c, QByteArray& r) override {
+    return cnab341::GerarRemessa(cnab341::kItau, c, r);
+  }
+  bool LerRetornoFonte(ThvCobranca& c, cnab::FonteRetorno& r, AvisosRetorno*) override {
+    return cnab341::LerRetorno(cnab341::kItau, c, r);
+  }
 };
 
-class ThvBanco653Arquivos : public ThvBanco653 {
+class ThvBanco653Arquivos : public ThvBanco653, public ArquivosProprios {
  public:
   bool Oferece(TOperacaoBanco op) const override { return OfereceArquivos(op) || ThvBanco653::Oferece(op); }
   bool GerarRemessa(ThvCobranca& c, QStringList& r) override { return GerarRemessa653(c, r); }
   bool LerRetorno(ThvCobranca& c, const QStringList& r) override { return LerRetorno653(c, r); }
+  bool GerarRemessaBytes(const ThvCobranca& c, QByteArray& r) override {
+    return cnab341::GerarRemessa(cnab341::kIndusval, c, r);
+  }
+  bool LerRetornoFonte(ThvCobranca& c, cnab::FonteRetorno& r, AvisosRetorno*) override {
+    return cnab341::LerRetorno(cnab341::kIndusval, c, r);
+  }
 };
 
-class ThvBanco104Arquivos : public ThvBanco104 {
+class ThvBanco104Arquivos : public ThvBanco104, public ArquivosProprios {
  public:
   bool Oferece(TOperacaoBanco op) const override { return OfereceArquivos(op) || ThvBanco104::Oferece(op); }
   bool GerarRemessa(ThvCobranca& c, QStringList& r) override { return GerarRemessa104(c, r); }
   bool LerRetorno(ThvCobranca& c, const QStringList& r) override { return LerRetorno104(c, r, tAvisos); }
+  bool GerarRemessaBytes(const ThvCobranca& c, QByteArray& r) override { return cnab104::GerarRemessa(c, r); }
+  bool LerRetornoFonte(ThvCobranca& c, cnab::FonteRetorno& r, AvisosRetorno* a) override {
+    return cnab104::LerRetorno(c, r, a);
+  }
+};
+
+// The lines already looked at, then the rest of the file.
+class FonteComInicio : public cnab::FonteRetorno {
+ public:
+  FonteComInicio(QStringList inicio, cnab::FonteRetorno& resto) : inicio_(std::move(inicio)), resto_(resto) {}
+  bool Proxima(QString& linha) override {
+    if (i_ < inicio_.size()) {
+      linha = std::move(inicio_[i_++]);
+      return true;
+    }
+    return resto_.Proxima(linha);
+  }
+
+ private:
+  QStringList inicio_;
+  qsizetype i_ = 0;
+  cnab::FonteRetorno& resto_;
 };
 
 template <class T>
@@ -77,6 +123,12 @@ bool ThvCobranca::GerarRemessa() {
   auto banco = ClasseDoBanco(codigo);
   if (!banco->Oferece(TOperacaoBanco::GerarRemessa))
     throw Exception(QStringLiteral("A geração de arquivo remessa para o banco %1 não está disponível").arg(codigo));
+  if (auto* proprios = dynamic_cast<ArquivosProprios*>(banco.get())) {
+    QByteArray bytes;
+    const bool gerado = proprios->GerarRemessaBytes(*this, bytes);
+    if (gerado) cnab::GravarBytesArquivo(NomeArquivo, bytes);
+    return gerado;
+  }
   const bool gerado = banco->GerarRemessa(*this, remessa);
   if (gerado) cnab::GravarLinhasArquivo(NomeArquivo, remessa);
   return gerado;
@@ -88,7 +140,11 @@ bool LerRetornoComAvisos(ThvCobranca& ACobranca, AvisosRetorno& Avisos) {
   const QString& nome = ACobranca.NomeArquivo;
   if (nome.isEmpty() || !QFileInfo::exists(nome))
     throw Exception(QStringLiteral("O arquivo %1 não foi localizado").arg(nome));
-  const QStringList linhas = cnab::LerLinhasArquivo(nome);
+  // Read as a stream: only a regular file, within the size limit (FonteArquivo).
+  cnab::FonteArquivo arquivo(nome);
+  QStringList linhas;
+  QString linha;
+  while (linhas.size() < 3 && arquivo.Proxima(linha)) linhas.append(linha);
   if (linhas.size() < 3) return false;
 
   const QString& primeira = linhas.first();
@@ -115,12 +171,18 @@ bool LerRetornoComAvisos(ThvCobranca& ACobranca, AvisosRetorno& Avisos) {
   auto banco = ClasseDoBanco(codigo);
   if (!banco->Oferece(TOperacaoBanco::LerRetorno))
     throw Exception(QStringLiteral("O processamento de arquivo retorno do banco %1 não está disponível").arg(codigo));
+  FonteComInicio fonte(linhas, arquivo);
+  if (auto* proprios = dynamic_cast<ArquivosProprios*>(banco.get()))
+    return proprios->LerRetornoFonte(ACobranca, fonte, &Avisos);
+  // Another bank class takes the whole file as a list of lines.
+  QStringList todas;
+  while (fonte.Proxima(linha)) todas.append(linha);
   struct Avisar {
     explicit Avisar(AvisosRetorno* a) : anterior(tAvisos) { tAvisos = a; }
     ~Avisar() { tAvisos = anterior; }
     AvisosRetorno* anterior;
   } avisar(&Avisos);
-  return banco->LerRetorno(ACobranca, linhas);
+  return banco->LerRetorno(ACobranca, todas);
 }
 
 bool ThvCobranca::LerRetorno() {

@@ -1,25 +1,28 @@
 #include "bankslips/files/Comum.h"
 
+#include <QDate>
+#include <QTime>
+
 namespace varno::bankslips::cnab {
 
 QString CodigoBancoTitulo(const ThvTitulo& t) {
   return AjustarCampo(t.Cedente.ContaBancaria.Banco.Codigo(), 3, false, QLatin1Char('0'));
 }
 
-QString Inscricao400(TTipoInscricao tipo) {
+const char* Inscricao400(TTipoInscricao tipo) {
   switch (tipo) {
     case tiPessoaFisica:
-      return QStringLiteral("01");
+      return "01";
     case tiPessoaJuridica:
-      return QStringLiteral("02");
+      return "02";
     default:
-      return QStringLiteral("03");
+      return "03";
   }
 }
 
-TTipoInscricao InscricaoLida(const QString& texto, const char* fisica, const char* juridica) {
-  if (texto == QLatin1String(fisica)) return tiPessoaFisica;
-  if (texto == QLatin1String(juridica)) return tiPessoaJuridica;
+TTipoInscricao InscricaoLida(QStringView texto, const char* fisica, const char* juridica) {
+  if (texto == QLatin1StringView(fisica)) return tiPessoaFisica;
+  if (texto == QLatin1StringView(juridica)) return tiPessoaJuridica;
   return tiOutro;
 }
 
@@ -36,13 +39,69 @@ QString TextoInstrucoes(const QStringList& linhas) {
   return texto;
 }
 
-QString CentavosTitulo(Currency valor, int largura, const ThvTitulo& t) {
+// ---------------------------------------------------------------------------------
+
+void ErroNaoCabe(const ThvTitulo* t, const char* campo, const QString& valor, int largura) {
+  QString msg = QStringLiteral("%1 (%2) não cabe nas %3 posições do arquivo remessa")
+                    .arg(QString::fromUtf8(campo), valor)
+                    .arg(largura);
+  if (t) msg += QStringLiteral(" - Nosso número: %1 / Seu número: %2").arg(t->NossoNumero, t->SeuNumero);
+  throw Exception(msg);
+}
+
+void CaberNumero(const ThvTitulo* t, const char* campo, std::int64_t valor, int largura) {
+  std::int64_t maximo = 1;
+  for (int i = 0; i < largura && maximo <= INT64_MAX / 10; ++i) maximo *= 10;
+  if (valor < 0 || (largura < 19 && valor >= maximo)) ErroNaoCabe(t, campo, QString::number(valor), largura);
+}
+
+namespace {
+// The significant part of a code kept as text: no blanks around, no leading zeros.
+QStringView Significativo(QStringView texto) {
+  qsizetype i = 0, f = texto.size();
+  while (i < f && texto[i].unicode() <= 0x20) ++i;
+  while (f > i && texto[f - 1].unicode() <= 0x20) --f;
+  while (i < f && texto[i] == u'0') ++i;
+  return texto.mid(i, f - i);
+}
+}  // namespace
+
+void CaberTexto(const ThvTitulo* t, const char* campo, QStringView texto, int largura) {
+  if (Significativo(texto).size() > largura) ErroNaoCabe(t, campo, texto.trimmed().toString(), largura);
+}
+
+void TextoQueCabe(const ThvTitulo* t, const char* campo, QStringView texto, const Campo& c) {
+  CaberTexto(t, campo, texto, c.Largura());
+  c.Texto(texto);
+}
+
+void CaberNossoNumero(const ThvTitulo& t, int largura, bool banco104) {
+  const QStringView s = Significativo(t.NossoNumero);
+  if (s.size() <= largura) return;
+  if (banco104 && s.size() <= 17) {
+    // The 17 digits of the slip: positions 3 up to the field's first must be zeros.
+    const qsizetype inicio = 17 - s.size();  // zeros the slip puts in front
+    bool soZeros = true;
+    for (qsizetype p = 2; p < 17 - largura; ++p)
+      if (p >= inicio && s[p - inicio] != u'0') soZeros = false;
+    if (soZeros) return;
+  }
+  ErroNaoCabe(&t, "Nosso número", t.NossoNumero.trimmed(), largura);
+}
+
+std::uint64_t CentavosTitulo(Currency valor, int largura, const ThvTitulo& t, const char* campo) {
   const qint64 centavos = valor.Cents();
-  const QString digitos = QString::number(centavos);
-  if (centavos < 0 || digitos.size() > largura)
+  if (centavos < 0)
     throw Exception(QStringLiteral("Valor inválido em remessa - Nosso número: %1 / Seu número: %2")
                         .arg(t.NossoNumero, t.SeuNumero));
-  return ZerosEsquerda(digitos, largura);
+  if (QString::number(centavos).size() > largura)
+    ErroNaoCabe(&t, campo, QString::number(centavos / 100) + u',' + QString::number(centavos % 100).rightJustified(2, u'0'),
+                largura);
+  return static_cast<std::uint64_t>(centavos);
+}
+
+void EscreverCentavos(Currency valor, const ThvTitulo& t, const char* campo, const Campo& c) {
+  c.Numero(CentavosTitulo(valor, c.Largura(), t, campo));
 }
 
 void ExigirVencimento(const ThvTitulo& t) {
@@ -57,13 +116,60 @@ void ErroOcorrenciaInvalida(const ThvTitulo& t) {
                       .arg(t.NossoNumero, t.SeuNumero));
 }
 
-std::unique_ptr<ThvTitulo> NovoTituloRetorno() { return std::make_unique<ThvTitulo>(); }
+namespace {
+void Dois(char* p, int v) {
+  p[0] = static_cast<char>('0' + v / 10 % 10);
+  p[1] = static_cast<char>('0' + v % 10);
+}
+}  // namespace
 
-void AnexarTitulo(ThvCobranca& cobranca, std::unique_ptr<ThvTitulo> t) {
-  cobranca.Titulos.Add(*t);
+void EscreverDDMMAA(TDateTime data, const Campo& c) {
+  const QDate d = DateFromDateTime(data);
+  char b[6];
+  Dois(b, d.day());
+  Dois(b + 2, d.month());
+  Dois(b + 4, d.year() % 100);
+  c.Ascii(b, 6);
 }
 
-void ErroArquivoIncompleto(const ThvCobranca& cobranca) {
+void EscreverDDMMAAAA(TDateTime data, const Campo& c) {
+  const QDate d = DateFromDateTime(data);
+  char b[8];
+  Dois(b, d.day());
+  Dois(b + 2, d.month());
+  Dois(b + 4, d.year() / 100);
+  Dois(b + 6, d.year() % 100);
+  c.Ascii(b, 8);
+}
+
+void EscreverHHMMSS(TDateTime data, const Campo& c) {
+  const QTime h = QDateTimeFromDateTime(data).time();
+  char b[6];
+  Dois(b, h.hour());
+  Dois(b + 2, h.minute());
+  Dois(b + 4, h.second());
+  c.Ascii(b, 6);
+}
+
+// ---------------------------------------------------------------------------------
+
+bool JanelaLinhas::Proxima(QString& linha) {
+  while (!fim_ && static_cast<int>(buffer_.size()) <= reserva_) {
+    QString l;
+    if (!fonte_.Proxima(l)) {
+      fim_ = true;
+      break;
+    }
+    buffer_.push_back(std::move(l));
+  }
+  if (static_cast<int>(buffer_.size()) <= reserva_) return false;
+  linha = std::move(buffer_.front());
+  buffer_.pop_front();
+  return true;
+}
+
+void ErroArquivoIncompleto(ThvCobranca& cobranca) {
+  cobranca.Titulos.Clear();
   throw Exception(cobranca.NomeArquivo +
                   QStringLiteral(" está incompleto: a última linha não é o registro trailer do arquivo"));
 }
@@ -77,15 +183,14 @@ void ErroBancoRetorno(const char* codigo, const QString& nome) {
   throw Exception(QStringLiteral("Este não é um retorno de cobrança do banco %1 - %2").arg(QLatin1String(codigo), nome));
 }
 
-const QString& CabecalhoRetorno(ThvCobranca& cobranca, const QStringList& retorno) {
+QString CabecalhoRetorno(ThvCobranca& cobranca, FonteRetorno& retorno) {
   cobranca.Titulos.Clear();
-  if (retorno.isEmpty()) throw Exception(QString::fromUtf8(kRetornoVazio));
-  return retorno.first();
+  QString header;
+  if (!retorno.Proxima(header)) throw Exception(QString::fromUtf8(kRetornoVazio));
+  return header;
 }
 
-const QString& CabecalhoRetorno(ThvCobranca& cobranca, const QStringList& retorno, int tamanho,
-                                TLayoutArquivo layout) {
-  const QString& header = CabecalhoRetorno(cobranca, retorno);
+void ConferirTamanho(ThvCobranca& cobranca, const QString& header, int tamanho, TLayoutArquivo layout) {
   if (header.size() != tamanho) {
     cobranca.LayoutArquivo = laOutro;
     throw Exception(QStringLiteral("Tamanho de registro diferente de %1 bytes. Tamanho = %2 bytes")
@@ -93,28 +198,60 @@ const QString& CabecalhoRetorno(ThvCobranca& cobranca, const QStringList& retorn
                         .arg(header.size()));
   }
   cobranca.LayoutArquivo = layout;
-  return header;
 }
 
-void ConferirRetorno400(const ThvCobranca& cobranca, const QStringList& retorno, const char* codigo,
-                        const QString& nome) {
-  if (Cortar(retorno.first(), 77, 79) != QLatin1String(codigo)) ErroBancoRetorno(codigo, nome);
-  if (retorno.size() < 2 || CaractereEm(retorno.last(), 1) != u'9') ErroArquivoIncompleto(cobranca);
+bool FonteComCabecalho::Proxima(QString& linha) {
+  if (!dado_) {
+    dado_ = true;
+    linha = std::move(header_);
+    return true;
+  }
+  return resto_.Proxima(linha);
 }
 
-void LerCedente400(const QString& linha, ThvTitulo& t) {
-  t.Cedente.TipoInscricao = InscricaoLida(Cortar(linha, 2, 3), "01", "02");
+namespace {
+Currency Valor(QStringView linha, int de, int ate) { return Currency::FromRaw(LerValor(Trecho(linha, de, ate))); }
+}  // namespace
+
+void ConverterValores400(QStringView linha) {
+  LerValor(Trecho(linha, 153, 165));
+  LerValor(Trecho(linha, 176, 188));
+  LerValor(Trecho(linha, 215, 227));
+  LerValor(Trecho(linha, 228, 240));
+  LerValor(Trecho(linha, 241, 253));
+  LerValor(Trecho(linha, 267, 279));
+  LerValor(Trecho(linha, 280, 292).trimmed());
+}
+
+void PreencherComum400(const Contexto400& ctx, QStringView linha, ThvTitulo& t) {
+  t.Cedente.TipoInscricao = InscricaoLida(Trecho(linha, 2, 3), "01", "02");
   t.Cedente.NumeroCPFCGC = Cortar(linha, 4, 17);
   t.Cedente.ContaBancaria.CodigoAgencia = Cortar(linha, 18, 21);
+  t.ValorDocumento = Valor(linha, 153, 165);
+  t.ValorDespesaCobranca = Valor(linha, 176, 188);
+  t.ValorIOF = Valor(linha, 215, 227);
+  t.ValorAbatimento = Valor(linha, 228, 240);
+  t.ValorDesconto = Valor(linha, 241, 253);
+  t.ValorMoraJuros = Valor(linha, 267, 279);
+  t.ValorOutrosCreditos = Currency::FromRaw(LerValor(Trecho(linha, 280, 292).trimmed()));
+  t.Sacado.Nome = Cortar(linha, 325, 354);
+  t.Cedente.Nome = ctx.nomeCedente;
+  t.Cedente.ContaBancaria.Banco.SetCodigo(ctx.codigoBanco);
 }
 
-void LerValores400(const QString& linha, ThvTitulo& t) {
-  t.ValorDespesaCobranca = Currency::FromRaw(LerValor(Cortar(linha, 176, 188)));
-  t.ValorIOF = Currency::FromRaw(LerValor(Cortar(linha, 215, 227)));
-  t.ValorAbatimento = Currency::FromRaw(LerValor(Cortar(linha, 228, 240)));
-  t.ValorDesconto = Currency::FromRaw(LerValor(Cortar(linha, 241, 253)));
-  t.ValorMoraJuros = Currency::FromRaw(LerValor(Cortar(linha, 267, 279)));
-  t.ValorOutrosCreditos = Currency::FromRaw(LerValor(Cortar(linha, 280, 292).trimmed()));
+void LerTitulos400(ThvCobranca& cobranca, const QString& header, FonteRetorno& retorno,
+                   void (*validar)(QStringView), RegistroAdiado<Contexto400>::Funcao preencher) {
+  auto ctx = std::make_shared<Contexto400>();
+  ctx->nomeCedente = Cortar(header, 47, 76).trimmed();
+  ctx->codigoBanco = Cortar(header, 77, 79);
+  JanelaLinhas janela(retorno, 1);
+  QString linha;
+  while (janela.Proxima(linha)) {
+    if (CaractereEm(linha, 1) != u'1') continue;
+    validar(linha);
+    cobranca.Titulos.AddAdiado(std::make_unique<RegistroAdiado<Contexto400>>(ctx, preencher, &linha, nullptr));
+  }
+  if (janela.Finais().empty() || CaractereEm(janela.Finais().back(), 1) != u'9') ErroArquivoIncompleto(cobranca);
 }
 
 }  // namespace varno::bankslips::cnab

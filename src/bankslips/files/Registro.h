@@ -3,9 +3,17 @@
 // (from 1, both ends included), its fill and where its text comes from. The rows
 // of a layout must follow each other without gap or overlap and end at the
 // record's width; VerificarLayout says where they do not.
+//
+// Records are built straight into the bytes of the file: every field goes through
+// the system's field adjustment, which leaves plain ASCII, so the bytes are the
+// same in Windows-1252.
 
+#include <QByteArray>
 #include <QString>
+#include <QStringView>
 
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <stdexcept>
 
@@ -22,9 +30,30 @@ enum class Preenche {
 // The field's text through the system's field adjustment (upper case, plain ASCII).
 QString PreencherCampo(const QString& texto, int largura, Preenche preenche);
 
+// Where one field of a record is written.
+class Campo {
+ public:
+  Campo(char* p, int largura, Preenche preenche) : p_(p), largura_(largura), preenche_(preenche) {}
+  int Largura() const { return largura_; }
+  char* Dados() const { return p_; }
+
+  // A text through the field adjustment with the field's fill.
+  void Texto(QStringView texto) const;
+  // An ASCII text: with Exato it must have the field's width.
+  void Ascii(const char* texto, int n) const;
+  void Ascii(const char* texto) const { Ascii(texto, static_cast<int>(std::strlen(texto))); }
+  // A number that fits the field, zero-filled (the caller checked it fits).
+  void Numero(std::uint64_t valor) const;
+
+ private:
+  char* p_;
+  int largura_;
+  Preenche preenche_;
+};
+
 template <class Ctx>
 struct CampoRegistro {
-  using Valor = QString (*)(const Ctx&);
+  using Valor = void (*)(const Ctx&, const Campo&);
 
   int de;
   int ate;
@@ -66,24 +95,38 @@ QString VerificarLayout(std::span<const CampoRegistro<Ctx>> campos, int tamanho)
   return {};
 }
 
+// Writes the record into out[0..tamanho).
+template <class Ctx>
+void MontarRegistro(std::span<const CampoRegistro<Ctx>> campos, const Ctx& ctx, char* out, int tamanho) {
+  int fim = 0;
+  for (const auto& c : campos) {
+    const Campo campo(out + c.de - 1, c.largura(), c.preenche);
+    if (c.valor)
+      c.valor(ctx, campo);
+    else
+      campo.Ascii(c.literal);
+    fim = c.ate;
+  }
+  if (fim != tamanho) throw std::logic_error("registro com tamanho " + std::to_string(fim));
+}
+
+// The record appended to the file's bytes, followed by CR LF.
+template <class Ctx>
+void MontarRegistro(std::span<const CampoRegistro<Ctx>> campos, const Ctx& ctx, int tamanho, QByteArray& saida) {
+  const qsizetype inicio = saida.size();
+  saida.resize(inicio + tamanho + 2);
+  char* p = saida.data() + inicio;
+  MontarRegistro(campos, ctx, p, tamanho);
+  p[tamanho] = '\r';
+  p[tamanho + 1] = '\n';
+}
+
+// The record as a line of text.
 template <class Ctx>
 QString MontarRegistro(std::span<const CampoRegistro<Ctx>> campos, const Ctx& ctx, int tamanho) {
-  QString registro;
-  registro.reserve(tamanho);
-  for (const auto& c : campos) {
-    const QString texto = c.valor ? c.valor(ctx) : QString::fromLatin1(c.literal);
-    if (c.preenche == Preenche::Exato) {
-      if (texto.size() != c.largura())
-        throw std::logic_error(QStringLiteral("campo %1-%2 recebeu \"%3\"")
-                                   .arg(c.de).arg(c.ate).arg(texto).toStdString());
-      registro += texto;
-    } else {
-      registro += PreencherCampo(texto, c.largura(), c.preenche);
-    }
-  }
-  if (registro.size() != tamanho)
-    throw std::logic_error("registro com tamanho " + std::to_string(registro.size()));
-  return registro;
+  QByteArray b(tamanho, ' ');
+  MontarRegistro(campos, ctx, b.data(), tamanho);
+  return QString::fromLatin1(b);
 }
 
 }  // namespace varno::bankslips::cnab

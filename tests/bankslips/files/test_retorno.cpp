@@ -8,6 +8,7 @@
 #include "ImprimirQt.h"
 #include "Mensagem.h"
 #include "bankslips/files/ArquivoTexto.h"
+#include "TitulosTeste.h"
 #include "bankslips/files/ArquivosBancos.h"
 
 using namespace varno::bankslips;
@@ -131,7 +132,7 @@ QString Header104() {
       .em(390, "00042");
 }
 
-QString Detalhe104(const char* ocorrencia, const char* credito) {
+QString Detalhe104(const char* ocorrencia, const char* credito, const char* motivo = "   ") {
   return Linha(400)
       .em(1, "102")
       .em(4, "12345678000195")
@@ -140,8 +141,9 @@ QString Detalhe104(const char* ocorrencia, const char* credito) {
       .em(33, "6")
       .em(38, "PED1002")
       .em(63, "0000001002")
-      .em(80, ocorrencia)
+      .em(80, motivo)
       .em(107, "01")
+      .em(109, ocorrencia)
       .em(153, "0000000008990")
       .em(176, "0000000000250")
       .em(215, "0000000000000")
@@ -250,8 +252,8 @@ TEST(Retorno341, OccurrenceAndKindCodes) {
 }
 
 TEST_F(Retorno, Cnab240OfBank104) {
-  Gravar({Header240(), Lote240(), SegT("06", "0000001001", "000000000123456"),
-          SegU("000000000000050", "03062024"), SegT("30", "0000001002", "000000000008990"),
+  Gravar({Header240(), Lote240(), SegT("06", "00000001001", "000000000123456"),
+          SegU("000000000000050", "03062024"), SegT("30", "00000001002", "000000000008990"),
           SegU("000000000000000", "00000000"), TrailerLote240(), TrailerArquivo240()});
   ASSERT_TRUE(cob.LerRetorno());
   EXPECT_EQ(cob.LayoutArquivo, laCNAB240);
@@ -260,7 +262,7 @@ TEST_F(Retorno, Cnab240OfBank104) {
   ASSERT_EQ(cob.Titulos.Count(), 2);
   const ThvTitulo& a = cob.Titulos[0];
   EXPECT_EQ(a.TipoOcorrencia, toRetornoLiquidado);
-  EXPECT_EQ(a.NossoNumero, "0000001001");
+  EXPECT_EQ(a.NossoNumero, "00000001001");
   EXPECT_EQ(a.SeuNumero, "PED1001    ");
   EXPECT_EQ(Dia(a.DataVencimento), QDate(2024, 6, 1));
   EXPECT_EQ(a.ValorDocumento, Currency::FromCents(123456));
@@ -342,17 +344,22 @@ TEST(Retorno240, OccurrenceCodes) {
 }
 
 TEST_F(Retorno, Cnab400OfBank104) {
-  Gravar({Header104(), Detalhe104("099", "000000"), Detalhe104("021", "150324"), Detalhe104("015", "      "),
-          Trailer400()});
+  // The occurrence is at 109-110; 80-82 carries the reason of a refusal, kept as read.
+  Gravar({Header104(), Detalhe104("99", "000000", "099"), Detalhe104("21", "150324", "012"),
+          Detalhe104("15", "      "), Detalhe104("02", "      ", "021"), Trailer400()});
   ASSERT_TRUE(cob.LerRetorno());
   EXPECT_EQ(Dia(cob.DataArquivo), QDate(1970, 1, 1));
   EXPECT_EQ(cob.NumeroArquivo, 42);
-  ASSERT_EQ(cob.Titulos.Count(), 3);
+  ASSERT_EQ(cob.Titulos.Count(), 4);
   EXPECT_EQ(cob.Titulos[0].TipoOcorrencia, toRetornoRegistroRecusado);
   EXPECT_EQ(cob.Titulos[0].MotivoRejeicaoComando, "099");
   EXPECT_EQ(cob.Titulos[1].TipoOcorrencia, toRetornoLiquidado);
+  EXPECT_EQ(cob.Titulos[1].MotivoRejeicaoComando, "012");
   EXPECT_EQ(Dia(cob.Titulos[1].DataCredito), QDate(2024, 3, 15));
   EXPECT_EQ(cob.Titulos[2].TipoOcorrencia, toRetornoOutrasOcorrencias);
+  EXPECT_EQ(cob.Titulos[2].MotivoRejeicaoComando, "   ");
+  // "021" where a refusal's reason goes is not a liquidation.
+  EXPECT_EQ(cob.Titulos[3].TipoOcorrencia, toRetornoBaixado);
   const ThvTitulo& t = cob.Titulos[1];
   EXPECT_EQ(t.NossoNumero, "0000001002");
   EXPECT_EQ(t.Carteira, "01");
@@ -361,6 +368,57 @@ TEST_F(Retorno, Cnab400OfBank104) {
   EXPECT_EQ(t.Cedente.ContaBancaria.NumeroConta, "00000012345");
   EXPECT_EQ(t.Cedente.ContaBancaria.Banco.Codigo(), "104");
   EXPECT_EQ(t.Sacado.Nome, QStringLiteral("JOSE DA CONCEICAO").leftJustified(30));
+}
+
+TEST(Retorno104, Cnab400OccurrenceCodes) {
+  struct Caso {
+    const char* codigo;
+    TTipoOcorrencia esperado;
+  } casos[] = {{"01", toRetornoRegistroConfirmado}, {"02", toRetornoBaixado},     {"24", toRetornoBaixado},
+               {"03", toRetornoAbatimentoConcedido}, {"05", toRetornoVencimentoAlterado},
+               {"07", toRetornoDadosAlterados},      {"30", toRetornoDadosAlterados},
+               {"20", toRetornoTituloEmSer},         {"21", toRetornoLiquidado},  {"22", toRetornoLiquidado},
+               {"25", toRetornoProtestado},          {"29", toRetornoProtestoOuSustacaoEstornado},
+               {"32", toRetornoDebitoTarifas},       {"33", toRetornoBaixaOuLiquidacaoEstornada},
+               {"99", toRetornoRegistroRecusado},    {"15", toRetornoOutrasOcorrencias}};
+  for (const Caso& c : casos) {
+    ThvCobranca cob;
+    ASSERT_TRUE(LerRetornoCNAB400(cob, {Header104(), Detalhe104(c.codigo, "      "), Trailer400()}));
+    EXPECT_EQ(cob.Titulos[0].TipoOcorrencia, c.esperado) << c.codigo;
+  }
+  // A blank or damaged occurrence is a conversion error, not another occurrence.
+  ThvCobranca cob;
+  EXPECT_THROW(LerRetornoCNAB400(cob, {Header104(), Detalhe104("  ", "      "), Trailer400()}), EConvertError);
+}
+
+// Our numbers that differ only in their last digit come back distinct: the return
+// reads the eleven positions the remittance writes.
+TEST(Retorno104, Cnab240OurNumbersRoundTripThroughTheRemittancePositions) {
+  ThvCobranca remessa;
+  remessa.LayoutArquivo = laCNAB240;
+  ThvTitulo t;
+  teste::PreencherCedente(t, "104");
+  teste::PreencherSacadoPessoaFisica(t.Sacado);
+  t.DataVencimento = EncodeDate(2024, 6, 1);
+  t.ValorDocumento = Currency::FromCents(1000);
+  for (const char* nosso : {"14000000001", "14000000002"}) {
+    t.NossoNumero = QString::fromLatin1(nosso);
+    remessa.Titulos.Add(t);
+  }
+  QStringList linhas;
+  ASSERT_TRUE(GerarRemessaCNAB240(remessa, linhas));
+  QStringList retorno{Header240(), Lote240()};
+  for (int p : {2, 4}) {
+    const QString nosso = linhas[p].mid(46, 11);  // 47-57 of segment P
+    retorno << Linha(240).em(1, SegT("06", "", "000000000001000")).em(47, nosso)
+            << SegU("000000000000000", "03062024");
+  }
+  retorno << TrailerLote240() << TrailerArquivo240();
+  ThvCobranca cob;
+  ASSERT_TRUE(LerRetornoCNAB240(cob, retorno));
+  ASSERT_EQ(cob.Titulos.Count(), 2);
+  EXPECT_EQ(cob.Titulos[0].NossoNumero, "14000000001");
+  EXPECT_EQ(cob.Titulos[1].NossoNumero, "14000000002");
 }
 
 TEST_F(Retorno, CollectionMessages) {
@@ -419,7 +477,7 @@ TEST_F(Retorno, TruncatedFilesAreRefused) {
   const QString d341 = Detalhe341("06", "0000000000100", "01", "010124", "1");
   const QStringList casos[] = {
       {Header341(), d341, d341},
-      {Header104(), Detalhe104("021", "150324"), Detalhe104("021", "150324")},
+      {Header104(), Detalhe104("21", "150324"), Detalhe104("21", "150324")},
       {Header240(), Lote240(), SegT("06", "1", "000000000000100"), SegU("000000000000050", "00000000")},
       {Header240(), Lote240(), SegT("06", "1", "000000000000100"), TrailerLote240()},
   };
