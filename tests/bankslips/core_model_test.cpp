@@ -248,6 +248,66 @@ TEST(ThvTituloList, IndexErrorsAndFindInstanceOf) {
   EXPECT_EQ(lista.Count(), 0);
 }
 
+// A title kept as a record is built once, when first reached, and then behaves as any
+// other title of the list.
+class RegistroContado : public ThvTituloAdiado {
+ public:
+  RegistroContado(const char* nosso, int* feitos, int* vivos, bool* falhar = nullptr)
+      : nosso_(nosso), feitos_(feitos), vivos_(vivos), falhar_(falhar) {
+    ++*vivos_;
+  }
+  ~RegistroContado() override { --*vivos_; }
+  void Preencher(ThvTitulo& t) const override {
+    if (falhar_ && *falhar_) throw Exception(QStringLiteral("falhou"));
+    ++*feitos_;
+    t.NossoNumero = QString::fromLatin1(nosso_);
+  }
+
+ private:
+  const char* nosso_;
+  int* feitos_;
+  int* vivos_;
+  bool* falhar_;
+};
+
+TEST(ThvTituloList, TitlesKeptAsRecordsAreBuiltOnceWhenReached) {
+  int feitos = 0, vivos = 0;
+  bool falhar = true;
+  {
+    ThvTituloList l;
+    EXPECT_EQ(l.AddAdiado(std::make_unique<RegistroContado>("1", &feitos, &vivos)), 0);
+    EXPECT_EQ(l.AddAdiado(std::make_unique<RegistroContado>("2", &feitos, &vivos, &falhar)), 1);
+    EXPECT_EQ(l.AddAdiado(std::make_unique<RegistroContado>("3", &feitos, &vivos)), 2);
+    EXPECT_EQ(l.Count(), 3);
+    EXPECT_EQ(feitos, 0);
+    EXPECT_EQ(l.IndexOf(nullptr), -1);  // a record has no title yet
+
+    ThvTitulo& a = l[0];
+    EXPECT_EQ(a.NossoNumero, "1");
+    EXPECT_EQ(&l[0], &a);  // the same title on every read
+    EXPECT_EQ(feitos, 1);
+    EXPECT_EQ(vivos, 2);  // its record is gone
+    EXPECT_EQ(l.IndexOf(&a), 0);
+
+    // A failure to build leaves the record for another try.
+    EXPECT_THROW(l.Items(1), Exception);
+    falhar = false;
+    EXPECT_EQ(l.Items(1).NossoNumero, "2");
+
+    // Replacing or clearing a record frees it unbuilt.
+    l.SetItem(2, new ThvTitulo);
+    EXPECT_EQ(vivos, 0);
+    EXPECT_EQ(l.Remove(&a), 0);
+    EXPECT_EQ(l.Count(), 2);
+    l.AddAdiado(std::make_unique<RegistroContado>("4", &feitos, &vivos));
+    EXPECT_EQ(l.FindInstanceOf<ThvTitulo>(true, 2), 2);
+    EXPECT_EQ(l[2].NossoNumero, "4");
+    l.AddAdiado(std::make_unique<RegistroContado>("5", &feitos, &vivos));
+  }
+  EXPECT_EQ(vivos, 0);  // the list frees the records it never built
+  EXPECT_THROW(ThvTituloList().AddAdiado(nullptr), EListError);
+}
+
 TEST(ThvCobranca, DefaultsOfANewCollection) {
   ThvCobranca c;
   EXPECT_EQ(c.LayoutArquivo, laCNAB400);

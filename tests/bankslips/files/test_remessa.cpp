@@ -347,3 +347,123 @@ TEST(Cnab400Itau, FieldEdgeCases) {
   EXPECT_EQ(r[1].mid(147, 2), "99");
   EXPECT_EQ(r[1].mid(126, 13), "0000000123457");
 }
+
+// A value whose significant digits do not fit its field is refused, naming the
+// title, instead of losing its leading digits; no file is written.
+TEST_F(Remessa, ValuesThatDoNotFitAreRefusedNotCut) {
+  struct Caso {
+    const char* nome;
+    const char* banco;
+    TLayoutArquivo layout;
+    std::function<void(ThvCobranca&)> preparar;
+    QString mensagem;
+  } casos[] = {
+      {"120 days to protest", "104", laCNAB240,
+       [](ThvCobranca& c) { c.Titulos[0].DataProtesto = c.Titulos[0].DataVencimento + 120; },
+       QStringLiteral("Dias para protesto (120) não cabe nas 2 posições do arquivo remessa - Nosso número: 1001 / "
+                      "Seu número: PED1001")},
+      {"1000 days to write off", "104", laCNAB240,
+       [](ThvCobranca& c) { c.Titulos[1].DataBaixa = c.Titulos[1].DataVencimento + 1000; },
+       QStringLiteral("Dias para baixa (1000) não cabe nas 3 posições do arquivo remessa - Nosso número: 1002 / "
+                      "Seu número: PED1002")},
+      {"amount beyond 15 digits", "104", laCNAB240,
+       [](ThvCobranca& c) { c.Titulos[1].ValorDocumento = Currency::FromCents(1000000000000000); },
+       QStringLiteral("Valor do documento (10000000000000,00) não cabe nas 15 posições do arquivo remessa - "
+                      "Nosso número: 1002 / Seu número: PED1002")},
+      {"interest beyond 13 digits", "341", laCNAB400,
+       [](ThvCobranca& c) { c.Titulos[0].ValorMoraJuros = Currency::FromCents(12345678901234); },
+       QStringLiteral("Juros de mora (123456789012,34) não cabe nas 13 posições do arquivo remessa - "
+                      "Nosso número: 1001 / Seu número: PED1001")},
+      {"bank 104 our number with digits past the modality", "104", laCNAB240,
+       [](ThvCobranca& c) { c.Titulos[1].NossoNumero = QStringLiteral("14123400000000001"); },
+       QStringLiteral("Nosso número (14123400000000001) não cabe nas 11 posições do arquivo remessa - "
+                      "Nosso número: 14123400000000001 / Seu número: PED1002")},
+      {"bank 104 our number of 18 digits", "104", laCNAB400,
+       [](ThvCobranca& c) { c.Titulos[0].NossoNumero = QStringLiteral("114000000000000001"); },
+       QStringLiteral("Nosso número (114000000000000001) não cabe nas 10 posições do arquivo remessa - "
+                      "Nosso número: 114000000000000001 / Seu número: PED1001")},
+      {"bank 341 our number of nine digits", "341", laCNAB400,
+       [](ThvCobranca& c) { c.Titulos[1].NossoNumero = QStringLiteral("123456789"); },
+       QStringLiteral("Nosso número (123456789) não cabe nas 8 posições do arquivo remessa - "
+                      "Nosso número: 123456789 / Seu número: PED1002")},
+      {"agency of six digits in the headers", "104", laCNAB240,
+       [](ThvCobranca& c) { c.Titulos[0].Cedente.ContaBancaria.CodigoAgencia = QStringLiteral("123456"); },
+       QStringLiteral("Agência (123456) não cabe nas 5 posições do arquivo remessa - Nosso número: 1001 / "
+                      "Seu número: PED1001")},
+      {"payer's registration number", "341", laCNAB400,
+       [](ThvCobranca& c) { c.Titulos[1].Sacado.NumeroCPFCGC = QStringLiteral("123456789012345"); },
+       QStringLiteral("CPF/CNPJ do pagador (123456789012345) não cabe nas 14 posições do arquivo remessa - "
+                      "Nosso número: 1002 / Seu número: PED1002")},
+      {"file number of seven digits", "104", laCNAB240,
+       [](ThvCobranca& c) { c.NumeroArquivo = 1234567; },
+       QStringLiteral("Número do arquivo (1234567) não cabe nas 6 posições do arquivo remessa")},
+      {"file number of six digits in CNAB 400", "104", laCNAB400,
+       [](ThvCobranca& c) { c.NumeroArquivo = 123456; },
+       QStringLiteral("Número do arquivo (123456) não cabe nas 5 posições do arquivo remessa")},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ThvCobranca cob;
+    PreencherTitulos(cob, c.banco);
+    cob.LayoutArquivo = c.layout;
+    cob.NomeArquivo = Arquivo("nao_cabe.rem");
+    c.preparar(cob);
+    EXPECT_EQ(Mensagem([&] { cob.GerarRemessa(); }), c.mensagem);
+    EXPECT_FALSE(QFile::exists(cob.NomeArquivo));
+  }
+}
+
+// What fits is written: 99 days, leading zeros beyond the field, and the 17-digit our
+// number of an ordinary bank 104 slip (modality and zeros beyond the field).
+TEST(Remessa104, OrdinarySlipsStillGoIntoTheFile) {
+  ThvCobranca cob;
+  PreencherTitulos(cob, "104");
+  ThvTitulo& a = cob.Titulos[0];
+  a.NossoNumero = QStringLiteral("14000000000000123");
+  a.DataProtesto = a.DataVencimento + 99;
+  ThvTitulo& b = cob.Titulos[1];
+  b.NossoNumero = QStringLiteral("24000000012345678");
+  b.DataBaixa = b.DataVencimento + 999;
+  QStringList r;
+  ASSERT_TRUE(GerarRemessaCNAB240(cob, r));
+  EXPECT_EQ(r[2].mid(46, 11), "00000000123");
+  EXPECT_EQ(r[2].mid(220, 3), "199");
+  EXPECT_EQ(r[4].mid(46, 11), "00012345678");
+  EXPECT_EQ(r[4].mid(223, 4), "1999");
+  ASSERT_TRUE(GerarRemessaCNAB400(cob, r));
+  EXPECT_EQ(r[1].mid(62, 11), "00000001231");  // ten digits and the slip's check digit
+  EXPECT_EQ(a.DigitoNossoNumero(), "1");
+
+  ThvCobranca itau;
+  PreencherTitulos(itau, "341");
+  itau.Titulos[0].NossoNumero = QStringLiteral("000012345678");
+  ASSERT_TRUE(GerarRemessa341(itau, r));
+  EXPECT_EQ(r[1].mid(62, 8), "12345678");
+}
+
+namespace {
+// A valid title built only if the writer reaches it.
+class TituloBarato : public ThvTituloAdiado {
+ public:
+  void Preencher(ThvTitulo& t) const override {
+    t.Cedente.ContaBancaria.Banco.SetCodigo(QStringLiteral("104"));
+    t.NossoNumero = QStringLiteral("1");
+    t.DataVencimento = EncodeDate(2024, 6, 1);
+  }
+};
+}  // namespace
+
+// The single batch of a CNAB 240 remittance numbers its records in five digits.
+TEST(Remessa104, Cnab240HoldsAtMost49999Titles) {
+  ThvCobranca cob;
+  cob.LayoutArquivo = laCNAB240;
+  for (int i = 0; i < 49999; ++i) cob.Titulos.AddAdiado(std::make_unique<TituloBarato>());
+  QStringList r;
+  ASSERT_TRUE(GerarRemessaCNAB240(cob, r));
+  EXPECT_EQ(r[r.size() - 3].mid(8, 5), "99998");
+  EXPECT_EQ(r.last().mid(23, 6), "100002");
+  cob.Titulos.AddAdiado(std::make_unique<TituloBarato>());
+  EXPECT_EQ(Mensagem([&] { GerarRemessaCNAB240(cob, r); }),
+            "Uma remessa CNAB 240 comporta até 49999 títulos (o lote único numera seus registros com 5 dígitos); "
+            "a coleção tem 50000");
+}

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "ImprimirQt.h"
 #include "Mensagem.h"
 #include "bankslips/files/ArquivoTexto.h"
@@ -558,5 +560,69 @@ TEST_F(Retorno, EncodingsAndLineEnds) {
     ASSERT_TRUE(cob.LerRetorno());
     ASSERT_EQ(cob.Titulos.Count(), 1);
     EXPECT_EQ(cob.Titulos[0].Sacado.Nome, sacado);
+  }
+}
+
+// Only regular files are read: a pipe (which would block), a device (which would
+// never end) and a folder are refused before anything is read.
+TEST_F(Retorno, OnlyRegularFilesAreRead) {
+  const QString fifo = dir.filePath(QStringLiteral("retorno.fifo"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString& nome : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+    cob.NomeArquivo = nome;
+    EXPECT_EQ(Mensagem([&] { cob.LerRetorno(); }),
+              "O arquivo " + nome + " não é um arquivo comum e não pode ser lido como retorno");
+    EXPECT_EQ(cob.Titulos.Count(), 0);
+  }
+}
+
+TEST_F(Retorno, FilesAboveTheSizeLimitAreRefused) {
+  EXPECT_EQ(cnab::TamanhoMaximoRetorno(), 256LL * 1024 * 1024);
+  qputenv("VARNO_RETORNO_TAMANHO_MAXIMO", "5000");
+  EXPECT_EQ(cnab::TamanhoMaximoRetorno(), 5000);
+  qunsetenv("VARNO_RETORNO_TAMANHO_MAXIMO");
+
+  const QString nome = Gravar({Header341(), Detalhe341("06", "0000000000100", "01", "010124", "1"), Trailer400()});
+  cnab::DefinirTamanhoMaximoRetorno(1205);
+  EXPECT_EQ(Mensagem([&] { cob.LerRetorno(); }),
+            "O arquivo " + nome + " tem 1206 bytes, acima do limite de 1205 bytes de um arquivo retorno");
+  cnab::DefinirTamanhoMaximoRetorno(1206);
+  EXPECT_TRUE(cob.LerRetorno());
+  EXPECT_EQ(cob.Titulos.Count(), 1);
+  cnab::DefinirTamanhoMaximoRetorno(0);
+  EXPECT_EQ(cnab::TamanhoMaximoRetorno(), 256LL * 1024 * 1024);
+}
+
+// A line without an end is held only up to a record's plausible length.
+TEST_F(Retorno, EndlessLinesAreNotHeldWhole) {
+  const QByteArray longa(3 * cnab::FonteArquivo::kLinhaMaxima, 'A');
+  GravarBytes(longa + "\r\n" + longa + "\r\n" + longa);
+  EXPECT_EQ(Mensagem([&] { cob.LerRetorno(); }),
+            cob.NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB240 ou CNAB400");
+  cnab::FonteArquivo fonte(cob.NomeArquivo);
+  QString linha;
+  int linhas = 0;
+  while (fonte.Proxima(linha)) {
+    EXPECT_EQ(linha.size(), cnab::FonteArquivo::kLinhaMaxima + 1);
+    ++linhas;
+  }
+  EXPECT_EQ(linhas, 3);
+}
+
+// A file of many blocks: records that cross a block's end, and line ends split
+// between two blocks, read the same with every kind of line end.
+TEST_F(Retorno, LargeFilesAreReadAsAStream) {
+  constexpr int kDetalhes = 2000;  // about 800 KB, several read blocks
+  QStringList linhas{Header341()};
+  for (int i = 1; i <= kDetalhes; ++i)
+    linhas << Detalhe341("06", "0000000000100", "01", "010124", QString::number(i).rightJustified(8, u'0').toLatin1());
+  linhas << Trailer400();
+  for (const char* fim : {"\r\n", "\r", "\n"}) {
+    SCOPED_TRACE(fim);
+    GravarBytes(linhas.join(QLatin1String(fim)).toLatin1() + fim);
+    ASSERT_TRUE(cob.LerRetorno());
+    ASSERT_EQ(cob.Titulos.Count(), kDetalhes);
+    for (int i : {0, 654, 655, 1310, kDetalhes - 1})
+      EXPECT_EQ(cob.Titulos[i].NossoNumero, QString::number(i + 1).rightJustified(8, u'0'));
   }
 }
