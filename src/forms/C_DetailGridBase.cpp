@@ -336,7 +336,12 @@ void TF_DetailGridBase::FormActivate() {
 
 void TF_DetailGridBase::FormClose(CloseAction& action) {
   if (!MainTable || NO_Update) return;
-  if (variant_ == Variant::Five && MainTable->active() && MainTable->isEditing()) ExecutaOnExit();
+  if (MainTable->active() && MainTable->isEditing()) {
+    if (variant_ == Variant::Five) ExecutaOnExit();
+    // Text still being typed in the focused control belongs to the record before the question
+    // is asked: closing with Esc, the window's close box or "Sair" must not drop it unasked.
+    if (ui::DataAwareControl* d = ui::dataAware(focusWidget())) d->updateData();
+  }
   if (!MainTable->cachedUpdates() || !MainTable->active()) return;
   if (!changesPending(*MainTable) && !DadosAlterados(MainTable)) return;
   const int answer = ui::prompts().message(ui::MsgKind::Confirmation, closeQuestion(), ui::MsgButtons::YesNoCancel);
