@@ -1,0 +1,31 @@
+#pragma once
+// Statements of the assembly screens (assembly, loading-order editor, items and holidays).
+#include <string>
+
+namespace varno::manifests::sql {
+
+// Item value, gross weight and volumes of the order lists (item I, product PR).
+extern const char* const kValorItem;
+extern const char* const kPesoBrutoItem;
+extern const char* const kVolumeItem;
+
+// The open orders of a manifest in loading order (params SEQUENCIAL_ROMANEIO,
+// ORDEM_CARREGAMENTO_ROMANEIO): the loading-order editor's list.
+std::string PedidoRomaneio();
+// The same rows without the receiving hours, with the twelve optional sort fragments.
+std::string RelatorioOrdemCarregamento();
+
+// Upper lists of the assembly screen: design text (non-pending only), current text,
+// assembled orders, re-deliveries, sectors, load. Params: CODIGO_EMPRESA, data_saida,
+// SEQUENCIAL_ROMANEIO (where named), ordem_carregamento_romaneio (load).
+std::string PedidoDisponivelInicial();
+std::string PedidoDisponivel();
+std::string PedidoMontado();
+std::string Reentregas();
+std::string PedidoSetor();
+std::string Carga();
+
+// Items of one order (param SEQUENCIAL_PEDIDO).
+std::string ItensPedido();
+
+}  // namespace varno::manifests::sql
