@@ -1,5 +1,6 @@
 #include "manifests/U_Romaneio_Detalhe.h"
 #include "manifests/U_Romaneio_Arquivo.h"
+#include "manifests/U_Romaneio_Monitoramento.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -686,6 +687,7 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
   TabSafeTrace = new QWidget(PageControl1);
   TabSafeTrace->setObjectName(QStringLiteral("TabSafeTrace"));
   PageControl1->addTab(TabSafeTrace, QStringLiteral("Safe Trace"));
+  MontaAbaMonitoramento(*this);
 
   // ---- handlers ----
   DBEdit2->onExit = [this](QWidget*) { DBEdit2Exit(); };
@@ -869,6 +871,7 @@ void TF_Romaneio_Detalhe::DecideMonitoramento() {
   const bool visivel = usa && R().fieldByName("TRANSBORDO_CARGA").asFloat() == 0 &&
                        R().fieldByName("POSSUI_PEDIDO_SEM_FATURAR").asFloat() == 0;
   PageControl1->setTabVisible(PageControl1->indexOf(TabMonitoramento), visivel);
+  if (visivel) AbaMonitoramento(*this)->AtualizaBotoesMonitoramento();
 }
 
 // ------------------------------------------------------------------ showing

@@ -103,8 +103,11 @@ double fillNotas(db::Connection& c, WireObject& entrega, double romaneio, const 
                       "LEFT JOIN VARNO_FIN.REPRESENTANTE RP ON RP.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE "
                       "WHERE N.SITUACAO = 'I' AND N.SEQUENCIAL_ROMANEIO IN ") +
                   kRomaneiosCobertos +
+                  // A delivery place takes its own orders' invoices, a customer its orders without a
+                  // place: each invoice counts once in the trip.
                   " AND (P.SEQUENCIAL_LOCAL_ENTREGA = :LOCAL_ENTREGA "
-                  "OR (P.CODIGO_CLIENTE = :CODIGO_CLIENTE AND P.SEQUENCIAL_LOCAL_ENTREGA IS NULL)) "
+                  "OR (:LOCAL_ENTREGA IS NULL AND P.CODIGO_CLIENTE = :CODIGO_CLIENTE "
+                  "AND P.SEQUENCIAL_LOCAL_ENTREGA IS NULL)) "
                   "ORDER BY P.ORDEM_CARREGAMENTO, N.SEQUENCIAL_NOTA_SAIDA");
   q.paramByName("SEQUENCIAL_ROMANEIO").setAsFloat(romaneio);
   q.paramByName("LOCAL_ENTREGA").setDataType(db::FieldType::Float);
@@ -197,7 +200,12 @@ void MontarViagem(db::Connection& c, WireObject& viagem, double romaneio) {
       "WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO");
   h.paramByName("SEQUENCIAL_ROMANEIO").setAsFloat(romaneio);
   h.open();
-  if (h.isEmpty()) return;  // no header row: the trip stays empty
+  // Without its header (company postal code and city, sales region, parameters) the
+  // trip would go out empty: refuse it.
+  if (h.isEmpty())
+    throw std::runtime_error("Não foi possível montar a viagem do romaneio " + key(romaneio) +
+                             ": verifique o CEP e a cidade da empresa, a região de venda do romaneio e os "
+                             "parâmetros da empresa.");
 
   viagem.setText("Identificador", key(h.fieldByName("SEQUENCIAL_ROMANEIO").asFloat()));
   for (const char* n : {"IdCliente", "IdEmbarcador", "IdUnidade", "IdCooperativa"}) viagem.setInt(n, 0);
