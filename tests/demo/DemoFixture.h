@@ -1,0 +1,31 @@
+#pragma once
+// The demo data set (database/demo) loaded into this binary's database, and the library
+// on a host session as the host program runs it: DBSync on an ADMIN session, every screen
+// plugged in. Errors that reach the error dialog are collected instead of shown.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <string>
+
+#include "platform/ui/Abort.h"
+
+typedef struct pg_conn PGconn;
+
+namespace varno::demo_test {
+
+class DemoDb : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  // The error of loading the demo files, empty when they loaded.
+  static const std::string& loadError();
+  static double num(const std::string& sql);
+  static std::string txt(const std::string& sql);
+
+  QStringList errors;
+  ui::ErrorHandler previous;
+};
+
+}  // namespace varno::demo_test

@@ -1,0 +1,126 @@
+// The manifest editor on the demo: each list edits its own selected manifest, and text still
+// being typed when the editor closes is asked about before it is lost.
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <memory>
+
+#include "DemoFixture.h"
+#include "manifests/U_Romaneio.h"
+#include "manifests/U_Romaneio_Detalhe.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/testing/ScriptedPrompts.h"
+
+using namespace varno;
+using namespace varno::manifests;
+using varno::uitest::ScriptedModalRunner;
+using varno::uitest::ScriptedPrompts;
+
+namespace varno::demo_test {
+namespace {
+
+const QString kDadosAlterados = QStringLiteral("Dados alterados. Deseja gravar o registro?");
+
+class EditorNaLista : public DemoDb {
+ protected:
+  std::unique_ptr<TF_Romaneio> abreLista() {
+    auto l = std::make_unique<TF_Romaneio>();
+    F_Romaneio = l.get();  // as executa_romaneio does: the global is the last list created
+    l->showForm();
+    return l;
+  }
+  void TearDown() override {
+    F_Romaneio = nullptr;
+    DemoDb::TearDown();
+  }
+  static std::string observacao(int romaneio) {
+    return txt("SELECT COALESCE(observacoes, '') FROM varno_ven.romaneio WHERE sequencial_romaneio = " +
+               std::to_string(romaneio));
+  }
+  // Types into a control of the editor as the user does: focus, then keys.
+  static void digita(ui::Form& f, QWidget* w, const QString& texto) {
+    QApplication::setActiveWindow(&f);
+    w->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(f.focusWidget(), w);
+    QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(w, texto);
+  }
+};
+
+TEST_F(EditorNaLista, EachListEditsItsOwnSelectedManifest) {
+  ScriptedPrompts semPrompts;
+  auto primeira = abreLista();
+  auto segunda = abreLista();
+  ASSERT_TRUE(primeira->Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1001.0)));
+  ASSERT_TRUE(segunda->Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1002.0)));
+  const std::string antes1002 = observacao(1002);
+
+  ScriptedModalRunner r;
+  bool abriu = false;
+  r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
+    abriu = true;
+    auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
+    EXPECT_EQ(&ed.Lista(), primeira.get());
+    EXPECT_EQ(ed.DBEdit1->text(), "1001");
+    digita(f, ed.DBMemo1, QStringLiteral(" - conferida na doca 2"));
+    ed.B_Grava->click();
+  });
+  primeira->B_Altera->click();
+  r.verify();
+  EXPECT_TRUE(abriu);
+  EXPECT_TRUE(QString::fromStdString(observacao(1001)).endsWith(" - conferida na doca 2")) << observacao(1001);
+  EXPECT_EQ(observacao(1002), antes1002);
+
+  // The second list's editor is its own and edits the second list's manifest.
+  r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
+    auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
+    EXPECT_EQ(&ed.Lista(), segunda.get());
+    EXPECT_EQ(ed.DBEdit1->text(), "1002");
+    f.setModalResult(ui::mrCancel);
+  });
+  segunda->B_Altera->click();
+  r.verify();
+}
+
+// Esc, the window's close box and "Sair" all take the typed text into the record first.
+TEST_F(EditorNaLista, ClosingWithTextStillInTheFocusedFieldAsksFirst) {
+  auto lista = abreLista();
+  ASSERT_TRUE(lista->Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1001.0)));
+  const std::string antes = observacao(1001);
+  enum class Como { Esc, CaixaFechar, Sair };
+  for (Como como : {Como::Esc, Como::CaixaFechar, Como::Sair}) {
+    SCOPED_TRACE(static_cast<int>(como));
+    ScriptedPrompts p;
+    ScriptedModalRunner r;
+    r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
+      auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
+      digita(f, ed.DBMemo1, QStringLiteral(" rascunho"));
+      auto fecha = [&] {
+        if (como == Como::Esc)
+          QTest::keyClick(ed.DBMemo1, Qt::Key_Escape);
+        else if (como == Como::CaixaFechar)
+          ed.close();
+        else
+          ed.B_Sair->click();
+      };
+      // Cancel keeps the editor open with the text in the record.
+      p.expect(kDadosAlterados, ui::mrCancel);
+      fecha();
+      EXPECT_TRUE(ed.isVisible());
+      EXPECT_TRUE(QString::fromStdString(lista->Q_Romaneio.fieldByName("OBSERVACOES").asString())
+                      .endsWith(" rascunho"));
+      // No discards it.
+      p.expect(kDadosAlterados, ui::mrNo);
+      fecha();
+      EXPECT_FALSE(ed.isVisible());
+    });
+    lista->B_Altera->click();
+    r.verify();
+    p.verify();
+    EXPECT_EQ(observacao(1001), antes);
+  }
+}
+
+}  // namespace
+}  // namespace varno::demo_test
