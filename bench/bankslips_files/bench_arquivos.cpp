@@ -10,6 +10,8 @@
 #include "TitulosTeste.h"
 #include "bankslips/files/ArquivoTexto.h"
 #include "bankslips/files/ArquivosBancos.h"
+#include "bankslips/files/Cnab240Banco104.h"
+#include "bankslips/files/Cnab400Banco341.h"
 
 using namespace varno::bankslips;
 
@@ -22,7 +24,7 @@ QTemporaryDir& Pasta() {
   return dir;
 }
 
-void Encher(ThvCobranca& cob, const char* banco, TLayoutArquivo layout) {
+void Encher(ThvCobranca& cob, const char* banco, TLayoutArquivo layout, int titulos) {
   cob.LayoutArquivo = layout;
   cob.DataArquivo = EncodeDateTime(2024, 5, 10, 14, 30, 15);
   cob.NumeroArquivo = 42;
@@ -33,7 +35,7 @@ void Encher(ThvCobranca& cob, const char* banco, TLayoutArquivo layout) {
   t.DataDocumento = EncodeDate(2024, 5, 2);
   t.DataVencimento = EncodeDate(2024, 6, 1);
   t.ValorMoraJuros = Currency::FromCents(50);
-  for (int i = 0; i < kTitulos; ++i) {
+  for (int i = 0; i < titulos; ++i) {
     t.NossoNumero = QString::number(i + 1);
     t.SeuNumero = QStringLiteral("PED") + QString::number(i + 1);
     t.ValorDocumento = Currency::FromCents(1000 + i);
@@ -57,7 +59,7 @@ QString Retorno(int largura) {
     l << Linha(240, {{1, "10400000"}, {18, "212345678000195"}, {73, "FRIGORIFICO VARNO LTDA"}, {143, "2"}})
       << Linha(240, {{9, "T01"}, {184, "0000004210052024"}});
     for (int i = 0; i < kTitulos; ++i) {
-      l << Linha(240, {{14, "T"}, {16, "06"}, {47, QString::number(i).rightJustified(10, u'0')},
+      l << Linha(240, {{14, "T"}, {16, "06"}, {47, QString::number(i).rightJustified(11, u'0')},
                        {74, "01062024"}, {82, valor}, {199, valor}});
       l << Linha(240, {{14, "U"}, {18, valor}, {33, valor}, {48, valor}, {63, valor}, {108, valor},
                        {123, valor}, {146, "03062024"}});
@@ -77,25 +79,55 @@ QString Retorno(int largura) {
   return nome;
 }
 
+// CNAB 240 numbers the records of its single batch in five digits (at most 49,999
+// titles a file), so its titles go out as two files of 49,999.
 void GerarRemessa(benchmark::State& state) {
   const bool cnab240 = state.range(0) == 240;
+  const int arquivos = cnab240 ? 2 : 1;
+  const int porArquivo = kTitulos / arquivos - (cnab240 ? 1 : 0);
   ThvCobranca cob;
-  Encher(cob, cnab240 ? "104" : "341", cnab240 ? laCNAB240 : laCNAB400);
+  Encher(cob, cnab240 ? "104" : "341", cnab240 ? laCNAB240 : laCNAB400, porArquivo);
   cob.NomeArquivo = Pasta().filePath(QStringLiteral("remessa.rem"));
-  for (auto _ : state) benchmark::DoNotOptimize(cob.GerarRemessa());
-  const double registros = cnab240 ? 2.0 * kTitulos + 4 : kTitulos + 2.0;
+  for (auto _ : state)
+    for (int a = 0; a < arquivos; ++a) benchmark::DoNotOptimize(cob.GerarRemessa());
+  const double registros = arquivos * (cnab240 ? 2.0 * porArquivo + 4 : porArquivo + 2.0);
   state.counters["registros/s"] =
       benchmark::Counter(registros, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["titulos/s"] = benchmark::Counter(kTitulos, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["titulos/s"] =
+      benchmark::Counter(arquivos * porArquivo, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The records alone, into memory: what the writer costs without the disk.
+void MontarRemessa(benchmark::State& state) {
+  const bool cnab240 = state.range(0) == 240;
+  const int porArquivo = cnab240 ? cnab104::kMaximoTitulos240 : kTitulos;
+  ThvCobranca cob;
+  Encher(cob, cnab240 ? "104" : "341", cnab240 ? laCNAB240 : laCNAB400, porArquivo);
+  for (auto _ : state) {
+    cnab::SaidaRemessa saida;
+    if (cnab240)
+      cnab104::GerarRemessa240(cob, saida);
+    else
+      cnab341::GerarRemessa(cnab341::kItau, cob, saida);
+    saida.Concluir();
+    benchmark::DoNotOptimize(saida.Bytes().size());
+  }
+  const double registros = cnab240 ? 2.0 * porArquivo + 4 : porArquivo + 2.0;
+  state.counters["registros/s"] = benchmark::Counter(registros, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Reading keeps every title as its record until it is reached; with range(1) set,
+// every title is also reached (built) after the read.
 void LerRetorno(benchmark::State& state) {
   const int largura = static_cast<int>(state.range(0));
+  const bool todos = state.range(1) != 0;
   ThvCobranca cob;
   cob.NomeArquivo = Retorno(largura);
   for (auto _ : state) {
     benchmark::DoNotOptimize(cob.LerRetorno());
     if (cob.Titulos.Count() != kTitulos) state.SkipWithError("wrong title count");
+    if (todos)
+      for (int i = 0; i < cob.Titulos.Count(); ++i) benchmark::DoNotOptimize(cob.Titulos[i].ValorDocumento);
   }
   const double registros = largura == 240 ? 2.0 * kTitulos + 4 : kTitulos + 2.0;
   state.counters["registros/s"] =
@@ -129,7 +161,8 @@ void ArquivoPuro(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(GerarRemessa)->Arg(240)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(LerRetorno)->Arg(240)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(MontarRemessa)->Arg(240)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(LerRetorno)->Args({240, 0})->Args({400, 0})->Args({240, 1})->Args({400, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ArquivoPuro)->Arg(240)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

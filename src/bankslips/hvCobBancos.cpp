@@ -5,7 +5,10 @@
 
 #include <QDate>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "bankslips/hvInterno.h"
 
@@ -35,9 +38,16 @@ void AddCru(Texto& o, QStringView s) {
   }
 }
 
+// CortarZerosEsquerda as a view.
+QStringView SemZerosEsquerda(QStringView s) {
+  for (qsizetype i = 0; i < s.size(); ++i)
+    if (s[i] == u'-' || (s[i] >= u'1' && s[i] <= u'9')) return s.mid(i);
+  return {};
+}
+
 // Two digits of the current year.
 void AddAnoAtual(Texto& o) {
-  const int ano = DateFromDateTime(Agora()).year() % 100;
+  const int ano = AnoAtual() % 100;
   o.Dig(ano / 10);
   o.Dig(ano % 10);
 }
@@ -256,9 +266,10 @@ void DigitosChaveASBACE(const Texto& k, Texto& o) {
   }
   int d1 = soma % 10 == 0 ? 0 : 10 - soma % 10;
   int d2 = 0;
+  Texto s = k;
+  s.Dig(d1);
   for (int volta = 0; volta < 11; ++volta) {
-    Texto s = k;
-    s.Dig(d1);
+    s.c[s.n - 1] = static_cast<char>('0' + d1);
     const int r = Mod11Resto(s.c, s.n, 7);
     if (r == 1) {
       d1 = (d1 + 1) % 10;
@@ -273,7 +284,8 @@ void DigitosChaveASBACE(const Texto& k, Texto& o) {
 void Cl021(const ThvTitulo& t, Texto& o) {
   Texto k;
   k.Add(t.NossoNumero, 8);
-  k.Add((Conta(t).NumeroConta + Conta(t).DigitoConta).left(11), 11);
+  const Juncao conta(Conta(t).NumeroConta, Conta(t).DigitoConta);
+  k.Add(conta.Vista().left(11), 11);
   k.Lit("4021");
   o.Raw(k.c, k.n);
   DigitosChaveASBACE(k, o);
@@ -401,8 +413,8 @@ void Cl399(const ThvTitulo& t, Texto& o) {
 }
 void Cl409(const ThvTitulo& t, Texto& o) {
   o.Lit("04");
-  const QDate v = DateFromDateTime(t.DataVencimento);
-  const int aa = v.year() % 100, mm = v.month(), dd = v.day();
+  const PartesDia v = Partes(t.DataVencimento);
+  const int aa = v.ano % 100, mm = v.mes, dd = v.dia;
   o.Dig(aa / 10);
   o.Dig(aa % 10);
   o.Dig(mm / 10);
@@ -463,7 +475,8 @@ void Cl748(const ThvTitulo& t, Texto& o) {
   s.Add(t.Carteira, 1);
   Texto dv;
   Dv748(t, dv);
-  s.Add(t.NossoNumero + dv.ToQString(), 9);
+  const char16_t digito = static_cast<char16_t>(dv.c[0]);
+  s.Add(Juncao(t.NossoNumero, QStringView(&digito, 1)).Vista(), 9);
   s.Add(Conta(t).CodigoAgencia, 4);
   s.Add(Conta(t).PostoAgencia, 2);
   Add748X(t, s);
@@ -476,7 +489,7 @@ void Cl756(const ThvTitulo& t, Texto& o) {
   o.Add(t.Carteira, 1);
   o.Add(Conta(t).CodigoAgencia, 4);
   o.Add(t.Carteira, 2);
-  o.Add(CortarZerosEsquerda(t.Cedente.CodigoCedente), 6);
+  o.Add(SemZerosEsquerda(t.Cedente.CodigoCedente), 6);
   o.Add(t.Cedente.DigitoCodigoCedente, 1);
   o.Add(t.NossoNumero, 7);
   Dv756(t, o);
@@ -851,10 +864,23 @@ const RegraBanco kBancos[] = {
 constexpr int kNumBancos = sizeof kBancos / sizeof kBancos[0];
 static_assert(kNumBancos == 28);
 
+// Row of a bank code in kBancos (-1 for none), by the code's number: a bank class is
+// made for every slip, so this must not search.
 int IndiceBanco(const char* codigo) {
-  for (int i = 0; i < kNumBancos; ++i)
-    if (std::strcmp(kBancos[i].codigo, codigo) == 0) return i;
-  return -1;
+  struct Indices {
+    short porNumero[1000];
+    Indices() {
+      std::fill(std::begin(porNumero), std::end(porNumero), static_cast<short>(-1));
+      for (int i = 0; i < kNumBancos; ++i) porNumero[std::atoi(kBancos[i].codigo)] = static_cast<short>(i);
+    }
+  };
+  static const Indices indices;
+  int v = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (codigo[i] < '0' || codigo[i] > '9') return -1;
+    v = v * 10 + (codigo[i] - '0');
+  }
+  return codigo[3] == '\0' ? indices.porNumero[v] : -1;
 }
 
 template <class T>

@@ -1,11 +1,13 @@
 // The slip model: construction, copying and the owning title list.
 #include "bankslips/hvCobranca.h"
+#include "bankslips/hvInterno.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 
 #include <charconv>
+#include <ctime>
 #include <cmath>
 
 namespace varno::bankslips {
@@ -95,6 +97,21 @@ QDateTime QDateTimeFromDateTime(TDateTime AValue) {
 
 TDateTime Agora() { return gRelogio ? gRelogio() : RelogioSistema(); }
 void DefinirRelogio(TRelogio ARelogio) { gRelogio = ARelogio; }
+
+namespace interno {
+int AnoAtual() {
+  if (gRelogio) return DateFromDateTime(gRelogio()).year();
+  // Reading the local clock as a date is slow; the year is kept for the second.
+  static thread_local std::time_t segundo = -1;
+  static thread_local int ano = 0;
+  const std::time_t agora = std::time(nullptr);
+  if (agora != segundo) {
+    ano = DateFromDateTime(RelogioSistema()).year();
+    segundo = agora;
+  }
+  return ano;
+}
+}  // namespace interno
 
 // ---------------------------------------------------------------------------
 

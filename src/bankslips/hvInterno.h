@@ -25,6 +25,27 @@ int Pesos1973(const char* s, int n);                // SomaPesos1973
 // Factor of the due date, as the decimal text the bar code takes its last four from.
 int FatorTexto(TDateTime Data, char* out);          // returns the length written
 
+// The current year by the component's clock (Agora).
+int AnoAtual();
+
+// Year, month and day of a date value, by calendar arithmetic (no QDate).
+struct PartesDia {
+  int ano, mes, dia;
+};
+PartesDia Partes(TDateTime Data);
+
+// A text joined from two without allocating (up to 64 characters, else allocated).
+class Juncao {
+ public:
+  Juncao(QStringView a, QStringView b);
+  QStringView Vista() const { return grande_.isNull() ? QStringView(c_, n_) : QStringView(grande_); }
+
+ private:
+  char16_t c_[64];
+  qsizetype n_ = 0;
+  QString grande_;
+};
+
 // A growing ASCII text in a fixed buffer.
 struct Texto {
   char c[160];

@@ -223,8 +223,10 @@ ThvCobCodBar ThvTitulo::CodigoBarra() {
                         .arg(cod.Mostrado())
                         .arg(nl));
   const QString& contaBanco = Cedente.ContaBancaria.Banco.Codigo();
-  if (contaBanco == QLatin1String("021"))
-    ChaveASBACE = QString::fromLatin1(c + 18, 25);
+  if (contaBanco == QLatin1String("021")) {
+    // Kept when it is already the key (a slip printed again): no new text.
+    if (ChaveASBACE != QLatin1StringView(c + 18, 25)) ChaveASBACE = QString::fromLatin1(c + 18, 25);
+  }
   else if (!ChaveASBACE.isEmpty())
     ChaveASBACE.clear();
   // general check digit over the 43 characters, put in as position 5

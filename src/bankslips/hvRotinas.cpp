@@ -14,7 +14,7 @@ namespace interno {
 
 namespace {
 
-inline char MapearCaractere(char16_t u) {
+char MapearCaractereLento(char16_t u) {
   if (u < 0x80) {
     if (u < 0x20 || u == 0x7F || u == u'?') return ' ';
     if (u >= u'a' && u <= u'z') return static_cast<char>(u - 32);
@@ -29,6 +29,19 @@ inline char MapearCaractere(char16_t u) {
   if (m >= 0xD2 && m <= 0xD6) return 'O';
   if (m >= 0xD9 && m <= 0xDC) return 'U';
   return ' ';
+}
+
+// The first 256 code points, the ones bank files meet, from a table.
+struct TabelaLatin1 {
+  char c[256];
+  TabelaLatin1() {
+    for (int i = 0; i < 256; ++i) c[i] = MapearCaractereLento(static_cast<char16_t>(i));
+  }
+};
+
+inline char MapearCaractere(char16_t u) {
+  static const TabelaLatin1 tabela;
+  return u < 256 ? tabela.c[u] : MapearCaractereLento(u);
 }
 
 inline int ValorDigito(char c, const char* s, int n) {
@@ -60,6 +73,28 @@ void Ajustar(QStringView Texto, int Tamanho, bool AlinharEsquerda, char Caracter
     const qsizetype de = fim - usar;
     for (qsizetype i = 0; i < usar; ++i) out[p + i] = MapearCaractere(Texto[de + i].unicode());
   }
+}
+
+PartesDia Partes(TDateTime Data) {
+  const qint64 z = static_cast<qint64>(std::trunc(Data)) - 25569 + 719468;  // days from 1 March of year 0
+  const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+  const qint64 doe = z - era * 146097;
+  const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const qint64 mp = (5 * doy + 2) / 153;
+  const int dia = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int mes = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return {static_cast<int>(yoe + era * 400 + (mes <= 2 ? 1 : 0)), mes, dia};
+}
+
+Juncao::Juncao(QStringView a, QStringView b) {
+  n_ = a.size() + b.size();
+  if (n_ > 64) {
+    grande_ = a.toString() + b.toString();
+    return;
+  }
+  for (qsizetype i = 0; i < a.size(); ++i) c_[i] = a[i].unicode();
+  for (qsizetype i = 0; i < b.size(); ++i) c_[a.size() + i] = b[i].unicode();
 }
 
 void ErroConversao(QStringView Texto) {

@@ -301,14 +301,30 @@ QStringList LerLinhasArquivo(const QString& nomeArquivo) {
   return linhas;
 }
 
-void GravarBytesArquivo(const QString& nomeArquivo, const QByteArray& bytes) {
-  QSaveFile arquivo(nomeArquivo);
-  if (!arquivo.open(QIODevice::WriteOnly))
+std::unique_ptr<QSaveFile> AbrirArquivoRemessa(const QString& nomeArquivo) {
+  auto arquivo = std::make_unique<QSaveFile>(nomeArquivo);
+  if (!arquivo->open(QIODevice::WriteOnly))
     throw ErroArquivoTexto(QStringLiteral("Não foi possível criar o arquivo %1: %2")
-                               .arg(nomeArquivo, arquivo.errorString()));
-  if (arquivo.write(bytes) != bytes.size() || !arquivo.commit())
+                               .arg(nomeArquivo, arquivo->errorString()));
+  return arquivo;
+}
+
+void EscreverArquivoRemessa(QSaveFile& arquivo, const char* dados, qsizetype n) {
+  if (arquivo.write(dados, n) != n)
     throw ErroArquivoTexto(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                               .arg(nomeArquivo, arquivo.errorString()));
+                               .arg(arquivo.fileName(), arquivo.errorString()));
+}
+
+void ConcluirArquivoRemessa(QSaveFile& arquivo) {
+  if (!arquivo.commit())
+    throw ErroArquivoTexto(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                               .arg(arquivo.fileName(), arquivo.errorString()));
+}
+
+void GravarBytesArquivo(const QString& nomeArquivo, const QByteArray& bytes) {
+  auto arquivo = AbrirArquivoRemessa(nomeArquivo);
+  EscreverArquivoRemessa(*arquivo, bytes.constData(), bytes.size());
+  ConcluirArquivoRemessa(*arquivo);
 }
 
 void GravarLinhasArquivo(const QString& nomeArquivo, const QStringList& linhas) {

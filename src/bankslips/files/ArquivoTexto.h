@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QSaveFile;
+
 #include "bankslips/hvCobranca.h"
 
 namespace varno::bankslips::cnab {
@@ -100,6 +104,10 @@ QStringList LerLinhasArquivo(const QString& nomeArquivo);
 // Writes bytes that are already the file's content, in the same safe way as
 // GravarLinhasArquivo.
 void GravarBytesArquivo(const QString& nomeArquivo, const QByteArray& bytes);
+// The same in steps: the target is replaced only by ConcluirArquivoRemessa.
+std::unique_ptr<QSaveFile> AbrirArquivoRemessa(const QString& nomeArquivo);
+void EscreverArquivoRemessa(QSaveFile& arquivo, const char* dados, qsizetype n);
+void ConcluirArquivoRemessa(QSaveFile& arquivo);
 
 // Writes the lines to the file through a temporary file that replaces the target
 // only once everything was written, so a failure never leaves half a file.

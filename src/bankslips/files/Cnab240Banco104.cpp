@@ -285,7 +285,7 @@ constexpr F kSegmentoQ[] = {
     F::val(18, 18, P::Exato, [](const Ctx240& c, C o) { o.Ascii(InscricaoSacado240(c.t.Sacado.TipoInscricao)); }),
     F::val(19, 33, P::Zeros, [](const Ctx240& c, C o) { TextoQueCabe(&c.t, "CPF/CNPJ do pagador", c.t.Sacado.NumeroCPFCGC, o); }),
     F::val(34, 73, P::Brancos, [](const Ctx240& c, C o) { o.Texto(c.t.Sacado.Nome); }),
-    F::val(74, 113, P::Brancos, [](const Ctx240& c, C o) { o.Texto(EnderecoLinha(c.t.Sacado)); }),
+    F::val(74, 113, P::Brancos, [](const Ctx240& c, C o) { EscreverEndereco(c.t.Sacado, o); }),
     F::val(114, 128, P::Brancos, [](const Ctx240& c, C o) { o.Texto(c.t.Sacado.Endereco.Bairro); }),
     F::val(129, 136, P::EsquerdaZeros, [](const Ctx240& c, C o) { o.Texto(c.t.Sacado.Endereco.CEP.Texto()); }),
     F::val(137, 151, P::Brancos, [](const Ctx240& c, C o) { o.Texto(c.t.Sacado.Endereco.Cidade); }),
@@ -407,8 +407,7 @@ QString DigitoAgenciaConta(const ThvContaBancaria& conta) {
   return DigitoMod11(AjustarCampo(conta.CodigoAgencia, 5) + AjustarCampo(conta.NumeroConta, 12), 9, false);
 }
 
-bool GerarRemessa240(const ThvCobranca& ACobranca, QByteArray& Remessa) {
-  Remessa.clear();
+bool GerarRemessa240(const ThvCobranca& ACobranca, SaidaRemessa& Remessa) {
   const int n = ACobranca.Titulos.Count();
   if (n == 0) throw Exception(QStringLiteral("Não há títulos para gerar remessa"));
   const ThvTitulo& primeiro = ACobranca.Titulos[0];
@@ -418,7 +417,7 @@ bool GerarRemessa240(const ThvCobranca& ACobranca, QByteArray& Remessa) {
                                    "registros com 5 dígitos); a coleção tem %2")
                         .arg(kMaximoTitulos240)
                         .arg(n));
-  Remessa.reserve(static_cast<qsizetype>(2 * n + 4) * 242);
+  Remessa.Reservar(static_cast<qsizetype>(2 * n + 4) * 242);
   Ctx240 cab{ACobranca, primeiro, 0, nullptr, DigitoAgenciaConta(primeiro.Cedente.ContaBancaria)};
   MontarRegistro<Ctx240>(kHeaderArquivo, cab, 240, Remessa);
   MontarRegistro<Ctx240>(kHeaderLote, cab, 240, Remessa);
@@ -506,7 +505,7 @@ bool LerRetorno240(ThvCobranca& ACobranca, FonteRetorno& Retorno, AvisosRetorno*
   return true;
 }
 
-bool GerarRemessa(const ThvCobranca& ACobranca, QByteArray& Remessa) {
+bool GerarRemessa(const ThvCobranca& ACobranca, SaidaRemessa& Remessa) {
   switch (ACobranca.LayoutArquivo) {
     case laCNAB240: return GerarRemessa240(ACobranca, Remessa);
     case laCNAB400: return GerarRemessa400(ACobranca, Remessa);
@@ -534,11 +533,12 @@ bool LerRetorno(ThvCobranca& ACobranca, FonteRetorno& Retorno, AvisosRetorno* Av
 
 namespace {
 // The file's bytes as the list of lines of the bank operations.
-bool Linhas(bool (*gerar)(const ThvCobranca&, QByteArray&), const ThvCobranca& cob, QStringList& remessa) {
+bool Linhas(bool (*gerar)(const ThvCobranca&, SaidaRemessa&), const ThvCobranca& cob, QStringList& remessa) {
   remessa.clear();
-  QByteArray bytes;
-  const bool r = gerar(cob, bytes);
-  remessa = SepararLinhas(QString::fromLatin1(bytes));
+  SaidaRemessa saida;
+  const bool r = gerar(cob, saida);
+  saida.Concluir();
+  remessa = SepararLinhas(QString::fromLatin1(saida.Bytes()));
   return r;
 }
 }  // namespace

@@ -53,9 +53,9 @@ std::span<const cnab::CampoRegistro<Ctx400>> Detalhe400();
 std::span<const cnab::CampoRegistro<Ctx400>> Trailer400();
 
 // The files as bytes (records ended by CR LF) and read from a source of lines.
-bool GerarRemessa240(const ThvCobranca& ACobranca, QByteArray& Remessa);
-bool GerarRemessa400(const ThvCobranca& ACobranca, QByteArray& Remessa);
-bool GerarRemessa(const ThvCobranca& ACobranca, QByteArray& Remessa);  // by LayoutArquivo
+bool GerarRemessa240(const ThvCobranca& ACobranca, cnab::SaidaRemessa& Remessa);
+bool GerarRemessa400(const ThvCobranca& ACobranca, cnab::SaidaRemessa& Remessa);
+bool GerarRemessa(const ThvCobranca& ACobranca, cnab::SaidaRemessa& Remessa);  // by LayoutArquivo
 bool LerRetorno240(ThvCobranca& ACobranca, cnab::FonteRetorno& Retorno, AvisosRetorno* Avisos);
 bool LerRetorno400(ThvCobranca& ACobranca, cnab::FonteRetorno& Retorno);
 bool LerRetorno(ThvCobranca& ACobranca, cnab::FonteRetorno& Retorno, AvisosRetorno* Avisos);  // by width

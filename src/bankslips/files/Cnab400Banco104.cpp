@@ -96,7 +96,7 @@ constexpr F kDetalhe[] = {
     F::val(219, 220, P::Exato, [](const Ctx400& c, C o) { o.Ascii(Inscricao400(c.t.Sacado.TipoInscricao)); }),
     F::val(221, 234, P::Zeros, [](const Ctx400& c, C o) { TextoQueCabe(&c.t, "CPF/CNPJ do pagador", c.t.Sacado.NumeroCPFCGC, o); }),
     F::val(235, 274, P::Brancos, [](const Ctx400& c, C o) { o.Texto(c.t.Sacado.Nome); }),
-    F::val(275, 314, P::Brancos, [](const Ctx400& c, C o) { o.Texto(EnderecoLinha(c.t.Sacado)); }),
+    F::val(275, 314, P::Brancos, [](const Ctx400& c, C o) { EscreverEndereco(c.t.Sacado, o); }),
     F::val(315, 326, P::Brancos, [](const Ctx400& c, C o) { o.Texto(c.t.Sacado.Endereco.Bairro); }),
     F::val(327, 334, P::EsquerdaZeros, [](const Ctx400& c, C o) { o.Texto(c.t.Sacado.Endereco.CEP.Texto()); }),
     F::val(335, 349, P::Brancos, [](const Ctx400& c, C o) { o.Texto(c.t.Sacado.Endereco.Cidade); }),
@@ -142,12 +142,11 @@ std::span<const F> Header400() { return kHeader; }
 std::span<const F> Detalhe400() { return kDetalhe; }
 std::span<const F> Trailer400() { return kTrailer; }
 
-bool GerarRemessa400(const ThvCobranca& ACobranca, QByteArray& Remessa) {
-  Remessa.clear();
+bool GerarRemessa400(const ThvCobranca& ACobranca, SaidaRemessa& Remessa) {
   const int n = ACobranca.Titulos.Count();
   if (n == 0) throw Exception(QStringLiteral("Não há títulos para gerar remessa"));
   CaberNumero(nullptr, "Sequência de registros", static_cast<std::int64_t>(n) + 2, 6);
-  Remessa.reserve(static_cast<qsizetype>(n + 2) * 402);
+  Remessa.Reservar(static_cast<qsizetype>(n + 2) * 402);
   const Ctx400 cab{ACobranca, ACobranca.Titulos[0], 0, {}};
   MontarRegistro<Ctx400>(kHeader, cab, 400, Remessa);
   const QString nome = QLatin1String(kNome);  // once, not per title

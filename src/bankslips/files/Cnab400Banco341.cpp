@@ -159,7 +159,7 @@ constexpr F kDetalhe[] = {
     F::val(221, 234, P::Zeros, [](const Ctx& c, C o) { TextoQueCabe(&c.t, "CPF/CNPJ do pagador", c.t.Sacado.NumeroCPFCGC, o); }),
     F::val(235, 264, P::Brancos, [](const Ctx& c, C o) { o.Texto(c.t.Sacado.Nome); }),
     F::brancos(265, 274),
-    F::val(275, 314, P::Brancos, [](const Ctx& c, C o) { o.Texto(EnderecoLinha(c.t.Sacado)); }),
+    F::val(275, 314, P::Brancos, [](const Ctx& c, C o) { EscreverEndereco(c.t.Sacado, o); }),
     F::val(315, 326, P::Brancos, [](const Ctx& c, C o) { o.Texto(c.t.Sacado.Endereco.Bairro); }),
     F::val(327, 334, P::EsquerdaZeros, [](const Ctx& c, C o) { o.Texto(c.t.Sacado.Endereco.CEP.Texto()); }),
     F::val(335, 349, P::Brancos, [](const Ctx& c, C o) { o.Texto(c.t.Sacado.Endereco.Cidade); }),
@@ -183,14 +183,13 @@ std::span<const F> Trailer() { return kTrailer; }
 const Banco400 kItau{"341", "Banco Itaú S.A."};
 const Banco400 kIndusval{"653", "Banco Indusval S. A. - Voiter"};
 
-bool GerarRemessa(const Banco400& banco, const ThvCobranca& cob, QByteArray& remessa) {
-  remessa.clear();
+bool GerarRemessa(const Banco400& banco, const ThvCobranca& cob, SaidaRemessa& remessa) {
   const int n = cob.Titulos.Count();
   if (n == 0)
     throw Exception(QStringLiteral("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia"));
   // The record sequence has six digits: header, titles and trailer.
   CaberNumero(nullptr, "Sequência de registros", static_cast<std::int64_t>(n) + 2, 6);
-  remessa.reserve(static_cast<qsizetype>(n + 2) * 402);
+  remessa.Reservar(static_cast<qsizetype>(n + 2) * 402);
   MontarRegistro<Ctx>(kHeader, Ctx{cob, cob.Titulos[0], 0, banco, nullptr}, 400, remessa);
   for (int i = 0; i < n; ++i) {
     const ThvTitulo& t = cob.Titulos[i];
@@ -245,12 +244,13 @@ bool LerRetorno(const Banco400& banco, ThvCobranca& cob, FonteRetorno& retorno) 
 }  // namespace cnab341
 
 namespace {
-bool Linhas(bool (*gerar)(const cnab341::Banco400&, const ThvCobranca&, QByteArray&),
+bool Linhas(bool (*gerar)(const cnab341::Banco400&, const ThvCobranca&, SaidaRemessa&),
             const cnab341::Banco400& banco, const ThvCobranca& cob, QStringList& remessa) {
   remessa.clear();
-  QByteArray bytes;
-  const bool r = gerar(banco, cob, bytes);
-  remessa = SepararLinhas(QString::fromLatin1(bytes));
+  SaidaRemessa saida;
+  const bool r = gerar(banco, cob, saida);
+  saida.Concluir();
+  remessa = SepararLinhas(QString::fromLatin1(saida.Bytes()));
   return r;
 }
 }  // namespace

@@ -33,7 +33,7 @@ std::span<const cnab::CampoRegistro<Ctx>> Detalhe();
 std::span<const cnab::CampoRegistro<Ctx>> Trailer();
 
 // The whole file's bytes, records ended by CR LF.
-bool GerarRemessa(const Banco400& banco, const ThvCobranca& cob, QByteArray& remessa);
+bool GerarRemessa(const Banco400& banco, const ThvCobranca& cob, cnab::SaidaRemessa& remessa);
 bool LerRetorno(const Banco400& banco, ThvCobranca& cob, cnab::FonteRetorno& retorno);
 
 }  // namespace varno::bankslips::cnab341

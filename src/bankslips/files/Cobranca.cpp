@@ -2,6 +2,7 @@
 // the bank's class. Banks 104, 341 and 653 get their file operations here, by
 // replacing their built-in classes in the registry with derived ones.
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <mutex>
 
@@ -29,7 +30,7 @@ bool OfereceArquivos(TOperacaoBanco op) {
 class ArquivosProprios {
  public:
   virtual ~ArquivosProprios() = default;
-  virtual bool GerarRemessaBytes(const ThvCobranca& c, QByteArray& r) = 0;
+  virtual bool GerarRemessaBytes(const ThvCobranca& c, cnab::SaidaRemessa& r) = 0;
   virtual bool LerRetornoFonte(ThvCobranca& c, cnab::FonteRetorno& r, AvisosRetorno* a) = 0;
 };
 
@@ -38,7 +39,7 @@ class ThvBanco341Arquivos : public ThvBanco341, public ArquivosProprios {
   bool Oferece(TOperacaoBanco op) const override { return OfereceArquivos(op) || ThvBanco341::Oferece(op); }
   bool GerarRemessa(ThvCobranca& c, QStringList& r) override { return GerarRemessa341(c, r); }
   bool LerRetorno(ThvCobranca& c, const QStringList& r) override { return LerRetorno341(c, r); }
-  bool GerarRemessaBytes(const ThvCobranca& c, QByteArray& r) override {
+  bool GerarRemessaBytes(const ThvCobranca& c, cnab::SaidaRemessa& r) override {
     return cnab341::GerarRemessa(cnab341::kItau, c, r);
   }
   bool LerRetornoFonte(ThvCobranca& c, cnab::FonteRetorno& r, AvisosRetorno*) override {
@@ -51,7 +52,7 @@ class ThvBanco653Arquivos : public ThvBanco653, public ArquivosProprios {
   bool Oferece(TOperacaoBanco op) const override { return OfereceArquivos(op) || ThvBanco653::Oferece(op); }
   bool GerarRemessa(ThvCobranca& c, QStringList& r) override { return GerarRemessa653(c, r); }
   bool LerRetorno(ThvCobranca& c, const QStringList& r) override { return LerRetorno653(c, r); }
-  bool GerarRemessaBytes(const ThvCobranca& c, QByteArray& r) override {
+  bool GerarRemessaBytes(const ThvCobranca& c, cnab::SaidaRemessa& r) override {
     return cnab341::GerarRemessa(cnab341::kIndusval, c, r);
   }
   bool LerRetornoFonte(ThvCobranca& c, cnab::FonteRetorno& r, AvisosRetorno*) override {
@@ -64,7 +65,7 @@ class ThvBanco104Arquivos : public ThvBanco104, public ArquivosProprios {
   bool Oferece(TOperacaoBanco op) const override { return OfereceArquivos(op) || ThvBanco104::Oferece(op); }
   bool GerarRemessa(ThvCobranca& c, QStringList& r) override { return GerarRemessa104(c, r); }
   bool LerRetorno(ThvCobranca& c, const QStringList& r) override { return LerRetorno104(c, r, tAvisos); }
-  bool GerarRemessaBytes(const ThvCobranca& c, QByteArray& r) override { return cnab104::GerarRemessa(c, r); }
+  bool GerarRemessaBytes(const ThvCobranca& c, cnab::SaidaRemessa& r) override { return cnab104::GerarRemessa(c, r); }
   bool LerRetornoFonte(ThvCobranca& c, cnab::FonteRetorno& r, AvisosRetorno* a) override {
     return cnab104::LerRetorno(c, r, a);
   }
@@ -124,9 +125,20 @@ bool ThvCobranca::GerarRemessa() {
   if (!banco->Oferece(TOperacaoBanco::GerarRemessa))
     throw Exception(QStringLiteral("A geração de arquivo remessa para o banco %1 não está disponível").arg(codigo));
   if (auto* proprios = dynamic_cast<ArquivosProprios*>(banco.get())) {
-    QByteArray bytes;
-    const bool gerado = proprios->GerarRemessaBytes(*this, bytes);
-    if (gerado) cnab::GravarBytesArquivo(NomeArquivo, bytes);
+    // A large file goes out in blocks as its records are made; the target is only
+    // replaced once every record was written (a refusal leaves no file).
+    std::unique_ptr<QSaveFile> arquivo;
+    const auto escrever = [&](const char* dados, qsizetype n) {
+      if (!arquivo) arquivo = cnab::AbrirArquivoRemessa(NomeArquivo);
+      cnab::EscreverArquivoRemessa(*arquivo, dados, n);
+    };
+    cnab::SaidaRemessa saida(escrever);
+    const bool gerado = proprios->GerarRemessaBytes(*this, saida);
+    if (gerado) {
+      saida.Concluir();
+      if (!arquivo) arquivo = cnab::AbrirArquivoRemessa(NomeArquivo);
+      cnab::ConcluirArquivoRemessa(*arquivo);
+    }
     return gerado;
   }
   const bool gerado = banco->GerarRemessa(*this, remessa);

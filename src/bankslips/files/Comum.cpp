@@ -3,6 +3,9 @@
 #include <QDate>
 #include <QTime>
 
+#include <cmath>
+#include <limits>
+
 namespace varno::bankslips::cnab {
 
 QString CodigoBancoTitulo(const ThvTitulo& t) {
@@ -28,6 +31,18 @@ TTipoInscricao InscricaoLida(QStringView texto, const char* fisica, const char* 
 
 QString EnderecoLinha(const ThvPessoa& p) {
   return p.Endereco.Rua + u' ' + p.Endereco.Numero + u' ' + p.Endereco.Complemento;
+}
+
+void EscreverEndereco(const ThvPessoa& p, const Campo& c) {
+  // One buffer for every record: the joined address only lives until it is written.
+  static thread_local QString buf;
+  buf.resize(0);
+  buf += p.Endereco.Rua;
+  buf += u' ';
+  buf += p.Endereco.Numero;
+  buf += u' ';
+  buf += p.Endereco.Complemento;
+  c.Texto(buf);
 }
 
 QString TextoInstrucoes(const QStringList& linhas) {
@@ -94,7 +109,9 @@ std::uint64_t CentavosTitulo(Currency valor, int largura, const ThvTitulo& t, co
   if (centavos < 0)
     throw Exception(QStringLiteral("Valor inválido em remessa - Nosso número: %1 / Seu número: %2")
                         .arg(t.NossoNumero, t.SeuNumero));
-  if (QString::number(centavos).size() > largura)
+  std::int64_t maximo = 1;
+  for (int i = 0; i < largura && maximo <= INT64_MAX / 10; ++i) maximo *= 10;
+  if (largura < 19 && centavos >= maximo)
     ErroNaoCabe(&t, campo, QString::number(centavos / 100) + u',' + QString::number(centavos % 100).rightJustified(2, u'0'),
                 largura);
   return static_cast<std::uint64_t>(centavos);
@@ -123,22 +140,43 @@ void Dois(char* p, int v) {
 }
 }  // namespace
 
+namespace {
+// The day, month and year of a date, by the civil calendar's arithmetic (the
+// proleptic Gregorian calendar, as the component's dates).
+struct Dia {
+  int dia, mes, ano;
+};
+Dia PartesData(TDateTime data) {
+  // Days since 1 March of year 0, counted in 400-year eras.
+  const qint64 z = static_cast<qint64>(std::trunc(data)) - 25569 + 719468;  // 30/12/1899 -> 1/1/1970 -> 1/3/0000
+  const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+  const qint64 doe = z - era * 146097;
+  const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const qint64 mp = (5 * doy + 2) / 153;
+  const int dia = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int mes = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int ano = static_cast<int>(yoe + era * 400 + (mes <= 2 ? 1 : 0));
+  return {dia, mes, ano};
+}
+}  // namespace
+
 void EscreverDDMMAA(TDateTime data, const Campo& c) {
-  const QDate d = DateFromDateTime(data);
+  const Dia d = PartesData(data);
   char b[6];
-  Dois(b, d.day());
-  Dois(b + 2, d.month());
-  Dois(b + 4, d.year() % 100);
+  Dois(b, d.dia);
+  Dois(b + 2, d.mes);
+  Dois(b + 4, d.ano % 100);
   c.Ascii(b, 6);
 }
 
 void EscreverDDMMAAAA(TDateTime data, const Campo& c) {
-  const QDate d = DateFromDateTime(data);
+  const Dia d = PartesData(data);
   char b[8];
-  Dois(b, d.day());
-  Dois(b + 2, d.month());
-  Dois(b + 4, d.year() / 100);
-  Dois(b + 6, d.year() % 100);
+  Dois(b, d.dia);
+  Dois(b + 2, d.mes);
+  Dois(b + 4, d.ano / 100);
+  Dois(b + 6, d.ano % 100);
   c.Ascii(b, 8);
 }
 
@@ -175,7 +213,8 @@ void ErroArquivoIncompleto(ThvCobranca& cobranca) {
 }
 
 void ExigirBancoTitulo(const ThvTitulo& t, const char* codigo, const QString& nome) {
-  if (CodigoBancoTitulo(t) != QLatin1String(codigo))
+  // The code is kept as three characters or empty, so no adjustment is needed.
+  if (t.Cedente.ContaBancaria.Banco.Codigo() != QLatin1StringView(codigo))
     throw Exception(QStringLiteral("Titulo não pertence ao banco %1 - %2").arg(QLatin1String(codigo), nome));
 }
 

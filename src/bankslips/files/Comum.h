@@ -26,6 +26,8 @@ TTipoInscricao InscricaoLida(QStringView texto, const char* fisica, const char* 
 
 // Rua, Numero and Complemento joined by single blanks.
 QString EnderecoLinha(const ThvPessoa& p);
+// The same written into a field.
+void EscreverEndereco(const ThvPessoa& p, const Campo& c);
 
 // The lines of the instructions as one text, every line followed by a line break.
 QString TextoInstrucoes(const QStringList& linhas);

@@ -1,5 +1,7 @@
 #include "bankslips/files/Registro.h"
 
+#include <algorithm>
+
 #include "bankslips/hvCobranca.h"
 #include "bankslips/hvInterno.h"
 
@@ -69,6 +71,29 @@ void Campo::Numero(std::uint64_t valor) const {
     return;
   }
   std::memset(p_, preenche_ == Preenche::DireitaBrancos ? ' ' : '0', static_cast<size_t>(d - p_));
+}
+
+namespace {
+constexpr qsizetype kBlocoSaida = 1 << 20;
+}  // namespace
+
+void SaidaRemessa::Abrir(qsizetype n) {
+  if (escritor_ && usados_ > 0) {
+    escritor_(buf_.constData(), usados_);
+    escreveu_ = true;
+    usados_ = 0;
+  }
+  if (usados_ + n > buf_.size()) buf_.resize(std::max(usados_ + n, escritor_ ? kBlocoSaida : 2 * buf_.size() + kBlocoSaida));
+}
+
+void SaidaRemessa::Concluir() {
+  if (escritor_) {
+    if (usados_ > 0) escritor_(buf_.constData(), usados_);
+    escreveu_ = true;
+    usados_ = 0;
+    return;
+  }
+  buf_.resize(usados_);
 }
 
 }  // namespace varno::bankslips::cnab

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <span>
 #include <stdexcept>
 
@@ -110,15 +112,46 @@ void MontarRegistro(std::span<const CampoRegistro<Ctx>> campos, const Ctx& ctx, 
   if (fim != tamanho) throw std::logic_error("registro com tamanho " + std::to_string(fim));
 }
 
-// The record appended to the file's bytes, followed by CR LF.
+// Where the records of a remittance go: the bytes in memory, or, with a writer, out
+// in blocks as they fill (a large file is never held whole).
+class SaidaRemessa {
+ public:
+  using Escritor = std::function<void(const char* dados, qsizetype n)>;
+  SaidaRemessa() = default;
+  explicit SaidaRemessa(Escritor escritor) : escritor_(std::move(escritor)) {}
+
+  // Room for a record of `tamanho` bytes followed by CR LF.
+  char* Registro(int tamanho) {
+    const qsizetype n = tamanho + 2;
+    if (usados_ + n > buf_.size()) Abrir(n);
+    char* p = buf_.data() + usados_;
+    usados_ += n;
+    p[tamanho] = '\r';
+    p[tamanho + 1] = '\n';
+    return p;
+  }
+  // In memory: room for that many bytes at once.
+  void Reservar(qsizetype bytes) {
+    if (!escritor_ && bytes > buf_.size()) buf_.resize(bytes);
+  }
+  // Hands the rest to the writer; without one, the bytes are then in Bytes().
+  void Concluir();
+  // Whether a writer got anything (a short file stays in memory to the end).
+  bool Escreveu() const { return escreveu_; }
+  QByteArray& Bytes() { return buf_; }
+
+ private:
+  void Abrir(qsizetype n);
+
+  QByteArray buf_;
+  qsizetype usados_ = 0;
+  Escritor escritor_;
+  bool escreveu_ = false;
+};
+
 template <class Ctx>
-void MontarRegistro(std::span<const CampoRegistro<Ctx>> campos, const Ctx& ctx, int tamanho, QByteArray& saida) {
-  const qsizetype inicio = saida.size();
-  saida.resize(inicio + tamanho + 2);
-  char* p = saida.data() + inicio;
-  MontarRegistro(campos, ctx, p, tamanho);
-  p[tamanho] = '\r';
-  p[tamanho + 1] = '\n';
+void MontarRegistro(std::span<const CampoRegistro<Ctx>> campos, const Ctx& ctx, int tamanho, SaidaRemessa& saida) {
+  MontarRegistro(campos, ctx, saida.Registro(tamanho), tamanho);
 }
 
 // The record as a line of text.
