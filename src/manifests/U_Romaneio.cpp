@@ -431,7 +431,8 @@ void TF_Romaneio::CorDaLinha(int row, QColor& texto, QColor& fundo) const {
   if (nota && nota->asFloatAt(row) == 1)
     texto = Qt::black;
   else
-    texto = (liberado && liberado->asFloatAt(row) == 1) ? QColor(Qt::green) : QColor(Qt::blue);
+    // Released rows in the legend's green (0,128,0), not lime.
+    texto = (liberado && liberado->asFloatAt(row) == 1) ? QColor(0, 128, 0) : QColor(Qt::blue);
   if (row == Q_Romaneio.currentRow()) {
     texto = Qt::white;
     fundo = QColor(10, 36, 106);

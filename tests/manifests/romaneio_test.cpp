@@ -156,7 +156,7 @@ TEST_F(Romaneio, ColoursAndCaptionsFollowTheRowState) {
     double romaneio;
     QColor cor;
     const char* botao;
-  } casos[] = {{97101, Qt::blue, "&Altera"}, {97102, Qt::green, "&Altera"}, {97106, Qt::black, "&Detalhes"}};
+  } casos[] = {{97101, Qt::blue, "&Altera"}, {97102, QColor(0, 128, 0), "&Altera"}, {97106, Qt::black, "&Detalhes"}};
   for (const Caso& c : casos) {
     vaiPara(*f, c.romaneio);
     EXPECT_EQ(f->B_Altera->text(), c.botao) << c.romaneio;
