@@ -2,7 +2,7 @@
 // "Data_Base" is the seller's session on company 861: order 9001 of client 711 (agent 811) in
 // table 41 (number 410), products 2001 Costela (seq 51, 1,5 kg a unit, price 10), 2002 Cupim
 // (seq 52, price 10.1235 with base table 42) and 2003 Fraldinha (seq 53, price 12.3456), all of
-// line 5 released to the agent. FakeEditor is the order editor seen through EditorItens.
+// line 5 released to the agent; table 41 proposes its prices (its type does not let them change). FakeEditor is the order editor seen through EditorItens.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,6 +28,8 @@ inline void semeia() {
       VALUES (1, 'METODO_J', 1058, 1) ON CONFLICT (id_config_varno) DO UPDATE SET utiliza_tabela_preco = 1;
     INSERT INTO varno_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, descricao, tipo_preco, codigo_empresa)
       VALUES (41, 410, 'Tabela Itens', 'CA', 861), (42, 420, 'Tabela Base', 'CA', 861);
+    INSERT INTO varno_ven.tipo_tabela (id_tipo_tabela, descricao, permitir_alterar_preco) VALUES (1, 'Fixa', 0);
+    UPDATE varno_ven.tabela_preco SET id_tipo_tabela = 1 WHERE sequencial_tabela_preco = 41;
     INSERT INTO varno_mat.material (codigo_material, descricao, tipo_material) VALUES ('1', 'Carne', 'P');
     INSERT INTO varno_ven.produto (codigo_produto, descricao, sequencial_produto, sequencial_linha, codigo_material,
                                    codigo_unidade_medida, peso_liquido, peso_bruto, quantidade_embalagem)
@@ -59,7 +61,10 @@ class FakeEditor : public varno::orderitems::EditorItens {
     pedido_.setName("MainTable");
     pedido_.sql().setText(
         "SELECT P.*, NULL NUMERO_LACRE, 'Pendente' SITUACAO_PED, NULL "
-        "CONDICAO_PEDIDO, 0 MODO_EMBARQUE, 0 VARIACAO_UNIDADE_VENDIDA FROM VARNO_VEN.PEDIDO P "
+        "CONDICAO_PEDIDO, 0 MODO_EMBARQUE, 0 VARIACAO_UNIDADE_VENDIDA, (SELECT T.TIPO_PRECO FROM VARNO_VEN.TABELA_PRECO T "
+        "WHERE T.SEQUENCIAL_TABELA_PRECO = P.SEQUENCIAL_TABELA_PRECO) TIPO_PRECO, (SELECT T.TIPO_QTDE_NEGOCIADA FROM "
+        "VARNO_VEN.TABELA_PRECO T WHERE T.SEQUENCIAL_TABELA_PRECO = P.SEQUENCIAL_TABELA_PRECO) TIPO_QTDE_NEGOCIADA "
+        "FROM VARNO_VEN.PEDIDO P "
         "WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO");
     upd_.modifySql().setText("UPDATE VARNO_VEN.PEDIDO SET VALOR_TOTAL = :VALOR_TOTAL, QUANTIDADE_PREVISTA = "
                              ":QUANTIDADE_PREVISTA, RESTANTE_MIX_PRODUTO = :RESTANTE_MIX_PRODUTO "

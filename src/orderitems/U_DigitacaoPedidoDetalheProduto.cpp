@@ -1,0 +1,1170 @@
+// The item entry screen "Detalhe Itens".
+#include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "common/RotinasBanco.h"
+#include "common/RotinasTexto.h"
+#include "forms/RotinasForm.h"
+#include "forms/U_PesquisaGlobal5.h"
+#include "platform/db/Format.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Prompts.h"
+
+namespace varno::orderitems {
+
+using db::Value;
+
+namespace {
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+std::string ss(const QString& s) { return s.toStdString(); }
+QString configuracao(const char* c) { return qs(common::RetornaConfiguracao(c).asString()); }
+
+// One bound edit of the layout: caption, object name (the original's), field.
+struct CampoTela {
+  const char* legenda;
+  const char* nome;
+  const char* campo;
+};
+
+ui::DbEdit* edita(QFormLayout* f, QWidget* pai, ui::DataSource* ds, const CampoTela& c) {
+  auto* e = new ui::DbEdit(ds, QString::fromUtf8(c.campo), pai);
+  e->setObjectName(QString::fromUtf8(c.nome));
+  f->addRow(QString::fromUtf8(c.legenda), e);
+  return e;
+}
+
+QToolButton* busca(QWidget* pai, const char* nome, const QString& dica, QWidget* aoLado) {
+  auto* b = new QToolButton(pai);
+  b->setObjectName(QString::fromUtf8(nome));
+  b->setText(QStringLiteral("..."));
+  b->setToolTip(dica);
+  if (auto* l = qobject_cast<QFormLayout*>(pai->layout())) {
+    int row = -1;
+    QFormLayout::ItemRole role;
+    l->getWidgetPosition(aoLado, &row, &role);
+    if (row >= 0) {
+      auto* linha = new QWidget(pai);
+      auto* h = new QHBoxLayout(linha);
+      h->setContentsMargins(0, 0, 0, 0);
+      l->removeWidget(aoLado);
+      aoLado->setParent(linha);
+      h->addWidget(aoLado);
+      h->addWidget(b);
+      l->setWidget(row, QFormLayout::FieldRole, linha);
+    }
+  }
+  return b;
+}
+
+QFrame* painel(QWidget* pai, QVBoxLayout* v, const char* nome) {
+  auto* p = new QFrame(pai);
+  p->setObjectName(QString::fromUtf8(nome));
+  new QFormLayout(p);
+  v->addWidget(p);
+  return p;
+}
+
+QFormLayout* form(QWidget* w) { return static_cast<QFormLayout*>(w->layout()); }
+}  // namespace
+
+TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(ItensPedido& itens, QWidget* parent)
+    : forms::TF_DetailGrid5(parent), itens_(itens) {
+  setObjectName(QStringLiteral("F_DigitacaoPedidoDetalheProduto"));
+  setWindowTitle(QStringLiteral("Detalhe Itens"));
+  DS_Item.setDataset(&itens.editor().Q_Item_Pedido());
+  ui::DataSource* ds = &DS_Item;
+
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  formLayout()->addWidget(PageControl1);
+  const auto aba = [this](const char* nome, const QString& titulo) {
+    auto* w = new QWidget(PageControl1);
+    w->setObjectName(QString::fromUtf8(nome));
+    PageControl1->addTab(w, titulo);
+    return w;
+  };
+  TabSheet1 = aba("TabSheet1", QStringLiteral("Geral"));
+  TabSheet2 = aba("TabSheet2", QString::fromUtf8("Critério Expedição"));
+  TabSheet3 = aba("TabSheet3", QString::fromUtf8("Critério Faturamento"));
+  tabObs = aba("tabObs", QString::fromUtf8("Observação"));
+  TabSheetExport = aba("TabSheetExport", QString::fromUtf8("Exportação"));
+
+  // ---- Geral ----
+  auto* v = new QVBoxLayout(TabSheet1);
+  pnlTabelaPreco = painel(TabSheet1, v, "pnlTabelaPreco");
+  cmbTabelaPreco = new ui::DbLookupCombo(pnlTabelaPreco);
+  cmbTabelaPreco->setObjectName(QStringLiteral("cmbTabelaPreco"));
+  Q_TabelaPreco.setName("Q_TabelaPreco");
+  DS_TabelaPreco.setDataset(&Q_TabelaPreco);
+  cmbTabelaPreco->setListSource(&DS_TabelaPreco, QStringLiteral("SEQUENCIAL_TABELA_PRECO"), QStringLiteral("DESCRICAO"));
+  cmbTabelaPreco->setDataSource(ds);
+  cmbTabelaPreco->setDataField(QStringLiteral("SEQUENCIAL_TABELA_PRECO"));
+  form(pnlTabelaPreco)->addRow(QString::fromUtf8("Tabela Preço"), cmbTabelaPreco);
+
+  pnlProduto = painel(TabSheet1, v, "pnlProduto");
+  Codigo_Produto = edita(form(pnlProduto), pnlProduto, ds, {"Produto", "Codigo_Produto", "CODIGO_PRODUTO"});
+  B_Produto = busca(pnlProduto, "B_Produto", QStringLiteral("Pesquisa Produtos"), Codigo_Produto);
+  form(pnlProduto)->addRow(QString(), new ui::DbText(ds, QStringLiteral("NOME"), pnlProduto));
+
+  pnlItemPedidoUnidade = painel(TabSheet1, v, "pnlItemPedidoUnidade");
+  dbRgTipoUnidadeMedida = new ui::DbRadioGroup(QStringLiteral("Tipo de Medida"), ds,
+                                               QStringLiteral("TIPO_UNIDADE_MEDIDA"), pnlItemPedidoUnidade);
+  dbRgTipoUnidadeMedida->setObjectName(QStringLiteral("dbRgTipoUnidadeMedida"));
+  dbRgTipoUnidadeMedida->setItems({QStringLiteral("Unidade"), QStringLiteral("Quilos")},
+                                  {QStringLiteral("U"), QStringLiteral("P")});
+  form(pnlItemPedidoUnidade)->addRow(dbRgTipoUnidadeMedida);
+  OstrelDBRadioGroup2 = new ui::DbRadioGroup(QString::fromUtf8("Forma de Expedição"), ds,
+                                             QStringLiteral("MODO_EMBARQUE"), pnlItemPedidoUnidade);
+  OstrelDBRadioGroup2->setObjectName(QStringLiteral("OstrelDBRadioGroup2"));
+  OstrelDBRadioGroup2->setItems({QStringLiteral("Leitor"), QStringLiteral("Manual")},
+                                {QStringLiteral("L"), QStringLiteral("B")});
+  form(pnlItemPedidoUnidade)->addRow(OstrelDBRadioGroup2);
+  DBEdit2 = edita(form(pnlItemPedidoUnidade), pnlItemPedidoUnidade, ds, {"Quantidade", "DBEdit2", "QUANTIDADE"});
+  form(pnlItemPedidoUnidade)->addRow(QString(), new ui::DbText(ds, QStringLiteral("DESC_UNIDADE"), pnlItemPedidoUnidade));
+  pnlRefaturamento = new QFrame(pnlItemPedidoUnidade);
+  pnlRefaturamento->setObjectName(QStringLiteral("pnlRefaturamento"));
+  new QFormLayout(pnlRefaturamento);
+  edtQtdeExpedido = edita(form(pnlRefaturamento), pnlRefaturamento, ds, {"Unidade", "edtQtdeExpedido", "QUANTIDADE_EXPEDIDO"});
+  pnlRefaturamento->hide();
+  form(pnlItemPedidoUnidade)->addRow(pnlRefaturamento);
+  gbEstoqueComercial = new QGroupBox(QStringLiteral("Estoque Comercial"), pnlItemPedidoUnidade);
+  gbEstoqueComercial->setObjectName(QStringLiteral("gbEstoqueComercial"));
+  gbEstoqueVendas = new QGroupBox(QStringLiteral("Estoque Vendas (Cota)"), pnlItemPedidoUnidade);
+  gbEstoqueVendas->setObjectName(QStringLiteral("gbEstoqueVendas"));
+  form(pnlItemPedidoUnidade)->addRow(gbEstoqueComercial);
+  form(pnlItemPedidoUnidade)->addRow(gbEstoqueVendas);
+
+  pnlItemPedidoValores = painel(TabSheet1, v, "pnlItemPedidoValores");
+  auto* fv = form(pnlItemPedidoValores);
+  DBEdit3 = edita(fv, pnlItemPedidoValores, ds, {"Unitário", "DBEdit3", "VALOR_UNITARIO"});
+  DBEdit5 = edita(fv, pnlItemPedidoValores, ds, {"Desconto", "DBEdit5", "DESCONTO"});
+  DBEdit5->hide();
+  fv->labelForField(DBEdit5)->hide();
+  DBEdit1 = new ui::DbEdit(ds, QStringLiteral("COMISSAO"), pnlItemPedidoValores);
+  DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
+  Label9 = new QLabel(QString::fromUtf8("Comissão"), pnlItemPedidoValores);
+  Label9->setObjectName(QStringLiteral("Label9"));
+  Label12 = new QLabel(QStringLiteral("%"), pnlItemPedidoValores);
+  Label12->setObjectName(QStringLiteral("Label12"));
+  fv->addRow(Label9, DBEdit1);
+  fv->addRow(QString(), Label12);
+  fv->addRow(QStringLiteral("Total do Item"), new ui::DbText(ds, QStringLiteral("VALOR_TOTAL"), pnlItemPedidoValores));
+  fv->addRow(QStringLiteral("Total do Pedido"),
+             new ui::DbText(ds, QStringLiteral("VALOR_TOTAL_GERAL_PEDIDO"), pnlItemPedidoValores));
+  lbDescMedia = new QLabel(QString::fromUtf8("Peso Médio"), pnlItemPedidoValores);
+  lbDescMedia->setObjectName(QStringLiteral("lbDescMedia"));
+  lbMedia = new QLabel(pnlItemPedidoValores);
+  lbMedia->setObjectName(QStringLiteral("lbMedia"));
+  fv->addRow(lbDescMedia, lbMedia);
+  lb_descricao_preco = new QLabel(QStringLiteral("-"), pnlItemPedidoValores);
+  lb_descricao_preco->setObjectName(QStringLiteral("lb_descricao_preco"));
+  fv->addRow(lb_descricao_preco);
+
+  pnlItemPedidoQtdeAuxiliar = painel(TabSheet1, v, "pnlItemPedidoQtdeAuxiliar");
+  DBEdit10 = edita(form(pnlItemPedidoQtdeAuxiliar), pnlItemPedidoQtdeAuxiliar, ds,
+                   {"Quantidade Auxiliar", "DBEdit10", "QUANTIDADE_AUXILIAR"});
+  form(pnlItemPedidoQtdeAuxiliar)
+      ->addRow(QString(), new ui::DbText(ds, QStringLiteral("DESC_UNIDADE_PRODUTO"), pnlItemPedidoQtdeAuxiliar));
+
+  PnlItemPedidoCampanhaFIFO = painel(TabSheet1, v, "PnlItemPedidoCampanhaFIFO");
+  edtI_CamanhaFIFO = edita(form(PnlItemPedidoCampanhaFIFO), PnlItemPedidoCampanhaFIFO, ds,
+                           {"Campanha", "edtI_CamanhaFIFO", "ID_CAMPANHA_FIFO"});
+  B_Campanha = busca(PnlItemPedidoCampanhaFIFO, "B_Campanha", QStringLiteral("Pesquisa Campanhas"), edtI_CamanhaFIFO);
+  form(PnlItemPedidoCampanhaFIFO)
+      ->addRow(QString(), new ui::DbText(ds, QStringLiteral("DESCRICAO_CAMPANHA"), PnlItemPedidoCampanhaFIFO));
+
+  pnlProdutoCliente = painel(TabSheet1, v, "pnlProdutoCliente");
+  edtItemPedidoCliente = edita(form(pnlProdutoCliente), pnlProdutoCliente, ds,
+                               {"Item Pedido Cliente", "edtItemPedidoCliente", "CODIGO_ITEM_PEDIDO_CLIENTE"});
+  edtCodigoProdutoCliente = edita(form(pnlProdutoCliente), pnlProdutoCliente, ds,
+                                  {"Código Produto Cliente", "edtCodigoProdutoCliente", "CODIGO_PRODUTO_CLIENTE"});
+  v->addStretch();
+
+  // ---- Critério Expedição (its criteria grid and reservations belong to their own areas) ----
+  auto* v2 = new QVBoxLayout(TabSheet2);
+  auto* pCriterio = painel(TabSheet2, v2, "pnlCriterio");
+  DBEdit9 = edita(form(pCriterio), pCriterio, ds, {"Ordem de Venda", "DBEdit9", "ID_ORDEM_VENDA"});
+  b_OrdemVenda = busca(pCriterio, "b_OrdemVenda", QStringLiteral("Pesquisa Ordens de Venda"), DBEdit9);
+  Label28 = new QLabel(QStringLiteral("Mercado Destino"), pCriterio);
+  Label28->setObjectName(QStringLiteral("Label28"));
+  dbedtDestinoAbate = new ui::DbEdit(ds, QStringLiteral("ID_DESTINO_ABATE"), pCriterio);
+  dbedtDestinoAbate->setObjectName(QStringLiteral("dbedtDestinoAbate"));
+  form(pCriterio)->addRow(Label28, dbedtDestinoAbate);
+  btnDestinoAbate = busca(pCriterio, "btnDestinoAbate", QStringLiteral("Pesquisa Mercados"), dbedtDestinoAbate);
+  pnlDesativarValidacaoOrdemVenda = painel(TabSheet2, v2, "pnlDesativarValidacaoOrdemVenda");
+  v2->addStretch();
+
+  // ---- Critério Faturamento ----
+  auto* v3 = new QVBoxLayout(TabSheet3);
+  auto* pFat = painel(TabSheet3, v3, "pnlFaturamento");
+  DBEdit4 = edita(form(pFat), pFat, ds, {"Produto", "DBEdit4", "CODIGO_PRODUTO_FATURAMENTO"});
+  b_DescFaturamento = busca(pFat, "b_DescFaturamento", QStringLiteral("Pesquisa Produtos"), DBEdit4);
+  form(pFat)->addRow(QString(), new ui::DbText(ds, QStringLiteral("NOME_PRODUTO_FATURAMENTO"), pFat));
+  DBEdit6 = edita(form(pFat), pFat, ds, {"Unidade", "DBEdit6", "UNIDADE_MEDIDA_FATURAMENTO"});
+  DBEdit6->setCharCase(ui::DbEdit::CharCase::Upper);
+  btnUnidade = busca(pFat, "btnUnidade", QStringLiteral("Pesquisa Unidades"), DBEdit6);
+  form(pFat)->addRow(QString(), new ui::DbText(ds, QStringLiteral("DESC_UNIDADE_MEDIDA_FAT"), pFat));
+  DBEdit7 = edita(form(pFat), pFat, ds, {"Quantidade", "DBEdit7", "QUANTIDADE_FATURAMENTO"});
+  DBEdit8 = edita(form(pFat), pFat, ds, {"Valor Unitário", "DBEdit8", "VALOR_UNITARIO_FATURAMENTO"});
+  form(pFat)->addRow(QStringLiteral("Valor Total"), new ui::DbText(ds, QStringLiteral("VALOR_TOTAL_FATURAMENTO"), pFat));
+  v3->addStretch();
+
+  // ---- Observação, Exportação ----
+  auto* v4 = new QVBoxLayout(tabObs);
+  DBMemo1 = new ui::DbMemo(ds, QStringLiteral("OBSERVACAO"), tabObs);
+  DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+  v4->addWidget(DBMemo1);
+  auto* v5 = new QVBoxLayout(TabSheetExport);
+  Panel5expindireta = new QFrame(TabSheetExport);
+  Panel5expindireta->setObjectName(QStringLiteral("Panel5expindireta"));
+  v5->addWidget(Panel5expindireta);
+
+  // ---- handlers ----
+  QObject::disconnect(B_Grava, &QToolButton::clicked, this, nullptr);
+  QObject::disconnect(B_Novo, &QToolButton::clicked, this, nullptr);
+  QObject::disconnect(B_Sair, &QToolButton::clicked, this, nullptr);
+  ui::connectGuarded(B_Grava, &QToolButton::clicked, this, [this](auto&&...) { B_GravaClick(); });
+  ui::connectGuarded(B_Novo, &QToolButton::clicked, this, [this](auto&&...) { B_NovoClick(); });
+  ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this](auto&&...) { B_SairClick(); });
+  QObject::disconnect(Novo1, &QAction::triggered, this, nullptr);
+  QObject::disconnect(Grava1, &QAction::triggered, this, nullptr);
+  ui::connectGuarded(Novo1, &QAction::triggered, this, [this](auto&&...) {
+    if (B_Novo->isEnabled()) B_NovoClick();
+  });
+  ui::connectGuarded(Grava1, &QAction::triggered, this, [this](auto&&...) {
+    if (B_Grava->isEnabled()) B_GravaClick();
+  });
+  ui::connectGuarded(B_Produto, &QToolButton::clicked, this, [this](auto&&...) { B_ProdutoClick(); });
+  ui::connectGuarded(b_DescFaturamento, &QToolButton::clicked, this, [this](auto&&...) { b_DescFaturamentoClick(); });
+  ui::connectGuarded(btnUnidade, &QToolButton::clicked, this, [this](auto&&...) { btnUnidadeClick(); });
+  Codigo_Produto->onEnter = [this](QWidget*) { Codigo_ProdutoEnter(); };
+  Codigo_Produto->onExit = [this](QWidget*) { Codigo_ProdutoExit(); };
+  cmbTabelaPreco->onChange = [this](QWidget*) { cmbTabelaPrecoCloseUp(); };
+  cmbTabelaPreco->onExit = [this](QWidget*) { cmbTabelaPrecoExit(); };
+  for (ui::DbEdit* e : {DBEdit2, edtQtdeExpedido, DBEdit10}) {
+    e->onEnter = [this](QWidget*) { DBEdit2Enter(); };
+    e->onExit = [this](QWidget*) { DBEdit2Exit(); };
+  }
+  DBEdit3->onExit = [this](QWidget*) { DBEdit3Exit(); };
+  DBEdit5->onExit = [this](QWidget*) { DBEdit5Exit(); };
+  DBEdit1->onExit = [this](QWidget*) { DBEdit1Exit(); };
+  dbRgTipoUnidadeMedida->onChange = [this](QWidget*) { dbRgTipoUnidadeMedidaClick(); };
+  dbRgTipoUnidadeMedida->onExit = [this](QWidget*) { dbRgTipoUnidadeMedidaExit(); };
+  OstrelDBRadioGroup2->onChange = [this](QWidget*) { OstrelDBRadioGroup2Click(); };
+  DBEdit4->onExit = [this](QWidget*) { DBEdit4Exit(); };
+  DBEdit6->onExit = [this](QWidget*) { DBEdit6Exit(); };
+  DBEdit7->onExit = [this](QWidget*) { DBEdit7Exit(); };
+  DBEdit8->onExit = [this](QWidget*) { DBEdit8Exit(); };
+  onShow = [this] { FormShow(); };
+  onActivate = [this] { FormActivate(); };
+  onClose = [this](CloseAction& a) { FormClose(a); };
+  onKeyDown = [this](QWidget* alvo, QKeyEvent* e, bool& tratado) {
+    const bool noProduto = alvo == Codigo_Produto || (alvo && Codigo_Produto->isAncestorOf(alvo));
+    if (e->key() == Qt::Key_F3) {
+      if (noProduto) B_ProdutoClick();
+      else if (alvo == DBEdit4) b_DescFaturamentoClick();
+      else if (alvo == DBEdit6) btnUnidadeClick();
+      else return;
+      tratado = true;
+    } else if (noProduto && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+               Codigo_Produto->text().trimmed().isEmpty()) {
+      // Enter on an empty product leaves the screen.
+      setKeyPreview(false);
+      tratado = true;
+      B_SairClick();
+    }
+  };
+  pesquisa = [this](const QString& caption, const QString& sql, int result, int def, int op) -> db::Value {
+    auto dialogo = std::make_unique<forms::TF_PesquisaGlobal5>(this);
+    dialogo->setWindowTitle(caption);
+    const db::Value v = dialogo->Open(sql, result, def, op, forms::pgWordSearch, QString());
+    return v;
+  };
+  PnlItemPedidoCampanhaFIFO->hide();
+  FirstTabField = Codigo_Produto;
+}
+
+TF_DigitacaoPedidoDetalheProduto::~TF_DigitacaoPedidoDetalheProduto() {
+  if (itens_.tela == this) itens_.tela = nullptr;
+}
+
+db::Dataset& TF_DigitacaoPedidoDetalheProduto::item() { return editor().Q_Item_Pedido(); }
+QString TF_DigitacaoPedidoDetalheProduto::textoProduto() const { return Codigo_Produto->text().trimmed(); }
+bool TF_DigitacaoPedidoDetalheProduto::podeFocar(QWidget* w) const {
+  return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+}
+
+// ---- TelaItem ----
+
+bool TF_DigitacaoPedidoDetalheProduto::visivel() const { return isVisible(); }
+QString TF_DigitacaoPedidoDetalheProduto::textoMedia() const { return lbMedia->text(); }
+void TF_DigitacaoPedidoDetalheProduto::setTextoMedia(const QString& t) { lbMedia->setText(t); }
+std::optional<std::pair<double, double>> TF_DigitacaoPedidoDetalheProduto::estoqueVenda() const {
+  return linhaEstoque ? linhaEstoque() : std::nullopt;
+}
+
+void TF_DigitacaoPedidoDetalheProduto::FocaEditAposMensagem() {
+  QWidget* w = item().state() == db::DatasetState::Insert ? static_cast<QWidget*>(Codigo_Produto) : DBEdit2;
+  if (podeFocar(w)) w->setFocus();
+}
+
+void TF_DigitacaoPedidoDetalheProduto::foca(CampoItem campo) {
+  QWidget* w = nullptr;
+  switch (campo) {
+    case CampoItem::Volta: FocaEditAposMensagem(); return;
+    case CampoItem::Produto: w = Codigo_Produto; break;
+    case CampoItem::Quantidade: w = DBEdit2; break;
+    case CampoItem::ValorUnitario: w = DBEdit3; break;
+    case CampoItem::UnidadeFaturamento: w = DBEdit6; break;
+    case CampoItem::QuantidadeAuxiliar: w = DBEdit10; break;
+    case CampoItem::ItemPedidoCliente: w = edtItemPedidoCliente; break;
+    case CampoItem::CodigoProdutoCliente: w = edtCodigoProdutoCliente; break;
+    case CampoItem::Nenhum: return;
+  }
+  if (podeFocar(w)) w->setFocus();
+}
+
+// ---- show ----
+
+void TF_DigitacaoPedidoDetalheProduto::FormShow() {
+  TF_DetailGrid5::FormShow();
+  auto& q = item();
+  auto& c = editor().campos();
+  const bool novo = q.state() == db::DatasetState::Insert;
+  const Value empresa = pedido().fieldByName("CODIGO_EMPRESA").value();
+
+  vMultiTabelaAppPedido = common::RetornaConfiguracao("MULTI_TABELA_APP_PEDIDO").asFloat() == 1;
+  pnlTabelaPreco->setVisible(vMultiTabelaAppPedido);
+  if (vMultiTabelaAppPedido) {
+    Q_TabelaPreco.close();
+    std::string sql = "SELECT TMP.* FROM (" + ss(editor().alimentaSqlTabelaPreco(QStringLiteral("P"))) +
+                      ") TMP WHERE TMP.VARIACAO_UNIDADE_VENDIDA = :VARIACAO_UNIDADE_VENDIDA";
+    const bool porTipo = fp("VARIACAO_UNIDADE_VENDIDA") == 1;
+    if (porTipo) sql += " AND TMP.TIPO_QTDE_NEGOCIADA = :TIPO_QTDE_NEGOCIADA";
+    Q_TabelaPreco.sql().setText(sql);
+    if (porTipo) Q_TabelaPreco.paramByName("TIPO_QTDE_NEGOCIADA").setValue(pedido().fieldByName("TIPO_QTDE_NEGOCIADA").value());
+    Q_TabelaPreco.paramByName("VARIACAO_UNIDADE_VENDIDA").setValue(pedido().fieldByName("VARIACAO_UNIDADE_VENDIDA").value());
+    Q_TabelaPreco.open();
+    cmbTabelaPreco->reloadList();
+    cmbTabelaPreco->setEnabled(novo);
+    if (novo) {
+      Q_TabelaPreco.locate("SEQUENCIAL_TABELA_PRECO", pedido().fieldByName("SEQUENCIAL_TABELA_PRECO").value());
+      q.fieldByName("SEQUENCIAL_TABELA_PRECO").setValue(Q_TabelaPreco.fieldByName("SEQUENCIAL_TABELA_PRECO").value());
+    }
+    const auto& t = Q_TabelaPreco.fieldByName("SEQUENCIAL_TABELA_PRECO");
+    vSequencialTabelaPreco = Q_TabelaPreco.isEmpty() || t.isNull() ? fp("SEQUENCIAL_TABELA_PRECO") : t.asFloat();
+  } else {
+    vSequencialTabelaPreco = fp("SEQUENCIAL_TABELA_PRECO");
+  }
+
+  Codigo_Almoxarifado = db::scalar("SELECT P.ALMOXARIFADO_PADRAO FROM VARNO_VEN.PARAMETROS P WHERE P.CODIGO_EMPRESA = "
+                                   ":CODIGO_EMPRESA AND EXISTS (SELECT 1 FROM VARNO_MAT.V_ALMOXARIFADO A WHERE "
+                                   "A.ID_ALMOXARIFADO = P.ALMOXARIFADO_PADRAO)",
+                                   {{"CODIGO_EMPRESA", empresa}})
+                            .asFloat();
+  Old_produto = qs(q.fieldByName("CODIGO_PRODUTO").asString());
+  // The user's rights row: the exact login, any case; no row grants nothing.
+  db::Query funcionario;
+  funcionario.sql().setText("SELECT F.PERMITE_VISUALIZAR_COMISSAO, F.MODO_ALTERACAO_COMISSAO, "
+                            "F.PERMITE_DESATIVAR_VALIDACAO, F.VERIFICA_ESTOQUE, F.VISUALIZA_CRITERIO_EXPEDICAO FROM "
+                            "VARNO_RH.FUNCIONARIO F WHERE UPPER(F.USERNAME) = UPPER(USER)");
+  funcionario.open();
+  const auto fu = [&funcionario](const char* n) { return funcionario.isEmpty() ? 0.0 : funcionario.fieldByName(n).asFloat(); };
+  permiteVisualizarComissao = fu("PERMITE_VISUALIZAR_COMISSAO");
+  modoAlteracaoComissao = funcionario.isEmpty() || funcionario.fieldByName("MODO_ALTERACAO_COMISSAO").isNull()
+                              ? -1
+                              : fu("MODO_ALTERACAO_COMISSAO");
+  permiteDesativarValidacao = fu("PERMITE_DESATIVAR_VALIDACAO");
+  verificaEstoque = fu("VERIFICA_ESTOQUE");
+
+  c.old_sequencial_produto = sequencial_produto = q.fieldByName("SEQUENCIAL_PRODUTO").asFloat();
+  PageControl1->setCurrentWidget(TabSheet1);
+  AlteraPreco = PermiteAlterarPreco(vSequencialTabelaPreco);
+  if (podeFocar(Codigo_Produto)) Codigo_Produto->setFocus();
+  if (!novo) {
+    const auto tipo = q.fieldByName("TIPO_UNIDADE_MEDIDA").asString();
+    if (tipo == "UN") q.fieldByName("TIPO_UNIDADE_MEDIDA").setAsString("U");
+    if (tipo == "KG") q.fieldByName("TIPO_UNIDADE_MEDIDA").setAsString("P");
+  }
+  CalculaMedia();
+  travasPorSituacao();
+  if (!novo) Quantidade_ = q.fieldByName("QUANTIDADE").asFloat();
+  DBEdit1->hide();
+  Label9->hide();
+  Label12->hide();
+  if (!novo) mostraComissao();
+  pnlDesativarValidacaoOrdemVenda->setVisible(permiteDesativarValidacao == 1);
+  PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), fu("VISUALIZA_CRITERIO_EXPEDICAO") == 1);
+  if (carregaCriterios) carregaCriterios();
+  if (AtualizaDadosReserva) AtualizaDadosReserva();
+  situacao_alteracao = 0;
+  vVisualizaCriterioFat_ = static_cast<int>(
+      db::scalar("SELECT HABILITA_CRITERIO_FATURAMENTO FROM VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :E",
+                 {{"E", empresa}})
+          .asFloat());
+  PageControl1->setTabVisible(PageControl1->indexOf(TabSheet3), vVisualizaCriterioFat_ == 1);
+  lb_descricao_preco->clear();
+  vUnidadeMedida_ = novo || q.fieldByName("TIPO_UNIDADE_MEDIDA").asString() == "U" ? QStringLiteral("UN")
+                                                                                 : QStringLiteral("KG");
+  if (!novo && q.fieldByName("MODO_EMBARQUE").asString() != "L") {
+    gbEstoqueComercial->hide();
+    gbEstoqueVendas->hide();
+  } else {
+    const bool cota = c.vValidarCotaEstoqueComercial && verificaEstoque != 0;
+    gbEstoqueVendas->setVisible(cota);
+    gbEstoqueComercial->setVisible(!cota);
+  }
+  if (!novo) {
+    if (Estoque_Vendas) Estoque_Vendas(q.fieldByName("CODIGO_PRODUTO").asFloat());
+    q.fieldByName("QUANTIDADE").setDisplayFormat("###,###,##0.000");
+  }
+  const bool cco = q.fieldByName("TIPO_CLASSIFICACAO").asString() == "CCO";
+  for (QWidget* w : std::initializer_list<QWidget*>{Label28, dbedtDestinoAbate, btnDestinoAbate}) w->setVisible(cco);
+  const bool simplificado = editor().ProcessoSimplificadoExpedicaoManual();
+  if (!novo) {
+    for (QWidget* w : std::initializer_list<QWidget*>{OstrelDBRadioGroup2, dbRgTipoUnidadeMedida, Codigo_Produto, B_Produto})
+      w->setEnabled(false);
+  } else {
+    for (QWidget* w : std::initializer_list<QWidget*>{dbRgTipoUnidadeMedida, Codigo_Produto, B_Produto}) w->setEnabled(true);
+    OstrelDBRadioGroup2->setEnabled(!simplificado);
+  }
+  const bool semLeituras = q.fieldByName("EXPEDIDO").asFloat() <= 0;
+  for (QWidget* w : std::initializer_list<QWidget*>{DBEdit9, b_OrdemVenda, Label28, dbedtDestinoAbate, btnDestinoAbate})
+    w->setEnabled(semLeituras);
+  Gravou = false;
+  pnlProdutoCliente->setVisible(c.vExigeInfPedidoCompraXML == 1);
+  pnlItemPedidoQtdeAuxiliar->setVisible(c.vExigeInfQtdeAuxiliar == 1 && q.fieldByName("MODO_EMBARQUE").asString() == "B");
+  HabilitaEdicaoPorSituacao();
+  if (configuraExportacao) configuraExportacao();
+  if (q.fieldByName("ID_CAMPANHA_FIFO").asFloat() > 0) {
+    edtI_CamanhaFIFO->setEnabled(false);
+    B_Campanha->setEnabled(false);
+    DBEdit3->setEnabled(false);
+    if (fp("FECHADO") == 1) DBEdit2->setEnabled(false);
+    PnlItemPedidoCampanhaFIFO->show();
+  }
+  HabilitaFormaExpedicao();
+  if (simplificado) OstrelDBRadioGroup2->setEnabled(false);
+  if (!novo && podeFocar(DBEdit2)) DBEdit2->setFocus();
+}
+
+// What may be touched depends on the order: closed or derived orders are read-only, a
+// re-invoicing order keeps its products and may lock its quantities.
+void TF_DigitacaoPedidoDetalheProduto::travasPorSituacao() {
+  auto& q = item();
+  const bool simplificado = editor().ProcessoSimplificadoExpedicaoManual();
+  if (fp("FECHADO") == 1 || !pedido().fieldByName("SEQUENCIAL_PEDIDO_ORIGEM").isNull()) {
+    for (QWidget* w : std::initializer_list<QWidget*>{Codigo_Produto, dbRgTipoUnidadeMedida, OstrelDBRadioGroup2, B_Produto,
+                                                      DBEdit2, DBEdit3})
+      w->setEnabled(false);
+    pnlRefaturamento->hide();
+    Panel5expindireta->setEnabled(false);
+    return;
+  }
+  const bool refaturamento =
+      editor().origem() == QLatin1String("BO") ||
+      !db::scalar("SELECT 1 FROM VARNO_VEN.DEVOLUCAO_PEDIDO_REFATURADO R, VARNO_VEN.DEVOLUCAO_PEDIDO D WHERE "
+                  "R.ID_DEVOLUCAO_PEDIDO = D.ID_DEVOLUCAO_PEDIDO AND R.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
+                  {{"SEQUENCIAL_PEDIDO", pedido().fieldByName("SEQUENCIAL_PEDIDO").value()}})
+           .isNull();
+  if (refaturamento) {
+    for (QWidget* w : std::initializer_list<QWidget*>{Codigo_Produto, B_Produto, dbRgTipoUnidadeMedida, OstrelDBRadioGroup2})
+      w->setEnabled(false);
+    const auto tipo = q.fieldByName("TIPO_UNIDADE_MEDIDA").asString();
+    pnlRefaturamento->setVisible(tipo == "P" || tipo == "KG");
+    const bool travado = q.fieldByName("TRAVA_QTDE_ITEM_REFATURADO").asFloat() == 1;
+    DBEdit2->setEnabled(!travado);
+    edtQtdeExpedido->setEnabled(!travado);
+    return;
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{Codigo_Produto, dbRgTipoUnidadeMedida, B_Produto, DBEdit2})
+    w->setEnabled(true);
+  OstrelDBRadioGroup2->setEnabled(!simplificado);
+  pnlRefaturamento->hide();
+  Panel5expindireta->setEnabled(true);
+}
+
+void TF_DigitacaoPedidoDetalheProduto::mostraComissao() {
+  db::Query c;
+  c.sql().setText("SELECT C.UTILIZA_COMISSAO_PEDIDO, R.ID_TIPO_COMISSAO, T.COMPOSICAO, PA.ALTERA_COMISSAO_ITEM_PEDIDO "
+                  "FROM VARNO.CONFIG_VARNO C, VARNO_VEN.PEDIDO P, VARNO_VEN.CATEGORIA_PEDIDO CP, "
+                  "VARNO_FIN.REPRESENTANTE R, VARNO_FIN.TIPO_COMISSAO T, VARNO_VEN.PARAMETROS PA WHERE "
+                  "P.SEQUENCIAL_PEDIDO = :sequencial_pedido AND CP.SEQUENCIAL_CATEGORIA_PEDIDO = "
+                  "P.SEQUENCIAL_CATEGORIA_PEDIDO AND R.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE AND "
+                  "R.ID_TIPO_COMISSAO = T.ID_TIPO_COMISSAO (+) AND PA.CODIGO_EMPRESA = P.CODIGO_EMPRESA");
+  c.paramByName("sequencial_pedido").setValue(pedido().fieldByName("SEQUENCIAL_PEDIDO").value());
+  c.open();
+  if (c.isEmpty() || c.fieldByName("ALTERA_COMISSAO_ITEM_PEDIDO").asFloat() != 1 || permiteVisualizarComissao != 1)
+    return;
+  DBEdit1->show();
+  Label9->show();
+  Label12->show();
+}
+
+void TF_DigitacaoPedidoDetalheProduto::FormActivate() {
+  TF_DetailGrid5::FormActivate();
+  if (configuraExportacao) configuraExportacao();
+}
+
+void TF_DigitacaoPedidoDetalheProduto::HabilitaEdicaoPorSituacao() {
+  if (editor().origem() == QLatin1String("BO") &&
+      qs(pedido().fieldByName("SITUACAO_PED").asString()) != QLatin1String("Faturado")) {
+    B_Novo->setEnabled(false);
+    B_Grava->setEnabled(true);
+  } else {
+    const bool pode = itens_.alterarPedido();
+    for (QWidget* w : std::initializer_list<QWidget*>{TabSheet2, TabSheet3, tabObs}) forms::HabilitaComponentes(w, pode);
+    B_Novo->setEnabled(pode);
+    B_Grava->setEnabled(pode);
+  }
+  B_Sair->setEnabled(true);
+  if (editor().painelNotaDevolucaoVisivel()) OstrelDBRadioGroup2->setEnabled(false);
+}
+
+bool TF_DigitacaoPedidoDetalheProduto::PermiteAlterarFormaExpedicao() {
+  const Value empresa = pedido().fieldByName("CODIGO_EMPRESA").value();
+  if (db::scalar("SELECT BLOQUEIA_FORMA_EXPEDICAO FROM VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :E", {{"E", empresa}})
+          .asFloat() == 1)
+    return !db::scalar("SELECT 1 FROM VARNO_VEN.USUARIO_FORMA_EXPEDICAO WHERE UPPER(USUARIO) = UPPER(USER) AND "
+                       "CODIGO_EMPRESA = :E",
+                       {{"E", empresa}})
+                .isNull();
+  return fp("BLOQUEIA_FORMA_EXPEDICAO") == 0;
+}
+
+void TF_DigitacaoPedidoDetalheProduto::HabilitaFormaExpedicao() {
+  if (editor().ProcessoSimplificadoExpedicaoManual())
+    OstrelDBRadioGroup2->setEnabled(false);
+  else
+    OstrelDBRadioGroup2->setEnabled(PermiteAlterarFormaExpedicao());
+}
+
+void TF_DigitacaoPedidoDetalheProduto::OstrelDBRadioGroup2Click() {
+  const auto modo = item().fieldByName("MODO_EMBARQUE").asString();
+  if (modo == "L") {
+    pnlItemPedidoQtdeAuxiliar->hide();
+  } else if (modo == "B") {
+    if (editor().ProcessoSimplificadoExpedicaoManual())
+      OstrelDBRadioGroup2->setEnabled(false);
+    else if (editor().campos().vExigeInfQtdeAuxiliar == 1)
+      pnlItemPedidoQtdeAuxiliar->show();
+  }
+}
+
+// ---- save, save-and-new, leave, close ----
+
+void TF_DigitacaoPedidoDetalheProduto::B_GravaClick() {
+  if (podeFocar(Codigo_Produto)) Codigo_Produto->setFocus();
+  if (Gravou) return;  // a save started from a field's exit during a save
+  if (textoProduto().isEmpty() && item().fieldByName("CODIGO_PRODUTO").isNull()) {
+    ui::prompts().warning(QStringLiteral("Informe os dados antes de gravar !"));
+    FocaEditAposMensagem();
+    ui::silentAbort();
+  }
+  try {
+    if (validaQuantidadeExpIndireta) validaQuantidadeExpIndireta();
+    Valor_Total();
+    Gravou = true;
+    TF_DetailGrid5::B_GravaClick();
+  } catch (...) {
+    if (!textoProduto().isEmpty() && Estoque_Vendas) Estoque_Vendas(item().fieldByName("CODIGO_PRODUTO").asFloat());
+    Gravou = false;
+    throw;
+  }
+}
+
+void TF_DigitacaoPedidoDetalheProduto::B_NovoClick() {
+  if (textoProduto().isEmpty() && item().fieldByName("CODIGO_PRODUTO").isNull()) {
+    Codigo_Produto->setFocus();
+    return;
+  }
+  try {
+    if (validaQuantidadeExpIndireta) validaQuantidadeExpIndireta();
+    if (!Codigo_Produto->isEnabled()) Codigo_Produto->setEnabled(true);
+    Valor_Total();
+    if (item().fieldByName("ID_CAMPANHA_FIFO").asFloat() == 0) PnlItemPedidoCampanhaFIFO->hide();
+    ExecutaOnExit();
+    Grava();
+    Novo();
+    Gravou = true;
+    FormShow();
+  } catch (const ui::Abort&) {
+    // The check has told the user; the screen stays on the item.
+    if (Estoque_Vendas) Estoque_Vendas(textoProduto().toDouble());
+    Gravou = false;
+  } catch (...) {
+    // A database error is shown, not swallowed; the screen stays on the item.
+    if (Estoque_Vendas) Estoque_Vendas(textoProduto().toDouble());
+    Gravou = false;
+    ui::handleError(std::current_exception());
+  }
+}
+
+void TF_DigitacaoPedidoDetalheProduto::AvancaProximoItem(bool avanca) {
+  if (avanca && !textoProduto().isEmpty() && Codigo_Produto->isEnabled() &&
+      item().state() == db::DatasetState::Insert)
+    B_NovoClick();
+}
+
+void TF_DigitacaoPedidoDetalheProduto::B_SairClick() {
+  TF_DetailGrid5::B_SairClick();
+  auto& q = item();
+  if (q.active() && q.updatesPending()) q.cancelUpdates();
+  close();
+}
+
+void TF_DigitacaoPedidoDetalheProduto::FormClose(CloseAction& action) {
+  if (validaQuantidadeExpIndireta) {
+    try {
+      validaQuantidadeExpIndireta();
+    } catch (const ui::Abort&) {
+      action = CloseAction::None;
+      return;
+    }
+  }
+  TF_DetailGrid5::FormClose(action);
+  if (action == CloseAction::None) return;
+  auto& q = item();
+  if (q.active()) q.fieldByName("QUANTIDADE").setDisplayFormat("###,###,##0.000");
+  editor().campos().inseriu = true;
+  if (q.active() && !q.isEditing()) itens_.reabreItens();
+}
+
+// ---- product entry ----
+
+void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoEnter() {
+  Old_produto = qs(item().fieldByName("CODIGO_PRODUTO").asString());
+  DBEdit3->setEnabled(true);
+}
+
+void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
+  auto& q = item();
+  auto& c = editor().campos();
+  const QString codigo = textoProduto();
+  const Value valorCodigo = Value(ss(codigo));
+  if (!codigo.isEmpty()) {
+    New_produto = qs(q.fieldByName("CODIGO_PRODUTO").asString());
+    // The product must be priced in the table (for the order's condition, of the return invoice).
+    std::string sql = "SELECT 1 FROM VARNO_VEN.ITEM_PRECO I, VARNO_VEN.PRODUTO P WHERE I.SEQUENCIAL_PRODUTO = "
+                      "P.SEQUENCIAL_PRODUTO AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO AND I.SEQUENCIAL_TABELA_PRECO = :T";
+    db::ParamValues pv{{"CODIGO_PRODUTO", valorCodigo}, {"T", vSequencialTabelaPreco}};
+    if (pedido().fieldByName("TIPO_PRECO").asString() == "CO") {
+      sql += " AND I.SEQUENCIAL_CONDICAO_PAGAMENTO = :C";
+      pv.push_back({"C", pedido().fieldByName("SEQUENCIAL_CONDICAO_PAGAMENTO").value()});
+    }
+    const double nota = fp("NOTA_DEVOLUCAO");
+    if (nota > 0) {
+      sql += " AND P.CODIGO_PRODUTO IN (SELECT P2.CODIGO_PRODUTO FROM VARNO_VEN.PRODUTO P2 WHERE P2.CODIGO_MATERIAL IN "
+             "(SELECT E.CODIGO_MATERIAL FROM VARNO_MAT.ITEM_ENTRADA E WHERE E.SEQUENCIAL_NOTA_ENTRADA = :N))";
+      pv.push_back({"N", nota});
+    }
+    if (db::scalar(sql, pv).isNull()) {
+      q.fieldByName("CODIGO_PRODUTO").setValue(Value());
+      q.fieldByName("NOME").setValue(Value());
+      Codigo_Produto->setFocus();
+      ui::prompts().warning(QString::fromUtf8("Este produto não pertence à tabela de preço selecionada ! "));
+      ui::silentAbort();
+    }
+    db::Query p;
+    p.sql().setText("SELECT P.SEQUENCIAL_PRODUTO, P.SEQUENCIAL_LINHA, P.TIPO_UNIDADE_EXPEDICAO, P.FORMA_EXPEDICAO_PADRAO, "
+                    "NVL(P.CODIGO_UNIDADE_PESO, P.CODIGO_UNIDADE_MEDIDA) UNIDADE, U.DESCRICAO DESCRICAO_UNIDADE, "
+                    "M.TIPO_MATERIAL, P.PERMITE_CARREGAR_PRODUCAO_DIA, P.TIPO_CLASSIFICACAO, P.DESCRICAO, "
+                    "P.CODIGO_MATERIAL FROM VARNO_VEN.PRODUTO P, VARNO_MAT.UNIDADE_MEDIDA U, VARNO_MAT.MATERIAL M "
+                    "WHERE P.CODIGO_UNIDADE_MEDIDA = U.CODIGO_UNIDADE_MEDIDA (+) AND P.CODIGO_MATERIAL = "
+                    "M.CODIGO_MATERIAL (+) AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO");
+    p.paramByName("CODIGO_PRODUTO").setValue(valorCodigo);
+    p.open();
+    const auto P = [&p](const char* n) { return p.fieldByName(n).value(); };
+    if (q.state() == db::DatasetState::Insert && New_produto != Old_produto && pedido().fieldByName("NOTA_DEVOLUCAO").isNull()) {
+      if (P("TIPO_MATERIAL").asString() == "S" || editor().ProcessoSimplificadoExpedicaoManual()) {
+        OstrelDBRadioGroup2->setEnabled(false);
+        q.fieldByName("MODO_EMBARQUE").setAsString("B");
+      } else if (exportacaoComNotaVisivel && exportacaoComNotaVisivel()) {
+        q.fieldByName("MODO_EMBARQUE").setAsString("B");
+      } else {
+        q.fieldByName("MODO_EMBARQUE").setAsString(P("FORMA_EXPEDICAO_PADRAO").asString() == "L" ? "L" : "B");
+      }
+      q.fieldByName("DESC_UNIDADE_PRODUTO").setValue(P("DESCRICAO_UNIDADE"));
+      q.fieldByName("TIPO_UNIDADE_MEDIDA").setValue(P("TIPO_UNIDADE_EXPEDICAO"));
+      q.fieldByName("CODIGO_UNIDADE_MEDIDA").setValue(P("UNIDADE"));
+    }
+    if (db::scalar("SELECT 1 FROM VARNO_VEN.LINHA_REPRESENTANTE L WHERE L.SEQUENCIAL_LINHA = :L AND "
+                   "L.CODIGO_REPRESENTANTE = :R",
+                   {{"L", P("SEQUENCIAL_LINHA")}, {"R", pedido().fieldByName("CODIGO_REPRESENTANTE").value()}})
+            .isNull()) {
+      ui::prompts().warning(QString::fromUtf8("Este produto pertence a uma linha que não está liberada para o agente.\r"
+                                              "Verifique as preferências do cadastro do agente."));
+      q.fieldByName("CODIGO_PRODUTO").setValue(Value());
+      Codigo_Produto->setFocus();
+      return;
+    }
+    if (qs(q.fieldByName("CODIGO_PRODUTO").asString()) != Old_produto) {
+      q.fieldByName("PERMITE_CARREGAR_PRODUCAO_DIA").setValue(P("PERMITE_CARREGAR_PRODUCAO_DIA"));
+      const bool cco = P("TIPO_CLASSIFICACAO").asString() == "CCO";
+      for (QWidget* w : std::initializer_list<QWidget*>{Label28, dbedtDestinoAbate, btnDestinoAbate}) w->setVisible(cco);
+      if (!cco) {
+        q.fieldByName("ID_DESTINO_ABATE").setValue(Value());
+        q.fieldByName("DESCRICAO_DESTINO_ABATE").setValue(Value());
+      }
+    }
+    q.fieldByName("NOME").setValue(P("DESCRICAO"));
+    const Value bloqueio = db::scalar(
+        "SELECT H.TIPO FROM VARNO_MAT.HISTORICO_BLOQUEIO_MATERIAL H WHERE H.CODIGO_MATERIAL = :codigo_material AND "
+        "H.DATA = (SELECT MAX(H2.DATA) FROM VARNO_MAT.HISTORICO_BLOQUEIO_MATERIAL H2 WHERE H2.CODIGO_MATERIAL = "
+        ":codigo_material)",
+        {{"codigo_material", P("CODIGO_MATERIAL")}});
+    if (bloqueio.asString() == "B") {
+      ui::prompts().message(ui::MsgKind::Warning,
+                            QString::fromUtf8("Não é possível realizar esta operação com um material bloqueado"),
+                            ui::MsgButtons::Ok, QStringLiteral("Material bloqueado"));
+      Codigo_Produto->setFocus();
+      ui::silentAbort();
+    }
+    const double desconto = db::scalar("SELECT L.DESCONTO FROM VARNO_VEN.LINHA_REPRESENTANTE L WHERE L.SEQUENCIAL_LINHA "
+                                       "= :L AND L.CODIGO_REPRESENTANTE = :R",
+                                       {{"L", P("SEQUENCIAL_LINHA")},
+                                        {"R", pedido().fieldByName("CODIGO_REPRESENTANTE").value()}})
+                                .asFloat();
+    DBEdit5->setEnabled(desconto != 0);
+    if (!p.isEmpty()) c.sequencial_linha = static_cast<int>(P("SEQUENCIAL_LINHA").asFloat());
+    sequencial_produto = p.isEmpty() ? 0 : P("SEQUENCIAL_PRODUTO").asFloat();
+    if (!p.isEmpty()) q.fieldByName("SEQUENCIAL_PRODUTO").setValue(P("SEQUENCIAL_PRODUTO"));
+
+    const bool livre = !(AlteraPreco && fp("CONDICAO_DESCONTO_ACRESCER") != 1);
+    if (editor().vQtdeNegociadaPorItem()) {
+      q.fieldByName("VALOR_UNITARIO").setAsFloat(calculaPrecoItem());
+    } else if (q.state() == db::DatasetState::Insert) {
+      if (c.vExigeInfQtdeAuxiliar == 1) q.fieldByName("CODIGO_UNIDADE_MEDIDA").setValue(P("UNIDADE"));
+      if (livre) q.fieldByName("VALOR_UNITARIO").setAsFloat(calculaPrecoItem());
+    } else if ((q.fieldByName("VALOR_UNITARIO").isNull() && livre) ||
+               !(q.fieldByName("CODIGO_PRODUTO").value() == q.fieldByName("CODIGO_PRODUTO").oldValue())) {
+      q.fieldByName("VALOR_UNITARIO").setAsFloat(calculaPrecoItem());
+    }
+  }
+  // The commission the agent's type proposes for this product.
+  {
+    db::Query com;
+    com.sql().setText("SELECT C.UTILIZA_COMISSAO_PEDIDO, R.ID_TIPO_COMISSAO, T.COMPOSICAO, PA.ALTERA_COMISSAO_ITEM_PEDIDO "
+                      "FROM VARNO.CONFIG_VARNO C, VARNO_VEN.PEDIDO P, VARNO_VEN.CATEGORIA_PEDIDO CP, "
+                      "VARNO_FIN.REPRESENTANTE R, VARNO_FIN.TIPO_COMISSAO T, VARNO_VEN.PARAMETROS PA WHERE "
+                      "P.SEQUENCIAL_PEDIDO = :sequencial_pedido AND CP.SEQUENCIAL_CATEGORIA_PEDIDO = "
+                      "P.SEQUENCIAL_CATEGORIA_PEDIDO AND R.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE AND "
+                      "R.ID_TIPO_COMISSAO = T.ID_TIPO_COMISSAO (+) AND PA.CODIGO_EMPRESA = P.CODIGO_EMPRESA");
+    com.paramByName("sequencial_pedido").setValue(pedido().fieldByName("SEQUENCIAL_PEDIDO").value());
+    com.open();
+    if (!com.isEmpty() && com.fieldByName("ALTERA_COMISSAO_ITEM_PEDIDO").asFloat() == 1 && permiteVisualizarComissao == 1) {
+      const Value comissao = db::scalar(
+          "SELECT varno_ven.pkg_pedido.comissao(:sequencial_pedido, (SELECT P.SEQUENCIAL_PRODUTO FROM "
+          "VARNO_VEN.PRODUTO P WHERE P.CODIGO_PRODUTO = :codigo_produto), :sequencial_tabela_preco) comissao FROM dual",
+          {{"sequencial_pedido", pedido().fieldByName("SEQUENCIAL_PEDIDO").value()},
+           {"codigo_produto", Value(q.fieldByName("CODIGO_PRODUTO").asString())},
+           {"sequencial_tabela_preco", q.fieldByName("SEQUENCIAL_TABELA_PRECO").value()}});
+      if (com.fieldByName("UTILIZA_COMISSAO_PEDIDO").asFloat() == 0 && !com.fieldByName("ID_TIPO_COMISSAO").isNull() &&
+          com.fieldByName("COMPOSICAO").asString() != "R" && comissao.isNull()) {
+        ui::prompts().warning(QString::fromUtf8("Verifique a configuração do Tipo de Comissão do Agente: !"));
+        ui::silentAbort();
+      }
+      if (!q.isEditing()) q.edit();
+      if (q.state() == db::DatasetState::Insert || q.fieldByName("COMISSAO").isNull()) {
+        q.fieldByName("COMISSAO").setValue(comissao);
+        OldComissao = comissao.asFloat();
+      } else {
+        OldComissao = comissao.asFloat();
+      }
+      DBEdit1->show();
+      Label9->show();
+      Label12->show();
+    }
+  }
+  if (!codigo.isEmpty() && Estoque_Vendas) Estoque_Vendas(codigo.toDouble());
+  if (c.vExigeInfPedidoCompraXML == 1 && !codigo.isEmpty() && q.fieldByName("CODIGO_PRODUTO_CLIENTE").isNull()) {
+    const Value anterior = db::scalar(
+        "SELECT IP.CODIGO_PRODUTO_CLIENTE FROM VARNO_VEN.ITEM_PEDIDO IP, VARNO_VEN.PEDIDO P, VARNO_VEN.PRODUTO PR WHERE "
+        "IP.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND IP.SEQUENCIAL_PRODUTO = PR.SEQUENCIAL_PRODUTO AND "
+        "PR.CODIGO_PRODUTO = :CODIGO_PRODUTO AND P.CODIGO_CLIENTE = :CODIGO_CLIENTE AND P.CODIGO_EMPRESA = "
+        ":CODIGO_EMPRESA AND P.SEQUENCIAL_PEDIDO <> :SEQUENCIAL_PEDIDO AND IP.CODIGO_PRODUTO_CLIENTE IS NOT NULL "
+        "ORDER BY P.SEQUENCIAL_PEDIDO DESC, IP.SEQUENCIAL_ITEM_PEDIDO DESC",
+        {{"CODIGO_PRODUTO", valorCodigo},
+         {"CODIGO_CLIENTE", pedido().fieldByName("CODIGO_CLIENTE").value()},
+         {"CODIGO_EMPRESA", pedido().fieldByName("CODIGO_EMPRESA").value()},
+         {"SEQUENCIAL_PEDIDO", pedido().fieldByName("SEQUENCIAL_PEDIDO").value()}});
+    if (!anterior.isNull()) q.fieldByName("CODIGO_PRODUTO_CLIENTE").setValue(anterior);
+  }
+  if (q.fieldByName("CODIGO_PRODUTO").isNull()) {
+    PnlItemPedidoCampanhaFIFO->hide();
+  } else if (ofertaCampanha) {
+    ofertaCampanha();
+  } else {
+    PnlItemPedidoCampanhaFIFO->hide();
+  }
+  HabilitaFormaExpedicao();
+}
+
+void TF_DigitacaoPedidoDetalheProduto::B_ProdutoClick() {
+  if (!B_Produto->isEnabled()) return;
+  Codigo_Produto->setFocus();
+  // Numbers are written into the text from numbers, never from typed text.
+  const auto n = [](double v) { return std::to_string(static_cast<long long>(v)); };
+  std::string sql = "SELECT SUBSTR(P.DESCRICAO, 1, 70) \"Descrição\", P.CODIGO_PRODUTO \"Código\" FROM VARNO_VEN.PRODUTO P, "
+                    "VARNO_VEN.LINHA_REPRESENTANTE L, VARNO_VEN.ITEM_PRECO I WHERE P.SEQUENCIAL_LINHA = L.SEQUENCIAL_LINHA "
+                    "AND L.CODIGO_REPRESENTANTE = " + n(fp("CODIGO_REPRESENTANTE")) +
+                    " AND I.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO AND I.SEQUENCIAL_TABELA_PRECO = " +
+                    n(vSequencialTabelaPreco);
+  if (pedido().fieldByName("TIPO_PRECO").asString() == "CO")
+    sql += " AND I.SEQUENCIAL_CONDICAO_PAGAMENTO = " + n(fp("SEQUENCIAL_CONDICAO_PAGAMENTO"));
+  if (fp("NOTA_DEVOLUCAO") > 0)
+    sql += " AND P.CODIGO_MATERIAL IN (SELECT E.CODIGO_MATERIAL FROM VARNO_MAT.ITEM_ENTRADA E WHERE "
+           "E.SEQUENCIAL_NOTA_ENTRADA = " + n(fp("NOTA_DEVOLUCAO")) + ")";
+  sql += " GROUP BY SUBSTR(P.DESCRICAO, 1, 70), P.CODIGO_PRODUTO, P.DESCRICAO ORDER BY P.DESCRICAO";
+  const Value v = pesquisa(QStringLiteral("Produtos"), qs(sql), 2, 1, 3);
+  if (v.isNull()) return;
+  auto& q = item();
+  if (!q.isEditing()) q.edit();
+  q.fieldByName("CODIGO_PRODUTO").setValue(Value(v.asString()));
+  Codigo_ProdutoExit();
+}
+
+void TF_DigitacaoPedidoDetalheProduto::cmbTabelaPrecoCloseUp() {
+  if (!vMultiTabelaAppPedido || Q_TabelaPreco.isEmpty()) return;
+  const double t = Q_TabelaPreco.fieldByName("SEQUENCIAL_TABELA_PRECO").asFloat();
+  const Value escolhida = item().fieldByName("SEQUENCIAL_TABELA_PRECO").value();
+  if (!escolhida.isNull()) Q_TabelaPreco.locate("SEQUENCIAL_TABELA_PRECO", escolhida);
+  const double atual = escolhida.isNull() ? t : escolhida.asFloat();
+  if (atual == vSequencialTabelaPreco) return;
+  vSequencialTabelaPreco = atual;
+  item().fieldByName("CODIGO_PRODUTO").setValue(Value());
+  item().fieldByName("NOME").setValue(Value());
+  Codigo_ProdutoExit();
+  validaTabelaPrecoItem();
+}
+
+void TF_DigitacaoPedidoDetalheProduto::cmbTabelaPrecoExit() {
+  if (!vMultiTabelaAppPedido || Q_TabelaPreco.isEmpty()) return;
+  const Value escolhida = item().fieldByName("SEQUENCIAL_TABELA_PRECO").value();
+  if (escolhida.isNull() || escolhida.asFloat() == vSequencialTabelaPreco) return;
+  Q_TabelaPreco.locate("SEQUENCIAL_TABELA_PRECO", escolhida);
+  vSequencialTabelaPreco = escolhida.asFloat();
+  item().fieldByName("CODIGO_PRODUTO").setValue(Value());
+  item().fieldByName("NOME").setValue(Value());
+  validaTabelaPrecoItem();
+}
+
+// The table chosen for the item must take the order's condition, be unblocked and belong to
+// the client (or, for a client without tables of its own, to the agent).
+void TF_DigitacaoPedidoDetalheProduto::validaTabelaPrecoItem() {
+  const Value numero = Q_TabelaPreco.active() && !Q_TabelaPreco.isEmpty()
+                           ? Q_TabelaPreco.fieldByName("NUMERO_TABELA").value()
+                           : db::scalar("SELECT NUMERO_TABELA FROM VARNO_VEN.TABELA_PRECO WHERE SEQUENCIAL_TABELA_PRECO = :T",
+                                        {{"T", vSequencialTabelaPreco}});
+  const auto recusa = [](const char* texto) {
+    ui::prompts().warning(QString::fromUtf8(texto));
+    ui::silentAbort();
+  };
+  const Value condicao = pedido().fieldByName("SEQUENCIAL_CONDICAO_PAGAMENTO").value();
+  if (db::scalar("SELECT 1 FROM VARNO_VEN.TABELA_PRECO T WHERE T.NUMERO_TABELA = :N AND ("
+                 "(T.TIPO_PRECO = 'CA' AND EXISTS (SELECT 1 FROM VARNO_VEN.TABELA_PRECO_CONDICAO C WHERE "
+                 "C.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO AND C.SEQUENCIAL_CONDICAO_PAGAMENTO = :C)) OR "
+                 "(T.TIPO_PRECO = 'CO' AND EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PRECO I WHERE I.SEQUENCIAL_TABELA_PRECO "
+                 "= T.SEQUENCIAL_TABELA_PRECO AND I.SEQUENCIAL_CONDICAO_PAGAMENTO = :C)) OR T.TIPO_PRECO = 'UN')",
+                 {{"N", numero}, {"C", condicao}})
+          .isNull())
+    recusa("Esta Condição de Pagamento informada no Pedido não está cadastrada para a tabela de preço informada neste Item !");
+  if (db::scalar("SELECT O.SITUACAO FROM VARNO_VEN.OCORRENCIA_TABELA_PRECO O, VARNO_VEN.TABELA_PRECO T WHERE "
+                 "O.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO AND T.NUMERO_TABELA = :N AND O.DATA = (SELECT "
+                 "MAX(O2.DATA) FROM VARNO_VEN.OCORRENCIA_TABELA_PRECO O2, VARNO_VEN.TABELA_PRECO T2 WHERE "
+                 "O2.SEQUENCIAL_TABELA_PRECO = T2.SEQUENCIAL_TABELA_PRECO AND T2.NUMERO_TABELA = :N)",
+                 {{"N", numero}})
+          .asString() == "B")
+    recusa("Não é possível realizar esta operação com uma Tabela Bloqueada!");
+  const bool descentralizada = editor().parametros().tabelaPrecoDescentralizada == 1;
+  const Value cliente = pedido().fieldByName("CODIGO_CLIENTE").value();
+  const bool temPropria = !db::scalar("SELECT 1 FROM VARNO_FIN.CLIENTE_TABELA_PRECO WHERE CODIGO_CLIENTE = :CL",
+                                      {{"CL", cliente}})
+                               .isNull();
+  std::string sql = temPropria
+                        ? "SELECT 1 FROM VARNO_VEN.TABELA_PRECO T, VARNO_FIN.CLIENTE_TABELA_PRECO X WHERE "
+                          "X.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO AND X.CODIGO_CLIENTE = :D AND "
+                          "T.NUMERO_TABELA = :N"
+                        : "SELECT 1 FROM VARNO_VEN.TABELA_PRECO T, VARNO_VEN.TABELA_PRECO_REPRESENTANTE X WHERE "
+                          "X.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO AND X.CODIGO_REPRESENTANTE = :D AND "
+                          "T.NUMERO_TABELA = :N";
+  db::ParamValues pv{{"D", temPropria ? cliente : pedido().fieldByName("CODIGO_REPRESENTANTE").value()}, {"N", numero}};
+  if (descentralizada) {
+    sql += " AND T.CODIGO_EMPRESA = :E";
+    pv.push_back({"E", pedido().fieldByName("CODIGO_EMPRESA").value()});
+  }
+  if (db::scalar(sql, pv).isNull()) recusa("Essa Tabela de Preço não pertence ao Cliente ou ao Representante!");
+}
+
+bool TF_DigitacaoPedidoDetalheProduto::ValidaPermissaoUsuario(double comissao) {
+  if (const auto texto = PermissaoComissao(permiteVisualizarComissao, modoAlteracaoComissao, comissao, OldComissao)) {
+    ui::prompts().information(*texto);
+    return false;
+  }
+  return true;
+}
+
+// ---- price, quantity and totals ----
+
+bool TF_DigitacaoPedidoDetalheProduto::PermiteAlterarPreco(double tabela) {
+  db::Query q;
+  q.sql().setText("SELECT NVL(T.PERMITIR_ALTERAR_PRECO, 1) PERMITE FROM VARNO_VEN.TABELA_PRECO TP, VARNO_VEN.TIPO_TABELA T "
+                  "WHERE TP.ID_TIPO_TABELA = T.ID_TIPO_TABELA (+) AND TP.SEQUENCIAL_TABELA_PRECO = :T");
+  q.paramByName("T").setAsFloat(tabela);
+  q.open();
+  return q.isEmpty() || q.fieldByName("PERMITE").asFloat() == 1;
+}
+
+double TF_DigitacaoPedidoDetalheProduto::RetornaSequencialProduto(double codigo) {
+  return db::scalar("SELECT SEQUENCIAL_PRODUTO FROM VARNO_VEN.PRODUTO WHERE CODIGO_PRODUTO = :C",
+                    {{"C", Value(std::to_string(static_cast<long long>(codigo)))}})
+      .asFloat();
+}
+
+double TF_DigitacaoPedidoDetalheProduto::calculaPrecoItem() {
+  auto& q = item();
+  lb_descricao_preco->clear();
+  auto media = NumeroMedia(lbMedia->text());
+  if (media.value_or(0) <= 0) {
+    CalculaMedia();
+    media = NumeroMedia(lbMedia->text());
+  }
+  const double fator = media && *media > 0 ? *media : 1;
+  auto a = itens_.argumentosPedido();
+  a.SEQ_TABELA_PRECO = vSequencialTabelaPreco;
+  a.SEQ_PRODUTO = sequencial_produto;
+  a.SEQUENCIAL_LINHA = editor().campos().sequencial_linha;
+  a.SEQUENCIAL_ITEM_PEDIDO = q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").asFloat();
+  a.ID_CAMPANHA_FIFO = q.fieldByName("ID_CAMPANHA_FIFO").asFloat();
+  if (editor().vExibirQtdeNegociadaMixProduto()) {
+    a.PESO = 0;
+    a.QUANTIDADE_PREVISTA = QuantidadeMix(q.fieldByName("TOTAL_QUANTIDADE_ITEM").asFloat(), fp("QUANTIDADE_PREVISTA"));
+  } else {
+    a.QUANTIDADE_PREVISTA = 0;
+    const auto tipo = q.fieldByName("TIPO_UNIDADE_MEDIDA").asString();
+    a.PESO = q.fieldByName("QUANTIDADE").asFloat() * (tipo == "P" || tipo == "KG" ? 1 : fator);
+  }
+  itens_.buscaPrecoTabela(a);
+  const auto proposta = PropoePreco(itens_.linhaPreco());
+  v_preco_tabela = proposta.v_preco_tabela;
+  lb_descricao_preco->setText(proposta.descricao);
+  return proposta.preco;
+}
+
+void TF_DigitacaoPedidoDetalheProduto::Valor_Total() {
+  CalculaMedia();
+  auto& q = item();
+  const double total = ValorTotalItem(
+      q.fieldByName("VALOR_UNITARIO").asFloat(), q.fieldByName("QUANTIDADE").asFloat(),
+      q.fieldByName("DESCONTO").asFloat(), qs(q.fieldByName("TIPO_UNIDADE_MEDIDA").asString()),
+      qs(q.fieldByName("CODIGO_UNIDADE_MEDIDA").asString()), xPeso_,
+      common::RetornaConfiguracao("CODIGO_PAIS_EMPRESA").asFloat() == 5860 &&
+          common::RetornaConfiguracao("MOEDA_ESTRANGEIRA1").asFloat() == editor().campos().indiceDolar);
+  if (!q.isEditing()) q.edit();
+  q.fieldByName("VALOR_TOTAL").setAsFloat(total);
+}
+
+void TF_DigitacaoPedidoDetalheProduto::CalculaMedia() {
+  auto& q = item();
+  db::Query x;
+  x.sql().setText("SELECT SUM(NVL(QUANTIDADE_PESO, 0)) PESO, SUM(NVL(QUANTIDADE_EXPEDIDO, 0)) UNIDADES FROM "
+                  "VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = :S");
+  x.paramByName("S").setValue(q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value());
+  x.open();
+  EntradaMedia e;
+  const auto tipo = q.fieldByName("TIPO_UNIDADE_MEDIDA").asString();
+  e.tipoUnidade = tipo == "U" || tipo == "UN" ? QStringLiteral("U") : QStringLiteral("P");
+  e.codigoUnidadeMedida = qs(q.fieldByName("CODIGO_UNIDADE_MEDIDA").asString());
+  e.expedidoItem = q.fieldByName("EXPEDIDO_ITEM").asFloat();
+  e.pesoExpedido = x.fieldByName("PESO").asFloat();
+  e.unidadesExpedidas = x.fieldByName("UNIDADES").asFloat();
+  e.quantidade = q.fieldByName("QUANTIDADE").asFloat();
+  const Value codigo = Value(q.fieldByName("CODIGO_PRODUTO").asString());
+  const double liquido = db::scalar("SELECT PESO_LIQUIDO FROM VARNO_VEN.PRODUTO WHERE CODIGO_PRODUTO = :C", {{"C", codigo}})
+                             .asFloat();
+  if (editor().parametros().utilizaEstoqueReservado == 1) {
+    e.reservado = true;
+    e.pesoLiquido = liquido;
+    e.pesoMedio = db::scalar("SELECT varno_ven.pkg_item_pedido.peso_medio((SELECT SEQUENCIAL_PRODUTO FROM "
+                             "VARNO_VEN.PRODUTO WHERE CODIGO_PRODUTO = :C), :E, :D, :A) PESO FROM DUAL",
+                             {{"C", codigo},
+                              {"E", pedido().fieldByName("CODIGO_EMPRESA").value()},
+                              {"D", Value(common::RetornaDataHoraServidor())},
+                              {"A", Codigo_Almoxarifado}})
+                      .asFloat();
+  } else {
+    e.pesoMedio = liquido;
+  }
+  const Media m = orderitems::CalculaMedia(e);
+  xPeso_ = m.xPeso;
+  MediaPeso_ = m.MediaPeso;
+  MediaQuantidade_ = m.MediaQuantidade;
+  lbDescMedia->setText(m.lbDescMedia);
+  lbMedia->setText(m.lbMedia);
+}
+
+void TF_DigitacaoPedidoDetalheProduto::VerificaExpedicao() {
+  auto& q = item();
+  const auto tipo = q.fieldByName("TIPO_UNIDADE_MEDIDA").asString();
+  const bool unidades = tipo == "U" || tipo == "UN";
+  const double expedido = db::scalar(unidades ? "SELECT SUM(NVL(QUANTIDADE_EXPEDIDO, 0)) FROM VARNO_VEN.ITEM_PEDIDO "
+                                                "WHERE SEQUENCIAL_ITEM_PEDIDO = :S"
+                                              : "SELECT SUM(NVL(QUANTIDADE_PESO, 0)) FROM VARNO_VEN.ITEM_PEDIDO WHERE "
+                                                "SEQUENCIAL_ITEM_PEDIDO = :S",
+                                     {{"S", q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
+                              .asFloat();
+  if (const auto erro = orderitems::VerificaExpedicao(expedido, editor().origem(), q.fieldByName("QUANTIDADE").asFloat()))
+    throw std::runtime_error(erro->toStdString());
+}
+
+void TF_DigitacaoPedidoDetalheProduto::DBEdit2Enter() {
+  auto& q = item();
+  vUnidadeMedida_ = q.fieldByName("TIPO_UNIDADE_MEDIDA").asString() == "U" ? QStringLiteral("UN") : QStringLiteral("KG");
+  if (textoProduto().isEmpty() && podeFocar(Codigo_Produto)) Codigo_Produto->setFocus();
+  Old_quantidade = q.fieldByName("QUANTIDADE").asFloat();
+}
+
+void TF_DigitacaoPedidoDetalheProduto::DBEdit2Exit() {
+  auto& q = item();
+  VerificaExpedicao();
+  New_quantidade = q.fieldByName("QUANTIDADE").asFloat();
+  if (!q.isEditing() || New_quantidade == Old_quantidade) return;
+  const bool livre = !(AlteraPreco && fp("CONDICAO_DESCONTO_ACRESCER") != 1);
+  auto& valor = q.fieldByName("VALOR_UNITARIO");
+  if (editor().vQtdeNegociadaPorItem())
+    valor.setAsFloat(calculaPrecoItem());
+  else if (q.state() == db::DatasetState::Insert) {
+    if (editor().campos().vExigeInfQtdeAuxiliar == 1 && livre) valor.setAsFloat(calculaPrecoItem());
+  } else if (livre && valor.isNull()) {
+    valor.setAsFloat(calculaPrecoItem());
+  }
+  if (q.fieldByName("ID_CAMPANHA_FIFO").asFloat() != 0) valor.setAsFloat(calculaPrecoItem());
+  Valor_Total();
+}
+
+void TF_DigitacaoPedidoDetalheProduto::DBEdit3Exit() {
+  Valor_Total();
+  auto& q = item();
+  if (editor().origem() != QLatin1String("BO") && !DBEdit5->isVisible() && !DBEdit1->isVisible() &&
+      q.fieldByName("VALOR_UNITARIO").asFloat() > 0 && q.fieldByName("QUANTIDADE").asFloat() > 0 &&
+      !PageControl1->isTabVisible(PageControl1->indexOf(TabSheetExport))) {
+    if (!Codigo_Produto->isEnabled()) Codigo_Produto->setEnabled(B_Produto->isEnabled());
+    if (q.state() == db::DatasetState::Edit)
+      B_GravaClick();
+    else
+      AvancaProximoItem(true);
+  }
+}
+
+void TF_DigitacaoPedidoDetalheProduto::DBEdit5Exit() {
+  Valor_Total();
+  if (!DBEdit1->isVisible() && item().fieldByName("VALOR_UNITARIO").asFloat() > 0) {
+    if (!Codigo_Produto->isEnabled()) Codigo_Produto->setEnabled(true);
+    AvancaProximoItem(true);
+  }
+}
+
+void TF_DigitacaoPedidoDetalheProduto::DBEdit1Exit() {
+  Valor_Total();
+  if (!Codigo_Produto->isEnabled()) Codigo_Produto->setEnabled(true);
+  AvancaProximoItem(true);
+}
+
+void TF_DigitacaoPedidoDetalheProduto::dbRgTipoUnidadeMedidaClick() { item().fieldByName("QUANTIDADE").setValue(Value()); }
+
+void TF_DigitacaoPedidoDetalheProduto::dbRgTipoUnidadeMedidaExit() {
+  auto& q = item();
+  if (q.isEditing()) {
+    q.fieldByName("QUANTIDADE").setDisplayFormat("###,###,##0.000");
+    q.fieldByName("DESC_UNIDADE").setAsString(q.fieldByName("TIPO_UNIDADE_MEDIDA").asString() == "U" ? "UNIDADE" : "QUILOS");
+    CalculaMedia();
+  }
+  q.fieldByName("NOME").setValue(db::scalar("SELECT DESCRICAO FROM VARNO_VEN.PRODUTO WHERE CODIGO_PRODUTO = :C",
+                                            {{"C", Value(ss(textoProduto()))}}));
+}
+
+void TF_DigitacaoPedidoDetalheProduto::CalculaValorFaturamento() {
+  auto& q = item();
+  q.fieldByName("VALOR_TOTAL_FATURAMENTO")
+      .setAsFloat(q.fieldByName("VALOR_UNITARIO_FATURAMENTO").asFloat() * q.fieldByName("QUANTIDADE_FATURAMENTO").asFloat());
+}
+
+void TF_DigitacaoPedidoDetalheProduto::b_DescFaturamentoClick() {
+  const Value v = pesquisa(QStringLiteral("Produtos"),
+                           QString::fromUtf8("SELECT P.DESCRICAO \"Descrição\", P.CODIGO_PRODUTO \"Cod. Produto\" FROM "
+                                             "VARNO_VEN.PRODUTO P ORDER BY P.DESCRICAO"),
+                           2, 2, 3);
+  if (v.isNull()) return;
+  auto& q = item();
+  if (!q.isEditing()) q.edit();
+  q.fieldByName("CODIGO_PRODUTO_FATURAMENTO").setValue(Value(v.asString()));
+  DBEdit4Exit();
+}
+
+void TF_DigitacaoPedidoDetalheProduto::DBEdit4Exit() {
+  auto& q = item();
+  q.fieldByName("NOME_PRODUTO_FATURAMENTO")
+      .setValue(common::RetornaValorCampo("varno_ven.produto", "descricao", "codigo_produto", "",
+                                          Value(q.fieldByName("CODIGO_PRODUTO_FATURAMENTO").asString())));
+}
+
+namespace {
+// The conversion units of the billing product's material (of the item's product when none).
+const char* const kUnidadesConversao =
+    "SELECT U.DESCRICAO \"Descrição\", U.CODIGO_UNIDADE_MEDIDA \"Código\" FROM VARNO_MAT.UNIDADE_MEDIDA U WHERE "
+    "U.CODIGO_UNIDADE_MEDIDA IN (SELECT C.UNIDADE_MEDIDA_CONVERSAO FROM VARNO_MAT.CONVERSAO_UNIDADE C, "
+    "VARNO_VEN.PRODUTO P WHERE C.CODIGO_MATERIAL = P.CODIGO_MATERIAL AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO)";
+}
+
+void TF_DigitacaoPedidoDetalheProduto::btnUnidadeClick() {
+  auto& q = item();
+  const auto fat = q.fieldByName("CODIGO_PRODUTO_FATURAMENTO").asString();
+  const std::string produto = fat.empty() ? q.fieldByName("CODIGO_PRODUTO").asString() : fat;
+  // The search dialog takes a plain text: the product goes in as its key, a number written from a number.
+  const double chave = db::scalar("SELECT SEQUENCIAL_PRODUTO FROM VARNO_VEN.PRODUTO WHERE CODIGO_PRODUTO = :C",
+                                  {{"C", Value(produto)}})
+                           .asFloat();
+  QString sql = QString::fromUtf8(kUnidadesConversao);
+  sql.replace(QStringLiteral("P.CODIGO_PRODUTO = :CODIGO_PRODUTO"),
+              QStringLiteral("P.SEQUENCIAL_PRODUTO = ") + QString::number(static_cast<long long>(chave)));
+  const Value v = pesquisa(QStringLiteral("Unidades"), sql, 2, 1, 3);
+  if (v.isNull()) return;
+  if (!q.isEditing()) q.edit();
+  q.fieldByName("UNIDADE_MEDIDA_FATURAMENTO").setValue(Value(v.asString()));
+  DBEdit6Exit();
+}
+
+void TF_DigitacaoPedidoDetalheProduto::DBEdit6Exit() {
+  auto& q = item();
+  const auto unidade = qs(q.fieldByName("UNIDADE_MEDIDA_FATURAMENTO").asString()).trimmed().toUpper();
+  if (unidade.isEmpty()) {
+    q.fieldByName("DESC_UNIDADE_MEDIDA_FAT").setValue(Value());
+    return;
+  }
+  const auto fat = q.fieldByName("CODIGO_PRODUTO_FATURAMENTO").asString();
+  const std::string produto = fat.empty() ? q.fieldByName("CODIGO_PRODUTO").asString() : fat;
+  const Value descricao = db::scalar(std::string("SELECT X.\"Descrição\" FROM (") + kUnidadesConversao +
+                                         ") X WHERE X.\"Código\" = :U",
+                                     {{"CODIGO_PRODUTO", Value(produto)}, {"U", Value(ss(unidade))}});
+  if (descricao.isNull()) {
+    ui::prompts().warning(QString::fromUtf8("Unidade de Medida não permitida! É preciso cadastrar esta unidade de medida "
+                                            "nas conversões de unidade do cadastro de produto."));
+    q.fieldByName("DESC_UNIDADE_MEDIDA_FAT").setValue(Value());
+    ui::silentAbort();
+  }
+  q.fieldByName("DESC_UNIDADE_MEDIDA_FAT").setValue(descricao);
+}
+
+void TF_DigitacaoPedidoDetalheProduto::DBEdit7Exit() { CalculaValorFaturamento(); }
+void TF_DigitacaoPedidoDetalheProduto::DBEdit8Exit() { CalculaValorFaturamento(); }
+
+}  // namespace varno::orderitems

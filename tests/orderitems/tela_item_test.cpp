@@ -1,0 +1,158 @@
+// The item entry screen driven offscreen through the add command: three items typed, saved
+// with "Novo" and "Grava", stored with their totals and weight; the screen's own refusals.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+
+#include "Fixture.h"
+#include "orderitems/ComandosItens.h"
+#include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/testing/ScriptedPrompts.h"
+
+using namespace varno;
+using namespace varno::orderitems;
+using itens_teste::FakeEditor;
+using uitest::ScriptedModalRunner;
+using uitest::ScriptedPrompts;
+
+namespace {
+
+class TelaItemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    itens_teste::semeia();
+    conexao = itens_teste::conecta();
+    test::superExec("DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido = 9001;"
+                    "UPDATE varno_ven.pedido SET valor_total = 100, distribuicao_rede = 0 WHERE sequencial_pedido = 9001;");
+    editor = std::make_unique<FakeEditor>(9001);
+    itens = std::make_unique<ItensPedido>(*editor);
+    comandos = std::make_unique<ComandosItens>(*itens);
+    comandos->criaFormulario = [this] { return std::make_unique<TF_DigitacaoPedidoDetalheProduto>(*itens); };
+    itens->reabreItens();
+  }
+  void TearDown() override {
+    comandos.reset();
+    itens.reset();
+    editor.reset();
+    conexao.reset();
+  }
+  // Types into a control and leaves it for the next one, as the user does.
+  static void digita(QWidget* campo, const QString& texto, QWidget* proximo) {
+    campo->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(campo)) {
+      e->selectAll();
+      QTest::keyClicks(e, texto);
+    }
+    proximo->setFocus();
+  }
+
+  std::unique_ptr<db::Connection> conexao;
+  std::unique_ptr<FakeEditor> editor;
+  std::unique_ptr<ItensPedido> itens;
+  std::unique_ptr<ComandosItens> comandos;
+};
+
+TEST_F(TelaItemTest, TresItensDigitadosNaTela) {
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  runner.once("F_DigitacaoPedidoDetalheProduto", [](ui::Form& f) {
+    auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+    EXPECT_EQ(t.windowTitle(), "Detalhe Itens");
+    // Costela: counted in units of a product sold by the kilogram (1,5 kg each), price from the table.
+    digita(t.Codigo_Produto, "2001", t.DBEdit2);
+    EXPECT_EQ(t.lbDescMedia->text(), QString::fromUtf8("Peso Médio :"));
+    digita(t.DBEdit2, "5", t.DBEdit3);
+    EXPECT_DOUBLE_EQ(t.MainTable->fieldByName("VALOR_UNITARIO").asFloat(), 10);
+    t.B_Novo->click();
+    EXPECT_TRUE(t.isVisible());
+    EXPECT_EQ(t.MainTable->state(), db::DatasetState::Insert);
+    digita(t.Codigo_Produto, "2003", t.DBEdit2);
+    digita(t.DBEdit2, "2", t.DBEdit3);
+    EXPECT_DOUBLE_EQ(t.MainTable->fieldByName("VALOR_UNITARIO").asFloat(), 12.3456);
+    t.B_Novo->click();
+    digita(t.Codigo_Produto, "2002", t.DBEdit2);
+    digita(t.DBEdit2, "1", t.DBEdit3);
+    t.B_Grava->click();
+    EXPECT_FALSE(t.isVisible());
+  });
+  comandos->B_AdicionaClick();
+  runner.verify();
+  prompts.verify();
+
+  db::Query r;
+  r.sql().setText("SELECT P.CODIGO_PRODUTO, I.* FROM VARNO_VEN.ITEM_PEDIDO I, VARNO_VEN.PRODUTO P WHERE "
+                  "I.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO AND I.SEQUENCIAL_PEDIDO = 9001 ORDER BY 2");
+  r.open();
+  ASSERT_EQ(r.recordCount(), 3);
+  EXPECT_EQ(r.fieldByName("CODIGO_PRODUTO").asString(), "2001");
+  EXPECT_EQ(r.fieldByName("TIPO_UNIDADE_MEDIDA").asString(), "U");
+  EXPECT_DOUBLE_EQ(r.fieldByName("QUANTIDADE").asFloat(), 5);
+  EXPECT_DOUBLE_EQ(r.fieldByName("VALOR_UNITARIO").asFloat(), 10);
+  EXPECT_EQ(r.fieldByName("MODO_EMBARQUE").asString(), "L");
+  r.last();
+  EXPECT_DOUBLE_EQ(r.fieldByName("VALOR_UNITARIO").asFloat(), 10.1235);
+  // 75 + 24.69 + 20.25 on top of the order's 100.
+  EXPECT_DOUBLE_EQ(editor->pedido().fieldByName("VALOR_TOTAL").asFloat(), 219.94);
+  auto& q = editor->Q_Item_Pedido();
+  EXPECT_DOUBLE_EQ(q.fieldByName("VALOR_TOTAL_GERAL_PEDIDO").asFloat(), 119.94);
+  EXPECT_DOUBLE_EQ(editor->Q_Peso().fieldByName("PESO_BRUTO").asFloat(), 11.5);
+  EXPECT_EQ(editor->trava, (TravaCabecalho{false, false, false}));
+  EXPECT_TRUE(editor->campos().inseriu);
+}
+
+TEST_F(TelaItemTest, GravarSemProdutoESairComEnter) {
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  prompts.expect("Informe os dados antes de gravar !");
+  prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+  runner.once("F_DigitacaoPedidoDetalheProduto", [](ui::Form& f) {
+    auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+    t.B_Grava->click();
+    EXPECT_TRUE(t.isVisible());
+    t.Codigo_Produto->setFocus();
+    QTest::keyClick(t.Codigo_Produto, Qt::Key_Return);
+    EXPECT_FALSE(t.isVisible()) << "Enter on an empty product leaves";
+  });
+  comandos->B_AdicionaClick();
+  runner.verify();
+  prompts.verify();
+  EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 0);
+}
+
+TEST_F(TelaItemTest, ProdutoForaDaTabelaEQuantidadeExpedida) {
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  test::superExec("INSERT INTO varno_ven.produto (codigo_produto, descricao, sequencial_produto, sequencial_linha) "
+                  "VALUES ('2999', 'Sem preço', 59, 5) ON CONFLICT DO NOTHING");
+  prompts.expect(QString::fromUtf8("Este produto não pertence à tabela de preço selecionada ! "));
+  runner.once("F_DigitacaoPedidoDetalheProduto", [](ui::Form& f) {
+    auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+    digita(t.Codigo_Produto, "2999", t.DBEdit2);
+    EXPECT_TRUE(t.MainTable->fieldByName("CODIGO_PRODUTO").isNull());
+    digita(t.Codigo_Produto, "2001", t.DBEdit2);
+    digita(t.DBEdit2, "6", t.DBEdit3);
+    t.B_Grava->click();
+  });
+  comandos->B_AdicionaClick();
+  runner.verify();
+  // 5 of the 6 units were shipped: 4 is refused, 5 accepted.
+  test::superExec("UPDATE varno_ven.item_pedido SET quantidade_expedido = 5, expedido = 1 WHERE sequencial_pedido = 9001");
+  itens->reabreItens();
+  prompts.expect(QString::fromUtf8("Este Item está Expedido. Somente quantidades maiores do que a expedida (5,000) serão aceitas."));
+  runner.once("F_DigitacaoPedidoDetalheProduto", [](ui::Form& f) {
+    auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+    EXPECT_FALSE(t.Codigo_Produto->isEnabled()) << "an existing item keeps its product";
+    digita(t.DBEdit2, "4", t.DBEdit3);
+    digita(t.DBEdit2, "5", t.DBEdit3);
+    t.B_Grava->click();
+  });
+  comandos->B_AlteraClick();
+  runner.verify();
+  prompts.verify();
+  EXPECT_DOUBLE_EQ(db::scalar("SELECT QUANTIDADE FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 5);
+}
+
+}  // namespace
