@@ -9,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "common/Configuracao.h"
 #include "common/RotinasBanco.h"
 #include "forms/U_PesquisaGlobal.h"
 #include "forms/U_PesquisaGlobal2.h"
@@ -25,6 +26,8 @@
 #include "orders/U_DigitacaoPedidoAcoes.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "platform/i18n/Language.h"
+#include "platform/i18n/QtTranslations.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Prompts.h"
 
@@ -83,6 +86,18 @@ void atBoundary(F&& f) {
 
 bool Loaded() { return g_loaded; }
 
+// Every outside-service call ends at its deadline and refuses an answer over the cap;
+// both come from the settings ("net/deadline_ms", "net/max_answer_bytes") when set.
+void AplicaLimitesRede() {
+  net::Limits limites = net::defaultLimits();
+  bool ok = false;
+  qlonglong prazo = common::setting(QStringLiteral("net/deadline_ms")).toLongLong(&ok);
+  if (ok && prazo > 0) limites.deadline = std::chrono::milliseconds(prazo);
+  qulonglong cap = common::setting(QStringLiteral("net/max_answer_bytes")).toULongLong(&ok);
+  if (ok && cap > 0) limites.maxAnswerBytes = static_cast<std::size_t>(cap);
+  net::setDefaultLimits(limites);
+}
+
 bool EnsureLoaded() {
   if (g_loaded) return true;
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
@@ -101,6 +116,7 @@ bool EnsureLoaded() {
   orders::RegistraAcoesDigitacaoPedido();
   // The traceability connection runs the same session set-up as "Data_Base".
   monitoring::setSafeTraceSessionSetUp([](db::Connection& c) { RunSessionSetUp(c, true); });
+  AplicaLimitesRede();
   return true;
 }
 
@@ -141,8 +157,10 @@ void DBSync(void*, VarnoHostConnection* handle, void*) {
     db1.detach();
     db1.setParamText(lines);
     db1.attach(handle);
-    DataModule_Library->siLangDispatcher_Main.setActiveLanguage(
-        i18n::Dispatcher::languageFromParameter(QString::fromStdString(db1.param("LANGUAGE"))));
+    const int idioma = i18n::Dispatcher::languageFromParameter(QString::fromStdString(db1.param("LANGUAGE")));
+    DataModule_Library->siLangDispatcher_Main.setActiveLanguage(idioma);
+    // Qt's own buttons and dialogs speak the same language as the screens.
+    i18n::installQtTranslations(idioma);
   });
 }
 

@@ -1,6 +1,7 @@
 // The demo data set as the product ships it: it loads on the schema, the manifest list opens
 // on the machine's real clock, and every demo manifest opens in its editor and saves unchanged
 // without a message.
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QRadioButton>
 #include <QToolButton>
@@ -56,6 +57,11 @@ TEST_F(DemoDb, TheModalManifestListOpensOnTheMachinesClock) {
   });
   executa_romaneio(nullptr, 1);
   EXPECT_TRUE(abriu);
+}
+
+// Qt's own buttons speak the host's language (Portuguese in the demo).
+TEST_F(DemoDb, QtsOwnTextsArePortuguese) {
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
 }
 
 struct Romaneio {
