@@ -80,7 +80,9 @@ QToolButton* addSpeedButton(QToolBar* bar, const QString& name, const QString& c
     f.setBold(true);
     b->setFont(f);
     QPalette pal = b->palette();
-    pal.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    // Navy only while enabled: a disabled button keeps the style's grey, so it looks disabled.
+    pal.setColor(QPalette::Active, QPalette::ButtonText, QColor(0, 0, 128));
+    pal.setColor(QPalette::Inactive, QPalette::ButtonText, QColor(0, 0, 128));
     b->setPalette(pal);
   }
   bar->addWidget(b);
