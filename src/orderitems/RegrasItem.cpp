@@ -317,6 +317,28 @@ TravaCabecalho TravaCabecalhoItens(bool temItens, const QString& filtroDigitacao
   return t;
 }
 
+CorCelula CorCelulaItem(const QString& rotulo, double quantidade, double quantidadeCorte, bool selecionada,
+                        bool permiteLiberarPreco, bool itensEmEdicao, const QString& unitario,
+                        const QString& precoMinimo) {
+  CorCelula c;
+  if (rotulo == QLatin1String("CANCELADO"))
+    c.fonte = CorCelula::Fonte::Vermelha;
+  else if (quantidade == 0 && quantidadeCorte > 0)
+    c.fonte = CorCelula::Fonte::Verde;
+  if (selecionada) {
+    c.fonte = CorCelula::Fonte::Branca;
+    c.fundoSelecionado = true;
+  }
+  if (permiteLiberarPreco && !itensEmEdicao) {
+    const auto u = NumeroMedia(unitario), m = NumeroMedia(precoMinimo);
+    if (u && m && *u < *m) {
+      c.fonte = CorCelula::Fonte::Vermelha;
+      c.mostraMensagem = true;
+    }
+  }
+  return c;
+}
+
 std::optional<QString> PermissaoComissao(double permiteVisualizar, double modoAlteracao, double valor,
                                          double oldComissao) {
   if (permiteVisualizar != 1) return std::nullopt;

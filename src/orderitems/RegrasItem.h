@@ -135,6 +135,20 @@ double QuantidadeMix(double quantidade, double quantidadePrevista);
 TravaCabecalho TravaCabecalhoItens(bool temItens, const QString& filtroDigitacao, bool representanteDigitando,
                                    const QString& tipoRepresentante);
 
+// The font of an items-grid cell: red for a cancelled item, green for a fully cut one, white in
+// the selected row; red again (and the grid's message shown) when the unit price is below the
+// minimum price the user may release. The texts are the row's "Unitário" and "Preço Mínimo".
+struct CorCelula {
+  enum class Fonte { Preta, Vermelha, Verde, Branca };
+  Fonte fonte = Fonte::Preta;
+  bool fundoSelecionado = false;  // brush of red 10, green 36, blue 106
+  bool mostraMensagem = false;    // pnlMensagemGrid
+  bool operator==(const CorCelula&) const = default;
+};
+CorCelula CorCelulaItem(const QString& rotulo, double quantidade, double quantidadeCorte, bool selecionada,
+                        bool permiteLiberarPreco, bool itensEmEdicao, const QString& unitario,
+                        const QString& precoMinimo);
+
 // May the user save the commission: the information text when not.
 std::optional<QString> PermissaoComissao(double permiteVisualizar, double modoAlteracao, double valor,
                                          double oldComissao);

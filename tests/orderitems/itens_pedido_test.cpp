@@ -215,4 +215,102 @@ TEST_F(ItensPedidoTest, ArredondamentoDoServidorNoRefaturamento) {
                                 {{"QUANTIDADE_EXPEDIDO", valor}}).asFloat(), esperado) << valor;
 }
 
+TEST_F(ItensPedidoTest, CampanhaFifoTetoEAprovacao) {
+  ScriptedPrompts prompts;
+  auto& q = editor->Q_Item_Pedido();
+  test::superExec("INSERT INTO varno_ven.campanha_fifo (id_campanha_fifo, descricao, sequencial_produto, preco) "
+                  "VALUES (5, 'Fifo', 51, 10) ON CONFLICT DO NOTHING;"
+                  "UPDATE varno_ven.item_preco SET preco_maximo = 10 WHERE sequencial_tabela_preco = 41;");
+  // Below the campaign price: quantity and price are emptied.
+  novoItem("2001", 1, 9.9999);
+  q.fieldByName("ID_CAMPANHA_FIFO").setAsFloat(5);
+  prompts.expect(QString::fromUtf8("Valor unitário não pode ser menor que o valor cadastrado na Campanha Fifo (R$ 10,0000 ) !"));
+  EXPECT_THROW(q.post(), ui::Abort);
+  EXPECT_TRUE(q.fieldByName("QUANTIDADE").isNull());
+  EXPECT_TRUE(q.fieldByName("VALOR_UNITARIO").isNull());
+  q.cancel();
+  // Above the maximum: a release of 12 covers it, one of 11 does not.
+  test::superExec("DELETE FROM varno_ven.liberacao_preco WHERE codigo_empresa = 861;"
+                  "INSERT INTO varno_ven.liberacao_preco (id_liberacao_preco, codigo_empresa, codigo_cliente, "
+                  "sequencial_tabela_preco, sequencial_produto, preco_liberado, data_vencimento) VALUES "
+                  "(8611, 861, 711, 41, 51, 11, DATE '2026-12-01')");
+  novoItem("2001", 1, 12);
+  prompts.expect(QString::fromUtf8("O valor máximo permitido é de R$ 11,0000"));
+  EXPECT_THROW(q.post(), ui::Abort);
+  test::superExec("UPDATE varno_ven.liberacao_preco SET preco_liberado = 12 WHERE id_liberacao_preco = 8611");
+  q.post();
+  EXPECT_DOUBLE_EQ(totalPedido(), 112);
+  // No release and a category that needs approval under METODO_O: a warning, and the item goes in.
+  test::superExec("DELETE FROM varno_ven.liberacao_preco WHERE codigo_empresa = 861;"
+                  "UPDATE varno.config_varno SET calculo_faturamento = 'METODO_O'");
+  editor->aprovacao = true;
+  novoItem("2003", 1, 12.5);
+  prompts.expect(QString::fromUtf8("O valor máximo permitido é de R$ 10,0000. O Pedido será enviado para Aprovação!"));
+  q.post();
+  EXPECT_DOUBLE_EQ(totalPedido(), 124.5);
+  test::superExec("UPDATE varno.config_varno SET calculo_faturamento = 'METODO_J';"
+                  "UPDATE varno_ven.item_preco SET preco_maximo = NULL WHERE sequencial_tabela_preco = 41;");
+  prompts.verify();
+}
+
+TEST_F(ItensPedidoTest, OutrasRecusas) {
+  ScriptedPrompts prompts;
+  auto& q = editor->Q_Item_Pedido();
+  novoItem("2001", 2, 10);
+  q.post();
+  itens->reabreItens();
+  // The shipping mode of an item with boxes read cannot change.
+  test::superExec("INSERT INTO varno_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido) SELECT 1, "
+                  "sequencial_item_pedido FROM varno_ven.item_pedido WHERE sequencial_pedido = 9001");
+  q.edit();
+  q.fieldByName("MODO_EMBARQUE").setAsString("B");
+  try {
+    q.post();
+    ADD_FAILURE() << "posted";
+  } catch (const ui::Abort&) {
+    ADD_FAILURE() << "silent";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()),
+              QString::fromUtf8("Existe Expedição efetuada para este item!\rFaça o estorno para poder alterar a "
+                                "\"Forma de Expedição\"!"));
+  }
+  q.cancel();
+  test::superExec("DELETE FROM varno_ven.item_pedido_lote");
+  // The customer's purchase order references and the auxiliary quantity are required when asked for.
+  editor->campos().vExigeInfPedidoCompraXML = 1;
+  novoItem("2003", 1, 12.3456);
+  prompts.expect(QString::fromUtf8("ATENÇÃO! É obrigatório informar o Item Pedido Cliente. Por favor verifique!"));
+  EXPECT_THROW(q.post(), ui::Abort);
+  q.fieldByName("CODIGO_ITEM_PEDIDO_CLIENTE").setAsFloat(10);
+  prompts.expect(QString::fromUtf8("ATENÇÃO! É obrigatório informar o Código Produto Cliente. Por favor verifique!"));
+  EXPECT_THROW(q.post(), ui::Abort);
+  q.fieldByName("CODIGO_PRODUTO_CLIENTE").setAsString("ABC");
+  editor->campos().vExigeInfQtdeAuxiliar = 1;
+  q.fieldByName("MODO_EMBARQUE").setAsString("B");
+  prompts.expect(QString::fromUtf8("ATENÇÃO! É obrigatório informar a Quantidade Auxiliar. Por favor verifique!"));
+  EXPECT_THROW(q.post(), ui::Abort);
+  q.fieldByName("QUANTIDADE_AUXILIAR").setAsFloat(1);
+  q.post();
+  EXPECT_DOUBLE_EQ(db::scalar("SELECT EXPEDIDO FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PRODUTO = 53").asFloat(), 1)
+      << "a manually shipped item counts as shipped";
+  // An invoiced order takes no change.
+  test::superExec("UPDATE varno_ven.pedido SET situacao = 'F' WHERE sequencial_pedido = 9001");
+  novoItem("2002", 1, 10.1235);
+  q.fieldByName("CODIGO_ITEM_PEDIDO_CLIENTE").setAsFloat(11);
+  q.fieldByName("CODIGO_PRODUTO_CLIENTE").setAsString("X");
+  prompts.expect(QString::fromUtf8("Alteração não permitida! O Pedido já foi faturado!"));
+  EXPECT_THROW(q.post(), ui::Abort);
+  q.cancel();
+  test::superExec("UPDATE varno_ven.pedido SET situacao = 'P' WHERE sequencial_pedido = 9001");
+  // A product of a line the agent may not sell.
+  test::superExec("UPDATE varno_ven.produto SET sequencial_linha = 6 WHERE sequencial_produto = 52");
+  novoItem("2002", 1, 10.1235);
+  prompts.expect(QString::fromUtf8("Este produto pertence a uma linha que não está liberada para o agente.\r"
+                                   "Verifique as preferências do cadastro do agente."));
+  EXPECT_THROW(q.post(), ui::Abort);
+  q.cancel();
+  test::superExec("UPDATE varno_ven.produto SET sequencial_linha = 5 WHERE sequencial_produto = 52");
+  prompts.verify();
+}
+
 }  // namespace

@@ -344,3 +344,16 @@ TEST(Cabecalho, TravaEComissao) {
   EXPECT_FALSE(PermissaoComissao(1, 1, 4, 5));
   EXPECT_FALSE(PermissaoComissao(1, 2, 1, 5));
 }
+
+TEST(Grade, CorDaCelula) {
+  using F = CorCelula::Fonte;
+  EXPECT_EQ(CorCelulaItem("CANCELADO", 1, 0, false, false, false, "", "").fonte, F::Vermelha);
+  EXPECT_EQ(CorCelulaItem("", 0, 3, false, false, false, "", "").fonte, F::Verde);
+  EXPECT_EQ(CorCelulaItem("", 1, 0, false, false, false, "", "").fonte, F::Preta);
+  EXPECT_EQ(CorCelulaItem("", 1, 0, true, false, false, "", ""), (CorCelula{F::Branca, true, false}));
+  EXPECT_EQ(CorCelulaItem("", 1, 0, false, true, false, "9,9999", "10,0000"), (CorCelula{F::Vermelha, false, true}));
+  EXPECT_EQ(CorCelulaItem("", 1, 0, false, true, false, "1.234,5000", "10,0000").mostraMensagem, false);
+  EXPECT_EQ(CorCelulaItem("", 1, 0, false, true, true, "9", "10").mostraMensagem, false) << "while editing";
+  EXPECT_EQ(CorCelulaItem("", 1, 0, false, true, false, "abc", "10").fonte, F::Preta) << "not a number: unchanged";
+  EXPECT_EQ(CorCelulaItem("", 1, 0, false, false, false, "9", "10").mostraMensagem, false);
+}

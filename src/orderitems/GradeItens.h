@@ -1,0 +1,26 @@
+#pragma once
+// The items grid of the order editor ("&Produtos"): its columns, footer sums and cell colours
+// over the item dataset, built from one table of rows.
+#include <functional>
+
+class QWidget;
+
+namespace varno::ui {
+class DataGrid;
+}
+
+namespace varno::orderitems {
+
+class ItensPedido;
+
+struct OpcoesGradeItens {
+  bool variaPorUnidade = false;  // the order's VARIACAO_UNIDADE_VENDIDA above 0: "Nº Itens" and "Preço Mínimo"
+  bool origemBoletim = false;    // origin "BO": the shipped units ("Unidade")
+  bool permiteLiberarPreco = false;
+  // pnlMensagemGrid shown when a row is below its minimum price.
+  std::function<void()> mostraMensagem;
+};
+
+void ConfiguraGradeItens(ui::DataGrid& grid, const OpcoesGradeItens& opcoes);
+
+}  // namespace varno::orderitems
