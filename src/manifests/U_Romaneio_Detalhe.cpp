@@ -1,6 +1,7 @@
 #include "manifests/U_Romaneio_Detalhe.h"
 #include "manifests/U_Romaneio_Arquivo.h"
 #include "manifests/U_Romaneio_Monitoramento.h"
+#include "manifests/U_Romaneio_SafeTrace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -688,6 +689,7 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
   TabSafeTrace->setObjectName(QStringLiteral("TabSafeTrace"));
   PageControl1->addTab(TabSafeTrace, QStringLiteral("Safe Trace"));
   MontaAbaMonitoramento(*this);
+  MontaAbaSafeTrace(*this);
 
   // ---- handlers ----
   DBEdit2->onExit = [this](QWidget*) { DBEdit2Exit(); };
@@ -995,8 +997,8 @@ void TF_Romaneio_Detalhe::FormShow() {
   cbModalidadeFrete->reloadList();
   if (r.fieldByName("CODIGO_MODALIDADE_FRETE").isNull() && !Q_ModalidadePadrao.isEmpty() && r.isEditing())
     r.fieldByName("CODIGO_MODALIDADE_FRETE").setValue(Q_ModalidadePadrao.fieldByName("CODIGO_MODALIDADE_FRETE").valueAt(0));
-  // 21 traceability: its own tab, not part of this editor yet
-  PageControl1->setTabVisible(PageControl1->indexOf(TabSafeTrace), false);
+  // 21
+  DecideSafeTrace(*this);
   // 22
   Q_DescricaoLocal.close();
   Q_DescricaoLocal.open();

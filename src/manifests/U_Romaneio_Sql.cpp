@@ -92,7 +92,7 @@ const char* const kSqlRomaneio = R"SQL(SELECT /*PRG # 4232*/ X.*,
                     WHEN R.STATUS_MONITORAMENTO = 'C' THEN 'Cancelado'
                     WHEN NVL(T.UTILIZA_SISTEMA_MONITORAMENTO, 0) <> 1 THEN NULL
                     ELSE 'Pendente' END SITUACAO_INTEGRACAO,
-               NVL((SELECT MAX(DECODE(ST.STATUS, 'P', 'Pendente', 'E', 'Enviado'))
+               NVL((SELECT MAX(DECODE(ST.SITUACAO, 'P', 'Pendente', 'E', 'Enviado'))
                       FROM VARNO_VEN.SAFETRACE ST
                      WHERE ST.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO), 'N/A') SITUACAO_SAFETRACE,
                DECODE(R.SITUACAO, 'A', 'APROVADO', 'C', 'CANCELADO') DESC_SITUACAO_ROMANEIO,

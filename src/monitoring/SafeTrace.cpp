@@ -12,6 +12,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "monitoring/SafeTraceEntradas.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Prompts.h"
 
@@ -56,10 +57,11 @@ std::string dataUtc(const db::Field& f, bool comHora) {
   return d.format("yyyy-mm-dd") + (comHora ? " " + d.format("hh:nn:ss") : std::string()) + " UTC";
 }
 
-int64_t numero(const std::string& text, const char* what) {
+// The digits of a code or registry number, leading zeros kept; anything else is refused.
+std::string numero(const std::string& text, const char* what) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 18)
     throw std::runtime_error("'" + text + "' não é um número válido (" + what + ")");
-  return std::stoll(text);
+  return text;
 }
 
 std::string digitos(const std::string& s) {
@@ -98,7 +100,8 @@ void fillCaixas(db::Connection& c, WireObject& ped, double pedido, bool temRegis
     WireObject& cx = ped.add("caixas");
     cx.setInt("codigoArquivo", 2);
     cx.setText("numeroPedido", key(q.fieldByName("SEQUENCIAL_PEDIDO").asFloat()).substr(0, 10));
-    cx.setInt("codigoProduto", numero(q.fieldByName("CODIGO_PRODUTO").asString().substr(0, 13), "código do produto"));
+    // Digits as text: an EAN starting with 0 keeps its zero.
+    cx.setText("codigoProduto", numero(q.fieldByName("CODIGO_PRODUTO").asString().substr(0, 13), "código do produto"));
     cx.setText("nomeProduto", q.fieldByName("DESCRICAO").asString().substr(0, 25));
     cx.setText("pesoLiquidoProduto", formatoPeso(q.fieldByName("PESO")));
     cx.setText("idCaixa", q.fieldByName("NUMERO_CAIXA").asString().substr(0, 15));
@@ -118,7 +121,7 @@ void fillCaixas(db::Connection& c, WireObject& ped, double pedido, bool temRegis
     cx.setText("sifFrigorifico", q.fieldByName(sif).asString());
     cx.setText("numeroNota", q.fieldByName("NOTA_SAIDA").asString());
     cx.setText("palete", q.fieldByName("ID_PALLET_EXPEDICAO").asString());
-    cx.setInt("cnpjDestino", numero(digitos(q.fieldByName("CGC").asString()), "CNPJ do cliente"));
+    cx.setText("cnpjDestino", numero(digitos(q.fieldByName("CGC").asString()), "CNPJ do cliente"));
   }
 }
 
@@ -239,10 +242,10 @@ std::unique_ptr<WireObject> NovoPedidoSafeTrace() {
 
 std::unique_ptr<WireObject> NovaCaixaSafeTrace() {
   auto o = std::make_unique<WireObject>("caixa");
-  o->declare("codigoArquivo", K::Integer).declare("numeroPedido", K::Text).declare("codigoProduto", K::Int64);
+  o->declare("codigoArquivo", K::Integer).declare("numeroPedido", K::Text).declare("codigoProduto", K::Text);
   o->declare("nomeProduto", K::Text).declare("pesoLiquidoProduto", K::Text).declare("idCaixa", K::Text);
   o->declare("dataDesossa", K::Text).declare("loteDesossa", K::Object).declare("sifFrigorifico", K::Text);
-  o->declare("numeroNota", K::Text).declare("palete", K::Text).declare("cnpjDestino", K::Int64);
+  o->declare("numeroNota", K::Text).declare("palete", K::Text).declare("cnpjDestino", K::Text);
   return o;
 }
 
@@ -253,9 +256,9 @@ std::unique_ptr<WireObject> NovaEntradaSafeTrace() {
   o->declare("idBanda", K::Text).declare("qtdeDentes", K::Integer).declare("acabamento", K::Text);
   o->declare("pesoCarcacaQuente", K::Text).declare("dataDesossa", K::Text).declare("loteDesossa", K::Text);
   o->declare("nomeQuarto", K::Text).declare("sifFrigorifico", K::Text).declare("razaosocialFrigorifico", K::Text);
-  o->declare("cnpjFrigorifico", K::Int64).declare("ufFrigorifico", K::Text).declare("municipioFrigorifico", K::Text);
+  o->declare("cnpjFrigorifico", K::Text).declare("ufFrigorifico", K::Text).declare("municipioFrigorifico", K::Text);
   o->declare("nomePropriedade", K::Text).declare("razaoSocialPropriedade", K::Text);
-  o->declare("cnpjPropriedade", K::Int64).declare("ufPropriedade", K::Text).declare("nirfPropriedade", K::Text);
+  o->declare("cnpjPropriedade", K::Text).declare("ufPropriedade", K::Text).declare("nirfPropriedade", K::Text);
   o->declare("municipioPropriedade", K::Text).declare("latitudePropriedade", K::Text);
   o->declare("longitudePropriedade", K::Text).declare("CAR", K::Text).declare("codPropriedade", K::Text);
   o->declare("nfPropriedade", K::Text).declare("GTA", K::Text).declare("sifDesossa", K::Text);
@@ -270,13 +273,12 @@ void MontarRomaneioSafeTrace(db::Connection& c, WireObject& doc, double pedido, 
   for (q.first(); !q.eof(); q.next()) {
     WireObject& p = doc.add("pedidos");
     double numeroPedido = q.fieldByName("SEQUENCIAL_PEDIDO").asFloat();
-    p.setText("tipoProteina", "");
     p.setText("numeroPedido", key(numeroPedido));
     p.setText("emailRetorno", q.fieldByName("DESTINATARIO_SAFE_TRACE").asString());
     p.setText("sifFrigorifico", q.fieldByName("SIF").asString());
     p.setText("siglaWebService", "SAFETRACE");
-    p.assignList("entradas");
     fillCaixas(c, p, numeroPedido, temRegistroAbate);
+    MontarEntradasSafeTrace(c, p, numeroPedido);
   }
 }
 
@@ -320,6 +322,8 @@ std::string GerarEnvelopeSafeTrace(const WireObject& obj, const std::string& arq
   pugi::xml_document doc;
   auto decl = doc.append_child(pugi::node_declaration);
   decl.append_attribute("version") = "1.0";
+  // The text goes out as it is stored, in UTF-8: say so.
+  decl.append_attribute("encoding") = "UTF-8";
   SerializarObjetoSafeTrace(doc.append_child("Envelope").append_child("Body"), obj);
   if (!arquivo.empty()) {
     QString file = QString::fromStdString(arquivo);
@@ -359,14 +363,14 @@ void GravarXMLSafeTrace(db::Connection& c, const WireObject& doc, double romanei
     db::Query q(c);
     if (!id.isNull()) {
       q.sql().setText(
-          "UPDATE VARNO_VEN.SAFETRACE SET XML_REMESSA = :XML_REMESSA, DATA_GERACAO = SYSDATE, USUARIO_GERACAO = USER "
-          "WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO");
+          "UPDATE VARNO_VEN.SAFETRACE SET XML_REMESSA = :XML_REMESSA, DATA_GERACAO = SYSDATE, USUARIO_GERACAO = USER, "
+          "SITUACAO = 'P' WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO");
     } else {
       id = db::scalar(c, "SELECT VARNO_VEN.SQ_SAFETRACE.NEXTVAL FROM DUAL");
       q.sql().setText(
           "INSERT INTO VARNO_VEN.SAFETRACE (ID_SAFETRACE, SEQUENCIAL_ROMANEIO, XML_REMESSA, DATA_GERACAO, "
           "USUARIO_GERACAO, SITUACAO, ENVIADO_MANUAL) VALUES (:ID_SAFETRACE, :SEQUENCIAL_ROMANEIO, :XML_REMESSA, "
-          "SYSDATE, USER, 'E', 0)");
+          "SYSDATE, USER, 'P', 0)");
       q.paramByName("ID_SAFETRACE").setValue(id);
     }
     q.paramByName("SEQUENCIAL_ROMANEIO").setAsFloat(romaneio);
@@ -383,13 +387,13 @@ void GravarXMLSafeTrace(db::Connection& c, const WireObject& doc, double romanei
       if (existe) {
         p.sql().setText(
             "UPDATE VARNO_VEN.SAFETRACE_PEDIDO SET XML_REMESSA = :XML_REMESSA, DATA_GERACAO = SYSDATE, "
-            "USUARIO_GERACAO = USER WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO");
+            "USUARIO_GERACAO = USER, SITUACAO = 'P' WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO");
       } else {
         p.sql().setText(
             "INSERT INTO VARNO_VEN.SAFETRACE_PEDIDO (ID_SAFETRACE_PEDIDO, ID_SAFETRACE, SEQUENCIAL_PEDIDO, "
             "XML_REMESSA, DATA_GERACAO, USUARIO_GERACAO, SITUACAO, ENVIADO_MANUAL) VALUES "
             "(VARNO_VEN.SQ_SAFETRACE_PEDIDO.NEXTVAL, :ID_SAFETRACE, :SEQUENCIAL_PEDIDO, :XML_REMESSA, SYSDATE, USER, "
-            "'E', 0)");
+            "'P', 0)");
         p.paramByName("ID_SAFETRACE").setValue(id);
       }
       p.paramByName("SEQUENCIAL_PEDIDO").setAsString(pedido);
@@ -628,6 +632,11 @@ void EnviarXMLSafeTrace(db::Connection& c, ProgressLog& log, double romaneio, do
   log.AdicionarLinhaProgresso("", kBlack);
   log.AdicionarLinhaProgresso("Iniciando o envio do XML de Integração SafeTrace...", kBlack);
   try {
+    // Nothing is sent for a company without the integration: never report that as sent.
+    if (lerConfig(c, empresa).integra != 1) {
+      log.AdicionarLinhaProgresso("A empresa não utiliza a integração Safe Trace: nada foi enviado.", kRed);
+      return;
+    }
     std::string texto = LerXMLSafeTrace(c, romaneio);
     if (!texto.empty()) {
       EnviarRomaneioSafeTrace(c, texto, false, romaneio, empresa);

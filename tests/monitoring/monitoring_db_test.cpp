@@ -309,10 +309,10 @@ TEST_F(Monitoring, TraceabilityDocumentsPerManifestAndOrder) {
   ASSERT_EQ(doc->list("pedidos").size(), 1u);
   GravarXMLSafeTrace(*conn_, *doc, kRomaneio);
   std::string manifesto = LerXMLSafeTrace(*conn_, kRomaneio);
-  EXPECT_EQ(manifesto.rfind("<?xml version=\"1.0\"?><pedidos><pedido>", 0), 0u) << manifesto;
+  EXPECT_EQ(manifesto.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><pedidos><pedido>", 0), 0u) << manifesto;
   std::string pedido = db::scalar(*conn_, "SELECT XML_REMESSA FROM VARNO_VEN.SAFETRACE_PEDIDO WHERE SEQUENCIAL_PEDIDO = 2001")
                            .asString();
-  ASSERT_EQ(pedido.rfind("<?xml version=\"1.0\"?><pedido>", 0), 0u) << pedido;
+  ASSERT_EQ(pedido.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><pedido>", 0), 0u) << pedido;
   pugi::xml_document x;
   ASSERT_TRUE(x.load_string(pedido.c_str()));
   auto p = x.child("pedido");
