@@ -139,7 +139,7 @@ CREATE TABLE IF NOT EXISTS varno_fin.tipo_analise_credito (
 -- The first business day on or after p_data: Saturdays, Sundays and the holidays of the
 -- company (or of every company) are skipped.
 CREATE OR REPLACE FUNCTION varno_fin_pkg_financeiro.vencimento_prorrogado(p_empresa double precision,
-    p_data oracle.date) RETURNS oracle.date
+    p_data timestamp) RETURNS oracle.date
   LANGUAGE plpgsql STABLE
   AS $$
 DECLARE
@@ -156,7 +156,7 @@ BEGIN
   END LOOP;
   RETURN v_dia::oracle.date;
 END $$;
-COMMENT ON FUNCTION varno_fin_pkg_financeiro.vencimento_prorrogado(double precision, oracle.date)
+COMMENT ON FUNCTION varno_fin_pkg_financeiro.vencimento_prorrogado(double precision, timestamp)
   IS 'Returns the first business day on or after the date (weekends and holidays skipped).';
 
 -- Refreshes the customer's credit history from the customer package and returns 1 (0 when the
@@ -194,7 +194,7 @@ CREATE OR REPLACE FUNCTION varno_ven_pkg_pedido.vencimento_titulos(p_data oracle
   LANGUAGE sql STABLE
   AS $$
     SELECT string_agg(to_char(varno_fin_pkg_financeiro.vencimento_prorrogado(p_codigo_empresa,
-                        (coalesce(p_data::date, current_date) + coalesce(pc.dias, 0)::int)::oracle.date), 'DD/MM/YYYY'),
+                        (coalesce(p_data::date, current_date) + coalesce(pc.dias, 0)::int)::timestamp), 'DD/MM/YYYY'),
                       ' - ' ORDER BY pc.numero_parcela)
       FROM varno_ven.parcela_condicao pc
      WHERE pc.sequencial_condicao_pagamento = p_sequencial_condicao_pagamento $$;

@@ -20,6 +20,8 @@
 #include "common/U_Login_Confirmacao.h"
 #include "forms/FormParts.h"
 #include "forms/U_PesquisaGlobal5.h"
+#include "lookup/U_SEFAZ.h"
+#include "orders/RegrasPedido_Sql.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
@@ -504,6 +506,8 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QWidget* parent)
   MainTable.afterInsert = [this](db::Dataset& d) { MainTableAfterInsert(d); };
   MainTable.beforeDelete = [this](db::Dataset& d) { MainTableBeforeDelete(d); };
   MainTable.afterCancel = [this](db::Dataset& d) { MainTableAfterCancel(d); };
+  MainTable.beforePost = [this](db::Dataset& d) { MainTableBeforePost(d); };
+  MainTable.afterPost = [this](db::Dataset& d) { MainTableAfterPost(d); };
   MainTable.setKeyFields("SEQUENCIAL_PEDIDO");
   UPD_MainTable.insertSql().setText(kInsertPedido);
   UPD_MainTable.modifySql().setText(kUpdatePedido);
@@ -521,7 +525,7 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QWidget* parent)
   Q_Empresa.sql().setText(
       "SELECT /*PRG# 0263*/ E.CODIGO_EMPRESA,\n"
       "       '(' || TO_CHAR(E.CODIGO_EMPRESA, 'FM09') || ') ' || E.RAZAO_SOCIAL RAZAO_SOCIAL,\n"
-      "       E.UTILIZA_PROXY, E.PROXY, E.PORTA_INTERNET, E.HOST,\n"
+      "       E.HOST,\n"
       "       P.FRETE_PADRAO CODIGO_MODALIDADE_FRETE, P.TIPO_NOME_CLIENTE,\n"
       "       DECODE(P.TIPO_NOME_CLIENTE, 'R', 'Razão Social', 'Nome Fantasia') DESC_NOME_CLIENTE,\n"
       "       NVL(P.EXPEDICAO_MANUAL_SIMPLIFICADA, 0) EXPEDICAO_MANUAL_SIMPLIFICADA\n"
@@ -555,7 +559,7 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QWidget* parent)
       "SELECT /*PRG# 0263*/ VISUALIZAR_PEDIDOS, VISUALIZA_PEDIDOS_USUARIO, ALTERAR_PEDIDOS,\n"
       "       ALTERA_PEDIDO_APROVADO, CANCELAR_PEDIDO, VISUALIZAR_REGIOES\n"
       "  FROM VARNO_RH.FUNCIONARIO\n"
-      " WHERE USERNAME LIKE :USUARIO");
+      " WHERE USERNAME = :USUARIO");
   Q_Funcionario.setName("Q_Funcionario");
   Q_Funcionario.sql().setText(
       "SELECT /*PRG# 0263*/ NVL(PERMITE_LIBERAR_PRECO_VENDA, 0) PERMITE_LIBERAR_PRECO_VENDA\n"
@@ -827,6 +831,9 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QWidget* parent)
 
   // ---- creation ----
   SqlItemPedido = QString::fromUtf8(kSqlItemPedido);
+  sefaz_ = new lookup::TF_SEFAZ(this);
+  sefaz_->hide();
+  lookup::F_SEFAZ = sefaz_;
   Q_Empresa.close();
   Q_Empresa.open();
   selecionaEmpresa(common::RetornaEmpresa().asFloat());
@@ -853,6 +860,9 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QWidget* parent)
 }
 
 TF_DigitacaoPedido::~TF_DigitacaoPedido() {
+  if (lookup::F_SEFAZ == sefaz_) lookup::F_SEFAZ = nullptr;
+  delete sefaz_;
+  sefaz_ = nullptr;
   if (F_DigitacaoPedido == this) F_DigitacaoPedido = nullptr;
 }
 
@@ -1096,6 +1106,8 @@ void TF_DigitacaoPedido::MainTableAfterOpen(db::Dataset& d) {
   if (db::Field* f = d.findField("DESCONTO_PROMOCIONAL")) f->setDisplayFormat(",0.000000");
   for (const char* n : {"DESCONTO_ESPECIAL", "DESCONTO_DUPLICATA", "VALOR_FRETE"})
     if (db::Field* f = d.findField(n)) f->setDisplayFormat(",0.00");
+  // Ticking the selection column posts the row only to mark it: no rule runs for that post.
+  if (db::Field* f = d.findField("SELECIONA")) f->onChange = [this](db::Field&) { vSelecao = true; };
   carregaItensPedidos();
 }
 
@@ -1193,6 +1205,141 @@ void TF_DigitacaoPedido::MainTableAfterInsert(db::Dataset& d) {
   }
   verificaPedidoPedentes();
   verificaPedidoEntregaFutura();
+}
+
+// ------------------------------------------------------------------ save rules
+
+namespace {
+QString texto(const db::Value& v) { return v.isNull() ? QString() : QString::fromStdString(v.asString()); }
+double valorParametro(const db::Query& q, const char* nome) {
+  if (!q.active() || q.isEmpty()) return 0;
+  const db::Field* f = q.findField(nome);
+  return f ? f->asFloat() : 0;
+}
+}  // namespace
+
+ContextoGravacao TF_DigitacaoPedido::contextoGravacao() {
+  if (!Q_Parametros.active()) abreParametros();
+  ContextoGravacao c;
+  c.filtroDigitacao = vFiltro_digitacao_pedido;
+  c.empresaCombo = empresaSelecionada();
+  c.empresaSelecionada = Q_Empresa.active() && !Q_Empresa.isEmpty()
+                             ? Q_Empresa.fieldByName("CODIGO_EMPRESA").asFloat()
+                             : empresaSelecionada();
+  c.origem = origem;
+  c.tituloLista = windowTitle();
+  c.visualizarPedidos = valorParametro(Q_VerificaPermissao, "VISUALIZAR_PEDIDOS");
+  c.visualizarRegioes = valorParametro(Q_VerificaPermissao, "VISUALIZAR_REGIOES");
+  c.validarDuplicidade = valorParametro(Q_Parametros, "VALIDAR_DUPLICIDADE_PEDIDO");
+  c.tabelaDescentralizada = valorParametro(Q_Parametros, "TABELA_PRECO_DESCENTRALIZADA");
+  c.buscaEspecieCobrancaVenda = valorParametro(Q_Parametros, "BUSCA_ESPECIE_COBRANCA_VENDA");
+  c.layoutExportacao = valorParametro(Q_Parametros, "LAYOUT_EXPORTACAO_DADOS");
+  c.utilizaPedidoPlataforma = texto(common::RetornaConfiguracao("UTILIZA_PEDIDO_PLATAFORMA"));
+  c.consultaSituacaoSefaz = [this](double cliente, double empresa) { return consultaSituacaoSefaz(cliente, empresa); };
+  // Without an editor the category alone says whether the registry is asked.
+  c.ativaConsultaSEFAZ = [](double categoria) {
+    if (categoria == 0) return true;
+    return db::scalar("SELECT /*PRG# 0263*/ NVL(CONSULTA_SIT_CLIENTE_SEFAZ, 1) FROM VARNO_VEN.CATEGORIA_PEDIDO\n"
+                      " WHERE SEQUENCIAL_CATEGORIA_PEDIDO = :CATEGORIA",
+                      {{"CATEGORIA", db::Value(categoria)}})
+               .asFloat() == 1;
+  };
+  if (editor) editor->preencheContexto(c);
+  return c;
+}
+
+void TF_DigitacaoPedido::MainTableBeforePost(db::Dataset& d) {
+  if (vSelecao || !validarGravacaoPedido) return;
+  LinhaPedido linha = LinhaPedido::de(d);
+  const ContextoGravacao ctx = contextoGravacao();
+  std::optional<Recusa> r;
+  try {
+    r = ValidaGravacaoPedido(linha, ctx, [](const Recusa& pergunta) {
+      return ui::prompts().message(pergunta.tipo, pergunta.mensagem, ui::MsgButtons::YesNo, pergunta.titulo) ==
+             ui::mrYes;
+    });
+  } catch (...) {
+    linha.aplicaEm(d);  // what earlier rules derived stays in the edited row
+    throw;
+  }
+  linha.aplicaEm(d);
+  if (!r) return;
+  if (!r->silencioso) ui::prompts().message(r->tipo, r->mensagem, ui::MsgButtons::Ok, r->titulo);
+  if (editor) editor->aplicaRecusa(*r);
+  throw ui::Abort();
+}
+
+void TF_DigitacaoPedido::MainTableAfterPost(db::Dataset& d) {
+  if (vSelecao) {
+    vSelecao = false;
+    return;
+  }
+  if (!validarGravacaoPedido) return;
+  Ativa_Desativa_Botoes();
+  const bool marcada = editor && editor->dataEntregaMarcada();
+  if (editor) editor->depoisDePostar(marcada);
+  vSelecao = false;
+  if (!marcada) return;
+  if (!Q_Parametros.active()) abreParametros();
+  const db::Value dias = Q_Parametros.isEmpty() ? db::Value() : Q_Parametros.fieldByName("DIAS_MAXIMO_ENTREGA").value();
+  const QString tipo = Q_Parametros.isEmpty() ? QStringLiteral("C") : texto(Q_Parametros.fieldByName("TIPO_DIAS_MAXIMO_ENTREGA").value());
+  const db::Value empresa = d.fieldByName("CODIGO_EMPRESA").value();
+  const auto prorroga = [&](db::DateTime dia) {
+    return db::scalar("SELECT /*PRG# 0263*/ VARNO_FIN.PKG_FINANCEIRO.VENCIMENTO_PRORROGADO(:EMPRESA, :DATA) FROM DUAL",
+                      {{"EMPRESA", empresa}, {"DATA", db::Value(dia)}})
+        .asDateTime();
+  };
+  if (auto r = VerificaDataEntrega(d.fieldByName("DATA_EMISSAO").value(), d.fieldByName("DATA_ENTREGA").value(), dias,
+                                   tipo, prorroga)) {
+    ui::prompts().message(r->tipo, r->mensagem);
+    throw ui::Abort();
+  }
+}
+
+void TF_DigitacaoPedido::geraRegistroNumeroReservado() {
+  if (auto r = GeraRegistroNumeroReservado(LinhaPedido::de(MainTable))) {
+    ui::prompts().message(r->tipo, r->mensagem);
+    throw ui::Abort();
+  }
+}
+
+void TF_DigitacaoPedido::ConsultaClienteNotaRemessaSituacaoSEFAZ() {
+  LinhaPedido linha = LinhaPedido::de(MainTable);
+  ConsultaRemessa(linha, contextoGravacao());
+  if (MainTable.isEditing()) linha.aplicaEm(MainTable);
+}
+
+QString TF_DigitacaoPedido::consultaSituacaoSefaz(double codigoCliente, double codigoEmpresa) {
+  struct Cliente {
+    QString cgc, uf, tipoPessoa;
+  };
+  // A failing read of the customer reaches the save.
+  const Cliente c = db::withQuery([&](db::Query& q) {
+    q.sql().setText(sql::kClienteRegistro);
+    q.paramByName("CODIGO_CLIENTE").setValue(db::Value(codigoCliente));
+    q.open();
+    return q.isEmpty() ? Cliente{} : Cliente{texto(q.field(0).value()), texto(q.field(1).value()), texto(q.field(2).value())};
+  });
+  // Individuals are not in the state registry of taxpayers.
+  if (c.tipoPessoa != "J") return QStringLiteral("H");
+  try {
+    if (!sefaz_) return QStringLiteral("N");
+    const int resultado = sefaz_->ConsultaCNPJ(codigoEmpresa, c.cgc, c.uf);
+    const lookup::TXMLCadastro& resposta = sefaz_->XMLCadastro;
+    const QString situacao = SituacaoRegistro(resultado, !resposta.SituacaoRetorno.trimmed().isEmpty());
+    if (situacao == "N") return situacao;  // nothing was learnt: no occurrence
+    db::exec(sql::kInsereOcorrenciaRegistro,
+             {{"CODIGO_CLIENTE", db::Value(codigoCliente)},
+              {"NOME_ARQUIVO", db::Value(NomeArquivoRegistro(c.cgc, db::DateTime::now()).toStdString())},
+              {"ARQUIVO", db::Value(resposta.XML.toStdString())}});
+    if (situacao == "B") db::exec(sql::kInsereBloqueioRegistro, {{"CODIGO_CLIENTE", db::Value(codigoCliente)}});
+    return situacao;
+  } catch (const ui::Abort&) {
+    throw;
+  } catch (...) {
+    // The registry's or the history's failure does not stop the save; the customer stays unchecked.
+    return QStringLiteral("N");
+  }
 }
 
 void TF_DigitacaoPedido::marcaOrigemPedido(db::Dataset& d) {

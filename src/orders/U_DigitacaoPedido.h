@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "forms/C_EntryGrid5.h"
+#include "orders/RegrasPedido.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataSource.h"
@@ -26,7 +27,26 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace varno::lookup {
+class TF_SEFAZ;
+}
+
 namespace varno::orders {
+
+// What the header's save asks of the order editor open on the list's MainTable. The editor
+// registers itself on the list that opened it (TF_DigitacaoPedido::editor) for its lifetime.
+class EditorDoPedido {
+ public:
+  virtual ~EditorDoPedido() = default;
+  // The editor's settings the save rules read (ceilings, panels, limits, registry display).
+  virtual void preencheContexto(ContextoGravacao& ctx) = 0;
+  // Moves the focus (and the states) a refusal names.
+  virtual void aplicaRecusa(const Recusa& r) = 0;
+  // CheckBox1 ("Data Entrega") is ticked: the delivery date is checked after the post.
+  virtual bool dataEntregaMarcada() const = 0;
+  // After a validated post: the price table is fixed; without delivery date the agent takes the focus.
+  virtual void depoisDePostar(bool dataEntregaMarcada) = 0;
+};
 
 // ---- pieces of the list search that need neither widgets nor a database ----
 
@@ -147,6 +167,10 @@ class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
   bool vQtdeNegociadaPorItem = false;
   bool ProcessoSimplificadoExpedicaoManual = false;
   bool ChamadaTelaDetalhe = false;
+  // The editor open on MainTable (set by the editor itself; null when none).
+  EditorDoPedido* editor = nullptr;
+  // The hidden tax-registry form this form owns (also published as lookup::F_SEFAZ).
+  lookup::TF_SEFAZ* sefaz() const { return sefaz_; }
 
   // ---- routines of the screens that put orders on manifests ----
   QString EqpVenda() const;
@@ -191,6 +215,18 @@ class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
   void MainTableAfterInsert(db::Dataset& d);
   void MainTableBeforeDelete(db::Dataset& d);
   void MainTableAfterCancel(db::Dataset& d);
+  // The header's rule book (gate: a selection-mark post or validarGravacaoPedido False runs nothing).
+  void MainTableBeforePost(db::Dataset& d);
+  // The delivery-date check after a validated post.
+  void MainTableAfterPost(db::Dataset& d);
+  // Records the order's reserved invoice number (refusal shown, then a silent abort).
+  void geraRegistroNumeroReservado();
+  // Status of the consignment customer on the current row and the editor's warning panel.
+  void ConsultaClienteNotaRemessaSituacaoSEFAZ();
+  // The customer's registry status ('H', 'B' or 'N') with its occurrence and blocking rows.
+  QString consultaSituacaoSefaz(double codigoCliente, double codigoEmpresa);
+  // What the save rules read of this form and of the open editor.
+  ContextoGravacao contextoGravacao();
   void Q_ObservacoesAfterPost(db::Dataset& d);
   void Q_EmpresaAfterOpen(db::Dataset& d);
   void Q_EmpresaAfterScroll(db::Dataset& d);
@@ -221,6 +257,7 @@ class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
   int v_controla_numeracao_pedido = 0;
   bool vSelecao = false;
   bool tipoNomeRazao_ = false;
+  lookup::TF_SEFAZ* sefaz_ = nullptr;
 
   void abreParametros();
   void marcaOrigemPedido(db::Dataset& d);

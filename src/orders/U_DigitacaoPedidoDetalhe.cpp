@@ -16,11 +16,14 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "common/RotinasBanco.h"
 #include "forms/RotinasForm.h"
 #include "forms/U_PesquisaGlobal5.h"
 #include "orders/U_DigitacaoPedido.h"
+#include "orders/U_DigitacaoPedidoDetalhe_Sql.h"
+#include "platform/db/Transacao.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DbControls.h"
@@ -80,7 +83,11 @@ std::optional<QColor> CorSituacaoPedido(const QString& s) {
   return std::nullopt;
 }
 
-std::map<QString, std::function<void(TF_DigitacaoPedidoDetalhe&)>> TF_DigitacaoPedidoDetalhe::Rotinas;
+TF_DigitacaoPedidoDetalhe::RotinasItens TF_DigitacaoPedidoDetalhe::Itens;
+TF_DigitacaoPedidoDetalhe::RotinasCabecalho TF_DigitacaoPedidoDetalhe::Cabecalho;
+
+RotinaNaoDisponivel::RotinaNaoDisponivel(const char* nome)
+    : std::runtime_error(std::string("Rotina não disponível nesta versão: ") + nome) {}
 std::function<QString(TF_DigitacaoPedidoDetalhe&, double)> TF_DigitacaoPedidoDetalhe::equipeVendaUsuario =
     [](TF_DigitacaoPedidoDetalhe&, double) { return QString(); };
 std::function<QString(TF_DigitacaoPedidoDetalhe&, const QString&)> TF_DigitacaoPedidoDetalhe::alimentaSqlTabelaPreco =
@@ -196,6 +203,8 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
   setWindowTitle(QStringLiteral("Detalhe Pedido"));
   resize(1016, 712);
   TF_DigitacaoPedido* l = F_DigitacaoPedido;
+  lista_ = l;
+  if (l) l->editor = this;
   ui::DataSource* ds = l ? &l->DS_MainTable : nullptr;
   ui::DataSource* dsEmp = l ? &l->DsQ_Empresa : nullptr;
   ui::DataSource* dsObs = l ? &l->DS_Observacoes : nullptr;
@@ -484,6 +493,11 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
     linha(fl, tabRemessaContaOrdem, QStringLiteral("Cliente"), DBEdit15, SpeedButton4, DBText8);
     DBMemo6 = memo(tabRemessaContaOrdem, dsObs, "DBMemo6", "OBSERVACAO_NOTA_REMESSA");
     fl->addRow(DBMemo6);
+    tabRemessaContaOrdemPanelSituacaoSEFAZ =
+        new QLabel(QStringLiteral("Cliente da Nota de Remessa \"NEGATIVADO - INATIVO NA SEFAZ\""), tabRemessaContaOrdem);
+    tabRemessaContaOrdemPanelSituacaoSEFAZ->setObjectName(QStringLiteral("tabRemessaContaOrdemPanelSituacaoSEFAZ"));
+    tabRemessaContaOrdemPanelSituacaoSEFAZ->hide();
+    fl->addRow(tabRemessaContaOrdemPanelSituacaoSEFAZ);
   }
   tabDistribuicaoRede = aba(PageControl1, "tabDistribuicaoRede", QString::fromUtf8("Distribuição Rede"));
   {
@@ -645,6 +659,15 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
       " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
       "   AND AC.CODIGO_EMPRESA (+) = P.CODIGO_EMPRESA\n"
       "   AND AC.USUARIO (+) = USER");
+  Q_Credito_Cliente.setName("Q_Credito_Cliente");
+  Q_Credito_Cliente.afterOpen = [this](db::Dataset& d) { Q_Credito_ClienteAfterOpen(d); };
+  Q_Pedidos_Dia.setName("Q_Pedidos_Dia");
+  Q_Pedidos_Dia.sql().setText(sql::kPedidosDia);
+  prcAtualizaHistCreditoCliente = [](double cliente, double empresa) {
+    return db::scalar("SELECT VARNO_VEN.ATUALIZA_HIST_CREDITO_CLIENTE(:P_CODIGO_CLIENTE, 0, :P_EMPRESA_LOCAL) FROM DUAL",
+                      {{"P_CODIGO_CLIENTE", db::Value(cliente)}, {"P_EMPRESA_LOCAL", db::Value(empresa)}})
+        .asFloat();
+  };
   Q_BuscaSituacao.setName("Q_BuscaSituacao");
   Q_BuscaSituacao.sql().setText(
       "SELECT CASE\n"
@@ -723,7 +746,9 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
   ui::connectGuarded(CheckBox1, &QCheckBox::clicked, this, [this](bool) { CheckBox1Click(); });
   ui::connectGuarded(btnSituacaoPagamento, &QPushButton::clicked, this,
                      [this](bool) { AbreHistoricoPagamento(*this); });
-  ui::connectGuarded(B_Adiciona, &QPushButton::clicked, this, [this](bool) { rotina("B_AdicionaClick"); });
+  ui::connectGuarded(btnAtualizaLimiteCredito, &QPushButton::clicked, this,
+                     [this](bool) { btnAtualizaLimiteCreditoClick(); });
+  ui::connectGuarded(B_Adiciona, &QPushButton::clicked, this, [this](bool) { exige(Itens.B_AdicionaClick, "B_AdicionaClick"); });
   ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
   ui::connectGuarded(dblkModalidadeFrete, &QComboBox::activated, this, [this](int) { dblkModalidadeFreteCloseUp(); });
   ui::connectGuarded(chkCobrarFrete, &QCheckBox::clicked, this, [this](bool) { cxDBCheckBox1PropertiesChange(); });
@@ -756,24 +781,30 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
   onClose = [this](CloseAction& a) { FormClose(a); };
   onDestroy = [this] { FormDestroy(); };
 
-  pesquisa = [this](const QString& caption, const QString& sql, int result, int def, int op) -> db::Value {
+  pesquisa = [this](const QString& caption, const QString& sql, int result, int def, int op,
+                    const db::ParamValues& params) -> db::Value {
     auto dialogo = std::make_unique<forms::TF_PesquisaGlobal5>(this);
     dialogo->setWindowTitle(caption);
-    return dialogo->Open(sql, result, def, op, forms::pgWordSearch, QString());
+    return dialogo->Open(sql, result, def, op, forms::pgWordSearch, QString(), params);
   };
   FormCreate();
 }
 
 TF_DigitacaoPedidoDetalhe::~TF_DigitacaoPedidoDetalhe() {
+  if (lista_ && lista_->editor == this) lista_->editor = nullptr;
   runDestroy();
   if (F_DigitacaoPedidoDetalhe == this) F_DigitacaoPedidoDetalhe = nullptr;
 }
 
 // ------------------------------------------------------------------ helpers
 
-void TF_DigitacaoPedidoDetalhe::rotina(const char* nome) {
-  auto it = Rotinas.find(QString::fromUtf8(nome));
-  if (it != Rotinas.end() && it->second) it->second(*this);
+void TF_DigitacaoPedidoDetalhe::opcional(const Rotina& r) {
+  if (r) r(*this);
+}
+
+void TF_DigitacaoPedidoDetalhe::exige(const Rotina& r, const char* nome) {
+  if (!r) throw RotinaNaoDisponivel(nome);
+  r(*this);
 }
 
 TF_DigitacaoPedido& TF_DigitacaoPedidoDetalhe::lista() const {
@@ -833,7 +864,7 @@ void TF_DigitacaoPedidoDetalhe::FormDestroy() { LiberaLiberacaoPreco(*this); }
 void TF_DigitacaoPedidoDetalhe::FormClose(CloseAction& action) {
   if (exibeMensagem) forms::TF_DetailGrid5::FormClose(action);
   if (action == CloseAction::None) return;
-  rotina("ValidaFecharAutomatico");
+  opcional(Cabecalho.ValidaFecharAutomatico);
   const QString o = origem();
   if (o == "CA") {
     sair = true;
@@ -859,8 +890,8 @@ void TF_DigitacaoPedidoDetalhe::B_NovoClick() {
     w->setEnabled(true);
   GravandoPedido = true;
   try {
-    rotina("validaValorMinimoEspecie");
-    rotina("validaPedidoCliente");
+    opcional(Cabecalho.validaValorMinimoEspecie);
+    opcional(Cabecalho.validaPedidoCliente);
   } catch (...) {
     GravandoPedido = false;
     throw;
@@ -869,13 +900,13 @@ void TF_DigitacaoPedidoDetalhe::B_NovoClick() {
   if (!Panel_EquipeVenda->isHidden()) dbEquipeVenda->setFocus();
   else DBEdit1->setFocus();
   realiza_consulta = (!Q_Item_Pedido.active() || Q_Item_Pedido.isEmpty()) ? 1 : 0;
-  rotina("atualizaBotaoFechar");
-  rotina("ValidaFecharAutomatico");
+  opcional(Cabecalho.atualizaBotaoFechar);
+  opcional(Cabecalho.ValidaFecharAutomatico);
   if (val("SEQUENCIAL_ROMANEIO").isNull() &&
       ui::prompts().message(ui::MsgKind::Confirmation, QStringLiteral("Fechar o pedido?"), ui::MsgButtons::YesNo) ==
           ui::mrYes) {
-    rotina("GeraSuperLinkCartao");
-    rotina("validaFechamentoPedido");
+    exige(Cabecalho.GeraSuperLinkCartao, "GeraSuperLinkCartao");
+    exige(Cabecalho.validaFechamentoPedido, "validaFechamentoPedido");
   }
   forms::TF_DetailGrid5::B_NovoClick();
   realiza_consulta = 1;
@@ -892,7 +923,7 @@ void TF_DigitacaoPedidoDetalhe::habilitaDataEntrega() {
 
 void TF_DigitacaoPedidoDetalhe::CheckBox1Click() {
   habilitaDataEntrega();
-  rotina("atualizaCreditoCliente");
+  atualizaCreditoCliente();
 }
 
 void TF_DigitacaoPedidoDetalhe::DBEdit12Exit() {
@@ -932,8 +963,7 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
   forms::TF_DetailGrid5::FormShow();
   OnCommit = [this](bool exclusao) {
     if (exclusao) return;
-    auto it = Rotinas.find(QStringLiteral("gravaObservacoesPedido"));
-    if (it != Rotinas.end() && it->second) it->second(*this);
+    if (Cabecalho.gravaObservacoesPedido) Cabecalho.gravaObservacoesPedido(*this);
     else if (F_DigitacaoPedido && F_DigitacaoPedido->Q_Observacoes.state() == db::DatasetState::Edit)
       F_DigitacaoPedido->Q_Observacoes.post();
   };
@@ -945,7 +975,7 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
   l.Q_Observacoes.open();
   if (!l.Q_Observacoes.isEmpty() && l.Q_Observacoes.state() != db::DatasetState::Edit) l.Q_Observacoes.edit();
   // 5-6
-  rotina("ValidaIndiceDolar");
+  opcional(Cabecalho.ValidaIndiceDolar);
   vExigeInfPedidoCompraXML = 0;
   vExigeInfQtdeAuxiliar = 0;
   GravandoPedido = false;
@@ -958,11 +988,11 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
   // 7
   if (!inserindo()) {
     const db::Value uf = db::scalar("Select c.uf from varno_fin.cliente c\nwhere c.codigo_cliente = :p_codigo_cliente",
-                                    {{"p_codigo_cliente", db::Value(DBEdit4->text().toDouble())}});
+                                    {{"p_codigo_cliente", val("CODIGO_CLIENTE")}});
     vUf_Cliente = txt(uf);
     PageControl1->setTabVisible(PageControl1->indexOf(Tab_Exp), vUf_Cliente == "EX");
   }
-  rotina("configuraAbasCategoria");
+  opcional(Cabecalho.configuraAbasCategoria);
   // 10-11
   const bool corte = par("CORTE_AUTOMATICO_PEDIDO").asFloat() != 0;
   btnListaCortesProdutos->setEnabled(corte);
@@ -975,7 +1005,9 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
   const int obsFat = static_cast<int>(par("PED_EXIBIR_OBS_FATURAMENTO").asInteger());
   gbObservacaoCorpoNota->setVisible(obsCorpo == 1);
   gbObservacaoFaturamento->setVisible(obsFat == 1);
-  const int largura = pnObervacao->width() / (obsCorpo + obsFat + 2);
+  // Parameters other than 0 and 1 must not leave the panel without columns.
+  const int colunas = std::max(1, (obsCorpo == 1 ? 1 : 0) + (obsFat == 1 ? 1 : 0) + 2);
+  const int largura = pnObervacao->width() / colunas;
   for (QGroupBox* g : {gbObservacaoPedido, gbObservacaoExpedicao, gbObservacaoCorpoNota, gbObservacaoFaturamento})
     g->setFixedWidth(largura);
   // 12-15
@@ -1007,9 +1039,9 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
   Panel_Secao->hide();
   // 18-21
   if (editando()) {
-    rotina("Visualiza_Descontos");
+    opcional(Cabecalho.Visualiza_Descontos);
     vExigeInfQtdeAuxiliar = static_cast<int>(val("INFORMAR_QTDE_AUX_MOV_ESTOQUE").asInteger());
-    rotina("exibeNumeracaoReservada");
+    opcional(Cabecalho.exibeNumeracaoReservada);
     Q_Cliente.close();
     Q_Cliente.paramByName("CODIGO_ENTIDADE").setValue(val("CODIGO_ENTIDADE_CLIENTE"));
     Q_Cliente.paramByName("CODIGO_EMPRESA").setValue(empresa);
@@ -1017,14 +1049,14 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
     Label20->setText(txt(Q_Cliente.fieldByName("TIPO_LIMITE_PEDIDO").value()) == "D"
                          ? QStringLiteral("Limite p/ Dia")
                          : QStringLiteral("Limite p/ Pedido"));
-    rotina("exibeLimitesRede");
+    exibeLimitesRede();
   } else {
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), false);
     PageControl1->setTabVisible(PageControl1->indexOf(tabRemessaContaOrdem), false);
   }
   abreLocalEntrega();
   vExecutouAtualizacaoLimiteCredCliente = false;
-  rotina("atualizaCreditoCliente");
+  atualizaCreditoCliente();
   Q_Item_Pedido.close();
   Q_Item_Pedido.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
   Q_Item_Pedido.open();
@@ -1129,7 +1161,7 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
       setVal("FORMA_PEDIDO", ag->vendaPadrao);
       if (txt(val("CODIGO_EQUIPE_VENDA")).isEmpty() && porEquipe) {
         setVal("CODIGO_EQUIPE_VENDA", db::Value(equipeVendaUsuario(*this, ag->representante.asFloat()).toStdString()));
-        rotina("dbEquipeVendaExit");
+        opcional(Cabecalho.dbEquipeVendaExit);
       }
     }
     if (porEquipe && !fechadaOuCancelada) {
@@ -1173,7 +1205,7 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
   } catch (...) {
     gbConsultaSefaz->setVisible(false);
   }
-  rotina("ajustaPainelSituacaoCliente");
+  ajustaPainelSituacaoCliente();
   if (Q_Item_Pedido.active()) Q_Item_Pedido.first();
   v_codigo_pais_empresa = common::RetornaConfiguracao("CODIGO_PAIS_EMPRESA").asFloat();
   v_total_itens_nota = common::RetornaConfiguracao("TOTAL_ITENS_NOTA").asFloat();
@@ -1185,16 +1217,10 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
     NotaDevolucao_Ok = true;
   }
   // 35: view only
-  if (VisualizaPedido || origem() == "CO") {
-    B_Sair->setEnabled(true);
-    Novo1->setEnabled(false);
-    Grava1->setEnabled(false);
-    Adiciona2->setEnabled(false);
-    Exclui2->setEnabled(false);
-  }
-  rotina("verificaOrdemTransferencia");
-  rotina("bloqueiaPedidoOrdemTransferencia");
-  rotina("atualizaBotaoFechar");
+  aplicaSomenteVisualizacao();
+  opcional(Cabecalho.verificaOrdemTransferencia);
+  opcional(Cabecalho.bloqueiaPedidoOrdemTransferencia);
+  opcional(Cabecalho.atualizaBotaoFechar);
   // 37-40
   vPERMITE_LIBERAR_PRECO_VENDA =
       db::scalar("SELECT NVL(PERMITE_LIBERAR_PRECO_VENDA,0) FROM VARNO_RH.FUNCIONARIO WHERE USERNAME = :USUARIO",
@@ -1202,7 +1228,7 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
           .asFloat() == 1;
   btnLiberarPrecoVenda->setEnabled(B_FecharPedido->text() == "&Fechar" && !derivado());
   btnLiberarPrecoVenda->setVisible(vPERMITE_LIBERAR_PRECO_VENDA);
-  rotina("atualizaPrecoMinimoItens");
+  opcional(Itens.atualizaPrecoMinimoItens);
   if (val("DISTRIBUICAO_REDE").asFloat() == 1) {
     Q_ItemDistribuicaoRede.close();
     Q_ItemDistribuicaoRede.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
@@ -1239,7 +1265,7 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
   if (PageControl1->isTabVisible(PageControl1->indexOf(Tab_LocalEntrega))) PageControl1->setCurrentWidget(Tab_LocalEntrega);
   PageControl1->setCurrentWidget(Tab_Produto);
   pnlSituacaoPagamento->setVisible(txt(val("TIPO_ESPECIE_COBRANCA")) == "CT");
-  rotina("ajustaPainelSituacaoCliente");
+  ajustaPainelSituacaoCliente();
   vValidarCotaEstoqueComercial = val("UTILIZA_COTA_ESTOQUE").asFloat() == 1;
   PgC_LocalEntrega->setCurrentWidget(TbS_Local);
   PgC_LocalEntrega->setTabVisible(PgC_LocalEntrega->indexOf(TbS_HistoricoReentrega), false);
@@ -1252,6 +1278,17 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
       cxGrid_HistoricoReentrega->setEnabled(true);
     }
   }
+  // The state passes above may enable controls again: a view-only order stays view-only.
+  aplicaSomenteVisualizacao();
+}
+
+void TF_DigitacaoPedidoDetalhe::aplicaSomenteVisualizacao() {
+  if (!VisualizaPedido && origem() != "CO") return;
+  B_Sair->setEnabled(true);
+  for (QWidget* w : {static_cast<QWidget*>(B_Grava), static_cast<QWidget*>(B_Novo),
+                     static_cast<QWidget*>(B_Adiciona), static_cast<QWidget*>(B_Exclui)})
+    w->setEnabled(false);
+  for (QAction* a : {Novo1, Grava1, Adiciona2, Exclui2}) a->setEnabled(false);
 }
 
 void TF_DigitacaoPedidoDetalhe::abreLocalEntrega() {
@@ -1313,7 +1350,7 @@ void TF_DigitacaoPedidoDetalhe::aplicaSituacaoPedido() {
                                         !Q_Cliente.fieldByName("CGC_MATRIZ").isNull());
       setCampoHabilitado(DBEdit9, b_secao, inserindo());
       setCampoHabilitado(DBEdit5, B_TabelaPreco, val("TABELA_CLIENTE").isNull() && inserindo());
-      rotina("HabilitaCondicaoPagamento");
+      opcional(Cabecalho.HabilitaCondicaoPagamento);
       const bool temItens = Q_Item_Pedido.active() && !Q_Item_Pedido.isEmpty();
       setCampoHabilitado(DBEdit5, B_TabelaPreco, !temItens);
       if (distribuicao) cxGridDistribuicaoRede->setEnabled(true);
@@ -1342,7 +1379,7 @@ void TF_DigitacaoPedidoDetalhe::aplicaSituacaoPedido() {
         exibeMensagem = true;
       }
       if (distribuicao) cxGridDistribuicaoRede->setEnabled(false);
-      rotina("Q_Item_PedidoAfterScroll");
+      opcional(Itens.Q_Item_PedidoAfterScroll);
     }
     // 4: collection species
     if (!val("ID_ESPECIE_COBRANCA").isNull() && val("FECHADO").asFloat() == 0) {
@@ -1362,9 +1399,9 @@ void TF_DigitacaoPedidoDetalhe::aplicaSituacaoPedido() {
         OstrelDBDateTimeEdit1->setEnabled(true);
       }
     }
-  } catch (const ui::Abort&) {
   } catch (const std::exception&) {
-    // the state pass reports nothing: the controls stay as they were
+    // The state pass reports nothing; a pass that could not decide leaves nothing editable.
+    somenteLeituraTotal();
   }
 }
 
@@ -1523,8 +1560,8 @@ void TF_DigitacaoPedidoDetalhe::FormCloseQuery(bool& canClose) {
     canClose = origem() == "CO" || permiteFechar;
     return;
   }
-  rotina("validaValorMinimoEspecie");
-  rotina("validaPedidoCliente");
+  opcional(Cabecalho.validaValorMinimoEspecie);
+  opcional(Cabecalho.validaPedidoCliente);
   if (origem() == "BO" && Q_Item_Pedido.active()) {
     if (Q_Item_Pedido.isEditing()) Q_Item_Pedido.cancel();
     for (Q_Item_Pedido.first(); !Q_Item_Pedido.eof(); Q_Item_Pedido.next()) {
@@ -1558,7 +1595,7 @@ void TF_DigitacaoPedidoDetalhe::PageControl1Change() {
   DBMemo2->setEnabled(semFaturamento);
   QWidget* atual = PageControl1->currentWidget();
   if (atual == tabDistribuicaoRede) {
-    rotina("montaGridDistribuicaoRede");
+    exige(Itens.montaGridDistribuicaoRede, "montaGridDistribuicaoRede");
   } else if (atual == tabComissao) {
     Q_ItemComissao.close();
     Q_ItemComissao.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
@@ -1655,7 +1692,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit11Exit() {
   pnlSituacaoPagamento->setVisible(cartao);
   if (cartao && p.isEditing() && val("DESCRICAO_CARTAO_SITUACAO").isNull())
     setVal("DESCRICAO_CARTAO_SITUACAO", db::Value(std::string("Aguardando geração do link.")));
-  rotina("ajustaPainelSituacaoCliente");
+  ajustaPainelSituacaoCliente();
   avancaSeCompleto();
   if (podeFocar(CheckBox1)) CheckBox1->setFocus();
 }
@@ -1740,15 +1777,15 @@ void TF_DigitacaoPedidoDetalhe::DBEdit1Exit() {
                          .toStdString()));
     if (txt(val("CODIGO_EQUIPE_VENDA")).isEmpty() && vFiltro_digitacao_pedido == "E") {
       setVal("CODIGO_EQUIPE_VENDA", db::Value(equipeVendaUsuario(*this, rep.asFloat()).toStdString()));
-      rotina("dbEquipeVendaExit");
+      opcional(Cabecalho.dbEquipeVendaExit);
     }
   } else {
     setVal("CODIGO_REPRESENTANTE", db::Value());
     setVal("NOME_FANTASIA_REPRESENTANTE", db::Value(std::string()));
     setVal("FORMA_PEDIDO", db::Value(std::string()));
   }
-  rotina("Visualiza_Descontos");
-  Agente_OK = Q_Entidade.active() && !Q_Entidade.isEmpty();
+  opcional(Cabecalho.Visualiza_Descontos);
+  Agente_OK = comAgente && Q_Entidade.active() && !Q_Entidade.isEmpty();
   if (Agente_OK && common::EntidadeAtiva(Q_Entidade.fieldByName("ID_ENTIDADE").asFloat()) == 0)
     avisa(ui::MsgKind::Error, QString::fromUtf8("Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o "
                                                 "Cadastro de Entidades! "));
@@ -1768,7 +1805,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
   }
   const auto agente = [&] { return val("CODIGO_ENTIDADE_REPRESENTANTE"); };
   const auto cliente = [&] { return val("CODIGO_ENTIDADE_CLIENTE"); };
-  if (agente().isNull() && !cliente().isNull() && forms::DadosAlterados(&p)) rotina("defineRegiaoAgenteCliente");
+  if (agente().isNull() && !cliente().isNull() && forms::DadosAlterados(&p)) exige(Cabecalho.defineRegiaoAgenteCliente, "defineRegiaoAgenteCliente");
   vcodClienteNovo = cliente().asFloat();
   if (!agente().isNull() && !cliente().isNull() && forms::DadosAlterados(&p)) {
     // 5: the customer belongs to the agent (and to the region)
@@ -1823,12 +1860,12 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
       v_UF_Cliente = temCliente ? txt(Q_Cliente.fieldByName("UF").value()) : QString();
       PageControl1->setTabVisible(PageControl1->indexOf(Tab_Exp), vUf_Cliente == "EX");
       if (temCliente) {
-        rotina("exibeLimitesRede");
+        exibeLimitesRede();
         Label20->setText(txt(Q_Cliente.fieldByName("TIPO_LIMITE_PEDIDO").value()) == "D"
                              ? QStringLiteral("Limite p/ Dia")
                              : QStringLiteral("Limite p/ Pedido"));
       }
-      rotina("Visualiza_Descontos");
+      opcional(Cabecalho.Visualiza_Descontos);
       Cliente_OK = true;
       abreLocalEntrega();
       // 9: sales region
@@ -1887,7 +1924,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
     if (!val("CODIGO_CLIENTE").isNull()) verificaEnderecoCliente();
     // 16-17
     pnlSituacaoPagamento->setVisible(txt(val("TIPO_ESPECIE_COBRANCA")) == "CT");
-    rotina("ajustaPainelSituacaoCliente");
+    ajustaPainelSituacaoCliente();
     if (inserindo() && Agente_OK) {
       const std::pair<bool, QWidget*> ordem[] = {
           {Cliente_OK, DBEdit1},         {Secao_OK, DBEdit4},          {Categoria_OK, DBEdit9},
@@ -1911,15 +1948,15 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
         }
       }
     }
-    rotina("atualizaBotaoFechar");
+    opcional(Cabecalho.atualizaBotaoFechar);
   }
   // 18-19
-  rotina("Visualiza_Descontos");
+  opcional(Cabecalho.Visualiza_Descontos);
   if (vcodClienteAntigo != vcodClienteNovo) {
     vExecutouAtualizacaoLimiteCredCliente = false;
     buscaModalidadeFretePadrao();
   }
-  if (!txt(cliente()).trimmed().isEmpty()) rotina("atualizaCreditoCliente");
+  if (!txt(cliente()).trimmed().isEmpty()) atualizaCreditoCliente();
   if (Cliente_OK) {
     const db::Value id =
         common::RetornaValorCampo("VARNO_FIN.CLIENTE", "ID_ENTIDADE", "CODIGO_CLIENTE", "", val("CODIGO_CLIENTE"));
@@ -1992,13 +2029,12 @@ void TF_DigitacaoPedidoDetalhe::preencheEspecie(const db::Value& id, const db::V
 
 void TF_DigitacaoPedidoDetalhe::propoeEspecie() {
   db::Dataset& p = pedido();
-  const double cliente = DBEdit4->text().toDouble();
-  // 13: a species fixed by the customer's (or agent's) registration
+  // 13: a species fixed by the customer's (or agent's) registration, found by the row's
+  // customer and agent codes (the fields show entity codes)
   const int especiesCliente = static_cast<int>(
       db::scalar("SELECT COUNT(1) FROM VARNO_FIN.ESPECIE_COBRANCA_CLIENTE WHERE CODIGO_CLIENTE = :CLIENTE",
                  {{"CLIENTE", val("CODIGO_CLIENTE")}})
           .asInteger());
-  (void)cliente;
   auto fixa = [&](const db::Value& id) {
     setVal("ID_ESPECIE_COBRANCA", id);
     DBEdit11->setText(txt(id));
@@ -2029,7 +2065,7 @@ void TF_DigitacaoPedidoDetalhe::propoeEspecie() {
     DBEdit11->setReadOnly(true);
     B_EspeciePagamento->setEnabled(false);
   } else if (especiesCliente == 0) {
-    const db::Value repres = db::Value(DBEdit1->text().toDouble());
+    const db::Value repres = val("CODIGO_REPRESENTANTE");
     if (db::scalar("SELECT COUNT(1) FROM VARNO_FIN.ESPECIE_COBRANCA_REPRES WHERE CODIGO_REPRESENTANTE = :REPRESENTANTE",
                    {{"REPRESENTANTE", repres}})
             .asFloat() == 1)
@@ -2133,7 +2169,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit3Exit() {
   const db::Value categoria = val("SEQUENCIAL_CATEGORIA_PEDIDO");
   const bool mudou = forms::DadosAlterados(&p);
   if (!categoria.isNull() && categoria.asFloat() != 0 && mudou) {
-    rotina("configuraAbasCategoria");
+    opcional(Cabecalho.configuraAbasCategoria);
     const db::Value desc = common::RetornaValorCampo("VARNO_VEN.CATEGORIA_PEDIDO", "DESCRICAO",
                                                      "SEQUENCIAL_CATEGORIA_PEDIDO", "ativa = 1", categoria);
     setVal("DESCRICAO_CATEGORIA", desc.isNull() ? db::Value(std::string()) : desc);
@@ -2152,7 +2188,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit3Exit() {
       });
     }
     Categoria_OK = achou;
-    rotina("atualizaCreditoCliente");
+    atualizaCreditoCliente();
     if (falta != 1) {
       setVal("NOTA_DEVOLUCAO", db::Value());
       pnlNotaDevolucao->hide();
@@ -2172,13 +2208,11 @@ void TF_DigitacaoPedidoDetalhe::DBEdit3Exit() {
     gbConsultaSefaz->setVisible(ativaConsultaSEFAZ(categoria.asFloat()));
     avancaSeCompleto();
   }
-  rotina("exibeNumeracaoReservada");
+  opcional(Cabecalho.exibeNumeracaoReservada);
   ajustaAlturaCabecalho();
   if (par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() == 1 && mudou) {
-    bool okC = false, okK = false;
-    const double cli = DBEdit4->text().toDouble(&okC);
-    const double cat = DBEdit3->text().toDouble(&okK);
-    const double id = buscaEspecieCobrancaPadrao(val("CODIGO_EMPRESA").asFloat(), okC ? cli : 0, okK ? cat : 0,
+    const double id = buscaEspecieCobrancaPadrao(val("CODIGO_EMPRESA").asFloat(), val("CODIGO_CLIENTE").asFloat(),
+                                                 val("SEQUENCIAL_CATEGORIA_PEDIDO").asFloat(),
                                                  val("SEQUENCIAL_CONDICAO_PAGAMENTO").asFloat());
     setVal("ID_ESPECIE_COBRANCA", db::Value(id));
     const db::Value d =
@@ -2241,8 +2275,8 @@ void TF_DigitacaoPedidoDetalhe::DBEdit6Exit() {
           QString::fromUtf8("Esta Condição de Pagamento não está cadastrada para a tabela de preço informada !"));
   CondicaoPagamento_OK = true;
   avancaSeCompleto();
-  rotina("Visualiza_Descontos");
-  rotina("atualizaCreditoCliente");
+  opcional(Cabecalho.Visualiza_Descontos);
+  atualizaCreditoCliente();
 }
 
 void TF_DigitacaoPedidoDetalhe::B_EspeciePagamentoClick() {
@@ -2270,7 +2304,7 @@ void TF_DigitacaoPedidoDetalhe::B_EspeciePagamentoClick() {
                                         "Condição, verifique!")
                     : QString::fromUtf8("As Espécies de Cobrança permitidas neste Representante não estão "
                                         "cadastradas na Condição, verifique!"));
-  const db::Value v = pesquisa(QString::fromUtf8("Espécie Cobrança"), sql, 2, 1, 3);
+  const db::Value v = pesquisa(QString::fromUtf8("Espécie Cobrança"), sql, 2, 1, 3, {});
   if (v.isNull()) return;
   if (!pedido().isEditing()) pedido().edit();
   setVal("ID_ESPECIE_COBRANCA", v);
@@ -2393,7 +2427,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit5Exit() {
   }
   setVal("DESCRICAO_TABELA_PRECO", db::Value(descricao.toStdString()));
   TabelaPreco_OK = true;
-  rotina("atualizaBotaoFechar");
+  opcional(Cabecalho.atualizaBotaoFechar);
   avancaSeCompleto();
 }
 
@@ -2525,7 +2559,7 @@ void TF_DigitacaoPedidoDetalhe::B_CategoriaClick() {
   if (sql.isEmpty()) return;
   sql.replace(":REPRESENTANTE", inteiro(val("CODIGO_REPRESENTANTE")));
   sql.replace(":CLIENTE", inteiro(val("CODIGO_CLIENTE")));
-  const db::Value v = pesquisa(QStringLiteral("Categoria"), sql, 1, 2, 3);
+  const db::Value v = pesquisa(QStringLiteral("Categoria"), sql, 1, 2, 3, {});
   if (v.isNull()) return;
   escolhe("SEQUENCIAL_CATEGORIA_PEDIDO", v);
   DBEdit3Exit();
@@ -2558,7 +2592,7 @@ void TF_DigitacaoPedidoDetalhe::B_CondicaoPagamentoClick() {
           "                          WHERE IP.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO\n"
           "                            AND IP.SEQUENCIAL_CONDICAO_PAGAMENTO = P.SEQUENCIAL_CONDICAO_PAGAMENTO))\n"
           "                    OR T.TIPO_PRECO = 'UN'))");
-  const db::Value v = pesquisa(QString::fromUtf8("Condição de Pagamento"), sql, 2, 1, 3);
+  const db::Value v = pesquisa(QString::fromUtf8("Condição de Pagamento"), sql, 2, 1, 3, {});
   if (v.isNull()) return;
   escolhe("CODIGO_CONDICAO_PAGAMENTO", v);
   DBEdit6Exit();
@@ -2568,7 +2602,7 @@ void TF_DigitacaoPedidoDetalhe::B_TabelaPrecoClick() {
   DBEdit5->setFocus();
   const QString sql = alimentaSqlTabelaPreco(*this, QStringLiteral("L"));
   if (sql.isEmpty()) return;
-  const db::Value v = pesquisa(QString::fromUtf8("Tabela de Preço"), sql, 2, 1, 3);
+  const db::Value v = pesquisa(QString::fromUtf8("Tabela de Preço"), sql, 2, 1, 3, {});
   if (v.isNull()) return;
   escolhe("NUMERO_TABELA", v);
   DBEdit5Exit();
@@ -2603,16 +2637,17 @@ void TF_DigitacaoPedidoDetalhe::B_ClienteClick() {
     }
   }
   sql += "\n ORDER BY 2";
-  const db::Value v = pesquisa(QStringLiteral("Cliente"), sql, 1, 2, 3);
+  const db::Value v = pesquisa(QStringLiteral("Cliente"), sql, 1, 2, 3, {});
   if (v.isNull()) return;
   escolhe("CODIGO_ENTIDADE_CLIENTE", v);
   if (porRegiaoComAgente) DBEdit4Exit();
-  else rotina("defineRegiaoAgenteCliente");
+  else exige(Cabecalho.defineRegiaoAgenteCliente, "defineRegiaoAgenteCliente");
 }
 
 void TF_DigitacaoPedidoDetalhe::b_representanteClick() {
   DBEdit1->setFocus();
   QString sql;
+  db::ParamValues parametros;
   bool comCliente = false;
   if (vFiltro_digitacao_pedido != "R") {
     sql = QStringLiteral(
@@ -2625,9 +2660,14 @@ void TF_DigitacaoPedidoDetalhe::b_representanteClick() {
         "   AND EQP.ID_EQUIPE_VENDA = M.ID_EQUIPE_VENDA\n"
         "   AND U.ID_EQUIPE_VENDA = EQP.ID_EQUIPE_VENDA\n"
         "   AND U.USERNAME = USER");
-    const QString equipe = txt(val("CODIGO_EQUIPE_VENDA"));
-    if (!equipe.isEmpty() && equipe != "0")
-      sql += "\n   AND EQP.CODIGO_EQUIPE_VENDA = '" + QString(equipe).replace("'", "''") + "'";
+    const QString equipe = txt(val("CODIGO_EQUIPE_VENDA")).trimmed();
+    double codigoEquipe = 0;
+    if (!equipe.isEmpty() && equipe != "0") {
+      // the code goes to the dialog as a bound value, never as the field's text
+      sql += "\n   AND EQP.CODIGO_EQUIPE_VENDA = :CODIGO_EQUIPE_VENDA";
+      if (!val("CODIGO_EQUIPE_VENDA").toFloat(codigoEquipe)) codigoEquipe = -1;  // no team has such a code
+      parametros.push_back({"CODIGO_EQUIPE_VENDA", db::Value(codigoEquipe)});
+    }
     comCliente = true;
   } else {
     const bool todas = F_DigitacaoPedido && F_DigitacaoPedido->Q_VerificaPermissao.active() &&
@@ -2656,7 +2696,7 @@ void TF_DigitacaoPedidoDetalhe::b_representanteClick() {
              inteiro(val("CODIGO_ENTIDADE_CLIENTE")) + ")";
     }
   }
-  const db::Value v = pesquisa(QStringLiteral("Agente"), sql, 1, 2, 3);
+  const db::Value v = pesquisa(QStringLiteral("Agente"), sql, 1, 2, 3, parametros);
   if (v.isNull()) return;
   escolhe("CODIGO_ENTIDADE_REPRESENTANTE", v);
   DBEdit1Exit();
@@ -2689,6 +2729,229 @@ void RegistraDetalhePedido() {
   TF_DigitacaoPedido::AbreAlteracaoPedido = [](TF_DigitacaoPedido& l) { AbreDetalhePedido(l, false); };
   TF_DigitacaoPedido::AbreNovoPedido = [](TF_DigitacaoPedido& l) { AbreDetalhePedido(l, true); };
   TF_DigitacaoPedido::ZeraIndicePedido = [] { IndiceDolarPedido = 0; };
+}
+
+}  // namespace varno::orders
+
+namespace varno::orders {
+
+// ------------------------------------------------------------------ customer credit
+
+void TF_DigitacaoPedidoDetalhe::ajustaPainelSituacaoCliente() {
+  // The panel's heights follow the request button and the payment and due-date panels.
+  const int altura = 168 + (pnlSituacaoPagamento->isHidden() ? 0 : pnlSituacaoPagamento->sizeHint().height());
+  gbSituacaoCliente->setMinimumHeight(std::min(altura, 400));
+}
+
+void TF_DigitacaoPedidoDetalhe::atualizaCreditoCliente() {
+  ajustaPainelSituacaoCliente();
+  Q_Credito_Cliente.close();
+  Q_Cliente.close();
+  Q_Cliente.paramByName("CODIGO_ENTIDADE").setValue(val("CODIGO_ENTIDADE_CLIENTE"));
+  Q_Cliente.paramByName("CODIGO_EMPRESA").setValue(val("CODIGO_EMPRESA"));
+  Q_Cliente.open();
+  if (Q_Cliente.isEmpty() || Q_Cliente.fieldByName("CODIGO_CLIENTE").isNull()) return;
+  const double cliente = Q_Cliente.fieldByName("CODIGO_CLIENTE").asFloat();
+  const bool replicado = vUtilizaLimiteCreditoRpl.asFloat() == 1;
+  Q_Credito_Cliente.sql().setText(replicado ? sql::kCreditoClienteRPL : sql::kCreditoCliente);
+  if (replicado && !vExecutouAtualizacaoLimiteCredCliente && !txt(val("CODIGO_ENTIDADE_CLIENTE")).trimmed().isEmpty()) {
+    // Up to three attempts a second apart. Each runs in a transaction of its own unless the
+    // editor's save has one open: that one is joined and never committed here.
+    for (int tentativa = 0; tentativa < 3; ++tentativa) {
+      try {
+        db::Transacao t;
+        const double atualizou = prcAtualizaHistCreditoCliente(cliente, val("CODIGO_EMPRESA").asFloat());
+        t.commit();
+        if (atualizou == 1) break;
+      } catch (const ui::Abort&) {
+        throw;
+      } catch (const std::exception&) {
+        if (esperaTentativaMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(esperaTentativaMs));
+      }
+    }
+    vExecutouAtualizacaoLimiteCredCliente = true;
+  }
+  auto par = [&](const char* nome, const db::Value& v, db::FieldType tipo) {
+    if (db::Param* p = Q_Credito_Cliente.params().find(nome)) {
+      p->setDataType(tipo);
+      p->setValue(v);
+    }
+  };
+  par("CODIGO_CLIENTE", db::Value(cliente), db::FieldType::Float);
+  par("DATA_ENTREGA", val("DATA_ENTREGA"), db::FieldType::DateTime);
+  par("SEQUENCIAL_CONDICAO_PAGAMENTO", db::Value(val("SEQUENCIAL_CONDICAO_PAGAMENTO").asFloat()), db::FieldType::Float);
+  par("CODIGO_EMPRESA", db::Value(val("CODIGO_EMPRESA").asFloat()), db::FieldType::Float);
+  par("SEQUENCIAL_CATEGORIA_PEDIDO", db::Value(val("SEQUENCIAL_CATEGORIA_PEDIDO").asFloat()), db::FieldType::Float);
+  par("SEQUENCIAL_PEDIDO", db::Value(val("SEQUENCIAL_PEDIDO").asFloat()), db::FieldType::Float);
+  Q_Credito_Cliente.open();
+}
+
+void TF_DigitacaoPedidoDetalhe::Q_Credito_ClienteAfterOpen(db::Dataset& d) {
+  for (const char* n : {"VALOR_LIMITE_PEDIDO_REDE", "VALOR_LIMITE_PEDIDO", "VALOR_DEBITO_TOTAL", "VALOR_CREDITO_TOTAL",
+                        "VALOR_DISPONIVEL", "VALOR_DISPONIVEL_EXIBICAO", "VALOR_DEBITO_FINANCEIRO",
+                        "VALOR_TOLERANCIA_CTG", "VALOR_DEBITO_PEDIDOS_PENDENTES", "VALOR_DEBITO_PED_EXIBICAO"})
+    if (db::Field* f = d.findField(n)) f->setDisplayFormat("#,###,###,##0.00");
+  if (d.isEmpty()) return;
+  const bool fornecedor = d.fieldByName("FORMA_ANALISE_CREDITO").asFloat() == 2;
+  // Analysis by an outside credit supplier: no refresh and no request here.
+  btnAtualizaLimiteCredito->setVisible(!fornecedor && vUtilizaLimiteCreditoRpl.asFloat() == 1);
+  if (fornecedor) B_SolicitaCredito->setVisible(false);
+}
+
+bool TF_DigitacaoPedidoDetalhe::UltrapassouLimiteCredito(double valorPendente, bool atualizaItem) {
+  if (txt(val("TIPO_ESPECIE_COBRANCA")) == "CT") return false;
+  if (!Q_Credito_Cliente.active() || vUtilizaLimiteCreditoRpl.asFloat() != 1) atualizaCreditoCliente();
+  // Without a customer row there is no credit situation to hold the amount against.
+  if (!Q_Credito_Cliente.active() || Q_Credito_Cliente.isEmpty()) return false;
+  const double disponivel = Q_Credito_Cliente.fieldByName("VALOR_DISPONIVEL").asFloat();
+  if (atualizaItem && Q_Item_Pedido.active() && !Q_Item_Pedido.isEmpty()) {
+    if (db::Field* f = Q_Item_Pedido.findField("LIMITE_CREDITO_CLIENTE")) {
+      if (!Q_Item_Pedido.isEditing()) Q_Item_Pedido.edit();
+      f->setValue(db::Value(disponivel));
+    }
+  }
+  Q_Categoria.close();
+  Q_Categoria.paramByName("SEQUENCIAL_CATEGORIA_PEDIDO").setValue(val("SEQUENCIAL_CATEGORIA_PEDIDO"));
+  Q_Categoria.open();
+  const double bloqueioCategoria = Q_Categoria.isEmpty() ? 0 : Q_Categoria.fieldByName("BLOQUEIO_POR_LIMITE").asFloat();
+  return ExcedeCredito(bloqueioCategoria, Q_Credito_Cliente.fieldByName("BLOQUEIO_LIMITE_CLIENTE").asFloat(),
+                       valorPendente, disponivel);
+}
+
+bool TF_DigitacaoPedidoDetalhe::UltrapassouLimitePedido(double valorPendente) {
+  if (txt(val("TIPO_ESPECIE_COBRANCA")) == "CT") return false;
+  if (!Q_Credito_Cliente.active()) atualizaCreditoCliente();
+  if (!Q_Credito_Cliente.active() || Q_Credito_Cliente.isEmpty()) return false;
+  // A limit that cannot be read is an error for the caller, never "no limit".
+  const double limite = LimitePorPedido(Q_Credito_Cliente.fieldByName("VALOR_LIMITE_PEDIDO").asFloat(),
+                                        Q_Credito_Cliente.fieldByName("VALOR_LIMITE_PEDIDO_REDE").asFloat());
+  return ExcedeLimitePedido(limite, val("VALOR_TOTAL").asFloat(), valorPendente);
+}
+
+bool TF_DigitacaoPedidoDetalhe::UltrapassouLimiteDia(double valorPendente) {
+  if (!Q_Credito_Cliente.active()) atualizaCreditoCliente();
+  if (!Q_Credito_Cliente.active() || Q_Credito_Cliente.isEmpty()) return false;
+  const double rede = Q_Credito_Cliente.fieldByName("VALOR_LIMITE_PEDIDO_REDE").asFloat();
+  Q_Pedidos_Dia.close();
+  Q_Pedidos_Dia.paramByName("P_CODIGO_CLIENTE").setValue(Q_Credito_Cliente.fieldByName("CODIGO_CLIENTE").value());
+  Q_Pedidos_Dia.paramByName("P_SEQUENCIAL_PEDIDO").setValue(db::Value(val("SEQUENCIAL_PEDIDO").asFloat()));
+  db::Param& emissao = Q_Pedidos_Dia.paramByName("P_DATA_EMISSAO");
+  emissao.setDataType(db::FieldType::DateTime);
+  emissao.setValue(val("DATA_EMISSAO").isNull() ? db::Value() : db::Value(val("DATA_EMISSAO").asDateTime().date()));
+  Q_Pedidos_Dia.paramByName("LIMITE_REDE").setValue(db::Value(rede));
+  Q_Pedidos_Dia.open();
+  const double limite =
+      LimitePorPedido(Q_Credito_Cliente.fieldByName("VALOR_LIMITE_PEDIDO").asFloat(), rede);
+  return ExcedeLimiteDia(limite, Q_Pedidos_Dia.fieldByName("VALOR_TOTAL").asFloat(), val("VALOR_TOTAL").asFloat(),
+                         valorPendente);
+}
+
+void TF_DigitacaoPedidoDetalhe::exibeLimitesRede() {
+  const bool rede = Q_Cliente.active() && !Q_Cliente.isEmpty() && !Q_Cliente.fieldByName("CGC_MATRIZ").isNull() &&
+                    Q_Cliente.fieldByName("IGNORAR_LIMITE_CREDITO_MATRIZ").asFloat() != 1;
+  if (rede) {
+    ckbDistribuicaoRede->setEnabled(!derivado());
+  } else {
+    if (pedido().isEditing() && val("DISTRIBUICAO_REDE").asFloat() != 0) setVal("DISTRIBUICAO_REDE", db::Value(0));
+    ckbDistribuicaoRede->setEnabled(false);
+  }
+}
+
+void TF_DigitacaoPedidoDetalhe::btnAtualizaLimiteCreditoClick() {
+  if (ui::prompts().message(ui::MsgKind::Warning,
+                            QString::fromUtf8("Deseja sincronizar os dados do cliente (Informações de Crédito) de "
+                                              "acordo com a Matriz?"),
+                            ui::MsgButtons::YesNo, QString::fromUtf8(".:: Atenção ::.")) != ui::mrYes)
+    return;
+  if (txt(val("CODIGO_CLIENTE")).trimmed().isEmpty()) {
+    ui::prompts().message(ui::MsgKind::Warning,
+                          QString::fromUtf8("É necessário informar o cliente para poder atualizar a Situação !!"),
+                          ui::MsgButtons::Ok, QString::fromUtf8(".:: Advertência ::."));
+    if (podeFocar(DBEdit4)) DBEdit4->setFocus();
+    else Panel_AgenteCliente->setFocus();
+    return;
+  }
+  if (vExecutouAtualizacaoLimiteCredCliente &&
+      ui::prompts().message(ui::MsgKind::Warning,
+                            QString::fromUtf8("O cliente deste pedido já atualizou os dados recentemente. Deseja "
+                                              "realmente atualizar os dados novamente?"),
+                            ui::MsgButtons::YesNo, QString::fromUtf8(".:: Advertência ::.")) == ui::mrYes)
+    vExecutouAtualizacaoLimiteCredCliente = false;
+  atualizaCreditoCliente();
+}
+
+// ------------------------------------------------------------------ the list's save
+
+void TF_DigitacaoPedidoDetalhe::preencheContexto(ContextoGravacao& ctx) {
+  ctx.especiePagamentoCliente = especie_pagamento_cliente;
+  ctx.promocionalAte = promocional_ate;
+  ctx.especialAte = especial_ate;
+  ctx.financeiroAte = financeiro_ate;
+  ctx.modificaItem = modifica_item;
+  ctx.numeroReservadoVisivel = !pnlNumeroReservado->isHidden();
+  ctx.notaDevolucaoVisivel = !pnlNotaDevolucao->isHidden();
+  ctx.abaExportacaoVisivel = PageControl1->isTabVisible(PageControl1->indexOf(Tab_Exp));
+  ctx.itensPedido = Q_Item_Pedido.active() ? Q_Item_Pedido.recordCount() : 0;
+  ctx.botaoTabelaHabilitado = B_TabelaPreco->isEnabled();
+  ctx.localEntrega = val("SEQUENCIAL_LOCAL_ENTREGA");
+  ctx.ativaConsultaSEFAZ = [this](double categoria) { return ativaConsultaSEFAZ(categoria); };
+  ctx.ultrapassouLimiteCredito = [this] { return UltrapassouLimiteCredito(0, false); };
+  ctx.ultrapassouLimitePedido = [this] { return UltrapassouLimitePedido(0); };
+  ctx.mostraSituacaoSefaz = [this](const QString& s) {
+    txtSituacaoConsultaSefaz->setText(TextoSituacaoSefaz(s));
+    btnHabilitaPedido->setEnabled(s == "N");
+  };
+  ctx.mostraPainelRemessa = [this](bool visivel) { tabRemessaContaOrdemPanelSituacaoSEFAZ->setVisible(visivel); };
+}
+
+void TF_DigitacaoPedidoDetalhe::aplicaRecusa(const Recusa& r) {
+  if (r.invalidaCategoria) Categoria_OK = false;
+  switch (r.foco) {
+    case CampoPedido::Nenhum: break;
+    case CampoPedido::Categoria:
+      if (podeFocar(DBEdit3)) DBEdit3->setFocus();
+      break;
+    case CampoPedido::EquipeVenda:
+      if (podeFocar(dbEquipeVenda)) dbEquipeVenda->setFocus();
+      break;
+    case CampoPedido::Agente:
+      if (podeFocar(DBEdit1)) DBEdit1->setFocus();
+      else PageControl1->setFocus();
+      break;
+    case CampoPedido::EspecieCobranca:
+      setCampoHabilitado(DBEdit11, B_EspeciePagamento, true);
+      DBEdit11->setReadOnly(false);
+      if (podeFocar(DBEdit11)) DBEdit11->setFocus();
+      break;
+    case CampoPedido::Porto:
+      PageControl1->setCurrentWidget(Tab_Exp);
+      if (podeFocar(DBEdit14)) DBEdit14->setFocus();
+      break;
+    case CampoPedido::NotaDevolucao:
+      if (podeFocar(DBNotaDevolucao)) DBNotaDevolucao->setFocus();
+      break;
+    case CampoPedido::DataEntrega:
+      CheckBox1->setChecked(true);
+      OstrelDBDateTimeEdit1->setEnabled(true);
+      if (podeFocar(OstrelDBDateTimeEdit1)) OstrelDBDateTimeEdit1->setFocus();
+      break;
+  }
+}
+
+bool TF_DigitacaoPedidoDetalhe::dataEntregaMarcada() const { return CheckBox1->isChecked(); }
+
+void TF_DigitacaoPedidoDetalhe::depoisDePostar(bool marcada) {
+  setCampoHabilitado(DBEdit5, B_TabelaPreco, false);
+  QPalette p = DBEdit5->palette();
+  p.setColor(QPalette::Base, palette().color(QPalette::Button));
+  DBEdit5->setPalette(p);
+  if (marcada) return;
+  for (QWidget* w : {static_cast<QWidget*>(DBEdit1), static_cast<QWidget*>(dbEquipeVenda),
+                     static_cast<QWidget*>(Panel_AgenteCliente), static_cast<QWidget*>(PageControl1)})
+    if (podeFocar(w)) {
+      w->setFocus();
+      break;
+    }
 }
 
 }  // namespace varno::orders

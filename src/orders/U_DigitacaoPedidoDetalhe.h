@@ -10,10 +10,11 @@
 #include <QColor>
 #include <QString>
 #include <functional>
-#include <map>
 #include <optional>
+#include <stdexcept>
 
 #include "forms/C_DetailGrid5.h"
+#include "orders/U_DigitacaoPedido.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataSource.h"
 
@@ -39,8 +40,6 @@ class DataGrid;
 
 namespace varno::orders {
 
-class TF_DigitacaoPedido;
-
 // Price-index code of the order's price table, shared with the list form and the item routines.
 extern double IndiceDolarPedido;
 
@@ -50,7 +49,13 @@ double Truncar(double valor);
 // Colour of the derived status text; nothing for an unknown status.
 std::optional<QColor> CorSituacaoPedido(const QString& situacao);
 
-class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5 {
+// A routine of another part that is not built yet, called where its effect is required.
+class RotinaNaoDisponivel : public std::runtime_error {
+ public:
+  explicit RotinaNaoDisponivel(const char* nome);
+};
+
+class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoPedido {
   Q_OBJECT
  public:
   explicit TF_DigitacaoPedidoDetalhe(QWidget* parent = nullptr);
@@ -145,6 +150,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5 {
   ui::DbText* DBText8 = nullptr;
   QToolButton* SpeedButton4 = nullptr;
   ui::DbMemo* DBMemo6 = nullptr;
+  QLabel* tabRemessaContaOrdemPanelSituacaoSEFAZ = nullptr;  // the consignment customer was inactive at the registry
   QWidget* tabDistribuicaoRede = nullptr;
   QPushButton* btnDestinos = nullptr;
   ui::DataGrid* cxGridDistribuicaoRede = nullptr;
@@ -254,26 +260,54 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5 {
   double buscaEspecieCobrancaPadrao(double codigoEmpresa, double codigoCliente, double codigoCategoria,
                                     double sequencialCondicaoPagamento);
   bool pedidoDerivadoSemNotaAutorizada();
+
+  // ---- customer credit and limits ----
+  db::Query Q_Credito_Cliente;  // the credit situation (text copied from one of the two templates)
+  db::Query Q_Pedidos_Dia;      // the customer's other orders of the day
+  void atualizaCreditoCliente();
+  bool UltrapassouLimiteCredito(double valorPendente, bool atualizaItem);
+  bool UltrapassouLimitePedido(double valorPendente);
+  bool UltrapassouLimiteDia(double valorPendente);
+  void exibeLimitesRede();
+  void ajustaPainelSituacaoCliente();
+  void Q_Credito_ClienteAfterOpen(db::Dataset& d);
+  void btnAtualizaLimiteCreditoClick();
+  // The history procedure of the replicated mode (tests replace it); answers P_ATUALIZOU.
+  std::function<double(double codigoCliente, double empresa)> prcAtualizaHistCreditoCliente;
+  // Seconds waited between two failed attempts of the procedure.
+  int esperaTentativaMs = 1000;
+
+  // ---- the list's save ----
+  void preencheContexto(ContextoGravacao& ctx) override;
+  void aplicaRecusa(const Recusa& r) override;
+  bool dataEntregaMarcada() const override;
+  void depoisDePostar(bool dataEntregaMarcada) override;
   // The view-only switch of the unit (set by the list form's consultation).
   static bool VisualizaPedido;
 
   // The search dialog's answer (tests replace it); null when cancelled.
+  // params: values of the parameters the text names (bound, never pasted).
   std::function<db::Value(const QString& caption, const QString& sql, int resultField, int defaultField,
-                          int defaultOperator)>
+                          int defaultOperator, const db::ParamValues& params)>
       pesquisa;
 
-  // ---- other screens and routines of other parts (replaceable) ----
-  // Routines of the item grid, the credit situation, closing and the further header
-  // fields, by name ("Q_Item_PedidoAfterScroll", "atualizaPrecoMinimoItens",
-  // "montaGridDistribuicaoRede", "B_AdicionaClick", "Visualiza_Descontos",
-  // "atualizaCreditoCliente", "exibeLimitesRede", "ajustaPainelSituacaoCliente",
-  // "atualizaBotaoFechar", "ValidaFecharAutomatico", "validaValorMinimoEspecie",
-  // "validaPedidoCliente", "GeraSuperLinkCartao", "validaFechamentoPedido",
-  // "defineRegiaoAgenteCliente", "dbEquipeVendaExit", "HabilitaCondicaoPagamento",
-  // "configuraAbasCategoria", "exibeNumeracaoReservada", "ValidaIndiceDolar",
-  // "verificaOrdemTransferencia", "bloqueiaPedidoOrdemTransferencia", "gravaObservacoesPedido").
-  // A name without a routine does nothing.
-  static std::map<QString, std::function<void(TF_DigitacaoPedidoDetalhe&)>> Rotinas;
+  // ---- routines of other parts, typed ----
+  // A member left empty is a routine not built yet. Display refreshes are skipped while empty;
+  // where the routine's effect is required (adding items, closing the order, the region and
+  // agent of a customer, the distribution grid) an empty member raises RotinaNaoDisponivel.
+  struct RotinasItens {  // the item grid (filled by the order items)
+    std::function<void(TF_DigitacaoPedidoDetalhe&)> Q_Item_PedidoAfterScroll, atualizaPrecoMinimoItens,
+        montaGridDistribuicaoRede, B_AdicionaClick;
+  };
+  struct RotinasCabecalho {  // closing, further header fields and editor state of later parts
+    std::function<void(TF_DigitacaoPedidoDetalhe&)> Visualiza_Descontos, atualizaBotaoFechar, ValidaFecharAutomatico,
+        validaValorMinimoEspecie, validaPedidoCliente, GeraSuperLinkCartao, validaFechamentoPedido,
+        defineRegiaoAgenteCliente, dbEquipeVendaExit, HabilitaCondicaoPagamento, configuraAbasCategoria,
+        exibeNumeracaoReservada, ValidaIndiceDolar, verificaOrdemTransferencia, bloqueiaPedidoOrdemTransferencia,
+        gravaObservacoesPedido;
+  };
+  static RotinasItens Itens;
+  static RotinasCabecalho Cabecalho;
   // The sales team of an agent for the user (empty when none or several).
   static std::function<QString(TF_DigitacaoPedidoDetalhe&, double codigoRepresentante)> equipeVendaUsuario;
   // Screens: price-release list created hidden with the editor and freed with it,
@@ -284,11 +318,15 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5 {
   static std::function<void(TF_DigitacaoPedidoDetalhe&)> LiberaLiberacaoPreco;
   static std::function<void(TF_DigitacaoPedidoDetalhe&)> AbreHistoricoPagamento;
 
-  void rotina(const char* nome);
   TF_DigitacaoPedido& lista() const;
+  using Rotina = std::function<void(TF_DigitacaoPedidoDetalhe&)>;
+  void opcional(const Rotina& r);
+  void exige(const Rotina& r, const char* nome);
   db::Dataset& pedido() const;
 
  private:
+  TF_DigitacaoPedido* lista_ = nullptr;  // the list that opened the editor
+  void aplicaSomenteVisualizacao();
   void aplicaSituacaoPedido();
   void buscaModalidadeFretePadrao();
   void ajustaAlturaCabecalho();

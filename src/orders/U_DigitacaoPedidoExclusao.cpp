@@ -1,13 +1,11 @@
 #include "orders/U_DigitacaoPedidoExclusao.h"
 
 #include "common/RotinasBanco.h"
+#include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "platform/db/Query.h"
 
 namespace varno::orders {
 
-namespace {
-bool somenteVisualizacao = false;
-}
 
 TRetornoPedido verificaPedidoTemRoteirizador(int codigoEmpresa, int pedido) {
   TRetornoPedido r;
@@ -90,7 +88,8 @@ void Registra_Log_Varno(QString& log, const QString& action, const QString& form
   log.clear();
 }
 
-void visualizaPedido(bool ativa) { somenteVisualizacao = ativa; }
-bool pedidoSomenteVisualizacao() { return somenteVisualizacao; }
+// The switch is the editor's own, so the editor shown next reads it.
+void visualizaPedido(bool ativa) { TF_DigitacaoPedidoDetalhe::VisualizaPedido = ativa; }
+bool pedidoSomenteVisualizacao() { return TF_DigitacaoPedidoDetalhe::VisualizaPedido; }
 
 }  // namespace varno::orders

@@ -526,6 +526,8 @@ TEST_F(DigitacaoPedido, NewOrderDefaultsAndHeaderStatements) {
            {"SEQUENCIAL_CONDICAO_PAGAMENTO", 1}, {"CODIGO_REPRESENTANTE", 1}, {"ID_ESPECIE_COBRANCA", 1},
            {"SEQUENCIAL_REGIAO_VENDA", 1}})
     q.fieldByName(n).setValue(db::Value(v));
+  // the statements themselves: a caller that posts without the header rules
+  f.validarGravacaoPedido = false;
   q.post();
   q.applyUpdates();
   q.commitUpdates();

@@ -137,6 +137,16 @@ class EditorDetalhe : public ::testing::Test {
         VALUES (22, sysdate() - 5, 'L'), (22, sysdate() - 1, 'B'), (23, sysdate() - 5, 'B'), (23, sysdate() - 1, 'L');
       INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia, cgc, sequencial_regiao_venda)
         VALUES (1, 'Cliente Um Ltda', 'UM', '11222333000199', 1), (2, 'Cliente Dois', 'DOIS', '22', 1);
+      -- the orders' customers pass the header rules: entity (codes 301, 302), address, situation, agent
+      INSERT INTO varno_ven.entidade (id_entidade, nome, codigo_entidade, fantasia, cep)
+        VALUES (101, 'Cliente Um Ltda', 301, 'UM', '01000-000'), (102, 'Cliente Dois', 302, 'DOIS', '01000-000');
+      UPDATE varno_fin.cliente SET id_entidade = 100 + codigo_cliente, cep = '01000-000', sequencial_situacao_cliente = 5,
+                                   tipo_pessoa = 'F'
+       WHERE codigo_cliente IN (1, 2);
+      INSERT INTO varno_fin.cliente_representante (codigo_cliente, codigo_representante) VALUES (1, 1), (2, 1);
+      INSERT INTO varno_ven.categoria_pedido_representante (sequencial_categoria_pedido, codigo_representante)
+        VALUES (1, 1), (2, 1);
+      INSERT INTO varno_ven.tabela_preco_representante (sequencial_tabela_preco, codigo_representante) VALUES (1, 1);
     )");
     // key, category, status, closed, origin order
     const char* pedidos[] = {
@@ -174,7 +184,8 @@ class EditorDetalhe : public ::testing::Test {
   }
   void TearDown() override {
     lista_.reset();
-    TF_DigitacaoPedidoDetalhe::Rotinas.clear();
+    TF_DigitacaoPedidoDetalhe::Itens = {};
+    TF_DigitacaoPedidoDetalhe::Cabecalho = {};
   }
 
   // Opens the order the way the manifest editor does, then sets the origin.
@@ -585,12 +596,11 @@ TEST_F(EditorDetalhe, AgentExitChecksRegionsAndFillsTheAgent) {
                    ui::mrOk, ui::MsgKind::Error);
     EXPECT_THROW(e.DBEdit1Exit(), ui::Abort);
     EXPECT_EQ(p.fieldByName("CODIGO_REPRESENTANTE").asInteger(), 3);
-    // clearing the agent empties its columns
+    // clearing the agent empties its columns; no agent is no valid agent, whatever entity
+    // row the field loaded last
     p.fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").setValue(db::Value());
-    prompts.expect(QString::fromUtf8("Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o Cadastro de "
-                                     "Entidades! "),
-                   ui::mrOk, ui::MsgKind::Error);  // the entity row last loaded is still the inactive one
-    EXPECT_THROW(e.DBEdit1Exit(), ui::Abort);
+    e.DBEdit1Exit();
+    EXPECT_FALSE(e.Agente_OK);
     EXPECT_TRUE(p.fieldByName("CODIGO_REPRESENTANTE").isNull());
     EXPECT_EQ(p.fieldByName("NOME_FANTASIA_REPRESENTANTE").asString(), "");
     prompts.verify();
@@ -607,9 +617,11 @@ TEST_F(EditorDetalhe, SearchesListWhatTheExitsAccept) {
     p.fieldByName("CODIGO_CLIENTE").setValue(db::Value(13));
     std::vector<QString> vistos;
     auto dialogo = [&](const QString& escolha) {
-      return [&, escolha](const QString&, const QString& sql, int resultado, int, int) -> db::Value {
+      return [&, escolha](const QString&, const QString& sql, int resultado, int, int,
+                          const db::ParamValues& ps) -> db::Value {
         return db::withQuery([&](db::Query& q) -> db::Value {
           q.sql().setText(sql.toStdString());
+          for (const auto& [n, v] : ps) q.paramByName(n).setValue(v);
           q.open();
           vistos.clear();
           db::Value achado;
@@ -624,7 +636,7 @@ TEST_F(EditorDetalhe, SearchesListWhatTheExitsAccept) {
     };
     e.pesquisa = dialogo("7");
     e.B_CategoriaClick();
-    EXPECT_EQ(vistos, (std::vector<QString>{"7", "8"})) << "active categories of the agent";
+    EXPECT_EQ(vistos, (std::vector<QString>{"7", "8", "1", "2"})) << "active categories of the agent";
     EXPECT_EQ(p.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").asInteger(), 7);
     EXPECT_TRUE(e.Categoria_OK);
     p.fieldByName("NUMERO_TABELA").setValue(db::Value(1));
@@ -642,10 +654,16 @@ TEST_F(EditorDetalhe, SearchesListWhatTheExitsAccept) {
     EXPECT_EQ(vistos, (std::vector<QString>{"1"})) << "the agent's species admitted by the condition";
     EXPECT_TRUE(e.EspeciePagamento_OK);
     e.pesquisa = dialogo("311");
+    // the region-and-agent routine of a customer is not built yet: choosing a customer says
+    // so instead of going on as if it had run
+    EXPECT_THROW(e.B_ClienteClick(), RotinaNaoDisponivel);
+    int definidos = 0;
+    TF_DigitacaoPedidoDetalhe::Cabecalho.defineRegiaoAgenteCliente = [&](TF_DigitacaoPedidoDetalhe&) { ++definidos; };
     e.B_ClienteClick();
-    EXPECT_EQ(vistos, (std::vector<QString>{"312", "311"})) << "current links of the agent, by trade name";
+    EXPECT_EQ(definidos, 1);
+    EXPECT_EQ(vistos, (std::vector<QString>{"302", "312", "311", "301"})) << "current links of the agent, by trade name";
     EXPECT_EQ(p.fieldByName("CODIGO_ENTIDADE_CLIENTE").asInteger(), 311);
-    e.pesquisa = [](const QString&, const QString&, int, int, int) { return db::Value(); };
+    e.pesquisa = [](const QString&, const QString&, int, int, int, const db::ParamValues&) { return db::Value(); };
     e.B_CategoriaClick();  // cancelled: nothing changes
     EXPECT_EQ(p.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").asInteger(), 7);
     prompts.verify();
