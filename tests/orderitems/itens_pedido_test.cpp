@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Fixture.h"
+#include "orderitems/ComandosItens.h"
 #include "orderitems/ItensPedido.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
@@ -310,6 +311,87 @@ TEST_F(ItensPedidoTest, OutrasRecusas) {
   EXPECT_THROW(q.post(), ui::Abort);
   q.cancel();
   test::superExec("UPDATE varno_ven.produto SET sequencial_linha = 5 WHERE sequencial_produto = 52");
+  prompts.verify();
+}
+
+TEST_F(ItensPedidoTest, PedidoMixRestanteECalcular) {
+  ScriptedPrompts prompts;
+  editor->mix = true;
+  auto& q = editor->Q_Item_Pedido();
+  prompts.expect(QString::fromUtf8("Operação não permitida, foi utilizado Tabela de Preço que possui Quantidade "
+                                   "Negociada por Pedido (Mix de Produtos) e não foi informado a Quantidade Prevista!"));
+  EXPECT_THROW(q.append(), ui::Abort);
+  editor->pedido().fieldByName("QUANTIDADE_PREVISTA").setAsFloat(100);
+  novoItem("2001", 10, 10);
+  q.post();
+  itens->reabreItens();
+  // 10 kg of a product of 1,5 kg a unit: 6,67 units, 7 rounded, 93 still missing.
+  EXPECT_NEAR(q.fieldByName("TOTAL_QUANTIDADE_ITEM").asFloat(), 6.6667, 1e-4);
+  EXPECT_DOUBLE_EQ(editor->pedido().fieldByName("RESTANTE_MIX_PRODUTO").asFloat(), 93);
+  // "Calcular" with quantity missing: the forecast becomes what was reached, every item its minimum price.
+  test::superExec("UPDATE varno_ven.item_preco SET preco_minimo = 9 WHERE sequencial_tabela_preco = 41 AND "
+                  "sequencial_produto = 51");
+  prompts.expect(QString::fromUtf8("ATENÇÃO! A Quantidade Prevista Negociada não foi atingida. Deseja atualizar a "
+                                   "quantidade prevista e prosseguir?\r\n(Obs: O Valor Unitário Mínimo será calculado "
+                                   "com base na nova quantidade prevista)."),
+                 ui::mrYes);
+  itens->btnCalcularClick();
+  EXPECT_DOUBLE_EQ(editor->pedido().fieldByName("QUANTIDADE_PREVISTA").asFloat(), 7);
+  EXPECT_DOUBLE_EQ(editor->pedido().fieldByName("RESTANTE_MIX_PRODUTO").asFloat(), 0);
+  EXPECT_DOUBLE_EQ(db::scalar("SELECT VALOR_UNITARIO FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 9);
+  EXPECT_DOUBLE_EQ(editor->pedido().fieldByName("VALOR_TOTAL").asFloat(), 90) << "the order total is its items' sum";
+  EXPECT_EQ(editor->precosMinimos[0], "9,0000");
+  test::superExec("UPDATE varno_ven.item_preco SET preco_minimo = NULL WHERE sequencial_tabela_preco = 41");
+  prompts.verify();
+}
+
+class FakeLiberacao : public ListaLiberacaoPreco {
+ public:
+  void abre(double empresa, const LiberacaoItem& d, std::optional<double> id) override {
+    this->empresa = empresa;
+    dados = d;
+    existente = id;
+    ++aberturas;
+  }
+  double empresa = 0;
+  LiberacaoItem dados;
+  std::optional<double> existente;
+  int aberturas = 0;
+};
+
+TEST_F(ItensPedidoTest, LiberacaoDePrecoDoItem) {
+  ScriptedPrompts prompts;
+  auto& q = editor->Q_Item_Pedido();
+  ComandosItens comandos(*itens);
+  FakeLiberacao lista;
+  comandos.liberacao = &lista;
+  comandos.btnLiberarPrecoVendaClick();
+  EXPECT_EQ(lista.aberturas, 0) << "no item";
+  novoItem("2001", 2, 10);
+  q.post();
+  itens->reabreItens();
+  test::superExec("DELETE FROM varno_ven.liberacao_preco WHERE codigo_empresa = 861");
+  editor->pedido().fieldByName("CODIGO_ENTIDADE_CLIENTE").setAsFloat(511);
+  comandos.btnLiberarPrecoVendaClick();
+  ASSERT_EQ(lista.aberturas, 1);
+  EXPECT_FALSE(lista.existente);
+  EXPECT_DOUBLE_EQ(lista.empresa, 861);
+  EXPECT_DOUBLE_EQ(lista.dados.CODIGO_CLIENTE, 511) << "the client's entity code";
+  EXPECT_EQ(lista.dados.CODIGO_PRODUTO, "2001");
+  EXPECT_DOUBLE_EQ(lista.dados.PRECO_LIBERADO, 10);
+  test::superExec("INSERT INTO varno_ven.liberacao_preco (id_liberacao_preco, codigo_empresa, codigo_cliente, "
+                  "codigo_representante, sequencial_tabela_preco, sequencial_produto, preco_liberado, data_vencimento, "
+                  "peso_minimo_liberacao) VALUES (8620, 861, 711, 811, 41, 51, 11, DATE '2026-12-01', NULL)");
+  editor->pedido().fieldByName("QUANTIDADE_PREVISTA").setAsFloat(0);
+  test::superExec("UPDATE varno_ven.liberacao_preco SET peso_minimo_liberacao = 0 WHERE id_liberacao_preco = 8620");
+  comandos.btnLiberarPrecoVendaClick();
+  EXPECT_EQ(lista.existente, 8620.0);
+  // A mix order with quantity still missing releases nothing.
+  editor->pedido().fieldByName("RESTANTE_MIX_PRODUTO").setAsFloat(5);
+  prompts.expect(QString::fromUtf8(
+      "Não é permitido lançar Liberação de Preço enquanto a quantidade restante for maior que zero"));
+  comandos.btnLiberarPrecoVendaClick();
+  EXPECT_EQ(lista.aberturas, 2);
   prompts.verify();
 }
 
