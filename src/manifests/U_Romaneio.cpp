@@ -395,7 +395,8 @@ QWidget* TF_Romaneio::montaAbaRomaneios() {
 void TF_Romaneio::montaGradeRomaneio() {
   grdRomaneio->clearColumns();
   grdRomaneio->addColumn(col("SEQUENCIAL_ROMANEIO", QStringLiteral("Número"), 70));
-  grdRomaneio->addColumn(col("DATA", QStringLiteral("Data"), 80));
+  // Date and time of creation: wide enough for "dd/mm/yyyy hh:mm:ss" at the default font.
+  grdRomaneio->addColumn(col("DATA", QStringLiteral("Data"), 130));
   grdRomaneio->addColumn(col("DATA_SAIDA", QStringLiteral("Saída"), 80));
   grdRomaneio->addColumn(col("SEQUENCIAL_ROMANEIO_MESTRE", QStringLiteral("Mestre"), 60));
   ui::GridColumn transbordo = col("POSSUI_ROMANEIO_TRANSBORDO", QStringLiteral("Transbordo"), 70);
