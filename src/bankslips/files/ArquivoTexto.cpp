@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -155,7 +156,6 @@ bool FonteLista::Proxima(QString& linha) {
 namespace {
 std::atomic<qint64> gTamanhoMaximo{0};
 constexpr qint64 kTamanhoMaximoPadrao = 256LL * 1024 * 1024;
-constexpr qsizetype kBloco = 256 * 1024;
 }  // namespace
 
 qint64 TamanhoMaximoRetorno() {
@@ -168,7 +168,8 @@ qint64 TamanhoMaximoRetorno() {
 
 void DefinirTamanhoMaximoRetorno(qint64 bytes) { gTamanhoMaximo.store(bytes > 0 ? bytes : 0); }
 
-FonteArquivo::FonteArquivo(const QString& nomeArquivo) : nome_(nomeArquivo), limite_(TamanhoMaximoRetorno()) {
+FonteArquivo::FonteArquivo(const QString& nomeArquivo, qsizetype bloco)
+    : nome_(nomeArquivo), tamanhoBloco_(std::max<qsizetype>(bloco, 1)), limite_(TamanhoMaximoRetorno()) {
   const QByteArray caminho = QFile::encodeName(nomeArquivo);
   // Not blocking: opening a pipe without a writer must not hang; only a regular
   // file is then kept.
@@ -213,10 +214,12 @@ FonteArquivo::~FonteArquivo() {
 
 // The next block into bloco_ (pos_ at 0); false at the end of the file.
 bool FonteArquivo::Encher() {
-  bloco_.resize(kBloco);
+  // The first block holds at least a byte-order mark.
+  const qsizetype quer = lidos_ == 0 ? std::max<qsizetype>(tamanhoBloco_, 4) : tamanhoBloco_;
+  bloco_.resize(quer);
   pos_ = 0;
   for (;;) {
-    const ssize_t n = ::read(fd_, bloco_.data(), static_cast<size_t>(kBloco));
+    const ssize_t n = ::read(fd_, bloco_.data(), static_cast<size_t>(quer));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0)
       throw ErroArquivoTexto(QStringLiteral("Não foi possível ler o arquivo %1: %2")

@@ -71,8 +71,10 @@ void DefinirTamanhoMaximoRetorno(qint64 bytes);
 class FonteArquivo : public FonteRetorno {
  public:
   static constexpr qsizetype kLinhaMaxima = 65536;
+  static constexpr qsizetype kBlocoPadrao = 256 * 1024;
 
-  explicit FonteArquivo(const QString& nomeArquivo);
+  // bloco: bytes read at a time (tests use small blocks to put line ends across them).
+  explicit FonteArquivo(const QString& nomeArquivo, qsizetype bloco = kBlocoPadrao);
   ~FonteArquivo() override;
   FonteArquivo(const FonteArquivo&) = delete;
   FonteArquivo& operator=(const FonteArquivo&) = delete;
@@ -84,6 +86,7 @@ class FonteArquivo : public FonteRetorno {
   QString Decodificar(const char* p, qsizetype n) const;
 
   QString nome_;
+  qsizetype tamanhoBloco_;
   int fd_ = -1;
   qint64 limite_ = 0;
   qint64 lidos_ = 0;

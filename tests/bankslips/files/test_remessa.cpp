@@ -453,17 +453,16 @@ class TituloBarato : public ThvTituloAdiado {
 };
 }  // namespace
 
-// The single batch of a CNAB 240 remittance numbers its records in five digits.
+// The single batch of a CNAB 240 remittance numbers its records in five digits:
+// 49,999 titles make records up to 99,998 (the benchmark writes such files), one
+// more is refused before any record is made.
 TEST(Remessa104, Cnab240HoldsAtMost49999Titles) {
   ThvCobranca cob;
   cob.LayoutArquivo = laCNAB240;
-  for (int i = 0; i < 49999; ++i) cob.Titulos.AddAdiado(std::make_unique<TituloBarato>());
+  for (int i = 0; i < 50000; ++i) cob.Titulos.AddAdiado(std::make_unique<TituloBarato>());
   QStringList r;
-  ASSERT_TRUE(GerarRemessaCNAB240(cob, r));
-  EXPECT_EQ(r[r.size() - 3].mid(8, 5), "99998");
-  EXPECT_EQ(r.last().mid(23, 6), "100002");
-  cob.Titulos.AddAdiado(std::make_unique<TituloBarato>());
   EXPECT_EQ(Mensagem([&] { GerarRemessaCNAB240(cob, r); }),
             "Uma remessa CNAB 240 comporta até 49999 títulos (o lote único numera seus registros com 5 dígitos); "
             "a coleção tem 50000");
+  EXPECT_TRUE(r.isEmpty());
 }
