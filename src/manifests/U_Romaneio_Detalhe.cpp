@@ -19,6 +19,7 @@
 #include "forms/U_PesquisaGlobal.h"
 #include "forms/U_PesquisaGlobal5.h"
 #include "lookup/U_ExpedicaoNovoConsultaClienteSefaz.h"
+#include "manifests/U_MontagemRomaneio.h"
 #include "manifests/U_RemocaoPedidoRomaneio.h"
 #include "manifests/U_Romaneio.h"
 #include "platform/db/DbError.h"
@@ -129,7 +130,7 @@ std::function<ResultadoConsultaSefaz(TF_Romaneio&, double)> TF_Romaneio_Detalhe:
 std::function<db::Value(TF_Romaneio_Detalhe&, const PesquisaCampo&)> TF_Romaneio_Detalhe::Pesquisa;
 
 void TF_Romaneio_Detalhe::RestauraHooks() {
-  AbreMontagem = [](TF_Romaneio_Detalhe&) { TF_Romaneio::TelaIndisponivel(); };
+  AbreMontagem = &AbreMontagemRomaneio;
   RemovePedidos = &RemovePedidosRomaneio;
   MoveOrdemCarregamento = &MoveOrdemCarregamentoRomaneio;
   AbreTransbordo = [](TF_Romaneio_Detalhe&) { TF_Romaneio::TelaIndisponivel(); };
@@ -1600,7 +1601,8 @@ void TF_Romaneio_Detalhe::b_exclui_certificadoClick() {
 
 void ValidaRomaneioAntesDeGravar(TF_Romaneio& form) {
   db::Dataset& r = form.Q_Romaneio;
-  TF_Romaneio_Detalhe* ed = F_Romaneio_Detalhe;
+  // The list's own editor (the controls to focus); none when the list posts by itself.
+  TF_Romaneio_Detalhe* ed = form.findChild<TF_Romaneio_Detalhe*>(QString(), Qt::FindDirectChildrenOnly);
   auto recusa = [&](ui::MsgKind tipo, const QString& texto, QWidget* controle, const QString& titulo = QString()) {
     ui::prompts().message(tipo, texto, ui::MsgButtons::Ok, titulo);
     foca(controle);

@@ -1,0 +1,1064 @@
+#include "manifests/U_MontagemRomaneio.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+#include <map>
+#include <set>
+
+#include "common/RotinasBanco.h"
+#include "manifests/U_Montagem_Sql.h"
+#include "manifests/U_OrdemCarregamento.h"
+#include "manifests/U_Romaneio.h"
+#include "manifests/U_Romaneio_Detalhe.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Prompts.h"
+
+namespace varno::manifests {
+
+TF_Romaneio_Detalhe_Pedido_Romaneio* F_Romaneio_Detalhe_Pedido_Romaneio = nullptr;
+TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado* F_Romaneio_Detalhe_Pedido_Romaneio_Feriado = nullptr;
+TF_Romaneio_Detalhe_Itens_Pedido* F_Romaneio_Detalhe_Itens_Pedido = nullptr;
+
+using db::Value;
+
+namespace {
+
+const QString kCtrl = QStringLiteral(
+    "Caso deseje selecionar vários pedidos, mantenha a tecla \"Ctrl\" pressionada e clique nos pedidos desejados.");
+const QColor kHabilitado(238, 243, 253);
+const QColor kDesabilitado(216, 216, 216);
+
+void cor(QWidget* w, bool habilitado) {
+  w->setEnabled(habilitado);
+  QPalette p = w->palette();
+  p.setColor(QPalette::Base, habilitado ? kHabilitado : kDesabilitado);
+  p.setColor(QPalette::Button, habilitado ? kHabilitado : kDesabilitado);
+  w->setPalette(p);
+}
+
+ui::GridColumn coluna(const char* campo, const char* titulo, bool visivel = true) {
+  ui::GridColumn c;
+  c.fieldName = QString::fromLatin1(campo);
+  c.title = QString::fromUtf8(titulo);
+  c.readOnly = true;
+  c.visible = visivel;
+  return c;
+}
+
+ui::DataGrid* novaGrade(QWidget* pai, const char* nome, ui::DataSource* ds,
+                        std::initializer_list<std::pair<const char*, const char*>> visiveis,
+                        std::initializer_list<const char*> ocultas, bool multipla = true) {
+  auto* g = new ui::DataGrid(pai);
+  g->setObjectName(QString::fromLatin1(nome));
+  g->setDataSource(ds);
+  g->setReadOnly(true);
+  for (const auto& [campo, titulo] : visiveis) g->addColumn(coluna(campo, titulo));
+  for (const char* campo : ocultas) g->addColumn(coluna(campo, campo, false));
+  g->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
+  g->view()->setSelectionMode(multipla ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+  return g;
+}
+
+// "Horário Recebimento" right after the column named `depois`.
+void moveHorario(ui::DataGrid* g, const char* depois) {
+  std::vector<ui::GridColumn> cols;
+  for (int i = 0; i < g->columnCount(); ++i) cols.push_back(g->column(i));
+  auto h = std::find_if(cols.begin(), cols.end(),
+                        [](const ui::GridColumn& c) { return c.fieldName == QLatin1String("HORARIO_RECEBIMENTO"); });
+  if (h == cols.end()) return;
+  const ui::GridColumn horario = *h;
+  cols.erase(h);
+  auto at = std::find_if(cols.begin(), cols.end(),
+                         [&](const ui::GridColumn& c) { return c.fieldName == QLatin1String(depois); });
+  if (at == cols.end()) return;
+  cols.insert(at + 1, horario);
+  for (int i = 0; i < static_cast<int>(cols.size()); ++i) g->setColumn(i, cols[static_cast<size_t>(i)]);
+}
+
+void formata(db::Dataset& d) {
+  for (const char* c : {"VALOR_TOTAL", "PESO_BRUTO", "VALOR_TOTAL_FATURAR"})
+    if (d.findField(c)) d.fieldByName(c).setDisplayFormat(",0.00");
+  if (d.findField("TOTAL_VOLUME")) d.fieldByName("TOTAL_VOLUME").setDisplayFormat(",0.000");
+}
+
+// Red for a holiday at the delivery place, green for a billing preference after today,
+// blue for early invoicing (available and re-delivery lists), white on navy when selected.
+void pintaPedidos(ui::DataGrid* g, bool antecipado) {
+  g->onRowStyle = [g, antecipado](int row, ui::CellStyle& s) {
+    db::Dataset* d = g->dataset();
+    if (!d || !d->active()) return;
+    if (g->view()->selectionModel() && g->view()->selectionModel()->isRowSelected(row, QModelIndex())) {
+      s.text = QColor(Qt::white);
+      s.background = QColor(10, 36, 106);
+      return;
+    }
+    if (d->fieldByName("FERIADO_CIDADE").asFloatAt(row) > 0) {
+      s.text = QColor(Qt::red);
+      return;
+    }
+    const db::Field& pref = d->fieldByName("PREFERENCIA_FATURAMENTO");
+    if (!pref.isNullAt(row) && pref.valueAt(row).asDateTime().date() > db::DateTime::now().date()) {
+      s.text = QColor(Qt::darkGreen);
+      return;
+    }
+    if (antecipado && d->findField("FATURAMENTO_ANTECIPADO") &&
+        d->fieldByName("FATURAMENTO_ANTECIPADO").valueAt(row).asString() == "1") {
+      s.text = QColor(Qt::blue);
+      return;
+    }
+    s.text = QColor(Qt::black);
+  };
+}
+
+// The server's refusal without its "ORA-20nnn: " prefix.
+QString textoErro(const db::DbError& e) {
+  QString t = QString::fromStdString(e.rawText());
+  if (t.startsWith(QLatin1String("ORA-")) && t.indexOf(QLatin1String(": ")) > 0) t = t.mid(t.indexOf(QLatin1String(": ")) + 2);
+  return t.section(QLatin1Char('\n'), 0, 0);
+}
+
+std::string chaveTexto(double v) { return std::to_string(static_cast<long long>(v)); }
+
+}  // namespace
+
+// ------------------------------------------------------------------ filter rules
+
+QStringList ItensCriterio(const QString& filtroDigitacao) {
+  QStringList l = {QStringLiteral("Região Venda"),       QStringLiteral("Agente de Vendas"),
+                   QStringLiteral("Pedido"),             QStringLiteral("Cliente"),
+                   QStringLiteral("Nome Fantasia"),      QStringLiteral("Cidade"),
+                   QStringLiteral("Categoria Pedido"),   QStringLiteral("Data Preferência Faturamento"),
+                   QStringLiteral("Setor de Entrega")};
+  if (filtroDigitacao == QLatin1String("R")) l << QStringLiteral("Setor de Venda");
+  l << QStringLiteral("< Nenhum >");
+  return l;
+}
+
+bool CriterioAplica(const QString& filtroDigitacao, int posicao) {
+  if (filtroDigitacao == QLatin1String("E")) return posicao != 9;
+  if (filtroDigitacao == QLatin1String("R")) return posicao != 10;
+  return false;
+}
+
+std::string SqlValoresCriterio(const QString& filtroDigitacao, int posicao) {
+  // The values that occur among the company's free open orders that may go on a manifest.
+  const std::string pedidos =
+      "  FROM VARNO_VEN.PEDIDO P JOIN VARNO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE\n"
+      "  LEFT JOIN VARNO_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = P.SEQUENCIAL_CATEGORIA_PEDIDO\n"
+      "  LEFT JOIN VARNO_VEN.PARAMETROS PAR ON PAR.CODIGO_EMPRESA = P.CODIGO_EMPRESA\n"
+      " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA AND P.SITUACAO = 'A' AND P.SEQUENCIAL_ROMANEIO IS NULL\n"
+      "   AND (NVL(CP.OPERACAO, ' ') <> 'T' OR NVL(PAR.PEDIDO_TROCA_ROMANEIO, 0) = 1)\n"
+      "   AND (EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)\n"
+      "        OR (SELECT CV.CALCULO_FATURAMENTO FROM VARNO.CONFIG_VARNO CV) = 'METODO_D')\n";
+  switch (posicao) {
+    case 0:
+      return "SELECT DISTINCT RV.SEQUENCIAL_REGIAO_VENDA CHAVE, RV.DESCRICAO FROM VARNO_FIN.REGIAO_VENDA RV\n"
+             " WHERE RV.SEQUENCIAL_REGIAO_VENDA IN (SELECT C.SEQUENCIAL_REGIAO_VENDA\n" + pedidos + ")\n ORDER BY 2";
+    case 1:
+      return "SELECT DISTINCT R.CODIGO_REPRESENTANTE CHAVE, R.RAZAO_SOCIAL || ' (' || R.CODIGO_REPRESENTANTE || ')' "
+             "DESCRICAO, R.RAZAO_SOCIAL\n  FROM VARNO_FIN.REPRESENTANTE R\n WHERE R.CODIGO_REPRESENTANTE IN "
+             "(SELECT P.CODIGO_REPRESENTANTE\n" + pedidos + ")\n ORDER BY R.RAZAO_SOCIAL";
+    case 2:
+      return "SELECT P.SEQUENCIAL_PEDIDO CHAVE, P.NUMERO_PEDIDO DESCRICAO\n" + pedidos +
+             "   AND NVL(P.SEQUENCIAL_ROMANEIO, 0) = 0\n ORDER BY P.NUMERO_PEDIDO";
+    case 3:
+      return "SELECT DISTINCT C.CODIGO_CLIENTE CHAVE, C.RAZAO_SOCIAL || ' (' || C.CGC || ')' DESCRICAO, C.RAZAO_SOCIAL\n" +
+             pedidos + " ORDER BY C.RAZAO_SOCIAL";
+    case 4:
+      return "SELECT DISTINCT C.CODIGO_CLIENTE CHAVE, C.NOME_FANTAZIA DESCRICAO\n" + pedidos + " ORDER BY 2";
+    case 5:
+      return "SELECT DISTINCT CI.CODIGO CHAVE, CI.DESCRICAO || ' (' || CI.UF || ')' DESCRICAO, CI.DESCRICAO\n"
+             "  FROM VARNO_FIN.CIDADE CI\n WHERE CI.ID_CIDADE IN (SELECT C.ID_CIDADE\n" + pedidos +
+             ")\n ORDER BY CI.DESCRICAO";
+    case 6:
+      return "SELECT DISTINCT CP.SEQUENCIAL_CATEGORIA_PEDIDO CHAVE, CP.DESCRICAO\n" + pedidos +
+             "   AND NVL(CP.OPERACAO, ' ') <> 'T'\n ORDER BY 2";
+    case 7:
+      return "SELECT DISTINCT TRUNC(P.DATA_ENTREGA) CHAVE, TO_CHAR(P.DATA_ENTREGA, 'DD/MM/YYYY') || ' - ' || "
+             "TO_CHAR(P.DATA_ENTREGA, 'MON') || ' - ' || TO_CHAR(P.DATA_ENTREGA, 'DAY') DESCRICAO\n" + pedidos +
+             "   AND P.DATA_ENTREGA IS NOT NULL\n ORDER BY 1";
+    case 8:
+      return "SELECT DISTINCT SE.ID_SETOR_ENTREGA CHAVE, SE.DESCRICAO\n  FROM VARNO_VEN.SETOR_ENTREGA SE\n"
+             " WHERE SE.ID_SETOR_ENTREGA IN (SELECT C.ID_SETOR_ENTREGA\n" + pedidos + ")\n ORDER BY 2";
+    case 9:
+      if (filtroDigitacao != QLatin1String("R")) return {};
+      return "SELECT DISTINCT SV.SEQUENCIAL_SETOR_VENDA CHAVE, SV.NOME DESCRICAO\n  FROM VARNO_FIN.SETOR_VENDA SV\n"
+             " WHERE SV.SEQUENCIAL_SETOR_VENDA IN (SELECT RV.SEQUENCIAL_SETOR_VENDA FROM VARNO_FIN.REGIAO_VENDA RV\n"
+             "  WHERE RV.SEQUENCIAL_REGIAO_VENDA IN (SELECT P.SEQUENCIAL_REGIAO_VENDA\n" + pedidos + "))\n ORDER BY 2";
+    default:
+      return {};
+  }
+}
+
+QString CondicaoCriterio(const QString& filtroDigitacao, int posicao, const QString& nome) {
+  const QString v = ":" + nome;
+  switch (posicao) {
+    case 0: return "V.SEQUENCIAL_REGIAO_VENDA = " + v;
+    case 1: return "V.CODIGO_REPRESENTANTE = " + v;
+    case 2: return "V.SEQUENCIAL_PEDIDO = " + v;
+    case 3:
+    case 4: return "V.CODIGO_CLIENTE = " + v;
+    case 5:
+      return "((V.LOCAL_ENTREGA > 0 AND EXISTS (SELECT 1 FROM VARNO_FIN.LOCAL_ENTREGA L WHERE L.CODIGO_CLIENTE = "
+             "V.CODIGO_CLIENTE AND L.CODIGO_CIDADE = " + v + ")) OR (V.LOCAL_ENTREGA = 0 AND V.CODIGO_CIDADE = " + v + "))";
+    case 6: return "V.SEQUENCIAL_CATEGORIA_PEDIDO = " + v;
+    case 7: return "TRUNC(V.PREFERENCIA_FATURAMENTO) = " + v;
+    case 8: return "V.ID_SETOR_ENTREGA = " + v;
+    case 9: return filtroDigitacao == QLatin1String("R") ? "V.SEQUENCIAL_SETOR_VENDA = " + v : QString();
+    default: return QString();
+  }
+}
+
+std::optional<QString> AtribuiPedidoRomaneio(double pedido, double romaneio, double romaneioVisto,
+                                             const common::InclusaoRomaneio& inclusao) {
+  try {
+    db::exec(
+        "BEGIN\n"
+        "  VARNO_VEN.PKG_PEDIDO.ATRIBUI_ROMANEIO(:SEQUENCIAL_PEDIDO, :SEQUENCIAL_ROMANEIO, :ROMANEIO_VISTO);\n"
+        "  UPDATE VARNO_VEN.PEDIDO SET USUARIO_INCLUSAO_ROMANEIO = :USUARIO, DATA_INCLUSAO_ROMANEIO = :DATA\n"
+        "   WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO;\n"
+        "  COMMIT;\n"
+        "END;",
+        {{"SEQUENCIAL_PEDIDO", Value(pedido)},
+         {"SEQUENCIAL_ROMANEIO", Value(romaneio)},
+         {"ROMANEIO_VISTO", Value(romaneioVisto)},  // 0: the order was seen free
+         {"USUARIO", Value(inclusao.usuario.toStdString())},
+         {"DATA", Value(inclusao.data)}});
+  } catch (const db::DbError& e) {
+    if (e.oraCode() == 20103) return textoErro(e);
+    throw;
+  }
+  return std::nullopt;
+}
+
+// ------------------------------------------------------------------ holiday and items dialogs
+
+TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado::TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado(QWidget* parent)
+    : forms::TF_Single_Form(parent) {
+  setObjectName(QStringLiteral("F_Romaneio_Detalhe_Pedido_Romaneio_Feriado"));
+  setWindowTitle(QStringLiteral("Feriados"));
+  formLayout()->addWidget(new QLabel(QStringLiteral("Pedidos Disponíveis"), this));
+  for (ui::DataGrid** g : {&grdDisponiveis, &grdCarga}) {
+    if (g == &grdCarga) formLayout()->addWidget(new QLabel(QStringLiteral("Carga"), this));
+    *g = new ui::DataGrid(this);
+    (*g)->setObjectName(g == &grdCarga ? QStringLiteral("grdCarga") : QStringLiteral("grdDisponiveis"));
+    (*g)->setReadOnly(true);
+    (*g)->addColumn(coluna("DATA", "Data"));
+    (*g)->addColumn(coluna("CIDADE", "Cidade"));
+    (*g)->addColumn(coluna("FERIADO", "Feriado"));
+    formLayout()->addWidget(*g, 1);
+  }
+}
+
+TF_Romaneio_Detalhe_Itens_Pedido::TF_Romaneio_Detalhe_Itens_Pedido(QWidget* parent) : forms::TF_Single_Form(parent) {
+  setObjectName(QStringLiteral("F_Romaneio_Detalhe_Itens_Pedido"));
+  setWindowTitle(QStringLiteral("Itens Pedido"));
+  Q_Itens_Pedido.setName("Q_Itens_Pedido");
+  Q_Itens_Pedido.sql() = sql::ItensPedido();
+  Q_Itens_Pedido.afterOpen = [](db::Dataset& d) {
+    for (const char* c : {"QUANTIDADE", "QUANTIDADE_FATURAR", "QUANTIDADE_CORTE"}) d.fieldByName(c).setDisplayFormat(",0.000");
+    for (const char* c : {"VALOR_TOTAL", "VALOR_TOTAL_FATURAR", "VALOR_TOTAL_CORTE"}) d.fieldByName(c).setDisplayFormat(",0.00");
+  };
+  DBGrid1 = new ui::DataGrid(this);
+  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  DBGrid1->setDataSource(&DS_Itens_Pedido);
+  DBGrid1->setReadOnly(true);
+  for (const auto& [campo, titulo] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"CODIGO_PRODUTO", "Código"}, {"DESCRICAO", "Produto"}, {"CODIGO_UNIDADE_MEDIDA", "UN"},
+           {"QUANTIDADE", "Quantidade"}, {"QUANTIDADE_FATURAR", "Qtde. Faturar"}, {"QUANTIDADE_CORTE", "Qtde. Corte"},
+           {"VALOR_TOTAL", "Valor"}, {"VALOR_TOTAL_FATURAR", "Valor Faturar"}, {"VALOR_TOTAL_CORTE", "Valor Corte"}})
+    DBGrid1->addColumn(coluna(campo, titulo));
+  // A line whose quantity to invoice differs from the quantity sold is drawn in red.
+  DBGrid1->onRowStyle = [this](int row, ui::CellStyle& s) {
+    if (!Q_Itens_Pedido.active()) return;
+    s.text = Q_Itens_Pedido.fieldByName("QUANTIDADE_FATURAR").asFloatAt(row) !=
+                     Q_Itens_Pedido.fieldByName("QUANTIDADE").asFloatAt(row)
+                 ? QColor(Qt::red)
+                 : QColor(Qt::black);
+  };
+  formLayout()->addWidget(DBGrid1, 1);
+}
+
+void TF_Romaneio_Detalhe_Itens_Pedido::abre(double pedido) {
+  Q_Itens_Pedido.close();
+  Q_Itens_Pedido.paramByName("SEQUENCIAL_PEDIDO").setAsFloat(pedido);
+  Q_Itens_Pedido.open();
+}
+
+// ------------------------------------------------------------------ the screen
+
+TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget* parent)
+    : forms::TF_Single_Form(parent) {
+  setObjectName(QStringLiteral("F_Romaneio_Detalhe_Pedido_Romaneio"));
+  setWindowTitle(QStringLiteral("Pedidos"));
+  for (db::Query* q : {&Q_Pedido_Disponivel, &Q_Reentregas, &Q_Pedido_Setor, &Q_Carga}) {
+    q->setCachedUpdates(true);
+    q->setUpdateObject(&UpdateVazio);
+    q->afterOpen = [this](db::Dataset& d) {
+      formata(d);
+      habilitaBotoes();
+    };
+  }
+  Q_Pedido_Disponivel.setName("Q_Pedido_Disponivel");
+  Q_Reentregas.setName("Q_Reentregas");
+  Q_Reentregas.sql() = sql::Reentregas();
+  Q_Pedido_Setor.setName("Q_Pedido_Setor");
+  Q_Pedido_Setor.sql() = sql::PedidoSetor();
+  Q_Pedido_Setor.afterOpen = [this](db::Dataset& d) {
+    d.fieldByName("TOTAL_ENTREGAS").setDisplayFormat("###,###,###");
+    d.fieldByName("QUANTIDADE").setDisplayFormat("###,###,###");
+    d.fieldByName("PESO").setDisplayFormat(",0.00");
+    d.fieldByName("VALOR_TOTAL").setDisplayFormat(",0.00");
+    habilitaBotoes();
+  };
+  Q_Carga.setName("Q_Carga");
+  Q_Carga.sql() = sql::Carga();
+  sql_pedido_disponivel = sql::PedidoDisponivelInicial();
+
+  // ---- toolbar ----
+  B_Itens = new QToolButton(this);
+  B_Itens->setObjectName(QStringLiteral("B_Itens"));
+  B_Itens->setText(QStringLiteral("&Itens Pedido"));
+  B_Itens->setEnabled(false);
+  b_ordem = new QToolButton(this);
+  b_ordem->setObjectName(QStringLiteral("b_ordem"));
+  b_ordem->setText(QStringLiteral("&Ordem Carregamento"));
+  ToolBar1->addWidget(B_Itens);
+  ToolBar1->addWidget(b_ordem);
+
+  // ---- upper pages ----
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  TabSheet1 = new QWidget(PageControl1);
+  TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+  auto* l1 = new QVBoxLayout(TabSheet1);
+  auto* filtro = new QGroupBox(TabSheet1);
+  auto* lf = new QGridLayout(filtro);
+  CheckBox1 = new QCheckBox(QStringLiteral("F&iltro"), filtro);
+  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+  CheckBox1->setChecked(true);
+  Criterio1 = new QComboBox(filtro);
+  Criterio1->setObjectName(QStringLiteral("Criterio1"));
+  Criterio2 = new QComboBox(filtro);
+  Criterio2->setObjectName(QStringLiteral("Criterio2"));
+  LookupValor1 = new QComboBox(filtro);
+  LookupValor1->setObjectName(QStringLiteral("LookupValor1"));
+  LookupValor2 = new QComboBox(filtro);
+  LookupValor2->setObjectName(QStringLiteral("LookupValor2"));
+  b_executa = new QPushButton(QStringLiteral("&Filtrar"), filtro);
+  b_executa->setObjectName(QStringLiteral("b_executa"));
+  b_executa->setToolTip(QStringLiteral("Executa o filtro"));
+  CheckBox2 = new QCheckBox(QStringLiteral("Preferência Faturamento"), filtro);
+  CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+  RadioButton1 = new QRadioButton(QStringLiteral("Vencidas"), filtro);
+  RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+  RadioButton2 = new QRadioButton(QStringLiteral("A Vencer"), filtro);
+  RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+  for (QWidget* w : {static_cast<QWidget*>(CheckBox2), static_cast<QWidget*>(RadioButton1),
+                     static_cast<QWidget*>(RadioButton2)}) {
+    w->setVisible(false);
+    w->setEnabled(false);
+  }
+  lf->addWidget(CheckBox1, 0, 0);
+  lf->addWidget(new QLabel(QStringLiteral("Critério"), filtro), 0, 1);
+  lf->addWidget(new QLabel(QStringLiteral("Valor"), filtro), 0, 2);
+  lf->addWidget(Criterio1, 1, 1);
+  lf->addWidget(LookupValor1, 1, 2);
+  lf->addWidget(Criterio2, 2, 1);
+  lf->addWidget(LookupValor2, 2, 2);
+  lf->addWidget(b_executa, 1, 3);
+  lf->addWidget(CheckBox2, 3, 1);
+  lf->addWidget(RadioButton1, 3, 2);
+  lf->addWidget(RadioButton2, 3, 3);
+  l1->addWidget(filtro);
+  PageControl2 = new QTabWidget(TabSheet1);
+  PageControl2->setObjectName(QStringLiteral("PageControl2"));
+  const auto listaPedidos = std::initializer_list<std::pair<const char*, const char*>>{
+      {"NUMERO_PEDIDO", "Pedido"}, {"DESCRICAO_SETOR_ENTREGA", "Setor Entrega"}, {"DATA_CHEGADA", "Chegada"},
+      {"PREFERENCIA_FATURAMENTO", "Pref. Fat."}, {"CIDADE", "Cidade"}, {"NOME_FANTAZIA", "Fantasia"},
+      {"RAZAO_SOCIAL", "Cliente"}, {"VALOR_TOTAL", "Total"}, {"TOTAL_VOLUME", "Total Volumes"},
+      {"CODIGO_REPRESENTANTE", "Agente"}, {"PESO_BRUTO", "P. Bruto"}, {"CGC", "CNPJ"},
+      {"CODIGO_CLIENTE", "Cod. Cliente"}, {"BAIRRO", "Bairro"}, {"ENDERECO", "Endereço"},
+      {"CODIGO_SETOR_ENTREGA", "Cód. Setor"}, {"ORDEM", "Cód. Ordem"}, {"SETOR_VENDA", "Setor Venda"},
+      {"REPRESENTANTE", "Gerente/Supervisor"}, {"HORARIO_RECEBIMENTO", "Horário Recebimento"}};
+  TabSheet3 = new QWidget(PageControl2);
+  TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+  View_Disponiveis = novaGrade(TabSheet3, "View_Disponiveis", &DS_Pedido_Disponivel, listaPedidos,
+                               {"FERIADO_CIDADE", "FATURAMENTO_ANTECIPADO", "SEQUENCIAL_PEDIDO"});
+  (new QVBoxLayout(TabSheet3))->addWidget(View_Disponiveis);
+  TbS_Reentregas = new QWidget(PageControl2);
+  TbS_Reentregas->setObjectName(QStringLiteral("TbS_Reentregas"));
+  View_Reentregas = novaGrade(TbS_Reentregas, "View_Reentregas", &DS_Reentregas, listaPedidos,
+                              {"FERIADO_CIDADE", "FATURAMENTO_ANTECIPADO", "SEQUENCIAL_PEDIDO",
+                               "ID_BOLETIM_OCORRENCIA_DEV"},
+                              false);
+  (new QVBoxLayout(TbS_Reentregas))->addWidget(View_Reentregas);
+  TabSheet4 = new QWidget(PageControl2);
+  TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
+  View_PedidosMontados = novaGrade(
+      TabSheet4, "View_PedidosMontados", &DS_Pedido_Disponivel,
+      {{"ROMANEIO", "Romaneio"}, {"NUMERO_PEDIDO", "Pedido"}, {"DESCRICAO_REENTREGA", "Reentrega"},
+       {"DESCRICAO_SETOR_ENTREGA", "Setor Entrega"}, {"DATA_CHEGADA", "Chegada"},
+       {"PREFERENCIA_FATURAMENTO", "Pref. Fat."}, {"CIDADE", "Cidade"}, {"NOME_FANTAZIA", "Fantasia"},
+       {"RAZAO_SOCIAL", "Cliente"}, {"VALOR_TOTAL", "Total"}, {"TOTAL_VOLUME", "Total Volumes"},
+       {"CODIGO_REPRESENTANTE", "Agente"}, {"PESO_BRUTO", "P. Bruto"}, {"CGC", "CNPJ"},
+       {"CODIGO_CLIENTE", "Cod. Cliente"}, {"ENDERECO", "Endereço"}, {"CODIGO_SETOR_ENTREGA", "Cód. Setor"},
+       {"ORDEM", "Cód. Ordem"}, {"SETOR_VENDA", "Setor Venda"}, {"REPRESENTANTE", "Gerente/Supervisor"},
+       {"HORARIO_RECEBIMENTO", "Horário Recebimento"}},
+      {"FERIADO_CIDADE", "SEQUENCIAL_PEDIDO"});
+  (new QVBoxLayout(TabSheet4))->addWidget(View_PedidosMontados);
+  PageControl2->addTab(TabSheet3, QStringLiteral("Pedidos Disponíveis"));
+  PageControl2->addTab(TbS_Reentregas, QStringLiteral("Reentregas"));
+  PageControl2->addTab(TabSheet4, QStringLiteral("Pedidos Montados"));
+  l1->addWidget(PageControl2, 1);
+  TabSheet2 = new QWidget(PageControl1);
+  TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+  View_PedidosDisponiveis =
+      novaGrade(TabSheet2, "View_PedidosDisponiveis", &DS_Pedido_Setor,
+                {{"NOME_SETOR", "Setor Entrega"}, {"ORDEM", "Ordem"}, {"CODIGO_CIDADE", "Cidade"},
+                 {"NOME_CIDADE", "Nome"}, {"TOTAL_ENTREGAS", "Entregas"}, {"QUANTIDADE", "Quantidade"},
+                 {"VALOR_TOTAL", "Valor Total"}, {"PESO", "Peso (Kg)"}},
+                {"ID_SETOR_ENTREGA", "ID_CIDADE"});
+  (new QVBoxLayout(TabSheet2))->addWidget(View_PedidosDisponiveis);
+  PageControl1->addTab(TabSheet1, QStringLiteral("Avulso"));
+  PageControl1->addTab(TabSheet2, QStringLiteral("Setor Entrega"));
+  formLayout()->addWidget(PageControl1, 2);
+
+  auto* botoes = new QHBoxLayout();
+  b_adiciona = new QPushButton(QStringLiteral("&Adiciona"), this);
+  b_adiciona->setObjectName(QStringLiteral("b_adiciona"));
+  b_remove = new QPushButton(QStringLiteral("&Remove"), this);
+  b_remove->setObjectName(QStringLiteral("b_remove"));
+  b_Feriados = new QPushButton(QStringLiteral("Feriados"), this);
+  b_Feriados->setObjectName(QStringLiteral("b_Feriados"));
+  b_Feriados->setToolTip(QStringLiteral("Exibir Feriados"));
+  botoes->addWidget(b_adiciona);
+  botoes->addWidget(b_remove);
+  botoes->addStretch(1);
+  auto legenda = [&](const QString& texto, const char* corTexto) {
+    auto* l = new QLabel(texto, this);
+    l->setStyleSheet(QStringLiteral("color: ") + QLatin1String(corTexto));
+    botoes->addWidget(l);
+  };
+  botoes->addWidget(new QLabel(QStringLiteral("Legenda"), this));
+  legenda(QStringLiteral("Feriado no local de entrega"), "red");
+  botoes->addWidget(b_Feriados);
+  legenda(QStringLiteral("Pref. Fat. maior que data atual"), "green");
+  legenda(QStringLiteral("Faturamento Antecipado"), "blue");
+  formLayout()->addLayout(botoes);
+
+  auto* carga = new QGroupBox(QStringLiteral("Carga"), this);
+  auto* lc = new QVBoxLayout(carga);
+  View_Carga = novaGrade(
+      carga, "View_Carga", &DS_Carga,
+      {{"ORDEM_CARREGAMENTO", "Ordem"}, {"NUMERO_PEDIDO", "Pedido"}, {"DESCRICAO_REENTREGA", "Reentrega"},
+       {"SETOR_ENTREGA", "Setor Entrega"}, {"DATA_CHEGADA", "Chegada"}, {"PREFERENCIA_FATURAMENTO", "Pref. Fat."},
+       {"NOME_FANTAZIA", "Fantasia"}, {"RAZAO_SOCIAL", "Cliente"}, {"VALOR_TOTAL", "Total"},
+       {"VALOR_TOTAL_FATURAR", "Faturado"}, {"CODIGO_REPRESENTANTE", "Agente"}, {"PESO_BRUTO", "P. Bruto"},
+       {"CODIGO_SETOR_ENTREGA", "Cód. Setor"}, {"ORDEM", "Cód. Ordem"}, {"CIDADE", "Cidade"}, {"BAIRRO", "Bairro"},
+       {"SETOR_VENDA", "Setor Venda"}, {"REPRESENTANTE", "Gerente/Supervisor"},
+       {"HORARIO_RECEBIMENTO", "Horário Recebimento"}},
+      {"FERIADO_CIDADE", "SEQUENCIAL_PEDIDO", "ID_BOLETIM_OCORRENCIA_DEV"});
+  lc->addWidget(View_Carga);
+  lblTotais = new QLabel(carga);
+  lblTotais->setObjectName(QStringLiteral("lblTotais"));
+  lc->addWidget(lblTotais);
+  formLayout()->addWidget(carga, 2);
+  pintaPedidos(View_Disponiveis, true);
+  pintaPedidos(View_Reentregas, true);
+  pintaPedidos(View_PedidosMontados, false);
+  pintaPedidos(View_Carga, false);
+
+  // ---- handlers ----
+  ui::connectGuarded(b_adiciona, &QPushButton::clicked, this, [this](bool) { b_adicionaClick(); });
+  ui::connectGuarded(b_remove, &QPushButton::clicked, this, [this](bool) { b_removeClick(); });
+  ui::connectGuarded(b_ordem, &QToolButton::clicked, this, [this](bool) { b_ordemClick(); });
+  ui::connectGuarded(B_Itens, &QToolButton::clicked, this, [this](bool) { B_ItensClick(); });
+  ui::connectGuarded(b_Feriados, &QPushButton::clicked, this, [this](bool) { b_FeriadosClick(); });
+  ui::connectGuarded(b_executa, &QPushButton::clicked, this, [this](bool) { b_executaClick(); });
+  ui::connectGuarded(CheckBox1, &QCheckBox::clicked, this, [this](bool) { CheckBox1Click(); });
+  ui::connectGuarded(CheckBox2, &QCheckBox::clicked, this, [this](bool) { CheckBox2Click(); });
+  ui::connectGuarded(Criterio1, &QComboBox::activated, this, [this](int) { Criterio1Click(); });
+  ui::connectGuarded(Criterio2, &QComboBox::activated, this, [this](int) { Criterio2Click(); });
+  ui::connectGuarded(LookupValor1, &QComboBox::activated, this, [this](int) { LookupValor1CloseUp(); });
+  ui::connectGuarded(LookupValor2, &QComboBox::activated, this, [this](int) { LookupValor2CloseUp(); });
+  ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
+  ui::connectGuarded(PageControl2, &QTabWidget::currentChanged, this, [this](int) { PageControl2Change(); });
+  for (ui::DataGrid* g : {View_Carga, View_Disponiveis, View_Reentregas})
+    ui::connectGuarded(g, &ui::DataGrid::cellDoubleClicked, this, [this, g](int, int) {
+      if (B_Itens->isEnabled()) B_ItensClick(g);
+    });
+  F_Romaneio_Detalhe_Pedido_Romaneio_Feriado = new TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado(this);
+  onShow = [this] { FormShow(); };
+  onClose = [this](CloseAction&) { FormClose(); };
+}
+
+TF_Romaneio_Detalhe_Pedido_Romaneio::~TF_Romaneio_Detalhe_Pedido_Romaneio() {
+  F_Romaneio_Detalhe_Pedido_Romaneio_Feriado = nullptr;
+  if (F_Romaneio_Detalhe_Pedido_Romaneio == this) F_Romaneio_Detalhe_Pedido_Romaneio = nullptr;
+}
+
+bool TF_Romaneio_Detalhe_Pedido_Romaneio::montados() const {
+  return PageControl2->currentWidget() == TabSheet4;
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::FormShow() {
+  roteirizacao = VerificaRoteirizacao(contexto.romaneio, contexto.empresa);
+  {
+    const QSignalBlocker b1(PageControl1), b2(PageControl2);
+    PageControl1->setCurrentWidget(TabSheet1);
+    PageControl2->setCurrentWidget(TabSheet3);
+  }
+  filtroDigitacao = QString::fromStdString(
+      db::scalar("SELECT FILTRO_DIGITACAO_PEDIDO FROM VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :E",
+                 {{"E", Value(contexto.empresa)}})
+          .asString());
+  reconstroiCriterios();
+  CheckBox1->setChecked(true);
+  CheckBox1Click();
+  const bool preferencia = common::RetornaConfiguracao("filtro_preferencia_fat_carga").asFloat() == 1;
+  CheckBox2->setChecked(preferencia);
+  CheckBox2Click();
+  b_executaClick();
+  abreCarga();
+  for (ui::DataGrid* g : {View_Disponiveis, View_PedidosMontados, View_Carga, View_Reentregas})
+    moveHorario(g, contexto.obrigaHorarioRecebimento == 1 ? (g == View_Carga ? "SETOR_ENTREGA"
+                                                                            : "DESCRICAO_SETOR_ENTREGA")
+                                                         : "REPRESENTANTE");
+  ui::GridColumn ordem = View_Carga->column(View_Carga->columnOf(QStringLiteral("ORDEM_CARREGAMENTO")));
+  ordem.title = contexto.ordemCarregamentoRomaneio != 1 ? QStringLiteral("Ordem Embarque")
+                                                        : QStringLiteral("Ordem Carregamento");
+  ordem.width = contexto.ordemCarregamentoRomaneio != 1 ? 70 : 100;
+  View_Carga->setColumn(View_Carga->columnOf(QStringLiteral("ORDEM_CARREGAMENTO")), ordem);
+  habilitaBotoes();
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::FormClose() { sql_pedido_disponivel = sql::PedidoDisponivel(); }
+
+bool TF_Romaneio_Detalhe_Pedido_Romaneio::permiteAlterarCarga() {
+  QString titulo = QStringLiteral("Montagem do Romaneio ");
+  if (Q_Carga.active() && !Q_Carga.isEmpty())
+    titulo += QString::fromStdString(chaveTexto(Q_Carga.fieldByName("SEQUENCIAL_ROMANEIO").asFloat()));
+  if (!roteirizacao.descricao.trimmed().isEmpty()) titulo += QStringLiteral("- ") + roteirizacao.descricao;
+  setWindowTitle(titulo);
+  return PermiteAlterarCarga(roteirizacao, roteirizacao.possui && UsuarioAlteraRomaneioIntegrado());
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::validaAlteracaoCarga() {
+  if (permiteAlterarCarga()) return;
+  ui::prompts().warning(MensagemCargaIntegrada(roteirizacao));
+  ui::silentAbort();
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::habilitaBotoes() {
+  if (!b_adiciona) return;
+  const bool pode = permiteAlterarCarga();
+  db::Query& superior = PageControl1->currentWidget() == TabSheet2
+                            ? Q_Pedido_Setor
+                            : (PageControl2->currentWidget() == TbS_Reentregas ? Q_Reentregas : Q_Pedido_Disponivel);
+  const bool temCarga = Q_Carga.active() && !Q_Carga.isEmpty();
+  b_adiciona->setEnabled(pode && superior.active() && !superior.isEmpty() && permitiAdicionarPedido);
+  b_remove->setEnabled(pode && temCarga);
+  B_Itens->setEnabled(pode && temCarga);
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::atualizaTotais() {
+  if (contexto.cargaAlterada) contexto.cargaAlterada();
+  if (contexto.totais && contexto.totais->active() && !contexto.totais->isEmpty()) {
+    db::Dataset& t = *contexto.totais;
+    lblTotais->setText(QStringLiteral("Capacidade %1 Kg  Bruto %2 Kg  Disponível %3 Kg  Valor Total %4  Entregas %5")
+                           .arg(QString::fromStdString(t.fieldByName("CAPACIDADE_CARGA").displayText()),
+                                QString::fromStdString(t.fieldByName("PESO_BRUTO").displayText()),
+                                QString::fromStdString(t.fieldByName("CAPACIDADE_DISPONIVEL").displayText()),
+                                QString::fromStdString(t.fieldByName("VALOR_TOTAL").displayText()),
+                                QString::fromStdString(t.fieldByName("QUANTIDADE_TOTAL").displayText())));
+  }
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::abreCarga(std::optional<double> posicionaEm) {
+  Q_Carga.close();
+  Q_Carga.paramByName("CODIGO_EMPRESA").setAsFloat(contexto.empresa);
+  Q_Carga.paramByName("SEQUENCIAL_ROMANEIO").setAsFloat(contexto.romaneio);
+  Q_Carga.paramByName("data_saida").setValue(Value(contexto.dataSaida));
+  Q_Carga.paramByName("ordem_carregamento_romaneio").setAsFloat(contexto.ordemCarregamentoRomaneio);
+  Q_Carga.open();
+  if (posicionaEm) Q_Carga.locate("SEQUENCIAL_PEDIDO", Value(*posicionaEm));
+  atualizaTotais();
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::abreReentregas() {
+  Q_Reentregas.close();
+  Q_Reentregas.paramByName("SEQUENCIAL_ROMANEIO").setAsFloat(contexto.romaneio);
+  Q_Reentregas.paramByName("data_saida").setValue(Value(contexto.dataSaida));
+  Q_Reentregas.paramByName("CODIGO_EMPRESA").setAsFloat(contexto.empresa);
+  Q_Reentregas.open();
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::abreSetor() {
+  Q_Pedido_Setor.close();
+  Q_Pedido_Setor.paramByName("CODIGO_EMPRESA").setAsFloat(contexto.empresa);
+  Q_Pedido_Setor.open();
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::PageControl1Change() {
+  if (PageControl1->currentWidget() == TabSheet2) abreSetor();
+  habilitaBotoes();
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::PageControl2Change() {
+  if (PageControl2->currentWidget() == TbS_Reentregas) {
+    abreReentregas();
+    return;
+  }
+  sql_pedido_disponivel = montados() ? sql::PedidoMontado() : sql::PedidoDisponivel();
+  b_executaClick();
+}
+
+// ---- filter ----
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::reconstroiCriterios() {
+  for (QComboBox* c : {Criterio1, Criterio2}) {
+    const QSignalBlocker b(c);
+    c->clear();
+    c->addItems(ItensCriterio(filtroDigitacao));
+    c->setCurrentIndex(c->count() - 1);
+  }
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::criterioClick(QComboBox* criterio, QComboBox* valor, db::Query& q,
+                                                       FiltroCriterio& f) {
+  f = FiltroCriterio{};
+  f.posicao = criterio->currentIndex();
+  q.close();
+  valor->clear();
+  cor(valor, true);
+  const std::string texto = SqlValoresCriterio(filtroDigitacao, f.posicao);
+  if (texto.empty()) {
+    cor(valor, false);
+    return;
+  }
+  q.sql() = texto;
+  q.paramByName("CODIGO_EMPRESA").setAsFloat(contexto.empresa);
+  q.open();
+  for (int r = 0; r < q.recordCount(); ++r)
+    valor->addItem(QString::fromStdString(q.fieldByName("DESCRICAO").asStringAt(r)), r);
+  valor->setCurrentIndex(-1);
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::valorCloseUp(QComboBox* criterio, QComboBox* valor, FiltroCriterio& f) {
+  f.posicao = criterio->currentIndex();
+  f.chave = Value();
+  db::Query& q = valor == LookupValor1 ? Q_Valor1 : Q_Valor2;
+  const QVariant linha = valor->currentData();
+  if (!linha.isValid() || !q.active()) return;
+  f.chave = q.fieldByName("CHAVE").valueAt(linha.toInt());
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::Criterio1Click() { criterioClick(Criterio1, LookupValor1, Q_Valor1, filtro1); }
+void TF_Romaneio_Detalhe_Pedido_Romaneio::Criterio2Click() { criterioClick(Criterio2, LookupValor2, Q_Valor2, filtro2); }
+void TF_Romaneio_Detalhe_Pedido_Romaneio::LookupValor1CloseUp() { valorCloseUp(Criterio1, LookupValor1, filtro1); }
+void TF_Romaneio_Detalhe_Pedido_Romaneio::LookupValor2CloseUp() { valorCloseUp(Criterio2, LookupValor2, filtro2); }
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::CheckBox1Click() {
+  filtro1 = FiltroCriterio{};
+  filtro2 = FiltroCriterio{};
+  reconstroiCriterios();
+  Q_Valor1.close();
+  Q_Valor2.close();
+  const bool ligado = CheckBox1->isChecked();
+  for (QWidget* w : {static_cast<QWidget*>(Criterio1), static_cast<QWidget*>(Criterio2),
+                     static_cast<QWidget*>(LookupValor1), static_cast<QWidget*>(LookupValor2),
+                     static_cast<QWidget*>(b_executa), static_cast<QWidget*>(CheckBox2)})
+    cor(w, ligado);
+  if (!ligado) {
+    CheckBox2->setChecked(false);
+    CheckBox2Click();
+    b_executaClick();
+  }
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::CheckBox2Click() {
+  const bool ligado = CheckBox2->isChecked();
+  RadioButton1->setEnabled(ligado);
+  RadioButton2->setEnabled(ligado);
+  RadioButton1->setChecked(ligado);
+  RadioButton2->setChecked(false);
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::b_executaClick() {
+  if (PageControl2->currentWidget() == TbS_Reentregas) {
+    View_Reentregas->setFocus();
+    abreReentregas();
+    return;
+  }
+  QString condicoes;
+  db::ParamValues valores;
+  if (CheckBox1->isChecked()) {
+    int n = 0;
+    for (const FiltroCriterio* f : {&filtro1, &filtro2}) {
+      ++n;
+      if (!CriterioAplica(filtroDigitacao, f->posicao) || f->chave.isNull()) continue;
+      const QString nome = QStringLiteral("VALOR_FILTRO%1").arg(n);
+      const QString c = CondicaoCriterio(filtroDigitacao, f->posicao, nome);
+      if (c.isEmpty()) continue;
+      condicoes += " AND " + c + "\n";
+      valores.push_back({nome.toStdString(), f->chave});
+    }
+    if (CheckBox2->isChecked()) {
+      condicoes += RadioButton1->isChecked()
+                       ? " AND (TRUNC(V.PREFERENCIA_FATURAMENTO) <= TRUNC(:DATA_PREFERENCIA) OR "
+                         "V.PREFERENCIA_FATURAMENTO IS NULL)\n"
+                       : " AND TRUNC(V.PREFERENCIA_FATURAMENTO) > TRUNC(:DATA_PREFERENCIA)\n";
+      valores.push_back({"DATA_PREFERENCIA", Value(contexto.data)});
+    }
+  }
+  std::string texto = sql_pedido_disponivel;
+  const std::string marca = "/*FILTRO*/";
+  if (const auto p = texto.find(marca); p != std::string::npos) texto.replace(p, marca.size(), condicoes.toStdString());
+  Q_Pedido_Disponivel.close();
+  Q_Pedido_Disponivel.sql() = texto;
+  for (const auto& [nome, valor] : valores) Q_Pedido_Disponivel.paramByName(nome).setValue(valor);
+  if (montados()) Q_Pedido_Disponivel.paramByName("SEQUENCIAL_ROMANEIO").setAsFloat(contexto.romaneio);
+  Q_Pedido_Disponivel.paramByName("data_saida").setValue(Value(contexto.dataSaida));
+  Q_Pedido_Disponivel.paramByName("CODIGO_EMPRESA").setAsFloat(contexto.empresa);
+  Q_Pedido_Disponivel.open();
+}
+
+// ---- selection ----
+
+std::vector<int> TF_Romaneio_Detalhe_Pedido_Romaneio::linhasSelecionadas(ui::DataGrid* g) {
+  std::vector<int> out;
+  if (!g->view()->selectionModel()) return out;
+  for (const QModelIndex& i : g->view()->selectionModel()->selectedRows()) out.push_back(i.row());
+  return out;
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::selecionaTodos(ui::DataGrid* g) { g->view()->selectAll(); }
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::nenhumSelecionado(const QString& primeiraLinha, QWidget* aba,
+                                                           ui::DataGrid* grade) {
+  ui::prompts().message(ui::MsgKind::Warning, primeiraLinha + "\r" + kCtrl, ui::MsgButtons::Ok,
+                        QStringLiteral(".:: ATENÇÃO ::."));
+  if (auto* t = qobject_cast<QTabWidget*>(aba->parentWidget() ? aba->parentWidget()->parentWidget() : nullptr))
+    t->setCurrentWidget(aba);
+  grade->setFocus();
+  ui::silentAbort();
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::tiraLinhas(db::Query& q, ui::DataGrid* g, const std::vector<int>& linhas) {
+  std::vector<Value> chaves;
+  const char* chave = q.findField("SEQUENCIAL_PEDIDO") ? "SEQUENCIAL_PEDIDO" : nullptr;
+  g->view()->clearSelection();
+  std::vector<int> ordem(linhas);
+  std::sort(ordem.rbegin(), ordem.rend());
+  for (int r : ordem) {
+    if (r >= q.recordCount()) continue;
+    q.setRecNo(r + 1);
+    q.remove();
+  }
+  (void)chave;
+  (void)chaves;
+}
+
+bool TF_Romaneio_Detalhe_Pedido_Romaneio::validaClienteInadimplenteRomaneio(double codigoCliente, double codigoEmpresa) {
+  common::InclusaoRomaneio i{usuarioInclusaoRomaneio, dataInclusaoRomaneio};
+  if (!common::validaClienteInadimplenteRomaneio(this, codigoCliente, codigoEmpresa, i)) return false;
+  usuarioInclusaoRomaneio = i.usuario;
+  dataInclusaoRomaneio = i.data;
+  return true;
+}
+
+// ---- adding ----
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::b_adicionaClick() {
+  validaAlteracaoCarga();
+  common::LimpaClausulaIn(99);
+  std::optional<double> ultimo;
+  if (PageControl1->currentWidget() == TabSheet1 && PageControl2->currentWidget() == TbS_Reentregas) {
+    const std::vector<int> linhas = linhasSelecionadas(View_Reentregas);
+    if (linhas.empty())
+      nenhumSelecionado(QStringLiteral("Selecione pelo menos 1 Pedido Montado para ser adicionado a carga!"),
+                        TbS_Reentregas, View_Reentregas);
+    for (int r : linhas) {
+      const double pedido = Q_Reentregas.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r);
+      if (!validaClienteInadimplenteRomaneio(Q_Reentregas.fieldByName("CODIGO_CLIENTE").asFloatAt(r), contexto.empresa))
+        continue;
+      try {
+        db::exec(
+            "BEGIN\n"
+            "  VARNO_VEN.PKG_PEDIDO.ATRIBUI_ROMANEIO_REENTREGA(:P_SEQUENCIAL_PEDIDO, :P_SEQUENCIAL_ROMANEIO,\n"
+            "    :P_ID_BOLETIM_OCORRENCIA_DEV, :P_USUARIO, :P_DATA);\n"
+            "  COMMIT;\n"
+            "END;",
+            {{"P_SEQUENCIAL_PEDIDO", Value(pedido)},
+             {"P_SEQUENCIAL_ROMANEIO", Value(contexto.romaneio)},
+             {"P_ID_BOLETIM_OCORRENCIA_DEV", Q_Reentregas.fieldByName("ID_BOLETIM_OCORRENCIA_DEV").valueAt(r)},
+             {"P_USUARIO", Value(usuarioInclusaoRomaneio.toStdString())},
+             {"P_DATA", Value(dataInclusaoRomaneio)}});
+        ultimo = pedido;
+      } catch (const db::DbError& e) {
+        if (e.oraCode() != 20104) throw;
+        ui::prompts().error(textoErro(e));
+      }
+    }
+    tiraLinhas(Q_Reentregas, View_Reentregas, linhas);
+    abreCarga(ultimo);
+  } else if (PageControl1->currentWidget() == TabSheet1) {
+    ui::DataGrid* g = montados() ? View_PedidosMontados : View_Disponiveis;
+    const std::vector<int> linhas = linhasSelecionadas(g);
+    if (linhas.empty())
+      nenhumSelecionado(montados() ? QStringLiteral("Selecione pelo menos 1 Pedido Montado para ser adicionado a carga!")
+                                   : QStringLiteral("Selecione pelo menos 1 Pedido Disponível para ser adicionado a carga!"),
+                        montados() ? TabSheet4 : TabSheet3, g);
+    for (int r : linhas) {
+      const double pedido = Q_Pedido_Disponivel.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r);
+      if (!validaClienteInadimplenteRomaneio(Q_Pedido_Disponivel.fieldByName("CODIGO_CLIENTE").asFloatAt(r),
+                                             contexto.empresa))
+        continue;
+      // The order goes only from where this list saw it.
+      const double visto = Q_Pedido_Disponivel.fieldByName("ROMANEIO").asFloatAt(r);
+      if (auto recusa = AtribuiPedidoRomaneio(pedido, contexto.romaneio, visto,
+                                              {usuarioInclusaoRomaneio, dataInclusaoRomaneio}))
+        ui::prompts().error(*recusa);
+      else
+        ultimo = pedido;
+    }
+    tiraLinhas(Q_Pedido_Disponivel, g, linhas);
+    abreCarga(ultimo);
+  } else {
+    const std::vector<int> linhas = linhasSelecionadas(View_PedidosDisponiveis);
+    if (linhas.empty())
+      nenhumSelecionado(QStringLiteral("Selecione pelo menos 1 Pedido Disponível!"), TabSheet2, View_PedidosDisponiveis);
+    for (int r : linhas) {
+      const double setor = Q_Pedido_Setor.fieldByName("ID_SETOR_ENTREGA").asFloatAt(r);
+      const double cidade = Q_Pedido_Setor.fieldByName("ID_CIDADE").asFloatAt(r);
+      // Every order's customer passes the overdue check; a refused customer's orders stay free.
+      struct Pedido {
+        double pedido, cliente;
+      };
+      std::vector<Pedido> pedidos;
+      db::withQuery([&](db::Query& q) {
+        q.sql() =
+            "SELECT P.SEQUENCIAL_PEDIDO, P.CODIGO_CLIENTE FROM VARNO_VEN.PEDIDO P JOIN VARNO_FIN.CLIENTE C ON "
+            "C.CODIGO_CLIENTE = P.CODIGO_CLIENTE\n"
+            "  LEFT JOIN VARNO_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = P.SEQUENCIAL_CATEGORIA_PEDIDO\n"
+            "  LEFT JOIN VARNO_VEN.PARAMETROS PAR ON PAR.CODIGO_EMPRESA = P.CODIGO_EMPRESA\n"
+            " WHERE P.CODIGO_EMPRESA = :E AND P.SEQUENCIAL_ROMANEIO IS NULL AND P.SITUACAO IN ('A', 'F')\n"
+            "   AND NVL(P.PEDIDO_PLATAFORMA, 0) = 0 AND C.ID_SETOR_ENTREGA = :S AND C.ID_CIDADE = :C\n"
+            "   AND (P.DATA_ENTREGA IS NULL OR TRUNC(P.DATA_ENTREGA) <= TRUNC(SYSDATE))\n"
+            "   AND (NVL(CP.OPERACAO, ' ') <> 'T' OR NVL(PAR.PEDIDO_TROCA_ROMANEIO, 0) = 1)\n"
+            " ORDER BY P.NUMERO_PEDIDO";
+        q.paramByName("E").setAsFloat(contexto.empresa);
+        q.paramByName("S").setAsFloat(setor);
+        q.paramByName("C").setAsFloat(cidade);
+        q.open();
+        for (int i = 0; i < q.recordCount(); ++i)
+          pedidos.push_back({q.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(i), q.fieldByName("CODIGO_CLIENTE").asFloatAt(i)});
+      });
+      std::map<double, std::optional<common::InclusaoRomaneio>> clientes;
+      for (const Pedido& p : pedidos) {
+        if (clientes.count(p.cliente)) continue;
+        clientes[p.cliente] = validaClienteInadimplenteRomaneio(p.cliente, contexto.empresa)
+                                  ? std::optional<common::InclusaoRomaneio>({usuarioInclusaoRomaneio, dataInclusaoRomaneio})
+                                  : std::nullopt;
+      }
+      for (const Pedido& p : pedidos) {
+        const auto& inclusao = clientes[p.cliente];
+        if (!inclusao) continue;
+        if (auto recusa = AtribuiPedidoRomaneio(p.pedido, contexto.romaneio, 0, *inclusao))
+          ui::prompts().error(*recusa);
+        else
+          ultimo = p.pedido;
+      }
+    }
+    tiraLinhas(Q_Pedido_Setor, View_PedidosDisponiveis, linhas);
+    abreCarga(ultimo);
+  }
+  atualizaTotais();
+}
+
+// ---- removing ----
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::b_removeClick() {
+  validaAlteracaoCarga();
+  common::LimpaClausulaIn(99);
+  const std::vector<int> linhas = linhasSelecionadas(View_Carga);
+  if (linhas.empty()) {
+    ui::prompts().message(ui::MsgKind::Warning,
+                          QStringLiteral("Selecione pelo menos 1 pedido para ser removido da carga!") + "\r" + kCtrl,
+                          ui::MsgButtons::Ok, QStringLiteral(".:: Advertência ::."));
+    return;
+  }
+  std::optional<int> menor;
+  for (int r : linhas) {
+    const db::Field& f = Q_Carga.fieldByName("ORDEM_CARREGAMENTO");
+    const double v = f.asFloatAt(r);
+    const int ordem = (f.isNullAt(r) || v != static_cast<int>(v)) ? 0 : static_cast<int>(v);
+    common::InsereClausulaIn(99, Value(static_cast<double>(ordem)));
+    menor = menor ? std::min(*menor, ordem) : ordem;
+  }
+  // Shipped orders among the selected ones are named and confirmed once.
+  QStringList numeros;
+  for (int r : linhas) {
+    const Value n = db::scalar(
+        "SELECT P.NUMERO_PEDIDO FROM VARNO_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :P AND NVL(P.REENTREGA, 0) = 0 "
+        "AND EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PEDIDO I, VARNO_VEN.ITEM_PEDIDO_LOTE L WHERE I.SEQUENCIAL_PEDIDO = "
+        "P.SEQUENCIAL_PEDIDO AND L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO)",
+        {{"P", Q_Carga.fieldByName("SEQUENCIAL_PEDIDO").valueAt(r)}});
+    if (!n.isNull() && !numeros.contains(QString::fromStdString(n.asString())))
+      numeros << QString::fromStdString(n.asString());
+  }
+  if (!numeros.isEmpty()) {
+    const QString texto = QStringLiteral("Existem ") + QString::number(numeros.size()) +
+                          QStringLiteral(" pedidos selecionados com situação \"expedido/em expedição\".\r") +
+                          QStringLiteral("Pedidos => ") + numeros.join(QStringLiteral(", ")) + "\r" +
+                          QStringLiteral("Deseja remover esses pedidoS desse romaneio?\r\r") +
+                          QStringLiteral("OBSERVAÇÃO: Retirar esses pedidos não anulará a expedição dos mesmos que já "
+                                         "se encontra baixado no estoque.");
+    if (ui::prompts().message(ui::MsgKind::Warning, texto, ui::MsgButtons::YesNo,
+                              QStringLiteral(".:: Advertência ::.")) != ui::mrYes)
+      return;
+  }
+  std::optional<double> ultimo;
+  for (int r : linhas) {
+    const double pedido = Q_Carga.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r);
+    if (Q_Carga.fieldByName("DESCRICAO_REENTREGA").asStringAt(r) != "Não")
+      db::exec(
+          "BEGIN\n"
+          "  VARNO_VEN.PKG_PEDIDO.DESFAZ_ROMANEIO_REENTREGA(:P_SEQUENCIAL_PEDIDO, :P_SEQUENCIAL_ROMANEIO,\n"
+          "    :P_ID_BOLETIM_OCORRENCIA_DEV);\n"
+          "  COMMIT;\n"
+          "END;",
+          {{"P_SEQUENCIAL_PEDIDO", Value(pedido)},
+           {"P_SEQUENCIAL_ROMANEIO", Value(contexto.romaneio)},
+           {"P_ID_BOLETIM_OCORRENCIA_DEV", Q_Carga.fieldByName("ID_BOLETIM_OCORRENCIA_DEV").valueAt(r)}});
+    else
+      db::exec("BEGIN\n  VARNO_VEN.PKG_PEDIDO.DESFAZ_ATRIBUI_ROMANEIO(:SEQUENCIAL_PEDIDO);\n  COMMIT;\nEND;",
+               {{"SEQUENCIAL_PEDIDO", Value(pedido)}});
+    ultimo = pedido;
+  }
+  if (static_cast<int>(linhas.size()) < Q_Carga.recordCount()) RenumeraOrdemCarregamento(contexto.romaneio, menor);
+  View_Carga->view()->clearSelection();
+  b_executaClick();
+  if (ultimo) Q_Pedido_Disponivel.locate("SEQUENCIAL_PEDIDO", Value(*ultimo));
+  if (Q_Pedido_Setor.active()) abreSetor();
+  if (PageControl2->currentWidget() == TbS_Reentregas) abreReentregas();
+  abreCarga();
+}
+
+// ---- other buttons ----
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::b_ordemClick() {
+  auto ed = std::make_unique<TF_Romaneio_Detalhe_Ordem_Carregamento>(this);
+  F_Romaneio_Detalhe_Ordem_Carregamento = ed.get();
+  struct Libera {
+    ~Libera() { F_Romaneio_Detalhe_Ordem_Carregamento = nullptr; }
+  } libera;
+  ed->numeroRomaneio = contexto.romaneio;
+  ed->ordemCarregamentoRomaneio = contexto.ordemCarregamentoRomaneio;
+  ed->obrigaHorarioRecebimento = contexto.obrigaHorarioRecebimento;
+  ed->empresa = contexto.empresa;
+  ed->possuiRoteirizacao = roteirizacao.possui;
+  ed->showModal();
+  abreCarga();
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::B_ItensClick(ui::DataGrid* origem) {
+  db::Dataset* d = origem ? origem->dataset() : &Q_Carga;
+  if (!d || !d->active() || d->isEmpty()) return;
+  const double pedido = d->fieldByName("SEQUENCIAL_PEDIDO").asFloat();
+  auto dlg = std::make_unique<TF_Romaneio_Detalhe_Itens_Pedido>(this);
+  F_Romaneio_Detalhe_Itens_Pedido = dlg.get();
+  struct Libera {
+    ~Libera() { F_Romaneio_Detalhe_Itens_Pedido = nullptr; }
+  } libera;
+  dlg->abre(pedido);
+  dlg->showModal();
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::b_FeriadosClick() {
+  // Holidays of the cities of the orders marked in red, in the delivery window of the company.
+  auto feriados = [this](db::Query& q, db::Dataset& origem) {
+    std::set<long long> cidades;
+    if (origem.active())
+      for (int r = 0; r < origem.recordCount(); ++r)
+        if (origem.fieldByName("FERIADO_CIDADE").asFloatAt(r) > 0)
+          cidades.insert(static_cast<long long>(origem.fieldByName("CODIGO_CIDADE").asFloatAt(r)));
+    std::string lista = "0";
+    for (long long c : cidades) lista += "," + std::to_string(c);
+    q.close();
+    q.sql() =
+        "SELECT DISTINCT TO_DATE(TO_CHAR(F.DATA, 'DD/MM') || '/' || TO_CHAR(SYSDATE, 'YYYY'), 'DD/MM/YYYY') DATA,\n"
+        "       CI.DESCRICAO CIDADE, F.DESCRICAO FERIADO\n"
+        "  FROM VARNO_VEN.FERIADO_CIDADE F LEFT JOIN VARNO_FIN.CIDADE CI ON CI.CODIGO = F.ID_CIDADE\n"
+        " WHERE F.ID_CIDADE IN (" + lista + ")\n"
+        "   AND TO_DATE(TO_CHAR(F.DATA, 'DD/MM') || '/' || TO_CHAR(SYSDATE, 'YYYY'), 'DD/MM/YYYY')\n"
+        "       BETWEEN TRUNC(:DATA_SAIDA) AND TRUNC(:DATA_SAIDA) + NVL((SELECT DIAS_MAXIMO_ENTREGA FROM\n"
+        "       VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA), 0)\n"
+        " ORDER BY 1, 2, 3";
+    q.paramByName("DATA_SAIDA").setValue(Value(contexto.dataSaida));
+    q.paramByName("CODIGO_EMPRESA").setAsFloat(contexto.empresa);
+    q.open();
+  };
+  feriados(Q_Feriado, PageControl2->currentWidget() == TbS_Reentregas ? static_cast<db::Dataset&>(Q_Reentregas)
+                                                                      : Q_Pedido_Disponivel);
+  feriados(Q_Feriado_Carga, Q_Carga);
+  auto* dlg = F_Romaneio_Detalhe_Pedido_Romaneio_Feriado;
+  if (!dlg) return;
+  dlg->resize(484, 401);
+  dlg->mostra(Q_Feriado, Q_Feriado_Carga);
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado::mostra(db::Dataset& feriados, db::Dataset& feriadosCarga) {
+  auto* ds1 = new ui::DataSource(&feriados, this);
+  auto* ds2 = new ui::DataSource(&feriadosCarga, this);
+  grdDisponiveis->setDataSource(ds1);
+  grdCarga->setDataSource(ds2);
+  showModal();
+  grdDisponiveis->setDataSource(nullptr);
+  grdCarga->setDataSource(nullptr);
+  delete ds1;
+  delete ds2;
+}
+
+// ------------------------------------------------------------------ from the manifest editor
+
+void AbreMontagemRomaneio(TF_Romaneio_Detalhe& ed) {
+  auto* tela = ed.findChild<TF_Romaneio_Detalhe_Pedido_Romaneio*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!tela) tela = new TF_Romaneio_Detalhe_Pedido_Romaneio(&ed);
+  F_Romaneio_Detalhe_Pedido_Romaneio = tela;
+  db::Dataset& r = ed.Romaneio();
+  ContextoMontagem& c = tela->contexto;
+  c.romaneio = r.fieldByName("SEQUENCIAL_ROMANEIO").asFloat();
+  c.empresa = r.fieldByName("CODIGO_EMPRESA").isNull() ? ed.Empresa() : r.fieldByName("CODIGO_EMPRESA").asFloat();
+  c.data = r.fieldByName("DATA").asDateTime();
+  c.dataSaida = r.fieldByName("DATA_SAIDA").isNull() ? c.data : r.fieldByName("DATA_SAIDA").asDateTime();
+  c.situacao = QString::fromStdString(r.fieldByName("SITUACAO").asString());
+  c.ordemCarregamentoRomaneio = ed.v_ordem_carregamento_romaneio;
+  c.obrigaHorarioRecebimento = ed.v_obriga_inf_horario_recebimento;
+  c.totais = &ed.Q_Peso;
+  c.cargaAlterada = [&ed] {
+    ed.MontaConjuntoRomaneios();
+    ed.AbrePeso();
+  };
+  // Orders may be added only while the manifest has no outgoing invoice.
+  tela->permitiAdicionarPedido = r.fieldByName("SEQUENCIAL_NOTA_SAIDA").asFloat() == 0;
+  ed.numero_romaneio = c.romaneio;
+  tela->showModal();
+}
+
+}  // namespace varno::manifests

@@ -1,0 +1,200 @@
+#pragma once
+// The manifest assembly screen ("Montagem do Romaneio"): the orders that may go on the
+// manifest (available, assembled on other manifests, re-deliveries, whole delivery sectors)
+// above, the manifest's load below; adding and removing call the PKG_PEDIDO routines order by
+// order. Also the filter of the upper list, the holiday view and the items view, which the
+// transshipment order mover uses too.
+//
+// The opener hands over the manifest in a ContextoMontagem; the screen reads no other form.
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "common/ClienteInadimplente.h"
+#include "forms/C_Form.h"
+#include "manifests/U_MontagemRegras.h"
+#include "platform/db/DateTime.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+#include "platform/ui/DataSource.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QWidget;
+
+namespace varno::ui {
+class DataGrid;
+}
+
+namespace varno::manifests {
+
+// The manifest an assembly screen works on and what it needs of its opener.
+struct ContextoMontagem {
+  double romaneio = 0;
+  double empresa = 0;
+  db::DateTime data;       // the manifest's DATA (billing-preference filter)
+  db::DateTime dataSaida;  // DATA_SAIDA (holiday counts)
+  QString situacao;
+  double ordemCarregamentoRomaneio = 0;
+  double obrigaHorarioRecebimento = 0;
+  // Called after the load changed (the editor reopens its totals).
+  std::function<void()> cargaAlterada;
+  // The editor's totals dataset shown in the totals panel (may be null).
+  db::Dataset* totais = nullptr;
+};
+
+// The criteria of the upper list's filter ('E' or 'R' order-entry mode changes the list).
+struct FiltroCriterio {
+  int posicao = -1;  // position in the criteria box
+  db::Value chave;   // chosen value (null: none)
+};
+// The criteria box's items for the order-entry filter mode.
+QStringList ItensCriterio(const QString& filtroDigitacao);
+// Whether the criterion at that position restricts the list in that mode.
+bool CriterioAplica(const QString& filtroDigitacao, int posicao);
+// The lookup query of a criterion (CHAVE, DESCRICAO; param CODIGO_EMPRESA); empty for none.
+std::string SqlValoresCriterio(const QString& filtroDigitacao, int posicao);
+// The condition on the list's columns (alias V) with the bound value :nome; empty for none.
+QString CondicaoCriterio(const QString& filtroDigitacao, int posicao, const QString& nome);
+
+class TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado : public forms::TF_Single_Form {
+  Q_OBJECT
+ public:
+  explicit TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado(QWidget* parent = nullptr);
+  ui::DataGrid* grdDisponiveis = nullptr;
+  ui::DataGrid* grdCarga = nullptr;
+  void mostra(db::Dataset& feriados, db::Dataset& feriadosCarga);
+};
+extern TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado* F_Romaneio_Detalhe_Pedido_Romaneio_Feriado;
+
+class TF_Romaneio_Detalhe_Itens_Pedido : public forms::TF_Single_Form {
+  Q_OBJECT
+ public:
+  explicit TF_Romaneio_Detalhe_Itens_Pedido(QWidget* parent = nullptr);
+  db::Query Q_Itens_Pedido;
+  ui::DataSource DS_Itens_Pedido{&Q_Itens_Pedido};
+  ui::DataGrid* DBGrid1 = nullptr;
+  void abre(double pedido);
+};
+extern TF_Romaneio_Detalhe_Itens_Pedido* F_Romaneio_Detalhe_Itens_Pedido;
+
+class TF_Romaneio_Detalhe_Pedido_Romaneio : public forms::TF_Single_Form {
+  Q_OBJECT
+ public:
+  explicit TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget* parent = nullptr);
+  ~TF_Romaneio_Detalhe_Pedido_Romaneio() override;
+
+  // ---- public fields ----
+  ContextoMontagem contexto;
+  bool permitiAdicionarPedido = true;
+  QString filtroDigitacao;
+  QString usuarioInclusaoRomaneio;
+  db::DateTime dataInclusaoRomaneio;
+
+  // ---- datasets ----
+  db::Query Q_Pedido_Disponivel;
+  db::Query Q_Reentregas;
+  db::Query Q_Pedido_Setor;
+  db::Query Q_Carga;
+  db::Query Q_Feriado;
+  db::Query Q_Feriado_Carga;
+  db::Query Q_Valor1, Q_Valor2;
+  db::UpdateSql UpdateVazio;  // the lists' rows taken off the screen are never written
+  ui::DataSource DS_Pedido_Disponivel{&Q_Pedido_Disponivel};
+  ui::DataSource DS_Reentregas{&Q_Reentregas};
+  ui::DataSource DS_Pedido_Setor{&Q_Pedido_Setor};
+  ui::DataSource DS_Carga{&Q_Carga};
+
+  // ---- components ----
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* TabSheet1 = nullptr;  // Avulso
+  QWidget* TabSheet2 = nullptr;  // Setor Entrega
+  QTabWidget* PageControl2 = nullptr;
+  QWidget* TabSheet3 = nullptr;       // Pedidos Disponíveis
+  QWidget* TbS_Reentregas = nullptr;  // Reentregas
+  QWidget* TabSheet4 = nullptr;       // Pedidos Montados
+  ui::DataGrid* View_Disponiveis = nullptr;
+  ui::DataGrid* View_Reentregas = nullptr;
+  ui::DataGrid* View_PedidosMontados = nullptr;
+  ui::DataGrid* View_PedidosDisponiveis = nullptr;  // sectors
+  ui::DataGrid* View_Carga = nullptr;
+  QCheckBox* CheckBox1 = nullptr;  // F&iltro
+  QComboBox* Criterio1 = nullptr;
+  QComboBox* Criterio2 = nullptr;
+  QComboBox* LookupValor1 = nullptr;
+  QComboBox* LookupValor2 = nullptr;
+  QPushButton* b_executa = nullptr;
+  QCheckBox* CheckBox2 = nullptr;  // Preferência Faturamento
+  QRadioButton* RadioButton1 = nullptr;
+  QRadioButton* RadioButton2 = nullptr;
+  QPushButton* b_adiciona = nullptr;
+  QPushButton* b_remove = nullptr;
+  QToolButton* B_Itens = nullptr;
+  QToolButton* b_ordem = nullptr;
+  QPushButton* b_Feriados = nullptr;
+  QLabel* lblTotais = nullptr;
+
+  // ---- handlers ----
+  void FormShow();
+  void FormClose();
+  void PageControl1Change();
+  void PageControl2Change();
+  void b_adicionaClick();
+  void b_removeClick();
+  void b_ordemClick();
+  void B_ItensClick(ui::DataGrid* origem = nullptr);
+  void b_FeriadosClick();
+  void CheckBox1Click();
+  void CheckBox2Click();
+  void Criterio1Click();
+  void Criterio2Click();
+  void LookupValor1CloseUp();
+  void LookupValor2CloseUp();
+  void b_executaClick();
+  void habilitaBotoes();
+  bool permiteAlterarCarga();
+  void validaAlteracaoCarga();
+  // Selects every row of a grid (the "Seleciona Todos" items).
+  static void selecionaTodos(ui::DataGrid* g);
+  // The selected rows of a grid, in selection order.
+  static std::vector<int> linhasSelecionadas(ui::DataGrid* g);
+
+  // The overdue-customer check; the outcome goes to the two public fields.
+  bool validaClienteInadimplenteRomaneio(double codigoCliente, double codigoEmpresa);
+
+  // The text the upper list is built from (current tab's).
+  const std::string& sqlPedidoDisponivel() const { return sql_pedido_disponivel; }
+  Roteirizacao roteirizacao;
+
+ private:
+  void abreCarga(std::optional<double> posicionaEm = std::nullopt);
+  void abreReentregas();
+  void abreSetor();
+  void atualizaTotais();
+  void criterioClick(QComboBox* criterio, QComboBox* valor, db::Query& q, FiltroCriterio& f);
+  void valorCloseUp(QComboBox* criterio, QComboBox* valor, FiltroCriterio& f);
+  void reconstroiCriterios();
+  void nenhumSelecionado(const QString& primeiraLinha, QWidget* aba, ui::DataGrid* grade);
+  void tiraLinhas(db::Query& q, ui::DataGrid* g, const std::vector<int>& linhas);
+  bool montados() const;
+  std::string sql_pedido_disponivel;
+  FiltroCriterio filtro1, filtro2;
+};
+extern TF_Romaneio_Detalhe_Pedido_Romaneio* F_Romaneio_Detalhe_Pedido_Romaneio;
+
+// Puts an order on the manifest (the order as the user saw it: on no manifest, or on
+// `romaneioVisto`); the refusal when someone else took it meanwhile.
+std::optional<QString> AtribuiPedidoRomaneio(double pedido, double romaneio, double romaneioVisto,
+                                             const common::InclusaoRomaneio& inclusao);
+
+// The manifest editor's "Montagem": fills the context from the editor and shows the screen.
+class TF_Romaneio_Detalhe;
+void AbreMontagemRomaneio(TF_Romaneio_Detalhe& ed);
+
+}  // namespace varno::manifests

@@ -1,0 +1,305 @@
+// The assembly screen against the server: adding from each list, an order another user just
+// took, positions taken by two sessions at once, removing with renumbering, the routed-load
+// lock, the filter rules and the overdue-customer check.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <future>
+#include <thread>
+
+#include "Fixture.h"
+#include "TestDb.h"
+#include "common/ClienteInadimplente.h"
+#include "manifests/U_MontagemRomaneio.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/testing/ScriptedPrompts.h"
+
+using namespace varno;
+using namespace varno::manifests;
+using namespace varno::manifests::test_support;
+using varno::uitest::ScriptedPrompts;
+
+namespace {
+
+// Company 977: manifest 97760 (today) with orders 97770-97775 at positions 1-6; manifest 97761
+// holds 97776; free orders 97777 and 97778; all with one item. Customer 97780 owes nothing,
+// 97781 has a title overdue since yesterday and one due today.
+void semeia() {
+  test::superExec(R"SQL(
+    INSERT INTO varno_fis.empresa (codigo_empresa, razao_social, cgc, ramo_atividade)
+      VALUES (977, 'Montagem Teste', '55.555.555/0001-55', 'COML') ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.parametros (codigo_empresa, frete_padrao, filtro_digitacao_pedido, valida_cliente_dev_romaneio)
+      VALUES (977, 0, 'E', 0) ON CONFLICT DO NOTHING;
+    UPDATE varno_ven.parametros SET valida_cliente_dev_romaneio = 0, filtro_digitacao_pedido = 'E'
+     WHERE codigo_empresa = 977;
+    INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia) VALUES
+      (97780, 'CLIENTE EM DIA', 'EM DIA'), (97781, 'CLIENTE DEVEDOR', 'DEVEDOR') ON CONFLICT DO NOTHING;
+    DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido BETWEEN 97770 AND 97799;
+    DELETE FROM varno_ven.pedido_integracao WHERE sequencial_pedido BETWEEN 97770 AND 97799;
+    DELETE FROM varno_ven.pedido WHERE codigo_empresa = 977;
+    DELETE FROM varno_ven.romaneio WHERE codigo_empresa = 977;
+    INSERT INTO varno_ven.romaneio (sequencial_romaneio, codigo_empresa, data, data_saida, situacao) VALUES
+      (97760, 977, CURRENT_DATE, CURRENT_DATE, 'A'), (97761, 977, CURRENT_DATE, CURRENT_DATE, 'A'),
+      (97762, 977, CURRENT_DATE, CURRENT_DATE, 'A');
+    INSERT INTO varno_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, data_emissao, data_chegada, situacao,
+                                  codigo_cliente, sequencial_romaneio, ordem_carregamento) VALUES
+      (97770, 'M70', 977, CURRENT_DATE, CURRENT_DATE, 'A', 97780, 97760, 1),
+      (97771, 'M71', 977, CURRENT_DATE, CURRENT_DATE, 'A', 97780, 97760, 2),
+      (97772, 'M72', 977, CURRENT_DATE, CURRENT_DATE, 'A', 97780, 97760, 3),
+      (97773, 'M73', 977, CURRENT_DATE, CURRENT_DATE, 'A', 97780, 97760, 4),
+      (97774, 'M74', 977, CURRENT_DATE, CURRENT_DATE, 'A', 97780, 97760, 5),
+      (97775, 'M75', 977, CURRENT_DATE, CURRENT_DATE, 'A', 97780, 97760, 6),
+      (97776, 'M76', 977, CURRENT_DATE, CURRENT_DATE, 'A', 97780, 97761, 1),
+      (97777, 'M77', 977, CURRENT_DATE, CURRENT_DATE - 1, 'A', 97780, NULL, 0),
+      (97778, 'M78', 977, CURRENT_DATE, CURRENT_DATE - 2, 'A', 97781, NULL, 0);
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
+                                       valor_unitario, tipo_unidade, quantidade_faturar)
+      SELECT sequencial_pedido, sequencial_pedido, 'X', 1, 10, 'U', 1 FROM varno_ven.pedido WHERE codigo_empresa = 977;
+    INSERT INTO varno_fin.especie_cobranca (id_especie_cobranca, descricao, tipo) VALUES (97790, 'CARTEIRA', 'CA')
+      ON CONFLICT DO NOTHING;
+    DELETE FROM varno_fin.titulo_receber WHERE codigo_cliente = 97781;
+  )SQL");
+}
+
+std::string ordens(double romaneio) {
+  return db::scalar("SELECT STRING_AGG(numero_pedido || ':' || ordem_carregamento, ' ' ORDER BY ordem_carregamento) "
+                    "FROM varno_ven.pedido WHERE sequencial_romaneio = :R",
+                    {{"R", db::Value(romaneio)}})
+      .asString();
+}
+
+double romaneioDe(double pedido) {
+  return db::scalar("SELECT NVL(sequencial_romaneio, 0) FROM varno_ven.pedido WHERE sequencial_pedido = :P",
+                    {{"P", db::Value(pedido)}})
+      .asFloat();
+}
+
+void seleciona(ui::DataGrid* g, std::initializer_list<double> pedidos) {
+  db::Dataset* d = g->dataset();
+  g->view()->clearSelection();
+  for (double p : pedidos)
+    for (int r = 0; r < d->recordCount(); ++r)
+      if (d->fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r) == p)
+        g->view()->selectionModel()->select(g->view()->model()->index(r, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+class Montagem : public RomaneioDb {
+ protected:
+  void SetUp() override {
+    RomaneioDb::SetUp();
+    semeia();
+    semPrompts = std::make_unique<ScriptedPrompts>();
+  }
+  void TearDown() override {
+    tela.reset();
+    semPrompts.reset();
+    RomaneioDb::TearDown();
+  }
+  TF_Romaneio_Detalhe_Pedido_Romaneio& abre(double romaneio) {
+    tela = std::make_unique<TF_Romaneio_Detalhe_Pedido_Romaneio>();
+    ContextoMontagem& c = tela->contexto;
+    c.romaneio = romaneio;
+    c.empresa = 977;
+    c.data = db::DateTime::now();
+    c.dataSaida = db::DateTime::now().date();
+    tela->FormShow();
+    return *tela;
+  }
+  std::unique_ptr<ScriptedPrompts> semPrompts;
+  std::unique_ptr<TF_Romaneio_Detalhe_Pedido_Romaneio> tela;
+};
+
+TEST_F(Montagem, AddingAvailableOrdersPutsThemAtTheNextPositions) {
+  auto& t = abre(97760);
+  ASSERT_EQ(t.Q_Pedido_Disponivel.recordCount(), 2);
+  EXPECT_EQ(t.Q_Carga.recordCount(), 6);
+  EXPECT_TRUE(t.b_adiciona->isEnabled());
+  seleciona(t.View_Disponiveis, {97777, 97778});
+  t.b_adicionaClick();
+  EXPECT_EQ(ordens(97760), "M70:1 M71:2 M72:3 M73:4 M74:5 M75:6 M77:7 M78:8");
+  EXPECT_EQ(txt("SELECT usuario_inclusao_romaneio FROM varno_ven.pedido WHERE sequencial_pedido = 97777"), "ADMIN");
+  EXPECT_EQ(t.Q_Carga.recordCount(), 8);
+  EXPECT_EQ(t.Q_Pedido_Disponivel.recordCount(), 0);
+}
+
+TEST_F(Montagem, NothingSelectedShowsTheListsMessage) {
+  auto& t = abre(97760);
+  ScriptedPrompts p;
+  p.expect(QStringLiteral("Selecione pelo menos 1 Pedido Disponível para ser adicionado a carga!\rCaso deseje "
+                          "selecionar vários pedidos, mantenha a tecla \"Ctrl\" pressionada e clique nos pedidos "
+                          "desejados."),
+           ui::mrOk, ui::MsgKind::Warning);
+  p.expect(QStringLiteral("Selecione pelo menos 1 pedido para ser removido da carga!\rCaso deseje selecionar vários "
+                          "pedidos, mantenha a tecla \"Ctrl\" pressionada e clique nos pedidos desejados."),
+           ui::mrOk, ui::MsgKind::Warning);
+  t.View_Disponiveis->view()->clearSelection();
+  EXPECT_THROW(t.b_adicionaClick(), ui::Abort);
+  t.View_Carga->view()->clearSelection();
+  t.b_removeClick();
+  p.verify();
+  EXPECT_EQ(ordens(97760), "M70:1 M71:2 M72:3 M73:4 M74:5 M75:6");
+}
+
+TEST_F(Montagem, AStaleListCannotTakeAnOrderOffAnotherUsersManifest) {
+  auto& t = abre(97760);
+  // Another user puts the order on manifest 97762 after this list was read.
+  test::superExec("UPDATE varno_ven.pedido SET sequencial_romaneio = 97762 WHERE sequencial_pedido = 97777");
+  ScriptedPrompts p;
+  p.expect("O Pedido M77 já foi incluído no Romaneio 97762 por outro usuário. Atualize a lista e verifique!", ui::mrOk,
+           ui::MsgKind::Error);
+  seleciona(t.View_Disponiveis, {97777, 97778});
+  t.b_adicionaClick();
+  p.verify();
+  EXPECT_EQ(romaneioDe(97777), 97762);
+  EXPECT_EQ(romaneioDe(97778), 97760);
+}
+
+TEST_F(Montagem, AnAssembledOrderMovesFromTheManifestItWasSeenOn) {
+  auto& t = abre(97760);
+  t.PageControl2->setCurrentWidget(t.TabSheet4);
+  ASSERT_TRUE(t.Q_Pedido_Disponivel.locate("SEQUENCIAL_PEDIDO", db::Value(97776.0)));
+  seleciona(t.View_PedidosMontados, {97776});
+  t.b_adicionaClick();
+  EXPECT_EQ(romaneioDe(97776), 97760);
+  EXPECT_EQ(num("SELECT sequencial_romaneio_anterior FROM varno_ven.pedido WHERE sequencial_pedido = 97776"), 97761);
+  EXPECT_EQ(ordens(97760), "M70:1 M71:2 M72:3 M73:4 M74:5 M75:6 M76:7");
+}
+
+TEST_F(Montagem, TwoSessionsAddingAtOnceGetDistinctPositions) {
+  auto sessao = [](const char* nome) {
+    auto c = std::make_unique<db::Connection>(nome);
+    c->setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
+                      "USER NAME=ADMIN", "PASSWORD=" + test::password("ADMIN")});
+    c->open();
+    return c;
+  };
+  auto a = sessao("SessaoA");
+  auto b = sessao("SessaoB");
+  // A holds the manifest while B tries to add; B waits and numbers after A's order.
+  a->execute("BEGIN");
+  a->execute("SELECT varno_ven_pkg_pedido.atribui_romaneio(97777, 97762, NULL)");
+  auto outra = std::async(std::launch::async, [&] {
+    b->execute("SELECT varno_ven_pkg_pedido.atribui_romaneio(97778, 97762, NULL)");
+  });
+  EXPECT_EQ(outra.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  a->execute("COMMIT");
+  outra.get();
+  EXPECT_EQ(ordens(97762), "M77:1 M78:2");
+}
+
+TEST_F(Montagem, RemovingRenumbersFromTheSmallestRemovedPosition) {
+  struct Caso {
+    std::initializer_list<double> remove;
+    const char* resta;
+  } casos[] = {{{97772, 97774}, "M70:1 M71:2 M73:3 M75:4"},
+               {{97770}, "M71:1 M72:2 M73:3 M74:4 M75:5"},
+               {{97770, 97771, 97772, 97773, 97774, 97775}, ""}};
+  for (const Caso& c : casos) {
+    semeia();
+    auto& t = abre(97760);
+    seleciona(t.View_Carga, c.remove);
+    t.b_removeClick();
+    EXPECT_EQ(ordens(97760), c.resta);
+    for (double p : c.remove) EXPECT_EQ(romaneioDe(p), 0);
+  }
+}
+
+TEST_F(Montagem, ShippedOrdersAreConfirmedOnceAndNoRemovesNone) {
+  test::superExec("INSERT INTO varno_ven.item_pedido_lote VALUES (97701, 97771, 'L', 1), (97702, 97772, 'L', 1) "
+                  "ON CONFLICT DO NOTHING");
+  auto& t = abre(97760);
+  ScriptedPrompts p;
+  p.expectContaining("Existem 2 pedidos selecionados com situação \"expedido/em expedição\".\rPedidos => M", ui::mrNo,
+                     ui::MsgKind::Warning);
+  seleciona(t.View_Carga, {97770, 97771, 97772});
+  t.b_removeClick();
+  p.verify();
+  EXPECT_EQ(ordens(97760), "M70:1 M71:2 M72:3 M73:4 M74:5 M75:6");
+}
+
+TEST_F(Montagem, ARoutedLoadIsLockedForAUserWithoutTheRight) {
+  test::superExec(
+      "INSERT INTO varno_ven.pedido_integracao VALUES (97770, 97770, 'R') ON CONFLICT DO NOTHING;"
+      "UPDATE varno_ven.parametros SET layout_exportacao_dados = 3 WHERE codigo_empresa = 977;"
+      "UPDATE varno_rh.funcionario SET permite_alterar_rom_integrado = 0 WHERE username = 'ADMIN'");
+  auto& t = abre(97760);
+  EXPECT_FALSE(t.b_adiciona->isEnabled());
+  EXPECT_FALSE(t.b_remove->isEnabled());
+  EXPECT_FALSE(t.B_Itens->isEnabled());
+  EXPECT_TRUE(t.windowTitle().endsWith("- Integrado pelo Pathfind"));
+  ScriptedPrompts p;
+  p.expect("Atenção! Usuário sem permissão para alterar a carga de um romaneio que já foi integrado no Pathfind! "
+           "Verifique!");
+  seleciona(t.View_Carga, {97771});
+  EXPECT_THROW(t.b_removeClick(), ui::Abort);
+  p.verify();
+  EXPECT_EQ(romaneioDe(97771), 97760);
+}
+
+TEST_F(Montagem, TheOverdueCheckAsksAboutDebtsOnlyWhereTheCompanyChecks) {
+  common::InclusaoRomaneio i;
+  EXPECT_TRUE(common::validaClienteInadimplenteRomaneio(nullptr, 97781, 977, i));
+  EXPECT_EQ(i.usuario, "ADMIN");
+  test::superExec(
+      "UPDATE varno_ven.parametros SET valida_cliente_dev_romaneio = 1 WHERE codigo_empresa = 977;"
+      "INSERT INTO varno_fin.titulo_receber (sequencial_titulo_receber, codigo_cliente, codigo_empresa_local, "
+      "id_especie_cobranca, numero_titulo, data_vencimento, valor) VALUES "
+      "(97791, 97781, 977, 97790, 'T1', CURRENT_DATE, 10)");
+  EXPECT_TRUE(common::validaClienteInadimplenteRomaneio(nullptr, 97781, 977, i));  // due today is not overdue
+  test::superExec(
+      "INSERT INTO varno_fin.titulo_receber (sequencial_titulo_receber, codigo_cliente, codigo_empresa_local, "
+      "id_especie_cobranca, numero_titulo, data_vencimento, valor) VALUES "
+      "(97792, 97781, 977, 97790, 'T2', CURRENT_DATE - 1, 10)");
+  const auto d = common::DebitoVencidoCliente(97781, 977);
+  ASSERT_TRUE(d.has_value());
+  ScriptedPrompts p;
+  p.expect(common::PerguntaClienteInadimplente(*d), ui::mrNo, ui::MsgKind::Confirmation);
+  i.usuario = "ANTES";
+  EXPECT_FALSE(common::validaClienteInadimplenteRomaneio(nullptr, 97781, 977, i));
+  EXPECT_EQ(i.usuario, "ANTES");
+  p.verify();
+  EXPECT_TRUE(common::PerguntaClienteInadimplente(*d).startsWith(
+      "O cliente \"97781 - CLIENTE DEVEDOR\" possui título vencido desde "));
+}
+
+TEST(FiltroMontagem, CriteriaListsFollowTheOrderEntryMode) {
+  EXPECT_EQ(ItensCriterio("E").size(), 10);
+  EXPECT_EQ(ItensCriterio("E").at(9), "< Nenhum >");
+  EXPECT_FALSE(ItensCriterio("E").contains("Setor de Venda"));
+  EXPECT_EQ(ItensCriterio("R").at(9), "Setor de Venda");
+  EXPECT_EQ(ItensCriterio("R").at(10), "< Nenhum >");
+  struct Caso {
+    const char* modo;
+    int posicao;
+    bool aplica;
+  } casos[] = {{"E", 0, true}, {"E", 9, false}, {"R", 9, true}, {"R", 10, false}, {"X", 0, false}, {"", 3, false}};
+  for (const Caso& c : casos) EXPECT_EQ(CriterioAplica(c.modo, c.posicao), c.aplica) << c.modo << c.posicao;
+  EXPECT_TRUE(SqlValoresCriterio("E", 9).empty());
+  EXPECT_FALSE(SqlValoresCriterio("R", 9).empty());
+  EXPECT_TRUE(CondicaoCriterio("E", 5, "F1").contains("L.CODIGO_CIDADE = :F1"));
+}
+
+TEST_F(Montagem, TwoCriteriaNarrowTheList) {
+  auto& t = abre(97760);
+  ASSERT_EQ(t.Q_Pedido_Disponivel.recordCount(), 2);
+  t.Criterio1->setCurrentIndex(3);  // Cliente
+  t.Criterio1Click();
+  ASSERT_EQ(t.LookupValor1->count(), 2);
+  const int devedor = t.LookupValor1->findText("CLIENTE DEVEDOR", Qt::MatchStartsWith);
+  ASSERT_GE(devedor, 0);
+  t.LookupValor1->setCurrentIndex(devedor);
+  t.LookupValor1CloseUp();
+  t.b_executaClick();
+  ASSERT_EQ(t.Q_Pedido_Disponivel.recordCount(), 1);
+  EXPECT_EQ(t.Q_Pedido_Disponivel.fieldByName("SEQUENCIAL_PEDIDO").asFloat(), 97778);
+  // Switching the filter off lists everything again.
+  t.CheckBox1->setChecked(false);
+  t.CheckBox1Click();
+  EXPECT_EQ(t.Q_Pedido_Disponivel.recordCount(), 2);
+}
+
+}  // namespace
