@@ -6,9 +6,33 @@
 #include <mutex>
 #include <sstream>
 
+#include "common/Configuracao.h"
 #include "platform/net/Soap.h"
 
 namespace varno::monitoring {
+
+namespace {
+std::mutex namespaceMutex;
+std::string gNamespace;
+}  // namespace
+
+void setRavexNamespace(std::string uri) {
+  std::lock_guard l(namespaceMutex);
+  gNamespace = std::move(uri);
+}
+
+std::string ravexNamespace() {
+  {
+    std::lock_guard l(namespaceMutex);
+    if (!gNamespace.empty()) return gNamespace;
+  }
+  const QString v = common::setting(QStringLiteral("monitoring/ravex_namespace")).trimmed();
+  if (v.isEmpty())
+    throw net::NetError(net::NetErrorKind::BadRequest,
+                        "O namespace do serviço de monitoramento não está configurado (monitoring/ravex_namespace em " +
+                            common::settingsFile().toStdString() + ").");
+  return v.toStdString();
+}
 
 namespace {
 constexpr const char* kSoapEnv = "http://schemas.xmlsoap.org/soap/envelope/";
@@ -83,7 +107,7 @@ std::string cancelarEnvelope(const std::string& login, const std::string& senha,
                              const std::string& identificador, const std::string& cnpj, const std::string& anomalia) {
   pugi::xml_document doc;
   auto op = soapBody(doc).append_child("CancelarViagem");
-  op.append_attribute("xmlns") = kRavexNamespace;
+  op.append_attribute("xmlns") = ravexNamespace().c_str();
   op.append_child("Login").text().set(login.c_str());
   op.append_child("Senha").text().set(senha.c_str());
   op.append_child("IdViagem").text().set(idViagem);
@@ -177,7 +201,7 @@ std::unique_ptr<WireObject> Retorno2::toWire() const {
 std::string envelopeImportarViagem(const std::string& login, const std::string& senha, const WireObject& viagem) {
   pugi::xml_document doc;
   auto op = soapBody(doc).append_child("ImportarViagem");
-  op.append_attribute("xmlns") = kRavexNamespace;
+  op.append_attribute("xmlns") = ravexNamespace().c_str();
   op.append_child("Login").text().set(login.c_str());
   op.append_child("Senha").text().set(senha.c_str());
   writeWire(op, "Viagem", viagem);
@@ -203,7 +227,7 @@ Retorno2 SiviraFullWebServiceSoap::CancelarViagem(const std::string& login, cons
 
 Retorno2 SiviraFullWebServiceSoap::call(TServico op, const std::string& body) {
   const std::string name = servicoNome(op);
-  http_.setHeader("SOAPAction", "\"" + std::string(kRavexNamespace) + "/" + name + "\"");
+  http_.setHeader("SOAPAction", "\"" + ravexNamespace() + "/" + name + "\"");
   http_.setThrowOnHttpError(false);
   net::HttpResponse r = http_.post(url_, body, "text/xml; charset=utf-8");
   if (r.status >= 400) {

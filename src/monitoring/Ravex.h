@@ -12,9 +12,11 @@
 
 namespace varno::monitoring {
 
-// Target namespace of every element of the messages. Fixed by the provider's contract:
-// it does not follow the configured address.
-inline constexpr const char* kRavexNamespace = "http://www.ravex.com.br/sivirafull/Service.asmx";
+// Target namespace of every element of the messages: the provider's service URI. It is a
+// setting (monitoring/ravex_namespace), not the configured address; setRavexNamespace
+// replaces it for the process. Without either, building a message raises a NetError.
+void setRavexNamespace(std::string uri);
+std::string ravexNamespace();
 
 enum class TServico { ImportarViagem, CancelarViagem };
 const char* servicoNome(TServico s);
@@ -61,7 +63,7 @@ class SiviraFullWebServiceSoap {
 // The client for an address (tests and the screens use it alike).
 std::unique_ptr<SiviraFullWebServiceSoap> GetSiviraFullWebServiceSoap(const std::string& url);
 
-// The request body as sent on the wire (doc/literal, elements in kRavexNamespace).
+// The request body as sent on the wire (doc/literal, elements in ravexNamespace()).
 std::string envelopeImportarViagem(const std::string& login, const std::string& senha, const WireObject& viagem);
 
 // ---- the copies kept on the manifest row and exported ----

@@ -147,6 +147,7 @@ class Monitoramento : public RomaneioDb {
     RomaneioDb::SetUp();
     ravex.start();
     monitoring::setServiceTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(1500)});
+    monitoring::setRavexNamespace("http://monitoramento.example/sivirafull/Service.asmx");
     semeia(ravex.url());
     conn->execute("SELECT varno_pkg_varno.set_empresa(978)");
     TF_Romaneio::RestauraHooks();

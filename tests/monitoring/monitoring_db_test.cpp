@@ -56,6 +56,7 @@ class Monitoring : public ::testing::Test {
     safe_ = new doubles::SafeTraceServiceDouble;
     safe_->start();
     setServiceTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(700)});
+    setRavexNamespace("http://monitoramento.example/sivirafull/Service.asmx");
     setSafeTraceSessionSetUp([](db::Connection& c) {
       ++setUps_;
       blobSize_ = c.param("BLOB SIZE") + "/" + c.param("BLOBS TO CACHE");

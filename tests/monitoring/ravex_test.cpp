@@ -49,7 +49,9 @@ class Ravex : public ::testing::Test {
   void SetUp() override {
     double_.start();
     setServiceTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(700)});
+    setRavexNamespace(kNamespace);
   }
+  static constexpr const char* kNamespace = "http://monitoramento.example/sivirafull/Service.asmx";
   void TearDown() override { double_.stop(); }
   doubles::RavexServiceDouble double_;
 };
@@ -148,7 +150,7 @@ TEST_F(Ravex, ImportarViagemSendsDocLiteralWithSoapActionAndReadsTheAnswer) {
   EXPECT_EQ(r.Identificador, "1001");
   auto calls = double_.calls();
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].soapAction, std::string("\"") + kRavexNamespace + "/ImportarViagem\"");
+  EXPECT_EQ(calls[0].soapAction, std::string("\"") + kNamespace + "/ImportarViagem\"");
   EXPECT_EQ(calls[0].operation, "ImportarViagem");
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_string(calls[0].body.c_str()));
@@ -216,4 +218,29 @@ TEST(ProgressLogTextEdit, ColouredBoldLinesAndPlainText) {
   EXPECT_EQ(f.foreground().color(), QColor("#ff0000"));
   EXPECT_EQ(f.fontWeight(), QFont::Bold);
   EXPECT_EQ(edit.document()->firstBlock().begin().fragment().charFormat().fontWeight(), QFont::Normal);
+}
+
+// The provider's namespace is a setting: from the settings file unless set for the process,
+// and a clear error when neither says it.
+TEST_F(Ravex, NamespaceComesFromTheSettings) {
+  QTemporaryDir dir;
+  const QString conf = dir.filePath("varno.conf");
+  const QByteArray antes = qgetenv("VARNO_CONFIG");
+  qputenv("VARNO_CONFIG", conf.toUtf8());
+  setRavexNamespace("");
+  EXPECT_THROW(envelopeImportarViagem("ravex", "segredo", *viagemExemplo()), net::NetError);
+  {
+    QFile f(conf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[monitoring]\nravex_namespace=http://provedor.example/sivirafull/Service.asmx\n");
+  }
+  EXPECT_EQ(ravexNamespace(), "http://provedor.example/sivirafull/Service.asmx");
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(envelopeImportarViagem("ravex", "segredo", *viagemExemplo()).c_str()));
+  EXPECT_STREQ(doc.document_element().child("soap:Body").child("ImportarViagem").attribute("xmlns").value(),
+               "http://provedor.example/sivirafull/Service.asmx");
+  setRavexNamespace(kNamespace);
+  EXPECT_EQ(ravexNamespace(), kNamespace);
+  if (antes.isNull()) qunsetenv("VARNO_CONFIG");
+  else qputenv("VARNO_CONFIG", antes);
 }
