@@ -1324,7 +1324,8 @@ QString TF_DigitacaoPedido::consultaSituacaoSefaz(double codigoCliente, double c
   if (c.tipoPessoa != "J") return QStringLiteral("H");
   try {
     if (!sefaz_) return QStringLiteral("N");
-    const int resultado = sefaz_->ConsultaCNPJ(codigoEmpresa, c.cgc, c.uf);
+    // The registry knows a CNPJ by its digits; the register may keep it formatted.
+    const int resultado = sefaz_->ConsultaCNPJ(codigoEmpresa, SomenteDigitos(c.cgc), c.uf);
     const lookup::TXMLCadastro& resposta = sefaz_->XMLCadastro;
     const QString situacao = SituacaoRegistro(resultado, !resposta.SituacaoRetorno.trimmed().isEmpty());
     if (situacao == "N") return situacao;  // nothing was learnt: no occurrence
