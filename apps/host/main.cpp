@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTimer>
 #include <cstdio>
 
@@ -43,6 +44,26 @@ bool writeSessionRows(PGconn* conn, const QList<QPair<QString, QString>>& params
   return true;
 }
 
+// The application role, enabled on the host's own session before the library gets it, as
+// the original host did. Its password is a setting (never in the code); it goes to the
+// server as a bound value, so no statement text or log line carries it.
+bool enableApplicationRole(PGconn* conn, QString& error) {
+  QString file = qEnvironmentVariable("VARNO_CONFIG");
+  if (file.isEmpty()) file = QDir::homePath() + "/.config/varno/varno.conf";
+  QByteArray pw = QSettings(file, QSettings::IniFormat).value("database/role_password").toString().toUtf8();
+  if (pw.isEmpty()) {
+    error = "a senha do papel da aplicação (database/role_password em " + file + ") não está definida.";
+    return false;
+  }
+  const char* values[2] = {"VARNO_USER", pw.constData()};
+  PGresult* r = PQexecParams(conn, "SELECT varno_login.enable_role($1, $2)", 2, nullptr, values, nullptr, nullptr, 0);
+  bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+  if (!ok) error = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+  PQclear(r);
+  pw.fill('\0');
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,9 +86,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  QString error;
+  if (!enableApplicationRole(conn, error)) {
+    std::fprintf(stderr, "varno_host: cannot enable the application role: %s\n", qPrintable(error));
+    if (!smoke) QMessageBox::critical(nullptr, "Varno", "Não foi possível habilitar o papel da aplicação:\n" + error);
+    PQfinish(conn);
+    return 1;
+  }
+
   // The library's own connections (supervisor confirmation, traceability...) are
   // opened from these parameters.
-  QString error;
   if (!writeSessionRows(conn, {{"SERVER NAME", host + ":" + port},
                                {"DATABASE NAME", dbname},
                                {"USER NAME", user},

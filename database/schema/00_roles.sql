@@ -13,14 +13,18 @@ SELECT format('CREATE ROLE %I', r) FROM unnest(ARRAY['VARNO','VARNO_USER','ADMIN
 -- work rows of sessions that are gone.
 ALTER ROLE "VARNO" LOGIN PASSWORD :'pw_varno';
 GRANT pg_read_all_stats TO "VARNO";
--- The application role: it holds the rights on the system's objects. Enabling it needs its
--- own password (varno.enable_role); the logins are members and inherit its rights, because the
--- host's own session never enables it and the library works on that session.
+-- The application role: it holds the rights on the system's objects. A login gets them only by
+-- enabling it with its password (varno_login.enable_role), as on the original server: logins
+-- are no members, so neither inheritance nor a plain SET ROLE reaches them. VARNO may grant the
+-- role, which the enabling function does for the length of one statement.
 ALTER ROLE "VARNO_USER" NOLOGIN;
 ALTER ROLE "ADMIN" LOGIN PASSWORD :'pw_admin';
 ALTER ROLE "VENDEDOR" LOGIN PASSWORD :'pw_vendedor';
 ALTER ROLE "SUPERVISOR" LOGIN PASSWORD :'pw_supervisor';
-GRANT "VARNO_USER" TO "ADMIN", "VENDEDOR", "SUPERVISOR";
+SELECT format('REVOKE "VARNO_USER" FROM %I', u.rolname)
+  FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.roleid JOIN pg_roles u ON u.oid = m.member
+ WHERE r.rolname = 'VARNO_USER' AND u.rolname IN ('ADMIN', 'VENDEDOR', 'SUPERVISOR') \gexec
+GRANT "VARNO_USER" TO "VARNO" WITH ADMIN OPTION;
 
 -- Session defaults for every role of the cluster. ALTER DATABASE settings are not copied by
 -- CREATE DATABASE ... TEMPLATE, so the test copies would lose them; role settings are not tied
@@ -29,3 +33,7 @@ GRANT "VARNO_USER" TO "ADMIN", "VENDEDOR", "SUPERVISOR";
 -- orafce's Oracle versions of substr, to_date, trunc, date... win over PostgreSQL's.
 ALTER ROLE ALL SET search_path = "$user", public, oracle, pg_catalog;
 ALTER ROLE ALL SET orafce.timezone = 'America/Sao_Paulo';
+-- Bound values (the role password among them) never reach the server log, not even with
+-- statement logging on.
+ALTER ROLE ALL SET log_parameter_max_length = 0;
+ALTER ROLE ALL SET log_parameter_max_length_on_error = 0;

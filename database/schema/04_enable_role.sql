@@ -1,8 +1,11 @@
 -- "SET ROLE VARNO_USER IDENTIFIED BY <password>" arrives here as
---   SELECT varno.enable_role('VARNO_USER', '<password>')
+--   SELECT varno_login.enable_role('VARNO_USER', $1)   (the password a bound value)
 -- The password of a password-protected role is kept only as a bcrypt hash, in a table no login
--- can read; a SECURITY DEFINER helper compares it. The role itself is set by the caller's own
--- function (PostgreSQL refuses SET ROLE inside a SECURITY DEFINER function).
+-- can read. PostgreSQL 15 has no password-protected roles and refuses SET ROLE inside a
+-- SECURITY DEFINER function, so enabling takes one statement in three steps: a checked
+-- helper grants the role to the login, the caller's own function sets it, a second helper
+-- revokes the grant. The grant never outlives its transaction: a deferred check refuses to
+-- commit while it stands, so a login never becomes a member and a plain SET ROLE stays refused.
 SET client_min_messages = warning;
 SET ROLE "VARNO";
 
@@ -11,6 +14,13 @@ CREATE TABLE varno_private.role_password (
   password_hash text NOT NULL
 );
 REVOKE ALL ON varno_private.role_password FROM PUBLIC, "VARNO_USER";
+
+-- Grants standing in an open transaction (member, role); empty between transactions.
+CREATE TABLE varno_private.role_grant (
+  member    text NOT NULL,
+  role_name text NOT NULL
+);
+REVOKE ALL ON varno_private.role_grant FROM PUBLIC, "VARNO_USER";
 
 CREATE FUNCTION varno.check_role_password(p_role text, p_password text) RETURNS boolean
   LANGUAGE plpgsql STABLE SECURITY DEFINER
@@ -29,13 +39,74 @@ COMMENT ON FUNCTION varno.check_role_password(text, text) IS 'Returns true when 
 REVOKE ALL ON FUNCTION varno.check_role_password(text, text) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION varno.check_role_password(text, text) TO "VARNO_USER";
 
-CREATE FUNCTION varno.enable_role(p_role text, p_password text) RETURNS void
+CREATE FUNCTION varno_private.is_member(p_member text, p_role text) RETURNS boolean
+  LANGUAGE sql STABLE
+  SET search_path = pg_catalog
+  AS $$
+  SELECT EXISTS (SELECT 1 FROM pg_auth_members m
+                   JOIN pg_roles r ON r.oid = m.roleid
+                   JOIN pg_roles u ON u.oid = m.member
+                  WHERE r.rolname = p_role AND u.rolname = p_member)
+$$;
+
+-- At commit: a grant made for enabling must be gone again.
+CREATE FUNCTION varno_private.role_grant_ended() RETURNS trigger
+  LANGUAGE plpgsql SECURITY DEFINER
+  SET search_path = pg_catalog
+  AS $$
+BEGIN
+  DELETE FROM varno_private.role_grant WHERE member = NEW.member AND role_name = NEW.role_name;
+  IF varno_private.is_member(NEW.member, NEW.role_name) THEN
+    RAISE EXCEPTION USING ERRCODE = '42501',
+      MESSAGE = format('ORA-01924: role ''%s'' not granted or not enabled', NEW.role_name);
+  END IF;
+  RETURN NULL;
+END $$;
+REVOKE ALL ON FUNCTION varno_private.role_grant_ended() FROM PUBLIC;
+CREATE CONSTRAINT TRIGGER role_grant_ended AFTER INSERT ON varno_private.role_grant
+  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION varno_private.role_grant_ended();
+
+-- Returns false for a wrong password; true after granting the role to the session's login
+-- (nothing to grant when the login is a member already). ORA-01919 for an unknown role.
+CREATE FUNCTION varno_login.grant_checked(p_role text, p_password text) RETURNS boolean
+  LANGUAGE plpgsql SECURITY DEFINER
+  SET search_path = pg_catalog
+  AS $$
+BEGIN
+  IF NOT varno.check_role_password(p_role, p_password) THEN
+    RETURN false;
+  END IF;
+  PERFORM pg_advisory_xact_lock(hashtext('varno_login.grant'), hashtext(session_user));
+  IF NOT varno_private.is_member(session_user, p_role) THEN
+    INSERT INTO varno_private.role_grant (member, role_name) VALUES (session_user, p_role);
+    EXECUTE format('GRANT %I TO %I', p_role, session_user);
+  END IF;
+  RETURN true;
+END $$;
+COMMENT ON FUNCTION varno_login.grant_checked(text, text) IS 'Returns whether the password is the role''s; when it is, grants the role to the session''s login until revoke_granted.';
+REVOKE ALL ON FUNCTION varno_login.grant_checked(text, text) FROM PUBLIC;
+
+-- Returns nothing: takes back a grant that grant_checked made in this transaction.
+CREATE FUNCTION varno_login.revoke_granted(p_role text) RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER
+  SET search_path = pg_catalog
+  AS $$
+BEGIN
+  IF EXISTS (SELECT 1 FROM varno_private.role_grant WHERE member = session_user AND role_name = p_role) THEN
+    EXECUTE format('REVOKE %I FROM %I', p_role, session_user);
+  END IF;
+END $$;
+COMMENT ON FUNCTION varno_login.revoke_granted(text) IS 'Returns nothing: revokes the grant made by grant_checked in this transaction.';
+REVOKE ALL ON FUNCTION varno_login.revoke_granted(text) FROM PUBLIC;
+
+CREATE FUNCTION varno_login.enable_role(p_role text, p_password text) RETURNS void
   LANGUAGE plpgsql
+  SET search_path = pg_catalog
   AS $$
 DECLARE
   r text := upper(btrim(p_role));
 BEGIN
-  IF NOT varno.check_role_password(r, p_password) THEN
+  IF NOT varno_login.grant_checked(r, p_password) THEN
     RAISE EXCEPTION USING ERRCODE = '28P01', MESSAGE = format('ORA-01979: missing or invalid password for role ''%s''', r);
   END IF;
   BEGIN
@@ -43,11 +114,15 @@ BEGIN
   EXCEPTION WHEN insufficient_privilege OR invalid_parameter_value THEN
     RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = format('ORA-01924: role ''%s'' not granted or not enabled', r);
   END;
+  PERFORM varno_login.revoke_granted(r);
 END $$;
-COMMENT ON FUNCTION varno.enable_role(text, text) IS 'Returns nothing: checks the role password (ORA-01979 when wrong) and sets the session''s role.';
-REVOKE ALL ON FUNCTION varno.enable_role(text, text) FROM PUBLIC;
-GRANT EXECUTE ON FUNCTION varno.enable_role(text, text) TO "VARNO_USER";
+COMMENT ON FUNCTION varno_login.enable_role(text, text) IS 'Returns nothing: checks the role password (ORA-01979 when wrong) and sets the session''s role.';
+REVOKE ALL ON FUNCTION varno_login.enable_role(text, text) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION varno_login.enable_role(text, text) TO PUBLIC;
 RESET ROLE;
+
+-- Only enable_role calls the helpers (it runs as the login, so the login needs them too).
+GRANT EXECUTE ON FUNCTION varno_login.grant_checked(text, text), varno_login.revoke_granted(text) TO PUBLIC;
 
 -- The password comes from the VARNO_PW_VARNO_USER setting.
 INSERT INTO varno_private.role_password (role_name, password_hash)

@@ -27,7 +27,8 @@ struct PgResult {
 
 class PgSession {
  public:
-  explicit PgSession(const std::string& conninfo) : conn_(PQconnectdb(conninfo.c_str())) {
+  // A bare login session: the application role is not enabled.
+  explicit PgSession(const std::string& conninfo) : conn_(connectWithoutRole(conninfo)) {
     if (PQstatus(conn_) != CONNECTION_OK) {
       std::string err = PQerrorMessage(conn_);
       PQfinish(conn_);
@@ -35,7 +36,20 @@ class PgSession {
       throw std::runtime_error("cannot connect: " + err);
     }
   }
-  static PgSession login(const std::string& role) { return PgSession(conninfo(role, password(role))); }
+  // A login session with the application role enabled, as the host hands it over.
+  static PgSession login(const std::string& role) {
+    PgSession s = bare(role);
+    PGresult* r = PQexecParams(s.conn_, "SELECT varno_login.enable_role('VARNO_USER', $1)", 1, nullptr,
+                               std::vector<const char*>{password("VARNO_USER").c_str()}.data(), nullptr, nullptr, 0);
+    bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+    std::string err = ok ? "" : PQresultErrorMessage(r);
+    PQclear(r);
+    if (!ok) throw std::runtime_error("cannot enable the application role: " + err);
+    return s;
+  }
+  // The login alone: no rights of the application.
+  static PgSession bare(const std::string& role) { return PgSession(conninfo(role, password(role))); }
+  PGconn* raw() const { return conn_; }
   static PgSession super() { return PgSession(superConninfo()); }
 
   PgSession(PgSession&& o) noexcept : conn_(o.conn_) { o.conn_ = nullptr; }

@@ -30,13 +30,13 @@ TEST(SchemaBuild, ASecondBuildInTheSameClusterWorksAndKeepsTheFirst) {
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
   PgSession built(conninfoFor(db, "ADMIN"));
-  EXPECT_TRUE(built.run("SELECT varno.enable_role('VARNO_USER', $1)", {password("VARNO_USER")}).ok);
+  EXPECT_TRUE(built.run("SELECT varno_login.enable_role('VARNO_USER', $1)", {password("VARNO_USER")}).ok);
   EXPECT_EQ(built.scalar("SELECT current_user"), "VARNO_USER");
   built.close();
 
   // The first database still takes the same logins and the role password.
-  PgSession first = PgSession::login("ADMIN");
-  EXPECT_TRUE(first.run("SELECT varno.enable_role('VARNO_USER', $1)", {password("VARNO_USER")}).ok);
+  PgSession first = PgSession::bare("ADMIN");
+  EXPECT_TRUE(first.run("SELECT varno_login.enable_role('VARNO_USER', $1)", {password("VARNO_USER")}).ok);
   EXPECT_EQ(first.scalar("SHOW search_path"), "\"$user\", public, oracle, pg_catalog");
 
   PgSession super = PgSession(superConninfo("postgres"));

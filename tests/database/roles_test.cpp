@@ -7,8 +7,8 @@ namespace varno::test {
 namespace {
 
 TEST(ApplicationRole, TheRightPasswordEnablesTheRoleAndUserStaysTheLogin) {
-  PgSession s = PgSession::login("VENDEDOR");
-  PgResult r = s.run("SELECT varno.enable_role('VARNO_USER', $1)", {password("VARNO_USER")});
+  PgSession s = PgSession::bare("VENDEDOR");
+  PgResult r = s.run("SELECT varno_login.enable_role('VARNO_USER', $1)", {password("VARNO_USER")});
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(s.scalar("SELECT current_user"), "VARNO_USER");
   EXPECT_EQ(s.scalar("SELECT session_user"), "VENDEDOR");
@@ -19,8 +19,8 @@ TEST(ApplicationRole, TheRightPasswordEnablesTheRoleAndUserStaysTheLogin) {
 }
 
 TEST(ApplicationRole, TheRoleNameIsReadInAnyCase) {
-  PgSession s = PgSession::login("ADMIN");
-  ASSERT_TRUE(s.run("SELECT varno.enable_role(' varno_user ', $1)", {password("VARNO_USER")}).ok);
+  PgSession s = PgSession::bare("ADMIN");
+  ASSERT_TRUE(s.run("SELECT varno_login.enable_role(' varno_user ', $1)", {password("VARNO_USER")}).ok);
   EXPECT_EQ(s.scalar("SELECT current_user"), "VARNO_USER");
 }
 
@@ -36,9 +36,9 @@ class ApplicationRoleRefusals : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(ApplicationRoleRefusals, RefusesWithTheOracleErrorAndLeavesTheRole) {
   const Refusal& c = GetParam();
-  PgSession s = PgSession::login("ADMIN");
-  PgResult r = c.password ? s.run("SELECT varno.enable_role($1, $2)", {c.role, c.password})
-                          : s.run("SELECT varno.enable_role($1, NULL)", {c.role});
+  PgSession s = PgSession::bare("ADMIN");
+  PgResult r = c.password ? s.run("SELECT varno_login.enable_role($1, $2)", {c.role, c.password})
+                          : s.run("SELECT varno_login.enable_role($1, NULL)", {c.role});
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.sqlstate, c.sqlstate);
   EXPECT_EQ(r.message, c.message);
@@ -66,35 +66,87 @@ TEST(ApplicationRole, ThePasswordIsKeptOnlyAsAHash) {
 }
 
 TEST(ApplicationRole, AFailedEnableInsideATransactionLeavesItUsable) {
-  PgSession s = PgSession::login("ADMIN");
+  PgSession s = PgSession::bare("ADMIN");
   s.exec("BEGIN");
   s.exec("SAVEPOINT a");
-  EXPECT_FALSE(s.run("SELECT varno.enable_role('VARNO_USER', 'bad')").ok);
+  EXPECT_FALSE(s.run("SELECT varno_login.enable_role('VARNO_USER', 'bad')").ok);
   s.exec("ROLLBACK TO SAVEPOINT a");
-  EXPECT_TRUE(s.run("SELECT varno.enable_role('VARNO_USER', $1)", {password("VARNO_USER")}).ok);
+  EXPECT_TRUE(s.run("SELECT varno_login.enable_role('VARNO_USER', $1)", {password("VARNO_USER")}).ok);
   s.exec("COMMIT");
   EXPECT_EQ(s.scalar("SELECT current_user"), "VARNO_USER");
 }
 
-TEST(LoginRoles, LoginsHaveTheScreensRightsWithoutEnablingTheRole) {
-  // The host's own session never enables the role; the library works on it.
+TEST(LoginRoles, ALoginHasNoRightsOfTheApplicationUntilItEnablesTheRole) {
+  const char* const kSecrets = "SELECT count(*) FROM varno_mat.integracao_api";
   for (const char* login : {"ADMIN", "VENDEDOR", "SUPERVISOR"}) {
-    PgSession s = PgSession::login(login);
-    EXPECT_EQ(s.scalar("SELECT user"), login);
-    for (const char* sql :
-         {"SELECT * FROM varno_ven.romaneio LIMIT 0", "SELECT * FROM varno_ven.pedido LIMIT 0",
-          "SELECT * FROM varno_fis.empresa LIMIT 0",
-          "SELECT nextval('varno_ven.sq_romaneio')", "SELECT * FROM varno.varno_session LIMIT 0",
-          "SELECT varno_pkg_varno.get_empresa()"}) {
+    SCOPED_TRACE(login);
+    PgSession s = PgSession::bare(login);
+    EXPECT_EQ(s.scalar("SELECT session_user"), login);
+    for (const char* sql : {kSecrets, "UPDATE varno_mat.integracao_api SET url = url",
+                            "SELECT * FROM varno_ven.pedido LIMIT 0", "SELECT nextval('varno_ven.sq_romaneio')",
+                            "SELECT varno_pkg_varno.get_empresa()", "SELECT varno.check_role_password('VARNO_USER', 'x')"}) {
       PgResult r = s.run(sql);
-      EXPECT_TRUE(r.ok) << login << ": " << sql << ": " << r.message;
+      EXPECT_FALSE(r.ok) << sql;
+      EXPECT_EQ(r.sqlstate, "42501") << sql << ": " << r.message;
     }
+    // Not by a plain SET ROLE either: the login is no member of the role.
+    PgResult set = s.run("SET ROLE \"VARNO_USER\"");
+    EXPECT_FALSE(set.ok);
+    EXPECT_EQ(set.sqlstate, "42501") << set.message;
+    EXPECT_FALSE(s.run(kSecrets).ok);
+    // A wrong password leaves it so; the right one opens the application's tables.
+    EXPECT_FALSE(s.run("SELECT varno_login.enable_role('VARNO_USER', 'errada')").ok);
+    EXPECT_FALSE(s.run(kSecrets).ok);
+    ASSERT_TRUE(s.run("SELECT varno_login.enable_role('VARNO_USER', $1)", {password("VARNO_USER")}).ok);
+    EXPECT_TRUE(s.run(kSecrets).ok);
+    EXPECT_EQ(s.scalar("SELECT session_user"), login);
   }
+}
+
+TEST(LoginRoles, EnablingLeavesNoMembershipBehind) {
+  PgSession s = PgSession::bare("VENDEDOR");
+  ASSERT_TRUE(s.run("SELECT varno_login.enable_role('VARNO_USER', $1)", {password("VARNO_USER")}).ok);
+  PgSession super = PgSession::super();
+  const char* members =
+      "SELECT count(*) FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.roleid "
+      "JOIN pg_roles u ON u.oid = m.member WHERE r.rolname = 'VARNO_USER' AND u.rolname IN ('ADMIN', 'VENDEDOR', 'SUPERVISOR')";
+  EXPECT_EQ(super.scalar(members), "0");
+  // A second session of the same login still needs the password.
+  PgSession other = PgSession::bare("VENDEDOR");
+  EXPECT_FALSE(other.run("SET ROLE \"VARNO_USER\"").ok);
+  // The granting helper called on its own cannot leave the grant committed.
+  other.exec("BEGIN");
+  PgResult g = other.run("SELECT varno_login.grant_checked('VARNO_USER', $1)", {password("VARNO_USER")});
+  ASSERT_TRUE(g.ok) << g.message;
+  PgResult c = other.run("COMMIT");
+  EXPECT_FALSE(c.ok);
+  EXPECT_EQ(c.message, "ORA-01924: role 'VARNO_USER' not granted or not enabled");
+  EXPECT_EQ(super.scalar(members), "0");
+  EXPECT_FALSE(other.run("SET ROLE \"VARNO_USER\"").ok);
+}
+
+TEST(LoginRoles, TwoSessionsOfOneLoginEnableAtTheSameTime) {
+  PgSession a = PgSession::bare("ADMIN"), b = PgSession::bare("ADMIN");
+  a.exec("BEGIN");
+  ASSERT_TRUE(a.run("SELECT varno_login.enable_role('VARNO_USER', $1)", {password("VARNO_USER")}).ok);
+  // b waits for a's transaction (the grant row), then enables on its own.
+  PQsendQueryParams(b.raw(), "SELECT varno_login.enable_role('VARNO_USER', $1)", 1, nullptr,
+                    std::vector<const char*>{password("VARNO_USER").c_str()}.data(), nullptr, nullptr, 0);
+  a.exec("COMMIT");
+  PGresult* r;
+  bool ok = true;
+  while ((r = PQgetResult(b.raw())) != nullptr) {
+    ok = ok && PQresultStatus(r) == PGRES_TUPLES_OK;
+    PQclear(r);
+  }
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(a.scalar("SELECT current_user"), "VARNO_USER");
+  EXPECT_EQ(b.scalar("SELECT current_user"), "VARNO_USER");
 }
 
 TEST(LoginRoles, TheServerRefusesAWrongPassword) {
   EXPECT_THROW(PgSession(conninfo("SUPERVISOR", "wrong")), std::runtime_error);
-  EXPECT_NO_THROW(PgSession::login("SUPERVISOR"));
+  EXPECT_NO_THROW(PgSession::bare("SUPERVISOR"));
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ class ClientesServidor : public ::testing::Test {
               " (3, 'CARLA D''AVILA', 'SAO PAULO', 0, '2024-03-01'),"
               " (4, 'ana maria', 'Santos', 1, '2024-02-29'),"
               " (5, 'DANIEL SANTOS', 'CAMPINAS', 0, NULL);"
-              "GRANT USAGE ON SCHEMA " + esquema + " TO \"ADMIN\";" +
-              "GRANT SELECT, INSERT, UPDATE, DELETE ON " + esquema + ".cliente TO \"ADMIN\";");
+              "GRANT USAGE ON SCHEMA " + esquema + " TO \"VARNO_USER\";" +
+              "GRANT SELECT, INSERT, UPDATE, DELETE ON " + esquema + ".cliente TO \"VARNO_USER\";");
     conn_ = new db::Connection("Data_Base");
     conn_->setParamLines({"SERVER NAME=" + host() + ":" + port(), "DATABASE NAME=" + databaseName(),
                           "USER NAME=ADMIN", "PASSWORD=" + password("ADMIN")});

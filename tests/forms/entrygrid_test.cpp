@@ -82,8 +82,8 @@ class EntryGrid : public ::testing::Test {
     test::superExec(
         "CREATE SCHEMA IF NOT EXISTS browse_teste;"
         "CREATE TABLE IF NOT EXISTS browse_teste.item (codigo numeric PRIMARY KEY, nome varchar(40), valor numeric);"
-        "GRANT USAGE ON SCHEMA browse_teste TO \"ADMIN\";"
-        "GRANT SELECT, INSERT, UPDATE, DELETE ON browse_teste.item TO \"ADMIN\";"
+        "GRANT USAGE ON SCHEMA browse_teste TO \"VARNO_USER\";"
+        "GRANT SELECT, INSERT, UPDATE, DELETE ON browse_teste.item TO \"VARNO_USER\";"
         "INSERT INTO varno_fis.empresa (codigo_empresa, razao_social) VALUES (953, 'Empresa Lista')"
         " ON CONFLICT DO NOTHING;"
         "INSERT INTO varno.usuario_empresa (username, codigo_empresa) VALUES ('ADMIN', 953) ON CONFLICT DO NOTHING;");

@@ -133,9 +133,10 @@ TEST_F(EntryPoints, AfterDBSyncTheCompanyIsTheHostSessions) {
   host_.exec("SELECT varno_pkg_varno.set_empresa(2)");
   host_.sessionRow("*BDE*DEFAULT COMPANY", "1", 1);
   plugin().dbSync(nullptr, host_.conn(), nullptr);
+  // The after-connect handler (which would set DEFAULT COMPANY 1) did not run on the host's
+  // session; the role on it is the one the host enabled before handing it over.
   EXPECT_EQ(common::RetornaEmpresa().asInteger(), 2);
-  // The after-connect handler did not run: no role was set on the host's session.
-  EXPECT_EQ(host_.scalar("SELECT current_user = session_user"), "t");
+  EXPECT_EQ(host_.scalar("SELECT current_user"), "VARNO_USER");
 }
 
 TEST_F(EntryPoints, OtherSessionsNeverSeeTheHostsRows) {

@@ -109,6 +109,7 @@ void superExec(const std::string& sql) { execSuper(databaseName(), sql); }
 
 int runAllTests(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  setEnableRoleOnConnect(true);  // also links the session wrappers into every test binary
   try {
     setUpDatabase(argv[0]);
   } catch (const std::exception& e) {

@@ -3,6 +3,8 @@
 // scripts/test built, created before the first test and dropped at exit.
 #include <string>
 
+typedef struct pg_conn PGconn;
+
 namespace varno::test {
 
 // Creates the binary's database when VARNO_TEST_NEEDS_DB is set (the test mains call it).
@@ -24,6 +26,13 @@ std::string port();
 void superExec(const std::string& sql);
 // The body of both test mains: gtest set-up, the binary's database, the tests, the clean-up.
 int runAllTests(int argc, char** argv);
+
+// Every login session a test opens gets the application role enabled (as the host does
+// before handing a session over; see SessionRole.cpp). Role tests turn that off, or connect
+// once without it.
+void setEnableRoleOnConnect(bool on);
+bool enableRoleOnConnect();
+PGconn* connectWithoutRole(const std::string& conninfo);
 
 // Creates one more fresh database from the template (for tests that need isolation); returns its name.
 std::string createFreshDatabase(const std::string& suffix);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <optional>
 
 #include "platform/db/BlockBridge.h"
 #include "platform/db/Connection.h"
@@ -111,6 +112,28 @@ PgResult Query::run(bool wantRows) {
     return nullptr;
   }
   if (!translated_) {
+    std::optional<RoleEnable> role;
+    try {
+      role = parseSetRole(parsedSql_.text);
+    } catch (const SqlTranslateError& e) {
+      throw DbError(e.what());
+    }
+    if (role) {
+      if (wantRows) throw DbError("SET ROLE não devolve linhas: use execSql.");
+      BoundValues b;
+      b.storage.reserve(2);
+      for (std::string* v : {&role->role, &role->password}) {
+        b.storage.push_back(std::move(*v));
+        b.types.push_back(kText);
+        b.lengths.push_back(0);
+        b.formats.push_back(0);
+      }
+      for (const auto& v : b.storage) b.values.push_back(v.c_str());
+      lastSent_ = kEnableRoleSql;
+      PgResult r = c.execute(kEnableRoleSql, &b);
+      std::fill(b.storage[1].begin(), b.storage[1].end(), '\0');
+      return r;
+    }
     try {
       translated_ = &translateSql(parsedSql_.text);
     } catch (const SqlTranslateError& e) {

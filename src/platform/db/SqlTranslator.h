@@ -5,6 +5,7 @@
 // replaces them by "$1".."$n" (and "::" by a literal ':'); only then is the text
 // translated. The translator therefore never sees ":name" and must keep every "$n"
 // token as it stands. Translations are cached by text.
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +23,17 @@ class SqlTranslateError : public std::runtime_error {
 // One statement (SELECT, INSERT, UPDATE, DELETE, SET ROLE ..., COMMIT ...).
 // Returns a reference into the cache; valid for the life of the process.
 const std::string& translateSql(std::string_view oracleSql);
+
+// "SET ROLE r IDENTIFIED BY pw" (the password as written, up to the end; double quotes
+// around it dropped): the role in upper case and the password. nullopt for any other text;
+// SqlTranslateError for a SET ROLE without its password. translateSql refuses such a text:
+// db::Query sends kEnableRoleSql with role and password bound, so the password is never
+// part of a statement text, the cache or the server log.
+struct RoleEnable {
+  std::string role, password;
+};
+std::optional<RoleEnable> parseSetRole(std::string_view sql);
+inline constexpr const char* kEnableRoleSql = "SELECT varno_login.enable_role($1, $2)";
 
 // True when the text is an anonymous PL/SQL block (BEGIN ... END; or DECLARE ...).
 bool isPlsqlBlock(std::string_view sql);
@@ -52,7 +64,6 @@ const BlockTranslation& translateBlock(std::string_view oracleBlock, const std::
 // - SYSDATE is orafce's oracle.date (whole seconds): in a statement the statement's time, in a
 //   block the clock; "date +/- number" and TRUNC(date) come from the schema's operators.
 // - Quoted identifiers are folded to lower case ("CODIGO" is the column codigo).
-// - "SET ROLE r IDENTIFIED BY pw" becomes "SELECT varno.enable_role('R', 'pw')".
 // - A comment-only text translates to "" (nothing to send).
 
 }  // namespace varno::db

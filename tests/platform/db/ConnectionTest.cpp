@@ -52,7 +52,7 @@ TEST_F(DbTest, OwnSessionRunsTheHookAttachedSessionDoesNot) {
   Connection c("Propria");
   c.setParamLines(dbtest::paramLines("VENDEDOR"));
   std::vector<std::string> ran;
-  c.afterConnect = [&](Connection& k) { ran.push_back(scalar(k, "SELECT current_user FROM DUAL").asString()); };
+  c.afterConnect = [&](Connection& k) { ran.push_back(scalar(k, "SELECT USER FROM DUAL").asString()); };
   c.open();
   EXPECT_EQ(ran, (std::vector<std::string>{"VENDEDOR"}));
 
@@ -61,7 +61,7 @@ TEST_F(DbTest, OwnSessionRunsTheHookAttachedSessionDoesNot) {
   c.attach(host);  // closes the own session first
   EXPECT_TRUE(c.attached());
   EXPECT_EQ(ran.size(), 1u);
-  EXPECT_EQ(scalar(c, "SELECT current_user FROM DUAL").asString(), "SUPERVISOR");
+  EXPECT_EQ(scalar(c, "SELECT USER FROM DUAL").asString(), "SUPERVISOR");
   Query q(c);
   q.sql().setText("SELECT id FROM dbt.item");
   q.open();

@@ -135,8 +135,8 @@ struct EditorDb : ::testing::Test {
         "CREATE SCHEMA IF NOT EXISTS ui_teste;"
         "CREATE TABLE IF NOT EXISTS ui_teste.cliente (id numeric PRIMARY KEY, nome varchar(40), valor numeric,"
         " ativo varchar(1));"
-        "GRANT USAGE ON SCHEMA ui_teste TO \"ADMIN\";"
-        "GRANT SELECT, UPDATE ON ui_teste.cliente TO \"ADMIN\";");
+        "GRANT USAGE ON SCHEMA ui_teste TO \"VARNO_USER\";"
+        "GRANT SELECT, UPDATE ON ui_teste.cliente TO \"VARNO_USER\";");
   }
   void SetUp() override {
     varno::test::superExec(

@@ -724,48 +724,55 @@ void rewriteStatement(Seq& s, Ctx& ctx) {
   checkLeftovers(s);
 }
 
+}  // namespace varno::db::sqlx
+
+namespace varno::db {
+
+std::optional<RoleEnable> parseSetRole(std::string_view sql) {
+  using sqlx::upper;
+  // The password is taken as written, up to the end, so that no character of it is read as SQL.
+  size_t p = sql.find_first_not_of(" \t\r\n");
+  auto ieq = [&](size_t at, std::string_view w) {
+    if (at == std::string_view::npos || at + w.size() > sql.size()) return false;
+    for (size_t k = 0; k < w.size(); ++k)
+      if (std::toupper(static_cast<unsigned char>(sql[at + k])) != w[k]) return false;
+    return true;
+  };
+  auto skipWs = [&](size_t at) { return sql.find_first_not_of(" \t\r\n", at); };
+  if (!ieq(p, "SET") || p + 3 >= sql.size() || !std::isspace(static_cast<unsigned char>(sql[p + 3]))) return std::nullopt;
+  size_t r = skipWs(p + 3);
+  if (!ieq(r, "ROLE")) return std::nullopt;
+  auto fail = [](const char* what) -> void { throw SqlTranslateError(std::string("cannot translate ") + what); };
+  size_t nb = skipWs(r + 4);
+  size_t ne = nb;
+  while (ne < sql.size() &&
+         (std::isalnum(static_cast<unsigned char>(sql[ne])) || sql[ne] == '_' || sql[ne] == '$' || sql[ne] == '#'))
+    ++ne;
+  RoleEnable out;
+  out.role = upper(sql.substr(nb, ne - nb));
+  size_t ib = skipWs(ne);
+  if (out.role.empty() || !ieq(ib, "IDENTIFIED")) fail("SET ROLE without IDENTIFIED BY");
+  size_t bb = skipWs(ib + 10);
+  if (!ieq(bb, "BY")) fail("SET ROLE without IDENTIFIED BY");
+  size_t pb = skipWs(bb + 2);
+  if (pb == std::string_view::npos) fail("SET ROLE without a password");
+  std::string pw(sql.substr(pb));
+  while (!pw.empty() && std::isspace(static_cast<unsigned char>(pw.back()))) pw.pop_back();
+  if (!pw.empty() && pw.back() == ';') pw.pop_back();
+  if (pw.size() >= 2 && pw.front() == '"' && pw.back() == '"') pw = pw.substr(1, pw.size() - 2);
+  if (pw.empty()) fail("SET ROLE without a password");
+  out.password = std::move(pw);
+  return out;
+}
+
+}  // namespace varno::db
+
+namespace varno::db::sqlx {
+
 std::string translateStatementText(std::string_view sql) {
-  // SET ROLE name IDENTIFIED BY password: the password is taken as written, up to the end,
-  // so that no character of it is read as SQL.
-  {
-    size_t p = sql.find_first_not_of(" \t\r\n");
-    auto ieq = [&](size_t at, std::string_view w) {
-      if (at == std::string_view::npos || at + w.size() > sql.size()) return false;
-      for (size_t k = 0; k < w.size(); ++k)
-        if (std::toupper(static_cast<unsigned char>(sql[at + k])) != w[k]) return false;
-      return true;
-    };
-    auto skipWs = [&](size_t at) { return sql.find_first_not_of(" \t\r\n", at); };
-    if (ieq(p, "SET") && p + 3 < sql.size() && std::isspace(static_cast<unsigned char>(sql[p + 3]))) {
-      size_t r = skipWs(p + 3);
-      if (ieq(r, "ROLE")) {
-        size_t nb = skipWs(r + 4);
-        size_t ne = nb;
-        while (ne < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[ne])) || sql[ne] == '_' ||
-                                   sql[ne] == '$' || sql[ne] == '#'))
-          ++ne;
-        std::string role = upper(sql.substr(nb, ne - nb));
-        size_t ib = skipWs(ne);
-        if (role.empty() || !ieq(ib, "IDENTIFIED")) fail("SET ROLE without IDENTIFIED BY");
-        size_t bb = skipWs(ib + 10);
-        if (!ieq(bb, "BY")) fail("SET ROLE without IDENTIFIED BY");
-        size_t pb = skipWs(bb + 2);
-        if (pb == std::string_view::npos) fail("SET ROLE without a password");
-        std::string pw(sql.substr(pb));
-        while (!pw.empty() && std::isspace(static_cast<unsigned char>(pw.back()))) pw.pop_back();
-        if (!pw.empty() && pw.back() == ';') pw.pop_back();
-        if (pw.size() >= 2 && pw.front() == '"' && pw.back() == '"') pw = pw.substr(1, pw.size() - 2);
-        if (pw.empty()) fail("SET ROLE without a password");
-        std::string lit = "'";
-        for (char c : pw) {
-          if (c == '\'') lit += '\'';
-          lit += c;
-        }
-        lit += '\'';
-        return "SELECT varno.enable_role('" + role + "', " + lit + ")";
-      }
-    }
-  }
+  // Never translated to text: the password would be part of it (and of the cache).
+  if (parseSetRole(sql))
+    fail("SET ROLE ... IDENTIFIED BY as text (db::Query sends it with the password as a bound value)");
 
   Seq s = lex(sql);
   while (!s.empty() && s.back().isOp(";")) s.pop_back();

@@ -73,6 +73,12 @@ class Conn {
 
   // One SQL text of the system, as db::Query hands it over (":name" already "$n").
   Result sql(std::string_view oracle, const Vals& params = {}) { return pg(translateSql(oracle), params); }
+  // What db::Query sends for SET ROLE ... IDENTIFIED BY: role and password bound.
+  Result setRole(std::string_view oracle) {
+    auto r = varno::db::parseSetRole(oracle);
+    if (!r) throw std::runtime_error("not a SET ROLE text");
+    return pg(varno::db::kEnableRoleSql, {r->role, r->password});
+  }
 
   // An anonymous block: created as a session procedure, then called with the values.
   Result block(std::string_view oracle, const std::vector<BindType>& types, const Vals& values = {}) {
@@ -169,17 +175,17 @@ TEST_F(TranslatedSql, UserIsTheUpperCaseLoginAlsoAfterSetRole) {
   Result u = db.sql("select user \"USER\" from dual");
   ASSERT_OK(u);
   EXPECT_EQ(u.str(), "ADMIN");
-  ASSERT_OK(db.sql("SET ROLE VARNO_USER IDENTIFIED BY " + tdb::password("VARNO_USER")));
+  ASSERT_OK(db.setRole("SET ROLE VARNO_USER IDENTIFIED BY " + tdb::password("VARNO_USER")));
   EXPECT_EQ(db.pg("select current_user").str(), "VARNO_USER");
   EXPECT_EQ(db.one("select user \"USER\" from dual"), "ADMIN");
   EXPECT_EQ(db.one("select uid \"CODIGO_USER\" from dual"), db.pg("select oid::text from pg_roles where rolname = 'ADMIN'").str());
 }
 
 TEST_F(TranslatedSql, SetRoleRefusesAWrongPasswordAndReadsNoSqlInIt) {
-  Result r = db.sql("SET ROLE VARNO_USER IDENTIFIED BY wrong-password");
+  Result r = db.setRole("SET ROLE VARNO_USER IDENTIFIED BY wrong-password");
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find("ORA-01979"), std::string::npos) << r.error;
-  r = db.sql("SET ROLE VARNO_USER IDENTIFIED BY x'); DELETE FROM varno.config_varno; --");
+  r = db.setRole("SET ROLE VARNO_USER IDENTIFIED BY x'); DELETE FROM varno.config_varno; --");
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find("ORA-01979"), std::string::npos) << r.error;
   EXPECT_EQ(db.one("SELECT COUNT(*) FROM VARNO.CONFIG_VARNO"), "1");

@@ -165,10 +165,6 @@ const Case kCases[] = {
     {"outer join with between kept",
      "select * from ta a, tb b where a.id = b.id(+) and a.d between $1 and $2",
      "select * from ta a LEFT JOIN tb b ON (a.id = b.id) WHERE a.d between $1 and $2"},
-    // SET ROLE
-    {"set role", "SET ROLE VARNO_USER IDENTIFIED BY s3cr3t", "SELECT varno.enable_role('VARNO_USER', 's3cr3t')"},
-    {"set role quotes the password", "set role varno_user identified by \"it's;--x\"",
-     "SELECT varno.enable_role('VARNO_USER', 'it''s;--x')"},
     // passes unchanged
     {"update dual", "UPDATE DUAL SET DUMMY = DUMMY", "UPDATE DUAL SET DUMMY = DUMMY"},
     {"commit", "COMMIT", "COMMIT"},
@@ -228,6 +224,36 @@ const Refusal kRefusals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Refuses, ::testing::ValuesIn(kRefusals));
+
+// SET ROLE ... IDENTIFIED BY is never translated to text: the query binds role and password.
+TEST(SqlTranslator, SetRoleGivesRoleAndPasswordForBinding) {
+  struct Row {
+    const char* in;
+    const char* role;
+    const char* password;
+  };
+  const Row rows[] = {
+      {"SET ROLE VARNO_USER IDENTIFIED BY s3cr3t", "VARNO_USER", "s3cr3t"},
+      {"set role varno_user identified by \"it's;--x\"", "VARNO_USER", "it's;--x"},
+      {"  SET  ROLE\nvarno_user IDENTIFIED   BY pw x'); DELETE t; --  ;", "VARNO_USER", "pw x'); DELETE t; --  "},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.in);
+    auto parsed = varno::db::parseSetRole(r.in);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->role, r.role);
+    EXPECT_EQ(parsed->password, r.password);
+    try {
+      translateSql(r.in);
+      ADD_FAILURE() << "translated a text with its password";
+    } catch (const SqlTranslateError& e) {
+      EXPECT_EQ(std::string(e.what()).find(r.password), std::string::npos);
+    }
+  }
+  EXPECT_FALSE(varno::db::parseSetRole("SELECT 1 FROM DUAL").has_value());
+  EXPECT_FALSE(varno::db::parseSetRole("SETROLE x").has_value());
+  EXPECT_STREQ(varno::db::kEnableRoleSql, "SELECT varno_login.enable_role($1, $2)");
+}
 
 TEST(SqlTranslator, PasswordNeverInErrorText) {
   try {
