@@ -159,6 +159,7 @@ std::unique_ptr<net::HttpClient> TF_CEP::cliente() {
   auto http = std::make_unique<net::HttpClient>();
   http->setConnectTimeout(std::chrono::milliseconds(connectTimeoutMs));
   http->setReadTimeout(std::chrono::milliseconds(readTimeoutMs));
+  http->setDeadline(std::chrono::milliseconds(deadlineMs));
   return http;
 }
 

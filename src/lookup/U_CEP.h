@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/db/MemTable.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/Form.h"
 
@@ -64,9 +65,10 @@ class TF_CEP : public ui::Form {
   void OK1Click() { B_OKClick(); }
   void Cancela1Click() { B_CancelaClick(); }
 
-  // Time-outs of the postal-code service.
+  // Time-outs of the postal-code service: connect, inactivity, and the whole call.
   int connectTimeoutMs = 10000;
   int readTimeoutMs = 30000;
+  int deadlineMs = static_cast<int>(net::defaultLimits().deadline.count());
 
   QLineEdit* edtEnd;
   QLineEdit* edtBairro;

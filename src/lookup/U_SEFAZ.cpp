@@ -1,5 +1,7 @@
 #include "lookup/U_SEFAZ.h"
 
+#include "platform/net/Limites.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -245,6 +247,7 @@ void TF_SEFAZ::ConsultaCadastroManager(const QString& documento, const QString& 
   IdHTTP1.setBasicAuth(par->usuario, par->senha);
   IdHTTP1.setReadTimeout(std::chrono::milliseconds(readTimeoutMs));
   IdHTTP1.setConnectTimeout(std::chrono::milliseconds(connectTimeoutMs));
+  IdHTTP1.setDeadline(std::chrono::milliseconds(deadlineMs));
   std::fill(par->senha.begin(), par->senha.end(), '\0');
 
   try {
@@ -257,7 +260,12 @@ void TF_SEFAZ::ConsultaCadastroManager(const QString& documento, const QString& 
                                           {"cnpj", par->cgc},
                                           {"CNPJConsCad", documento.toStdString()},
                                           {"UF", uf.toStdString()}});
-      r.XML = QString::fromUtf8(IdHTTP1.get(url).body);
+      std::string corpo = IdHTTP1.get(url).body;
+      // The registry's answer is a few levels deep; a text nested past the limit is no answer.
+      if (net::profundidadeXmlTexto(corpo) > net::kProfundidadeMaxima)
+        throw net::NetError(net::NetErrorKind::BadAnswer, "Resposta do eDoc com aninhamento acima do limite de " +
+                                                              std::to_string(net::kProfundidadeMaxima) + " níveis");
+      r.XML = QString::fromUtf8(corpo);
       if (r.XML.toUcs4().size() <= kMaxCache && !GetValueTag("cStat", r.XML).isEmpty()) {
         db::withQuery([&](db::Query& q) {
           q.sql().setText(

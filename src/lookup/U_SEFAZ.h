@@ -66,9 +66,11 @@ class TF_SEFAZ : public ui::Form {
   void b_confirmarClick();
   void FormShow();
 
-  // Read time-out of the document manager (inactivity), 12 s.
+  // Read time-out of the document manager (inactivity), 12 s; the whole request ends
+  // at the deadline even while a server drips its answer.
   int readTimeoutMs = 12000;
   int connectTimeoutMs = 10000;
+  int deadlineMs = static_cast<int>(net::defaultLimits().deadline.count());
 
   QComboBox* cmbUF;
   QLabel* LTipoDocumento;
