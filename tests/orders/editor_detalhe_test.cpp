@@ -12,6 +12,8 @@
 #include "TestDb.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
+#include "orders/U_DigitacaoPedidoExclusao.h"
+#include "platform/db/Transacao.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
@@ -701,6 +703,121 @@ TEST_F(EditorDetalhe, ListHooksOpenTheEditor) {
   EXPECT_TRUE(visto);
 }
 
+TEST_F(EditorDetalhe, ExistingOrderOpensWithItsCustomerRowAndCredit) {
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    EXPECT_EQ(e.DBEdit4->text(), "301") << "the customer's entity code, not the customer code";
+    ASSERT_TRUE(e.Q_Cliente.active());
+    ASSERT_FALSE(e.Q_Cliente.isEmpty());
+    EXPECT_EQ(e.Q_Cliente.fieldByName("CODIGO_CLIENTE").asInteger(), 1);
+    ASSERT_TRUE(e.Q_Credito_Cliente.active());
+    EXPECT_EQ(e.Q_Credito_Cliente.fieldByName("CODIGO_CLIENTE").asInteger(), 1);
+  });
+}
+
+TEST_F(EditorDetalhe, ViewOnlySwitchDisablesSaveNewAddAndDelete) {
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  visualizaPedido(true);
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    for (QWidget* w : {static_cast<QWidget*>(e.B_Grava), static_cast<QWidget*>(e.B_Novo),
+                       static_cast<QWidget*>(e.B_Adiciona), static_cast<QWidget*>(e.B_Exclui)})
+      EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    for (QAction* a : {e.Novo1, e.Grava1, e.Adiciona2, e.Exclui2}) EXPECT_FALSE(a->isEnabled());
+    EXPECT_TRUE(e.B_Sair->isEnabled());
+  });
+  visualizaPedido(false);
+  EXPECT_FALSE(pedidoSomenteVisualizacao());
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) { EXPECT_TRUE(e.Grava1->isEnabled()); });
+}
+
+TEST_F(EditorDetalhe, ObservationParametersOutsideZeroAndOneStillOpen) {
+  test::superExec("UPDATE varno_ven.parametros SET ped_exibir_obs_corpo = -1, ped_exibir_obs_faturamento = -1 "
+                  "WHERE codigo_empresa = 801");
+  lista_->Q_Parametros.close();  // read again when the editor shows
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    EXPECT_FALSE(e.gbObservacaoCorpoNota->isVisibleTo(&e));
+    EXPECT_FALSE(e.gbObservacaoFaturamento->isVisibleTo(&e));
+  });
+  test::superExec("UPDATE varno_ven.parametros SET ped_exibir_obs_corpo = 1, ped_exibir_obs_faturamento = 0 "
+                  "WHERE codigo_empresa = 801");
+}
+
+TEST_F(EditorDetalhe, OrderAndDayLimitsOfTheCustomer) {
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    db::Dataset& p = lista_->MainTable;
+    // order 2001 is worth 10; the customer's other orders of the day (2002, 2003) 20
+    test::superExec("UPDATE varno_fin.cliente SET limite_pedido = 1000 WHERE codigo_cliente = 1");
+    e.atualizaCreditoCliente();
+    EXPECT_FALSE(e.UltrapassouLimitePedido(990)) << "equal passes";
+    EXPECT_TRUE(e.UltrapassouLimitePedido(990.01));
+    EXPECT_FALSE(e.UltrapassouLimiteDia(970)) << "20 + 10 + 970 = 1000";
+    EXPECT_TRUE(e.UltrapassouLimiteDia(970.01));
+    // the other orders already reach the limit: refused
+    test::superExec("UPDATE varno_fin.cliente SET limite_pedido = 20 WHERE codigo_cliente = 1");
+    e.atualizaCreditoCliente();
+    EXPECT_TRUE(e.UltrapassouLimiteDia(0));
+    // the head office's limit when the customer's is 0; none when it is negative
+    test::superExec("UPDATE varno_fin.cliente SET limite_pedido = 500, cgc = 'MATRIZ1' WHERE codigo_cliente = 2;"
+                    "UPDATE varno_fin.cliente SET limite_pedido = 0, cgc_matriz = 'MATRIZ1' WHERE codigo_cliente = 1");
+    e.atualizaCreditoCliente();
+    EXPECT_FALSE(e.UltrapassouLimitePedido(490));
+    EXPECT_TRUE(e.UltrapassouLimitePedido(490.01));
+    test::superExec("UPDATE varno_fin.cliente SET limite_pedido = -1 WHERE codigo_cliente = 1");
+    e.atualizaCreditoCliente();
+    EXPECT_FALSE(e.UltrapassouLimitePedido(1e6));
+    // card species: no order limit
+    test::superExec("UPDATE varno_fin.cliente SET limite_pedido = 5 WHERE codigo_cliente = 1");
+    e.atualizaCreditoCliente();
+    EXPECT_TRUE(e.UltrapassouLimitePedido(0));
+    p.fieldByName("TIPO_ESPECIE_COBRANCA").setValue(db::Value("CT"));
+    EXPECT_FALSE(e.UltrapassouLimitePedido(100));
+    EXPECT_FALSE(e.UltrapassouLimiteCredito(1e6, false));
+    test::superExec("UPDATE varno_fin.cliente SET limite_pedido = NULL, cgc_matriz = NULL WHERE codigo_cliente = 1;"
+                    "UPDATE varno_fin.cliente SET limite_pedido = NULL, cgc = '22' WHERE codigo_cliente = 2");
+  });
+}
+
+TEST_F(EditorDetalhe, HistoryProcedureRetriesWithoutCommittingTheOpenSave) {
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    int chamadas = 0;
+    e.esperaTentativaMs = 0;
+    e.vUtilizaLimiteCreditoRpl = db::Value(1);
+    e.vExecutouAtualizacaoLimiteCredCliente = false;
+    e.prcAtualizaHistCreditoCliente = [&](double, double) -> double {
+      ++chamadas;
+      db::exec("UPDATE VARNO_VEN.PEDIDO SET OBS_CONT = 'TENTATIVA' WHERE SEQUENCIAL_PEDIDO = 2005");
+      if (chamadas < 3) throw std::runtime_error("procedure failed");
+      return 0;  // ran, refreshed nothing
+    };
+    db::Connection& c = db::Connection::byName("Data_Base");
+    {
+      db::Transacao salvamento;  // the editor's save, still open
+      db::exec("UPDATE VARNO_VEN.PEDIDO SET PEDIDO_CLIENTE = 'NAO-GRAVAR' WHERE SEQUENCIAL_PEDIDO = 2005");
+      e.atualizaCreditoCliente();
+      EXPECT_TRUE(c.inTransaction()) << "the retries never end the open save";
+    }  // the save fails: everything rolls back
+    EXPECT_EQ(chamadas, 3);
+    EXPECT_TRUE(e.vExecutouAtualizacaoLimiteCredCliente);
+    EXPECT_NE(db::scalar("SELECT NVL(PEDIDO_CLIENTE, '-') FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 2005")
+                  .asString(),
+              "NAO-GRAVAR");
+    ASSERT_TRUE(e.Q_Credito_Cliente.active());
+    EXPECT_EQ(e.Q_Credito_Cliente.fieldByName("OBSERVACAO_ATUALIZACAO").asString(), "LIMITE DESATUALIZADO!!!");
+    EXPECT_EQ(e.Q_Credito_Cliente.fieldByName("SITUACAO_ATUALIZACAO").asInteger(), 0);
+    // marked as run: the next reload does not call it again
+    e.atualizaCreditoCliente();
+    EXPECT_EQ(chamadas, 3);
+  });
+}
+
 // Runs last: once its new row is dropped, a later consultation of the same order in this
 // session came back empty (not yet explained), so no other test follows it.
 TEST_F(EditorDetalhe, NovoAsksToCloseAnOrderOnNoManifestThenShowsTheNewOrder) {
@@ -719,6 +836,11 @@ TEST_F(EditorDetalhe, NovoAsksToCloseAnOrderOnNoManifestThenShowsTheNewOrder) {
     EXPECT_TRUE(e.DBEdit4->isEnabled());
     EXPECT_FALSE(e.PageControl1->isTabVisible(e.PageControl1->indexOf(e.TabSheet1)));
   });
+  // "&Novo" saved the order it left as it was: its agent and customer stay
+  EXPECT_EQ(db::scalar("SELECT codigo_representante || '/' || codigo_cliente FROM varno_ven.pedido "
+                       "WHERE sequencial_pedido = 2001")
+                .asString(),
+            "1/1");
 }
 
 }  // namespace
