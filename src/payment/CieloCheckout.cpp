@@ -12,6 +12,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transacao.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/Limites.h"
 
 namespace varno::payment {
 
@@ -27,6 +28,9 @@ const char* const kValorNotaMaior =
 const char* const kFalhaToken = "Falha ao gerar novo token.";
 const char* const kFalhaGerarToken = "Falha ao gerar o Token de Autenticação.";
 const char* const kRetornoVazio = "Retorno da API vazio. Por favor verifique.";
+const char* const kLinkIncompleto = "Retorno da API sem o id ou o endereço (shortUrl) do link de pagamento.";
+const char* const kExclusaoSemRecurso =
+    "Recurso ExcluirLinkPagamento não configurado para a API de pagamento, Verifique.";
 
 // An authorisation holds for 360 hours.
 constexpr double kValidadeAutorizacao = 360.0 / 24.0;
@@ -85,6 +89,10 @@ std::string textoDe(const ordered_json& v) {
 }
 
 ordered_json parseObjeto(const std::string& text) {
+  // Nothing of the service nests deeper; past the limit the answer is refused unwalked.
+  if (!net::jsonDentroDoLimite(text))
+    throw std::runtime_error("Retorno da API com aninhamento acima do limite de " +
+                             std::to_string(net::kProfundidadeMaxima) + " níveis.");
   ordered_json j;
   try {
     j = ordered_json::parse(text);
@@ -102,7 +110,9 @@ std::string membroTexto(const ordered_json& o, const char* name) {
 
 double centavosParaValor(const std::string& cents) {
   double v = 0;
-  if (!db::parseFloatText(trim(cents), v)) throw std::runtime_error("Valor inválido no retorno da API: " + cents);
+  // Cents beyond 10^15 are no amount of an order.
+  if (!db::parseFloatText(trim(cents), v) || !std::isfinite(v) || std::fabs(v) >= 1e15)
+    throw std::runtime_error("Valor inválido no retorno da API: " + cents);
   return v / 100.0;
 }
 
@@ -275,7 +285,10 @@ void GeraToken(db::Connection& c, const std::string& AIdPedido, const std::strin
   std::string accessToken = membroTexto(j, "access_token");
   auto it = j.find("expires_in");
   if (accessToken.empty() || it == j.end()) throw std::runtime_error(kFalhaGerarToken);
-  long long segundos = it->is_number() ? it->get<long long>() : std::stoll(it->get<std::string>());
+  double segundos = 0;
+  if (!(it->is_number() ? (segundos = it->get<double>(), true) : db::parseFloatText(textoDe(*it), segundos)) ||
+      !std::isfinite(segundos) || segundos < 0 || segundos > 10.0 * 366 * 86400)
+    throw std::runtime_error(kFalhaGerarToken);
   db::DateTime validade = db::DateTime::now() + static_cast<double>(segundos) * 1000.0 / 86400000.0;
   db::exec(c,
            "UPDATE VARNO_MAT.INTEGRACAO_API SET TOKEN = :TOKEN, VALIDADE_TOKEN = :VALIDADE_TOKEN "
@@ -312,6 +325,8 @@ void GravaRetornoLink(db::Connection& c, double pedido, const std::string& respo
     ordered_json j = parseObjeto(resposta);
     id = membroTexto(j, "id");
     url = membroTexto(j, "shortUrl");
+    // A link answer without its id or address is no link: nothing is stored or notified.
+    if (trim(id).empty() || trim(url).empty()) throw std::runtime_error(kLinkIncompleto);
     valor = centavosParaValor(membroTexto(j, "price"));
     if (j.contains("expirationDate")) {
       db::DateTime d;
@@ -435,6 +450,12 @@ void GravaRetornoPagamentoOrderNumber(db::Connection& c, double pedido, const st
   } else {
     cartao = "A", operacao = "F";
   }
+  // An order without a card state never had a link: a history row would describe a
+  // payment the order does not have.
+  if (db::scalar(c, "SELECT CARTAO_SITUACAO FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
+                 {{"SEQUENCIAL_PEDIDO", db::Value(pedido)}})
+          .isNull())
+    return;
   {  // all of it or nothing
     db::Transacao t(c);
     db::exec(c,
@@ -461,7 +482,8 @@ void GravaRetornoTransacao(db::Connection& c, double pedido, const std::string& 
   if (resposta.empty()) throw std::runtime_error(kRetornoVazio);
   ordered_json j = parseObjeto(resposta);
   double st = 0;
-  if (!db::parseFloatText(trim(membroTexto(j, "status")), st))
+  if (!db::parseFloatText(trim(membroTexto(j, "status")), st) || !std::isfinite(st) || st != std::floor(st) ||
+      std::fabs(st) > 1e9)
     throw std::runtime_error("Status inválido no retorno da API: " + membroTexto(j, "status"));
   int status = static_cast<int>(st);
   if (captura) {
@@ -476,6 +498,18 @@ void GravaRetornoTransacao(db::Connection& c, double pedido, const std::string& 
       default: break;
     }
     if (motivo) throw std::runtime_error(std::string("Erro ao capturar a transação: ") + motivo);
+  } else {
+    // A void answered with a standing payment did not cancel it: recording 'C' would
+    // let the order be cancelled while the customer stays charged.
+    const char* motivo = nullptr;
+    switch (status) {
+      case 1:
+      case 6: motivo = "Transação em processamento"; break;
+      case 2: motivo = "Transação paga"; break;
+      case 7: motivo = "Transação autorizada"; break;
+      default: break;
+    }
+    if (motivo) throw std::runtime_error(std::string("Erro ao cancelar a transação: ") + motivo);
   }
   if (status < 1 || status > 8) return;
   {  // all of it or nothing
@@ -549,6 +583,8 @@ std::string executa(Operacao op, const std::string& AIdPedido, std::string& AJso
         [[fallthrough]];
       case Operacao::Capturar:
         if (numeroDe(p.valorEnviado) < numeroDe(p.valorTotalNota)) return kValorNotaMaior;
+        // Without the checkout's order number the address would name no transaction.
+        if (trim(p.orderNumberLink).empty()) return kSemOrderNumber;
         break;
       case Operacao::Criar:
         break;
@@ -586,6 +622,9 @@ std::string executa(Operacao op, const std::string& AIdPedido, std::string& AJso
       int status = 0;
       result = cliente.RequestJson(p.idApi, d.letra, servico, d.recurso, AIdPedido, corpo, "", status, AJsonRetorno,
                                    d.letra, TAutenticacao::OAUTH2, verificaVigencia, dataVigente);
+    } else if (op == Operacao::Excluir) {
+      // The link would stay alive at the service while the order forgets it.
+      return kExclusaoSemRecurso;
     }
     if (result != "OK") return result;
 
@@ -737,6 +776,8 @@ std::string TCieloCheckout::getCamposJsonString(const std::string& json, const s
   std::string ascii;
   for (QChar ch : QString::fromUtf8(json.data(), static_cast<qsizetype>(json.size())))
     ascii += ch.unicode() < 128 ? static_cast<char>(ch.unicode()) : '?';
+  // The search walks the answer level by level: past the limit there is nothing to find.
+  if (!net::jsonDentroDoLimite(ascii)) return {};
   try {
     ordered_json j = ordered_json::parse(ascii);
     std::string out;

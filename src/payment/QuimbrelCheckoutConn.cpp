@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cctype>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "platform/db/DateTime.h"
 #include "platform/db/DbError.h"
@@ -24,8 +26,10 @@ std::mutex gConfigMutex;
 std::function<void(db::Connection&)> gSessionSetUp;
 std::chrono::milliseconds gConnectTimeout{10000};
 std::chrono::milliseconds gReadTimeout{30000};
+std::chrono::milliseconds gDeadline{0};  // 0: the library's default
 std::string gCaFile;
 std::atomic<int> gConnectionCounter{0};
+constexpr int kRedirecionamentos = 5;
 
 std::string trim(const std::string& s) {
   auto b = s.find_first_not_of(" \t\r\n");
@@ -53,26 +57,222 @@ bool nomeSecreto(const std::string& name) {
   return false;
 }
 
-void redige(ordered_json& j) {
-  if (j.is_object()) {
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      if (nomeSecreto(it.key()) && !it.value().is_null()) {
-        it.value() = "***";
-      } else if (it.value().is_string()) {
-        // A JSON text kept inside a member (the error answer's message) is masked too.
-        const std::string& s = it.value().get_ref<const std::string&>();
-        auto first = s.find_first_not_of(" \t\r\n");
-        if (first != std::string::npos && (s[first] == '{' || s[first] == '[')) {
-          std::string r = RedigeSegredos(s);
-          if (r != s) it.value() = r;
+// ---- masking of secrets, on the text itself ------------------------------------------
+// The logged texts come from outside: they are walked as a stream of tokens with no
+// recursion over their nesting, so any depth is masked in one pass and the rest of the
+// text stays exactly as it came.
+
+// A JSON text inside a string member is masked too, down to this many texts within texts.
+constexpr int kTextosDentroDeTextos = 8;
+
+std::string redigeTexto(std::string_view text, int nivel);
+
+// End of the string that opens at text[i] (the index after its closing quote).
+std::size_t fimDaString(std::string_view text, std::size_t i) {
+  for (++i; i < text.size(); ++i) {
+    if (text[i] == '\\')
+      ++i;
+    else if (text[i] == '"')
+      return i + 1;
+  }
+  return text.size();
+}
+
+void utf8(std::string& out, unsigned cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The value of a quoted JSON string (quotes included in raw).
+std::string valorDaString(std::string_view raw) {
+  std::string out;
+  if (raw.size() < 2) return out;
+  raw = raw.substr(1, raw.size() - 2);
+  auto hex4 = [&](std::size_t at, unsigned& v) {
+    if (at + 4 > raw.size()) return false;
+    v = 0;
+    for (std::size_t k = at; k < at + 4; ++k) {
+      char h = raw[k];
+      v <<= 4;
+      if (h >= '0' && h <= '9') v |= static_cast<unsigned>(h - '0');
+      else if (h >= 'a' && h <= 'f') v |= static_cast<unsigned>(h - 'a' + 10);
+      else if (h >= 'A' && h <= 'F') v |= static_cast<unsigned>(h - 'A' + 10);
+      else return false;
+    }
+    return true;
+  };
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    char ch = raw[i];
+    if (ch != '\\' || i + 1 >= raw.size()) {
+      out += ch;
+      continue;
+    }
+    char e = raw[++i];
+    switch (e) {
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'u': {
+        unsigned cp = 0;
+        if (!hex4(i + 1, cp)) {
+          out += e;
+          break;
         }
-      } else {
-        redige(it.value());
+        i += 4;
+        unsigned lo = 0;
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 2 < raw.size() && raw[i + 1] == '\\' && raw[i + 2] == 'u' &&
+            hex4(i + 3, lo) && lo >= 0xDC00 && lo < 0xE000) {
+          cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+          i += 6;
+        }
+        utf8(out, cp);
+        break;
+      }
+      default: out += e; break;  // \" \\ \/
+    }
+  }
+  return out;
+}
+
+std::string stringJson(std::string_view value) {
+  static const char* hex = "0123456789abcdef";
+  std::string out = "\"";
+  for (unsigned char ch : value) {
+    switch (ch) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (ch < 0x20) {
+          out += "\\u00";
+          out += hex[ch >> 4];
+          out += hex[ch & 15];
+        } else {
+          out += static_cast<char>(ch);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+bool comecaComoJson(std::string_view s) {
+  auto first = s.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && (s[first] == '{' || s[first] == '[');
+}
+
+// End of the value that starts at text[i]: a string, a whole object or array, or a
+// bare word (number, true, false, null).
+std::size_t fimDoValor(std::string_view text, std::size_t i) {
+  if (text[i] == '"') return fimDaString(text, i);
+  if (text[i] == '{' || text[i] == '[') {
+    long depth = 0;
+    for (; i < text.size(); ++i) {
+      char ch = text[i];
+      if (ch == '"') {
+        i = fimDaString(text, i) - 1;
+      } else if (ch == '{' || ch == '[') {
+        ++depth;
+      } else if (ch == '}' || ch == ']') {
+        if (--depth == 0) return i + 1;
       }
     }
-  } else if (j.is_array()) {
-    for (auto& e : j) redige(e);
+    return text.size();
   }
+  while (i < text.size() && text[i] != ',' && text[i] != '}' && text[i] != ']' && text[i] != ' ' &&
+         text[i] != '\t' && text[i] != '\r' && text[i] != '\n')
+    ++i;
+  return i;
+}
+
+std::string redigeTexto(std::string_view text, int nivel) {
+  std::string out;
+  out.reserve(text.size());
+  std::vector<char> pilha;  // '{' or '[' of every open container
+  bool esperaChave = false, mascarar = false;
+  std::size_t copiado = 0;  // text[copiado, i) is still to be copied as it is
+  for (std::size_t i = 0; i < text.size();) {
+    char ch = text[i];
+    if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == ':') {
+      ++i;
+      continue;
+    }
+    if (ch == ',') {
+      esperaChave = !pilha.empty() && pilha.back() == '{';
+      mascarar = false;
+      ++i;
+      continue;
+    }
+    if (ch == '}' || ch == ']') {
+      if (!pilha.empty()) pilha.pop_back();
+      esperaChave = mascarar = false;
+      ++i;
+      continue;
+    }
+    if (esperaChave && ch == '"') {
+      std::size_t fim = fimDaString(text, i);
+      mascarar = nomeSecreto(valorDaString(text.substr(i, fim - i)));
+      esperaChave = false;
+      i = fim;
+      continue;
+    }
+    // A value.
+    if (mascarar) {
+      mascarar = false;
+      std::size_t fim = fimDoValor(text, i);
+      if (text.substr(i, fim - i) != "null") {
+        out.append(text.substr(copiado, i - copiado));
+        out += "\"***\"";
+        copiado = fim;
+      }
+      i = fim;
+      continue;
+    }
+    if (ch == '{' || ch == '[') {
+      pilha.push_back(ch);
+      esperaChave = ch == '{';
+      ++i;
+      continue;
+    }
+    if (ch == '"') {
+      std::size_t fim = fimDaString(text, i);
+      if (nivel < kTextosDentroDeTextos) {
+        // A JSON text kept inside a member (the error answer's message) is masked too.
+        std::string valor = valorDaString(text.substr(i, fim - i));
+        if (comecaComoJson(valor)) {
+          std::string r = redigeTexto(valor, nivel + 1);
+          if (r != valor) {
+            out.append(text.substr(copiado, i - copiado));
+            out += stringJson(r);
+            copiado = fim;
+          }
+        }
+      }
+      i = fim;
+      continue;
+    }
+    i = fimDoValor(text, i);
+  }
+  out.append(text.substr(copiado));
+  return out;
 }
 
 // "http://host/path" from the API's base address and the resource.
@@ -93,17 +293,19 @@ void setCheckoutTimeouts(std::chrono::milliseconds connect, std::chrono::millise
   gReadTimeout = read;
 }
 
+void setCheckoutDeadline(std::chrono::milliseconds deadline) {
+  std::lock_guard l(gConfigMutex);
+  gDeadline = deadline;
+}
+
 void setCheckoutCaFile(std::string path) {
   std::lock_guard l(gConfigMutex);
   gCaFile = std::move(path);
 }
 
 std::string RedigeSegredos(const std::string& text) {
-  ordered_json j = ordered_json::parse(text, nullptr, false);
-  if (j.is_discarded() || !(j.is_object() || j.is_array())) return text;
-  ordered_json before = j;
-  redige(j);
-  return j == before ? text : j.dump();
+  if (!comecaComoJson(text)) return text;
+  return redigeTexto(text, 0);
 }
 
 std::string AgoraISO8601() { return db::DateTime::now().format("yyyy-mm-dd\"T\"hh:nn:ss.zzz\"Z\""); }
@@ -285,8 +487,11 @@ std::string TQuimbrelCheckoutConn::RequestJson(const std::string& AIdAPI, const 
       std::lock_guard l(gConfigMutex);
       http.setConnectTimeout(gConnectTimeout);
       http.setReadTimeout(gReadTimeout);
+      if (gDeadline.count() > 0) http.setDeadline(gDeadline);
       if (!gCaFile.empty()) http.setCaFile(gCaFile);
     }
+    // The REST client follows redirects; its credentials never leave the API's origin.
+    http.setFollowRedirects(kRedirecionamentos);
     http.setThrowOnHttpError(false);
     if (AAutenticacao == TAutenticacao::BASIC) {
       http.setBasicAuth(api.usuario, api.senha);

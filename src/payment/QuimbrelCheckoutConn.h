@@ -32,12 +32,16 @@ void ConfiguraSessaoCheckout(db::Connection& connection);
 
 // Connect and read time-outs of the REST requests (10 s and 30 s unless changed).
 void setCheckoutTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds read);
+// Overall deadline of each REST request (redirects included); 0 restores the library's
+// default (net::defaultLimits()).
+void setCheckoutDeadline(std::chrono::milliseconds deadline);
 // Extra trusted certificates (PEM) for the service; verification always stays on.
 void setCheckoutCaFile(std::string path);
 
 // The logged form of a request or answer text: in a JSON text every member whose name
 // is a secret (token, secret, password, card number, security code...) gets "***",
-// also inside JSON texts held in string members; other texts stay as they are.
+// also inside JSON texts held in string members; other texts stay as they are. The text
+// is walked as tokens, never as a tree, so no nesting depth can exhaust the stack.
 std::string RedigeSegredos(const std::string& text);
 
 class TQuimbrelCheckoutConn {

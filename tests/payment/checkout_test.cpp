@@ -246,7 +246,7 @@ TEST_F(Checkout, ChecksRefuseBeforeAnyRequest) {
   EXPECT_EQ(double_->requestCount(), 0u);
 }
 
-TEST_F(Checkout, DeletingALinkCancelsTheCardStateAndWithoutAResourceOnlyRecordsIt) {
+TEST_F(Checkout, DeletingALinkCancelsTheCardStateAndWithoutAResourceIsAnError) {
   std::string id = criaLink();
   std::string ret;
   ASSERT_EQ(TCieloCheckout().ExcluirLinkPagamento(kPedido, ret), "OK");
@@ -265,20 +265,23 @@ TEST_F(Checkout, DeletingALinkCancelsTheCardStateAndWithoutAResourceOnlyRecordsI
   EXPECT_EQ(count("SELECT count(*) FROM varno_ven.notificacao_link_pgto"), 1);  // the creation's only
   EXPECT_EQ(count("SELECT count(*) FROM varno_mat.integracao_log WHERE identificador = 'EXCLUSÃO'"), 1);
 
-  // Without the resource the deletion is recorded without a request; other operations
-  // then have no answer to store.
-  test::superExec("UPDATE varno_ven.pedido SET id_link = 'L-9';"
+  // Without the resource nothing can delete the link at the service: the order keeps it
+  // and the caller hears why (a link forgotten locally would stay payable). Other
+  // operations then have no answer to store.
+  test::superExec("UPDATE varno_ven.pedido SET id_link = 'L-9', cartao_situacao = 'P';"
                   "UPDATE varno_mat.integracao_recurso SET nome_recurso = 'x' || nome_recurso "
                   "WHERE nome_recurso IN ('ExcluirLinkPagamento', 'ConsultarLinkPagamento')");
   double_->clearRequests();
   ret.clear();
-  EXPECT_EQ(TCieloCheckout().ExcluirLinkPagamento(kPedido, ret), "OK");
-  test::superExec("UPDATE varno_ven.pedido SET id_link = 'L-9'");
+  EXPECT_EQ(TCieloCheckout().ExcluirLinkPagamento(kPedido, ret),
+            "Recurso ExcluirLinkPagamento não configurado para a API de pagamento, Verifique.");
+  EXPECT_EQ(pedidoCol("id_link"), "L-9");
+  EXPECT_EQ(pedidoCol("cartao_situacao"), "P");
   EXPECT_EQ(TCieloCheckout().ConsultarLinkPagamento(kPedido, ret), "Retorno da API vazio. Por favor verifique.");
   test::superExec("UPDATE varno_mat.integracao_recurso SET nome_recurso = substr(nome_recurso, 2) "
                   "WHERE nome_recurso IN ('xExcluirLinkPagamento', 'xConsultarLinkPagamento')");
   EXPECT_EQ(double_->requestCount(), 0u);
-  EXPECT_EQ(count("SELECT count(*) FROM varno_ven.historico_transacao_cartao WHERE operacao = 'C'"), 2);
+  EXPECT_EQ(count("SELECT count(*) FROM varno_ven.historico_transacao_cartao WHERE operacao = 'C'"), 1);
 }
 
 TEST_F(Checkout, LinkPaymentStatusesMoveTheOrderAndItsCardState) {
