@@ -105,7 +105,7 @@ void ComandosItens::B_AdicionaClick() {
     if (!editor().botaoHabilitado("B_Adiciona")) return;
     auto& pedido = editor().pedido();
     if (pedido.isEditing()) {
-      editor().campos().modifica_item = false;
+      editor().modifica_item() = false;
       editor().Grava();
       pedido.edit();
     }
@@ -121,21 +121,21 @@ void ComandosItens::travaCabecalho() {
   const bool temItens = !editor().Q_Item_Pedido().isEmpty();
   editor().aplicaTravaCabecalho(
       TravaCabecalhoItens(temItens, c.vFiltro_digitacao_pedido, c.vRepresentanteDigitando, c.vTipoRepresentante));
-  if (temItens) c.realiza_consulta = 0;
+  if (temItens) editor().realiza_consulta() = 0;
 }
 
 void ComandosItens::B_AlteraClick() {
   auto& q = editor().Q_Item_Pedido();
   if (q.isEmpty()) {
-    editor().campos().realiza_consulta = 1;
+    editor().realiza_consulta() = 1;
     return;
   }
-  editor().campos().realiza_consulta = 0;
+  editor().realiza_consulta() = 0;
   comando(alterando_, [this, &q](FormularioItem& form) {
     if (!editor().botaoHabilitado("B_Altera")) return;
     auto& pedido = editor().pedido();
     if (pedido.isEditing()) {
-      editor().campos().modifica_item = true;
+      editor().modifica_item() = true;
       if (itens_.alterarPedido())
         editor().Grava();
       else
@@ -150,10 +150,10 @@ void ComandosItens::B_AlteraClick() {
 void ComandosItens::B_ExcluiClick() {
   auto& q = editor().Q_Item_Pedido();
   if (q.isEmpty()) {
-    editor().campos().realiza_consulta = 1;
+    editor().realiza_consulta() = 1;
     return;
   }
-  editor().campos().realiza_consulta = 0;
+  editor().realiza_consulta() = 0;
   comando(excluindo_, [this, &q](FormularioItem& form) {
     if (!editor().botaoHabilitado("B_Exclui")) return;
     auto& pedido = editor().pedido();

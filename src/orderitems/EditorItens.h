@@ -32,13 +32,7 @@ struct CamposEditor {
   QString vTipoRepresentante;
   int sequencial_linha = 0;
   double old_sequencial_produto = 0;
-  bool inseriu = false;
-  bool modifica_item = false;
-  int realiza_consulta = 0;
-  bool vExecutouAtualizacaoLimiteCredCliente = false;
   bool necessitaAprovacao = false;
-  // Currency index of the order's price table (0 outside country 5860).
-  double indiceDolar = 0;
 };
 
 // Enabled state of the item commands and the grid; nullopt leaves a control as it is.
@@ -66,7 +60,15 @@ class EditorItens {
   virtual db::Dataset& pedido() = 0;
   virtual db::Query& Q_Item_Pedido() = 0;
   virtual db::Query& Q_Peso() = 0;
+  // The editor's settings the items read, and the item fields it keeps (sequencial_linha...).
   virtual CamposEditor& campos() = 0;
+  // Editor flags the items write as well.
+  virtual bool& inseriu() = 0;
+  virtual bool& modifica_item() = 0;
+  virtual int& realiza_consulta() = 0;
+  virtual bool& vExecutouAtualizacaoLimiteCredCliente() = 0;
+  // Currency index of the order's price table (0 outside country 5860).
+  virtual double& indiceDolar() = 0;
 
   // ---- the order list form ----
   virtual QString origem() const = 0;

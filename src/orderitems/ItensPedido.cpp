@@ -88,7 +88,7 @@ void ItensPedido::abortaComAviso(const QString& texto) { recusa({Recusa::Tipo::A
 
 bool ItensPedido::moedaEstrangeira() {
   return configuracaoNum("CODIGO_PAIS_EMPRESA") == 5860 &&
-         configuracaoNum("MOEDA_ESTRANGEIRA1") == editor_.campos().indiceDolar;
+         configuracaoNum("MOEDA_ESTRANGEIRA1") == editor_.indiceDolar();
 }
 
 // ---- open, insert, delete, scroll ----
@@ -96,9 +96,9 @@ bool ItensPedido::moedaEstrangeira() {
 void ItensPedido::Q_Item_PedidoBeforeOpen() {
   auto& p = editor_.Q_Item_Pedido().paramByName("V_INDICE_DOLAR");
   if (configuracaoNum("CODIGO_PAIS_EMPRESA") == 5860) {
-    p.setAsFloat(editor_.campos().indiceDolar);
+    p.setAsFloat(editor_.indiceDolar());
   } else {
-    editor_.campos().indiceDolar = 0;
+    editor_.indiceDolar() = 0;
     p.clear();
   }
 }
@@ -182,7 +182,7 @@ void ItensPedido::Q_Item_PedidoAfterDelete() {
   if (q.updatesPending()) q.applyUpdates();
   excluindo_ = false;
   editor_.HabilitaCondicaoPagamento();
-  editor_.campos().vExecutouAtualizacaoLimiteCredCliente = false;
+  editor_.vExecutouAtualizacaoLimiteCredCliente() = false;
   editor_.atualizaCreditoCliente();
 }
 
@@ -348,7 +348,7 @@ void ItensPedido::Q_Item_PedidoBeforePost() {
     if (tela && !F("SEQUENCIAL_TABELA_PRECO").isNull()) tela->validaTabelaPrecoItem();
   }
   if (tela) tela->setTextoMedia(tela->textoMedia().remove('.'));
-  if (inserindo || (editando && mudou("VALOR_TOTAL"))) c.vExecutouAtualizacaoLimiteCredCliente = false;
+  if (inserindo || (editando && mudou("VALOR_TOTAL"))) editor_.vExecutouAtualizacaoLimiteCredCliente() = false;
 
   if (c.limite_itens_pedido > 0 && inserindo &&
       editor_.QuantidadeItensPedido(fp("SEQUENCIAL_PEDIDO")) >= c.limite_itens_pedido)
@@ -675,7 +675,7 @@ void ItensPedido::Q_Item_PedidoAfterPost() {
   auto& c = editor_.campos();
   if (q.updatesPending()) q.applyUpdates();
   reabrePeso();
-  c.vExecutouAtualizacaoLimiteCredCliente = false;
+  editor_.vExecutouAtualizacaoLimiteCredCliente() = false;
   editor_.HabilitaCondicaoPagamento();
   editor_.atualizaCreditoCliente();
 
@@ -683,7 +683,7 @@ void ItensPedido::Q_Item_PedidoAfterPost() {
     double disponivel = 0;
     if (const auto estoque = tela->estoqueVenda())
       disponivel = q.fieldByName("TIPO_UNIDADE_MEDIDA").asString() == "U" ? estoque->first : estoque->second;
-    if (c.modifica_item) disponivel += q.fieldByName("QUANTIDADE").oldValue().asFloat();
+    if (editor_.modifica_item()) disponivel += q.fieldByName("QUANTIDADE").oldValue().asFloat();
     if (q.fieldByName("QUANTIDADE").asFloat() > disponivel)
       ui::prompts().information(QStringLiteral(
           "Estoque disponível insuficiente, a quantidade remanescente será incluída no corte de pedidos!"));
@@ -724,7 +724,7 @@ void ItensPedido::btnCalcularClick() {
                               ui::MsgButtons::YesNo) != ui::mrYes)
       ui::silentAbort();
     if (p.isEditing()) {
-      c.modifica_item = true;
+      editor_.modifica_item() = true;
       salvaOuDescarta();
       p.fieldByName("QUANTIDADE_PREVISTA")
           .setAsFloat(ArredondaValor(0, item().fieldByName("TOTAL_QUANTIDADE_ITEM").asFloat()));
@@ -732,7 +732,7 @@ void ItensPedido::btnCalcularClick() {
     }
   }
   if (p.isEditing()) {
-    c.modifica_item = false;
+    editor_.modifica_item() = false;
     salvaOuDescarta();
   }
   auto& q = item();

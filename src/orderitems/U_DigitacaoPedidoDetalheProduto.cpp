@@ -635,7 +635,7 @@ void TF_DigitacaoPedidoDetalheProduto::FormClose(CloseAction& action) {
   if (action == CloseAction::None) return;
   auto& q = item();
   if (q.active()) q.fieldByName("QUANTIDADE").setDisplayFormat("###,###,##0.000");
-  editor().campos().inseriu = true;
+  editor().inseriu() = true;
   if (q.active() && !q.isEditing()) itens_.reabreItens();
 }
 
@@ -968,7 +968,7 @@ void TF_DigitacaoPedidoDetalheProduto::Valor_Total() {
       q.fieldByName("DESCONTO").asFloat(), qs(q.fieldByName("TIPO_UNIDADE_MEDIDA").asString()),
       qs(q.fieldByName("CODIGO_UNIDADE_MEDIDA").asString()), xPeso_,
       common::RetornaConfiguracao("CODIGO_PAIS_EMPRESA").asFloat() == 5860 &&
-          common::RetornaConfiguracao("MOEDA_ESTRANGEIRA1").asFloat() == editor().campos().indiceDolar);
+          common::RetornaConfiguracao("MOEDA_ESTRANGEIRA1").asFloat() == editor().indiceDolar());
   if (!q.isEditing()) q.edit();
   q.fieldByName("VALOR_TOTAL").setAsFloat(total);
 }

@@ -82,6 +82,11 @@ class FakeEditor : public varno::orderitems::EditorItens {
   varno::db::Query& Q_Item_Pedido() override { return itens_; }
   varno::db::Query& Q_Peso() override { return peso_; }
   varno::orderitems::CamposEditor& campos() override { return campos_; }
+  bool& inseriu() override { return inseriu_; }
+  bool& modifica_item() override { return modifica_item_; }
+  int& realiza_consulta() override { return realiza_consulta_; }
+  bool& vExecutouAtualizacaoLimiteCredCliente() override { return executou_; }
+  double& indiceDolar() override { return indiceDolar_; }
   QString origem() const override { return origem_; }
   bool ProcessoSimplificadoExpedicaoManual() const override { return false; }
   bool vQtdeNegociadaPorItem() const override { return false; }
@@ -130,6 +135,9 @@ class FakeEditor : public varno::orderitems::EditorItens {
   varno::db::UpdateSql upd_;
   varno::orderitems::CamposEditor campos_;
   varno::orderitems::ParametrosEmpresa parametros_;
+  bool inseriu_ = false, modifica_item_ = false, executou_ = false;
+  int realiza_consulta_ = 0;
+  double indiceDolar_ = 0;
   QString origem_ = "CA";
   bool mix = false, aprovacao = false;
   double limiteCredito = 1e12;

@@ -128,7 +128,7 @@ TEST_F(ComandosTest, IncluirAlterarExcluir) {
 
   // Change and delete with no item find nothing to do.
   comandos->B_AlteraClick();
-  EXPECT_EQ(editor->campos().realiza_consulta, 1);
+  EXPECT_EQ(editor->realiza_consulta(), 1);
   const int antes = formularios;
   comandos->B_ExcluiClick();
   EXPECT_EQ(formularios, antes);
@@ -156,7 +156,7 @@ TEST_F(ComandosTest, AlterarSemPoderGravarDescartaOCabecalho) {
   comandos->B_AlteraClick();
   EXPECT_EQ(editor->gravacoes, gravacoes);
   EXPECT_TRUE(editor->pedido().fieldByName("QUANTIDADE_PREVISTA").isNull());
-  EXPECT_TRUE(editor->campos().modifica_item);
+  EXPECT_TRUE(editor->modifica_item());
 }
 
 TEST_F(ComandosTest, PedidoMixSemQuantidadePrevista) {

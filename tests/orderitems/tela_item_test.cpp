@@ -100,7 +100,7 @@ TEST_F(TelaItemTest, TresItensDigitadosNaTela) {
   EXPECT_DOUBLE_EQ(q.fieldByName("VALOR_TOTAL_GERAL_PEDIDO").asFloat(), 119.94);
   EXPECT_DOUBLE_EQ(editor->Q_Peso().fieldByName("PESO_BRUTO").asFloat(), 11.5);
   EXPECT_EQ(editor->trava, (TravaCabecalho{false, false, false}));
-  EXPECT_TRUE(editor->campos().inseriu);
+  EXPECT_TRUE(editor->inseriu());
 }
 
 TEST_F(TelaItemTest, GravarSemProdutoESairComEnter) {
