@@ -2,7 +2,9 @@
 // (bank 341 or 104) return file of N detail records line by line, then reads it
 // through the collection and reports the process's peak resident size (VmHWM)
 // before and after the read, and the bytes per title.
-//   bankslips_memoria_retorno 240|400|400-104 [records]
+// With "todos", every title is then reached (built from its record) and the peak
+// reported again.
+//   bankslips_memoria_retorno 240|400|400-104 [records] [todos]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -134,5 +136,15 @@ int main(int argc, char** argv) {
               " (%.0f bytes per title)\n",
               layout.c_str(), registros, titulos, static_cast<long long>(ms), antes / 1024.0, depois / 1024.0,
               titulos ? (depois - antes) * 1024.0 / titulos : 0.0);
+  if (argc > 3 && std::strcmp(argv[3], "todos") == 0) {
+    relogio.restart();
+    qint64 soma = 0;
+    for (int i = 0; i < titulos; ++i) soma += cob.Titulos[i].ValorDocumento.Raw();
+    const qint64 msTodos = relogio.elapsed();
+    const long pico = StatusKb("VmHWM");
+    std::printf("  every title built in %lld ms (sum %lld); peak %.1f MB (%.0f bytes per title)\n",
+                static_cast<long long>(msTodos), static_cast<long long>(soma), pico / 1024.0,
+                titulos ? (pico - antes) * 1024.0 / titulos : 0.0);
+  }
   return 0;
 }

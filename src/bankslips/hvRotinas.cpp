@@ -39,9 +39,13 @@ struct TabelaLatin1 {
   }
 };
 
-inline char MapearCaractere(char16_t u) {
+const char* Tabela() {
   static const TabelaLatin1 tabela;
-  return u < 256 ? tabela.c[u] : MapearCaractereLento(u);
+  return tabela.c;
+}
+
+inline char MapearCaractere(const char* tabela, char16_t u) {
+  return u < 256 ? tabela[u] : MapearCaractereLento(u);
 }
 
 inline int ValorDigito(char c, const char* s, int n) {
@@ -65,13 +69,14 @@ void Ajustar(QStringView Texto, int Tamanho, bool AlinharEsquerda, char Caracter
   const qsizetype tam = Tamanho;
   const qsizetype p = tam > n ? tam - n : 0;
   const qsizetype usar = tam < n ? tam : n;
+  const char* tabela = Tabela();
   if (AlinharEsquerda) {
-    for (qsizetype i = 0; i < usar; ++i) out[i] = MapearCaractere(Texto[ini + i].unicode());
+    for (qsizetype i = 0; i < usar; ++i) out[i] = MapearCaractere(tabela, Texto[ini + i].unicode());
     for (qsizetype i = 0; i < p; ++i) out[usar + i] = fill;
   } else {
     for (qsizetype i = 0; i < p; ++i) out[i] = fill;
     const qsizetype de = fim - usar;
-    for (qsizetype i = 0; i < usar; ++i) out[p + i] = MapearCaractere(Texto[de + i].unicode());
+    for (qsizetype i = 0; i < usar; ++i) out[p + i] = MapearCaractere(tabela, Texto[de + i].unicode());
   }
 }
 

@@ -218,6 +218,7 @@ bool FonteArquivo::Encher() {
   const qsizetype quer = lidos_ == 0 ? std::max<qsizetype>(tamanhoBloco_, 4) : tamanhoBloco_;
   bloco_.resize(quer);
   pos_ = 0;
+  proximoCR_ = proximoLF_ = -1;
   for (;;) {
     const ssize_t n = ::read(fd_, bloco_.data(), static_cast<size_t>(quer));
     if (n < 0 && errno == EINTR) continue;
@@ -238,9 +239,23 @@ bool FonteArquivo::Encher() {
 
 QString FonteArquivo::Decodificar(const char* p, qsizetype n) const {
   if (cod_ == Codificacao::Utf8) return QString::fromUtf8(p, n);
-  for (qsizetype i = 0; i < n; ++i)
-    if (static_cast<unsigned char>(p[i]) >= 0x80) return DeWindows1252(QByteArray(p, n));
+  if (!QtPrivate::isAscii(QLatin1StringView(p, n))) return DeWindows1252(QByteArray(p, n));
   return QString::fromLatin1(p, n);
+}
+
+// The next CR or LF at or after pos_ in the block (its size when none): both are found
+// with memchr and remembered, so a block is scanned once for each.
+qsizetype FonteArquivo::FimDeLinha() {
+  const char* base = bloco_.constData();
+  const qsizetype n = bloco_.size();
+  const auto proximo = [&](qsizetype& cache, char c) {
+    if (cache < pos_) {
+      const void* achado = std::memchr(base + pos_, c, static_cast<size_t>(n - pos_));
+      cache = achado ? static_cast<const char*>(achado) - base : n;
+    }
+    return cache;
+  };
+  return std::min(proximo(proximoCR_, '\r'), proximo(proximoLF_, '\n'));
 }
 
 bool FonteArquivo::Proxima(QString& linha) {
@@ -270,8 +285,7 @@ bool FonteArquivo::Proxima(QString& linha) {
       }
     }
     // The line's end in this block.
-    qsizetype i = pos_;
-    while (i < n && base[i] != '\n' && base[i] != '\r') ++i;
+    const qsizetype i = FimDeLinha();
     if (!cortada_) {
       const qsizetype cabe = kLinhaMaxima + 1 - parcial_.size();
       const qsizetype usar = std::min(i - pos_, cabe);

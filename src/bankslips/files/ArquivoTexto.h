@@ -83,6 +83,7 @@ class FonteArquivo : public FonteRetorno {
  private:
   enum class Codificacao { Windows1252, Utf8, Lista };
   bool Encher();
+  qsizetype FimDeLinha();
   QString Decodificar(const char* p, qsizetype n) const;
 
   QString nome_;
@@ -95,6 +96,8 @@ class FonteArquivo : public FonteRetorno {
   Codificacao cod_ = Codificacao::Windows1252;
   QByteArray bloco_;
   qsizetype pos_ = 0;
+  qsizetype proximoCR_ = -1;  // where the next CR and LF of the block are
+  qsizetype proximoLF_ = -1;
   QByteArray parcial_;  // a line that runs over a block's end
   bool cortada_ = false;
   QStringList lista_;   // UTF-16 files: decoded whole (within the size limit)

@@ -115,7 +115,7 @@ qint64 Dias(TDateTime de, TDateTime ate) { return static_cast<qint64>(std::trunc
 
 using C = const Campo&;
 
-// Part of a field's slot, from its own position `de` (from 0) and `n` long.
+// A piece of a field's slot: from its own position `de` (from 0), `n` long.
 Campo Parte(C c, int de, int n) { return Campo(c.Dados() + de, n, Preenche::Zeros); }
 
 // "1", the date (zeros for none) and the amount in 15 when there is an amount; else the

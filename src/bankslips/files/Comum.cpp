@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -34,15 +35,21 @@ QString EnderecoLinha(const ThvPessoa& p) {
 }
 
 void EscreverEndereco(const ThvPessoa& p, const Campo& c) {
-  // One buffer for every record: the joined address only lives until it is written.
-  static thread_local QString buf;
-  buf.resize(0);
-  buf += p.Endereco.Rua;
-  buf += u' ';
-  buf += p.Endereco.Numero;
-  buf += u' ';
-  buf += p.Endereco.Complemento;
-  c.Texto(buf);
+  // Joined on the stack: the address only lives until it is written.
+  const QStringView partes[] = {p.Endereco.Rua, u" ", p.Endereco.Numero, u" ", p.Endereco.Complemento};
+  qsizetype total = 0;
+  for (QStringView v : partes) total += v.size();
+  if (total > 512) {
+    c.Texto(EnderecoLinha(p));
+    return;
+  }
+  char16_t buf[512];
+  qsizetype n = 0;
+  for (QStringView v : partes) {
+    std::copy(v.utf16(), v.utf16() + v.size(), buf + n);
+    n += v.size();
+  }
+  c.Texto(QStringView(buf, n));
 }
 
 QString TextoInstrucoes(const QStringList& linhas) {

@@ -94,12 +94,7 @@ class RegistroAdiado final : public ThvTituloAdiado {
   }
 
  private:
-  static bool CabeLatin1(const QString* l) {
-    if (!l) return true;
-    for (QChar c : *l)
-      if (c.unicode() > 0xFF) return false;
-    return true;
-  }
+  static bool CabeLatin1(const QString* l) { return !l || QtPrivate::isLatin1(QStringView(*l)); }
   void Guardar(const QString& l) { bytes_ += latin1_ ? l.toLatin1() : l.toUtf8(); }
   QString Texto(int de, int n) const {
     return latin1_ ? QString::fromLatin1(bytes_.constData() + de, n) : QString::fromUtf8(bytes_.constData() + de, n);

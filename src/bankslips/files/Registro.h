@@ -17,6 +17,7 @@
 #include <functional>
 #include <utility>
 #include <span>
+#include <string>
 #include <stdexcept>
 
 namespace varno::bankslips::cnab {
@@ -62,19 +63,20 @@ struct CampoRegistro {
   Preenche preenche;
   const char* literal;  // used when valor is null; "" with a fill gives blanks or zeros
   Valor valor;
+  int tamanhoLiteral = 0;
 
   static constexpr CampoRegistro lit(int de, int ate, const char* texto,
                                      Preenche p = Preenche::Exato) {
-    return {de, ate, p, texto, nullptr};
+    return {de, ate, p, texto, nullptr, static_cast<int>(std::char_traits<char>::length(texto))};
   }
   static constexpr CampoRegistro brancos(int de, int ate) {
-    return {de, ate, Preenche::Brancos, "", nullptr};
+    return {de, ate, Preenche::Brancos, "", nullptr, 0};
   }
   static constexpr CampoRegistro zeros(int de, int ate) {
-    return {de, ate, Preenche::Zeros, "", nullptr};
+    return {de, ate, Preenche::Zeros, "", nullptr, 0};
   }
   static constexpr CampoRegistro val(int de, int ate, Preenche p, Valor v) {
-    return {de, ate, p, nullptr, v};
+    return {de, ate, p, nullptr, v, 0};
   }
   int largura() const { return ate - de + 1; }
 };
@@ -106,7 +108,7 @@ void MontarRegistro(std::span<const CampoRegistro<Ctx>> campos, const Ctx& ctx, 
     if (c.valor)
       c.valor(ctx, campo);
     else
-      campo.Ascii(c.literal);
+      campo.Ascii(c.literal, c.tamanhoLiteral);
     fim = c.ate;
   }
   if (fim != tamanho) throw std::logic_error("registro com tamanho " + std::to_string(fim));
