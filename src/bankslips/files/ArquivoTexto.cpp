@@ -67,28 +67,20 @@ QByteArray ParaWindows1252(const QString& texto) {
 
 QString DeWindows1252(const QByteArray& bytes) {
   if (SoAscii(bytes)) return QString::fromLatin1(bytes);
-  Iconv conv("UTF-8", "WINDOWS-1252");
-  QByteArray entrada = bytes;
-  QByteArray saida;
-  saida.resize(entrada.size() * 3 + 4);  // at most three UTF-8 bytes per code-page byte
-  char* in = entrada.data();
-  size_t inLeft = static_cast<size_t>(entrada.size());
-  char* out = saida.data();
-  size_t outLeft = static_cast<size_t>(saida.size());
-  while (inLeft > 0) {
-    if (iconv(conv.get(), &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1)) break;
-    if (errno != EILSEQ && errno != EINVAL)
-      throw ErroArquivoTexto(QStringLiteral("Falha na conversão do texto de Windows-1252"));
-    // 0x81, 0x8D, 0x8F, 0x90 and 0x9D: Windows keeps them as the control code points.
-    const unsigned char b = static_cast<unsigned char>(*in);
-    *out++ = static_cast<char>(0xC0 | (b >> 6));
-    *out++ = static_cast<char>(0x80 | (b & 0x3F));
-    outLeft -= 2;
-    ++in;
-    --inLeft;
+  // 0x80-0x9F by the code page's table; the five bytes it leaves undefined (0x81,
+  // 0x8D, 0x8F, 0x90, 0x9D) stay the control code points, as Windows keeps them;
+  // 0xA0-0xFF are Latin-1.
+  static constexpr char16_t k80[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  QString r(bytes.size(), Qt::Uninitialized);
+  char16_t* d = reinterpret_cast<char16_t*>(r.data());
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    d[i] = b >= 0x80 && b < 0xA0 ? k80[b - 0x80] : static_cast<char16_t>(b);
   }
-  saida.resize(saida.size() - static_cast<qsizetype>(outLeft));
-  return QString::fromUtf8(saida);
+  return r;
 }
 
 QString DecodificarTexto(const QByteArray& bytes) {

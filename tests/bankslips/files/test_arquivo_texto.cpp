@@ -2,6 +2,8 @@
 // dataset-to-API field maps.
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -233,4 +235,26 @@ TEST(CamposJSON, FillsApiFieldsFromARow) {
                 .value("TipoImpressao")
                 .toInteger(),
             2);
+}
+
+// Every byte decodes as the system's converter says (the five bytes the code page
+// leaves undefined stay their control code points).
+TEST(Windows1252, EveryByteAgreesWithIconv) {
+  iconv_t cd = iconv_open("UTF-8", "WINDOWS-1252");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  for (int b = 1; b < 256; ++b) {
+    char entrada[1] = {static_cast<char>(b)};
+    char saida[8];
+    char* in = entrada;
+    char* out = saida;
+    size_t inLeft = 1, outLeft = sizeof saida;
+    const QString obtido = DeWindows1252(QByteArray(1, static_cast<char>(b)));
+    ASSERT_EQ(obtido.size(), 1) << b;
+    if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
+      EXPECT_EQ(obtido.at(0).unicode(), b) << b;  // undefined in the code page
+      continue;
+    }
+    EXPECT_EQ(obtido, QString::fromUtf8(saida, static_cast<qsizetype>(sizeof saida - outLeft))) << b;
+  }
+  iconv_close(cd);
 }
