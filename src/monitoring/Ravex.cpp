@@ -1,5 +1,8 @@
 #include "monitoring/Ravex.h"
 
+#include <cerrno>
+#include <limits>
+
 #include <QDir>
 #include <QFileInfo>
 #include <cstdlib>
@@ -212,6 +215,7 @@ SiviraFullWebServiceSoap::SiviraFullWebServiceSoap(std::string url) : url_(std::
   Timeouts t = serviceTimeouts();
   http_.setConnectTimeout(t.connect);
   http_.setReadTimeout(t.read);
+  if (t.deadline.count() > 0) http_.setDeadline(t.deadline);
 }
 
 Retorno2 SiviraFullWebServiceSoap::ImportarViagem(const std::string& login, const std::string& senha,
@@ -249,9 +253,12 @@ Retorno2 SiviraFullWebServiceSoap::call(TServico op, const std::string& body) {
   Retorno2 out;
   std::string id = resp.field(result, "Id");
   char* end = nullptr;
-  long v = std::strtol(id.c_str(), &end, 10);
+  errno = 0;
+  long long v = std::strtoll(id.c_str(), &end, 10);
   if (id.empty() || *end != '\0')
     throw net::NetError(net::NetErrorKind::BadAnswer, "Resposta do serviço de monitoramento sem Id válido");
+  if (errno == ERANGE || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    throw net::NetError(net::NetErrorKind::BadAnswer, "Id fora do intervalo na resposta do serviço de monitoramento: " + id);
   out.Id = static_cast<int>(v);
   out.Mensagem = resp.field(result, "Mensagem");
   out.Identificador = resp.field(result, "Identificador");

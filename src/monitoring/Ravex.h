@@ -28,7 +28,8 @@ std::unique_ptr<WireObject> NovaNotaFiscal();
 std::unique_ptr<WireObject> NovoItem();
 std::unique_ptr<WireObject> NovoRetorno();  // type "Retorno": Id, Mensagem, Identificador
 
-// The answer of both operations.
+// The answer of both operations. Id is an xs:int: an answer whose Id does not fit is
+// refused, never wrapped into another trip's number.
 struct Retorno2 {
   int Id = 0;
   std::string Mensagem;
@@ -36,10 +37,12 @@ struct Retorno2 {
   std::unique_ptr<WireObject> toWire() const;
 };
 
-// Time-outs of every service call (connect, then inactivity while reading).
+// Time-outs of every service call (connect, then inactivity while reading) and the
+// call's overall deadline (0: the library's default, net::defaultLimits()).
 struct Timeouts {
   std::chrono::milliseconds connect{10000};
   std::chrono::milliseconds read{60000};
+  std::chrono::milliseconds deadline{0};
 };
 void setServiceTimeouts(Timeouts t);
 Timeouts serviceTimeouts();

@@ -14,6 +14,7 @@
 
 #include "monitoring/SafeTraceEntradas.h"
 #include "platform/db/Query.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/Prompts.h"
 
 namespace varno::monitoring {
@@ -514,6 +515,21 @@ std::string EnviarPedidoSafeTrace(db::Connection& shared, const std::string& url
   return respostas;
 }
 
+namespace {
+std::mutex gLimitesMutex;
+LimitesEnvioSafeTrace gLimites;
+}  // namespace
+
+void setLimitesEnvioSafeTrace(LimitesEnvioSafeTrace l) {
+  std::lock_guard lock(gLimitesMutex);
+  gLimites = l;
+}
+
+LimitesEnvioSafeTrace limitesEnvioSafeTrace() {
+  std::lock_guard lock(gLimitesMutex);
+  return gLimites;
+}
+
 std::string ChamarEnvioXMLSafeTrace(const std::string& url, const std::string& xml, const std::string& usuario,
                                     const std::string& senha, const std::string& pasta) {
   QString folder = pasta.empty() ? QCoreApplication::applicationDirPath() : QString::fromStdString(pasta);
@@ -531,13 +547,25 @@ std::string ChamarEnvioXMLSafeTrace(const std::string& url, const std::string& x
     ~Unload() { dlclose(h); }
   } unload{handle};
   using EnvioXML = const char* (*)(const char*, const char*, const char*, const char*);
+  using EnvioXMLLimites = const char* (*)(const char*, const char*, const char*, const char*, long, long, long,
+                                          unsigned long long);
   using Libera = void (*)(const char*);
   auto fn = reinterpret_cast<EnvioXML>(dlsym(handle, "envioXML"));
+  auto comLimites = reinterpret_cast<EnvioXMLLimites>(dlsym(handle, "envioXMLLimites"));
   auto libera = reinterpret_cast<Libera>(dlsym(handle, "liberaRetornoXML"));
   if (!fn || !libera)
     throw std::runtime_error(std::string("Falha na comunicação com o WebService Safe Trace ") +
                              (fn ? "liberaRetornoXML" : "envioXML") + " não encontrada na biblioteca");
-  const char* answer = fn(url.c_str(), xml.c_str(), usuario.c_str(), senha.c_str());
+  const char* answer = nullptr;
+  if (comLimites) {
+    // The sender works within our limits, so a service that drips its answer cannot hold the screen.
+    LimitesEnvioSafeTrace l = limitesEnvioSafeTrace();
+    auto prazo = l.prazo.count() > 0 ? l.prazo : net::defaultLimits().deadline;
+    answer = comLimites(url.c_str(), xml.c_str(), usuario.c_str(), senha.c_str(), static_cast<long>(l.conexao.count()),
+                        static_cast<long>(l.inatividade.count()), static_cast<long>(prazo.count()), l.maxResposta);
+  } else {
+    answer = fn(url.c_str(), xml.c_str(), usuario.c_str(), senha.c_str());
+  }
   // The library owns the text: copy it, then hand it back before unloading.
   std::string out = answer ? std::string(answer) : std::string();
   if (answer) libera(answer);

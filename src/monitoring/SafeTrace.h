@@ -4,6 +4,7 @@
 // libDLLSafeTrace.so and the e-mail notice queued when a send fails.
 #include <pugixml.hpp>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,8 +69,18 @@ void EnviarRomaneioSafeTrace(db::Connection& c, std::string& texto, bool regerar
 // the answers joined with ", ".
 std::string EnviarPedidoSafeTrace(db::Connection& shared, const std::string& url, const std::string& usuario,
                                   const std::string& senha, double pedido, double romaneio);
+// Limits the sender works within: connect, inactivity, the whole call (0: the library's
+// default deadline) and the largest answer it accepts.
+struct LimitesEnvioSafeTrace {
+  std::chrono::milliseconds conexao{10000};
+  std::chrono::milliseconds inatividade{60000};
+  std::chrono::milliseconds prazo{0};
+  unsigned long long maxResposta = 1024ULL * 1024ULL;
+};
+void setLimitesEnvioSafeTrace(LimitesEnvioSafeTrace l);
+LimitesEnvioSafeTrace limitesEnvioSafeTrace();
 // Loads the library by absolute path from pasta (empty: the host program's folder),
-// calls envioXML and unloads it again.
+// calls envioXMLLimites (envioXML when the library has no such export) and unloads it.
 std::string ChamarEnvioXMLSafeTrace(const std::string& url, const std::string& xml, const std::string& usuario,
                                     const std::string& senha, const std::string& pasta = {});
 // Writes each stored order document to <folder>/<base>_PED<order><ext>; returns the names,

@@ -393,8 +393,8 @@ TEST_F(Monitoring, TraceabilitySendJudgesTheAnswer) {
   } cases[] = {
       {"falha na estrutura do XML", doubles::Failure::None, false},
       {"Resultado: FALHA", doubles::Failure::None, false},
+      {"", doubles::Failure::None, false},  // an empty answer is no receipt
       {"OK", doubles::Failure::Http500, false},
-      {"", doubles::Failure::None, true},
       {"Recebido com sucesso", doubles::Failure::None, true},
   };
   for (const auto& c : cases) {
