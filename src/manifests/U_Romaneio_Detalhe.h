@@ -96,6 +96,7 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   // its editor, so it outlives it).
   void setLista(TF_Romaneio* l) { lista_ = l; }
   TF_Romaneio& Lista() const { return lista(); }
+  TF_Romaneio* ListaOrigem() const { return lista_; }  // null before the first opening
 
   // ---- public fields ----
   double old_transportadora = 0;

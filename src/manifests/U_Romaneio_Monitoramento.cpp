@@ -156,8 +156,10 @@ double TabMonitoramentoRomaneio::romaneio() const {
 }
 
 double TabMonitoramentoRomaneio::empresa() const {
-  if (F_Romaneio && F_Romaneio->Q_Empresa.active() && !F_Romaneio->Q_Empresa.isEmpty())
-    return F_Romaneio->Q_Empresa.fieldByName("CODIGO_EMPRESA").asFloat();
+  // The company row of the list this editor was opened from.
+  TF_Romaneio* l = ed_.ListaOrigem();
+  if (l && l->Q_Empresa.active() && !l->Q_Empresa.isEmpty())
+    return l->Q_Empresa.fieldByName("CODIGO_EMPRESA").asFloat();
   return ed_.MainTable->fieldByName("CODIGO_EMPRESA").asFloat();
 }
 
@@ -299,8 +301,9 @@ void TabMonitoramentoRomaneio::btnCancelarClick() {
 
 std::optional<QString> TabMonitoramentoRomaneio::arquivoExportacao(const QString& nome) {
   ui::FileDialogSpec spec;
-  if (F_Romaneio && F_Romaneio->Q_Empresa.active() && F_Romaneio->Q_Empresa.findField("CAMINHO_EXPORTACAO_XML"))
-    spec.initialDir = QString::fromStdString(F_Romaneio->Q_Empresa.fieldByName("CAMINHO_EXPORTACAO_XML").asString());
+  TF_Romaneio* l = ed_.ListaOrigem();
+  if (l && l->Q_Empresa.active() && l->Q_Empresa.findField("CAMINHO_EXPORTACAO_XML"))
+    spec.initialDir = QString::fromStdString(l->Q_Empresa.fieldByName("CAMINHO_EXPORTACAO_XML").asString());
   spec.filter = QStringLiteral(
       "Rich Text Files (*.RTF)|*.RTF|Text Files (*.TXT)|*.TXT|EXtensible Markup Language(*.XML)|*.XML");
   spec.fileName = nome;

@@ -165,8 +165,9 @@ void MontaAbaSafeTrace(TF_Romaneio_Detalhe& ed) {
 void DecideSafeTrace(TF_Romaneio_Detalhe& ed) {
   db::Dataset& r = *ed.MainTable;
   bool visivel = false;
-  if (F_Romaneio && F_Romaneio->Q_Empresa.active() && !F_Romaneio->Q_Empresa.isEmpty() &&
-      F_Romaneio->Q_Empresa.fieldByName("INTEGRA_SAFE_TRACE").asFloat() == 1)
+  TF_Romaneio* l = ed.ListaOrigem();  // the company row of the list the editor belongs to
+  if (l && l->Q_Empresa.active() && !l->Q_Empresa.isEmpty() &&
+      l->Q_Empresa.fieldByName("INTEGRA_SAFE_TRACE").asFloat() == 1)
     visivel = monitoring::UtilizaSafeTrace(conexaoDe(ed), r.fieldByName("CODIGO_EMPRESA").asFloat(),
                                            r.fieldByName("SEQUENCIAL_ROMANEIO").asFloat());
   ed.PageControl1->setTabVisible(ed.PageControl1->indexOf(ed.TabSafeTrace), visivel);
