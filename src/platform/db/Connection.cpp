@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <mutex>
 
 #include "platform/db/Dataset.h"
@@ -223,6 +224,7 @@ void Connection::close() {
 }
 
 void Connection::sessionReset() {
+  prepared_.clear();
   blocks_.clear();
   blocksInTx_.clear();
   pkCache_.clear();
@@ -280,19 +282,120 @@ void Connection::endTransaction(bool committed) {
 
 // ---------------------------------------------------------------- statements
 
+namespace {
+
+// Statements that open or end a transaction or a savepoint themselves, or drop prepared
+// statements: these take the plain course, so that no savepoint is left dangling behind a
+// COMMIT and the session's prepared statements are known to be gone.
+bool controlsTransaction(const std::string& sql) {
+  size_t p = 0;
+  while (p < sql.size() && std::isspace(static_cast<unsigned char>(sql[p]))) ++p;
+  size_t e = p;
+  while (e < sql.size() && std::isalpha(static_cast<unsigned char>(sql[e]))) ++e;
+  std::string w = sql.substr(p, e - p);
+  for (auto& ch : w) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return w == "COMMIT" || w == "ROLLBACK" || w == "END" || w == "ABORT" || w == "BEGIN" || w == "START" ||
+         w == "SAVEPOINT" || w == "RELEASE" || w == "PREPARE" || w == "DEALLOCATE" || w == "DISCARD";
+}
+
+// Writes repeated inside a transaction (row after row of one statement) are parsed once.
+bool isWrite(const std::string& sql) {
+  size_t p = 0;
+  while (p < sql.size() && std::isspace(static_cast<unsigned char>(sql[p]))) ++p;
+  auto is = [&](const char* w) {
+    size_t n = std::strlen(w);
+    if (sql.size() < p + n + 1 || !std::isspace(static_cast<unsigned char>(sql[p + n]))) return false;
+    for (size_t k = 0; k < n; ++k)
+      if (std::toupper(static_cast<unsigned char>(sql[p + k])) != w[k]) return false;
+    return true;
+  };
+  return is("INSERT") || is("UPDATE") || is("DELETE");
+}
+
+bool resultOk(const PGresult* r) {
+  auto st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+  return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY;
+}
+
+}  // namespace
+
 PgResult Connection::execute(const std::string& sql, const BoundValues* v) {
   ensureConnected();
+  const int n = v ? v->count() : 0;
+  auto send = [&](const char* text, int count) {
+    return PQsendQueryParams(conn_, text, count, count ? v->types.data() : nullptr,
+                             count ? v->values.data() : nullptr, count ? v->lengths.data() : nullptr,
+                             count ? v->formats.data() : nullptr, 0) == 1;
+  };
+  const bool pipelined = inTransaction() && !controlsTransaction(sql);
+  std::string statement;  // the session's prepared statement for a repeated write
+  bool prepareNow = false;
+  if (pipelined && isWrite(sql)) statement = preparedWrite(sql, v, prepareNow);
+  if (pipelined && PQenterPipelineMode(conn_) == 1) {
+    // Savepoint, statement and release go out together: one round trip, as a plain
+    // statement outside a transaction takes. A new write is prepared in the same trip,
+    // behind the savepoint, so that a statement the server refuses leaves the transaction usable.
+    auto sendPrepared = [&](const char* name, int count) {
+      return PQsendQueryPrepared(conn_, name, count, count ? v->values.data() : nullptr,
+                                 count ? v->lengths.data() : nullptr, count ? v->formats.data() : nullptr, 0) == 1;
+    };
+    bool sent = send("SAVEPOINT varno_stmt", 0);
+    if (prepareNow) sent = sent && PQsendPrepare(conn_, statement.c_str(), sql.c_str(), n, n ? v->types.data() : nullptr) == 1;
+    sent = sent && (statement.empty() ? send(sql.c_str(), n) : sendPrepared(statement.c_str(), n));
+    sent = sent && send("RELEASE SAVEPOINT varno_stmt", 0) && PQpipelineSync(conn_) == 1;
+    const int count = prepareNow ? 4 : 3, at = prepareNow ? 2 : 1;  // the statement's result
+    PgResult results[4];
+    bool broken = !sent;
+    for (int i = 0; i < count && !broken; ++i) {
+      // Each command's result, then a null between commands.
+      PGresult* r = PQgetResult(conn_);
+      if (!r) {
+        broken = true;
+        break;
+      }
+      results[i].reset(r);
+      while (PGresult* more = PQgetResult(conn_)) {
+        if (i == at && resultOk(results[i].get()) && !resultOk(more)) results[i].reset(more);
+        else PQclear(more);
+      }
+    }
+    // Up to the sync point (also after a failure, when what follows was skipped).
+    for (int nulls = 0; !broken;) {
+      PGresult* r = PQgetResult(conn_);
+      if (!r) {
+        broken = ++nulls > 2 || PQstatus(conn_) != CONNECTION_OK;
+        continue;
+      }
+      const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+      PQclear(r);
+      if (sync) break;
+    }
+    PQexitPipelineMode(conn_);
+    if (broken || PQstatus(conn_) != CONNECTION_OK) throw errorFrom(nullptr, conn_);
+    if (!resultOk(results[0].get())) throw errorFrom(results[0].get(), conn_);
+    if (prepareNow && !resultOk(results[1].get())) prepared_.erase(preparedKey(sql, v));
+    const PGresult* failed = prepareNow && !resultOk(results[1].get()) ? results[1].get()
+                             : !resultOk(results[at].get())            ? results[at].get()
+                                                                        : nullptr;
+    if (failed) {
+      DbError e = errorFrom(failed, conn_);
+      // Prepared statements dropped behind the layer's back: prepared anew from now on.
+      if (e.sqlState() == "26000") prepared_.clear();
+      // Undo only this statement; the transaction stays usable.
+      if (inTransaction()) PgResult u(PQexec(conn_, "ROLLBACK TO SAVEPOINT varno_stmt; RELEASE SAVEPOINT varno_stmt"));
+      throw e;
+    }
+    if (!resultOk(results[count - 1].get())) throw errorFrom(results[count - 1].get(), conn_);
+    return std::move(results[at]);
+  }
+  if (!pipelined && controlsTransaction(sql)) prepared_.clear();
   const bool tx = inTransaction();
   if (tx) runSimple("SAVEPOINT varno_stmt");
-  int n = v ? v->count() : 0;
   PgResult r(PQexecParams(conn_, sql.c_str(), n, n ? v->types.data() : nullptr, n ? v->values.data() : nullptr,
                           n ? v->lengths.data() : nullptr, n ? v->formats.data() : nullptr, 0));
-  auto st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-  bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY;
-  if (!ok) {
+  if (!resultOk(r.get())) {
     DbError e = errorFrom(r.get(), conn_);
     if (tx && inTransaction()) {
-      // Undo only this statement; the transaction stays usable.
       PgResult u(PQexec(conn_, "ROLLBACK TO SAVEPOINT varno_stmt; RELEASE SAVEPOINT varno_stmt"));
     }
     throw e;
@@ -307,6 +410,30 @@ PgResult Connection::execute(const std::string& sql, const BoundValues* v) {
     }
   }
   return r;
+}
+
+std::string Connection::preparedKey(const std::string& sql, const BoundValues* v) {
+  std::string key = sql;
+  key.push_back('\0');
+  for (int i = 0; v && i < v->count(); ++i) key += std::to_string(v->types[static_cast<size_t>(i)]) + ",";
+  return key;
+}
+
+// Name of the session's prepared statement for this text and these parameter types;
+// prepareNow when the caller must prepare it (it is recorded here). The set is bounded:
+// when full it starts again.
+std::string Connection::preparedWrite(const std::string& sql, const BoundValues* v, bool& prepareNow) {
+  std::string key = preparedKey(sql, v);
+  auto it = prepared_.find(key);
+  prepareNow = it == prepared_.end();
+  if (!prepareNow) return it->second;
+  if (prepared_.size() >= 256) {
+    PgResult d(PQexec(conn_, "DEALLOCATE ALL"));
+    prepared_.clear();
+  }
+  std::string name = "varno_w" + std::to_string(++preparedCount_);
+  prepared_.emplace(std::move(key), name);
+  return name;
 }
 
 void Connection::rememberBlock(const std::string& name) {

@@ -122,11 +122,15 @@ class Connection {
   void runSimple(const char* sql);
   void sessionReset();
   void endTransaction(bool committed);
+  static std::string preparedKey(const std::string& sql, const BoundValues* v);
+  std::string preparedWrite(const std::string& sql, const BoundValues* v, bool& prepareNow);
 
   std::string name_;
   std::vector<std::string> params_;
   PGconn* conn_ = nullptr;
   bool owned_ = false;
+  std::unordered_map<std::string, std::string> prepared_;  // text and types -> statement name
+  uint64_t preparedCount_ = 0;
   std::vector<Dataset*> datasets_;
   std::unordered_map<std::string, bool> blocks_;
   std::set<std::string> blocksInTx_;
