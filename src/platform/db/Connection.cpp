@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <cstring>
 #include <mutex>
 
@@ -179,14 +180,13 @@ void Connection::open() {
   put("client_encoding", enc);
   keys.push_back(nullptr);
   vals.push_back(nullptr);
-  PGconn* c = PQconnectdbParams(keys.data(), vals.data(), 0);
-  if (!c || PQstatus(c) != CONNECTION_OK) {
-    std::string err = c ? trimmed(PQerrorMessage(c)) : "sem memória";
-    if (c) PQfinish(c);
+  PgConnHandle c(PQconnectdbParams(keys.data(), vals.data(), 0));
+  if (!c || PQstatus(c.get()) != CONNECTION_OK) {
+    std::string err = c ? trimmed(PQerrorMessage(c.get())) : "sem memória";
     throw DbError(err, "08001");
   }
-  conn_ = c;
-  owned_ = true;
+  own_ = std::move(c);
+  conn_ = own_.get();
   sessionReset();
   if (afterConnect) {
     try {
@@ -201,26 +201,36 @@ void Connection::open() {
 void Connection::attach(PGconn* conn) {
   if (conn_) close();
   conn_ = conn;
-  owned_ = false;
   sessionReset();
 }
 
 PGconn* Connection::detach() {
-  closeDatasets();
-  PGconn* c = owned_ ? nullptr : conn_;
-  if (!owned_) {
+  std::exception_ptr failed;
+  try {
+    closeDatasets();
+  } catch (...) {
+    failed = std::current_exception();
+  }
+  PGconn* c = own_ ? nullptr : conn_;
+  if (!own_) {
     conn_ = nullptr;
     sessionReset();
   }
+  if (failed) std::rethrow_exception(failed);
   return c;
 }
 
 void Connection::close() {
-  closeDatasets();
-  if (conn_ && owned_) PQfinish(conn_);
+  std::exception_ptr failed;
+  try {
+    closeDatasets();
+  } catch (...) {
+    failed = std::current_exception();
+  }
   conn_ = nullptr;
-  owned_ = false;
+  own_.reset();
   sessionReset();
+  if (failed) std::rethrow_exception(failed);
 }
 
 void Connection::sessionReset() {
@@ -450,9 +460,19 @@ void Connection::removeDataset(Dataset* d) {
 }
 
 void Connection::closeDatasets() {
+  std::exception_ptr failed;
   auto ds = datasets_;
-  for (Dataset* d : ds) d->close();
+  for (Dataset* d : ds) {
+    try {
+      d->close();
+    } catch (...) {
+      if (!failed) failed = std::current_exception();
+    }
+    // Closed or not, it no longer refers to this connection.
+    d->connectionGone();
+  }
   datasets_.clear();
+  if (failed) std::rethrow_exception(failed);
 }
 
 std::vector<std::string> Connection::primaryKey(Oid table) {

@@ -32,6 +32,11 @@ struct PgResultDeleter {
   void operator()(PGresult* r) const { PQclear(r); }
 };
 using PgResult = std::unique_ptr<PGresult, PgResultDeleter>;
+// An own libpq session: finished whatever happens to its owner.
+struct PgConnDeleter {
+  void operator()(PGconn* c) const { PQfinish(c); }
+};
+using PgConnHandle = std::unique_ptr<PGconn, PgConnDeleter>;
 
 // Values bound to "$1".."$n" (text format unless formats says binary).
 struct BoundValues {
@@ -83,10 +88,11 @@ class Connection {
   // Stops using an attached session (not closed); returns it.
   PGconn* detach();
   // Closes every dataset on this connection, then the own session (an attached one
-  // is only detached).
+  // is only detached). Every dataset is detached and the session ends even when a
+  // dataset's close handler throws; the first such error is rethrown afterwards.
   void close();
   bool connected() const { return conn_ != nullptr; }
-  bool attached() const { return conn_ != nullptr && !owned_; }
+  bool attached() const { return conn_ != nullptr && !own_; }
   PGconn* handle() const { return conn_; }
   std::function<void(Connection&)> afterConnect;
 
@@ -100,7 +106,7 @@ class Connection {
   // One statement through the extended protocol; throws DbError. A savepoint
   // surrounds it while a transaction is open.
   PgResult execute(const std::string& sql, const BoundValues* values = nullptr);
-  // Every dataset that is open on this connection.
+  // Closes every dataset that is open on this connection (see close()).
   void closeDatasets();
   int datasetCount() const { return static_cast<int>(datasets_.size()); }
 
@@ -127,8 +133,8 @@ class Connection {
 
   std::string name_;
   std::vector<std::string> params_;
-  PGconn* conn_ = nullptr;
-  bool owned_ = false;
+  PGconn* conn_ = nullptr;  // the session in use: own_ or the attached one
+  PgConnHandle own_;
   std::unordered_map<std::string, std::string> prepared_;  // text and types -> statement name
   uint64_t preparedCount_ = 0;
   std::vector<Dataset*> datasets_;

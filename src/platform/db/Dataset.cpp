@@ -250,6 +250,21 @@ void Dataset::close() {
   fire(afterClose);
 }
 
+void Dataset::connectionGone() {
+  registered_ = nullptr;
+  connectionClosed();
+  if (!active()) return;
+  Event before = std::move(beforeClose), after = std::move(afterClose);
+  beforeClose = nullptr;
+  afterClose = nullptr;
+  try {
+    close();
+  } catch (...) {
+  }
+  beforeClose = std::move(before);
+  afterClose = std::move(after);
+}
+
 void Dataset::reload() {
   Bookmark b = bookmark();
   buf_.clear();

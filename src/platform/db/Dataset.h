@@ -187,6 +187,8 @@ class Dataset {
   virtual void verifyRow(UpdateStatus) {}
   // The connection whose transaction the cached updates follow (nullptr: none).
   virtual Connection* updateConnection() const { return nullptr; }
+  // The connection this dataset ran on is closing (the subclass forgets it).
+  virtual void connectionClosed() {}
   // Key of the base table for bookmarks, when the subclass knows it.
   virtual std::vector<std::string> primaryKeyFields() const { return {}; }
 
@@ -198,6 +200,8 @@ class Dataset {
 
   // Connection tells its datasets how a transaction ended.
   void transactionEnded(bool committed);
+  // The connection closes: a dataset whose close handler refused is closed quietly.
+  void connectionGone();
 
   const detail::RowRec* readRec() const;
   bool readFromBuffer() const;

@@ -60,6 +60,7 @@ class Query : public Dataset {
  protected:
   void doOpen() override;
   void doClose() override;
+  void connectionClosed() override { openOn_ = nullptr; }
   void applyRow(UpdateStatus status) override;
   void verifyRow(UpdateStatus status) override;
   Connection* updateConnection() const override;
