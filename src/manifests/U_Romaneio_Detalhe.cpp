@@ -332,10 +332,13 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
   DBEdit1 = somenteLeitura(novoEdit(topo, "DBEdit1", "SEQUENCIAL_ROMANEIO", 90));
   gt->addWidget(DBEdit1, 1, 0);
   gt->addWidget(new QLabel(QStringLiteral("Data"), topo), 0, 1);
-  edtData = novoEdit(topo, "edtData", "DATA", 140);
+  edtData = novoEdit(topo, "edtData", "DATA", 170);
+  // The day and time of creation fit at the default font.
+  edtData->setMinimumWidth(edtData->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 16);
   gt->addWidget(edtData, 1, 1);
   gt->addWidget(new QLabel(QStringLiteral("Data Saída"), topo), 0, 2);
   edtDataSaida = novoEdit(topo, "edtDataSaida", "DATA_SAIDA", 140);
+  edtDataSaida->setMinimumWidth(edtDataSaida->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 16);
   gt->addWidget(edtDataSaida, 1, 2);
   edtHorarioSaida = novoEdit(topo, "edtHorarioSaida", "HORARIO_SAIDA", 60);
   gt->addWidget(edtHorarioSaida, 1, 3);
@@ -373,11 +376,16 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
   gbCancelamento->setObjectName(QStringLiteral("gbCancelamento"));
   auto* gc = new QGridLayout(gbCancelamento);
   gc->addWidget(new QLabel(QStringLiteral("Situação"), gbCancelamento), 0, 0);
-  gc->addWidget(somenteLeitura(novoEdit(gbCancelamento, "DBEdit_Situacao", "DESC_SITUACAO_ROMANEIO")), 1, 0);
+  auto* situacao = somenteLeitura(novoEdit(gbCancelamento, "DBEdit_Situacao", "DESC_SITUACAO_ROMANEIO"));
+  situacao->setMinimumWidth(situacao->fontMetrics().horizontalAdvance(QStringLiteral("CANCELADO")) + 16);
+  gc->addWidget(situacao, 1, 0);
   gc->addWidget(new QLabel(QStringLiteral("Usuário"), gbCancelamento), 0, 1);
   gc->addWidget(somenteLeitura(novoEdit(gbCancelamento, "DBEdit_UsuarioCancelamento", "USUARIO_CANCELAMENTO")), 1, 1);
   gc->addWidget(new QLabel(QStringLiteral("Data"), gbCancelamento), 0, 2);
-  gc->addWidget(somenteLeitura(novoEdit(gbCancelamento, "DBEdit_DataCancelamento", "DATA_CANCELAMENTO")), 1, 2);
+  auto* dataCancelamento = somenteLeitura(novoEdit(gbCancelamento, "DBEdit_DataCancelamento", "DATA_CANCELAMENTO"));
+  dataCancelamento->setMinimumWidth(
+      dataCancelamento->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 16);
+  gc->addWidget(dataCancelamento, 1, 2);
   auto* motivo = new QLabel(QStringLiteral("<a href=\"#\">Motivo do Cancelamento</a>"), gbCancelamento);
   motivo->setObjectName(QStringLiteral("lblMotivoCancelamento"));
   motivo->setToolTip(QStringLiteral("Ver Motivo do Cancelamento"));
@@ -394,18 +402,28 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
   // ---- tab Geral ----
   TabGeral = new QWidget(PageControl1);
   TabGeral->setObjectName(QStringLiteral("TabGeral"));
-  auto* g = new QGridLayout(TabGeral);
+  // Two grids side by side (transport on the left; region, notes and dispatch on the right), so
+  // the editor fits a 1366x768 screen.
+  auto* lados = new QHBoxLayout(TabGeral);
+  auto* g = new QGridLayout;
+  auto* gDireita = new QGridLayout;
+  lados->addLayout(g, 1);
+  lados->addLayout(gDireita, 1);
+  // The descriptions (vehicle with its plate, carrier, crew) take the spare width.
+  g->setColumnStretch(3, 1);
+  gDireita->setColumnStretch(3, 1);
+  QGridLayout* grade = g;
   int linha = 0;
   auto rotulo = [&](const QString& texto, const char* nome = nullptr) {
     auto* l = new QLabel(texto, TabGeral);
     if (nome) l->setObjectName(QString::fromLatin1(nome));
-    g->addWidget(l, linha, 0);
+    grade->addWidget(l, linha, 0);
     return l;
   };
   auto campo = [&](QWidget* w, QToolButton* b = nullptr, ui::DbEdit* descricao = nullptr) {
-    g->addWidget(w, linha, 1);
-    if (b) g->addWidget(b, linha, 2);
-    if (descricao) g->addWidget(somenteLeitura(descricao), linha, 3);
+    grade->addWidget(w, linha, 1);
+    if (b) grade->addWidget(b, linha, 2);
+    if (descricao) grade->addWidget(somenteLeitura(descricao), linha, 3);
     ++linha;
   };
   rotulo(QStringLiteral("Modalidade Frete"));
@@ -414,7 +432,7 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
   cbModalidadeFrete->setDataField(QStringLiteral("CODIGO_MODALIDADE_FRETE"));
   cbModalidadeFrete->setListSource(&DS_ModalidadePadrao, QStringLiteral("CODIGO_MODALIDADE_FRETE"),
                                    QStringLiteral("DESCRICAO"));
-  campo(cbModalidadeFrete);
+  grade->addWidget(cbModalidadeFrete, linha++, 1, 1, 3);
   lblTipoOperacao = rotulo(QStringLiteral("Tipo Operação"), "lblTipoOperacao");
   cbTipoOperacao = new ui::DbLookupCombo(TabGeral);
   cbTipoOperacao->setObjectName(QStringLiteral("cbTipoOperacao"));
@@ -496,6 +514,9 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
   edtSeloSerie = novoEdit(TabGeral, "edtSeloSerie", "SELO_FISCAL_SERIE", 60);
   for (ui::DbEdit* e : {edtSeloNumero, edtSeloDigito, edtSeloSerie}) e->setCharCase(ui::DbEdit::CharCase::Upper);
   campo(edtSeloSerie);
+  g->setRowStretch(linha, 1);
+  linha = 0;
+  grade = gDireita;
   rotulo(QStringLiteral("Embarcação"));
   edtEmbarcacao = novoEdit(TabGeral, "edtEmbarcacao", "EMBARCACAO", 300);
   campo(edtEmbarcacao);
@@ -543,7 +564,7 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
   btnEnviarArquivo->setObjectName(QStringLiteral("btnEnviarArquivo"));
   ge->addWidget(btnSalvarArquivo, 1, 0);
   ge->addWidget(btnEnviarArquivo, 1, 1);
-  g->addWidget(GBExpedicao, linha++, 0, 1, 4);
+  grade->addWidget(GBExpedicao, linha++, 0, 1, 4);
   pnlPesagem = new QWidget(TabGeral);
   pnlPesagem->setObjectName(QStringLiteral("pnlPesagem"));
   auto* lp = new QHBoxLayout(pnlPesagem);
@@ -555,7 +576,8 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
   lblPesoBalancao = new QLabel(pnlPesagem);
   lblPesoBalancao->setObjectName(QStringLiteral("lblPesoBalancao"));
   lp->addWidget(lblPesoBalancao);
-  g->addWidget(pnlPesagem, linha++, 0, 1, 4);
+  grade->addWidget(pnlPesagem, linha++, 0, 1, 4);
+  grade->setRowStretch(linha, 1);
   PageControl1->addTab(TabGeral, QStringLiteral("G&eral"));
 
   // ---- tab Transbordo ----
