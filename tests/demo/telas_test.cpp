@@ -24,12 +24,10 @@ class Telas : public DemoDb {
  protected:
   static QString pasta() { return qEnvironmentVariable("VARNO_SCREENSHOTS"); }
   // The window at the size it opens with (never above the screen), saved when asked.
-  // The manifest editor is still taller than 768 pixels (its header tab stacks every field in one
-  // column), so only its width is checked until its layout is rearranged.
-  static void foto(QWidget& w, const QString& nome, bool alturaConferida = true) {
+  static void foto(QWidget& w, const QString& nome) {
     w.resize(w.size().boundedTo(kTela));
     EXPECT_LE(w.minimumSizeHint().width(), kTela.width()) << nome.toStdString();
-    if (alturaConferida) EXPECT_LE(w.minimumSizeHint().height(), kTela.height()) << nome.toStdString();
+    EXPECT_LE(w.minimumSizeHint().height(), kTela.height()) << nome.toStdString();
     if (pasta().isEmpty()) return;
     QDir().mkpath(pasta());
     EXPECT_TRUE(w.grab().save(QDir(pasta()).filePath(nome + ".png"))) << nome.toStdString();
@@ -49,7 +47,7 @@ TEST_F(Telas, TheListTheEditorsTabsAndThePlanningTabFitTheScreen) {
     for (int i = 0; i < ed.PageControl1->count(); ++i) {
       if (!ed.PageControl1->isTabVisible(i)) continue;
       ed.PageControl1->setCurrentIndex(i);
-      foto(ed, QStringLiteral("02_editor_%1").arg(i), false);
+      foto(ed, QStringLiteral("02_editor_%1").arg(i));
     }
     ed.B_Sair->click();
   });

@@ -413,6 +413,9 @@ void DataGrid::applyColumns() {
     view_->setColumnHidden(i, !c.visible || (f && !f->visible() && autoColumns_));
     int w = c.width;
     if (w <= 0) w = std::clamp((f ? f->displayWidth() : 10) * charWidth + 8, 30, 400);
+    // A title is never clipped: the column is at least as wide as its caption at the header's font.
+    if (!c.title.isEmpty())
+      w = std::max(w, view_->horizontalHeader()->fontMetrics().horizontalAdvance(c.title) + 14);
     view_->setColumnWidth(i, w);
   }
   if (frozen_) {
