@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <stdexcept>
+
 #include "common/Configuracao.h"
 #include "platform/db/Query.h"
 #include "platform/i18n/Language.h"
@@ -66,15 +68,29 @@ std::string LeSessaoHost(db::Connection& connection) {
     std::string lines;
     q.sql().setText("select * from varno.varno_session where name like '*BDE*%' order by n_value");
     q.open();
+    // The list is text of name=value lines: a line break in a name or value would add
+    // parameters the host never wrote (a second PASSWORD, another SERVER NAME), and a NUL
+    // would cut the value short. Such a hand-over is refused whole, naming the parameter
+    // but never showing its value.
+    std::string recusado;
     for (q.first(); !q.eof(); q.next()) {
       std::string name = q.fieldByName("NAME").asString();
       for (size_t at; (at = name.find("*BDE*")) != std::string::npos;) name.erase(at, 5);
+      std::string value = q.fieldByName("C_VALUE").asString();
+      auto quebra = [](const std::string& t) { return t.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; };
+      if (quebra(name) || quebra(value)) {
+        if (recusado.empty()) recusado = quebra(name) ? std::string("(nome inválido)") : name;
+        continue;
+      }
       if (!lines.empty()) lines += "\n";
-      lines += name + "=" + q.fieldByName("C_VALUE").asString();
+      lines += name + "=" + value;
     }
     q.close();
     q.sql().setText("delete varno.varno_session where name like '*BDE*%'");
     q.execSql();
+    if (!recusado.empty())
+      throw std::runtime_error("Parâmetro de conexão recebido do sistema principal com quebra de linha ou caractere nulo: " +
+                               recusado);
     return lines;
   });
 }

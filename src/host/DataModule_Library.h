@@ -39,7 +39,8 @@ class TDataModule_Library : public QObject {
 extern TDataModule_Library* DataModule_Library;
 
 // Reads the host's "*BDE*" session rows of this database session into name=value
-// lines (in N_VALUE order, duplicates kept) and deletes them.
+// lines (in N_VALUE order, duplicates kept) and deletes them. A name or value with a
+// line break or NUL refuses the hand-over (the rows are deleted all the same).
 std::string LeSessaoHost(db::Connection& connection);
 
 // "SET ROLE ..." + the application role's password, VARNO.SET_NLS_PARAMETERS and the
