@@ -488,6 +488,9 @@ void EnviarRomaneioSafeTrace(db::Connection& c, std::string& texto, bool regerar
       if (upper(resposta).find("FALHA") != std::string::npos)
         throw std::runtime_error(resposta + " Pedido: " + key(pedido));
       AtualizarSituacaoSafeTrace(c, "E", romaneio);
+      // The order's own document is sent too.
+      db::exec(c, "UPDATE VARNO_VEN.SAFETRACE_PEDIDO SET SITUACAO = 'E' WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
+               {{"SEQUENCIAL_PEDIDO", pedido}});
     }
   } catch (const std::exception& e) {
     db::exec(c, "UPDATE VARNO_VEN.SAFETRACE SET SITUACAO = 'P' WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO",

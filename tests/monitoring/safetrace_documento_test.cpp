@@ -281,6 +281,9 @@ TEST_F(SafeTraceDocumento, PendingOnGenerationSentOnlyWhenAccepted) {
   EnviarRomaneioSafeTrace(*conn_, texto, false, kRomaneio, kEmpresa);
   EXPECT_EQ(situacao(kRomaneio), "E");
   EXPECT_EQ(colunaLista(kRomaneio), "Enviado");
+  EXPECT_EQ(db::scalar(*conn_, "SELECT SITUACAO FROM VARNO_VEN.SAFETRACE_PEDIDO WHERE SEQUENCIAL_PEDIDO = 99011")
+                .asString(),
+            "E");
   // Regenerating makes it pending again.
   GravarXMLSafeTrace(*conn_, *GerarDadosSafeTrace(*conn_, 0, kRomaneio), kRomaneio);
   EXPECT_EQ(situacao(kRomaneio), "P");
