@@ -47,7 +47,12 @@ INSERT INTO varno_fin.cidade (id_cidade, codigo, descricao, uf, codigo_municipio
   (6, 6, 'UBERABA', 'MG', 3170107);
 INSERT INTO varno_fin.cep (cep, logradouro, codigo_cidade, bairro) VALUES
   ('74000-000', 'Rua 1', 1, 'Centro'),
-  ('70040-010', 'Setor Comercial Sul', 3, 'Asa Sul');
+  ('70040-010', 'Setor Comercial Sul', 3, 'Asa Sul'),
+  ('38400-000', 'Av. Rondon Pacheco', 4, 'Tibery'),
+  ('75000-000', 'Rua das Flores', 2, 'Vila Nova'),
+  ('75110-000', 'Av. Brasil Sul', 2, 'Jundiaí'),
+  ('74980-000', 'Av. Independência', 5, 'Cidade Livre'),
+  ('38010-000', 'Av. Leopoldino de Oliveira', 6, 'Centro');
 
 INSERT INTO varno_fin.regiao_venda (sequencial_regiao_venda, descricao, codigo_empresa) VALUES
   (1, 'GOIÂNIA CAPITAL', 1), (2, 'ENTORNO DF', 1), (3, 'TRIÂNGULO MINEIRO', 2);
@@ -72,13 +77,13 @@ VALUES
   (101, 'Supermercado Bom Preço Ltda', 'Bom Preço', 'J', '11.222.333/0001-44', '101010101', 'Av. Goiás', '100', 'Centro', 1, 'GO', '74000-000', 1),
   (102, 'Açougue Boi Nobre Ltda', 'Boi Nobre', 'J', '22.333.444/0001-55', '202020202', 'Rua 7', '12', 'Setor Oeste', 1, 'GO', '74000-000', 1),
   (103, 'Churrascaria Planalto Ltda', 'Planalto Grill', 'J', '33.444.555/0001-66', '0730000100', 'SCS Quadra 2', 's/n', 'Asa Sul', 3, 'DF', '70040-010', 2),
-  (104, 'Restaurante Sabor Mineiro Ltda', 'Sabor Mineiro', 'J', '44.555.666/0001-77', '0620000200', 'Av. Rondon Pacheco', '900', 'Tibery', 4, 'MG', NULL, 3),
-  (105, 'João da Silva', 'Mercearia do João', 'F', '123.456.789-09', NULL, 'Rua das Flores', '5', 'Vila Nova', 2, 'GO', NULL, 1),
+  (104, 'Restaurante Sabor Mineiro Ltda', 'Sabor Mineiro', 'J', '44.555.666/0001-77', '0620000200', 'Av. Rondon Pacheco', '900', 'Tibery', 4, 'MG', '38400-000', 3),
+  (105, 'João da Silva', 'Mercearia do João', 'F', '123.456.789-09', NULL, 'Rua das Flores', '5', 'Vila Nova', 2, 'GO', '75000-000', 1),
   -- Two more stores of the Bom Preço chain (same head office as 101).
-  (106, 'Supermercado Bom Preço Ltda', 'Bom Preço Aparecida', 'J', '11.222.333/0002-25', '101010102', 'Av. Independência', '2300', 'Cidade Livre', 5, 'GO', '74000-000', 1),
-  (107, 'Supermercado Bom Preço Ltda', 'Bom Preço Anápolis', 'J', '11.222.333/0003-06', '101010103', 'Av. Brasil Sul', '780', 'Jundiaí', 2, 'GO', NULL, 1),
+  (106, 'Supermercado Bom Preço Ltda', 'Bom Preço Aparecida', 'J', '11.222.333/0002-25', '101010102', 'Av. Independência', '2300', 'Cidade Livre', 5, 'GO', '74980-000', 1),
+  (107, 'Supermercado Bom Preço Ltda', 'Bom Preço Anápolis', 'J', '11.222.333/0003-06', '101010103', 'Av. Brasil Sul', '780', 'Jundiaí', 2, 'GO', '75110-000', 1),
   -- Blocked for credit analysis.
-  (108, 'Casa de Carnes Uberaba Ltda', 'Carnes Uberaba', 'J', '55.666.777/0001-11', '0620000300', 'Av. Leopoldino de Oliveira', '1500', 'Centro', 6, 'MG', NULL, 3);
+  (108, 'Casa de Carnes Uberaba Ltda', 'Carnes Uberaba', 'J', '55.666.777/0001-11', '0620000300', 'Av. Leopoldino de Oliveira', '1500', 'Centro', 6, 'MG', '38010-000', 3);
 UPDATE varno_fin.cliente SET cgc_matriz = '11.222.333/0001-44' WHERE codigo_cliente IN (101, 106, 107);
 
 INSERT INTO varno_ven.entidade (id_entidade, nome, cgc) VALUES

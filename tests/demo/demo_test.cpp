@@ -12,6 +12,8 @@
 #include "host/varno_library.h"
 #include "manifests/U_Romaneio.h"
 #include "manifests/U_Romaneio_Detalhe.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "platform/db/Query.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
@@ -135,6 +137,75 @@ TEST_F(DemoDb, EveryDemoManifestOpensInItsEditorAndSavesUnchanged) {
     F_Romaneio = nullptr;
   }
   EXPECT_TRUE(filhos.empty()) << "transshipment children not shown by their master";
+}
+
+}  // namespace
+}  // namespace varno::demo_test
+
+namespace varno::demo_test {
+namespace {
+
+struct Pedido {
+  double numero, empresa, regiao, emissao;
+};
+
+std::string linhaPedido(double pedido) {
+  // What the user sees and saves; the audit stamps of a save may move.
+  return db::scalar("SELECT CAST(row_to_json(x) AS TEXT) FROM (SELECT p.sequencial_pedido, p.codigo_cliente, "
+                    "p.codigo_representante, p.sequencial_regiao_venda, p.sequencial_categoria_pedido, p.situacao, "
+                    "p.fechado, p.sequencial_romaneio, p.valor_total, p.tipo_frete, p.sequencial_tabela_preco, "
+                    "p.sequencial_condicao_pagamento, p.id_especie_cobranca, p.data_entrega, p.observacao "
+                    "FROM varno_ven.pedido p WHERE p.sequencial_pedido = " +
+                    std::to_string(static_cast<long>(pedido)) + ") x")
+      .asString();
+}
+
+TEST_F(DemoDb, EveryDemoOrderOpensInItsEditorAndSavesUnchanged) {
+  std::vector<Pedido> todos;
+  db::withQuery([&](db::Query& q) {
+    q.sql() = "SELECT SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_REGIAO_VENDA, TRUNC(DATA_EMISSAO) EMISSAO "
+              "FROM VARNO_VEN.PEDIDO ORDER BY SEQUENCIAL_PEDIDO";
+    q.open();
+    for (; !q.eof(); q.next())
+      todos.push_back({q.fieldByName("SEQUENCIAL_PEDIDO").asFloat(), q.fieldByName("CODIGO_EMPRESA").asFloat(),
+                       q.fieldByName("SEQUENCIAL_REGIAO_VENDA").asFloat(),
+                       q.fieldByName("EMISSAO").asDateTime().days});
+  });
+  ASSERT_GE(todos.size(), 10u);
+  int gravados = 0;
+  for (const Pedido& p : todos) {
+    SCOPED_TRACE("order " + std::to_string(static_cast<long>(p.numero)));
+    ScriptedPrompts semPrompts;  // any message fails
+    orders::TF_DigitacaoPedido lista;
+    orders::F_DigitacaoPedido = &lista;
+    lista.selecionaEmpresa(p.empresa);
+    lista.ConsultaPedidoRomaneio(p.empresa, p.numero, p.regiao, db::DateTime(p.emissao));
+    ASSERT_EQ(lista.MainTable.recordCount(), 1);
+    lista.origem = QStringLiteral("CA");  // opened from the order list, where it may be saved
+    const std::string antes = linhaPedido(p.numero);
+    ScriptedModalRunner r;
+    bool abriu = false;
+    r.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+      abriu = true;
+      auto& ed = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
+      if (ed.B_Grava->isEnabled()) {
+        ++gravados;
+        ed.B_Grava->click();
+      } else {
+        ed.B_Sair->click();
+      }
+      if (f.isVisible()) {
+        ADD_FAILURE() << "the editor stayed open";
+        f.setModalResult(ui::mrCancel);
+      }
+    });
+    orders::AbreDetalhePedido(lista, false);
+    r.verify();
+    EXPECT_TRUE(abriu);
+    EXPECT_EQ(linhaPedido(p.numero), antes);
+    orders::F_DigitacaoPedido = nullptr;
+  }
+  EXPECT_GT(gravados, 0) << "no demo order could be saved";
 }
 
 }  // namespace
