@@ -325,7 +325,8 @@ constexpr F kTrailerArquivo[] = {
 };
 
 void ExigirBanco104(const ThvTitulo& t) {
-  if (CodigoBancoTitulo(t) != QLatin1String(kCodigo))
+  // The code is kept as three characters or empty, so no adjustment is needed.
+  if (t.Cedente.ContaBancaria.Banco.Codigo() != QLatin1StringView(kCodigo))
     throw Exception(QStringLiteral("O título (Nosso Número: %1) não pertence ao banco %2 (%3)")
                         .arg(t.NossoNumero, QLatin1String(kCodigo), QLatin1String(kNome)));
 }
@@ -421,13 +422,23 @@ bool GerarRemessa240(const ThvCobranca& ACobranca, SaidaRemessa& Remessa) {
   Ctx240 cab{ACobranca, primeiro, 0, nullptr, DigitoAgenciaConta(primeiro.Cedente.ContaBancaria)};
   MontarRegistro<Ctx240>(kHeaderArquivo, cab, 240, Remessa);
   MontarRegistro<Ctx240>(kHeaderLote, cab, 240, Remessa);
+  QString agencia = primeiro.Cedente.ContaBancaria.CodigoAgencia;
+  QString numeroConta = primeiro.Cedente.ContaBancaria.NumeroConta;
+  QString dv = cab.dvContaAgencia;
   for (int i = 0; i < n; ++i) {
     const ThvTitulo& t = ACobranca.Titulos[i];
     ExigirBanco104(t);
     Ctx240 ctx{ACobranca, t, i, Movimento(t.TipoOcorrencia), {}};
     if (!ctx.movimento) ErroOcorrenciaInvalida(t);
     ExigirVencimento(t);
-    ctx.dvContaAgencia = DigitoAgenciaConta(t.Cedente.ContaBancaria);
+    // The titles of a file mostly share one account: its digit is worked out once.
+    const ThvContaBancaria& conta = t.Cedente.ContaBancaria;
+    if (conta.CodigoAgencia != agencia || conta.NumeroConta != numeroConta) {
+      agencia = conta.CodigoAgencia;
+      numeroConta = conta.NumeroConta;
+      dv = DigitoAgenciaConta(conta);
+    }
+    ctx.dvContaAgencia = dv;
     MontarRegistro<Ctx240>(kSegmentoP, ctx, 240, Remessa);
     MontarRegistro<Ctx240>(kSegmentoQ, ctx, 240, Remessa);
   }

@@ -466,3 +466,22 @@ TEST(Remessa104, Cnab240HoldsAtMost49999Titles) {
             "a coleção tem 50000");
   EXPECT_TRUE(r.isEmpty());
 }
+
+// Each segment P carries the agency/account digit of its own title's account, also
+// when the accounts of a file change from title to title.
+TEST(Remessa104, AgencyAccountDigitFollowsEachTitlesAccount) {
+  ThvCobranca cob;
+  PreencherTitulos(cob, "104");  // agency 1234, account 12345: digit 1
+  ThvTitulo t;
+  t.Assign(cob.Titulos[0]);
+  t.Cedente.ContaBancaria.CodigoAgencia = QStringLiteral("1");
+  t.Cedente.ContaBancaria.NumeroConta = QStringLiteral("1");  // digit 3
+  cob.Titulos.Insert(1, new ThvTitulo);
+  cob.Titulos[1].Assign(t);
+  QStringList r;
+  ASSERT_TRUE(GerarRemessaCNAB240(cob, r));
+  EXPECT_EQ(r[0].at(71), QLatin1Char('1'));  // file header: the first title's
+  EXPECT_EQ(r[2].mid(17, 20), "01234500000001234561");
+  EXPECT_EQ(r[4].mid(17, 20), "00001500000000000163");
+  EXPECT_EQ(r[6].mid(17, 20), "01234500000001234561");
+}
