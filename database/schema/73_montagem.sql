@@ -116,10 +116,15 @@ DECLARE
   v_antecipado numeric;
   v_numero varchar;
   v_ordem numeric;
+  v_situacao varchar;
 BEGIN
-  PERFORM 1 FROM varno_ven.romaneio WHERE sequencial_romaneio = p_sequencial_romaneio::numeric FOR UPDATE;
+  SELECT situacao INTO v_situacao FROM varno_ven.romaneio
+   WHERE sequencial_romaneio = p_sequencial_romaneio::numeric FOR UPDATE;
   IF NOT FOUND THEN
     PERFORM public.raise_application_error(-20101, format('Romaneio %s não encontrado!', p_sequencial_romaneio::numeric));
+  END IF;
+  IF v_situacao = 'C' THEN
+    PERFORM public.raise_application_error(-20105, format('O Romaneio %s está cancelado!', p_sequencial_romaneio::numeric));
   END IF;
   SELECT sequencial_romaneio, sequencial_romaneio_antecipado, numero_pedido INTO v_atual, v_antecipado, v_numero
     FROM varno_ven.pedido WHERE sequencial_pedido = p_sequencial_pedido::numeric FOR UPDATE;

@@ -28,6 +28,7 @@
 #include "lookup/U_ExpedicaoNovoConsultaClienteSefaz.h"
 #include "manifests/U_AdicionaPedidoRomaneioCarregamento.h"
 #include "manifests/U_AdicionaPedidoRomaneio_Sql.h"
+#include "manifests/U_MontagemRegras.h"
 #include "manifests/U_DigitacaoPedidoSelecionaRomaneio.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "platform/db/Connection.h"
@@ -543,19 +544,10 @@ void TF_AdicionaPedidoRomaneio::gravaPedidosRomaneio(orders::TF_DigitacaoPedido&
     const int r = linhaPedido(k);
     if (r < 0) continue;
     if (!l.validaClienteInadimplenteRomaneio(valorAt(Q_Pedidos, "CODIGO_CLIENTE", r), empresa)) continue;
-    db::ParamValues p{{"sequencial_romaneio", romaneio.toDouble()},
-                      {"usuario_inclusao_romaneio", l.usuarioInclusaoRomaneio.toStdString()},
-                      {"data_inclusao_romaneio", l.dataInclusaoRomaneio}};
-    if (comOrdem) p.push_back({"ordem_carregamento", ordem_carregamento});
-    p.push_back({"sequencial_pedido", k});
-    db::exec(comOrdem ? "update varno_ven.pedido set sequencial_romaneio = :sequencial_romaneio, "
-                        "usuario_inclusao_romaneio = :usuario_inclusao_romaneio, data_inclusao_romaneio = "
-                        ":data_inclusao_romaneio, ordem_carregamento = :ordem_carregamento where sequencial_pedido "
-                        "= :sequencial_pedido"
-                      : "update varno_ven.pedido set sequencial_romaneio = :sequencial_romaneio, "
-                        "usuario_inclusao_romaneio = :usuario_inclusao_romaneio, data_inclusao_romaneio = "
-                        ":data_inclusao_romaneio where sequencial_pedido = :sequencial_pedido",
-             p);
+    // Taken only while still free: another user may have put it elsewhere since the list was read.
+    if (!GravaPedidoNoRomaneio(k, romaneio.toDouble(), l.usuarioInclusaoRomaneio, l.dataInclusaoRomaneio,
+                               comOrdem ? std::optional<double>(ordem_carregamento) : std::nullopt))
+      ui::prompts().error(MensagemPedidoTomado(k));
   }
 }
 

@@ -239,7 +239,7 @@ std::optional<QString> AtribuiPedidoRomaneio(double pedido, double romaneio, dou
          {"USUARIO", Value(inclusao.usuario.toStdString())},
          {"DATA", Value(inclusao.data)}});
   } catch (const db::DbError& e) {
-    if (e.oraCode() == 20103) return textoErro(e);
+    if (e.oraCode() == 20103 || e.oraCode() == 20105) return textoErro(e);
     throw;
   }
   return std::nullopt;

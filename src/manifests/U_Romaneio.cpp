@@ -19,8 +19,10 @@
 #include "forms/FormParts.h"
 #include "forms/U_PesquisaGlobal5.h"
 #include "manifests/U_InformaMotivoCancelamento.h"
+#include "manifests/U_MontagemRegras.h"
 #include "manifests/U_Romaneio_Legenda.h"
 #include "platform/db/DateTime.h"
+#include "platform/db/Transacao.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/NumEdit.h"
@@ -943,8 +945,12 @@ void TF_Romaneio::B_ExcluiClick() {
   const double romaneio = Q_Romaneio.fieldByName("SEQUENCIAL_ROMANEIO").asFloat();
   const double motivo = MotivoCancelamento(*this);
   if (motivo == 0) return;
+  // No order can join the manifest between the check and the cancel.
+  db::Transacao t;
+  TravaRomaneio(romaneio);
   ValidaRomaneioSemPedidos(romaneio);
   CancelarRomaneio(motivo, romaneio);
+  t.commit();
 }
 
 void TF_Romaneio::B_PrintClick() {
@@ -1104,16 +1110,14 @@ void TF_Romaneio::InserirRomaneioSetor(const QString& texto, double setor) {
        {"OBSERVACOES", db::Value(texto.toStdString())}});
 }
 
-void TF_Romaneio::AtribuirPedidoPlanejado(double ordem, double pedido, double romaneio) {
-  db::exec(
-      "begin update varno_ven.pedido set sequencial_romaneio = :sequencial_romaneio, usuario_inclusao_romaneio = "
-      ":usuario_inclusao_romaneio, ordem_carregamento = :ordem_carregamento, data_inclusao_romaneio = "
-      ":data_inclusao_romaneio where sequencial_pedido = :sequencial_pedido; commit; end;",
-      {{"sequencial_romaneio", db::Value(romaneio)},
-       {"usuario_inclusao_romaneio", db::Value(common::RetornaUsuario())},
-       {"ordem_carregamento", db::Value(ordem)},
-       {"data_inclusao_romaneio", db::Value(common::RetornaDataHoraServidor())},
-       {"sequencial_pedido", db::Value(pedido)}});
+bool TF_Romaneio::AtribuirPedidoPlanejado(double ordem, double pedido, double romaneio) {
+  // The order is taken only while it is still free (or already on this manifest): another user
+  // may have put it elsewhere since the list was read.
+  if (GravaPedidoNoRomaneio(pedido, romaneio, QString::fromStdString(common::RetornaUsuario()),
+                            common::RetornaDataHoraServidor(), ordem))
+    return true;
+  ui::prompts().error(MensagemPedidoTomado(pedido));
+  return false;
 }
 
 void TF_Romaneio::RemoverPedidoPlanejado(double pedido) {

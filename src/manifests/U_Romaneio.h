@@ -206,7 +206,8 @@ class TF_Romaneio : public forms::TF_EntryGrid2 {
   void AtualizaPedidosRomaneioPlanejado();
   void MarcaRegistros(db::Dataset& dataset, int modo);
   void InserirRomaneioSetor(const QString& texto, double setor);
-  void AtribuirPedidoPlanejado(double ordem, double pedido, double romaneio);
+  // False (after saying why) when another user took the order since the list was read.
+  bool AtribuirPedidoPlanejado(double ordem, double pedido, double romaneio);
   void RemoverPedidoPlanejado(double pedido);
   bool PlanejamentoAtivo() const;
   // Text of the row colours: the text and background of one row (tests read it).

@@ -291,3 +291,18 @@ TEST_F(Planejamento, PlannedManifestWeightsAndCapacity) {
 }
 
 }  // namespace
+
+TEST_F(Planejamento, AnOrderAnotherUserJustTookIsRefusedNotMoved) {
+  ASSERT_TRUE(f->Q_SetorEntrega.locate("ID_SETOR_ENTREGA", db::Value(9701.0)));
+  for (double p : {97164.0, 97166.0}) marca(f->Q_PedidoDisponivel, "SEQUENCIAL_PEDIDO", p);
+  // After the list was read, another user put 97164 on manifest 97171.
+  test::superExec("UPDATE varno_ven.pedido SET sequencial_romaneio = 97171 WHERE sequencial_pedido = 97164");
+  {
+    ScriptedPrompts p;
+    p.expectContaining("já foi incluído no Romaneio 97171 por outro usuário", ui::mrOk, ui::MsgKind::Error);
+    f->btnAdicionarPedidosRomaneio->click();
+    p.verify();
+  }
+  EXPECT_EQ(num("SELECT sequencial_romaneio FROM varno_ven.pedido WHERE sequencial_pedido = 97164"), 97171);
+  EXPECT_EQ(num("SELECT sequencial_romaneio FROM varno_ven.pedido WHERE sequencial_pedido = 97166"), 97170);
+}
