@@ -225,16 +225,18 @@ ItensDoEditor::ItensDoEditor(TF_DigitacaoPedidoDetalhe& e)
         e.NotaDevolucao_Ok && prevista > 0)
       e.B_Adiciona->click();
   };
-  // The queries were opened by the editor before its first item hook: read them again with the items' statements.
-  if (e.Q_Item_Pedido.active()) itens.reabreItens();
-  if (e.Q_Peso.active()) itens.reabrePeso();
 }
 
 ItensDoEditor::~ItensDoEditor() = default;
 
 ItensDoEditor& ItensDoEditor::de(TF_DigitacaoPedidoDetalhe& editor) {
   if (auto* h = editor.findChild<ItensDoEditor*>(QStringLiteral("ItensDoEditor"), Qt::FindDirectChildrenOnly)) return *h;
-  return *new ItensDoEditor(editor);
+  // The editor opened its queries before its first item hook: read them again with the items' statements.
+  const bool itensAbertos = editor.Q_Item_Pedido.active(), pesoAberto = editor.Q_Peso.active();
+  auto* h = new ItensDoEditor(editor);
+  if (itensAbertos) h->itens.reabreItens();
+  if (pesoAberto) h->itens.reabrePeso();
+  return *h;
 }
 
 void RegistraItensPedido() {
