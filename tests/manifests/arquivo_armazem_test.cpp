@@ -315,6 +315,19 @@ TEST_F(ArquivoArmazem, MailRefusalsAndConfigurationMessages) {
   EXPECT_EQ(m.rfind("ERRO NO ENVIO DO EMAIL, ERRO : ", 0), 0u) << m;
   EXPECT_EQ(m.find("S3nh@-Secreta!"), std::string::npos) << m;
   smtp.recusar(doubles::SmtpDouble::Etapa::Nenhuma);
+  // The company's TLS switch: a server without TLS is refused before any log-in.
+  test::superExec("UPDATE varno_fis.empresa SET possui_conexao_segura_ssl = 1 WHERE codigo_empresa = 977");
+  m = falha(987);
+  EXPECT_EQ(m.rfind("ERRO NO ENVIO DO EMAIL, ERRO : ", 0), 0u) << m;
+  EXPECT_EQ(smtp.sessoes().back().senha, "");
+  EXPECT_TRUE(smtp.sessoes().back().mensagem.empty());
+  // Without authentication no log-in is tried.
+  test::superExec("UPDATE varno_fis.empresa SET possui_conexao_segura_ssl = 0, utiliza_autenticacao_servidor = 0 "
+                  "WHERE codigo_empresa = 977");
+  EXPECT_EQ(falha(987), "<enviado>");
+  EXPECT_EQ(smtp.sessoes().back().usuario, "");
+  EXPECT_TRUE(smtp.sessoes().back().aceita);
+  test::superExec("UPDATE varno_fis.empresa SET utiliza_autenticacao_servidor = 1 WHERE codigo_empresa = 977");
   // A file never saved is not mailed.
   EXPECT_NE(falha(989).find("ainda não foi gerado"), std::string::npos);
   // No recipient at the warehouse.
@@ -332,7 +345,7 @@ TEST_F(ArquivoArmazem, MailRefusalsAndConfigurationMessages) {
   test::superExec("UPDATE varno_fis.empresa SET smtp = '127.0.0.1' WHERE codigo_empresa = 977;"
                   "UPDATE varno_ven.romaneio SET id_armazem_exportacao = NULL WHERE sequencial_romaneio = 987");
   EXPECT_EQ(falha(987), remetente);
-  EXPECT_EQ(smtp.sessoes().size(), 2u);  // only the two refused sends reached the server
+  EXPECT_EQ(smtp.sessoes().size(), 4u);  // the refused, TLS and plain sends reached the server; no other
 }
 
 // ------------------------------------------------------------------ the buttons
