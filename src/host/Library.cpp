@@ -10,6 +10,8 @@
 #include <stdexcept>
 
 #include "common/Configuracao.h"
+#include "approvals/U_Solicita_Alteracao_Limite_Credito.h"
+#include "approvals/U_Solicita_Alteracao_Limite_Credito_Detalhe.h"
 #include "common/RotinasBanco.h"
 #include "forms/U_PesquisaGlobal.h"
 #include "forms/U_PesquisaGlobal2.h"
@@ -114,6 +116,15 @@ bool EnsureLoaded() {
   manifests::RegistraGerarRomaneio();
   orders::RegistraDetalhePedido();
   orders::RegistraAcoesDigitacaoPedido();
+  // "Solicitar Crédito" of the order editor: the request list holds the request editor.
+  orders::TF_DigitacaoPedidoDetalhe::SolicitaCredito = [](orders::TF_DigitacaoPedidoDetalhe&, double cliente) {
+    approvals::TF_Solicita_Alteracao_Limite_Credito lista;
+    approvals::F_Solicita_Alteracao_Limite_Credito = &lista;
+    struct Solta {
+      ~Solta() { approvals::F_Solicita_Alteracao_Limite_Credito = nullptr; }
+    } solta;
+    approvals::F_Solicita_Alteracao_Limite_Credito_Detalhe->DadosCliente(QStringLiteral("PD"), cliente);
+  };
   // The traceability connection runs the same session set-up as "Data_Base".
   monitoring::setSafeTraceSessionSetUp([](db::Connection& c) { RunSessionSetUp(c, true); });
   AplicaLimitesRede();

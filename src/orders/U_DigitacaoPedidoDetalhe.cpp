@@ -119,6 +119,7 @@ std::function<void(TF_DigitacaoPedidoDetalhe&)> TF_DigitacaoPedidoDetalhe::Liber
     [](TF_DigitacaoPedidoDetalhe&) {};
 std::function<void(TF_DigitacaoPedidoDetalhe&)> TF_DigitacaoPedidoDetalhe::AbreHistoricoPagamento =
     [](TF_DigitacaoPedidoDetalhe&) { ui::prompts().information(kTelaIndisponivel); };
+std::function<void(TF_DigitacaoPedidoDetalhe&, double)> TF_DigitacaoPedidoDetalhe::SolicitaCredito;
 
 // ------------------------------------------------------------------ construction
 
@@ -748,6 +749,7 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
                      [this](bool) { AbreHistoricoPagamento(*this); });
   ui::connectGuarded(btnAtualizaLimiteCredito, &QPushButton::clicked, this,
                      [this](bool) { btnAtualizaLimiteCreditoClick(); });
+  ui::connectGuarded(B_SolicitaCredito, &QPushButton::clicked, this, [this](bool) { B_SolicitaCreditoClick(); });
   ui::connectGuarded(B_Adiciona, &QPushButton::clicked, this, [this](bool) { exige(Itens.B_AdicionaClick, "B_AdicionaClick"); });
   ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
   ui::connectGuarded(dblkModalidadeFrete, &QComboBox::activated, this, [this](int) { dblkModalidadeFreteCloseUp(); });
@@ -1249,7 +1251,8 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
   Q_ValidaBotaoSolicitaCredito.open();
   const bool podeSolicitar = !Q_ValidaBotaoSolicitaCredito.isEmpty() &&
                              Q_ValidaBotaoSolicitaCredito.fieldByName("SOLICITAR_CREDITO").asFloat() == 1;
-  B_SolicitaCredito->setEnabled(podeSolicitar);
+  // Never a button that does nothing: without the request screen it stays disabled.
+  B_SolicitaCredito->setEnabled(podeSolicitar && static_cast<bool>(SolicitaCredito));
   B_SolicitaCredito->setToolTip(podeSolicitar
                                     ? QString::fromUtf8("Criar Solicitação de Crédito")
                                     : QString::fromUtf8("Você não possui permissão para Solicitar Crédito!"));
@@ -2855,6 +2858,16 @@ void TF_DigitacaoPedidoDetalhe::exibeLimitesRede() {
     if (pedido().isEditing() && val("DISTRIBUICAO_REDE").asFloat() != 0) setVal("DISTRIBUICAO_REDE", db::Value(0));
     ckbDistribuicaoRede->setEnabled(false);
   }
+}
+
+void TF_DigitacaoPedidoDetalhe::B_SolicitaCreditoClick() {
+  if (val("CODIGO_ENTIDADE_CLIENTE").isNull()) {
+    ui::prompts().information(QString::fromUtf8("É Necessário Selecionar um Cliente Para Solicitar Crédito"));
+    if (podeFocar(DBEdit4)) DBEdit4->setFocus();
+    ui::silentAbort();
+  }
+  if (!SolicitaCredito) return;  // the button is disabled then
+  SolicitaCredito(*this, val("CODIGO_CLIENTE").asFloat());
 }
 
 void TF_DigitacaoPedidoDetalhe::btnAtualizaLimiteCreditoClick() {

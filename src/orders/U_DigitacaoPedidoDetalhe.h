@@ -272,6 +272,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   void ajustaPainelSituacaoCliente();
   void Q_Credito_ClienteAfterOpen(db::Dataset& d);
   void btnAtualizaLimiteCreditoClick();
+  void B_SolicitaCreditoClick();
   // The history procedure of the replicated mode (tests replace it); answers P_ATUALIZOU.
   std::function<double(double codigoCliente, double empresa)> prcAtualizaHistCreditoCliente;
   // Seconds waited between two failed attempts of the procedure.
@@ -317,6 +318,9 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   static std::function<QString(TF_DigitacaoPedidoDetalhe&, const QString& tipo)> alimentaSqlTabelaPreco;
   static std::function<void(TF_DigitacaoPedidoDetalhe&)> LiberaLiberacaoPreco;
   static std::function<void(TF_DigitacaoPedidoDetalhe&)> AbreHistoricoPagamento;
+  // The credit-request editor for the order's customer (CODIGO_CLIENTE); empty while that
+  // screen is not plugged in, and "Solicitar Crédito" then stays disabled.
+  static std::function<void(TF_DigitacaoPedidoDetalhe&, double codigoCliente)> SolicitaCredito;
 
   TF_DigitacaoPedido& lista() const;
   using Rotina = std::function<void(TF_DigitacaoPedidoDetalhe&)>;
