@@ -3,12 +3,14 @@
 // without a message.
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 #include <algorithm>
 #include <memory>
 
 #include "DemoFixture.h"
+#include "forms/C_DetailGridBase.h"
 #include "host/varno_library.h"
 #include "manifests/U_Romaneio.h"
 #include "manifests/U_Romaneio_Detalhe.h"
@@ -206,6 +208,44 @@ TEST_F(DemoDb, EveryDemoOrderOpensInItsEditorAndSavesUnchanged) {
     orders::F_DigitacaoPedido = nullptr;
   }
   EXPECT_GT(gravados, 0) << "no demo order could be saved";
+}
+
+}  // namespace
+}  // namespace varno::demo_test
+
+namespace varno::demo_test {
+namespace {
+
+// "Solicitar Crédito" of the order editor opens the credit request for the order's customer.
+TEST_F(DemoDb, TheCreditRequestButtonOpensTheRequestForTheOrdersCustomer) {
+  ScriptedPrompts semPrompts;
+  orders::TF_DigitacaoPedido lista;
+  orders::F_DigitacaoPedido = &lista;
+  lista.selecionaEmpresa(1);
+  const double hoje = db::scalar("SELECT TRUNC(SYSDATE) FROM DUAL").asDateTime().days;
+  lista.ConsultaPedidoRomaneio(1, 5013, 1, db::DateTime(hoje));
+  ASSERT_EQ(lista.MainTable.recordCount(), 1);
+  lista.origem = QStringLiteral("CA");
+  ScriptedModalRunner r;
+  double cliente = 0;
+  r.once("F_Solicita_Alteracao_Limite_Credito_Detalhe", [&](ui::Form& f) {
+    auto& ed = static_cast<forms::TF_DetailGridBase&>(f);
+    cliente = ed.MainTable->fieldByName("CODIGO_CLIENTE").asFloat();
+    ed.MainTable->cancel();
+    f.setModalResult(ui::mrCancel);
+  });
+  r.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+    auto& ed = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
+    ASSERT_TRUE(ed.B_SolicitaCredito->isVisible());
+    ASSERT_TRUE(ed.B_SolicitaCredito->isEnabled());
+    ed.B_SolicitaCredito->click();
+    if (lista.MainTable.isEditing()) lista.MainTable.cancel();
+    f.setModalResult(ui::mrCancel);
+  });
+  orders::AbreDetalhePedido(lista, false);
+  r.verify();
+  EXPECT_EQ(cliente, 104);
+  orders::F_DigitacaoPedido = nullptr;
 }
 
 }  // namespace
