@@ -196,7 +196,7 @@ void semeia(int portaSmtp) {
            (97707, 55506, '12345', 1, 0, 0, 'U', NULL);
     INSERT INTO varno_ven.estoque_reservado (id_estoque_reservado, sequencial_item_pedido, quantidade_reservada,
                                              quantidade_reservada_peso)
-    VALUES (2, 97701, 3, 7.5), (4, 97702, 5, 10), (3, 97702, 5, 11);
+    VALUES (2, 97701, 3, 7.5), (4, 97702, 5, 10), (3, 97702, 2, 10);
   )SQL");
   test::superExec(
       "UPDATE varno_fis.empresa SET smtp = '127.0.0.1', porta = " + std::to_string(portaSmtp) +
@@ -232,12 +232,13 @@ class ArquivoArmazem : public RomaneioDb {
 TEST_F(ArquivoArmazem, LinesComeFromTheManifestsOwnWarehouseOrdersInOrder) {
   std::string bytes = GerarArquivoArmazem(*conn, 987);
   auto l = linhas(bytes);
-  // 55501 once; 55502: P2 with two reservations (ids 3 then 4), P3 without; no 'L', child or redelivery.
+  // 55501 once; 55502: P2 with two reservations (ids 3 then 4, written in the other order), P3 without;
+  // no 'L', child or redelivery order.
   ASSERT_EQ(l.size(), 4u) << bytes;
   EXPECT_EQ(l[0], kLinhaExemplo);
   EXPECT_EQ(l[1].substr(0, 20), "P2                  ");
-  EXPECT_EQ(l[1].substr(20, 5), "00005");  // 10 / (11 / 5 = 2.2) + 0.499 → 5
-  EXPECT_EQ(l[2].substr(20, 5), "00005");  // 10 / 2 + 0.499 → 5
+  EXPECT_EQ(l[1].substr(20, 5), "00002");  // reservation 3 first: 10 / (10 / 2 = 5) + 0.499 → 2
+  EXPECT_EQ(l[2].substr(20, 5), "00005");  // reservation 4: 10 / (10 / 5 = 2) + 0.499 → 5
   EXPECT_EQ(l[3].substr(0, 2), "P3");
   EXPECT_EQ(l[3].substr(27, 5), std::string("P\xC7   ", 5));  // Windows-1252
   EXPECT_EQ(l[3].substr(34, 14), "00000000020000");             // no reservation: M = 1
