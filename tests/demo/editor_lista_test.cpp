@@ -1,6 +1,7 @@
 // The manifest editor on the demo: each list edits its own selected manifest, and text still
 // being typed when the editor closes is asked about before it is lost.
 #include <QApplication>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -120,6 +121,38 @@ TEST_F(EditorNaLista, ClosingWithTextStillInTheFocusedFieldAsksFirst) {
     p.verify();
     EXPECT_EQ(observacao(1001), antes);
   }
+}
+
+}  // namespace
+}  // namespace varno::demo_test
+
+namespace varno::demo_test {
+namespace {
+
+// A disabled speed button is drawn in the style's disabled colour, never in the enabled navy.
+TEST_F(EditorNaLista, DisabledSpeedButtonsLookDisabled) {
+  ScriptedPrompts semPrompts;
+  TF_Romaneio lista;
+  F_Romaneio = &lista;
+  lista.showForm();
+  lista.B_Exclui->setEnabled(false);
+  const QList<QToolButton*> botoes = lista.findChildren<QToolButton*>();
+  ASSERT_FALSE(botoes.isEmpty());
+  for (QToolButton* b : botoes) {
+    const QPalette& p = b->palette();
+    EXPECT_NE(p.color(QPalette::Disabled, QPalette::ButtonText), p.color(QPalette::Active, QPalette::ButtonText))
+        << b->objectName().toStdString();
+  }
+  const QImage ativo = lista.B_Altera->grab().toImage();
+  const QImage inativo = lista.B_Exclui->grab().toImage();
+  auto temNavy = [](const QImage& img) {
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (img.pixelColor(x, y) == QColor(0, 0, 128)) return true;
+    return false;
+  };
+  EXPECT_TRUE(temNavy(ativo));
+  EXPECT_FALSE(temNavy(inativo));
 }
 
 }  // namespace
