@@ -275,7 +275,16 @@ TEST_F(ArquivoArmazem, MailCarriesTheStoredFileAsItsAttachment) {
       "INSERT INTO varno_rh.funcionario (codigo_funcionario, nome, username, id_entidade) VALUES "
       "(97790, 'ADMIN', 'ADMIN', 97790) ON CONFLICT DO NOTHING;"
       "UPDATE varno_rh.funcionario SET id_entidade = 97790 WHERE username = 'ADMIN'");
+  // A temporary folder of this test alone, to see that the attachment does not outlive the send.
+  QTemporaryDir runtime;
+  const QByteArray antes = qgetenv("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
   EnviarArquivoEmail(*conn, 987);
+  const QString pasta = common::RetornaDiretorioTemporario();
+  if (antes.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+  else qputenv("XDG_RUNTIME_DIR", antes);
+  EXPECT_TRUE(pasta.startsWith(runtime.path())) << pasta.toStdString();
+  EXPECT_TRUE(QDir(pasta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
   auto s = smtp.sessoes();
   ASSERT_EQ(s.size(), 1u);
   EXPECT_TRUE(s[0].aceita);
@@ -289,9 +298,6 @@ TEST_F(ArquivoArmazem, MailCarriesTheStoredFileAsItsAttachment) {
   EXPECT_EQ(partes[0].conteudo, "Segue e-mail com o arquivo em anexo referente ao Romaneio 987");
   EXPECT_EQ(partes[1].nomeArquivo, "ROMANEIO987.TXT");
   EXPECT_EQ(partes[1].conteudo, bytes + "\r\n");
-  // The attachment does not outlive the send.
-  QDir tmp(common::RetornaDiretorioTemporario());
-  EXPECT_TRUE(tmp.entryList({"anexo-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }
 
 TEST_F(ArquivoArmazem, MailRefusalsAndConfigurationMessages) {
