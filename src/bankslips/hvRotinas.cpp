@@ -110,23 +110,34 @@ void ErroConversao(const char* Texto, int n) {
   throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(Texto, n)));
 }
 
+namespace {
+// Every character a digit, or the conversion error naming the text.
+inline void SoDigitosOuErro(const char* s, int n) {
+  unsigned ruim = 0;
+  for (int i = 0; i < n; ++i) ruim |= static_cast<unsigned>(static_cast<unsigned char>(s[i]) - '0') > 9u;
+  if (ruim) ErroConversao(s, n);
+}
+}  // namespace
+
 int Mod10(const char* s, int n) {
+  SoDigitosOuErro(s, n);
+  // From the right, digits alternately doubled (a two-digit product counts its digits).
+  static constexpr int kDobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
   int soma = 0;
-  int peso = 2;
-  for (int i = n - 1; i >= 0; --i) {
-    int v = ValorDigito(s[i], s, n) * peso;
-    soma += v / 10 + v % 10;
-    peso = 3 - peso;
+  for (int i = n - 1, k = 0; i >= 0; --i, ++k) {
+    const int d = s[i] - '0';
+    soma += (k & 1) ? d : kDobro[d];
   }
   const int d = 10 - soma % 10;
   return d == 10 ? 0 : d;
 }
 
 int Mod11Soma(const char* s, int n, int Base) {
+  SoDigitosOuErro(s, n);
   int soma = 0;
   int peso = 2;
   for (int i = n - 1; i >= 0; --i) {
-    soma += ValorDigito(s[i], s, n) * peso;
+    soma += (s[i] - '0') * peso;
     peso = peso >= Base ? 2 : peso + 1;
   }
   return soma;
