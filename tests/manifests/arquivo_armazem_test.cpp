@@ -458,6 +458,27 @@ TEST_F(ArquivoArmazemTela, SaveWritesTheFileStoresTheSameBytesThenSaysSo) {
   EXPECT_EQ(armazenado(990), "");
 }
 
+TEST_F(ArquivoArmazemTela, AFileThatCannotBeWrittenOrAValueTooWideStoresNothing) {
+  noEditor(989, [&](TF_Romaneio_Detalhe& ed) {
+    prompts->expectSaveFile("/nao/existe/Romaneio989.TXT");
+    ed.btnSalvarArquivo->click();  // no success message
+  });
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].startsWith("Não foi possível gravar o arquivo /nao/existe/Romaneio989.TXT")) << errors[0].toStdString();
+  EXPECT_TRUE(armazenadoNulo(989));
+  errors.clear();
+  test::superExec("UPDATE varno_ven.item_pedido SET quantidade_expedido = 123456 WHERE sequencial_item_pedido = 97706");
+  QTemporaryDir dir;
+  noEditor(989, [&](TF_Romaneio_Detalhe& ed) {
+    prompts->expectSaveFile(dir.filePath("Romaneio989.TXT"));
+    ed.btnSalvarArquivo->click();
+  });
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].contains("pedido 55505, produto 12345")) << errors[0].toStdString();
+  EXPECT_FALSE(QFile::exists(dir.filePath("Romaneio989.TXT")));
+  EXPECT_TRUE(armazenadoNulo(989));
+}
+
 TEST_F(ArquivoArmazemTela, SaveAndSendNeedTheRelease) {
   noEditor(991, [&](TF_Romaneio_Detalhe& ed) {
     prompts->expect(
