@@ -210,6 +210,11 @@ TEST_F(Monitoramento, TabShownWithButtonsAndActivatingItEmptiesTheLog) {
     aba.richProgresso->setPlainText("antigo");
     ed.PageControl1->setCurrentWidget(ed.TabMonitoramento);
     EXPECT_EQ(log(aba), "");
+    // The progress dots: one more each second.
+    aba.timerTag = 0;
+    aba.Timer1Timer();
+    aba.Timer1Timer();
+    EXPECT_EQ(log(aba), ".\n..");
   });
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
