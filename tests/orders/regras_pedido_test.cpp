@@ -527,4 +527,53 @@ TEST_F(GravacaoPedido, TaxRegistryStatusOnTheOrder) {
   prompts.verify();
 }
 
+TEST_F(GravacaoPedido, ConsignmentCustomerStatusAndWarningPanel) {
+  // customer 3 was once found inactive at the registry (reason 7), later released
+  test::superExec("INSERT INTO varno_fin.historico_bloqueio_cliente (id_historico_bloqueio, codigo_cliente, data, tipo, "
+                  "tipo_motivo) VALUES (901, 3, sysdate() - 10, 'D', 7)");
+  int consultas = 0;
+  std::optional<bool> painel;
+  ContextoGravacao c;
+  c.empresaCombo = 811;
+  c.ativaConsultaSEFAZ = [](double) { return true; };
+  c.consultaSituacaoSefaz = [&](double cliente, double empresa) {
+    ++consultas;
+    EXPECT_EQ(cliente, 3);
+    EXPECT_EQ(empresa, 811);
+    return QStringLiteral("H");
+  };
+  c.mostraPainelRemessa = [&](bool v) { painel = v; };
+  LinhaPedido l;
+  l.atual = {{"CODIGO_CLIENTE_REMESSA", db::Value(3)}, {"SEQUENCIAL_CATEGORIA_PEDIDO", db::Value(2)},
+             {"SITUACAO_SEFAZ_REMESSA", db::Value("B")}};
+  // a category that makes no consignment invoice: status cleared, the panel still warns
+  ConsultaRemessa(l, c);
+  EXPECT_TRUE(l.v("SITUACAO_SEFAZ_REMESSA").isNull());
+  EXPECT_EQ(painel, std::optional<bool>(true));
+  EXPECT_EQ(consultas, 0);
+  // one that does: the registry is asked for the consignment customer
+  test::superExec("UPDATE varno_ven.categoria_pedido SET gerar_nota_remessa = 1 WHERE sequencial_categoria_pedido = 2");
+  ConsultaRemessa(l, c);
+  EXPECT_EQ(l.s("SITUACAO_SEFAZ_REMESSA"), "H");
+  EXPECT_EQ(consultas, 1);
+  test::superExec("UPDATE varno_ven.categoria_pedido SET gerar_nota_remessa = 0 WHERE sequencial_categoria_pedido = 2");
+  // no consignment customer: cleared and hidden
+  l.set("CODIGO_CLIENTE_REMESSA", db::Value());
+  ConsultaRemessa(l, c);
+  EXPECT_TRUE(l.v("SITUACAO_SEFAZ_REMESSA").isNull());
+  EXPECT_EQ(painel, std::optional<bool>(false));
+  // a consignment customer whose latest row blocks it with reason 7 stops the save
+  test::superExec("INSERT INTO varno_fin.historico_bloqueio_cliente (id_historico_bloqueio, codigo_cliente, data, tipo, "
+                  "tipo_motivo) VALUES (902, 3, sysdate(), 'B', 7)");
+  ScriptedPrompts prompts;
+  db::Query& q = abre(3001);
+  q.fieldByName("CODIGO_CLIENTE_REMESSA").setValue(db::Value(3));
+  prompts.expect(QString::fromUtf8("Não é possível gravar o Pedido porque o Cliente da Nota de Remessa está "
+                                   "\"NEGATIVADO - INATIVO NA SEFAZ\"!"),
+                 ui::mrOk, ui::MsgKind::Error);
+  EXPECT_FALSE(grava());
+  prompts.verify();
+  test::superExec("DELETE FROM varno_fin.historico_bloqueio_cliente WHERE codigo_cliente = 3");
+}
+
 }  // namespace
