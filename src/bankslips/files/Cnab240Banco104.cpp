@@ -426,6 +426,7 @@ bool GerarRemessa240(const ThvCobranca& ACobranca, SaidaRemessa& Remessa) {
   QString numeroConta = primeiro.Cedente.ContaBancaria.NumeroConta;
   QString dv = cab.dvContaAgencia;
   for (int i = 0; i < n; ++i) {
+    PrefetchTitulo(ACobranca.Titulos, i + 2);
     const ThvTitulo& t = ACobranca.Titulos[i];
     ExigirBanco104(t);
     Ctx240 ctx{ACobranca, t, i, Movimento(t.TipoOcorrencia), {}};

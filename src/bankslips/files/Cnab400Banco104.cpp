@@ -151,6 +151,7 @@ bool GerarRemessa400(const ThvCobranca& ACobranca, SaidaRemessa& Remessa) {
   MontarRegistro<Ctx400>(kHeader, cab, 400, Remessa);
   const QString nome = QLatin1String(kNome);  // once, not per title
   for (int i = 0; i < n; ++i) {
+    PrefetchTitulo(ACobranca.Titulos, i + 2);
     const ThvTitulo& t = ACobranca.Titulos[i];
     ExigirBancoTitulo(t, kCodigo, nome);
     // The layout carries the registration code only: any other command would reach

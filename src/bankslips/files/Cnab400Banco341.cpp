@@ -192,6 +192,7 @@ bool GerarRemessa(const Banco400& banco, const ThvCobranca& cob, SaidaRemessa& r
   remessa.Reservar(static_cast<qsizetype>(n + 2) * 402);
   MontarRegistro<Ctx>(kHeader, Ctx{cob, cob.Titulos[0], 0, banco, nullptr}, 400, remessa);
   for (int i = 0; i < n; ++i) {
+    PrefetchTitulo(cob.Titulos, i + 2);
     const ThvTitulo& t = cob.Titulos[i];
     ExigirBancoTitulo(t, banco.codigo, banco.nome);
     const Ctx ctx{cob, t, i, banco, OcorrenciaRemessa(t.TipoOcorrencia)};

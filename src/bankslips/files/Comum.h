@@ -54,6 +54,14 @@ void CaberNossoNumero(const ThvTitulo& t, int largura, bool banco104);
 std::uint64_t CentavosTitulo(Currency valor, int largura, const ThvTitulo& t, const char* campo);
 void EscreverCentavos(Currency valor, const ThvTitulo& t, const char* campo, const Campo& c);
 
+// Asks the processor for a title a writer will soon reach: a title is some 3 KB
+// read from many places, and a file walks through thousands of them.
+inline void PrefetchTitulo(const ThvTituloList& titulos, int i) {
+  if (i >= titulos.Count()) return;
+  const char* p = reinterpret_cast<const char*>(titulos.GetItem(i));
+  for (size_t d = 0; d < sizeof(ThvTitulo); d += 64) __builtin_prefetch(p + d);
+}
+
 // A title without due date cannot be registered: the bank refuses 30/12/1899.
 void ExigirVencimento(const ThvTitulo& t);
 
