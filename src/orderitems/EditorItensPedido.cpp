@@ -242,7 +242,12 @@ ItensDoEditor& ItensDoEditor::de(TF_DigitacaoPedidoDetalhe& editor) {
 void RegistraItensPedido() {
   auto& h = TF_DigitacaoPedidoDetalhe::Itens;
   h.Q_Item_PedidoAfterScroll = [](TF_DigitacaoPedidoDetalhe& e) { ItensDoEditor::de(e).itens.Q_Item_PedidoAfterScroll(); };
-  h.atualizaPrecoMinimoItens = [](TF_DigitacaoPedidoDetalhe& e) { ItensDoEditor::de(e).itens.atualizaPrecoMinimoItens(); };
+  h.atualizaPrecoMinimoItens = [](TF_DigitacaoPedidoDetalhe& e) {
+    auto& d = ItensDoEditor::de(e);
+    AjustaColunasGradeItens(*e.cxGridItens, e.pedido().fieldByName("VARIACAO_UNIDADE_VENDIDA").asFloat() > 0,
+                            d.adaptador.origem() == QLatin1String("BO"));
+    d.itens.atualizaPrecoMinimoItens();
+  };
   h.B_AdicionaClick = [](TF_DigitacaoPedidoDetalhe& e) { ItensDoEditor::de(e).comandos.B_AdicionaClick(); };
 }
 

@@ -1,6 +1,11 @@
 // The items grid of the order editor.
 #include "orderitems/GradeItens.h"
 
+#include <QEvent>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QToolTip>
+
 #include "orderitems/RegrasItem.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/DataGrid.h"
@@ -8,6 +13,38 @@
 namespace varno::orderitems {
 
 namespace {
+// The hint over the "Nº Itens" cells: once per row, hidden elsewhere and when the mouse leaves.
+class DicaNumeroItens : public QObject {
+ public:
+  DicaNumeroItens(ui::DataGrid& grid) : QObject(&grid), grid_(grid) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseMove) {
+      auto* m = static_cast<QMouseEvent*>(e);
+      const QModelIndex i = grid_.view()->indexAt(m->position().toPoint());
+      const int coluna = grid_.columnOf(QStringLiteral("QUANTIDADE_ITEM_FATOR"));
+      if (i.isValid() && i.column() == coluna) {
+        if (i.row() != linha_) {
+          linha_ = i.row();
+          QToolTip::showText(m->globalPosition().toPoint(),
+                             QString::fromUtf8("Base de calculo para variação de preços por unidade vendida"),
+                             grid_.view()->viewport());
+        }
+      } else {
+        QToolTip::hideText();
+        linha_ = -1;
+      }
+    } else if (e->type() == QEvent::Leave) {
+      QToolTip::hideText();
+      linha_ = -1;
+    }
+    return false;
+  }
+
+ private:
+  ui::DataGrid& grid_;
+  int linha_ = -1;
+};
+
 struct ColunaItem {
   const char* titulo;
   const char* campo;
@@ -50,6 +87,12 @@ void ConfiguraGradeItens(ui::DataGrid& grid, const OpcoesGradeItens& o) {
   }
   grid.setReadOnly(true);
   grid.setFooterVisible(true);
+  if (!grid.findChild<QObject*>(QStringLiteral("DicaNumeroItens"))) {
+    auto* dica = new DicaNumeroItens(grid);
+    dica->setObjectName(QStringLiteral("DicaNumeroItens"));
+    grid.view()->viewport()->setMouseTracking(true);
+    grid.view()->viewport()->installEventFilter(dica);
+  }
   const bool liberar = o.permiteLiberarPreco;
   const auto mostra = o.mostraMensagem;
   grid.onCellStyle = [&grid, liberar, mostra](int row, int, ui::CellStyle& st) {
@@ -72,6 +115,19 @@ void ConfiguraGradeItens(ui::DataGrid& grid, const OpcoesGradeItens& o) {
     if (c.fundoSelecionado) st.background = QColor(10, 36, 106);
     if (c.mostraMensagem && mostra) mostra();
   };
+}
+
+void AjustaColunasGradeItens(ui::DataGrid& grid, bool variaPorUnidade, bool origemBoletim) {
+  const std::pair<const char*, bool> colunas[] = {
+      {"QUANTIDADE_ITEM_FATOR", variaPorUnidade}, {"PRECO_MINIMO", variaPorUnidade}, {"QUANTIDADE_EXPEDIDO", origemBoletim}};
+  for (const auto& [campo, visivel] : colunas) {
+    const int i = grid.columnOf(QString::fromUtf8(campo));
+    if (i < 0) continue;
+    ui::GridColumn c = grid.column(i);
+    if (c.visible == visivel) continue;
+    c.visible = visivel;
+    grid.setColumn(i, c);
+  }
 }
 
 }  // namespace varno::orderitems

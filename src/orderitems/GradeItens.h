@@ -22,5 +22,7 @@ struct OpcoesGradeItens {
 };
 
 void ConfiguraGradeItens(ui::DataGrid& grid, const OpcoesGradeItens& opcoes);
+// Shows "Nº Itens" and "Preço Mínimo" for tables that vary by units sold, "Unidade" for origin "BO".
+void AjustaColunasGradeItens(ui::DataGrid& grid, bool variaPorUnidade, bool origemBoletim);
 
 }  // namespace varno::orderitems
