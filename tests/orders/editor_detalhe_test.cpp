@@ -818,6 +818,75 @@ TEST_F(EditorDetalhe, HistoryProcedureRetriesWithoutCommittingTheOpenSave) {
   });
 }
 
+TEST_F(EditorDetalhe, NewOrderFromTheListIsStoredCompleteAndListed) {
+  abre(2001, "CA");
+  lista_->MainTable.cancel();
+  ScriptedPrompts prompts;
+  TF_DigitacaoPedidoDetalhe::Itens.B_AdicionaClick = [](TF_DigitacaoPedidoDetalhe&) {};  // the item screens
+  ScriptedModalRunner runner;
+  long long chave = 0;
+  runner.on("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+    auto& e = static_cast<TF_DigitacaoPedidoDetalhe&>(f);
+    db::Dataset& p = lista_->MainTable;
+    ASSERT_EQ(p.state(), db::DatasetState::Insert);
+    chave = p.fieldByName("SEQUENCIAL_PEDIDO").asInteger();
+    p.fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").setValue(db::Value(500));
+    e.DBEdit1Exit();
+    EXPECT_EQ(p.fieldByName("CODIGO_REPRESENTANTE").asInteger(), 1);
+    p.fieldByName("CODIGO_ENTIDADE_CLIENTE").setValue(db::Value(301));
+    e.DBEdit4Exit();
+    EXPECT_EQ(p.fieldByName("CODIGO_CLIENTE").asInteger(), 1) << "the customer behind entity 301";
+    for (auto [n, v] : std::initializer_list<std::pair<const char*, double>>{
+             {"SEQUENCIAL_CATEGORIA_PEDIDO", 1}, {"NUMERO_TABELA", 1}, {"CODIGO_CONDICAO_PAGAMENTO", 1},
+             {"ID_ESPECIE_COBRANCA", 1}, {"CODIGO_MODALIDADE_FRETE", 2}})
+      p.fieldByName(n).setValue(db::Value(v));
+    e.B_GravaClick();
+    EXPECT_EQ(p.state(), db::DatasetState::Browse);
+    f.setModalResult(ui::mrCancel);
+  });
+  AbreDetalhePedido(*lista_, true);
+  prompts.verify();
+  ASSERT_GT(chave, 0);
+  const std::string onde = " FROM varno_ven.pedido WHERE sequencial_pedido = " + std::to_string(chave);
+  EXPECT_EQ(db::scalar("SELECT codigo_cliente || '/' || codigo_representante || '/' || sequencial_categoria_pedido || "
+                       "'/' || sequencial_tabela_preco || '/' || sequencial_condicao_pagamento || '/' || "
+                       "id_especie_cobranca || '/' || sequencial_regiao_venda || '/' || tipo_frete" +
+                       onde)
+                .asString(),
+            "1/1/1/1/1/1/1/F");
+  lista_->ConsultaPedidoRomaneio(801, static_cast<double>(chave), 1, db::scalar("SELECT data_emissao" + onde).asDateTime());
+  ASSERT_EQ(lista_->MainTable.recordCount(), 1) << "the list shows the new order";
+  EXPECT_EQ(lista_->MainTable.fieldByName("CODIGO_ENTIDADE_CLIENTE").asInteger(), 301);
+  EXPECT_EQ(lista_->MainTable.fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").asInteger(), 500);
+}
+
+TEST_F(EditorDetalhe, AgentSearchTakesTheTeamCodeAsABoundNumber) {
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    db::Dataset& p = lista_->MainTable;
+    QString texto;
+    db::ParamValues valores;
+    e.pesquisa = [&](const QString&, const QString& sql, int, int, int, const db::ParamValues& ps) {
+      texto = sql;
+      valores = ps;
+      db::withQuery([&](db::Query& q) {  // the text runs with its values
+        q.sql().setText(sql.toStdString());
+        for (const auto& [n, v] : ps) q.paramByName(n).setValue(v);
+        q.open();
+      });
+      return db::Value();
+    };
+    e.vFiltro_digitacao_pedido = "E";
+    p.fieldByName("CODIGO_EQUIPE_VENDA").setValue(db::Value(12));
+    e.b_representanteClick();
+    EXPECT_TRUE(texto.contains(":CODIGO_EQUIPE_VENDA"));
+    EXPECT_FALSE(texto.contains("12"));
+    ASSERT_EQ(valores.size(), 1u);
+    EXPECT_EQ(valores[0].second.asFloat(), 12);
+  });
+}
+
 // Runs last: once its new row is dropped, a later consultation of the same order in this
 // session came back empty (not yet explained), so no other test follows it.
 TEST_F(EditorDetalhe, NovoAsksToCloseAnOrderOnNoManifestThenShowsTheNewOrder) {
