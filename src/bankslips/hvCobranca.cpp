@@ -129,6 +129,12 @@ void ThvEndereco::Assign(const ThvEndereco& Source) {
 void ThvBanco::Assign(const ThvBanco& Source) { SetCodigo(Source.Codigo()); }
 
 void ThvBanco::SetCodigo(const QString& Value) {
+  // Three digits are their own adjustment: the text is shared, not copied.
+  if (Value.size() == 3 && Value != QLatin1String("000") &&
+      std::all_of(Value.begin(), Value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+    FCodigo = Value;
+    return;
+  }
   const QString codigo = AjustarCampo(Value, 3, false, QLatin1Char('0'));
   if (codigo == QLatin1String("000"))
     FCodigo.clear();

@@ -335,6 +335,7 @@ void ExigirBanco104(const ThvTitulo& t) {
 struct Contexto240 {
   TTipoInscricao inscricao;
   QString cpfCnpj, codigoCedente, agencia, digitoAgencia, conta, digitoConta, nome, codigoBanco;
+  TextoRepetido motivo;  // mostly blanks
 };
 
 Currency Valor(QStringView l, int de, int ate) { return Currency::FromRaw(LerValor(Trecho(l, de, ate))); }
@@ -354,7 +355,7 @@ void ValidarSegmentoU(QStringView l) {
   DataCreditoDDMMAAAA(l, 146);
 }
 
-void LerSegmentoT(QStringView l, ThvTitulo& t) {
+void LerSegmentoT(QStringView l, ThvTitulo& t, const TextoRepetido& motivo) {
   t.TipoOcorrencia = OcorrenciaRetorno(LerInteiro(Trecho(l, 16, 17)));
   // The our number takes the same eleven positions the remittance writes.
   t.NossoNumero = Cortar(l, 47, 57);
@@ -365,7 +366,7 @@ void LerSegmentoT(QStringView l, ThvTitulo& t) {
   t.Sacado.NumeroCPFCGC = Cortar(l, 134, 148);
   t.Sacado.Nome = Cortar(l, 149, 188).trimmed();
   t.ValorDespesaCobranca = Valor(l, 199, 213);
-  t.MotivoRejeicaoComando = Cortar(l, 214, 223);
+  t.MotivoRejeicaoComando = motivo(Trecho(l, 214, 223));
 }
 
 void LerSegmentoU(QStringView l, ThvTitulo& t) {
@@ -380,7 +381,7 @@ void LerSegmentoU(QStringView l, ThvTitulo& t) {
 
 void Preencher240(const Contexto240& x, QStringView t, QStringView u, ThvTitulo& titulo) {
   if (!t.isNull()) {
-    LerSegmentoT(t, titulo);
+    LerSegmentoT(t, titulo, x.motivo);
     titulo.Cedente.TipoInscricao = x.inscricao;
     titulo.Cedente.NumeroCPFCGC = x.cpfCnpj;
     titulo.Cedente.CodigoCedente = x.codigoCedente;

@@ -126,12 +126,12 @@ void Validar(QStringView linha) {
 void Preencher(const Contexto400& ctx, QStringView linha, QStringView, ThvTitulo& t) {
   ThvContaBancaria& conta = t.Cedente.ContaBancaria;
   PreencherComum400(ctx, linha, t);
-  conta.NumeroConta = Cortar(linha, 22, 32);
-  conta.DigitoConta = Cortar(linha, 33, 33);
+  conta.NumeroConta = ctx.conta(Trecho(linha, 22, 32));
+  conta.DigitoConta = ctx.digitoConta(Trecho(linha, 33, 33));
   t.SeuNumero = Cortar(linha, 38, 62);
   t.NossoNumero = Cortar(linha, 63, 72);
-  t.MotivoRejeicaoComando = Cortar(linha, 80, 82);
-  t.Carteira = Cortar(linha, 107, 108);
+  t.MotivoRejeicaoComando = ctx.motivo(Trecho(linha, 80, 82));
+  t.Carteira = ctx.carteira(Trecho(linha, 107, 108));
   t.TipoOcorrencia = OcorrenciaRetorno400(LerInteiro(Trecho(linha, 109, 110)));
   t.DataCredito = DataCreditoDDMMAA(linha, 294);
 }

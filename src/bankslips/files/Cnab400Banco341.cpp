@@ -216,13 +216,13 @@ void Validar(QStringView linha) {
 void Preencher(const Contexto400& ctx, QStringView linha, QStringView, ThvTitulo& t) {
   ThvContaBancaria& conta = t.Cedente.ContaBancaria;
   PreencherComum400(ctx, linha, t);
-  conta.NumeroConta = Cortar(linha, 24, 28);
+  conta.NumeroConta = ctx.conta(Trecho(linha, 24, 28));
   t.Cedente.CodigoCedente = conta.NumeroConta;
-  conta.DigitoConta = Cortar(linha, 29, 29);
+  conta.DigitoConta = ctx.digitoConta(Trecho(linha, 29, 29));
   t.Cedente.DigitoCodigoCedente = conta.DigitoConta;
   t.SeuNumero = Cortar(linha, 38, 62);
   t.NossoNumero = Cortar(linha, 63, 70);
-  t.Carteira = Cortar(linha, 83, 85);
+  t.Carteira = ctx.carteira(Trecho(linha, 83, 85));
   t.TipoOcorrencia = OcorrenciaRetorno(LerInteiro(Trecho(linha, 109, 110)));
   t.EspecieDocumento = EspecieRetorno(Trecho(linha, 174, 175));
   t.DataCredito = DataCreditoDDMMAA(linha, 296);

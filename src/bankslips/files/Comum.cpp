@@ -271,8 +271,8 @@ void ConverterValores400(QStringView linha) {
 
 void PreencherComum400(const Contexto400& ctx, QStringView linha, ThvTitulo& t) {
   t.Cedente.TipoInscricao = InscricaoLida(Trecho(linha, 2, 3), "01", "02");
-  t.Cedente.NumeroCPFCGC = Cortar(linha, 4, 17);
-  t.Cedente.ContaBancaria.CodigoAgencia = Cortar(linha, 18, 21);
+  t.Cedente.NumeroCPFCGC = ctx.cpfCnpj(Trecho(linha, 4, 17));
+  t.Cedente.ContaBancaria.CodigoAgencia = ctx.agencia(Trecho(linha, 18, 21));
   t.ValorDocumento = Valor(linha, 153, 165);
   t.ValorDespesaCobranca = Valor(linha, 176, 188);
   t.ValorIOF = Valor(linha, 215, 227);

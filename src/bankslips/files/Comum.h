@@ -163,11 +163,25 @@ class FonteComCabecalho : public FonteRetorno {
   FonteRetorno& resto_;
 };
 
+// A field whose text repeats from title to title (the beneficiary's registration,
+// agency, account...): titles built from records share one copy of it.
+class TextoRepetido {
+ public:
+  const QString& operator()(QStringView campo) const {
+    if (ultimo_ != campo) ultimo_ = campo.toString();
+    return ultimo_;
+  }
+
+ private:
+  mutable QString ultimo_;
+};
+
 // CNAB 400 returns of banks 104 and 341/653: beneficiary's name (47-76, trimmed) and
-// bank (77-79) of the header, shared by every title.
+// bank (77-79) of the header, shared by every title, and the repeating fields.
 struct Contexto400 {
   QString nomeCedente;
   QString codigoBanco;
+  TextoRepetido cpfCnpj, agencia, conta, digitoConta, carteira, motivo;
 };
 // The beneficiary's registration and agency (2-21) and the amounts from 176 to 292
 // of a detail record; the payer's name (325-354); the header's beneficiary and bank.
