@@ -155,4 +155,42 @@ TEST_F(TelaItemTest, ProdutoForaDaTabelaEQuantidadeExpedida) {
   EXPECT_DOUBLE_EQ(db::scalar("SELECT QUANTIDADE FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 5);
 }
 
+TEST_F(TelaItemTest, PesquisaDeProdutoESalvarENovoComErroDoBanco) {
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  test::superExec("ALTER TABLE varno_ven.item_pedido ADD CONSTRAINT teste_quantidade CHECK (quantidade <> 7)");
+  QString sqlPesquisa;
+  runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
+    auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+    // The search runs its text (the agent's line, the table) and the chosen code goes through the product exit.
+    t.pesquisa = [&](const QString&, const QString& sql, int resultado, int, int) -> db::Value {
+      sqlPesquisa = sql;
+      db::Query q;
+      q.sql().setText(sql.toStdString());
+      q.open();
+      EXPECT_EQ(q.recordCount(), 3);
+      EXPECT_EQ(resultado, 2);
+      q.first();
+      return q.fieldByName(QString::fromUtf8("Código").toStdString()).value();
+    };
+    t.B_Produto->click();
+    EXPECT_EQ(t.MainTable->fieldByName("CODIGO_PRODUTO").asString(), "2001");
+    EXPECT_EQ(t.MainTable->fieldByName("NOME").asString(), "Costela");
+    digita(t.DBEdit2, "7", t.DBEdit3);
+    // The database refuses the row: the error is shown and the screen stays on the item.
+    prompts.expectContaining("teste_quantidade");
+    t.B_Novo->click();
+    EXPECT_TRUE(t.isVisible());
+    EXPECT_FALSE(t.Gravou);
+    digita(t.DBEdit2, "6", t.DBEdit3);
+    t.B_Grava->click();
+  });
+  comandos->B_AdicionaClick();
+  test::superExec("ALTER TABLE varno_ven.item_pedido DROP CONSTRAINT teste_quantidade");
+  runner.verify();
+  prompts.verify();
+  EXPECT_TRUE(sqlPesquisa.contains("L.CODIGO_REPRESENTANTE = 811"));
+  EXPECT_DOUBLE_EQ(db::scalar("SELECT QUANTIDADE FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 6);
+}
+
 }  // namespace
