@@ -22,6 +22,7 @@
 #include "manifests/U_MontagemRomaneio.h"
 #include "manifests/U_RemocaoPedidoRomaneio.h"
 #include "manifests/U_Romaneio.h"
+#include "manifests/U_RomaneioValidacao.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
@@ -37,7 +38,6 @@ namespace varno::manifests {
 extern const char* const kSqlPedidoCarga;
 extern const char* const kSqlPesoCarga;
 extern const char* const kSqlCandidatosMestre;
-extern const char* const kSqlPedidoCTe;
 
 TF_Romaneio_Detalhe* F_Romaneio_Detalhe = nullptr;
 
@@ -56,8 +56,6 @@ void foca(QWidget* w) {
 
 bool vazio(const db::Field& f) { return QString::fromStdString(f.asString()).trimmed().isEmpty(); }
 
-// Null, or a number that is not 0.
-bool informado(const db::Field& f) { return !f.isNull() && f.asFloat() != 0; }
 
 void corFundo(QWidget* w, const QColor& cor) {
   QPalette p = w->palette();
@@ -66,33 +64,6 @@ void corFundo(QWidget* w, const QColor& cor) {
 }
 const QColor kJanela(Qt::white);
 const QColor kMenu(0xF0, 0xF0, 0xF0);
-
-// The carrier issues transport documents unless its tax number is one of the own companies'.
-bool TransportadoraGeraCTe(double transportadora) {
-  return !db::scalar(
-              "SELECT 1 FROM varno_ven.transportadora t WHERE t.sequencial_transportadora = :sequencial_transportadora "
-              "AND NOT EXISTS (SELECT * FROM varno_fis.empresa e WHERE varno.so_numero(t.cgc) = varno.so_numero(e.cgc))",
-              {{"sequencial_transportadora", Value(transportadora)}})
-              .isNull();
-}
-
-// The refusal of a freight-document order, empty when it may be used.
-QString VerificaPedidoCTe(double idPedido, double transportadora) {
-  return db::withQuery([&](db::Query& q) {
-    q.sql() = kSqlPedidoCTe;
-    q.paramByName("ID_CTE_PEDIDO").setAsFloat(idPedido);
-    q.open();
-    if (q.isEmpty()) return QStringLiteral("Atenção! Pedido CT-e não cadastrado.");
-    if (q.fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat() != transportadora)
-      return QStringLiteral("Atenção! O emitente do Pedido CT-e é diferente da transportadora informada.");
-    const std::string situacao = q.fieldByName("SITUACAO").asString();
-    if (situacao == "F") return QStringLiteral("Atenção! O Pedido CT-e informado já está Fechado.");
-    if (situacao == "C") return QStringLiteral("Atenção! O Pedido CT-e informado foi Cancelado.");
-    if (q.fieldByName("SALDO").asFloat() <= 0)
-      return QStringLiteral("Atenção! O Saldo do Pedido CT-e deve ser maior que zero.");
-    return QString();
-  });
-}
 
 ui::DbEdit* novoEdit(QWidget* pai, const char* nome, const char* campo, int largura = 0) {
   auto* e = new ui::DbEdit(pai);
@@ -1622,199 +1593,24 @@ void TF_Romaneio_Detalhe::b_exclui_certificadoClick() {
 // ------------------------------------------------------------------ validation before saving
 
 void ValidaRomaneioAntesDeGravar(TF_Romaneio& form) {
-  db::Dataset& r = form.Q_Romaneio;
   // The list's own editor (the controls to focus); none when the list posts by itself.
   TF_Romaneio_Detalhe* ed = form.findChild<TF_Romaneio_Detalhe*>(QString(), Qt::FindDirectChildrenOnly);
-  auto recusa = [&](ui::MsgKind tipo, const QString& texto, QWidget* controle, const QString& titulo = QString()) {
-    ui::prompts().message(tipo, texto, ui::MsgButtons::Ok, titulo);
-    foca(controle);
-    ui::silentAbort();
-  };
-  const bool inserindo = r.state() == db::DatasetState::Insert;
-  const bool editando = r.state() == db::DatasetState::Edit;
-  const db::Field& modal = r.fieldByName("CODIGO_MODALIDADE_FRETE");
-  const bool transp = modal.isNull() || (modal.asFloat() != 2 && modal.asFloat() != 9);
-  const double romaneio = r.fieldByName("SEQUENCIAL_ROMANEIO").asFloat();
-
-  // 1 seal guard
-  const bool lacreNovo = QString::fromStdString(r.fieldByName("NUMERO_LACRE").oldValue().asString()).trimmed().isEmpty() &&
-                         !vazio(r.fieldByName("NUMERO_LACRE"));
-  if (inserindo || (editando && lacreNovo)) {
-    const double abertos =
-        db::scalar("SELECT COUNT(1) QTD_PEDIDOS FROM VARNO_VEN.PEDIDO P, VARNO_VEN.ROMANEIO R WHERE "
-                   "NVL(R.SEQUENCIAL_ROMANEIO_MESTRE, R.SEQUENCIAL_ROMANEIO) = :SEQUENCIAL_ROMANEIO AND "
-                   "P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO AND P.EXPEDIDO = 0",
-                   {{"SEQUENCIAL_ROMANEIO", Value(romaneio)}})
-            .asFloat();
-    if (abertos > 0) {
-      ui::prompts().warning(QStringLiteral("Não é permitido gravar o número do lacre no romaneio, pois existem pedidos "
-                                           "que não foram encerrados na Expedição. Por favor, verifique!"),
-                            kAdvertencia);
-      r.fieldByName("NUMERO_LACRE").clear();
-      foca(ed ? ed->DBEdit9 : nullptr);
-      ui::silentAbort();
-    }
+  ContextoValidacaoRomaneio c;
+  c.pedidoCTeVisivel = ed && ed->PedidoCTeVisivel();
+  if (ed) {
+    c.textoTransportadora = ed->DBEdit2->text();
+    c.legendaLiberacao = ed->DBCheckBox2->text();
   }
-  QWidget* cte = ed ? ed->edtPedidoCTe : nullptr;
-  // 2
-  if (transp && ed && ed->PedidoCTeVisivel() && r.fieldByName("ID_CTE_PEDIDO").isNull() &&
-      TransportadoraGeraCTe(r.fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat()))
-    recusa(ui::MsgKind::Information,
-           QStringLiteral("Atenção! A Transportadora informada está parametrizada para gerar Conhecimento de Transporte.") +
-               QStringLiteral("\r\n") + QStringLiteral("É necessário informar o Pedido CT-e. "),
-           cte);
-  // 3
-  if (transp && !r.fieldByName("ID_CTE_PEDIDO").isNull()) {
-    const QString erro = VerificaPedidoCTe(r.fieldByName("ID_CTE_PEDIDO").asFloat(),
-                                           r.fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat());
-    if (!erro.isEmpty()) recusa(ui::MsgKind::Information, erro, cte);
-  }
-  // 4
-  if (transp && r.fieldByName("LOCAL_EXPEDICAO").asString() == "A" && r.fieldByName("ID_ARMAZEM_EXPORTACAO").isNull())
-    recusa(ui::MsgKind::Error,
-           QStringLiteral("Atenção: Para Local de Expedição Armazem, é necessário informar o Armazem! Por favor, verifique!"),
-           ed ? ed->edtArmazem : nullptr);
-  // 5
-  if (transp && r.fieldByName("POSSUI_ROMANEIO_TRANSBORDO").asFloat() == 1 && r.fieldByName("ID_SETOR_ENTREGA").isNull())
-    recusa(ui::MsgKind::Error,
-           QStringLiteral("Atenção: Para Romaneio que possui Transbordo de Carga é necessário informar o Setor de Entrega! "
-                          "Por favor, verifique!"),
-           ed ? ed->edtSetorEntrega : nullptr);
-  // 6
-  if (transp && !vazio(r.fieldByName("PLACA_VEICULO")) && vazio(r.fieldByName("UF_PLACA")))
-    recusa(ui::MsgKind::Error,
-           QStringLiteral("Atenção: Para Romaneio que possui Placa Veículo é necessário informar a UF! Por favor, verifique!"),
-           ed ? static_cast<QWidget*>(ed->cbUF) : nullptr);
-  // 7 tax-registry check of the customers, once per release
-  if (form.LiberadoOld == 0 && form.LiberadoNew == 1 && r.fieldByName("CONSULTA_SEFAZ").asFloat() > 0) {
-    const ResultadoConsultaSefaz res = TF_Romaneio_Detalhe::ConsultaClientesSefaz(form, romaneio);
-    if (res.bloqueado) {
-      const QString acao = ed ? ed->DBCheckBox2->text() : QStringLiteral("Liberar para o Faturamento");
-      ui::prompts().error(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Não é possível ") + acao +
-                          QStringLiteral(". O Romaneio possui Cliente(s) Bloqueado(s). ") + QStringLiteral("\r") +
-                          res.sMsg);
-      ui::silentAbort();
-    }
-    if (res.qtdeNaoConsultado > 0) {
-      if (ui::prompts().message(ui::MsgKind::Confirmation,
-                                QStringLiteral("Existem pedidos que não puderam ser consultados na Sefaz. Deseja Liberar o "
-                                               "Romaneio para Expedição?"),
-                                ui::MsgButtons::YesNo) != ui::mrYes)
-        ui::silentAbort();
-      if (!res.validarPedidosSemConsulta || !res.validarPedidosSemConsulta()) ui::silentAbort();
-    }
-  }
-  // 8 weighing
-  const db::Field& pesagem = r.fieldByName("ID_PESAGEM");
-  const bool pesagemMudou = editando && !(pesagem.value() == pesagem.oldValue());
-  if ((transp && !pesagem.isNull() && inserindo) || pesagemMudou) {
-    const QString msg = common::ValidaPesagemRomaneio(pesagem.asFloat(), romaneio);
-    if (!msg.isEmpty()) recusa(ui::MsgKind::Warning, msg, ed ? ed->edtPesagem : nullptr);
-  }
-  // 9-12 people and carrier must be active entities
-  struct Pessoa {
-    const char *codigo, *nome, *tabela, *colunaEntidade, *chave;
-    QString mensagem;
-    QWidget* controle;
-  };
-  const Pessoa pessoas[] = {
-      {"SEQUENCIAL_TRANSPORTADORA", "RAZAO_SOCIAL_TRANSPORTADORA", "Varno_ven.transportadora", "id_entidade",
-       "sequencial_transportadora",
-       QStringLiteral("Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! "),
-       ed ? ed->DBEdit2 : nullptr},
-      {"CODIGO_MOTORISTA", "MOTORISTA_NOME", "VARNO_RH.FUNCIONARIO", "ID_ENTIDADE", "CODIGO_FUNCIONARIO",
-       QStringLiteral("Atenção! Esse Motorista encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "),
-       ed ? ed->edtMotorista : nullptr},
-      {"CODIGO_ENTREGADOR", "ENTREGADOR_NOME", "VARNO_RH.FUNCIONARIO", "ID_ENTIDADE", "CODIGO_FUNCIONARIO",
-       QStringLiteral("Atenção! Esse Entregador 1 encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "),
-       ed ? ed->edtEntregador : nullptr},
-      {"CODIGO_ENTREGADOR2", "ENTREGADOR_NOME2", "VARNO_RH.FUNCIONARIO", "ID_ENTIDADE", "CODIGO_FUNCIONARIO",
-       QStringLiteral("Atenção! Esse Entregador 2 encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "),
-       ed ? ed->edtEntregador2 : nullptr}};
-  if (transp)
-    for (const Pessoa& p : pessoas) {
-      if (!informado(r.fieldByName(p.codigo)) || vazio(r.fieldByName(p.nome))) continue;
-      const db::Value entidade =
-          common::RetornaValorCampo(p.tabela, p.colunaEntidade, p.chave, "", r.fieldByName(p.codigo).value());
-      if (common::EntidadeAtiva(entidade.asFloat()) != 1) recusa(ui::MsgKind::Error, p.mensagem, p.controle);
-    }
-  // 13 vehicle
-  if (!vazio(r.fieldByName("CODIGO_VEICULO"))) {
-    db::withQuery([&](db::Query& q) {
-      q.sql() =
-          "SELECT /*PRG# 8242*/ SUBSTR(VARNO_FRO.DESCRICAO_EQUIPAMENTO(E.CODIGO_EQUIPAMENTO), 1, 30) DESCRICAO,\n"
-          "       E.NUMERO_PLACA, E.ATIVO_INATIVO\n"
-          "  FROM VARNO_FRO.EQUIPAMENTO E WHERE E.CODIGO_EQUIPAMENTO = :CODIGO_VEICULO";
-      q.paramByName("CODIGO_VEICULO").setValue(r.fieldByName("CODIGO_VEICULO").value());
-      q.open();
-      if (q.isEmpty())
-        recusa(ui::MsgKind::Warning, QStringLiteral("Atenção! Veículo não localizado. Verifique!"),
-               ed ? ed->edtVeiculo : nullptr);
-      if (q.fieldByName("ATIVO_INATIVO").asString() != "A")
-        recusa(ui::MsgKind::Warning, QStringLiteral("Atenção! Veículo encontra-se Inativo no sistema. Verifique!"),
-               ed ? ed->edtVeiculo : nullptr);
-    });
-  }
-  // 14 weighing exists
-  if (!pesagem.isNull() &&
-      db::scalar("SELECT 1 from varno_pec.pesagem p where p.id_pesagem = :ID_PESAGEM and nvl(p.cancelado,0) = 0",
-                 {{"ID_PESAGEM", pesagem.value()}})
-          .isNull())
-    recusa(ui::MsgKind::Warning, QStringLiteral("Atenção! Pesagem Informada não encontrada, ou cancelada no Sistema!"),
-           ed ? ed->edtPesagem : nullptr);
-  // 15 carrier
-  if (transp) {
-    const bool semTexto = ed ? ed->DBEdit2->text().trimmed().isEmpty() : vazio(r.fieldByName("SEQUENCIAL_TRANSPORTADORA"));
-    if (r.fieldByName("SEQUENCIAL_TRANSPORTADORA").isNull() || semTexto)
-      recusa(ui::MsgKind::Warning, QStringLiteral("Atenção! Transportadora não informada, verifique!"),
-             ed ? ed->DBEdit2 : nullptr);
-  }
-  // 16
-  if (r.fieldByName("DATA").isNull())
-    recusa(ui::MsgKind::Warning, QStringLiteral("Atenção! Data não informada, verifique!"), ed ? ed->edtData : nullptr);
-  // 17
-  for (const char* c : {"HORARIO_SAIDA", "HORARIO_SAIDA_REMESSA"})
-    if (QString::fromStdString(r.fieldByName(c).asString()).trimmed() == QLatin1String("0")) r.fieldByName(c).clear();
-  // 18
-  if (editando) {
-    db::withQuery([&](db::Query& q) {
-      q.sql() =
-          "SELECT c.numero_container, c.lacre numero_lacre_agencia, c.lacre_sif numero_lacre FROM "
-          "varno_ven.parametro_exportacao x, varno_ven.container c, varno_ven.pedido p WHERE x.codigo_empresa = "
-          "p.codigo_empresa AND c.sequencial_pedido = p.sequencial_pedido AND p.sequencial_romaneio = :sequencial_romaneio";
-      q.paramByName("sequencial_romaneio").setAsFloat(romaneio);
-      q.open();
-      if (!q.isEmpty()) {
-        r.fieldByName("NUMERO_CONTAINER").setValue(q.fieldByName("NUMERO_CONTAINER").value());
-        r.fieldByName("NUMERO_LACRE_AGENCIA").setValue(q.fieldByName("NUMERO_LACRE_AGENCIA").value());
-        r.fieldByName("NUMERO_LACRE").setValue(q.fieldByName("NUMERO_LACRE").value());
-      } else {
-        r.fieldByName("NUMERO_CONTAINER").clear();
-        r.fieldByName("NUMERO_LACRE_AGENCIA").clear();
-      }
-    });
-    const db::Field& data = r.fieldByName("DATA");
-    if (!(data.value() == data.oldValue())) {
-      db::Value antigo = data.oldValue();
-      const QString de = qs(antigo.asString());
-      const QString para = qs(data.asString());
-      if (ui::prompts().message(ui::MsgKind::Information,
-                                QStringLiteral("A Data do Romaneio Foi Alterada de: ") + de + QStringLiteral(" para ") +
-                                    para + QStringLiteral(" deseja Continuar?"),
-                                ui::MsgButtons::YesNo) != ui::mrYes)
-        ui::silentAbort();
-    }
-  }
-  // 19
+  c.liberadoOld = form.LiberadoOld;
+  c.liberadoNew = form.LiberadoNew;
   db::Dataset& emp = form.Q_Empresa;
-  const bool multiCte = emp.active() && emp.fieldByName("ATIVAR_INTEGRACAO_MULTI_CTE").asFloat() == 1;
-  if (!multiCte) {
-    r.fieldByName("ID_TIPO_OPERACAO_TRANSP").clear();
-  } else if (r.fieldByName("ID_TIPO_OPERACAO_TRANSP").isNull() || r.fieldByName("ID_TIPO_OPERACAO_TRANSP").asFloat() <= 0) {
-    recusa(ui::MsgKind::Information,
-           QStringLiteral("Operação não permitida! É obrigatório informar o Tipo Operação. Por favor verifique."),
-           ed ? static_cast<QWidget*>(ed->cbTipoOperacao) : nullptr);
-  }
+  c.multiCte = emp.active() && emp.fieldByName("ATIVAR_INTEGRACAO_MULTI_CTE").asFloat() == 1;
+  c.consultaSefaz = [&form](double romaneio) { return TF_Romaneio_Detalhe::ConsultaClientesSefaz(form, romaneio); };
+  const std::optional<RecusaRomaneio> recusa = ValidaRomaneio(form.Q_Romaneio, c);
+  if (!recusa) return;
+  ui::prompts().message(recusa->tipo, recusa->mensagem, ui::MsgButtons::Ok, recusa->titulo);
+  if (ed && !recusa->campo.isEmpty()) foca(ed->findChild<QWidget*>(recusa->campo));
+  ui::silentAbort();
 }
 
 }  // namespace varno::manifests
