@@ -245,6 +245,14 @@ TEST_F(DigitacaoPedido, CreationHoldsTheCompanyAndItsParameters) {
   EXPECT_TRUE(f.B_Cancela->isEnabled());  // VENDEDOR may cancel orders
   f.selecionaEmpresa(801);
   EXPECT_EQ(f.empresaSelecionada(), 801);
+  // the company rows carry no registry login, password or proxy
+  for (const char* c : {"USUARIO_SINTEGRA", "SENHA_SINTEGRA", "PROXY", "UTILIZA_PROXY", "PORTA_INTERNET"})
+    EXPECT_EQ(f.Q_Empresa.findField(c), nullptr) << c;
+  // the rights row is the login's own: an underscore in a login is no wildcard
+  EXPECT_NE(f.Q_VerificaPermissao.sql().text().find("USERNAME = :USUARIO"), std::string::npos);
+  EXPECT_EQ(f.Q_VerificaPermissao.sql().text().find("LIKE"), std::string::npos);
+  // the hidden tax-registry form lives with the list
+  ASSERT_NE(f.sefaz(), nullptr);
 }
 
 TEST_F(DigitacaoPedido, DerivedStatusOfEachOrder) {

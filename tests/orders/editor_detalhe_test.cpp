@@ -887,6 +887,21 @@ TEST_F(EditorDetalhe, AgentSearchTakesTheTeamCodeAsABoundNumber) {
   });
 }
 
+TEST_F(EditorDetalhe, FailingStatePassLeavesTheOrderReadOnly) {
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  TF_DigitacaoPedidoDetalhe::Cabecalho.HabilitaCondicaoPagamento = [](TF_DigitacaoPedidoDetalhe&) {
+    throw std::runtime_error("the state could not be decided");
+  };
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    for (QLineEdit* ed : {static_cast<QLineEdit*>(e.DBEdit3), static_cast<QLineEdit*>(e.DBEdit2),
+                          static_cast<QLineEdit*>(e.DBEdit6)})
+      EXPECT_TRUE(ed->isReadOnly() || !ed->isEnabled()) << ed->objectName().toStdString();
+    EXPECT_FALSE(e.B_Grava->isEnabled());
+    EXPECT_TRUE(e.B_Sair->isEnabled());
+  });
+}
+
 // Runs last: once its new row is dropped, a later consultation of the same order in this
 // session came back empty (not yet explained), so no other test follows it.
 TEST_F(EditorDetalhe, NovoAsksToCloseAnOrderOnNoManifestThenShowsTheNewOrder) {
