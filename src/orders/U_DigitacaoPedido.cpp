@@ -17,6 +17,7 @@
 
 #include "common/RotinasBanco.h"
 #include "common/RotinasTexto.h"
+#include "common/ClienteInadimplente.h"
 #include "common/U_Login_Confirmacao.h"
 #include "forms/FormParts.h"
 #include "forms/U_PesquisaGlobal5.h"
@@ -259,37 +260,6 @@ const char* const kSqlItemPedido = R"(SELECT /*PRG# 0263*/ IT.SEQUENCIAL_PEDIDO,
  /*FILTRO*/
  ORDER BY IT.SEQUENCIAL_PEDIDO, IT.SEQUENCIAL_ITEM_PEDIDO
 )";
-
-const char* const kSqlInadimplente = R"(SELECT /*PRG# 0263*/ DEBITO.* FROM (
-SELECT TITULO.CODIGO_CLIENTE, CLIENTE.RAZAO_SOCIAL, TITULO.NUMERO_TITULO DOCUMENTO,
-       TITULO.DATA_VENCIMENTO, TITULO.VALOR
-  FROM VARNO_FIN.TITULO_RECEBER TITULO, VARNO_FIN.ESPECIE_COBRANCA ESPECIE, VARNO_FIN.CLIENTE CLIENTE,
-       VARNO_VEN.PARAMETROS PARAMETROS
- WHERE TITULO.ID_ESPECIE_COBRANCA = ESPECIE.ID_ESPECIE_COBRANCA
-   AND TITULO.CODIGO_CLIENTE = CLIENTE.CODIGO_CLIENTE
-   AND PARAMETROS.CODIGO_EMPRESA = TITULO.CODIGO_EMPRESA_LOCAL
-   AND PARAMETROS.VALIDA_CLIENTE_DEV_ROMANEIO = 1
-   AND ESPECIE.TIPO IN ('CO', 'CA')
-   AND TITULO.DATA_BAIXA IS NULL
-   AND TITULO.DATA_VENCIMENTO < TRUNC(SYSDATE)
-   AND TITULO.CODIGO_EMPRESA_LOCAL = :CODIGO_EMPRESA
-   AND TITULO.CODIGO_CLIENTE = :CODIGO_CLIENTE
-UNION
-SELECT CHEQUE.CODIGO_CLIENTE, CLIENTE.RAZAO_SOCIAL, TO_CHAR(CHEQUE.NUMERO_CHEQUE) DOCUMENTO,
-       CHEQUE.VENCIMENTO DATA_VENCIMENTO, CHEQUE.VALOR
-  FROM VARNO_FIN.CHEQUE_PRE CHEQUE, VARNO_FIN.CLIENTE CLIENTE, VARNO_VEN.PARAMETROS PARAMETROS
- WHERE CHEQUE.CODIGO_CLIENTE = CLIENTE.CODIGO_CLIENTE
-   AND PARAMETROS.CODIGO_EMPRESA = CHEQUE.CODIGO_EMPRESA_LOCAL
-   AND PARAMETROS.VALIDA_CLIENTE_DEV_ROMANEIO = 1
-   AND CHEQUE.DATA_BAIXA IS NULL
-   AND CHEQUE.CODIGO_EMPRESA_LOCAL = :CODIGO_EMPRESA
-   AND CHEQUE.CODIGO_CLIENTE = :CODIGO_CLIENTE
-   AND EXISTS (SELECT 1 FROM VARNO_FIN.MOVIMENTO_CHEQUE_PRE MOVIMENTO, VARNO_FIN.MOTIVO_DEVOLUCAO MOTIVO
-                WHERE MOVIMENTO.SEQUENCIAL_CHEQUE_PRE = CHEQUE.SEQUENCIAL_CHEQUE_PRE
-                  AND MOVIMENTO.TIPO = 2
-                  AND MOVIMENTO.CODIGO_MOTIVO_DEVOLUCAO = MOTIVO.CODIGO_MOTIVO_DEVOLUCAO)
-) DEBITO
- ORDER BY DEBITO.DATA_VENCIMENTO)";
 
 // The header's statements: the list row's own columns only; status, number,
 // company, origin and closing change through the order's own operations.
@@ -963,63 +933,11 @@ bool TF_DigitacaoPedido::ValidaTipoFretePedidoRomaneio(double pSequencialRomanei
 }
 
 bool TF_DigitacaoPedido::validaClienteInadimplenteRomaneio(double codigoCliente, double codigoEmpresa) {
-  struct Debito {
-    bool existe = false;
-    QString codigo, razao;
-    db::DateTime vencimento;
-  };
-  const Debito d = db::withQuery([&](db::Query& q) {
-    q.sql().setText(kSqlInadimplente);
-    q.paramByName("CODIGO_EMPRESA").setAsFloat(codigoEmpresa);
-    q.paramByName("CODIGO_CLIENTE").setAsFloat(codigoCliente);
-    q.open();
-    Debito r;
-    if (q.isEmpty()) return r;
-    r.existe = true;
-    r.codigo = chaveTexto(q.fieldByName("CODIGO_CLIENTE").asFloat());
-    r.razao = QString::fromStdString(q.fieldByName("RAZAO_SOCIAL").asString());
-    r.vencimento = q.fieldByName("DATA_VENCIMENTO").asDateTime();
-    return r;
-  });
-  if (!d.existe) {
-    usuarioInclusaoRomaneio = QString::fromStdString(common::RetornaUsuario());
-    dataInclusaoRomaneio = common::RetornaDataHoraServidor();
-    return true;
-  }
-  const QString pergunta = QString::fromUtf8("O cliente \"") + d.codigo + " - " + d.razao +
-                           QString::fromUtf8("\" possui título vencido desde ") +
-                           QString::fromStdString(d.vencimento.format("dd/mm/yyyy")) +
-                           QString::fromUtf8(". Confirma a inclusão deste pedido no Romaneio?");
-  if (ui::prompts().message(ui::MsgKind::Confirmation, pergunta, ui::MsgButtons::YesNo, ".:Aviso:.") != ui::mrYes)
-    return false;
-
-  std::unique_ptr<common::TF_Login_Confirmacao> dlg(new common::TF_Login_Confirmacao(this));
-  common::F_Login_Confirmacao = dlg.get();
-  struct Libera {
-    std::unique_ptr<common::TF_Login_Confirmacao>& d;
-    ~Libera() {
-      d.reset();
-      common::F_Login_Confirmacao = nullptr;
-    }
-  } libera{dlg};
-  try {
-    dlg->showModal();
-  } catch (const ui::Abort&) {
-    throw;
-  } catch (const std::exception&) {
-    // a failure inside the dialog ends the caller's whole action without a word
-    throw ui::Abort();
-  }
-  if (!dlg->conectou) return false;
-  if (!dlg->permiteClienteDevRomaneio()) {
-    ui::prompts().message(ui::MsgKind::Error,
-                          QString::fromUtf8("O usuário informado não possue permissão para incluir Cliente "
-                                            "Inadimplente na Montagem de Romaneio!"),
-                          ui::MsgButtons::Ok, ".:Aviso:.");
-    return false;
-  }
-  usuarioInclusaoRomaneio = dlg->Usuario->text();
-  dataInclusaoRomaneio = common::RetornaDataHoraServidor();
+  // One check for every screen that puts orders on manifests.
+  common::InclusaoRomaneio i{usuarioInclusaoRomaneio, dataInclusaoRomaneio};
+  if (!common::validaClienteInadimplenteRomaneio(this, codigoCliente, codigoEmpresa, i)) return false;
+  usuarioInclusaoRomaneio = i.usuario;
+  dataInclusaoRomaneio = i.data;
   return true;
 }
 
