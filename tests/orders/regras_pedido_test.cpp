@@ -576,4 +576,123 @@ TEST_F(GravacaoPedido, ConsignmentCustomerStatusAndWarningPanel) {
   test::superExec("DELETE FROM varno_fin.historico_bloqueio_cliente WHERE codigo_cliente = 3");
 }
 
+// Each rule refuses on its own condition, with its message, and the save writes nothing.
+TEST_F(GravacaoPedido, EachRuleRefusesWithItsMessage) {
+  struct Caso {
+    const char* prepara;
+    const char* desfaz;
+    QString mensagem;
+    ui::MsgKind tipo;
+  };
+  const Caso casos[] = {
+      {"UPDATE varno_ven.entidade SET cep = NULL WHERE id_entidade = 21",
+       "UPDATE varno_ven.entidade SET cep = '03000-000' WHERE id_entidade = 21",
+       QString::fromUtf8("Verifique o cadastro de entidade!\rCEP da entidade do cliente não informado!"),
+       ui::MsgKind::Warning},
+      {"UPDATE varno_ven.entidade SET cep = '09999-999' WHERE id_entidade = 21",
+       "UPDATE varno_ven.entidade SET cep = '03000-000' WHERE id_entidade = 21",
+       QString::fromUtf8("Verifique o cadastro de CEP!\rCidade não informada para o CEP da entidade do cliente!\rCEP: "
+                         "09999-999"),
+       ui::MsgKind::Warning},
+      {"INSERT INTO varno_fin.cidade (id_cidade, descricao, uf) VALUES (91, 'Sem IBGE', 'SP');"
+       "INSERT INTO varno_fin.cep (cep, codigo_cidade) VALUES ('04000-000', 91);"
+       "UPDATE varno_fin.cliente SET cep = '04000-000' WHERE codigo_cliente = 1",
+       "UPDATE varno_fin.cliente SET cep = '03000-000' WHERE codigo_cliente = 1;"
+       "DELETE FROM varno_fin.cep WHERE cep = '04000-000'; DELETE FROM varno_fin.cidade WHERE id_cidade = 91",
+       QString::fromUtf8("Verifique o cadastro de cidade!\rCódigo do município no IBGE não informado!\rCidade: 91 - Sem "
+                         "IBGE"),
+       ui::MsgKind::Warning},
+      {"DELETE FROM varno_fin.cliente_representante WHERE codigo_cliente = 1",
+       "INSERT INTO varno_fin.cliente_representante (codigo_cliente, codigo_representante) VALUES (1, 1)",
+       QString::fromUtf8("Esse Cliente não é deste Representante!"), ui::MsgKind::Error},
+      {"INSERT INTO varno_ven.ocorrencia_tabela_preco (sequencial_tabela_preco, data, situacao) "
+       "VALUES (1, sysdate() - 2, 'L'), (1, sysdate() - 1, 'B')",
+       "DELETE FROM varno_ven.ocorrencia_tabela_preco WHERE sequencial_tabela_preco = 1",
+       QString::fromUtf8("Não é possível realizar esta operação com uma Tabela Bloqueada!"), ui::MsgKind::Error},
+      {"DELETE FROM varno_fin.condicao_situacao",
+       "INSERT INTO varno_fin.condicao_situacao (sequencial_situacao_cliente, sequencial_condicao_pagamento) VALUES (1, 1)",
+       QString::fromUtf8("Esta Condição de Pagamento não é autorizada para este Cliente!"), ui::MsgKind::Error},
+      {"UPDATE varno_ven.tabela_preco SET tipo_preco = 'CA' WHERE sequencial_tabela_preco = 1",
+       "UPDATE varno_ven.tabela_preco SET tipo_preco = 'UN' WHERE sequencial_tabela_preco = 1",
+       QString::fromUtf8("Esta Condição de Pagamento não está cadastrada para a tabela de preço informada !"),
+       ui::MsgKind::Warning},
+      {"DELETE FROM varno_fin.especie_cobranca_repres",
+       "INSERT INTO varno_fin.especie_cobranca_repres (codigo_representante, id_especie_cobranca) VALUES (1, 1)",
+       QString::fromUtf8("Essa Espécie Cobrança não é desse Representante ou não permitida para a Condição de "
+                         "Pagamento!"),
+       ui::MsgKind::Error},
+      {"DELETE FROM varno_ven.categoria_pedido_representante WHERE sequencial_categoria_pedido = 2",
+       "INSERT INTO varno_ven.categoria_pedido_representante (sequencial_categoria_pedido, codigo_representante) "
+       "VALUES (2, 1)",
+       QString::fromUtf8("Categoria de Pedido inválida para o Agente ou não permitida para a empresa do  Pedido!"),
+       ui::MsgKind::Information},
+      {"UPDATE varno_ven.parametros SET filtro_categoria_pedido = 1 WHERE codigo_empresa = 811",
+       "UPDATE varno_ven.parametros SET filtro_categoria_pedido = 0 WHERE codigo_empresa = 811",
+       QString::fromUtf8("Categoria de Pedido inválida para o Cliente ou não permitida para a empresa do  Pedido!"),
+       ui::MsgKind::Information},
+      {"UPDATE varno_ven.categoria_pedido SET permissao_empresa = 1 WHERE sequencial_categoria_pedido = 2",
+       "UPDATE varno_ven.categoria_pedido SET permissao_empresa = 0 WHERE sequencial_categoria_pedido = 2",
+       QString::fromUtf8("Categoria de Pedido inválida para o Agente ou não permitida para a empresa do  Pedido!"),
+       ui::MsgKind::Information},
+      {"INSERT INTO varno_ven.secao_comercial_cliente (id_secao_comercial, codigo_cliente) VALUES (5, 1);"
+       "UPDATE varno_ven.pedido SET id_secao_comercial = 6 WHERE sequencial_pedido = 3001",
+       "DELETE FROM varno_ven.secao_comercial_cliente;"
+       "UPDATE varno_ven.pedido SET id_secao_comercial = NULL WHERE sequencial_pedido = 3001",
+       QString::fromUtf8("Seção inválida para o cliente informado !"), ui::MsgKind::Error},
+      {"UPDATE varno_ven.categoria_pedido SET valida_suframa = 1 WHERE sequencial_categoria_pedido = 2;"
+       "UPDATE varno_fin.cliente SET suframa = '123', data_validade_suframa = DATE '2020-01-31' WHERE codigo_cliente = 1",
+       "UPDATE varno_ven.categoria_pedido SET valida_suframa = 0 WHERE sequencial_categoria_pedido = 2;"
+       "UPDATE varno_fin.cliente SET suframa = NULL, data_validade_suframa = NULL WHERE codigo_cliente = 1",
+       QString::fromUtf8("A data de validade SUFRAMA deste cliente venceu dia 31/01/2020!\r\nAtualize o cadastro do "
+                         "Cliente ou escolha outra Categoria de Pedido que não valide clientes suframa."),
+       ui::MsgKind::Error},
+      {"UPDATE varno_ven.entidade SET ativa = 0 WHERE id_entidade = 21",
+       "UPDATE varno_ven.entidade SET ativa = 1 WHERE id_entidade = 21",
+       QString::fromUtf8("Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "),
+       ui::MsgKind::Error},
+      {"UPDATE varno_ven.entidade SET ativa = 0 WHERE id_entidade = 11",
+       "UPDATE varno_ven.entidade SET ativa = 1 WHERE id_entidade = 11",
+       QString::fromUtf8("Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "),
+       ui::MsgKind::Error},
+  };
+  for (const Caso& c : casos) {
+    test::superExec(c.prepara);
+    ScriptedPrompts prompts;
+    db::Query& q = abre(3001);
+    q.fieldByName("PEDIDO_CLIENTE").setValue(db::Value("R"));
+    prompts.expect(c.mensagem, ui::mrOk, c.tipo);
+    EXPECT_FALSE(grava()) << c.mensagem.toStdString();
+    prompts.verify();
+    q.cancel();
+    test::superExec(c.desfaz);
+    EXPECT_NE(valor("SELECT NVL(pedido_cliente, '-') FROM varno_ven.pedido WHERE sequencial_pedido = 3001").asString(),
+              "R");
+  }
+  // after all of them the order saves
+  db::Query& q = abre(3001);
+  q.fieldByName("PEDIDO_CLIENTE").setValue(db::Value("OK"));
+  EXPECT_TRUE(grava());
+}
+
+TEST_F(GravacaoPedido, DuplicateDeliveryAsksAndNoKeepsTheEditor) {
+  test::superExec("UPDATE varno_ven.parametros SET validar_duplicidade_pedido = 1 WHERE codigo_empresa = 811;"
+                  "UPDATE varno_ven.pedido SET data_entrega = DATE '2024-03-05', data_emissao = DATE '2024-03-01' "
+                  "WHERE sequencial_pedido = 3009");
+  form_->Q_Parametros.close();
+  ScriptedPrompts prompts;
+  const QString pergunta = QString::fromUtf8("Esse cliente já possui pedido para a entrega no dia 05/03/2024. Este "
+                                             "pedido foi digitado em 01/03/2024! Deseja continuar?");
+  db::Query& q = abre(3001);
+  q.fieldByName("DATA_ENTREGA").setValue(db::Value(dia(2024, 3, 5)));
+  prompts.expect(pergunta, ui::mrNo, ui::MsgKind::Confirmation);
+  EXPECT_FALSE(grava());
+  EXPECT_EQ(q.state(), db::DatasetState::Edit);
+  EXPECT_TRUE(valor("SELECT data_entrega FROM varno_ven.pedido WHERE sequencial_pedido = 3001").isNull());
+  prompts.expect(pergunta, ui::mrYes, ui::MsgKind::Confirmation);
+  EXPECT_TRUE(grava());
+  prompts.verify();
+  test::superExec("UPDATE varno_ven.parametros SET validar_duplicidade_pedido = 0 WHERE codigo_empresa = 811;"
+                  "UPDATE varno_ven.pedido SET data_entrega = NULL WHERE sequencial_pedido IN (3001, 3009)");
+}
+
 }  // namespace
