@@ -1,5 +1,6 @@
 #include "manifests/U_MontagemRomaneio.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -502,6 +503,33 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
     ui::connectGuarded(g, &ui::DataGrid::cellDoubleClicked, this, [this, g](int, int) {
       if (B_Itens->isEnabled()) B_ItensClick(g);
     });
+  // ---- pop-up menus ----
+  auto acao = [this](const char* nome, const QString& texto, const QKeySequence& atalho,
+                     std::initializer_list<ui::DataGrid*> grades, std::function<void()> faz) {
+    auto* a = new QAction(texto, this);
+    a->setObjectName(QString::fromLatin1(nome));
+    a->setShortcut(atalho);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    for (ui::DataGrid* g : grades) {
+      g->setContextMenuPolicy(Qt::ActionsContextMenu);
+      g->addAction(a);
+    }
+    ui::connectGuarded(a, &QAction::triggered, this, [faz = std::move(faz)](bool) { faz(); });
+    return a;
+  };
+  Adiciona1 = acao("Adiciona1", QStringLiteral("&Adiciona"), QKeySequence(Qt::Key_Insert),
+                   {View_Disponiveis, View_Reentregas, View_PedidosMontados}, [this] { b_adicionaClick(); });
+  SelecionaTodos1 = acao("SelecionaTodos1", QStringLiteral("Seleciona Todos"), QKeySequence(Qt::CTRL | Qt::Key_T),
+                         {View_Disponiveis, View_Reentregas, View_PedidosMontados},
+                         [this] { selecionaTodos(montados() ? View_PedidosMontados : View_Disponiveis); });
+  Remove1 = acao("Remove1", QStringLiteral("&Remove"), QKeySequence(Qt::CTRL | Qt::Key_Delete), {View_Carga},
+                 [this] { b_removeClick(); });
+  SelecionaTodos2 = acao("SelecionaTodos2", QStringLiteral("Seleciona Todos"), QKeySequence(Qt::CTRL | Qt::Key_T),
+                         {View_Carga}, [this] { selecionaTodos(View_Carga); });
+  MenuItem1 = acao("MenuItem1", QStringLiteral("&Adiciona"), QKeySequence(Qt::Key_Insert), {View_PedidosDisponiveis},
+                   [this] { b_adicionaClick(); });
+  MenuItem2 = acao("MenuItem2", QStringLiteral("Seleciona Todos"), QKeySequence(Qt::CTRL | Qt::Key_T),
+                   {View_PedidosDisponiveis}, [this] { selecionaTodos(View_PedidosDisponiveis); });
   F_Romaneio_Detalhe_Pedido_Romaneio_Feriado = new TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado(this);
   onShow = [this] { FormShow(); };
   onClose = [this](CloseAction&) { FormClose(); };
@@ -567,13 +595,16 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::validaAlteracaoCarga() {
 void TF_Romaneio_Detalhe_Pedido_Romaneio::habilitaBotoes() {
   if (!b_adiciona) return;
   const bool pode = permiteAlterarCarga();
-  db::Query& superior = PageControl1->currentWidget() == TabSheet2
-                            ? Q_Pedido_Setor
-                            : (PageControl2->currentWidget() == TbS_Reentregas ? Q_Reentregas : Q_Pedido_Disponivel);
+  db::Query& superior = PageControl1->currentWidget() == TabSheet2 ? Q_Pedido_Setor : Q_Pedido_Disponivel;
   const bool temCarga = Q_Carga.active() && !Q_Carga.isEmpty();
   b_adiciona->setEnabled(pode && superior.active() && !superior.isEmpty() && permitiAdicionarPedido);
   b_remove->setEnabled(pode && temCarga);
   B_Itens->setEnabled(pode && temCarga);
+  if (Adiciona1) {
+    Adiciona1->setEnabled(b_adiciona->isEnabled());
+    MenuItem1->setEnabled(b_adiciona->isEnabled());
+    Remove1->setEnabled(b_remove->isEnabled());
+  }
 }
 
 void TF_Romaneio_Detalhe_Pedido_Romaneio::atualizaTotais() {

@@ -19,6 +19,7 @@
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/DataSource.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -139,6 +140,13 @@ class TF_Romaneio_Detalhe_Pedido_Romaneio : public forms::TF_Single_Form {
   QToolButton* b_ordem = nullptr;
   QPushButton* b_Feriados = nullptr;
   QLabel* lblTotais = nullptr;
+  // Pop-up menus of the grids.
+  QAction* Adiciona1 = nullptr;
+  QAction* SelecionaTodos1 = nullptr;
+  QAction* Remove1 = nullptr;
+  QAction* SelecionaTodos2 = nullptr;
+  QAction* MenuItem1 = nullptr;
+  QAction* MenuItem2 = nullptr;
 
   // ---- handlers ----
   void FormShow();

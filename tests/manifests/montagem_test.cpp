@@ -326,3 +326,34 @@ TEST_F(Montagem, ScreensThatWriteTheOrderRowTakeOnlyFreeOrdersOfOpenManifests) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Montagem, PopUpItemsSelectAllAndAddAndAnInvoicedManifestOnlyRemoves) {
+  auto& t = abre(97760);
+  ASSERT_TRUE(t.Adiciona1->isEnabled());
+  t.SelecionaTodos1->trigger();
+  t.Adiciona1->trigger();
+  EXPECT_EQ(ordens(97760), "M70:1 M71:2 M72:3 M73:4 M74:5 M75:6 M77:7 M78:8");
+
+  semeia();
+  tela.reset();
+  tela = std::make_unique<TF_Romaneio_Detalhe_Pedido_Romaneio>();
+  tela->contexto.romaneio = 97760;
+  tela->contexto.empresa = 977;
+  tela->contexto.data = db::DateTime::now();
+  tela->contexto.dataSaida = db::DateTime::now().date();
+  tela->permitiAdicionarPedido = false;
+  tela->FormShow();
+  EXPECT_FALSE(tela->b_adiciona->isEnabled());
+  EXPECT_FALSE(tela->Adiciona1->isEnabled());
+  EXPECT_TRUE(tela->b_remove->isEnabled());
+  tela->SelecionaTodos2->trigger();
+  EXPECT_EQ(TF_Romaneio_Detalhe_Pedido_Romaneio::linhasSelecionadas(tela->View_Carga).size(), 6u);
+  ScriptedPrompts p;
+  tela->Remove1->trigger();
+  EXPECT_TRUE(p.messages().isEmpty());
+  EXPECT_EQ(ordens(97760), "");
+}
+
+}  // namespace
