@@ -37,6 +37,7 @@ void semeia() {
      WHERE codigo_empresa = 977;
     INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia) VALUES
       (97780, 'CLIENTE EM DIA', 'EM DIA'), (97781, 'CLIENTE DEVEDOR', 'DEVEDOR') ON CONFLICT DO NOTHING;
+    DELETE FROM varno_ven.item_pedido_lote WHERE sequencial_item_pedido BETWEEN 97770 AND 97799;
     DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido BETWEEN 97770 AND 97799;
     DELETE FROM varno_ven.pedido_integracao WHERE sequencial_pedido BETWEEN 97770 AND 97799;
     DELETE FROM varno_ven.pedido WHERE codigo_empresa = 977;
