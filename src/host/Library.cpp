@@ -3,6 +3,7 @@
 #include "host/Library.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPointer>
 #include <exception>
 #include <memory>
@@ -10,6 +11,8 @@
 #include <stdexcept>
 
 #include "common/Configuracao.h"
+#include "approvals/U_LiberacaoPreco.h"
+#include "approvals/U_LiberacaoPrecoDetalhe.h"
 #include "approvals/U_Solicita_Alteracao_Limite_Credito.h"
 #include "approvals/U_Solicita_Alteracao_Limite_Credito_Detalhe.h"
 #include "common/RotinasBanco.h"
@@ -26,6 +29,7 @@
 #include "manifests/U_Romaneio_Detalhe.h"
 #include "monitoring/SafeTrace.h"
 #include "orders/U_DigitacaoPedidoAcoes.h"
+#include "orderitems/EditorItensPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "platform/i18n/Language.h"
 #include "platform/i18n/QtTranslations.h"
@@ -100,6 +104,51 @@ void AplicaLimitesRede() {
   net::setDefaultLimits(limites);
 }
 
+// The price-release command of the order items opens the price-release editor through the
+// hidden price-release list: on the release tied to the item, or on a new one filled from it.
+class LiberacaoPrecoDoPedido : public orderitems::ListaLiberacaoPreco {
+ public:
+  void abre(double empresa, const orderitems::LiberacaoItem& d, std::optional<double> existente) override {
+    std::unique_ptr<approvals::TF_LiberacaoPreco> propria;
+    approvals::TF_LiberacaoPreco* lista = approvals::F_LiberacaoPreco;
+    if (!lista) {
+      propria = std::make_unique<approvals::TF_LiberacaoPreco>();
+      lista = propria.get();
+    }
+    const int i = lista->DBLookupComboBox1->findData(empresa);
+    if (i >= 0) lista->DBLookupComboBox1->setCurrentIndex(i);
+    approvals::TLiberacaoTelaPedido t;
+    t.CODIGO_CLIENTE = d.CODIGO_CLIENTE;
+    t.CODIGO_EMPRESA = d.CODIGO_EMPRESA;
+    t.CODIGO_REPRESENTANTE = d.CODIGO_REPRESENTANTE;
+    t.SEQUENCIAL_TABELA_PRECO = d.SEQUENCIAL_TABELA_PRECO;
+    t.NUMERO_TABELA = d.NUMERO_TABELA ? QString::number(static_cast<long long>(d.NUMERO_TABELA)) : QString();
+    t.CODIGO_PRODUTO = d.CODIGO_PRODUTO.toDouble();
+    t.PRECO_LIBERADO = d.PRECO_LIBERADO;
+    if (!d.DATA.isNull()) t.DATA = d.DATA.asDateTime();
+    t.SEQUENCIAL_ITEM_PEDIDO = d.SEQUENCIAL_ITEM_PEDIDO;
+    t.PESO_MINIMO_LIBERACAO = d.PESO_MINIMO_LIBERACAO;
+    t.SEQUENCIAL_CONDICAO_PAGAMENTO = d.SEQUENCIAL_CONDICAO_PAGAMENTO;
+    t.CODIGO_CONDICAO_PAGAMENTO =
+        d.CODIGO_CONDICAO_PAGAMENTO ? QString::number(static_cast<long long>(d.CODIGO_CONDICAO_PAGAMENTO)) : QString();
+    struct Esvazia {
+      ~Esvazia() {
+        if (approvals::F_LiberacaoPrecoDetalhe) approvals::F_LiberacaoPrecoDetalhe->vLiberacaoTelaPedido.clear();
+      }
+    } esvazia;
+    if (!approvals::F_LiberacaoPrecoDetalhe) return;
+    approvals::F_LiberacaoPrecoDetalhe->vLiberacaoTelaPedido = {approvals::TLiberacaoTelaPedido{}};
+    lista->B_LocalizaClick();
+    if (existente && lista->MainTable.locate("ID_LIBERACAO_PRECO", db::Value(*existente))) {
+      approvals::F_LiberacaoPrecoDetalhe->vLiberacaoTelaPedido[0].PRECO_LIBERADO = d.PRECO_LIBERADO;
+      lista->B_NovoClick(lista->B_Altera);
+    } else {
+      approvals::F_LiberacaoPrecoDetalhe->vLiberacaoTelaPedido = {t};
+      lista->B_NovoClick(lista->B_Novo);
+    }
+  }
+};
+
 bool EnsureLoaded() {
   if (g_loaded) return true;
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
@@ -116,6 +165,8 @@ bool EnsureLoaded() {
   manifests::RegistraGerarRomaneio();
   orders::RegistraDetalhePedido();
   orders::RegistraAcoesDigitacaoPedido();
+  static LiberacaoPrecoDoPedido liberacaoPrecoItens;
+  orderitems::RegistraItensPedido(&liberacaoPrecoItens);
   // "Solicitar Crédito" of the order editor: the request list holds the request editor.
   orders::TF_DigitacaoPedidoDetalhe::SolicitaCredito = [](orders::TF_DigitacaoPedidoDetalhe&, double cliente) {
     approvals::TF_Solicita_Alteracao_Limite_Credito lista;

@@ -19,6 +19,10 @@ namespace varno::orderitems {
 
 using orders::TF_DigitacaoPedidoDetalhe;
 
+namespace {
+ListaLiberacaoPreco* g_liberacao = nullptr;
+}
+
 EditorItensPedido::EditorItensPedido(TF_DigitacaoPedidoDetalhe& editor) : e_(editor) {}
 
 db::Dataset& EditorItensPedido::pedido() { return e_.pedido(); }
@@ -172,6 +176,7 @@ void EditorItensPedido::mostraPrecoMinimo(int linha, const QString& texto) {
 ItensDoEditor::ItensDoEditor(TF_DigitacaoPedidoDetalhe& e)
     : QObject(&e), adaptador(e), itens(adaptador), comandos(itens) {
   setObjectName(QStringLiteral("ItensDoEditor"));
+  comandos.liberacao = g_liberacao;
   comandos.criaFormulario = [this, &e]() -> std::unique_ptr<FormularioItem> {
     return std::make_unique<TF_DigitacaoPedidoDetalheProduto>(itens, &e);
   };
@@ -239,7 +244,8 @@ ItensDoEditor& ItensDoEditor::de(TF_DigitacaoPedidoDetalhe& editor) {
   return *h;
 }
 
-void RegistraItensPedido() {
+void RegistraItensPedido(ListaLiberacaoPreco* liberacao) {
+  g_liberacao = liberacao;
   auto& h = TF_DigitacaoPedidoDetalhe::Itens;
   h.Q_Item_PedidoAfterScroll = [](TF_DigitacaoPedidoDetalhe& e) { ItensDoEditor::de(e).itens.Q_Item_PedidoAfterScroll(); };
   h.atualizaPrecoMinimoItens = [](TF_DigitacaoPedidoDetalhe& e) {

@@ -75,7 +75,8 @@ class ItensDoEditor : public QObject {
   ComandosItens comandos;
 };
 
-// Installs the item routines into the order editor's hooks (the library calls it once).
-void RegistraItensPedido();
+// Installs the item routines into the order editor's hooks (the library calls it once), with the
+// hidden price-release list the price-release command opens (nullptr: the command does nothing).
+void RegistraItensPedido(ListaLiberacaoPreco* liberacao = nullptr);
 
 }  // namespace varno::orderitems
