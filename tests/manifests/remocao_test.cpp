@@ -4,9 +4,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "Fixture.h"
 #include "TestDb.h"
+#include "manifests/U_MontagemRomaneio.h"
+#include "manifests/U_OrdemCarregamento.h"
 #include "manifests/U_RemocaoPedidoRomaneio.h"
 #include "manifests/U_Romaneio.h"
 #include "manifests/U_Romaneio_Detalhe.h"
@@ -329,6 +332,55 @@ TEST_F(Remocao, LoadTotalsFollowUnitsBoxesAndVolumes) {
     EXPECT_NEAR(t.fieldByName("VOLUME_M3").asFloat(), 0.125, 1e-9);
     EXPECT_GT(t.fieldByName("VOLUME_M3").asFloat(), 0);
   });
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's load buttons open the assembly screen and, from it, the loading-order editor.
+TEST_F(Remocao, TheEditorOpensTheAssemblyScreenOnItsManifest) {
+  std::vector<QString> vistos;
+  noEditor(
+      97460,
+      [&](TF_Romaneio_Detalhe& ed) {
+        ed.B_MontagemCarga->click();
+        EXPECT_EQ(ed.numero_romaneio, 97460);
+      },
+      [&](ScriptedModalRunner& r) {
+        r.once("F_Romaneio_Detalhe_Pedido_Romaneio", [&](ui::Form& f) {
+          auto& t = static_cast<TF_Romaneio_Detalhe_Pedido_Romaneio&>(f);
+          vistos.push_back(t.windowTitle());
+          EXPECT_EQ(t.contexto.romaneio, 97460);
+          EXPECT_EQ(t.Q_Carga.recordCount(), 3);
+          t.b_ordem->click();
+          f.setModalResult(ui::mrOk);
+        });
+        r.once("F_Romaneio_Detalhe_Ordem_Carregamento", [&](ui::Form& f) {
+          auto& o = static_cast<TF_Romaneio_Detalhe_Ordem_Carregamento&>(f);
+          EXPECT_EQ(o.numeroRomaneio, 97460);
+          EXPECT_EQ(o.Q_Pedido_Romaneio.recordCount(), 3);
+          f.setModalResult(ui::mrOk);
+        });
+      });
+  ASSERT_EQ(vistos.size(), 1u);
+  EXPECT_TRUE(vistos[0].startsWith("Montagem do Romaneio 97460"));
+}
+
+TEST_F(Remocao, TheItemsViewShowsTheNoteOfAnOrderWithoutItemsUnderMethodD) {
+  test::superExec(
+      "INSERT INTO varno.config_varno (id_config_varno, calculo_faturamento) VALUES (1, 'METODO_D') "
+      "ON CONFLICT (id_config_varno) DO UPDATE SET calculo_faturamento = 'METODO_D';"
+      "UPDATE varno_ven.pedido SET observacao = 'ENTREGAR NA PORTA DOS FUNDOS' WHERE sequencial_pedido = 97470");
+  TF_Romaneio_Detalhe_Itens_Pedido d;
+  d.abre(97470);
+  ASSERT_EQ(d.Q_Itens_Pedido.recordCount(), 1);
+  EXPECT_EQ(d.Q_Itens_Pedido.fieldByName("DESCRICAO").asString(), "ENTREGAR NA PORTA DOS FUNDOS");
+  EXPECT_EQ(d.Q_Itens_Pedido.fieldByName("QUANTIDADE_FATURAR").asFloat(), 1);
+  d.abre(97471);  // an order with items lists them
+  ASSERT_EQ(d.Q_Itens_Pedido.recordCount(), 1);
+  EXPECT_EQ(d.Q_Itens_Pedido.fieldByName("CODIGO_PRODUTO").asString(), "X");
+  test::superExec("UPDATE varno.config_varno SET calculo_faturamento = NULL");
 }
 
 }  // namespace
