@@ -358,3 +358,74 @@ TEST_F(Montagem, PopUpItemsSelectAllAndAddAndAnInvoicedManifestOnlyRemoves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Montagem, AReDeliveryGoesOnWithItsBulletinAndComesOffThroughIt) {
+  test::superExec(R"SQL(
+    DELETE FROM varno_ven.controle_pedido_entregas WHERE sequencial_pedido = 97779;
+    DELETE FROM varno_ven.boletim_ocorrencia_dev WHERE id_boletim_ocorrencia_dev = 97790;
+    INSERT INTO varno_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, data_emissao, data_chegada, situacao,
+                                  codigo_cliente, sequencial_romaneio, ordem_carregamento)
+      VALUES (97779, 'M79', 977, CURRENT_DATE, CURRENT_DATE, 'F', 97780, 97761, 2);
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
+                                       valor_unitario, tipo_unidade, quantidade_faturar)
+      VALUES (97779, 97779, 'X', 1, 10, 'U', 1);
+    INSERT INTO varno_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_empresa, codigo_cliente, data,
+                                                  operacao, sequencial_pedido)
+      VALUES (97790, 977, 97780, CURRENT_DATE, 'R', 97779);
+  )SQL");
+  auto& t = abre(97760);
+  t.PageControl2->setCurrentWidget(t.TbS_Reentregas);
+  ASSERT_EQ(t.Q_Reentregas.recordCount(), 1);
+  EXPECT_EQ(t.Q_Reentregas.fieldByName("ID_BOLETIM_OCORRENCIA_DEV").asFloat(), 97790);
+  seleciona(t.View_Reentregas, {97779});
+  t.b_adicionaClick();
+  EXPECT_EQ(romaneioDe(97779), 97760);
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.controle_pedido_entregas WHERE sequencial_pedido = 97779 "
+                "AND sequencial_romaneio = 97761 AND sequencial_romaneio_reentrega = 97760 "
+                "AND id_boletim_ocorrencia_dev = 97790"),
+            1);
+  ASSERT_TRUE(t.Q_Carga.locate("SEQUENCIAL_PEDIDO", db::Value(97779.0)));
+  EXPECT_EQ(t.Q_Carga.fieldByName("DESCRICAO_REENTREGA").asString(), "Sim");
+  EXPECT_EQ(t.Q_Carga.fieldByName("ID_BOLETIM_OCORRENCIA_DEV").asFloat(), 97790);
+  EXPECT_EQ(t.Q_Reentregas.recordCount(), 0);
+
+  seleciona(t.View_Carga, {97779});
+  t.b_removeClick();
+  EXPECT_EQ(romaneioDe(97779), 97761);
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.controle_pedido_entregas WHERE sequencial_pedido = 97779"), 0);
+  EXPECT_EQ(ordens(97760), "M70:1 M71:2 M72:3 M73:4 M74:5 M75:6");
+}
+
+TEST_F(Montagem, HolidaysInTheDeliveryWindowMarkTheOrdersAndFillTheHolidayView) {
+  test::superExec(R"SQL(
+    INSERT INTO varno_fin.cidade (id_cidade, codigo, descricao, uf) VALUES (97701, 97701, 'CIDADE FERIADO', 'GO')
+      ON CONFLICT DO NOTHING;
+    UPDATE varno_fin.cliente SET id_cidade = 97701 WHERE codigo_cliente = 97781;
+    UPDATE varno_ven.parametros SET dias_maximo_entrega = 2 WHERE codigo_empresa = 977;
+    DELETE FROM varno_ven.feriado_cidade WHERE id_feriado_cidade IN (97701, 97702);
+    INSERT INTO varno_ven.feriado_cidade (id_feriado_cidade, id_cidade, data, descricao) VALUES
+      (97701, 97701, DATE '2000-01-01' + (CURRENT_DATE + 1 - DATE_TRUNC('year', CURRENT_DATE)::date), 'FESTA LOCAL'),
+      (97702, 97701, DATE '2000-01-01' + (CURRENT_DATE + 20 - DATE_TRUNC('year', CURRENT_DATE)::date), 'FORA DA JANELA');
+  )SQL");
+  auto& t = abre(97760);
+  ASSERT_TRUE(t.Q_Pedido_Disponivel.locate("SEQUENCIAL_PEDIDO", db::Value(97778.0)));
+  EXPECT_EQ(t.Q_Pedido_Disponivel.fieldByName("FERIADO_CIDADE").asFloat(), 1);
+  ASSERT_TRUE(t.Q_Pedido_Disponivel.locate("SEQUENCIAL_PEDIDO", db::Value(97777.0)));
+  EXPECT_EQ(t.Q_Pedido_Disponivel.fieldByName("FERIADO_CIDADE").asFloat(), 0);
+  uitest::ScriptedModalRunner r;
+  int linhas = -1;
+  QString feriado;
+  r.once("F_Romaneio_Detalhe_Pedido_Romaneio_Feriado", [&](ui::Form& f) {
+    linhas = t.Q_Feriado.recordCount();
+    if (linhas > 0) feriado = QString::fromStdString(t.Q_Feriado.fieldByName("FERIADO").asString());
+    f.setModalResult(ui::mrOk);
+  });
+  t.b_FeriadosClick();
+  r.verify();
+  EXPECT_EQ(linhas, 1);
+  EXPECT_EQ(feriado, "FESTA LOCAL");
+}
+
+}  // namespace
