@@ -538,7 +538,10 @@ bool TF_DigitacaoPedidoDetalheProduto::PermiteAlterarFormaExpedicao() {
                        "CODIGO_EMPRESA = :E",
                        {{"E", empresa}})
                 .isNull();
-  return fp("BLOQUEIA_FORMA_EXPEDICAO") == 0;
+  // The order row as stored (the header is saved before an item command opens this screen).
+  return db::scalar("SELECT NVL(BLOQUEIA_FORMA_EXPEDICAO, 0) FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :S",
+                    {{"S", pedido().fieldByName("SEQUENCIAL_PEDIDO").value()}})
+             .asFloat() == 0;
 }
 
 void TF_DigitacaoPedidoDetalheProduto::HabilitaFormaExpedicao() {
