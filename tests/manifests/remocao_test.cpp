@@ -12,6 +12,7 @@
 #include "manifests/U_OrdemCarregamento.h"
 #include "manifests/U_RemocaoPedidoRomaneio.h"
 #include "manifests/U_Romaneio.h"
+#include "manifests/U_RomaneioValidacao.h"
 #include "manifests/U_Romaneio_Detalhe.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
@@ -381,6 +382,28 @@ TEST_F(Remocao, TheItemsViewShowsTheNoteOfAnOrderWithoutItemsUnderMethodD) {
   ASSERT_EQ(d.Q_Itens_Pedido.recordCount(), 1);
   EXPECT_EQ(d.Q_Itens_Pedido.fieldByName("CODIGO_PRODUTO").asString(), "X");
   test::superExec("UPDATE varno.config_varno SET calculo_faturamento = NULL");
+}
+
+}  // namespace
+
+namespace {
+
+// With containers on two orders of the manifest the seal comes from the first order's,
+// whatever order the server returns the rows in.
+TEST_F(Remocao, TheSealIsTakenFromADefinedContainerRow) {
+  test::superExec(
+      "INSERT INTO varno_ven.parametro_exportacao (codigo_empresa) VALUES (974) ON CONFLICT DO NOTHING;"
+      "DELETE FROM varno_ven.container WHERE sequencial_pedido BETWEEN 97470 AND 97479;"
+      "INSERT INTO varno_ven.container (id_container, sequencial_pedido, numero_container, lacre, lacre_sif) VALUES "
+      "(97492, 97472, 'CONT-B', 'AG-B', 'SIF-B'), (97491, 97471, 'CONT-A', 'AG-A', 'SIF-A')");
+  noEditor(97460, [&](TF_Romaneio_Detalhe& ed) {
+    db::Dataset& r = ed.Romaneio();
+    ASSERT_TRUE(r.isEditing());
+    NormalizaRomaneio(r);
+    EXPECT_EQ(r.fieldByName("NUMERO_CONTAINER").asString(), "CONT-A");
+    EXPECT_EQ(r.fieldByName("NUMERO_LACRE").asString(), "SIF-A");
+    EXPECT_EQ(r.fieldByName("NUMERO_LACRE_AGENCIA").asString(), "AG-A");
+  });
 }
 
 }  // namespace
