@@ -1,6 +1,7 @@
 #include "manifests/U_OrdemCarregamento.h"
 
 #include <QPrinter>
+#include <QTableView>
 #include <memory>
 
 #include "common/RotinasBanco.h"
@@ -104,6 +105,13 @@ TF_Romaneio_Detalhe_Ordem_Carregamento::TF_Romaneio_Detalhe_Ordem_Carregamento(Q
   cxgOrdemCarregamento->onTitleClick = [this](int col) {
     ColumnHeaderClick(cxgOrdemCarregamento->column(col).fieldName);
   };
+  // A click anywhere in a row goes to that row's position and opens its editor.
+  QObject::connect(cxgOrdemCarregamento->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+    QTableView* v = cxgOrdemCarregamento->view();
+    const QModelIndex posicao = v->model()->index(i.row(), 0);
+    v->setCurrentIndex(posicao);
+    if (!cxgOrdemCarregamento->column(0).readOnly) v->edit(posicao);
+  });
   formLayout()->addWidget(cxgOrdemCarregamento, 1);
   onShow = [this] { FormShow(); };
   onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
