@@ -695,4 +695,130 @@ TEST_F(GravacaoPedido, DuplicateDeliveryAsksAndNoKeepsTheEditor) {
                   "UPDATE varno_ven.pedido SET data_entrega = NULL WHERE sequencial_pedido IN (3001, 3009)");
 }
 
+// Rules that depend on how the company enters orders and on the editor's panels.
+TEST_F(GravacaoPedido, RegionTeamAndPanelRules) {
+  struct Caso {
+    std::function<void(ContextoGravacao&)> ajusta;
+    const char* prepara;
+    const char* desfaz;
+    QString mensagem;
+    ui::MsgKind tipo;
+    CampoPedido foco;
+  };
+  const auto porRegiao = [](double visualizarPedidos, double visualizarRegioes) {
+    return [=](ContextoGravacao& c) {
+      c.filtroDigitacao = "R";
+      c.visualizarPedidos = visualizarPedidos;
+      c.visualizarRegioes = visualizarRegioes;
+    };
+  };
+  const auto porEquipe = [](ContextoGravacao& c) { c.filtroDigitacao = "E"; };
+  const Caso casos[] = {
+      {porRegiao(0, 1), "", "", QString::fromUtf8("Região de Venda não permitida para o usuário! "), ui::MsgKind::Error,
+       CampoPedido::Nenhum},
+      {porRegiao(1, 1), "INSERT INTO varno_fin.regiao_especie_cobranca VALUES (1, 99)",
+       "DELETE FROM varno_fin.regiao_especie_cobranca",
+       QString::fromUtf8("Espécie de Cobrança não permitida para esta Região de Venda! "), ui::MsgKind::Error,
+       CampoPedido::Nenhum},
+      {porRegiao(1, 1), "", "", QString::fromUtf8("Este agente não é permitido para a região do cliente!"),
+       ui::MsgKind::Information, CampoPedido::Nenhum},
+      {porRegiao(1, 0), "INSERT INTO varno_fin.regiao_representante VALUES (1, 1)",
+       "DELETE FROM varno_fin.regiao_representante",
+       QString::fromUtf8("Região de Venda não permitida para o usuário!\rUsuário sem permissão de visualizar todas as "
+                         "regiões de venda"),
+       ui::MsgKind::Information, CampoPedido::Nenhum},
+      {porRegiao(0, 0), "INSERT INTO varno_fin.regiao_usuario (sequencial_regiao_venda, username) VALUES (1, 'VENDEDOR')",
+       "DELETE FROM varno_fin.regiao_usuario",
+       QString::fromUtf8("Este não é um agente válido ou \rRegião de Venda não permitida para o usuário! "),
+       ui::MsgKind::Information, CampoPedido::Nenhum},
+      {porEquipe, "", "",
+       QString::fromUtf8("Atenção! É Obrigatório informar a Equipe de Venda. Por favor verifique."),
+       ui::MsgKind::Information, CampoPedido::Nenhum},
+      {porEquipe,
+       "INSERT INTO varno_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) VALUES (5, 50, 'Equipe')",
+       "DELETE FROM varno_ven.equipe_venda",
+       QString::fromUtf8("O usuário \"VENDEDOR\" não possui permissão de cadastro de pedidos\r\nna Equipe de Venda "
+                         "informada ou a equipe de venda não existe.\r\n\r\nInforme uma Equipe de Venda válida!"),
+       ui::MsgKind::Information, CampoPedido::EquipeVenda},
+      {porEquipe,
+       "INSERT INTO varno_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) VALUES (5, 50, 'Equipe');"
+       "INSERT INTO varno_ven.equipe_venda_usuario (id_equipe_venda, username) VALUES (5, 'VENDEDOR')",
+       "DELETE FROM varno_ven.equipe_venda_usuario; DELETE FROM varno_ven.equipe_venda",
+       QString::fromUtf8("Este representante não existe ou não está relacionado\rcom a Equipe de Venda informada !"),
+       ui::MsgKind::Warning, CampoPedido::Agente},
+      {[](ContextoGravacao& c) { c.notaDevolucaoVisivel = true; }, "", "",
+       QString::fromUtf8("Atenção! Categoria utilizada exige que a nota de devolução seja informada! Por Favor "
+                         "verifique!"),
+       ui::MsgKind::Error, CampoPedido::NotaDevolucao},
+      {[](ContextoGravacao& c) { c.layoutExportacao = 5; }, "", "",
+       QString::fromUtf8("É necessário informar a data de entrega!"), ui::MsgKind::Information,
+       CampoPedido::DataEntrega},
+  };
+  for (const Caso& c : casos) {
+    if (*c.prepara) test::superExec(c.prepara);
+    editor_.ajusta = c.ajusta;
+    editor_.recusas.clear();
+    ScriptedPrompts prompts;
+    db::Query& q = abre(3001);
+    q.fieldByName("PEDIDO_CLIENTE").setValue(db::Value("R"));
+    // the team typed in the editor (only the teams' cases have one)
+    if (std::string(c.prepara).find("equipe_venda") != std::string::npos)
+      q.fieldByName("CODIGO_EQUIPE_VENDA").setValue(db::Value(50));
+    prompts.expect(c.mensagem, ui::mrOk, c.tipo);
+    EXPECT_FALSE(grava()) << c.mensagem.toStdString();
+    prompts.verify();
+    ASSERT_EQ(editor_.recusas.size(), 1u) << c.mensagem.toStdString();
+    EXPECT_EQ(editor_.recusas[0].foco, c.foco) << c.mensagem.toStdString();
+    q.cancel();
+    if (*c.desfaz) test::superExec(c.desfaz);
+  }
+  editor_.ajusta = nullptr;
+}
+
+TEST_F(GravacaoPedido, TaxGroupsOfTheItemsForANewCategory) {
+  test::superExec(R"(
+    INSERT INTO varno_mat.estado (uf, nome, codigo_regiao) VALUES ('SP', 'SAO PAULO', 3)
+      ON CONFLICT (uf) DO UPDATE SET codigo_regiao = 3;
+    INSERT INTO varno_ven.grupo_icms (id_grupo_icms, codigo_grupo_icms) VALUES (1, 'G1');
+    INSERT INTO varno_ven.produto (codigo_produto, descricao, id_grupo_icms)
+      VALUES ('P8', 'PRODUTO COM GRUPO PARA TODAS', 1), ('P9', 'PRODUTO NOVE COM NOME LONGO', 1);
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
+                                       valor_unitario)
+      VALUES (901, 3001, 'P8', 1, 1), (902, 3001, 'P9', 1, 1);
+    INSERT INTO varno_ven.item_grupo_icms (id_grupo_icms, destino, sequencial_categoria_pedido) VALUES (1, 3, 2);
+  )");
+  ScriptedPrompts prompts;
+  db::Query& q = abre(3001);
+  q.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").setValue(db::Value(1));
+  prompts.expect(QString::fromUtf8("Operação cancelada! Os seguintes itens não possuem grupo de icms informado para a "
+                                   "categoria 1 e destino 3\r\nGrupo ICMS: G1\r\nProdutos: \r\nP8 PRODUTO COM GRUPO "
+                                   "PA\r\nP9 PRODUTO NOVE COM NOM"),
+                 ui::mrOk, ui::MsgKind::Warning);
+  EXPECT_FALSE(grava());
+  EXPECT_EQ(prompts.transcript().back().caption, QString::fromUtf8("Digitação Pedido Venda"));
+  // with the group's row for the new category the change goes through
+  test::superExec("INSERT INTO varno_ven.item_grupo_icms (id_grupo_icms, destino, sequencial_categoria_pedido) "
+                  "VALUES (1, 3, 1)");
+  EXPECT_TRUE(grava());
+  prompts.verify();
+  test::superExec("DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido = 3001;"
+                  "UPDATE varno_ven.pedido SET sequencial_categoria_pedido = 2 WHERE sequencial_pedido = 3001");
+}
+
+TEST_F(GravacaoPedido, StoreDistributionSwitchedOffDropsItsRows) {
+  test::superExec("UPDATE varno_ven.pedido SET distribuicao_rede = 1 WHERE sequencial_pedido = 3001;"
+                  "INSERT INTO varno_ven.pedido_distribuicao_rede (sequencial_pedido, sequencial_produto) "
+                  "VALUES (3001, 1), (3001, 2), (3002, 1)");
+  ScriptedPrompts prompts;
+  db::Query& q = abre(3001);
+  q.fieldByName("PEDIDO_CLIENTE").setValue(db::Value("ON"));
+  ASSERT_TRUE(grava());
+  EXPECT_EQ(valor("SELECT COUNT(*) FROM varno_ven.pedido_distribuicao_rede").asInteger(), 3) << "still on";
+  db::Query& r = abre(3001);
+  r.fieldByName("DISTRIBUICAO_REDE").setValue(db::Value(0));
+  ASSERT_TRUE(grava());
+  EXPECT_EQ(valor("SELECT COUNT(*) FROM varno_ven.pedido_distribuicao_rede").asInteger(), 1) << "only 3002's";
+  test::superExec("DELETE FROM varno_ven.pedido_distribuicao_rede");
+}
+
 }  // namespace
