@@ -821,4 +821,55 @@ TEST_F(GravacaoPedido, StoreDistributionSwitchedOffDropsItsRows) {
   test::superExec("DELETE FROM varno_ven.pedido_distribuicao_rede");
 }
 
+TEST_F(GravacaoPedido, CreditAskedOnlyWhenValueCustomerOrCategoryChangeOrderLimitAlways) {
+  ScriptedPrompts prompts;
+  int credito = 0, pedido = 0;
+  editor_.ajusta = [&](ContextoGravacao& c) {
+    c.ultrapassouLimiteCredito = [&] { return ++credito, false; };
+    c.ultrapassouLimitePedido = [&] { return ++pedido, false; };
+  };
+  db::Query& q = abre(3001);
+  q.fieldByName("DESCONTO_PROMOCIONAL").setValue(db::Value(1.5));
+  ASSERT_TRUE(grava());
+  EXPECT_EQ(credito, 0) << "a discount alone does not ask the credit limit";
+  EXPECT_EQ(pedido, 1);
+  db::Query& r = abre(3001);
+  r.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").setValue(db::Value(1));
+  ASSERT_TRUE(grava());
+  EXPECT_EQ(credito, 1);
+  EXPECT_EQ(pedido, 2);
+  test::superExec("UPDATE varno_ven.pedido SET sequencial_categoria_pedido = 2, situacao_sintegra = NULL "
+                  "WHERE sequencial_pedido = 3001");
+  editor_.ajusta = nullptr;
+  prompts.verify();
+}
+
+TEST_F(GravacaoPedido, CommercialAgreementOfANewOrder) {
+  test::superExec("INSERT INTO varno_ven.condicao_desconto (id_condicao_desconto, codigo_empresa, codigo_cliente, "
+                  "desconto_financeiro, desconto_instrucao, desconto_financeiro_acrescido, desconto_instrucao_acrescido) "
+                  "VALUES (1, 811, 1, 2.5, 9, 1, 7), (2, 811, 2, 0, 3, 0, 4)");
+  ScriptedPrompts prompts;
+  abre(3001);
+  db::Query& q = form_->MainTable;
+  q.cancel();
+  const auto novo = [&](int cliente, int entidade) {
+    q.append();
+    for (auto [n, v] : std::initializer_list<std::pair<const char*, double>>{
+             {"CODIGO_CLIENTE", cliente}, {"CODIGO_ENTIDADE_CLIENTE", entidade}, {"CODIGO_REPRESENTANTE", 1},
+             {"CODIGO_ENTIDADE_REPRESENTANTE", 711}, {"SEQUENCIAL_CATEGORIA_PEDIDO", 2}, {"NUMERO_TABELA", 1},
+             {"CODIGO_CONDICAO_PAGAMENTO", 1}, {"ID_ESPECIE_COBRANCA", 1}, {"SEQUENCIAL_REGIAO_VENDA", 1}})
+      q.fieldByName(n).setValue(db::Value(v));
+    const long long chave = q.fieldByName("SEQUENCIAL_PEDIDO").asInteger();
+    EXPECT_TRUE(grava());
+    return " FROM varno_ven.pedido WHERE sequencial_pedido = " + std::to_string(chave);
+  };
+  // the financial discount when above 0, else the instruction discount, each with its amount to add
+  const std::string um = novo(1, 821);
+  EXPECT_EQ(valor("SELECT condicao_desconto_valor || '/' || condicao_desconto_acrescer" + um).asString(), "2.50/1.00");
+  const std::string dois = novo(2, 822);
+  EXPECT_EQ(valor("SELECT condicao_desconto_valor || '/' || condicao_desconto_acrescer" + dois).asString(), "3.00/4.00");
+  test::superExec("DELETE FROM varno_ven.condicao_desconto");
+  prompts.verify();
+}
+
 }  // namespace
