@@ -25,4 +25,8 @@ extern const char* const DistribuicaoRedeItem;
 // COMPOSICAO of the agent's commission type.
 extern const char* const TipoComissao;
 
+// The products of a return bulletin still to re-invoice to a customer, one row per group, with
+// the sold item's values (:CLIENTE_REFATURAMENTO, :ID_BOLETIM_OCORRENCIA_DEV).
+extern const char* const BoletimItens;
+
 }  // namespace varno::orderitems::sql

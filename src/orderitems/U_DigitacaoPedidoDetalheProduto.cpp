@@ -1,6 +1,8 @@
 // The item entry screen "Detalhe Itens".
 #include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
 
+#include "orderitems/U_DigitacaoPedidoDetalheProduto_Sql.h"
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -366,17 +368,13 @@ void TF_DigitacaoPedidoDetalheProduto::FormShow() {
     vSequencialTabelaPreco = fp("SEQUENCIAL_TABELA_PRECO");
   }
 
-  Codigo_Almoxarifado = db::scalar("SELECT P.ALMOXARIFADO_PADRAO FROM VARNO_VEN.PARAMETROS P WHERE P.CODIGO_EMPRESA = "
-                                   ":CODIGO_EMPRESA AND EXISTS (SELECT 1 FROM VARNO_MAT.V_ALMOXARIFADO A WHERE "
-                                   "A.ID_ALMOXARIFADO = P.ALMOXARIFADO_PADRAO)",
+  Codigo_Almoxarifado = db::scalar(sql::kAlmoxarifadoPadrao,
                                    {{"CODIGO_EMPRESA", empresa}})
                             .asFloat();
   Old_produto = qs(q.fieldByName("CODIGO_PRODUTO").asString());
   // The user's rights row: the exact login, any case; no row grants nothing.
   db::Query funcionario;
-  funcionario.sql().setText("SELECT F.PERMITE_VISUALIZAR_COMISSAO, F.MODO_ALTERACAO_COMISSAO, "
-                            "F.PERMITE_DESATIVAR_VALIDACAO, F.VERIFICA_ESTOQUE, F.VISUALIZA_CRITERIO_EXPEDICAO FROM "
-                            "VARNO_RH.FUNCIONARIO F WHERE UPPER(F.USERNAME) = UPPER(USER)");
+  funcionario.sql().setText(sql::kFuncionario);
   funcionario.open();
   const auto fu = [&funcionario](const char* n) { return funcionario.isEmpty() ? 0.0 : funcionario.fieldByName(n).asFloat(); };
   permiteVisualizarComissao = fu("PERMITE_VISUALIZAR_COMISSAO");
@@ -472,8 +470,7 @@ void TF_DigitacaoPedidoDetalheProduto::travasPorSituacao() {
   }
   const bool refaturamento =
       editor().origem() == QLatin1String("BO") ||
-      !db::scalar("SELECT 1 FROM VARNO_VEN.DEVOLUCAO_PEDIDO_REFATURADO R, VARNO_VEN.DEVOLUCAO_PEDIDO D WHERE "
-                  "R.ID_DEVOLUCAO_PEDIDO = D.ID_DEVOLUCAO_PEDIDO AND R.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
+      !db::scalar(sql::kDevolucaoRefaturada,
                   {{"SEQUENCIAL_PEDIDO", pedido().fieldByName("SEQUENCIAL_PEDIDO").value()}})
            .isNull();
   if (refaturamento) {
@@ -495,12 +492,7 @@ void TF_DigitacaoPedidoDetalheProduto::travasPorSituacao() {
 
 void TF_DigitacaoPedidoDetalheProduto::mostraComissao() {
   db::Query c;
-  c.sql().setText("SELECT C.UTILIZA_COMISSAO_PEDIDO, R.ID_TIPO_COMISSAO, T.COMPOSICAO, PA.ALTERA_COMISSAO_ITEM_PEDIDO "
-                  "FROM VARNO.CONFIG_VARNO C, VARNO_VEN.PEDIDO P, VARNO_VEN.CATEGORIA_PEDIDO CP, "
-                  "VARNO_FIN.REPRESENTANTE R, VARNO_FIN.TIPO_COMISSAO T, VARNO_VEN.PARAMETROS PA WHERE "
-                  "P.SEQUENCIAL_PEDIDO = :sequencial_pedido AND CP.SEQUENCIAL_CATEGORIA_PEDIDO = "
-                  "P.SEQUENCIAL_CATEGORIA_PEDIDO AND R.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE AND "
-                  "R.ID_TIPO_COMISSAO = T.ID_TIPO_COMISSAO (+) AND PA.CODIGO_EMPRESA = P.CODIGO_EMPRESA");
+  c.sql().setText(sql::kComissaoPedido);
   c.paramByName("sequencial_pedido").setValue(pedido().fieldByName("SEQUENCIAL_PEDIDO").value());
   c.open();
   if (c.isEmpty() || c.fieldByName("ALTERA_COMISSAO_ITEM_PEDIDO").asFloat() != 1 || permiteVisualizarComissao != 1)
@@ -678,12 +670,7 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
       ui::silentAbort();
     }
     db::Query p;
-    p.sql().setText("SELECT P.SEQUENCIAL_PRODUTO, P.SEQUENCIAL_LINHA, P.TIPO_UNIDADE_EXPEDICAO, P.FORMA_EXPEDICAO_PADRAO, "
-                    "NVL(P.CODIGO_UNIDADE_PESO, P.CODIGO_UNIDADE_MEDIDA) UNIDADE, U.DESCRICAO DESCRICAO_UNIDADE, "
-                    "M.TIPO_MATERIAL, P.PERMITE_CARREGAR_PRODUCAO_DIA, P.TIPO_CLASSIFICACAO, P.DESCRICAO, "
-                    "P.CODIGO_MATERIAL FROM VARNO_VEN.PRODUTO P, VARNO_MAT.UNIDADE_MEDIDA U, VARNO_MAT.MATERIAL M "
-                    "WHERE P.CODIGO_UNIDADE_MEDIDA = U.CODIGO_UNIDADE_MEDIDA (+) AND P.CODIGO_MATERIAL = "
-                    "M.CODIGO_MATERIAL (+) AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO");
+    p.sql().setText(sql::kProduto);
     p.paramByName("CODIGO_PRODUTO").setValue(valorCodigo);
     p.open();
     const auto P = [&p](const char* n) { return p.fieldByName(n).value(); };
@@ -721,9 +708,7 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
     }
     q.fieldByName("NOME").setValue(P("DESCRICAO"));
     const Value bloqueio = db::scalar(
-        "SELECT H.TIPO FROM VARNO_MAT.HISTORICO_BLOQUEIO_MATERIAL H WHERE H.CODIGO_MATERIAL = :codigo_material AND "
-        "H.DATA = (SELECT MAX(H2.DATA) FROM VARNO_MAT.HISTORICO_BLOQUEIO_MATERIAL H2 WHERE H2.CODIGO_MATERIAL = "
-        ":codigo_material)",
+        sql::kBloqueioMaterial,
         {{"codigo_material", P("CODIGO_MATERIAL")}});
     if (bloqueio.asString() == "B") {
       ui::prompts().message(ui::MsgKind::Warning,
@@ -756,18 +741,12 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
   // The commission the agent's type proposes for this product.
   {
     db::Query com;
-    com.sql().setText("SELECT C.UTILIZA_COMISSAO_PEDIDO, R.ID_TIPO_COMISSAO, T.COMPOSICAO, PA.ALTERA_COMISSAO_ITEM_PEDIDO "
-                      "FROM VARNO.CONFIG_VARNO C, VARNO_VEN.PEDIDO P, VARNO_VEN.CATEGORIA_PEDIDO CP, "
-                      "VARNO_FIN.REPRESENTANTE R, VARNO_FIN.TIPO_COMISSAO T, VARNO_VEN.PARAMETROS PA WHERE "
-                      "P.SEQUENCIAL_PEDIDO = :sequencial_pedido AND CP.SEQUENCIAL_CATEGORIA_PEDIDO = "
-                      "P.SEQUENCIAL_CATEGORIA_PEDIDO AND R.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE AND "
-                      "R.ID_TIPO_COMISSAO = T.ID_TIPO_COMISSAO (+) AND PA.CODIGO_EMPRESA = P.CODIGO_EMPRESA");
+    com.sql().setText(sql::kComissaoPedido);
     com.paramByName("sequencial_pedido").setValue(pedido().fieldByName("SEQUENCIAL_PEDIDO").value());
     com.open();
     if (!com.isEmpty() && com.fieldByName("ALTERA_COMISSAO_ITEM_PEDIDO").asFloat() == 1 && permiteVisualizarComissao == 1) {
       const Value comissao = db::scalar(
-          "SELECT varno_ven.pkg_pedido.comissao(:sequencial_pedido, (SELECT P.SEQUENCIAL_PRODUTO FROM "
-          "VARNO_VEN.PRODUTO P WHERE P.CODIGO_PRODUTO = :codigo_produto), :sequencial_tabela_preco) comissao FROM dual",
+          sql::kComissaoProduto,
           {{"sequencial_pedido", pedido().fieldByName("SEQUENCIAL_PEDIDO").value()},
            {"codigo_produto", Value(q.fieldByName("CODIGO_PRODUTO").asString())},
            {"sequencial_tabela_preco", q.fieldByName("SEQUENCIAL_TABELA_PRECO").value()}});
@@ -791,11 +770,7 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
   if (!codigo.isEmpty() && Estoque_Vendas) Estoque_Vendas(codigo.toDouble());
   if (c.vExigeInfPedidoCompraXML == 1 && !codigo.isEmpty() && q.fieldByName("CODIGO_PRODUTO_CLIENTE").isNull()) {
     const Value anterior = db::scalar(
-        "SELECT IP.CODIGO_PRODUTO_CLIENTE FROM VARNO_VEN.ITEM_PEDIDO IP, VARNO_VEN.PEDIDO P, VARNO_VEN.PRODUTO PR WHERE "
-        "IP.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND IP.SEQUENCIAL_PRODUTO = PR.SEQUENCIAL_PRODUTO AND "
-        "PR.CODIGO_PRODUTO = :CODIGO_PRODUTO AND P.CODIGO_CLIENTE = :CODIGO_CLIENTE AND P.CODIGO_EMPRESA = "
-        ":CODIGO_EMPRESA AND P.SEQUENCIAL_PEDIDO <> :SEQUENCIAL_PEDIDO AND IP.CODIGO_PRODUTO_CLIENTE IS NOT NULL "
-        "ORDER BY P.SEQUENCIAL_PEDIDO DESC, IP.SEQUENCIAL_ITEM_PEDIDO DESC",
+        sql::kCodigoProdutoClienteAnterior,
         {{"CODIGO_PRODUTO", valorCodigo},
          {"CODIGO_CLIENTE", pedido().fieldByName("CODIGO_CLIENTE").value()},
          {"CODIGO_EMPRESA", pedido().fieldByName("CODIGO_EMPRESA").value()},
@@ -873,18 +848,11 @@ void TF_DigitacaoPedidoDetalheProduto::validaTabelaPrecoItem() {
     ui::silentAbort();
   };
   const Value condicao = pedido().fieldByName("SEQUENCIAL_CONDICAO_PAGAMENTO").value();
-  if (db::scalar("SELECT 1 FROM VARNO_VEN.TABELA_PRECO T WHERE T.NUMERO_TABELA = :N AND ("
-                 "(T.TIPO_PRECO = 'CA' AND EXISTS (SELECT 1 FROM VARNO_VEN.TABELA_PRECO_CONDICAO C WHERE "
-                 "C.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO AND C.SEQUENCIAL_CONDICAO_PAGAMENTO = :C)) OR "
-                 "(T.TIPO_PRECO = 'CO' AND EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PRECO I WHERE I.SEQUENCIAL_TABELA_PRECO "
-                 "= T.SEQUENCIAL_TABELA_PRECO AND I.SEQUENCIAL_CONDICAO_PAGAMENTO = :C)) OR T.TIPO_PRECO = 'UN')",
+  if (db::scalar(sql::kCondicaoDaTabela,
                  {{"N", numero}, {"C", condicao}})
           .isNull())
     recusa("Esta Condição de Pagamento informada no Pedido não está cadastrada para a tabela de preço informada neste Item !");
-  if (db::scalar("SELECT O.SITUACAO FROM VARNO_VEN.OCORRENCIA_TABELA_PRECO O, VARNO_VEN.TABELA_PRECO T WHERE "
-                 "O.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO AND T.NUMERO_TABELA = :N AND O.DATA = (SELECT "
-                 "MAX(O2.DATA) FROM VARNO_VEN.OCORRENCIA_TABELA_PRECO O2, VARNO_VEN.TABELA_PRECO T2 WHERE "
-                 "O2.SEQUENCIAL_TABELA_PRECO = T2.SEQUENCIAL_TABELA_PRECO AND T2.NUMERO_TABELA = :N)",
+  if (db::scalar(sql::kSituacaoTabela,
                  {{"N", numero}})
           .asString() == "B")
     recusa("Não é possível realizar esta operação com uma Tabela Bloqueada!");
@@ -894,12 +862,8 @@ void TF_DigitacaoPedidoDetalheProduto::validaTabelaPrecoItem() {
                                       {{"CL", cliente}})
                                .isNull();
   std::string sql = temPropria
-                        ? "SELECT 1 FROM VARNO_VEN.TABELA_PRECO T, VARNO_FIN.CLIENTE_TABELA_PRECO X WHERE "
-                          "X.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO AND X.CODIGO_CLIENTE = :D AND "
-                          "T.NUMERO_TABELA = :N"
-                        : "SELECT 1 FROM VARNO_VEN.TABELA_PRECO T, VARNO_VEN.TABELA_PRECO_REPRESENTANTE X WHERE "
-                          "X.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO AND X.CODIGO_REPRESENTANTE = :D AND "
-                          "T.NUMERO_TABELA = :N";
+                        ? std::string(sql::kTabelaDoCliente)
+                        : sql::kTabelaDoAgente;
   db::ParamValues pv{{"D", temPropria ? cliente : pedido().fieldByName("CODIGO_REPRESENTANTE").value()}, {"N", numero}};
   if (descentralizada) {
     sql += " AND T.CODIGO_EMPRESA = :E";
@@ -920,8 +884,7 @@ bool TF_DigitacaoPedidoDetalheProduto::ValidaPermissaoUsuario(double comissao) {
 
 bool TF_DigitacaoPedidoDetalheProduto::PermiteAlterarPreco(double tabela) {
   db::Query q;
-  q.sql().setText("SELECT NVL(T.PERMITIR_ALTERAR_PRECO, 1) PERMITE FROM VARNO_VEN.TABELA_PRECO TP, VARNO_VEN.TIPO_TABELA T "
-                  "WHERE TP.ID_TIPO_TABELA = T.ID_TIPO_TABELA (+) AND TP.SEQUENCIAL_TABELA_PRECO = :T");
+  q.sql().setText(sql::kPermiteAlterarPreco);
   q.paramByName("T").setAsFloat(tabela);
   q.open();
   return q.isEmpty() || q.fieldByName("PERMITE").asFloat() == 1;
@@ -997,8 +960,7 @@ void TF_DigitacaoPedidoDetalheProduto::CalculaMedia() {
   if (editor().parametros().utilizaEstoqueReservado == 1) {
     e.reservado = true;
     e.pesoLiquido = liquido;
-    e.pesoMedio = db::scalar("SELECT varno_ven.pkg_item_pedido.peso_medio((SELECT SEQUENCIAL_PRODUTO FROM "
-                             "VARNO_VEN.PRODUTO WHERE CODIGO_PRODUTO = :C), :E, :D, :A) PESO FROM DUAL",
+    e.pesoMedio = db::scalar(sql::kPesoMedio,
                              {{"C", codigo},
                               {"E", pedido().fieldByName("CODIGO_EMPRESA").value()},
                               {"D", Value(common::RetornaDataHoraServidor())},
@@ -1120,13 +1082,6 @@ void TF_DigitacaoPedidoDetalheProduto::DBEdit4Exit() {
                                           Value(q.fieldByName("CODIGO_PRODUTO_FATURAMENTO").asString())));
 }
 
-namespace {
-// The conversion units of the billing product's material (of the item's product when none).
-const char* const kUnidadesConversao =
-    "SELECT U.DESCRICAO \"Descrição\", U.CODIGO_UNIDADE_MEDIDA \"Código\" FROM VARNO_MAT.UNIDADE_MEDIDA U WHERE "
-    "U.CODIGO_UNIDADE_MEDIDA IN (SELECT C.UNIDADE_MEDIDA_CONVERSAO FROM VARNO_MAT.CONVERSAO_UNIDADE C, "
-    "VARNO_VEN.PRODUTO P WHERE C.CODIGO_MATERIAL = P.CODIGO_MATERIAL AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO)";
-}
 
 void TF_DigitacaoPedidoDetalheProduto::btnUnidadeClick() {
   auto& q = item();
@@ -1136,7 +1091,7 @@ void TF_DigitacaoPedidoDetalheProduto::btnUnidadeClick() {
   const double chave = db::scalar("SELECT SEQUENCIAL_PRODUTO FROM VARNO_VEN.PRODUTO WHERE CODIGO_PRODUTO = :C",
                                   {{"C", Value(produto)}})
                            .asFloat();
-  QString sql = QString::fromUtf8(kUnidadesConversao);
+  QString sql = QString::fromUtf8(sql::kUnidadesConversao);
   sql.replace(QStringLiteral("P.CODIGO_PRODUTO = :CODIGO_PRODUTO"),
               QStringLiteral("P.SEQUENCIAL_PRODUTO = ") + QString::number(static_cast<long long>(chave)));
   const Value v = pesquisa(QStringLiteral("Unidades"), sql, 2, 1, 3);
@@ -1155,7 +1110,7 @@ void TF_DigitacaoPedidoDetalheProduto::DBEdit6Exit() {
   }
   const auto fat = q.fieldByName("CODIGO_PRODUTO_FATURAMENTO").asString();
   const std::string produto = fat.empty() ? q.fieldByName("CODIGO_PRODUTO").asString() : fat;
-  const Value descricao = db::scalar(std::string("SELECT X.\"Descrição\" FROM (") + kUnidadesConversao +
+  const Value descricao = db::scalar(std::string("SELECT X.\"Descrição\" FROM (") + sql::kUnidadesConversao +
                                          ") X WHERE X.\"Código\" = :U",
                                      {{"CODIGO_PRODUTO", Value(produto)}, {"U", Value(ss(unidade))}});
   if (descricao.isNull()) {

@@ -1,0 +1,36 @@
+#pragma once
+// SQL of the item entry screen.
+namespace varno::orderitems::sql {
+
+// ALMOXARIFADO_PADRAO of the company's parameters when that warehouse exists (:CODIGO_EMPRESA).
+extern const char* const kAlmoxarifadoPadrao;
+// The current user's commission, validation, stock and criteria rights (exact login, any case).
+extern const char* const kFuncionario;
+// A row when the order re-invoices a return (:SEQUENCIAL_PEDIDO).
+extern const char* const kDevolucaoRefaturada;
+// The order's commission settings: UTILIZA_COMISSAO_PEDIDO, ID_TIPO_COMISSAO, COMPOSICAO, ALTERA_COMISSAO_ITEM_PEDIDO (:sequencial_pedido).
+extern const char* const kComissaoPedido;
+// The product's key, line, shipping defaults, unit, material and description (:CODIGO_PRODUTO).
+extern const char* const kProduto;
+// TIPO of the material's latest blocking-history row (:codigo_material).
+extern const char* const kBloqueioMaterial;
+// The commission of the product in the item's table for the order (server function).
+extern const char* const kComissaoProduto;
+// The customer's product code of earlier items of the product in the client's other orders, newest first.
+extern const char* const kCodigoProdutoClienteAnterior;
+// A row when the tables of number :N admit condition :C ('CA', 'CO' or 'UN').
+extern const char* const kCondicaoDaTabela;
+// SITUACAO of the latest occurrence of the tables of number :N.
+extern const char* const kSituacaoTabela;
+// PERMITE: NVL(PERMITIR_ALTERAR_PRECO, 1) of the table's type (:T).
+extern const char* const kPermiteAlterarPreco;
+// The average unit weight in stock of the product (:C) for company :E, day :D and warehouse :A.
+extern const char* const kPesoMedio;
+// A row when the tables of number :N belong to client :D.
+extern const char* const kTabelaDoCliente;
+// A row when the tables of number :N belong to agent :D.
+extern const char* const kTabelaDoAgente;
+// Description and code of the conversion units of the material of product :CODIGO_PRODUTO.
+extern const char* const kUnidadesConversao;
+
+}  // namespace varno::orderitems::sql
