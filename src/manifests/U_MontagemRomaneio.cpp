@@ -545,7 +545,11 @@ bool TF_Romaneio_Detalhe_Pedido_Romaneio::montados() const {
 }
 
 void TF_Romaneio_Detalhe_Pedido_Romaneio::FormShow() {
-  roteirizacao = VerificaRoteirizacao(contexto.romaneio, contexto.empresa);
+  roteirizacao = contexto.transbordo ? Roteirizacao{} : VerificaRoteirizacao(contexto.romaneio, contexto.empresa);
+  PageControl2->setTabVisible(PageControl2->indexOf(TbS_Reentregas), !contexto.transbordo);
+  Q_Carga.close();
+  Q_Carga.sql() = contexto.transbordo ? sql::CargaTransbordo() : sql::Carga();
+  if (contexto.transbordo) permitiAdicionarPedido = true;
   {
     const QSignalBlocker b1(PageControl1), b2(PageControl2);
     PageControl1->setCurrentWidget(TabSheet1);
@@ -625,7 +629,8 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::abreCarga(std::optional<double> posici
   Q_Carga.paramByName("CODIGO_EMPRESA").setAsFloat(contexto.empresa);
   Q_Carga.paramByName("SEQUENCIAL_ROMANEIO").setAsFloat(contexto.romaneio);
   Q_Carga.paramByName("data_saida").setValue(Value(contexto.dataSaida));
-  Q_Carga.paramByName("ordem_carregamento_romaneio").setAsFloat(contexto.ordemCarregamentoRomaneio);
+  if (db::Param* p = Q_Carga.params().find("ordem_carregamento_romaneio"))
+    p->setAsFloat(contexto.ordemCarregamentoRomaneio);
   Q_Carga.open();
   if (posicionaEm) Q_Carga.locate("SEQUENCIAL_PEDIDO", Value(*posicionaEm));
   atualizaTotais();
@@ -655,7 +660,7 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::PageControl2Change() {
     abreReentregas();
     return;
   }
-  sql_pedido_disponivel = montados() ? sql::PedidoMontado() : sql::PedidoDisponivel();
+  sql_pedido_disponivel = montados() ? sql::PedidoMontado(contexto.transbordo) : sql::PedidoDisponivel();
   b_executaClick();
 }
 

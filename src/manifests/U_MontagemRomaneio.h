@@ -48,6 +48,9 @@ struct ContextoMontagem {
   std::function<void()> cargaAlterada;
   // The editor's totals dataset shown in the totals panel (may be null).
   db::Dataset* totais = nullptr;
+  // The load is a transshipment child (the mover's orders mode): no re-delivery tab, no
+  // routing lock, the load sorted by order number, assembled orders newest first.
+  bool transbordo = false;
 };
 
 // The criteria of the upper list's filter ('E' or 'R' order-entry mode changes the list).

@@ -124,14 +124,14 @@ std::string PedidoDisponivel() {
                  "V.DATA_CHEGADA DESC, V.NUMERO_PEDIDO");
 }
 
-std::string PedidoMontado() {
+std::string PedidoMontado(bool transbordo) {
   return envolve(colunasPedido(true) + ", 0 ID_BOLETIM_OCORRENCIA_DEV" + kDePedido +
                      "   AND P.SITUACAO = 'A'\n"
                      "   AND P.SEQUENCIAL_ROMANEIO IS NOT NULL AND P.SEQUENCIAL_ROMANEIO <> :SEQUENCIAL_ROMANEIO\n"
                      "   AND NOT EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PEDIDO IT WHERE IT.SEQUENCIAL_PEDIDO = "
                      "P.SEQUENCIAL_PEDIDO AND NVL(IT.QUANTIDADE_EXPEDIDO, 0) > 0)\n" +
                      kRegraCategoria + kNaoPendente,
-                 "V.ROMANEIO, V.NUMERO_PEDIDO, V.DATA_CHEGADA DESC");
+                 transbordo ? "V.DATA_CHEGADA DESC" : "V.ROMANEIO, V.NUMERO_PEDIDO, V.DATA_CHEGADA DESC");
 }
 
 std::string Reentregas() {
@@ -213,6 +213,18 @@ std::string Carga() {
          " ORDER BY CASE WHEN NVL(:ordem_carregamento_romaneio, 0) = 0 THEN V.ORDEM_CARREGAMENTO END ASC,\n"
          "          CASE WHEN NVL(:ordem_carregamento_romaneio, 0) <> 0 THEN V.ORDEM_CARREGAMENTO END DESC,\n"
          "          V.NUMERO_PEDIDO";
+}
+
+std::string CargaTransbordo() {
+  const std::string valorFaturar =
+      ", VARNO_VEN.VALOR_PEDIDO_FATURAR(P.SEQUENCIAL_PEDIDO) * (1 - NVL(P.DESCONTO_PROMOCIONAL, 0) / 100\n"
+      "         - NVL(P.DESCONTO_CONCEDIDO, 0) / 100 - NVL(P.DESCONTO_ESPECIAL, 0) / 100) VALOR_TOTAL_FATURAR";
+  return "SELECT /*PRG #4712*/ V.* FROM (\n"
+         "SELECT " + colunasPedido(true) + ", 0 ID_BOLETIM_OCORRENCIA_DEV" + valorFaturar + kDePedido +
+         "   AND P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
+         "   AND (P.SITUACAO = 'A' OR (P.SITUACAO = 'F' AND " + std::string(kMetodoD) + "\n"
+         "        AND NOT EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PEDIDO IT WHERE IT.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)))\n"
+         ") V\n ORDER BY V.NUMERO_PEDIDO";
 }
 
 namespace {

@@ -20,10 +20,13 @@ std::string RelatorioOrdemCarregamento();
 // SEQUENCIAL_ROMANEIO (where named), ordem_carregamento_romaneio (load).
 std::string PedidoDisponivelInicial();
 std::string PedidoDisponivel();
-std::string PedidoMontado();
+std::string PedidoMontado(bool transbordo = false);
 std::string Reentregas();
 std::string PedidoSetor();
 std::string Carga();
+// The load of a transshipment child: its open orders (and, under 'METODO_D', those without
+// items), no re-deliveries, by order number. Params CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, data_saida.
+std::string CargaTransbordo();
 
 // Items of one order (param SEQUENCIAL_PEDIDO).
 std::string ItensPedido();

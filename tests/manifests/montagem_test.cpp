@@ -429,3 +429,33 @@ TEST_F(Montagem, HolidaysInTheDeliveryWindowMarkTheOrdersAndFillTheHolidayView) 
 }
 
 }  // namespace
+
+namespace {
+
+// The transshipment mover's orders mode: the child manifest is the load.
+TEST_F(Montagem, ATransshipmentChildLoadHasNoReDeliveriesAndIsSortedByNumber) {
+  test::superExec("INSERT INTO varno_ven.pedido_integracao VALUES (97776, 97776, 'R') ON CONFLICT DO NOTHING;"
+                  "UPDATE varno_rh.funcionario SET permite_alterar_rom_integrado = 0 WHERE username = 'ADMIN';"
+                  "UPDATE varno_ven.pedido SET sequencial_romaneio = 97761, ordem_carregamento = 9 "
+                  "WHERE sequencial_pedido = 97775");
+  tela = std::make_unique<TF_Romaneio_Detalhe_Pedido_Romaneio>();
+  ContextoMontagem& c = tela->contexto;
+  c.romaneio = 97761;
+  c.empresa = 977;
+  c.data = db::DateTime::now();
+  c.dataSaida = db::DateTime::now().date();
+  c.transbordo = true;
+  tela->permitiAdicionarPedido = false;
+  tela->FormShow();
+  EXPECT_FALSE(tela->PageControl2->isTabVisible(tela->PageControl2->indexOf(tela->TbS_Reentregas)));
+  ASSERT_EQ(tela->Q_Carga.recordCount(), 2);
+  EXPECT_EQ(tela->Q_Carga.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M75");
+  EXPECT_EQ(tela->Q_Carga.fieldByName("NUMERO_PEDIDO").asStringAt(1), "M76");
+  // no routing lock and adding allowed on a child
+  EXPECT_TRUE(tela->b_adiciona->isEnabled());
+  seleciona(tela->View_Disponiveis, {97777});
+  tela->b_adicionaClick();
+  EXPECT_EQ(romaneioDe(97777), 97761);
+}
+
+}  // namespace
