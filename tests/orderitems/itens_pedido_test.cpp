@@ -395,4 +395,59 @@ TEST_F(ItensPedidoTest, LiberacaoDePrecoDoItem) {
   prompts.verify();
 }
 
+TEST_F(ItensPedidoTest, AgrupamentoNotaComissaoERefaturamento) {
+  ScriptedPrompts prompts;
+  auto& q = editor->Q_Item_Pedido();
+  // A composed commission ('O') keeps the table price on the item.
+  test::superExec("INSERT INTO varno_fin.tipo_comissao (id_tipo_comissao, descricao, composicao) VALUES (86, 'Comp', 'O') "
+                  "ON CONFLICT DO NOTHING;"
+                  "INSERT INTO varno_fin.representante (codigo_representante, razao_social, id_tipo_comissao) "
+                  "VALUES (811, 'Agente', 86) ON CONFLICT DO NOTHING;"
+                  "UPDATE varno_ven.item_preco SET preco_minimo = 9 WHERE sequencial_tabela_preco = 41 AND sequencial_produto = 51");
+  novoItem("2001", 2, 10);
+  q.post();
+  EXPECT_DOUBLE_EQ(db::scalar("SELECT VALOR_UNITARIO_TABELA FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001")
+                       .asFloat(), 10) << "PRECO_MINIMO_TABELA, the table price";
+  EXPECT_DOUBLE_EQ(db::scalar("SELECT VALOR_UNITARIO_MINIMO FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001")
+                       .asFloat(), 9);
+  test::superExec("UPDATE varno_ven.item_preco SET preco_minimo = NULL WHERE sequencial_tabela_preco = 41");
+  itens->reabreItens();
+
+  // An order made by the grouping program takes no change of quantity.
+  test::superExec("UPDATE varno.config_varno SET utiliza_pedido_plataforma = '1';"
+                  "INSERT INTO varno_ven.distribuicao_pedido (id_distribuicao_pedido, sequencial_pedido) VALUES (86, 9001)");
+  q.edit();
+  q.fieldByName("QUANTIDADE").setAsFloat(3);
+  q.fieldByName("VALOR_TOTAL").setAsFloat(30);
+  prompts.expect(QString::fromUtf8("Alteração não permitida! Este Pedido foi gerado pelo Agrupamento de Pedidos. É "
+                                   "necessário Desfazer o Agrupamento para efetuar a alteração!"));
+  EXPECT_THROW(q.post(), ui::Abort);
+  q.cancel();
+  test::superExec("UPDATE varno.config_varno SET utiliza_pedido_plataforma = '0';"
+                  "DELETE FROM varno_ven.distribuicao_pedido WHERE id_distribuicao_pedido = 86");
+
+  // Country 5860 with a limit of items per invoice.
+  editor->campos().v_codigo_pais_empresa = 5860;
+  editor->campos().v_total_itens_nota = 1;
+  novoItem("2003", 1, 12.3456);
+  prompts.expect(QString::fromUtf8("Este pedido excedeu o total de 1 itens! Por favor, gere um novo pedido! "));
+  EXPECT_THROW(q.post(), ui::Abort);
+  q.cancel();
+  editor->campos().v_codigo_pais_empresa = 0;
+
+  // Re-invoicing ("BO"): a weight item's shipped units follow its gross weight per unit, halves to even.
+  editor->origem_ = "BO";
+  itens->reabreItens();
+  q.edit();
+  q.fieldByName("QUANTIDADE").setAsFloat(5);
+  q.fieldByName("VALOR_TOTAL").setAsFloat(50);
+  q.post();
+  db::Query r;
+  r.sql().setText("SELECT QUANTIDADE_PESO, QUANTIDADE_EXPEDIDO FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001");
+  r.open();
+  EXPECT_DOUBLE_EQ(r.fieldByName("QUANTIDADE_PESO").asFloat(), 5);
+  EXPECT_DOUBLE_EQ(r.fieldByName("QUANTIDADE_EXPEDIDO").asFloat(), 3) << "5 kg / 1,5 kg a unit = 3,33";
+  prompts.verify();
+}
+
 }  // namespace
