@@ -193,4 +193,35 @@ TEST_F(TelaItemTest, PesquisaDeProdutoESalvarENovoComErroDoBanco) {
   EXPECT_DOUBLE_EQ(db::scalar("SELECT QUANTIDADE FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 6);
 }
 
+TEST_F(TelaItemTest, SaidaDoProdutoBloqueioELinha) {
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  test::superExec("INSERT INTO varno_mat.material (codigo_material, descricao, tipo_material) VALUES ('9', 'Bloq', 'P') "
+                  "ON CONFLICT DO NOTHING;"
+                  "INSERT INTO varno_ven.produto (codigo_produto, descricao, sequencial_produto, sequencial_linha, "
+                  "codigo_material, peso_liquido) VALUES ('2004', 'Bloqueado', 54, 5, '9', 1), "
+                  "('2005', 'Outra linha', 55, 6, '1', 1) ON CONFLICT DO NOTHING;"
+                  "INSERT INTO varno_ven.item_preco (sequencial_tabela_preco, sequencial_produto, preco) "
+                  "VALUES (41, 54, 10), (41, 55, 10);"
+                  "INSERT INTO varno_mat.historico_bloqueio_material (codigo_material, data, tipo) VALUES "
+                  "('9', TIMESTAMP '2026-01-01 00:00:00', 'L'), ('9', TIMESTAMP '2026-02-01 00:00:00', 'B')");
+  prompts.expect(QString::fromUtf8("Não é possível realizar esta operação com um material bloqueado"));
+  prompts.expect(QString::fromUtf8("Este produto pertence a uma linha que não está liberada para o agente.\r"
+                                   "Verifique as preferências do cadastro do agente."));
+  runner.once("F_DigitacaoPedidoDetalheProduto", [](ui::Form& f) {
+    auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+    digita(t.Codigo_Produto, "2004", t.DBEdit2);
+    EXPECT_TRUE(t.Codigo_Produto->hasFocus()) << "the blocked material keeps the focus on the product";
+    t.MainTable->fieldByName("CODIGO_PRODUTO").setValue(db::Value());
+    digita(t.Codigo_Produto, "2005", t.DBEdit2);
+    EXPECT_TRUE(t.MainTable->fieldByName("CODIGO_PRODUTO").isNull()) << "the product of another line is emptied";
+    EXPECT_DOUBLE_EQ(t.MainTable->fieldByName("VALOR_UNITARIO").asFloat(), 0) << "and nothing else runs";
+    t.B_Sair->click();
+  });
+  prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+  comandos->B_AdicionaClick();
+  runner.verify();
+  prompts.verify();
+}
+
 }  // namespace
