@@ -872,4 +872,69 @@ TEST_F(GravacaoPedido, CommercialAgreementOfANewOrder) {
   prompts.verify();
 }
 
+TEST_F(GravacaoPedido, InvoicedTransmittedShippedCategoryAndExportPort) {
+  ScriptedPrompts prompts;
+  // an invoiced order whose electronic invoice went out keeps its status
+  test::superExec("INSERT INTO varno_mat.nota_saida (sequencial_nota_saida, codigo_empresa, numero_nota, serie, "
+                  "sequencial_pedido, situacao, sequencial_nota) VALUES (501, 811, 1, '1', 3002, 'I', 77);"
+                  "INSERT INTO varno_nfe.nota_fiscal (sequencial_nota, tipo_documento, situacao) VALUES (77, 1, 'A');"
+                  "UPDATE varno_ven.pedido SET situacao = 'F' WHERE sequencial_pedido = 3002");
+  db::Query& q = abre(3002);
+  q.fieldByName("SITUACAO").setValue(db::Value("A"));
+  prompts.expect(QString::fromUtf8("Alteração não permitida! O Pedido já foi faturado e a Nota Fiscal transmitida!"),
+                 ui::mrOk, ui::MsgKind::Error);
+  EXPECT_FALSE(grava());
+  q.cancel();
+  // a denied invoice does not hold it
+  test::superExec("UPDATE varno_nfe.nota_fiscal SET situacao = 'D' WHERE sequencial_nota = 77");
+  db::Query& d = abre(3002);
+  d.fieldByName("SITUACAO").setValue(db::Value("A"));
+  EXPECT_TRUE(grava());
+  test::superExec("DELETE FROM varno_mat.nota_saida WHERE sequencial_nota_saida = 501;"
+                  "DELETE FROM varno_nfe.nota_fiscal WHERE sequencial_nota = 77;"
+                  "UPDATE varno_ven.pedido SET situacao = 'A' WHERE sequencial_pedido = 3002");
+
+  // shipping began: the category may change only to one with the same entry-consistency setting
+  test::superExec("UPDATE varno_ven.categoria_pedido SET gera_consistencia_entrada = 1 WHERE sequencial_categoria_pedido = 1;"
+                  "UPDATE varno_ven.pedido SET fechado = 1 WHERE sequencial_pedido = 3001;"
+                  "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, "
+                  "quantidade, valor_unitario, expedido, quantidade_expedido) VALUES (950, 3001, 'P1', 1, 1, 1, 1)");
+  db::Query& e = abre(3001);
+  ASSERT_EQ(e.fieldByName("SITUACAO_PED").asString(), "Expedido");
+  e.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").setValue(db::Value(1));
+  prompts.expect(QString::fromUtf8("Não é permitido alterar a Categoria Pedido 2 para categoria 1, pois divergem no "
+                                   "parâmetro Gera Consistência Entrada.\r\nInforme uma categoria com o parâmetro Gera "
+                                   "Consistência Entrada, parametrizado conforme a categoria anterior, ou caso \r\nseja "
+                                   "necessário gere um novo pedido com a categoria desejada, e transfira as caixas "
+                                   "expedidas pelo programa de \"Exportação Produtos Expedidos\"."),
+                 ui::mrOk, ui::MsgKind::Information);
+  EXPECT_FALSE(grava());
+  e.cancel();
+  test::superExec("UPDATE varno_ven.categoria_pedido SET gera_consistencia_entrada = 0 WHERE sequencial_categoria_pedido = 1;"
+                  "UPDATE varno_ven.pedido SET fechado = 0 WHERE sequencial_pedido = 3001;"
+                  "DELETE FROM varno_ven.item_pedido WHERE sequencial_item_pedido = 950");
+
+  // an indirect export needs a port that exists
+  test::superExec("UPDATE varno_ven.categoria_pedido SET venda_exportacao_indireta = 1 WHERE sequencial_categoria_pedido = 2");
+  editor_.ajusta = [](ContextoGravacao& c) {
+    c.abaExportacaoVisivel = true;
+    c.itensPedido = 1;
+  };
+  editor_.recusas.clear();
+  db::Query& x = abre(3001);
+  x.fieldByName("SEQUENCIAL_PORTO").setValue(db::Value(99));
+  prompts.expect(QString::fromUtf8("ATENÇÃO: O campo Porto de Origem na aba Exportação precisa ser preenchido com um "
+                                   "valor válido! Por favor verifique."),
+                 ui::mrOk, ui::MsgKind::Warning);
+  EXPECT_FALSE(grava());
+  ASSERT_EQ(editor_.recusas.size(), 1u);
+  EXPECT_EQ(editor_.recusas[0].foco, CampoPedido::Porto);
+  test::superExec("INSERT INTO varno_ven.porto (sequencial_porto, descricao) VALUES (99, 'Santos')");
+  EXPECT_TRUE(grava());
+  test::superExec("UPDATE varno_ven.categoria_pedido SET venda_exportacao_indireta = 0 WHERE sequencial_categoria_pedido = 2;"
+                  "UPDATE varno_ven.pedido SET sequencial_porto = NULL WHERE sequencial_pedido = 3001");
+  editor_.ajusta = nullptr;
+  prompts.verify();
+}
+
 }  // namespace
