@@ -8,6 +8,7 @@
 // are other screens: the editor reaches them through the replaceable hooks
 // below, which by default do nothing or say the screen is not available.
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -329,7 +330,8 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   db::Dataset& pedido() const;
 
  private:
-  TF_DigitacaoPedido* lista_ = nullptr;  // the list that opened the editor
+  // The list that opened the editor; cleared when the list goes first (a manifest frees both).
+  QPointer<TF_DigitacaoPedido> lista_;
   void aplicaSomenteVisualizacao();
   void aplicaSituacaoPedido();
   void buscaModalidadeFretePadrao();
