@@ -394,7 +394,11 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
   auto campo = [&](QWidget* w, QToolButton* b = nullptr, ui::DbEdit* descricao = nullptr) {
     grade->addWidget(w, linha, 1);
     if (b) grade->addWidget(b, linha, 2);
-    if (descricao) grade->addWidget(somenteLeitura(descricao), linha, 3);
+    if (descricao) {
+      // Room for a vehicle's description with its plate, a carrier's or a person's name.
+      descricao->setMinimumWidth(descricao->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
+      grade->addWidget(somenteLeitura(descricao), linha, 3);
+    }
     ++linha;
   };
   rotulo(QStringLiteral("Modalidade Frete"));
@@ -749,6 +753,8 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
   };
   FirstTabField = edtData;
   recuperarTopComponentes();
+  // Opens wide enough for the descriptions and within a 1366x768 screen.
+  resize(QSize(1340, 690).expandedTo(minimumSizeHint()).boundedTo(QSize(1366, 768)));
 }
 
 TF_Romaneio_Detalhe::~TF_Romaneio_Detalhe() {
