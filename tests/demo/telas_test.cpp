@@ -1,6 +1,8 @@
 // The main screens on the demo fit a 1366×768 screen. With VARNO_SCREENSHOTS set to a folder
 // (scripts/screenshots does that), each screen and tab is also saved there as a PNG for review.
 #include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
@@ -55,6 +57,25 @@ TEST_F(Telas, TheListTheEditorsTabsAndThePlanningTabFitTheScreen) {
   r.verify();
   lista.PageControl1->setCurrentWidget(lista.tabPlanejamentoDia);
   foto(lista, QStringLiteral("03_planejamento"));
+  // A cancelled manifest shows its cancellation group.
+  lista.PageControl1->setCurrentIndex(0);
+  lista.RB_Cancelados->setChecked(true);
+  lista.B_LocalizaClick();
+  ASSERT_TRUE(lista.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1003.0)));
+  r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
+    auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
+    ed.PageControl1->setCurrentIndex(0);
+    foto(ed, QStringLiteral("04_editor_cancelado"));
+    // The situation text is not clipped.
+    auto* situacao = ed.findChild<QLineEdit*>(QStringLiteral("DBEdit_Situacao"));
+    EXPECT_TRUE(situacao && situacao->isVisibleTo(&ed));
+    if (situacao)
+      EXPECT_GE(situacao->width(), situacao->fontMetrics().horizontalAdvance(situacao->text()) + 4)
+          << situacao->text().toStdString();
+    ed.B_Sair->click();
+  });
+  lista.B_Altera->click();
+  r.verify();
   F_Romaneio = nullptr;
 }
 

@@ -310,6 +310,8 @@ void DbEdit::readField() {
   setAlignment(f->alignment() == db::Alignment::Right    ? Qt::AlignRight | Qt::AlignVCenter
                : f->alignment() == db::Alignment::Center ? Qt::AlignHCenter | Qt::AlignVCenter
                                                          : Qt::AlignLeft | Qt::AlignVCenter);
+  // A value wider than the box shows its beginning, not its tail.
+  if (!hasFocus()) setCursorPosition(0);
 }
 
 void DbEdit::writeField() { setFieldText(*field(), text()); }
