@@ -6,6 +6,7 @@
 #include "common/RotinasBanco.h"
 #include "orderitems/ItensPedido_Sql.h"
 #include "platform/db/Format.h"
+#include "platform/db/Transacao.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Prompts.h"
 
@@ -165,22 +166,42 @@ void ItensPedido::Q_Item_PedidoBeforeDelete() {
   auto& p = pedido();
   if (!p.isEditing()) p.edit();
   valorAntesExclusao_ = fp("VALOR_TOTAL");
-  excluindo_ = true;
-  p.fieldByName("VALOR_TOTAL").setAsFloat(ArredondaValor(2, valorAntesExclusao_ - q.fieldByName("VALOR_TOTAL").asFloat()));
-  editor_.Grava();
+  // One transaction from here to the item's own delete (joined when the caller has one open).
+  exclusao_ = std::make_unique<db::Transacao>();
+  try {
+    p.fieldByName("VALOR_TOTAL").setAsFloat(ArredondaValor(2, valorAntesExclusao_ - q.fieldByName("VALOR_TOTAL").asFloat()));
+    editor_.Grava();
+    if (!p.isEditing()) p.edit();
+    const Value chave = q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value();
+    db::exec("delete from varno_ven.item_pedido_exportacao where sequencial_item_pedido = :sequencial_item_pedido",
+             {{"sequencial_item_pedido", chave}});
+    db::exec("begin DELETE FROM VARNO_VEN.PEDIDO_DISTRIBUICAO_REDE WHERE SEQUENCIAL_ITEM_PEDIDO = "
+             ":SEQUENCIAL_ITEM_PEDIDO; end;",
+             {{"SEQUENCIAL_ITEM_PEDIDO", chave}});
+  } catch (...) {
+    desfazExclusao();
+    throw;
+  }
+}
+
+// A delete that did not reach its end leaves the order total as it was.
+void ItensPedido::desfazExclusao() {
+  exclusao_.reset();
+  auto& p = pedido();
   if (!p.isEditing()) p.edit();
-  const Value chave = q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value();
-  db::exec("delete from varno_ven.item_pedido_exportacao where sequencial_item_pedido = :sequencial_item_pedido",
-           {{"sequencial_item_pedido", chave}});
-  db::exec("begin DELETE FROM VARNO_VEN.PEDIDO_DISTRIBUICAO_REDE WHERE SEQUENCIAL_ITEM_PEDIDO = "
-           ":SEQUENCIAL_ITEM_PEDIDO; end;",
-           {{"SEQUENCIAL_ITEM_PEDIDO", chave}});
+  p.fieldByName("VALOR_TOTAL").setAsFloat(valorAntesExclusao_);
 }
 
 void ItensPedido::Q_Item_PedidoAfterDelete() {
   auto& q = item();
-  if (q.updatesPending()) q.applyUpdates();
-  excluindo_ = false;
+  try {
+    if (q.updatesPending()) q.applyUpdates();
+    if (exclusao_) exclusao_->commit();
+  } catch (...) {
+    desfazExclusao();
+    throw;
+  }
+  exclusao_.reset();
   editor_.HabilitaCondicaoPagamento();
   editor_.vExecutouAtualizacaoLimiteCredCliente() = false;
   editor_.atualizaCreditoCliente();

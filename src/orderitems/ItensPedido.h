@@ -3,10 +3,12 @@
 // order-weight query, the price lookup, and the events that check, write and delete an
 // item (open, insert, scroll, before-post, after-post, delete) over the editor seam.
 #include <QString>
+#include <memory>
 
 #include "orderitems/EditorItens.h"
 #include "orderitems/RegrasItem.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transacao.h"
 #include "platform/db/UpdateSql.h"
 
 namespace varno::orderitems {
@@ -72,8 +74,9 @@ class ItensPedido {
   void abortaComAviso(const QString& texto);
   bool moedaEstrangeira();
   EditorItens& editor_;
+  void desfazExclusao();
   double valorAntesExclusao_ = 0;
-  bool excluindo_ = false;
+  std::unique_ptr<db::Transacao> exclusao_;
 };
 
 }  // namespace varno::orderitems

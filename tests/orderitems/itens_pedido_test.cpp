@@ -450,4 +450,29 @@ TEST_F(ItensPedidoTest, AgrupamentoNotaComissaoERefaturamento) {
   prompts.verify();
 }
 
+TEST_F(ItensPedidoTest, ExclusaoQueFalhaNaoPerdeNada) {
+  ScriptedPrompts prompts;
+  auto& q = editor->Q_Item_Pedido();
+  novoItem("2001", 5, 10);
+  q.post();
+  editor->Grava();
+  editor->pedido().edit();
+  itens->reabreItens();
+  const std::string chave = std::to_string(static_cast<long long>(q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").asFloat()));
+  test::superExec("INSERT INTO varno_ven.item_pedido_exportacao (sequencial_item_pedido, quantidade) VALUES (" + chave +
+                  ", 1);"
+                  "CREATE OR REPLACE FUNCTION public.teste_recusa_exclusao() RETURNS trigger LANGUAGE plpgsql AS "
+                  "$$ BEGIN RAISE EXCEPTION 'exclusao recusada'; END $$;"
+                  "CREATE TRIGGER teste_recusa BEFORE DELETE ON varno_ven.item_pedido FOR EACH ROW "
+                  "EXECUTE FUNCTION public.teste_recusa_exclusao();");
+  // No transaction of the caller: the delete opens its own, and a refused row delete undoes all of it.
+  EXPECT_ANY_THROW(q.remove());
+  test::superExec("DROP TRIGGER teste_recusa ON varno_ven.item_pedido");
+  EXPECT_FALSE(conexao->inTransaction());
+  EXPECT_DOUBLE_EQ(totalPedido(), 150);
+  EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO_EXPORTACAO").asFloat(), 1);
+  EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 1);
+  EXPECT_DOUBLE_EQ(db::scalar("SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 150);
+}
+
 }  // namespace
