@@ -35,6 +35,7 @@
 #include "platform/i18n/QtTranslations.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/DateEntry.h"
 #include "platform/ui/Prompts.h"
 
 using namespace varno;
@@ -179,6 +180,8 @@ bool EnsureLoaded() {
   // The traceability connection runs the same session set-up as "Data_Base".
   monitoring::setSafeTraceSessionSetUp([](db::Connection& c) { RunSessionSetUp(c, true); });
   AplicaLimitesRede();
+  // Date edits take a whole typed date, also on the host's own screens (its freight-bill filter).
+  ui::installDateEntry();
   return true;
 }
 
