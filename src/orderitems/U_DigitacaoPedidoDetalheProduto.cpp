@@ -422,7 +422,7 @@ void TF_DigitacaoPedidoDetalheProduto::FormShow() {
     gbEstoqueComercial->setVisible(!cota);
   }
   if (!novo) {
-    if (Estoque_Vendas) Estoque_Vendas(q.fieldByName("CODIGO_PRODUTO").asFloat());
+    if (Estoque_Vendas) Estoque_Vendas(qs(q.fieldByName("CODIGO_PRODUTO").asString()).toDouble());
     q.fieldByName("QUANTIDADE").setDisplayFormat("###,###,##0.000");
   }
   const bool cco = q.fieldByName("TIPO_CLASSIFICACAO").asString() == "CCO";
@@ -571,7 +571,7 @@ void TF_DigitacaoPedidoDetalheProduto::B_GravaClick() {
     Gravou = true;
     TF_DetailGrid5::B_GravaClick();
   } catch (...) {
-    if (!textoProduto().isEmpty() && Estoque_Vendas) Estoque_Vendas(item().fieldByName("CODIGO_PRODUTO").asFloat());
+    if (!textoProduto().isEmpty() && Estoque_Vendas) Estoque_Vendas(textoProduto().toDouble());
     Gravou = false;
     throw;
   }
