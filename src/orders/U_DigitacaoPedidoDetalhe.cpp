@@ -536,7 +536,61 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
     hp->addWidget(texto(pnlSituacaoPagamento, ds, "DBText_SituacaoCartao", "DESCRICAO_CARTAO_SITUACAO"), 1);
     btnSituacaoPagamento = botao(pnlSituacaoPagamento, "btnSituacaoPagamento", QStringLiteral("..."));
     hp->addWidget(btnSituacaoPagamento);
-    btnAtualizaLimiteCredito = botao(gbSituacaoCliente, "btnAtualizaLimiteCredito", QStringLiteral("Atualizar"));
+    btnAtualizaLimiteCredito =
+        botao(gbSituacaoCliente, "btnAtualizaLimiteCredito", QStringLiteral("Atualizar Situação do Cliente"));
+    btnAtualizaLimiteCredito->hide();
+    DS_Credito_Cliente.setDataset(&Q_Credito_Cliente);
+    ui::DataSource* dc = &DS_Credito_Cliente;
+    pnlSituacao = painel(gbSituacaoCliente, "pnlSituacao");
+    {
+      auto* g = new QFormLayout(pnlSituacao);
+      // One row per figure: the customer's text and the chain's text share it; exibeLimitesRede shows one.
+      const struct {
+        const char* rotulo;
+        ui::DbText** c;
+        const char* nomeC;
+        ui::DbText** r;
+        const char* nomeR;
+        const char* campo;
+      } linhas[] = {
+          {"Limite", &dbLimiteCreditoC, "dbLimiteCreditoC", &dbLimiteCreditoR, "dbLimiteCreditoR", "VALOR_CREDITO_TOTAL"},
+          {"Tolerância", &dbTolLimiteCreditoC, "dbTolLimiteCreditoC", &dbTolLimiteCreditoR, "dbTolLimiteCreditoR",
+           "VALOR_TOLERANCIA_CTG"},
+          {"Débito", &dbDebitoC, "dbDebitoC", &dbDebitoR, "dbDebitoR", "VALOR_DEBITO_TOTAL"},
+          {"Saldo", &dbSaldoC, "dbSaldoC", &dbSaldoR, "dbSaldoR", "VALOR_DISPONIVEL_EXIBICAO"},
+          {"Limite p/ Pedido", &dbLimitePedidoC, "dbLimitePedidoC", &dbLimitePedidoR, "dbLimitePedidoR",
+           "VALOR_LIMITE_PEDIDO"},
+          {"Pedidos Pendentes", &dbPedPendenteC, "dbPedPendenteC", &dbPedPendenteR, "dbPedPendenteR",
+           "VALOR_DEBITO_PED_EXIBICAO"},
+      };
+      for (const auto& l : linhas) {
+        auto* box = new QWidget(pnlSituacao);
+        auto* h = new QHBoxLayout(box);
+        h->setContentsMargins(0, 0, 0, 0);
+        *l.c = texto(box, dc, l.nomeC, l.campo);
+        *l.r = texto(box, dc, l.nomeR, std::string(l.campo) == "VALOR_LIMITE_PEDIDO" ? "VALOR_LIMITE_PEDIDO_REDE" : l.campo);
+        (*l.r)->hide();
+        h->addWidget(*l.c, 1);
+        h->addWidget(*l.r, 1);
+        g->addRow(QString::fromUtf8(l.rotulo), box);
+      }
+    }
+    pnlVencimentos = painel(gbSituacaoCliente, "pnlVencimentos");
+    {
+      auto* h = new QHBoxLayout(pnlVencimentos);
+      h->addWidget(new QLabel(QStringLiteral("Vencimentos"), pnlVencimentos));
+      dbSitVencimento = texto(pnlVencimentos, dc, "dbSitVencimento", "VENCIMENTOS");
+      h->addWidget(dbSitVencimento, 1);
+    }
+    dbObsAtualizacaoLimiteCredito = memo(gbSituacaoCliente, dc, "dbObsAtualizacaoLimiteCredito", "OBSERVACAO_ATUALIZACAO");
+    dbObsAtualizacaoLimiteCredito->setReadOnly(true);
+    dbObsAtualizacaoLimiteCredito->hide();
+    pnlLogoAnaliseCredito = painel(gbSituacaoCliente, "pnlLogoAnaliseCredito");
+    pnlLogoAnaliseCredito->hide();
+    v->addWidget(pnlSituacao);
+    v->addWidget(pnlVencimentos);
+    v->addWidget(dbObsAtualizacaoLimiteCredito);
+    v->addWidget(pnlLogoAnaliseCredito);
     v->addWidget(Label20);
     v->addWidget(B_SolicitaCredito);
     v->addWidget(pnlSituacaoPagamento);
@@ -2795,9 +2849,23 @@ void TF_DigitacaoPedidoDetalhe::Q_Credito_ClienteAfterOpen(db::Dataset& d) {
                         "VALOR_TOLERANCIA_CTG", "VALOR_DEBITO_PEDIDOS_PENDENTES", "VALOR_DEBITO_PED_EXIBICAO"})
     if (db::Field* f = d.findField(n)) f->setDisplayFormat("#,###,###,##0.00");
   if (d.isEmpty()) return;
+  // An outdated history shows its observation in red; a balance used up in red.
+  QPalette obs = dbObsAtualizacaoLimiteCredito->palette();
+  obs.setColor(QPalette::Text, d.fieldByName("SITUACAO_ATUALIZACAO").asFloat() != 0 ? QColor(Qt::black)
+                                                                                     : QColor(Qt::red));
+  dbObsAtualizacaoLimiteCredito->setPalette(obs);
+  const bool semSaldo = d.fieldByName("VALOR_DISPONIVEL").asFloat() <= 0;
+  for (ui::DbText* t : {dbSaldoC, dbSaldoR}) {
+    QPalette p = t->palette();
+    p.setColor(QPalette::WindowText, semSaldo ? QColor(Qt::red) : QColor(0, 0, 128));
+    t->setPalette(p);
+  }
   const bool fornecedor = d.fieldByName("FORMA_ANALISE_CREDITO").asFloat() == 2;
-  // Analysis by an outside credit supplier: no refresh and no request here.
-  btnAtualizaLimiteCredito->setVisible(!fornecedor && vUtilizaLimiteCreditoRpl.asFloat() == 1);
+  // Analysis by an outside credit supplier: its logo, no refresh and no request here.
+  pnlLogoAnaliseCredito->setVisible(fornecedor);
+  const bool replicado = !fornecedor && vUtilizaLimiteCreditoRpl.asFloat() == 1;
+  dbObsAtualizacaoLimiteCredito->setVisible(replicado);
+  btnAtualizaLimiteCredito->setVisible(replicado);
   if (fornecedor) B_SolicitaCredito->setVisible(false);
 }
 
@@ -2852,6 +2920,10 @@ bool TF_DigitacaoPedidoDetalhe::UltrapassouLimiteDia(double valorPendente) {
 void TF_DigitacaoPedidoDetalhe::exibeLimitesRede() {
   const bool rede = Q_Cliente.active() && !Q_Cliente.isEmpty() && !Q_Cliente.fieldByName("CGC_MATRIZ").isNull() &&
                     Q_Cliente.fieldByName("IGNORAR_LIMITE_CREDITO_MATRIZ").asFloat() != 1;
+  for (ui::DbText* t : {dbLimitePedidoR, dbLimiteCreditoR, dbTolLimiteCreditoR, dbDebitoR, dbSaldoR, dbPedPendenteR})
+    t->setVisible(rede);
+  for (ui::DbText* t : {dbLimiteCreditoC, dbTolLimiteCreditoC, dbSaldoC, dbLimitePedidoC, dbPedPendenteC})
+    t->setVisible(!rede);
   if (rede) {
     ckbDistribuicaoRede->setEnabled(!derivado());
   } else {

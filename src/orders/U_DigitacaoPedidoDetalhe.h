@@ -164,6 +164,16 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   QFrame* pnlSituacaoPagamento = nullptr;
   QPushButton* btnSituacaoPagamento = nullptr;
   QPushButton* btnAtualizaLimiteCredito = nullptr;
+  // the credit figures: the customer's (…C) or, for a chain, the head office's (…R)
+  QFrame* pnlSituacao = nullptr;
+  ui::DbText *dbLimiteCreditoC = nullptr, *dbTolLimiteCreditoC = nullptr, *dbDebitoC = nullptr, *dbSaldoC = nullptr,
+             *dbLimitePedidoC = nullptr, *dbPedPendenteC = nullptr;
+  ui::DbText *dbLimiteCreditoR = nullptr, *dbTolLimiteCreditoR = nullptr, *dbDebitoR = nullptr, *dbSaldoR = nullptr,
+             *dbLimitePedidoR = nullptr, *dbPedPendenteR = nullptr;
+  QFrame* pnlVencimentos = nullptr;
+  ui::DbText* dbSitVencimento = nullptr;
+  ui::DbMemo* dbObsAtualizacaoLimiteCredito = nullptr;
+  QFrame* pnlLogoAnaliseCredito = nullptr;
   QGroupBox* gbConsultaSefaz = nullptr;
   QLabel* txtSituacaoConsultaSefaz = nullptr;
   QPushButton* btnHabilitaPedido = nullptr;
@@ -264,6 +274,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
 
   // ---- customer credit and limits ----
   db::Query Q_Credito_Cliente;  // the credit situation (text copied from one of the two templates)
+  ui::DataSource DS_Credito_Cliente;
   db::Query Q_Pedidos_Dia;      // the customer's other orders of the day
   void atualizaCreditoCliente();
   bool UltrapassouLimiteCredito(double valorPendente, bool atualizaItem);

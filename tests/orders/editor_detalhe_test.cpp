@@ -812,6 +812,11 @@ TEST_F(EditorDetalhe, HistoryProcedureRetriesWithoutCommittingTheOpenSave) {
     ASSERT_TRUE(e.Q_Credito_Cliente.active());
     EXPECT_EQ(e.Q_Credito_Cliente.fieldByName("OBSERVACAO_ATUALIZACAO").asString(), "LIMITE DESATUALIZADO!!!");
     EXPECT_EQ(e.Q_Credito_Cliente.fieldByName("SITUACAO_ATUALIZACAO").asInteger(), 0);
+    // replicated mode shows the observation, in red while the history is outdated, and the refresh button
+    EXPECT_FALSE(e.dbObsAtualizacaoLimiteCredito->isHidden());
+    EXPECT_EQ(e.dbObsAtualizacaoLimiteCredito->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_FALSE(e.btnAtualizaLimiteCredito->isHidden());
+    EXPECT_EQ(e.dbSaldoC->palette().color(QPalette::WindowText), QColor(Qt::red)) << "no balance without history";
     // marked as run: the next reload does not call it again
     e.atualizaCreditoCliente();
     EXPECT_EQ(chamadas, 3);
