@@ -22,6 +22,7 @@
 #include "manifests/U_MontagemRomaneio.h"
 #include "manifests/U_RemocaoPedidoRomaneio.h"
 #include "manifests/U_Romaneio.h"
+#include "manifests/U_RomaneioCampos.h"
 #include "manifests/U_RomaneioValidacao.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Abort.h"
@@ -878,6 +879,12 @@ void TF_Romaneio_Detalhe::DecideMonitoramento() {
 
 // ------------------------------------------------------------------ showing
 
+void TF_Romaneio_Detalhe::aplicaRecusa(const RecusaRomaneio& recusa, bool focaCampo) {
+  ui::prompts().message(recusa.tipo, recusa.mensagem, ui::MsgButtons::Ok, recusa.titulo);
+  if (focaCampo && !recusa.campo.isEmpty()) foca(findChild<QWidget*>(recusa.campo));
+  ui::silentAbort();
+}
+
 void TF_Romaneio_Detalhe::FormShow() {
   TF_Romaneio& l = lista();
   db::Dataset& r = R();
@@ -1156,44 +1163,29 @@ void TF_Romaneio_Detalhe::rgLocalExpedicaoClick() {
 
 void TF_Romaneio_Detalhe::DBEdit2Exit() {
   db::Dataset& r = R();
-  if (r.fieldByName("SEQUENCIAL_TRANSPORTADORA").isNull()) {
+  const std::optional<DadosTransportadora> t =
+      r.fieldByName("SEQUENCIAL_TRANSPORTADORA").isNull()
+          ? std::nullopt
+          : LeTransportadora(r.fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat());
+  if (!t) {
     if (r.isEditing()) {
       r.fieldByName("RAZAO_SOCIAL_TRANSPORTADORA").clear();
       r.fieldByName("ID_CTE_PEDIDO").clear();
+      if (!r.fieldByName("SEQUENCIAL_TRANSPORTADORA").isNull()) r.fieldByName("UTILIZA_SISTEMA_MONITORAMENTO").setAsFloat(0);
     }
     mostraPedidoCTe(false);
   } else {
-    db::withQuery([&](db::Query& q) {
-      q.sql() =
-          "SELECT RAZAO_SOCIAL, GERAR_CONHECIMENTO_TRANSPORTE, UTILIZA_SISTEMA_MONITORAMENTO, ID_ENTIDADE,\n"
-          "       PLACA_VEICULO, UF_PLACA\n"
-          "  FROM VARNO_VEN.TRANSPORTADORA WHERE SEQUENCIAL_TRANSPORTADORA = :SEQUENCIAL_TRANSPORTADORA";
-      q.paramByName("SEQUENCIAL_TRANSPORTADORA").setValue(r.fieldByName("SEQUENCIAL_TRANSPORTADORA").value());
-      q.open();
-      if (!q.isEmpty()) {
-        if (r.isEditing()) {
-          r.fieldByName("RAZAO_SOCIAL_TRANSPORTADORA").setValue(q.fieldByName("RAZAO_SOCIAL").value());
-          r.fieldByName("UTILIZA_SISTEMA_MONITORAMENTO").setValue(q.fieldByName("UTILIZA_SISTEMA_MONITORAMENTO").value());
-        }
-        mostraPedidoCTe(q.fieldByName("GERAR_CONHECIMENTO_TRANSPORTE").asFloat() == 1);
-        if (common::EntidadeAtiva(q.fieldByName("ID_ENTIDADE").asFloat()) != 1) {
-          ui::prompts().error(QStringLiteral(
-              "Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! "));
-          ui::silentAbort();
-        }
-        if (r.isEditing() && vazio(r.fieldByName("PLACA_VEICULO"))) {
-          r.fieldByName("PLACA_VEICULO").setValue(q.fieldByName("PLACA_VEICULO").value());
-          r.fieldByName("UF_PLACA").setValue(q.fieldByName("UF_PLACA").value());
-        }
-      } else {
-        if (r.isEditing()) {
-          r.fieldByName("RAZAO_SOCIAL_TRANSPORTADORA").clear();
-          r.fieldByName("ID_CTE_PEDIDO").clear();
-          r.fieldByName("UTILIZA_SISTEMA_MONITORAMENTO").setAsFloat(0);
-        }
-        mostraPedidoCTe(false);
-      }
-    });
+    if (r.isEditing()) {
+      r.fieldByName("RAZAO_SOCIAL_TRANSPORTADORA").setValue(t->razaoSocial);
+      r.fieldByName("UTILIZA_SISTEMA_MONITORAMENTO").setValue(t->monitoramento);
+    }
+    mostraPedidoCTe(t->geraConhecimento);
+    if (auto recusa = RecusaTransportadora(*t)) aplicaRecusa(*recusa, false);
+    // The carrier's own plate comes along when the manifest has none.
+    if (r.isEditing() && vazio(r.fieldByName("PLACA_VEICULO"))) {
+      r.fieldByName("PLACA_VEICULO").setValue(t->placa);
+      r.fieldByName("UF_PLACA").setValue(t->uf);
+    }
   }
   AbrePeso();
   DecideMonitoramento();
@@ -1205,29 +1197,12 @@ void TF_Romaneio_Detalhe::edtVeiculoExit() {
     r.fieldByName("VEICULO_DESCRICAO").clear();
     return;
   }
-  std::string placa, uf;
-  db::withQuery([&](db::Query& q) {
-    q.sql() =
-        "SELECT SUBSTR(VARNO_FRO.DESCRICAO_EQUIPAMENTO(E.CODIGO_EQUIPAMENTO), 1, 30) DESCRICAO, E.NUMERO_PLACA,\n"
-        "       E.UF_PLACA, E.ATIVO_INATIVO\n"
-        "  FROM VARNO_FRO.EQUIPAMENTO E WHERE E.CODIGO_EQUIPAMENTO = :CODIGO_VEICULO";
-    q.paramByName("CODIGO_VEICULO").setValue(r.fieldByName("CODIGO_VEICULO").value());
-    q.open();
-    if (q.isEmpty()) {
-      ui::prompts().warning(QStringLiteral("Atenção! Veículo não localizado. Verifique!"));
-      ui::silentAbort();
-    }
-    if (q.fieldByName("ATIVO_INATIVO").asString() != "A") {
-      ui::prompts().warning(QStringLiteral("Atenção! Veículo encontra-se Inativo no sistema. Verifique!"));
-      ui::silentAbort();
-    }
-    r.fieldByName("VEICULO_DESCRICAO").setValue(q.fieldByName("DESCRICAO").value());
-    placa = q.fieldByName("NUMERO_PLACA").asString();
-    uf = q.fieldByName("UF_PLACA").asString();
-  });
+  DadosVeiculo v;
+  if (auto recusa = VerificaVeiculo(r.fieldByName("CODIGO_VEICULO").value(), v)) aplicaRecusa(*recusa, false);
+  r.fieldByName("VEICULO_DESCRICAO").setValue(v.descricao);
   AbrePeso();
-  r.fieldByName("PLACA_VEICULO").setAsString(QString::fromStdString(placa).replace('-', ' ').toStdString());
-  r.fieldByName("UF_PLACA").setAsString(uf);
+  r.fieldByName("PLACA_VEICULO").setAsString(v.placa.toStdString());
+  r.fieldByName("UF_PLACA").setAsString(v.uf.toStdString());
   r.fieldByName("ID_PESAGEM").clear();
   // Default crew only when both crew fields are blank.
   if (!vazio(r.fieldByName("CODIGO_MOTORISTA")) || !vazio(r.fieldByName("CODIGO_ENTREGADOR"))) return;
@@ -1265,23 +1240,13 @@ void TF_Romaneio_Detalhe::edtVeiculoExit() {
 
 void TF_Romaneio_Detalhe::funcionarioExit(const char* codigo, const char* nome, const QString& mensagem) {
   db::Dataset& r = R();
-  double entidade = 0;
+  const char* campo = QLatin1String(codigo) == QLatin1String("CODIGO_MOTORISTA")    ? "edtMotorista"
+                      : QLatin1String(codigo) == QLatin1String("CODIGO_ENTREGADOR") ? "edtEntregador"
+                                                                                     : "edtEntregador2";
   db::Value nomeLido;
-  db::withQuery([&](db::Query& q) {
-    q.sql() = "SELECT NOME, ID_ENTIDADE FROM VARNO_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = :CODIGO";
-    q.paramByName("CODIGO").setValue(r.fieldByName(codigo).value());
-    q.open();
-    if (!q.isEmpty()) {
-      nomeLido = q.fieldByName("NOME").value();
-      entidade = q.fieldByName("ID_ENTIDADE").asFloat();
-    }
-  });
+  const auto recusa = VerificaFuncionario(r.fieldByName(codigo).value(), mensagem, campo, nomeLido);
   r.fieldByName(nome).setValue(nomeLido);
-  if (nomeLido.isNull() || QString::fromStdString(nomeLido.asString()).isEmpty()) return;
-  if (common::EntidadeAtiva(entidade) != 1) {
-    ui::prompts().error(mensagem);
-    ui::silentAbort();
-  }
+  if (recusa) aplicaRecusa(*recusa, false);
 }
 
 void TF_Romaneio_Detalhe::edtMotoristaExit() {
@@ -1337,21 +1302,9 @@ void TF_Romaneio_Detalhe::edtRomaneioMestreExit() {
   db::Dataset& r = R();
   if (r.fieldByName("SEQUENCIAL_ROMANEIO_MESTRE").isNull()) return;
   const double mestre = r.fieldByName("SEQUENCIAL_ROMANEIO_MESTRE").asFloat();
-  bool candidato = false;
-  db::withQuery([&](db::Query& q) {
-    q.sql() = kSqlCandidatosMestre;
-    q.sql().add(" AND C.SEQUENCIAL_ROMANEIO = :MESTRE");
-    q.paramByName("CODIGO_EMPRESA").setAsFloat(empresa());
-    q.paramByName("DATA_REFERENCIA").setAsDateTime(diaReferencia());
-    q.paramByName("MESTRE").setAsFloat(mestre);
-    q.open();
-    candidato = !q.isEmpty();
-  });
-  if (!candidato) {
-    ui::prompts().information(QStringLiteral("Atenção! Romaneio mestre incompatível."));
+  if (auto recusa = VerificaRomaneioMestre(empresa(), diaReferencia(), mestre)) {
     r.fieldByName("SEQUENCIAL_ROMANEIO_MESTRE").clear();
-    foca(edtRomaneioMestre);
-    ui::silentAbort();
+    aplicaRecusa(*recusa);
   }
   db::withQuery([&](db::Query& q) {
     q.sql() =
@@ -1360,12 +1313,10 @@ void TF_Romaneio_Detalhe::edtRomaneioMestreExit() {
         " WHERE R.SEQUENCIAL_ROMANEIO = :MESTRE";
     q.paramByName("MESTRE").setAsFloat(mestre);
     q.open();
-    const QString placa = qs(q.fieldByName("PLACA_VEICULO").asString());
-    const QString nome = qs(q.fieldByName("NOME").asString());
-    QString d = placa;
-    if (placa.isEmpty()) d = nome;
-    else if (!nome.isEmpty()) d = placa + QStringLiteral(" - ") + nome;
-    r.fieldByName("DESCRICAO_ROMANEIO_MESTRE").setAsString(d.toStdString());
+    r.fieldByName("DESCRICAO_ROMANEIO_MESTRE")
+        .setAsString(DescricaoRomaneioMestre(qs(q.fieldByName("PLACA_VEICULO").asString()),
+                                             qs(q.fieldByName("NOME").asString()))
+                         .toStdString());
   });
   DecideMonitoramento();
 }
@@ -1377,37 +1328,24 @@ void TF_Romaneio_Detalhe::edtPesagemExit() {
     cbUF->setEnabled(true);
     return;
   }
-  db::withQuery([&](db::Query& q) {
-    q.sql() =
-        "SELECT P.PLACA, P.UF_PLACA, P.ID_PESAGEM, P.DATA_TARA, NVL(P.CANCELADO, 0) CANCELADO\n"
-        "  FROM VARNO_PEC.PESAGEM P, VARNO_PEC.CATEGORIA_PESAGEM C\n"
-        " WHERE C.ID_CATEGORIA_PESAGEM = P.ID_CATEGORIA_PESAGEM AND P.ID_PESAGEM = :ID_PESAGEM";
-    q.paramByName("ID_PESAGEM").setValue(r.fieldByName("ID_PESAGEM").value());
-    q.open();
-    if (q.isEmpty()) return;
-    if (q.fieldByName("CANCELADO").asFloat() == 1) {
-      ui::prompts().error(QStringLiteral("ATENÇÃO! Pesagem Balanção informada foi Cancelada."));
-      for (const char* c : {"ID_PESAGEM", "PLACA_VEICULO", "UF_PLACA"}) r.fieldByName(c).clear();
-      foca(edtPesagem);
-      ui::silentAbort();
-    }
-    r.fieldByName("UF_PLACA").setValue(q.fieldByName("UF_PLACA").value());
-    if (!q.fieldByName("PLACA").isNull()) r.fieldByName("PLACA_VEICULO").setValue(q.fieldByName("PLACA").value());
-    edtPlaca->setEnabled(r.fieldByName("PLACA_VEICULO").isNull());
-    cbUF->setEnabled(vazio(r.fieldByName("UF_PLACA")));
-  });
+  DadosPesagem p;
+  if (auto recusa = VerificaPesagemInformada(r.fieldByName("ID_PESAGEM").value(), p)) {
+    for (const char* c : {"ID_PESAGEM", "PLACA_VEICULO", "UF_PLACA"}) r.fieldByName(c).clear();
+    aplicaRecusa(*recusa);
+  }
+  if (!p.existe) return;
+  r.fieldByName("UF_PLACA").setValue(p.uf);
+  if (!p.placa.isNull()) r.fieldByName("PLACA_VEICULO").setValue(p.placa);
+  edtPlaca->setEnabled(r.fieldByName("PLACA_VEICULO").isNull());
+  cbUF->setEnabled(vazio(r.fieldByName("UF_PLACA")));
 }
 
 void TF_Romaneio_Detalhe::edtPedidoCTeExit() {
   db::Dataset& r = R();
   if (r.fieldByName("ID_CTE_PEDIDO").isNull()) return;
-  const QString erro = VerificaPedidoCTe(r.fieldByName("ID_CTE_PEDIDO").asFloat(),
-                                         r.fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat());
-  if (!erro.isEmpty()) {
-    ui::prompts().information(erro);
-    foca(edtPedidoCTe);
-    ui::silentAbort();
-  }
+  if (auto recusa = VerificaPedidoCTeCampo(r.fieldByName("ID_CTE_PEDIDO").asFloat(),
+                                           r.fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat()))
+    aplicaRecusa(*recusa);
 }
 
 void TF_Romaneio_Detalhe::cbTipoTransporteExit() { AbrePeso(); }

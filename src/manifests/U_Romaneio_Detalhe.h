@@ -43,6 +43,7 @@ namespace varno::manifests {
 
 class TF_Romaneio;
 struct EstadoEditorRomaneio;
+struct RecusaRomaneio;
 
 // What the customers' tax-registry check of a manifest left behind.
 struct ResultadoConsultaSefaz {
@@ -263,6 +264,9 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   double empresa() const;
   db::Value parametroEmpresa(const char* coluna) const;
   void funcionarioExit(const char* codigo, const char* nome, const QString& mensagem);
+  // Shows a field's refusal, focuses its control (when `foca`) and ends the action; a field
+  // exit that ends keeps the focus on its own control anyway.
+  [[noreturn]] void aplicaRecusa(const RecusaRomaneio& recusa, bool foca = true);
   void mostraPedidoCTe(bool visivel);
   void moveTops(int delta);
   std::vector<QWidget*> controlesMoveis() const;

@@ -104,3 +104,28 @@ TEST(ValidacaoRomaneio, CarrierTextAndDateAreRequired) {
 }
 
 }  // namespace
+
+#include "manifests/U_RomaneioCampos.h"
+
+namespace {
+
+TEST(CamposRomaneio, MasterDescriptionAndPlate) {
+  struct Caso {
+    const char *placa, *motorista, *descricao;
+  } casos[] = {{"ABC 1234", "JOAO", "ABC 1234 - JOAO"}, {"", "JOAO", "JOAO"}, {"ABC 1234", "", "ABC 1234"}, {"", "", ""}};
+  for (const Caso& c : casos) EXPECT_EQ(DescricaoRomaneioMestre(c.placa, c.motorista), c.descricao);
+  EXPECT_EQ(PlacaDoVeiculo("ABC-1234"), "ABC 1234");
+  EXPECT_EQ(PlacaDoVeiculo("ABC1234"), "ABC1234");
+}
+
+TEST(CamposRomaneio, AnInactiveCarrierIsRefusedOnItsField) {
+  DadosTransportadora t;
+  EXPECT_FALSE(RecusaTransportadora(t).has_value());
+  t.ativa = false;
+  const auto v = RecusaTransportadora(t);
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(v->campo, "DBEdit2");
+  EXPECT_EQ(v->tipo, ui::MsgKind::Error);
+}
+
+}  // namespace

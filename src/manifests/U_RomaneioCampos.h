@@ -1,0 +1,53 @@
+#pragma once
+// The manifest header fields' lookups and refusals, as functions over values: each returns
+// what it read and, when the value may not stay, the refusal with the control to focus. The
+// editor's field exits only apply them.
+#include <QString>
+#include <optional>
+
+#include "manifests/U_RomaneioValidacao.h"
+#include "platform/db/DateTime.h"
+#include "platform/db/Value.h"
+
+namespace varno::manifests {
+
+// A carrier row (VARNO_VEN.TRANSPORTADORA).
+struct DadosTransportadora {
+  db::Value razaoSocial, monitoramento, placa, uf;
+  bool geraConhecimento = false;
+  bool ativa = true;
+};
+std::optional<DadosTransportadora> LeTransportadora(double transportadora);
+// An inactive carrier's entity refuses it.
+std::optional<RecusaRomaneio> RecusaTransportadora(const DadosTransportadora& t);
+
+// A vehicle (VARNO_FRO.EQUIPAMENTO): its description, plate ("-" as a blank) and state.
+struct DadosVeiculo {
+  db::Value descricao;
+  QString placa, uf;
+};
+// The vehicle, or the refusal when it is unknown or inactive.
+std::optional<RecusaRomaneio> VerificaVeiculo(const db::Value& codigo, DadosVeiculo& veiculo);
+// The plate as the manifest keeps it: "-" becomes a blank.
+QString PlacaDoVeiculo(const QString& numeroPlaca);
+
+// An employee's name; the refusal (with `mensagem`, focusing `campo`) when their entity is inactive.
+std::optional<RecusaRomaneio> VerificaFuncionario(const db::Value& codigo, const QString& mensagem, const char* campo,
+                                                  db::Value& nome);
+
+// A master manifest must be a candidate of the company and day.
+std::optional<RecusaRomaneio> VerificaRomaneioMestre(double empresa, const db::DateTime& dia, double mestre);
+// "plate - driver" of the master (the plate or the name alone when the other is empty).
+QString DescricaoRomaneioMestre(const QString& placa, const QString& motorista);
+
+// A weighing given on the manifest: its plate and state, or the refusal when it was cancelled.
+struct DadosPesagem {
+  bool existe = false;
+  db::Value placa, uf;
+};
+std::optional<RecusaRomaneio> VerificaPesagemInformada(const db::Value& id, DadosPesagem& pesagem);
+
+// A freight-document order typed in the field.
+std::optional<RecusaRomaneio> VerificaPedidoCTeCampo(double id, double transportadora);
+
+}  // namespace varno::manifests
