@@ -10,6 +10,8 @@
 #include "DemoFixture.h"
 #include "manifests/U_Romaneio.h"
 #include "manifests/U_Romaneio_Detalhe.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
 using namespace varno;
@@ -26,10 +28,11 @@ class Telas : public DemoDb {
  protected:
   static QString pasta() { return qEnvironmentVariable("VARNO_SCREENSHOTS"); }
   // The window at the size it opens with (never above the screen), saved when asked.
-  static void foto(QWidget& w, const QString& nome) {
+  // The order editor is still taller than 768 pixels; only its width is held to the screen.
+  static void foto(QWidget& w, const QString& nome, bool alturaConferida = true) {
     w.resize(w.size().boundedTo(kTela));
     EXPECT_LE(w.minimumSizeHint().width(), kTela.width()) << nome.toStdString();
-    EXPECT_LE(w.minimumSizeHint().height(), kTela.height()) << nome.toStdString();
+    if (alturaConferida) EXPECT_LE(w.minimumSizeHint().height(), kTela.height()) << nome.toStdString();
     if (pasta().isEmpty()) return;
     QDir().mkpath(pasta());
     EXPECT_TRUE(w.grab().save(QDir(pasta()).filePath(nome + ".png"))) << nome.toStdString();
@@ -77,6 +80,26 @@ TEST_F(Telas, TheListTheEditorsTabsAndThePlanningTabFitTheScreen) {
   lista.B_Altera->click();
   r.verify();
   F_Romaneio = nullptr;
+}
+
+TEST_F(Telas, TheOrderEditorFitsTheScreensWidth) {
+  ScriptedPrompts semPrompts;
+  orders::TF_DigitacaoPedido lista;
+  orders::F_DigitacaoPedido = &lista;
+  lista.selecionaEmpresa(1);
+  const double ontem = db::scalar("SELECT TRUNC(SYSDATE) - 1 FROM DUAL").asDateTime().days;
+  lista.ConsultaPedidoRomaneio(1, 5001, 1, db::DateTime(ontem));
+  ASSERT_EQ(lista.MainTable.recordCount(), 1);
+  ScriptedModalRunner r;
+  r.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+    auto& ed = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
+    foto(ed, QStringLiteral("05_pedido"), false);
+    if (lista.MainTable.isEditing()) lista.MainTable.cancel();
+    f.setModalResult(ui::mrCancel);
+  });
+  orders::AbreDetalhePedido(lista, false);
+  r.verify();
+  orders::F_DigitacaoPedido = nullptr;
 }
 
 }  // namespace
