@@ -235,6 +235,7 @@ void Connection::close() {
 
 void Connection::sessionReset() {
   prepared_.clear();
+  paramTypes_.clear();
   blocks_.clear();
   blocksInTx_.clear();
   pkCache_.clear();
@@ -329,7 +330,7 @@ bool resultOk(const PGresult* r) {
 
 }  // namespace
 
-PgResult Connection::execute(const std::string& sql, const BoundValues* v) {
+PgResult Connection::executeOnce(const std::string& sql, const BoundValues* v) {
   ensureConnected();
   const int n = v ? v->count() : 0;
   auto send = [&](const char* text, int count) {
@@ -444,6 +445,111 @@ std::string Connection::preparedWrite(const std::string& sql, const BoundValues*
   std::string name = "varno_w" + std::to_string(++preparedCount_);
   prepared_.emplace(std::move(key), name);
   return name;
+}
+
+// Parameter types the server could not decide from the text alone, or decided against
+// what Oracle accepts, worked out once per text and session (see execute()).
+namespace {
+
+bool digitAt(const std::string& s, size_t i) { return i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); }
+
+// "$k IS NULL" / "$k IS NOT NULL" (as the translator writes them) replaced by TRUE; the
+// numbers of the parameters so tested.
+std::string withoutNullTests(const std::string& sql, std::set<int>& tested) {
+  std::string out;
+  for (size_t i = 0; i < sql.size();) {
+    if (sql[i] == '$' && digitAt(sql, i + 1) && (i == 0 || !std::isalnum(static_cast<unsigned char>(sql[i - 1])))) {
+      size_t e = i + 1;
+      while (digitAt(sql, e)) ++e;
+      for (const char* tail : {" IS NOT NULL", " IS NULL", " is not null", " is null"}) {
+        size_t n = std::strlen(tail);
+        if (sql.compare(e, n, tail) == 0 && !(e + n < sql.size() && std::isalnum(static_cast<unsigned char>(sql[e + n])))) {
+          tested.insert(std::atoi(sql.c_str() + i + 1));
+          out += "TRUE";
+          i = e + n;
+          goto next;
+        }
+      }
+    }
+    out += sql[i++];
+  next:;
+  }
+  return out;
+}
+
+bool usesParam(const std::string& sql, int k) {
+  std::string tag = "$" + std::to_string(k);
+  for (size_t p = sql.find(tag); p != std::string::npos; p = sql.find(tag, p + 1))
+    if (!digitAt(sql, p + tag.size())) return true;
+  return false;
+}
+
+}  // namespace
+
+bool Connection::resolveParamTypes(const std::string& sql, const BoundValues& v, std::vector<Oid>& types) {
+  std::set<int> tested;
+  const std::string probe = withoutNullTests(sql, tested);
+  types = v.types;
+  // A parameter only ever tested for null is text; the others keep what the value says.
+  for (int k : tested)
+    if (k >= 1 && k <= v.count() && !usesParam(probe, k)) types[static_cast<size_t>(k - 1)] = 25;
+  auto describe = [&](std::vector<Oid>& t) {
+    const bool tx = inTransaction();
+    if (tx) runSimple("SAVEPOINT varno_desc");
+    PgResult p(PQprepare(conn_, "", probe.c_str(), v.count(), t.data()));
+    bool ok = p && PQresultStatus(p.get()) == PGRES_COMMAND_OK;
+    std::string state = ok ? "" : (PQresultErrorField(p.get(), PG_DIAG_SQLSTATE) ? PQresultErrorField(p.get(), PG_DIAG_SQLSTATE) : "");
+    if (ok) {
+      PgResult d(PQdescribePrepared(conn_, ""));
+      ok = d && PQresultStatus(d.get()) == PGRES_COMMAND_OK && PQnparams(d.get()) == v.count();
+      for (int i = 0; ok && i < v.count(); ++i) t[static_cast<size_t>(i)] = PQparamtype(d.get(), i);
+    }
+    if (tx) runSimple(ok ? "RELEASE SAVEPOINT varno_desc" : "ROLLBACK TO SAVEPOINT varno_desc; RELEASE SAVEPOINT varno_desc");
+    return ok ? std::string("ok") : state;
+  };
+  std::string r = describe(types);
+  if (r == "42883") {
+    // A number compared with a text column: as Oracle, the comparison takes the value.
+    bool changed = false;
+    for (auto& t : types)
+      if (t == 1700 || t == 20) {
+        t = 0;
+        changed = true;
+      }
+    if (changed) r = describe(types);
+  }
+  return r == "ok";
+}
+
+PgResult Connection::execute(const std::string& sql, const BoundValues* v) {
+  if (!v || v->count() == 0) return executeOnce(sql, v);
+  auto known = paramTypes_.find(sql);
+  if (known != paramTypes_.end() && known->second.size() == v->types.size()) {
+    BoundValues typed = *v;  // values still point into v's storage
+    typed.types = known->second;
+    return executeOnce(sql, &typed);
+  }
+  try {
+    return executeOnce(sql, v);
+  } catch (const DbError& e) {
+    // 42P18/42P08: a parameter the text gives no type ("$1 IS NULL", "$1 IS NULL OR c = $1");
+    // 42883: a number against a text column. Worked out once, then the statement runs again.
+    const std::string& st = e.sqlState();
+    if ((st != "42P18" && st != "42P08" && st != "42883") || !connected() || PQtransactionStatus(conn_) == PQTRANS_INERROR)
+      throw;
+    std::vector<Oid> types;
+    if (!resolveParamTypes(sql, *v, types) || types == v->types) throw;
+    if (paramTypes_.size() > 1024) paramTypes_.clear();
+    paramTypes_[sql] = types;
+    BoundValues typed = *v;
+    typed.types = types;
+    try {
+      return executeOnce(sql, &typed);
+    } catch (const DbError&) {
+      paramTypes_.erase(sql);
+      throw e;
+    }
+  }
 }
 
 void Connection::rememberBlock(const std::string& name) {

@@ -128,6 +128,8 @@ class Connection {
   void runSimple(const char* sql);
   void sessionReset();
   void endTransaction(bool committed);
+  PgResult executeOnce(const std::string& sql, const BoundValues* values);
+  bool resolveParamTypes(const std::string& sql, const BoundValues& v, std::vector<Oid>& types);
   static std::string preparedKey(const std::string& sql, const BoundValues* v);
   std::string preparedWrite(const std::string& sql, const BoundValues* v, bool& prepareNow);
 
@@ -137,6 +139,7 @@ class Connection {
   PgConnHandle own_;
   std::unordered_map<std::string, std::string> prepared_;  // text and types -> statement name
   uint64_t preparedCount_ = 0;
+  std::unordered_map<std::string, std::vector<Oid>> paramTypes_;  // text -> parameter types decided
   std::vector<Dataset*> datasets_;
   std::unordered_map<std::string, bool> blocks_;
   std::set<std::string> blocksInTx_;

@@ -135,7 +135,7 @@ PgResult Query::run(bool wantRows) {
       return r;
     }
     try {
-      translated_ = &translateSql(parsedSql_.text);
+      translated_ = translatedSql(parsedSql_.text);
     } catch (const SqlTranslateError& e) {
       throw DbError(e.what());
     }
@@ -179,7 +179,10 @@ void Query::loadResult(PGresult* res) {
     int mod = PQfmod(res, c);
     switch (t) {
       case kBool: d.type = FieldType::Boolean; break;
-      case kInt2: case kInt4: case kInt8: case kOid: d.type = FieldType::Integer; break;
+      // An integer column of a table stays whole; a computed one (COUNT(*), ROWNUM, 1) is
+      // a NUMBER on the original server: a float field.
+      case kInt2: case kInt4: case kInt8: d.type = d.tableOid ? FieldType::Integer : FieldType::Float; break;
+      case kOid: d.type = FieldType::Integer; break;
       case kFloat4: case kFloat8: case kNumeric: d.type = FieldType::Float; break;
       case kDate: case kTimestamp: case kTimestamptz: d.type = FieldType::DateTime; break;
       case kBytea: d.type = FieldType::Blob; break;
@@ -310,9 +313,9 @@ void Query::applyRow(UpdateStatus status) {
     runBlock(c, parsed.text, bound);
     touched = -1;
   } else {
-    const std::string* tr;
+    std::shared_ptr<const std::string> tr;
     try {
-      tr = &translateSql(parsed.text);
+      tr = translatedSql(parsed.text);
     } catch (const SqlTranslateError& e) {
       throw DbError(e.what());
     }
@@ -499,7 +502,7 @@ void Query::compareWithDatabase(const std::string& selectSql) {
   for (const auto& n : parsed.bound) bound.push_back(ps.find(n));
   std::string sent;
   try {
-    sent = translateSql(parsed.text);
+    sent = *translatedSql(parsed.text);
   } catch (const SqlTranslateError& e) {
     throw DbError(e.what());
   }

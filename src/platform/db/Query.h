@@ -7,6 +7,7 @@
 // extended protocol. Anonymous PL/SQL blocks go through BlockBridge; their output
 // values come back into the parameters.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,7 +81,7 @@ class Query : public Dataset {
   Params params_;
   bool parsed_ = false;
   ParsedSql parsedSql_;
-  const std::string* translated_ = nullptr;  // cache of translateSql for parsedSql_.text
+  std::shared_ptr<const std::string> translated_;  // translation of parsedSql_.text
   int64_t rowsAffected_ = 0;
   UpdateSql* updateObject_ = nullptr;
   std::string lastSent_;

@@ -39,11 +39,31 @@ std::string SqlText::text() const {
 void SqlText::setText(std::string_view t) {
   lines_.clear();
   size_t start = 0;
+  // A line break inside a quoted literal or name is part of it (a carriage return kept
+  // in a stored text); comments end at their line break as usual.
+  char quote = 0;
+  bool lineComment = false, blockComment = false;
   for (size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '\r' || t[i] == '\n') {
+    const char c = t[i];
+    if (quote) {
+      if (c == quote) quote = 0;  // a doubled quote reopens at once
+      continue;
+    }
+    if (blockComment) {
+      if (c == '*' && i + 1 < t.size() && t[i + 1] == '/') blockComment = false;
+    } else if (!lineComment) {
+      if (c == '\'' || c == '"') {
+        quote = c;
+        continue;
+      }
+      if (c == '-' && i + 1 < t.size() && t[i + 1] == '-') lineComment = true;
+      if (c == '/' && i + 1 < t.size() && t[i + 1] == '*') blockComment = true;
+    }
+    if (c == '\r' || c == '\n') {
       lines_.emplace_back(t.substr(start, i - start));
-      if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
+      if (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
       start = i + 1;
+      lineComment = false;
     }
   }
   if (start < t.size()) lines_.emplace_back(t.substr(start));

@@ -5,6 +5,7 @@
 // replaces them by "$1".."$n" (and "::" by a literal ':'); only then is the text
 // translated. The translator therefore never sees ":name" and must keep every "$n"
 // token as it stands. Translations are cached by text.
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,9 +21,14 @@ class SqlTranslateError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One statement (SELECT, INSERT, UPDATE, DELETE, SET ROLE ..., COMMIT ...).
-// Returns a reference into the cache; valid for the life of the process.
+// One statement (SELECT, INSERT, UPDATE, DELETE, COMMIT ...). Translations are cached
+// by text in a bounded cache (the least recently used text leaves when it is full).
+std::shared_ptr<const std::string> translatedSql(std::string_view oracleSql);
+// The same; the reference stays valid until this thread translates the next text.
 const std::string& translateSql(std::string_view oracleSql);
+// Bound of the cache (texts; 4096 unless set) and its current size.
+void setTranslationCacheCapacity(size_t texts);
+size_t translationCacheSize();
 
 // "SET ROLE r IDENTIFIED BY pw" (the password as written, up to the end; double quotes
 // around it dropped): the role in upper case and the password. nullopt for any other text;

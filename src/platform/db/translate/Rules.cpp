@@ -91,8 +91,25 @@ Node decodeToCase(const Seq& args) {
 // Expression-level rules
 
 void rewriteTokens(Seq& s, Ctx& ctx) {
-  for (Node& n : s)
+  // REPLACE(x, 'a', '') removes 'a' on Oracle as replace(x, 'a', '') does here: that empty
+  // literal stays one (NULL would make the whole result NULL).
+  for (size_t i = 0; i + 1 < s.size(); ++i) {
+    if (!s[i].is("REPLACE") || s[i + 1].kind != Tok::Group) continue;
+    bool afterComma = false;
+    for (Node& k : s[i + 1].kids) {
+      if (k.isOp(",")) afterComma = true;
+      if (afterComma && k.kind == Tok::Str && k.text == "''") k = raw("''");
+    }
+  }
+  for (Node& n : s) {
     if (n.kind == Tok::Group) rewriteTokens(n.kids, ctx);
+    // Oracle reads an empty literal as NULL.
+    if (n.kind == Tok::Str && n.text == "''") {
+      bool nl = n.nl;
+      n = word("NULL");
+      n.nl = nl;
+    }
+  }
 
   Seq out;
   out.reserve(s.size());
@@ -479,10 +496,37 @@ void rewriteRownum(Seq& s, Segment g, bool onlySegment) {
       fail("ROWNUM together with " + upper(s[i].text) + " in the same SELECT");
   }
   size_t listEnd = g.from == Segment::npos ? g.end : g.from;
-  for (size_t i = g.sel + 1; i + 1 < listEnd; ++i) {
-    if (s[i + 1].kind == Tok::Group &&
-        (s[i].is("COUNT") || s[i].is("SUM") || s[i].is("MIN") || s[i].is("MAX") || s[i].is("AVG")))
-      fail("ROWNUM together with an aggregate in the same SELECT");
+  bool aggregate = false, countsOnly = true;
+  for (size_t i = g.sel + 1; i < listEnd; ++i) {
+    const bool call = i + 1 < listEnd && s[i + 1].kind == Tok::Group;
+    if (call && (s[i].is("COUNT") || s[i].is("SUM") || s[i].is("MIN") || s[i].is("MAX") || s[i].is("AVG"))) {
+      aggregate = true;
+      const Seq& a = s[i + 1].kids;
+      bool constantArg = a.size() == 1 && (a[0].isOp("*") || a[0].kind == Tok::Num);
+      if (!s[i].is("COUNT") || !constantArg) countsOnly = false;
+      ++i;
+    } else if (s[i].kind == Tok::Word && !s[i].is("AS") && !(i > g.sel && s[i - 1].is("AS")) && !call) {
+      countsOnly = false;  // a column: the rows themselves are needed
+    }
+  }
+  if (aggregate && !countsOnly) fail("ROWNUM together with an aggregate of columns in the same SELECT");
+  if (aggregate) {
+    // Oracle limits the rows before it counts them: count what the limit lets through.
+    Seq inner{word("SELECT"), raw("1")};
+    inner.insert(inner.end(), s.begin() + g.from, s.begin() + g.where);
+    if (!keep.empty()) {
+      inner.push_back(word("WHERE"));
+      Seq w = joinWith(keep, word("AND"));
+      inner.insert(inner.end(), w.begin(), w.end());
+    }
+    inner.push_back(word("LIMIT"));
+    inner.push_back(raw(limit));
+    Seq out(s.begin(), s.begin() + g.from + 1);
+    out.push_back(group(std::move(inner)));
+    out.push_back(word("varno_rownum"));
+    out.insert(out.end(), s.begin() + g.whereEnd, s.end());
+    s = std::move(out);
+    return;
   }
   // LIMIT goes before FOR UPDATE when there is one.
   size_t at = g.end;
@@ -769,6 +813,65 @@ std::optional<RoleEnable> parseSetRole(std::string_view sql) {
 
 namespace varno::db::sqlx {
 
+// An expression of the outer select list without an alias gets the name Oracle gives it:
+// its text in upper case without blanks ("COUNT(*)", "NVL(A.X,0)"), never PostgreSQL's
+// "?column?" or the function's name. Plain columns keep theirs.
+void nameExpressions(Seq& s) {
+  size_t i = 1;
+  while (i < s.size() && (s[i].is("DISTINCT") || s[i].is("ALL") || s[i].is("UNIQUE"))) ++i;
+  size_t end = i;
+  while (end < s.size() && !s[end].is("FROM") && !isSetOp(s[end]) && !s[end].is("INTO")) ++end;
+  Seq out(s.begin(), s.begin() + i);
+  size_t start = i;
+  auto flush = [&](size_t to) {
+    Seq item(s.begin() + start, s.begin() + to);
+    out.insert(out.end(), item.begin(), item.end());
+    if (item.empty()) return;
+    const Node& last = item.back();
+    const Node& before = item.size() >= 2 ? item[item.size() - 2] : last;
+    bool aliased = item.size() >= 2 && (last.kind == Tok::QIdent || (last.kind == Tok::Word && !isReserved(last.text))) &&
+                   (before.is("AS") || before.kind != Tok::Op);
+    bool column = true;  // name, a.name, a.*, *
+    for (size_t k = 0; k < item.size(); ++k) {
+      const Node& n = item[k];
+      bool ok = k % 2 == 0 ? (n.kind == Tok::Word || n.kind == Tok::QIdent || n.isOp("*")) : n.isOp(".");
+      if (!ok) column = false;
+    }
+    if (column && item.size() % 2 == 1 && item.size() == 1) {
+      // ROWNUM, SYSDATE, USER, UID stand for expressions here
+      if (last.is("ROWNUM") || last.is("SYSDATE") || last.is("USER") || last.is("UID")) column = false;
+    }
+    if (column && item.size() % 2 == 0) column = false;
+    if (aliased || column) return;
+    for (const Node& n : item)
+      if (n.kind == Tok::Param) return;  // Oracle names it after the bind variable
+    std::string text = emit(item), name;
+    for (char c : text)
+      if (!std::isspace(static_cast<unsigned char>(c))) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // PostgreSQL keeps 63 bytes of a name; cut on a character boundary.
+    if (name.size() > 63) {
+      size_t cut = 63;
+      while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+      name.resize(cut);
+    }
+    Node alias;
+    alias.kind = Tok::QIdent;
+    alias.text = name;
+    out.push_back(word("AS"));
+    out.push_back(alias);
+  };
+  for (size_t k = i; k < end; ++k) {
+    if (s[k].isOp(",")) {
+      flush(k);
+      out.push_back(s[k]);
+      start = k + 1;
+    }
+  }
+  flush(end);
+  out.insert(out.end(), s.begin() + end, s.end());
+  s = std::move(out);
+}
+
 std::string translateStatementText(std::string_view sql) {
   // Never translated to text: the password would be part of it (and of the cache).
   if (parseSetRole(sql))
@@ -783,6 +886,7 @@ std::string translateStatementText(std::string_view sql) {
 
   // DELETE without FROM
   if (s[0].is("DELETE") && (s.size() < 2 || !s[1].is("FROM"))) s.insert(s.begin() + 1, word("FROM"));
+  if (s[0].is("SELECT")) nameExpressions(s);
 
   Ctx ctx;
   rewriteStatement(s, ctx);

@@ -117,9 +117,22 @@ Seq lex(std::string_view s) {
       continue;
     }
     if (c == '"') {
-      size_t e = s.find('"', i + 1);
-      if (e == std::string_view::npos) throw SqlTranslateError("unterminated quoted identifier in SQL text");
-      push(Tok::QIdent, std::string(s.substr(i + 1, e - i - 1)));
+      // "" inside a quoted name stands for one quote.
+      std::string name;
+      size_t e = i + 1;
+      for (;;) {
+        if (e >= n) throw SqlTranslateError("unterminated quoted identifier in SQL text");
+        if (s[e] == '"') {
+          if (e + 1 < n && s[e + 1] == '"') {
+            name += '"';
+            e += 2;
+            continue;
+          }
+          break;
+        }
+        name += s[e++];
+      }
+      push(Tok::QIdent, std::move(name));
       i = e + 1;
       continue;
     }

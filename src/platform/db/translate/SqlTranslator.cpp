@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -22,25 +23,51 @@ struct SvHash {
   size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
 };
 
-// Texts are translated once per process; the cached results never move (node-based map),
-// so callers may keep the references.
+// Texts are translated once and kept while they are in use: a bounded cache that drops
+// the least recently used text when full. Entries are shared, so a caller holding one
+// keeps it valid after it leaves the cache.
 class StatementCache {
  public:
-  const std::string& get(std::string_view sql) {
+  std::shared_ptr<const std::string> get(std::string_view sql) {
     {
-      std::shared_lock lock(m_);
+      std::lock_guard lock(m_);
       auto it = map_.find(sql);
-      if (it != map_.end()) return it->second;
+      if (it != map_.end()) {
+        lru_.splice(lru_.begin(), lru_, it->second);
+        return it->second->second;
+      }
     }
-    std::string translated = sqlx::translateStatementText(sql);  // throws: nothing cached
-    std::unique_lock lock(m_);
-    auto [it, added] = map_.try_emplace(std::string(sql), std::move(translated));
-    return it->second;
+    auto translated = std::make_shared<const std::string>(sqlx::translateStatementText(sql));  // throws: nothing cached
+    std::lock_guard lock(m_);
+    auto it = map_.find(sql);
+    if (it != map_.end()) return it->second->second;
+    lru_.emplace_front(std::string(sql), translated);
+    map_.emplace(std::string_view(lru_.front().first), lru_.begin());
+    while (map_.size() > capacity_) {
+      map_.erase(std::string_view(lru_.back().first));
+      lru_.pop_back();
+    }
+    return translated;
+  }
+  void setCapacity(size_t n) {
+    std::lock_guard lock(m_);
+    capacity_ = n < 1 ? 1 : n;
+    while (map_.size() > capacity_) {
+      map_.erase(std::string_view(lru_.back().first));
+      lru_.pop_back();
+    }
+  }
+  size_t size() {
+    std::lock_guard lock(m_);
+    return map_.size();
   }
 
  private:
-  std::shared_mutex m_;
-  std::unordered_map<std::string, std::string, SvHash, std::equal_to<>> map_;
+  using Entry = std::pair<std::string, std::shared_ptr<const std::string>>;
+  std::mutex m_;
+  size_t capacity_ = 4096;
+  std::list<Entry> lru_;  // most recently used first
+  std::unordered_map<std::string_view, std::list<Entry>::iterator, SvHash> map_;
 };
 
 StatementCache& statements() {
@@ -116,7 +143,16 @@ class BlockCache {
 
 }  // namespace
 
-const std::string& translateSql(std::string_view oracleSql) { return statements().get(oracleSql); }
+std::shared_ptr<const std::string> translatedSql(std::string_view oracleSql) { return statements().get(oracleSql); }
+
+const std::string& translateSql(std::string_view oracleSql) {
+  thread_local std::shared_ptr<const std::string> last;
+  last = statements().get(oracleSql);
+  return *last;
+}
+
+void setTranslationCacheCapacity(size_t texts) { statements().setCapacity(texts); }
+size_t translationCacheSize() { return statements().size(); }
 
 bool isPlsqlBlock(std::string_view sql) {
   size_t i = 0;

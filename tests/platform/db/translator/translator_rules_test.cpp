@@ -48,12 +48,12 @@ const Case kCases[] = {
     {"colon halved from \"::\" stays in its literal", "SELECT TO_CHAR(SYSDATE, 'HH24:MI') H FROM DUAL",
      "SELECT TO_CHAR(@SYSDATE@, 'HH24:MI') AS H FROM DUAL"},
     {"literal colon stays in the literal", "select 'a:b', '--x', '/*y*/' from dual",
-     "select 'a:b', '--x', '/*y*/' from dual"},
+     "select 'a:b' AS \"'a:b'\", '--x' AS \"'--x'\", '/*y*/' AS \"'/*y*/'\" from dual"},
     {"quote inside literal", "select 'd''agua' x from dual", "select 'd''agua' AS x from dual"},
     {"comments dropped", "SELECT /*PRG #4760*/ * FROM DUAL -- tail\n", "SELECT * FROM DUAL"},
     {"comment keeps the tokens apart", "select a/*x*/from dual", "select a from dual"},
     {"comment-only text", "/* inserido para permitir alterar */", ""},
-    {"trailing semicolon", "select 1 from dual;", "select 1 from dual"},
+    {"trailing semicolon", "select 1 from dual;", "select 1 AS \"1\" from dual"},
     {"quoted upper-case names fold to lower case, others keep their case",
      "select user \"USER\", SYSDATE \"Data\", NOME \"Razão Social\", X \"RAZÃO\" from dual",
      "select CAST(session_user AS varchar) AS \"user\", @SYSDATE@ AS \"Data\", NOME AS \"Razão Social\", X AS "
@@ -62,7 +62,8 @@ const Case kCases[] = {
      "SELECT * FROM (select a from t) X\nORDER BY \"codigo\" ASC"},
     {"alias that is a keyword here", "SELECT SYS_CONTEXT('USERENV','SESSION_USER') SESSION_USER, t.a b, case when 1 = 1 then 2 end c FROM DUAL t",
      "SELECT SYS_CONTEXT('USERENV', 'SESSION_USER') AS SESSION_USER, t.a AS b, case when 1 = 1 then 2 end AS c FROM DUAL t"},
-    {"no alias added", "select distinct a, t.b, x as y, count(*) from t", "select distinct a, t.b, x as y, count(*) from t"},
+    {"columns keep their names, expressions get Oracle's", "select distinct a, t.b, x as y, count(*) from t",
+     "select distinct a, t.b, x as y, count(*) AS \"count(*)\" from t"},
     {"rowid", "SELECT ROWID, C.ROWID, NOME FROM T C WHERE C.ROWID = $1 AND ROWID <> $2",
      "SELECT CAST(ctid AS text) AS rowid, CAST(c.ctid AS text) AS rowid, NOME FROM T C WHERE c.ctid = $1 AND ctid <> $2"},
     // sequences
@@ -74,7 +75,7 @@ const Case kCases[] = {
     // clock and session
     {"sysdate", "SELECT SYSDATE \"Data\" FROM DUAL", "SELECT @SYSDATE@ AS \"Data\" FROM DUAL"},
     {"sysdate arithmetic", "select 1 from t where d BETWEEN trunc(SYSDATE) - 3 AND trunc(SYSDATE) ",
-     "select 1 from t where d BETWEEN trunc(@SYSDATE@) - 3 AND trunc(@SYSDATE@)"},
+     "select 1 AS \"1\" from t where d BETWEEN trunc(@SYSDATE@) - 3 AND trunc(@SYSDATE@)"},
     {"user", "select user \"USER\" from dual", "select CAST(session_user AS varchar) AS \"user\" from dual"},
     {"uid", "select uid \"CODIGO_USER\" from dual",
      "select (SELECT CAST(oid AS integer) FROM pg_catalog.pg_roles WHERE rolname = session_user) AS \"codigo_user\" "
@@ -96,19 +97,22 @@ const Case kCases[] = {
     {"decode", "update p set a = DECODE($1, 1, $2, a)",
      "update p set a = (CASE WHEN ($1) IS NOT DISTINCT FROM (1) THEN $2 ELSE a END)"},
     {"decode without default", "select decode(x, 'A', 1, 'B', 2) from t",
-     "select (CASE WHEN (x) IS NOT DISTINCT FROM ('A') THEN 1 WHEN (x) IS NOT DISTINCT FROM ('B') THEN 2 END) from t"},
+     "select (CASE WHEN (x) IS NOT DISTINCT FROM ('A') THEN 1 WHEN (x) IS NOT DISTINCT FROM ('B') THEN 2 END) AS "
+     "\"decode(x,'a',1,'b',2)\" from t"},
     {"orafce functions stay", "select to_date('01/02/2024', 'DD-MM-YYYY'), add_months(d, 1), to_char(d, 'DD/MM/YYYY') from t",
-     "select to_date('01/02/2024', 'DD-MM-YYYY'), add_months(d, 1), to_char(d, 'DD/MM/YYYY') from t"},
+     "select to_date('01/02/2024', 'DD-MM-YYYY') AS \"to_date('01/02/2024','dd-mm-yyyy')\", add_months(d, 1) AS "
+     "\"add_months(d,1)\", to_char(d, 'DD/MM/YYYY') AS \"to_char(d,'dd/mm/yyyy')\" from t"},
     // ||
     {"concat", "select 'a' || x || 'b' c from t", "select pg_catalog.concat('a', x, 'b') AS c from t"},
     {"concat with params", "WHERE Upper(\"NOME\") LIKE '%' || $1 || '%'",
      "WHERE Upper(\"nome\") LIKE pg_catalog.concat('%', CAST($1 AS text), '%')"},
     {"concat operands with arithmetic", "select a + 1 || f(b) * 2 || t.c - 1 from t",
-     "select pg_catalog.concat(a + 1, f(b) * 2, t.c) - 1 from t"},
+     "select pg_catalog.concat(a + 1, f(b) * 2, t.c) - 1 AS \"a+1||f(b)*2||t.c-1\" from t"},
     {"concat with a sign", "select -1 || 'x', 2 * -3 || 'y', 'z' || -4 from dual",
-     "select pg_catalog.concat(- 1, 'x'), pg_catalog.concat(2 * - 3, 'y'), pg_catalog.concat('z', - 4) from dual"},
+     "select pg_catalog.concat(- 1, 'x') AS \"-1||'x'\", pg_catalog.concat(2 * - 3, 'y') AS \"2*-3||'y'\", "
+     "pg_catalog.concat('z', - 4) AS \"'z'||-4\" from dual"},
     {"concat inside a call and with CASE", "select upper(a || case when b = 1 then 'x' end) from t",
-     "select upper(pg_catalog.concat(a, case when b = 1 then 'x' end)) from t"},
+     "select upper(pg_catalog.concat(a, case when b = 1 then 'x' end)) AS \"upper(a||casewhenb=1then'x'end)\" from t"},
     // set operators, delete, links, table()
     {"minus", "select a from t minus select a from u", "select a from t EXCEPT select a from u"},
     {"delete without from", "delete varno.varno_session where name like '*BDE*%'",
@@ -165,6 +169,26 @@ const Case kCases[] = {
     {"outer join with between kept",
      "select * from ta a, tb b where a.id = b.id(+) and a.d between $1 and $2",
      "select * from ta a LEFT JOIN tb b ON (a.id = b.id) WHERE a.d between $1 and $2"},
+    // Oracle's remaining semantics
+    {"empty literal is NULL", "select a from t where b = '' or c = NVL($1, '')",
+     "select a from t where b = NULL or c = COALESCE($1, NULL)"},
+    {"empty literal kept as the replacement of REPLACE", "select replace(replace(a, '-', ''), '', 'x') from t",
+     "select replace(replace(a, '-', ''), '', 'x') AS \"replace(replace(a,'-',''),'','x')\" from t"},
+    {"empty literal in an insert", "insert into t (a, b) values ('', 'x')", "insert into t(a, b) values (NULL, 'x')"},
+    {"a quote inside a literal is no empty literal", "select a from t where b = '''' or c = 'd''agua'",
+     "select a from t where b = '''' or c = 'd''agua'"},
+    {"doubled quote inside a quoted name", "select a \"A\"\"B\" from t", "select a AS \"a\"\"b\" from t"},
+    {"carriage return inside a literal kept", "update t set obs = 'linha 1\r\nlinha 2\r' where a = $1",
+     "update t set obs = 'linha 1\r\nlinha 2\r' where a = $1"},
+    {"unaliased expressions named as Oracle names them", "select nvl(a, 0), sysdate, a.b, c \"Nome\", 1 + 1 from t a",
+     "select COALESCE(a, 0) AS \"nvl(a,0)\", @SYSDATE@ AS \"sysdate\", a.b, c AS \"Nome\", 1 + 1 AS \"1+1\" from t a"},
+    {"aliased expressions keep their alias", "select count(*) qtd, max(a) as m, a + b from t",
+     "select count(*) AS qtd, max(a) as m, a + b AS \"a+b\" from t"},
+    {"count limited by ROWNUM counts the rows the limit lets through",
+     "select count(*) from t where a = $1 and rownum = 1",
+     "select count(*) AS \"count(*)\" from (SELECT 1 from t WHERE a = $1 LIMIT 1) varno_rownum"},
+    {"count(1) limited by ROWNUM <= n", "SELECT COUNT(1) QTD FROM T WHERE ROWNUM <= 5",
+     "SELECT COUNT(1) AS QTD FROM (SELECT 1 FROM T LIMIT 5) varno_rownum"},
     // passes unchanged
     {"update dual", "UPDATE DUAL SET DUMMY = DUMMY", "UPDATE DUAL SET DUMMY = DUMMY"},
     {"commit", "COMMIT", "COMMIT"},
@@ -199,7 +223,7 @@ const Refusal kRefusals[] = {
     {"select a from t where rownum = 2", "ROWNUM = 2"},
     {"select a from t where rownum > 1", "ROWNUM"},
     {"select a, count(*) from t where rownum <= 5 group by a", "GROUP"},
-    {"select count(*) from t where rownum <= 5", "aggregate"},
+    {"select sum(a) from t where rownum <= 5", "aggregate"},
     {"select a from t union select b from u where rownum = 1 order by 1", "ORDER BY"},
     {"select a from t where a = 1 or rownum = 1", "ROWNUM"},
     {"update t set a = 1 where rownum = 1", "ROWNUM"},
@@ -459,3 +483,16 @@ TEST(SqlTranslator, ArbitraryTextNeverBreaksTheTranslator) {
 }
 
 }  // namespace
+
+TEST(SqlTranslator, TheCacheIsBoundedAndDropsTheLeastRecentlyUsedText) {
+  varno::db::setTranslationCacheCapacity(2);
+  auto a = varno::db::translatedSql("select a from lru_a");
+  auto b = varno::db::translatedSql("select b from lru_b");
+  EXPECT_EQ(varno::db::translatedSql("select a from lru_a"), a);  // a is now the most recent
+  auto c = varno::db::translatedSql("select c from lru_c");        // b leaves
+  EXPECT_EQ(varno::db::translationCacheSize(), 2u);
+  EXPECT_EQ(varno::db::translatedSql("select a from lru_a"), a);
+  EXPECT_NE(varno::db::translatedSql("select b from lru_b"), b);  // translated anew
+  EXPECT_EQ(*b, "select b from lru_b");                            // a holder keeps its text
+  varno::db::setTranslationCacheCapacity(4096);
+}
