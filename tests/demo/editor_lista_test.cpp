@@ -157,3 +157,32 @@ TEST_F(EditorNaLista, DisabledSpeedButtonsLookDisabled) {
 
 }  // namespace
 }  // namespace varno::demo_test
+
+namespace varno::demo_test {
+namespace {
+
+// A new manifest saves with what the editor proposes: today, the company's own fleet as its
+// carrier and the default freight modality.
+TEST_F(EditorNaLista, ANewManifestSavesWithTheProposedValues) {
+  ScriptedPrompts semPrompts;
+  auto lista = abreLista();
+  const double antes = num("SELECT COUNT(*) FROM varno_ven.romaneio");
+  ScriptedModalRunner r;
+  double numero = 0;
+  r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
+    auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
+    numero = ed.Romaneio().fieldByName("SEQUENCIAL_ROMANEIO").asFloat();
+    EXPECT_EQ(ed.Romaneio().fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat(), 2);
+    ed.B_Grava->click();
+    EXPECT_FALSE(ed.isVisible());
+  });
+  lista->B_Novo->click();
+  r.verify();
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.romaneio"), antes + 1);
+  EXPECT_EQ(num("SELECT codigo_modalidade_frete FROM varno_ven.romaneio WHERE sequencial_romaneio = " +
+                std::to_string(static_cast<long>(numero))),
+            0);
+}
+
+}  // namespace
+}  // namespace varno::demo_test
