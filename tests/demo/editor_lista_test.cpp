@@ -186,3 +186,34 @@ TEST_F(EditorNaLista, ANewManifestSavesWithTheProposedValues) {
 
 }  // namespace
 }  // namespace varno::demo_test
+
+namespace varno::demo_test {
+namespace {
+
+// Picking a demo vehicle fills its plate, state and default crew; the state list is there.
+TEST_F(EditorNaLista, PickingAVehicleFillsPlateStateAndCrew) {
+  ScriptedPrompts semPrompts;
+  auto lista = abreLista();
+  ASSERT_TRUE(lista->Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1001.0)));
+  ScriptedModalRunner r;
+  r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
+    auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
+    EXPECT_GE(ed.cbUF->count(), 27);  // the states (and the empty choice)
+    db::Dataset& m = ed.Romaneio();
+    // The default crew comes only onto a manifest without one.
+    for (const char* c : {"CODIGO_MOTORISTA", "CODIGO_ENTREGADOR"}) m.fieldByName(c).clear();
+    m.fieldByName("CODIGO_VEICULO").setAsFloat(3);
+    ed.edtVeiculoExit();
+    EXPECT_EQ(m.fieldByName("PLACA_VEICULO").asString(), "ANA3C45");
+    EXPECT_EQ(m.fieldByName("UF_PLACA").asString(), "GO");
+    EXPECT_EQ(m.fieldByName("CODIGO_MOTORISTA").asFloat(), 6);
+    EXPECT_EQ(m.fieldByName("CODIGO_ENTREGADOR").asFloat(), 8);
+    m.cancel();
+    f.setModalResult(ui::mrCancel);
+  });
+  lista->B_Altera->click();
+  r.verify();
+}
+
+}  // namespace
+}  // namespace varno::demo_test
