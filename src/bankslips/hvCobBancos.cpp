@@ -198,13 +198,19 @@ void Add748X(const ThvTitulo& t, Texto& s) {
     s.Add(Conta(t).NumeroConta, 5);
   }
 }
-void Dv748(const ThvTitulo& t, Texto& o) {
+// Agency, post, X and our number: the digit of bank 748, with X already worked out.
+int Dv748Com(const ThvTitulo& t, const Texto& x) {
   Texto s;
   s.Add(Conta(t).CodigoAgencia, 4);
   s.Add(Conta(t).PostoAgencia, 2);
-  Add748X(t, s);
+  s.Raw(x.c, x.n);
   s.Add(t.NossoNumero, 8);
-  o.Dig(Mod11(s.c, s.n, 9));
+  return Mod11(s.c, s.n, 9);
+}
+void Dv748(const ThvTitulo& t, Texto& o) {
+  Texto x;
+  Add748X(t, x);
+  o.Dig(Dv748Com(t, x));
 }
 // DigitoNossoNumeroSicoob: weights 3, 1, 9, 7 from the left over agency(4),
 // beneficiary(10) and our number(7).
@@ -470,16 +476,16 @@ void Cl745(const ThvTitulo& t, Texto& o) {
   Dv745(t, o);
 }
 void Cl748(const ThvTitulo& t, Texto& o) {
+  Texto x;
+  Add748X(t, x);
   Texto s;
   s.Ch(t.CobrancaRegistrada == 1 ? '1' : '3');
   s.Add(t.Carteira, 1);
-  Texto dv;
-  Dv748(t, dv);
-  const char16_t digito = static_cast<char16_t>(dv.c[0]);
+  const char16_t digito = static_cast<char16_t>('0' + Dv748Com(t, x));
   s.Add(Juncao(t.NossoNumero, QStringView(&digito, 1)).Vista(), 9);
   s.Add(Conta(t).CodigoAgencia, 4);
   s.Add(Conta(t).PostoAgencia, 2);
-  Add748X(t, s);
+  s.Raw(x.c, x.n);
   s.Lit("10");
   const int d = Mod11(s.c, s.n, 9);
   o.Raw(s.c, s.n);

@@ -134,7 +134,27 @@ int Mod10(const char* s, int n) {
 
 int Mod11Soma(const char* s, int n, int Base) {
   SoDigitosOuErro(s, n);
+  // Weights from the right: 2, 3, ... up to Base, then again from 2. The usual bases
+  // and lengths come from a table, so the sum has no chain from digit to digit.
+  struct Pesos {
+    unsigned char p[17][192];
+    Pesos() {
+      for (int b = 0; b < 17; ++b) {
+        int peso = 2;
+        for (int k = 0; k < 192; ++k) {
+          p[b][k] = static_cast<unsigned char>(peso);
+          peso = peso >= b ? 2 : peso + 1;
+        }
+      }
+    }
+  };
+  static const Pesos tabela;
   int soma = 0;
+  if (Base >= 0 && Base < 17 && n <= 192) {
+    const unsigned char* w = tabela.p[Base];
+    for (int k = 0; k < n; ++k) soma += (s[n - 1 - k] - '0') * w[k];
+    return soma;
+  }
   int peso = 2;
   for (int i = n - 1; i >= 0; --i) {
     soma += (s[i] - '0') * peso;
