@@ -199,6 +199,9 @@ TEST_F(EditorNaLista, PickingAVehicleFillsPlateStateAndCrew) {
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
     EXPECT_GE(ed.cbUF->count(), 27);  // the states (and the empty choice)
+    // The load panel: the own truck's capacity and the orders' weight.
+    EXPECT_EQ(ed.Q_Peso.fieldByName("CAPACIDADE_CARGA").asFloat(), 12000);
+    EXPECT_GT(ed.Q_Peso.fieldByName("PESO_BRUTO").asFloat(), 0);
     db::Dataset& m = ed.Romaneio();
     // The default crew comes only onto a manifest without one.
     for (const char* c : {"CODIGO_MOTORISTA", "CODIGO_ENTREGADOR"}) m.fieldByName(c).clear();
