@@ -102,7 +102,8 @@ const char* const kColunasRamo = R"(SELECT PEDIDO.SEQUENCIAL_PEDIDO, PEDIDO.NUME
        CATEGORIA_PEDIDO.DESCRICAO DESCRICAO_CATEGORIA,
        CATEGORIA_PEDIDO.SEQUENCIAL_CATEGORIA_PEDIDO || ' - ' || CATEGORIA_PEDIDO.DESCRICAO DESCRICAO_CATEGORIA_GRID,
        EQUIPE_VENDA.CODIGO_EQUIPE_VENDA, EQUIPE_VENDA.DESCRICAO DESCRICAO_EQUIPE_VENDA,
-       ROMANEIO.DATA DATA_ROMANEIO,
+       ROMANEIO.DATA DATA_ROMANEIO, NVL(ROMANEIO.EXPEDIDO, 0) ROM_EXPEDIDO,
+       DECODE(NVL(CATEGORIA_PEDIDO.NECESSITA_APROVACAO, 0), 1, 'S', 'N') CATG_NECESSITA_APROVACAO,
        NOTA.NUMERO_NOTA NR_NF, 'NF' ESPECIE, NOTA.SERIE,
        CASE WHEN NOTA.SEQUENCIAL_NOTA_SAIDA IS NULL THEN NULL
             WHEN NOTA.SITUACAO = 'G' THEN 'Gerada' WHEN NOTA.SITUACAO = 'I' THEN 'Autorizada'
@@ -169,7 +170,13 @@ const char* const kColunasRamo = R"(SELECT PEDIDO.SEQUENCIAL_PEDIDO, PEDIDO.NUME
   LEFT JOIN VARNO_VEN.EQUIPE_VENDA EQUIPE_VENDA ON EQUIPE_VENDA.ID_EQUIPE_VENDA = PEDIDO.ID_EQUIPE_VENDA
   LEFT JOIN VARNO_VEN.ROMANEIO ROMANEIO ON ROMANEIO.SEQUENCIAL_ROMANEIO = PEDIDO.SEQUENCIAL_ROMANEIO
   LEFT JOIN VARNO_VEN.PARAMETROS PARAMETROS ON PARAMETROS.CODIGO_EMPRESA = PEDIDO.CODIGO_EMPRESA
-  LEFT JOIN VARNO_MAT.NOTA_SAIDA NOTA ON NOTA.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO
+  -- one row per order: its latest live invoice, else its latest one
+  LEFT JOIN VARNO_MAT.NOTA_SAIDA NOTA
+    ON NOTA.SEQUENCIAL_NOTA_SAIDA =
+       NVL((SELECT MAX(NS.SEQUENCIAL_NOTA_SAIDA) FROM VARNO_MAT.NOTA_SAIDA NS
+             WHERE NS.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO AND NVL(NS.SITUACAO, ' ') <> 'C'),
+           (SELECT MAX(NS.SEQUENCIAL_NOTA_SAIDA) FROM VARNO_MAT.NOTA_SAIDA NS
+             WHERE NS.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO))
   LEFT JOIN VARNO_RH.FUNCIONARIO FUNC ON FUNC.USERNAME = USER
 )";
 
@@ -680,8 +687,8 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QWidget* parent)
   // list actions on the tool bar
   B_Cancela = forms::parts::addSpeedButton(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
                                            QStringLiteral("Cancela o pedido corrente"));
-  B_GerarRomaneio = forms::parts::addSpeedButton(ToolBar1, QStringLiteral("B_GerarRomaneio"),
-                                                 QStringLiteral("&Gerar Romaneio"), QString());
+  B_GerarRomaneio = forms::parts::addSpeedButton(ToolBar1, QStringLiteral("B_Carregamento"),
+                                                 QStringLiteral("&Gerar Romaneio"), QStringLiteral("Gerar Romaneio"));
   B_MoverPedido = forms::parts::addSpeedButton(ToolBar1, QStringLiteral("B_MoverPedido"), QStringLiteral("&Mover"),
                                                QStringLiteral("Mover o pedido para outra Empresa"));
   B_Pesquisa_Principal->setText(QStringLiteral("Est&oque"));
@@ -765,13 +772,14 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QWidget* parent)
     }
   };
   formLayout()->addWidget(grd_Pedido, 1);
+  criaDetalheEBotoes();
 
   // ---- handlers ----
   SetClickHandler(B_Localiza, [this] { B_LocalizaClick(); });
-  SetClickHandler(B_Novo, [this] { AbreNovoPedido(*this); });
-  SetClickHandler(B_Altera, [this] { AbreAlteracaoPedido(*this); });
+  SetClickHandler(B_Novo, [this] { B_NovoClick(); });
+  SetClickHandler(B_Altera, [this] { B_AlteraClick(); });
   SetClickHandler(B_Cancela, [this] { AbreCancelamentoPedido(*this); });
-  SetClickHandler(B_GerarRomaneio, [this] { AbreGerarRomaneio(*this); });
+  SetClickHandler(B_GerarRomaneio, [this] { B_CarregamentoClick(); });
   SetClickHandler(B_MoverPedido, [this] { AbreMoverPedido(*this); });
   SetClickHandler(B_Pesquisa_Principal, [this] { AbreConsultaSaldo(*this); });
   SetClickHandler(B_Print, [this] { AbreImpressaoPedidos(*this); });
@@ -1027,6 +1035,7 @@ void TF_DigitacaoPedido::MainTableAfterOpen(db::Dataset& d) {
   // Ticking the selection column posts the row only to mark it: no rule runs for that post.
   if (db::Field* f = d.findField("SELECIONA")) f->onChange = [this](db::Field&) { vSelecao = true; };
   carregaItensPedidos();
+  view_PedidoFocusedRecordChanged();
 }
 
 void TF_DigitacaoPedido::carregaItensPedidos() {
@@ -1483,7 +1492,7 @@ void TF_DigitacaoPedido::keyDown(QWidget* target, QKeyEvent* e, bool& handled) {
   B_LocalizaClick();
   if (!ChamadaTelaDetalhe && ComboCampo->currentIndex() == cpNumeroPedido &&
       ComboOperador->currentIndex() == opIgual && MainTable.active() && MainTable.recordCount() == 1)
-    AbreAlteracaoPedido(*this);
+    B_AlteraClick();
 }
 
 void TF_DigitacaoPedido::cbSituacoesClick() {

@@ -95,6 +95,19 @@ QString CondicaoSituacoes(const QStringList& marcadas);
 // The list query as the form is designed with it (MainTableOriginal starts as this).
 const char* SqlListaPedidos();
 
+// What "&Altera" weighs before the editor opens an order of the list screen.
+struct PedidoParaAlterar {
+  QString condicaoPedido;          // CONDICAO_PEDIDO
+  double modoEmbarque = 0;         // items in bulk mode (MODO_EMBARQUE count)
+  QString catgNecessitaAprovacao;  // 'S' when the category needs approval
+  QString situacao;                // SITUACAO
+  QString situacaoPed;             // SITUACAO_PED
+  double alteraPedidoAprovado = 0; // the user's ALTERA_PEDIDO_APROVADO
+  double alterarPedidos = 0;       // the user's ALTERAR_PEDIDOS
+};
+// The warning that refuses the change, or nothing when the user may change the order.
+std::optional<QString> RecusaAlteracaoPedido(const PedidoParaAlterar& p);
+
 class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
   Q_OBJECT
  public:
@@ -151,6 +164,13 @@ class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
   QToolButton* B_GerarRomaneio = nullptr;
   QToolButton* B_MoverPedido = nullptr;
   ui::DataGrid* grd_Pedido = nullptr;
+  ui::DataGrid* view_ItemPedido = nullptr;  // the item detail of the focused order (hidden while collapsed)
+  QPushButton* b_SelecionarTodos = nullptr;
+  QPushButton* b_DesmarcarTodos = nullptr;
+  QPushButton* b_InverterSelecao = nullptr;
+  QPushButton* btnExportaExcel = nullptr;
+  QPushButton* b_Expandir = nullptr;
+  QPushButton* b_Retrair = nullptr;
 
   // ---- public fields ----
   bool novo = false;
@@ -232,6 +252,30 @@ class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
   void Q_EmpresaAfterScroll(db::Dataset& d);
   void Q_ItemPedidoBeforeOpen(db::Dataset& d);
 
+  // ---- list actions ----
+  void B_NovoClick();
+  // Also run by a double click on a row and by Enter on a single found order.
+  void B_AlteraClick();
+  void view_PedidoCellDblClick();
+  void view_PedidoFocusedRecordChanged();
+  // "&Gerar Romaneio", only while the button is enabled.
+  void B_CarregamentoClick();
+  void b_SelecionarTodosClick() { marcaSelecao(1); }
+  void b_DesmarcarTodosClick() { marcaSelecao(0); }
+  void b_InverterSelecaoClick() { inverteSelecao(); }
+  void b_ExpandirClick();
+  void b_RetrairClick();
+  void btnExportaExcelClick();
+  // Rows passing the list's filter whose "Imprime" is ticked.
+  int contaSelecionados();
+  // Sets SELECIONA of every row (passing the filter) to the value; no header rule runs.
+  void marcaSelecao(int valor);
+  void inverteSelecao();
+  // The search again, then back to the order (ChamadaTelaDetalhe True meanwhile).
+  void pesquisaERetorna(const db::Value& sequencialPedido);
+  // The audit text the last "&Altera" composed.
+  const QString& logAlteracao() const { return Log; }
+
   // ---- other screens (replaceable; by default "Tela não disponível nesta versão.") ----
   // Opens the order editor on MainTable's current order ("&Altera" of the list).
   static std::function<void(TF_DigitacaoPedido&)> AbreAlteracaoPedido;
@@ -257,12 +301,15 @@ class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
   int v_controla_numeracao_pedido = 0;
   bool vSelecao = false;
   bool tipoNomeRazao_ = false;
+  // The order whose change was just refused: "&Altera" stays off until another row is focused.
+  db::Value alteraRecusada_;
   lookup::TF_SEFAZ* sefaz_ = nullptr;
 
   void abreParametros();
   void marcaOrigemPedido(db::Dataset& d);
   void habilitaFiltrosPeriodo();
   void carregaItensPedidos();
+  void criaDetalheEBotoes();
   void atualizaBotaoCancela();
   bool pesquisaPorChave() const;
   QList<QCheckBox*> caixasSituacao() const;

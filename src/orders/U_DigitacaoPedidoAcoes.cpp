@@ -33,6 +33,7 @@ void RegistraAcoesDigitacaoPedido() {
   TF_DigitacaoPedido::AbreCancelamentoPedido = [](TF_DigitacaoPedido& l) { B_CancelaClick(l); };
   TF_DigitacaoPedido::AbreMoverPedido = [](TF_DigitacaoPedido& l) { B_MoverPedidoClick(l); };
   TF_DigitacaoPedido::AbreConsultaSaldo = [](TF_DigitacaoPedido& l) { B_Pesquisa_PrincipalClick(l); };
+  TF_DigitacaoPedido::AbreImpressaoPedidos = [](TF_DigitacaoPedido& l) { B_PrintClick(l); };
 }
 
 void B_CancelaClick(TF_DigitacaoPedido& lista) {
@@ -124,17 +125,28 @@ void B_PrintClick(TF_DigitacaoPedido& lista) {
   db::Query& m = lista.MainTable;
   if (!m.active() || m.isEmpty()) return;
   common::LimpaClausulaIn(2);
-  auto* form = new TF_DigitacaoPedidoParametroRelatorio(nullptr);
-  std::unique_ptr<TF_DigitacaoPedidoParametroRelatorio> dono(form);
-  const db::Bookmark onde = m.bookmark();
-  int marcados = 0;
-  for (m.first(); !m.eof(); m.next())
-    if (m.fieldByName("SELECIONA").asFloat() == 1) {
-      common::InsereClausulaIn(2, m.fieldByName("SEQUENCIAL_PEDIDO").value());
-      ++marcados;
+  lista.b_RetrairClick();
+  // Marked rows hidden by the list's filter are not printed; with none marked, the current order is.
+  const int marcados = lista.contaSelecionados();
+  const db::Value atual = m.fieldByName("SEQUENCIAL_PEDIDO").value();
+  auto form = std::make_unique<TF_DigitacaoPedidoParametroRelatorio>(nullptr);
+  if (marcados > 0) {
+    const int linha = m.recNo();
+    m.disableControls();
+    try {
+      for (m.first(); !m.eof(); m.next())
+        if (m.fieldByName("SELECIONA").asFloat() == 1)
+          common::InsereClausulaIn(2, m.fieldByName("SEQUENCIAL_PEDIDO").value());
+    } catch (...) {
+      m.setRecNo(linha);
+      m.enableControls();
+      throw;
     }
-  m.gotoBookmark(onde);
-  if (marcados == 0) common::InsereClausulaIn(2, m.fieldByName("SEQUENCIAL_PEDIDO").value());
+    m.setRecNo(linha);
+    m.enableControls();
+  } else {
+    common::InsereClausulaIn(2, atual);
+  }
   QStringList sql = QString::fromStdString(form->Q_Pedidos.sql().text()).split('\n');
   common::SubstituiTextoSQL(sql, QStringLiteral("/*FILTRO*/"),
                             QStringLiteral(" AND EXISTS (SELECT 1 FROM VARNO.CLAUSULA_IN WHERE CHAVE = 2 AND NUMERO = "

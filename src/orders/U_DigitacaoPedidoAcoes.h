@@ -6,7 +6,7 @@
 
 namespace varno::orders {
 
-// Installs cancel, move and stock balance on TF_DigitacaoPedido's hooks.
+// Installs cancel, move, stock balance and print on TF_DigitacaoPedido's hooks.
 void RegistraAcoesDigitacaoPedido();
 
 // "&Cancela": confirmations, return-bulletin and invoice checks, then Cancela_Pedido.
@@ -19,8 +19,8 @@ void atualizaListaPedidos(TF_DigitacaoPedido& lista);
 void B_MoverPedidoClick(TF_DigitacaoPedido& lista);
 // "Est&oque": the stock-balance dialog.
 void B_Pesquisa_PrincipalClick(TF_DigitacaoPedido& lista);
-// "&Imprime": the marked orders (or the current one) through the print-parameter form.
-// Not installed by RegistraAcoesDigitacaoPedido yet: the list keeps its listing.
+// "&Imprime": the marked orders passing the list's filter (or only the current one)
+// through the print-parameter form.
 void B_PrintClick(TF_DigitacaoPedido& lista);
 
 }  // namespace varno::orders

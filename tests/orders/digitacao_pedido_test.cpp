@@ -740,6 +740,7 @@ TEST_F(ClienteInadimplente, WrongPasswordThenCancelOrPlainCancelRefusesSilently)
 TEST_F(DigitacaoPedido, OtherScreensAreHooks) {
   ScriptedPrompts prompts;
   prompts.expect(QString::fromUtf8("Tela não disponível nesta versão."));
+  busca(cpNumeroPedido, opIgual, "");  // "&Altera" works on a listed order
   form_->B_Altera->setEnabled(true);
   form_->B_Altera->click();
   prompts.verify();
