@@ -2,12 +2,15 @@
 // being typed when the editor closes is asked about before it is lost.
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QRadioButton>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <memory>
 
 #include "DemoFixture.h"
+#include "manifests/U_RemocaoPedidoRomaneio.h"
 #include "manifests/U_Romaneio.h"
 #include "manifests/U_Romaneio_Detalhe.h"
 #include "platform/ui/DbControls.h"
@@ -216,6 +219,37 @@ TEST_F(EditorNaLista, PickingAVehicleFillsPlateStateAndCrew) {
   });
   lista->B_Altera->click();
   r.verify();
+}
+
+}  // namespace
+}  // namespace varno::demo_test
+
+namespace varno::demo_test {
+namespace {
+
+// The cancelled demo manifest's "Motivo do Cancelamento" link shows its reason.
+TEST_F(EditorNaLista, TheCancelReasonLinkShowsTheReason) {
+  ScriptedPrompts semPrompts;
+  auto lista = abreLista();
+  lista->RB_Cancelados->setChecked(true);
+  lista->B_LocalizaClick();
+  ASSERT_TRUE(lista->Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1003.0)));
+  ScriptedModalRunner r;
+  QString motivo;
+  r.once("TF_VisualizaMotivoCancelamentoPedido", [&](ui::Form& f) {
+    motivo = static_cast<TF_VisualizaMotivoCancelamentoPedido&>(f).MM_Motivo->toPlainText();
+    f.setModalResult(ui::mrOk);
+  });
+  r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
+    auto* link = f.findChild<QLabel*>(QStringLiteral("lblMotivoCancelamento"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->isVisibleTo(&f));
+    emit link->linkActivated(QStringLiteral("#"));
+    static_cast<TF_Romaneio_Detalhe&>(f).B_Sair->click();
+  });
+  lista->B_Altera->click();
+  r.verify();
+  EXPECT_EQ(motivo, "Motivo: CARGA REPROGRAMADA");
 }
 
 }  // namespace
