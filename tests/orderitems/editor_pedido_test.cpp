@@ -4,6 +4,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <tuple>
 
 #include "TestDb.h"
 #include "orderitems/EditorItensPedido.h"
@@ -153,10 +154,27 @@ TEST_F(EditorPedidoItens, AlterarEExcluirPelosBotoesDoEditor) {
     EXPECT_DOUBLE_EQ(e.pedido().fieldByName("VALOR_TOTAL").asFloat(), 80);
     EXPECT_DOUBLE_EQ(db::scalar("SELECT QUANTIDADE FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 87011")
                          .asFloat(), 4);
+    // A new item through the editor's "Inclui Itens Pedido": the price is typed (the table lets it change).
+    telas.once("F_DigitacaoPedidoDetalheProduto", [](ui::Form& f) {
+      auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+      for (auto [campo, texto, proximo] : {std::tuple{static_cast<QWidget*>(t.Codigo_Produto), "8701", t.DBEdit2},
+                                           std::tuple{static_cast<QWidget*>(t.DBEdit2), "2", t.DBEdit3},
+                                           std::tuple{static_cast<QWidget*>(t.DBEdit3), "21", t.DBEdit2}}) {
+        campo->setFocus();
+        QTest::keyClicks(campo, texto);
+        proximo->setFocus();
+      }
+      t.B_Grava->click();
+    });
+    e.B_Adiciona->click();
+    EXPECT_DOUBLE_EQ(e.pedido().fieldByName("VALOR_TOTAL").asFloat(), 122);
+    EXPECT_EQ(e.Q_Item_Pedido.recordCount(), 2);
+    EXPECT_FALSE(e.DBEdit4->isEnabled()) << "the customer is locked once the order has items";
+    e.Q_Item_Pedido.locate("SEQUENCIAL_ITEM_PEDIDO", db::Value(87011.0));
     prompts.expect("Deseja excluir registro?", ui::mrYes);
     e.B_Exclui->click();
-    EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 8701").asFloat(), 0);
-    EXPECT_DOUBLE_EQ(e.pedido().fieldByName("VALOR_TOTAL").asFloat(), 0);
+    EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 8701").asFloat(), 1);
+    EXPECT_DOUBLE_EQ(e.pedido().fieldByName("VALOR_TOTAL").asFloat(), 42);
   }, &telas);
   prompts.verify();
 }
