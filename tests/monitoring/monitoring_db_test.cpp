@@ -55,7 +55,7 @@ class Monitoring : public ::testing::Test {
     ravex_->start();
     safe_ = new doubles::SafeTraceServiceDouble;
     safe_->start();
-    setServiceTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(700)});
+    setServiceTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(700), std::chrono::milliseconds(1500)});
     setRavexNamespace("http://monitoramento.example/sivirafull/Service.asmx");
     setSafeTraceSessionSetUp([](db::Connection& c) {
       ++setUps_;
@@ -231,6 +231,9 @@ TEST_F(Monitoring, SendAcceptedRefusedAndFailed) {
       {doubles::Failure::Http500, 0, "P", "Falha no envio do XML. Erro: HTTP 500", -1},
       {doubles::Failure::Malformed, 0, "P", "Falha no envio do XML. Erro: ", -1},
       {doubles::Failure::Timeout, 0, "P", "Falha no envio do XML. Erro: ", -1},
+      // Bytes that keep coming end at the call's deadline; bytes that make no answer fail.
+      {doubles::Failure::SlowDrip, 0, "P", "Falha no envio do XML. Erro: Tempo", -1},
+      {doubles::Failure::Garbage, 0, "P", "Falha no envio do XML. Erro: ", -1},
       {doubles::Failure::None, 4711, "A", "4711 - Viagem importada", 4711},
   };
   for (const auto& c : cases) {
