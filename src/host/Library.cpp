@@ -31,6 +31,7 @@
 #include "orders/U_DigitacaoPedidoAcoes.h"
 #include "orderitems/EditorItensPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
+#include "payment/U_HistoricoTransacaoPagamento.h"
 #include "platform/i18n/Language.h"
 #include "platform/i18n/QtTranslations.h"
 #include "platform/net/HttpClient.h"
@@ -168,6 +169,12 @@ bool EnsureLoaded() {
   orders::RegistraAcoesDigitacaoPedido();
   static LiberacaoPrecoDoPedido liberacaoPrecoItens;
   orderitems::RegistraItensPedido(&liberacaoPrecoItens);
+  // The order editor's card-payment history ("Situação Pagamento").
+  orders::TF_DigitacaoPedidoDetalhe::AbreHistoricoPagamento = [](orders::TF_DigitacaoPedidoDetalhe& ed) {
+    payment::TF_HistoricoTransacaoPagamento historico(&ed);
+    historico.SetSequencialPedido(ed.MainTable->fieldByName("SEQUENCIAL_PEDIDO").asFloat());
+    historico.showModal();
+  };
   // "Solicitar Crédito" of the order editor: the request list holds the request editor.
   orders::TF_DigitacaoPedidoDetalhe::SolicitaCredito = [](orders::TF_DigitacaoPedidoDetalhe&, double cliente) {
     approvals::TF_Solicita_Alteracao_Limite_Credito lista;
