@@ -32,3 +32,19 @@ ON CONFLICT DO NOTHING;
 UPDATE varno_ven.produto SET quantidade_embalagem = 20, volume = 0.0025,
                              codigo_unidade = COALESCE(codigo_unidade, 'KG')
  WHERE codigo_produto IN ('1010', '1020', '1030', '1040', '1050', '1060');
+
+-- Order 5005 is paid by card through a payment link: authorised, with its transaction history.
+INSERT INTO varno_fin.especie_cobranca (id_especie_cobranca, descricao, tipo, valida_minimo_parcelas)
+VALUES (603, 'Cartão de Crédito (link de pagamento)', 'CT', '0') ON CONFLICT DO NOTHING;
+INSERT INTO varno_fin.especie_cobranca_repres (codigo_representante, id_especie_cobranca, pedido_minimo)
+VALUES (2, 603, 0) ON CONFLICT DO NOTHING;
+UPDATE varno_ven.pedido SET id_especie_cobranca = 603, cartao_situacao = 'A' WHERE sequencial_pedido = 5005;
+INSERT INTO varno_ven.motivo_autorizacao_pagamento (codigo_resposta, significado)
+VALUES ('00', 'Transação autorizada') ON CONFLICT DO NOTHING;
+INSERT INTO varno_ven.historico_transacao_cartao (id_historico_transacao_cartao, sequencial_pedido, operacao, data,
+                                                  data_evento, vigencia_autorizacao, valor, status, bandeira,
+                                                  codigo_autorizacao, motivo)
+VALUES (1, 5005, 'A', CURRENT_DATE + time '08:10', CURRENT_DATE + time '08:12', CURRENT_DATE + 7, 2100.00, 7, 'VISA',
+        '482913', '00'),
+       (2, 5005, 'P', CURRENT_DATE + time '09:00', CURRENT_DATE + time '09:00', CURRENT_DATE + 7, 2100.00, 7, 'VISA',
+        '482913', '00');

@@ -16,6 +16,7 @@
 #include "manifests/U_Romaneio_Detalhe.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
+#include "payment/U_HistoricoTransacaoPagamento.h"
 #include "platform/db/Query.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
@@ -245,6 +246,41 @@ TEST_F(DemoDb, TheCreditRequestButtonOpensTheRequestForTheOrdersCustomer) {
   orders::AbreDetalhePedido(lista, false);
   r.verify();
   EXPECT_EQ(cliente, 104);
+  orders::F_DigitacaoPedido = nullptr;
+}
+
+}  // namespace
+}  // namespace varno::demo_test
+
+namespace varno::demo_test {
+namespace {
+
+// The card-paid demo order shows its payment state, and its button opens the transactions.
+TEST_F(DemoDb, TheCardPaymentButtonShowsTheOrdersTransactions) {
+  ScriptedPrompts semPrompts;
+  orders::TF_DigitacaoPedido lista;
+  orders::F_DigitacaoPedido = &lista;
+  lista.selecionaEmpresa(1);
+  const double hoje = db::scalar("SELECT TRUNC(SYSDATE) FROM DUAL").asDateTime().days;
+  lista.ConsultaPedidoRomaneio(1, 5005, 1, db::DateTime(hoje));
+  ASSERT_EQ(lista.MainTable.recordCount(), 1);
+  ScriptedModalRunner r;
+  int transacoes = -1;
+  r.once("F_HistoricoTransacaoPagamento", [&](ui::Form& f) {
+    transacoes = static_cast<payment::TF_HistoricoTransacaoPagamento&>(f).Q_HistoricoTransacaoPagamento.recordCount();
+    f.setModalResult(ui::mrOk);
+  });
+  r.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+    auto& ed = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
+    EXPECT_TRUE(ed.pnlSituacaoPagamento->isVisibleTo(&ed));
+    EXPECT_TRUE(ed.btnSituacaoPagamento->isEnabled());
+    ed.btnSituacaoPagamento->click();
+    if (lista.MainTable.isEditing()) lista.MainTable.cancel();
+    f.setModalResult(ui::mrCancel);
+  });
+  orders::AbreDetalhePedido(lista, false);
+  r.verify();
+  EXPECT_EQ(transacoes, 2);
   orders::F_DigitacaoPedido = nullptr;
 }
 
