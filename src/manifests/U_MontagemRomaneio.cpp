@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -426,6 +427,28 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
   PageControl2->addTab(TbS_Reentregas, QStringLiteral("Reentregas"));
   PageControl2->addTab(TabSheet4, QStringLiteral("Pedidos Montados"));
   l1->addWidget(PageControl2, 1);
+  auto* notas = new QGridLayout();
+  notas->addWidget(new QLabel(QStringLiteral("Observação Expedição"), TabSheet1), 0, 0);
+  notas->addWidget(new QLabel(QStringLiteral("Observação Faturamento"), TabSheet1), 0, 1);
+  MM_Observacao = new QPlainTextEdit(TabSheet1);
+  MM_Observacao->setObjectName(QStringLiteral("MM_Observacao"));
+  MM_ObservacaoNota = new QPlainTextEdit(TabSheet1);
+  MM_ObservacaoNota->setObjectName(QStringLiteral("MM_ObservacaoNota"));
+  for (QPlainTextEdit* m : {MM_Observacao, MM_ObservacaoNota}) {
+    m->setReadOnly(true);
+    m->setMaximumHeight(48);
+  }
+  notas->addWidget(MM_Observacao, 1, 0);
+  notas->addWidget(MM_ObservacaoNota, 1, 1);
+  l1->addLayout(notas);
+  // The notes of the current order of the list shown.
+  for (db::Query* q : {&Q_Pedido_Disponivel, &Q_Reentregas})
+    q->afterScroll = [this](db::Dataset& d) {
+      const bool ok = d.active() && !d.isEmpty();
+      MM_Observacao->setPlainText(ok ? QString::fromStdString(d.fieldByName("OBSERVACAO").asString()) : QString());
+      MM_ObservacaoNota->setPlainText(ok ? QString::fromStdString(d.fieldByName("OBSERVACAO_NOTA").asString())
+                                         : QString());
+    };
   TabSheet2 = new QWidget(PageControl1);
   TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
   View_PedidosDisponiveis =
@@ -796,8 +819,6 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::nenhumSelecionado(const QString& prime
 }
 
 void TF_Romaneio_Detalhe_Pedido_Romaneio::tiraLinhas(db::Query& q, ui::DataGrid* g, const std::vector<int>& linhas) {
-  std::vector<Value> chaves;
-  const char* chave = q.findField("SEQUENCIAL_PEDIDO") ? "SEQUENCIAL_PEDIDO" : nullptr;
   g->view()->clearSelection();
   std::vector<int> ordem(linhas);
   std::sort(ordem.rbegin(), ordem.rend());
@@ -806,8 +827,6 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::tiraLinhas(db::Query& q, ui::DataGrid*
     q.setRecNo(r + 1);
     q.remove();
   }
-  (void)chave;
-  (void)chaves;
 }
 
 bool TF_Romaneio_Detalhe_Pedido_Romaneio::validaClienteInadimplenteRomaneio(double codigoCliente, double codigoEmpresa) {

@@ -24,6 +24,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -143,6 +144,8 @@ class TF_Romaneio_Detalhe_Pedido_Romaneio : public forms::TF_Single_Form {
   QToolButton* b_ordem = nullptr;
   QPushButton* b_Feriados = nullptr;
   QLabel* lblTotais = nullptr;
+  QPlainTextEdit* MM_Observacao = nullptr;      // "Observação Expedição" of the current order
+  QPlainTextEdit* MM_ObservacaoNota = nullptr;  // "Observação Faturamento"
   // Pop-up menus of the grids.
   QAction* Adiciona1 = nullptr;
   QAction* SelecionaTodos1 = nullptr;

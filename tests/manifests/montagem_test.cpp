@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -456,6 +457,21 @@ TEST_F(Montagem, ATransshipmentChildLoadHasNoReDeliveriesAndIsSortedByNumber) {
   seleciona(tela->View_Disponiveis, {97777});
   tela->b_adicionaClick();
   EXPECT_EQ(romaneioDe(97777), 97761);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Montagem, TheNotesOfTheCurrentOrderAreShown) {
+  test::superExec("UPDATE varno_ven.pedido SET observacao = 'ENTREGAR CEDO', observacao_nota = 'NF COM PEDIDO' "
+                  "WHERE sequencial_pedido = 97778");
+  auto& t = abre(97760);
+  ASSERT_TRUE(t.Q_Pedido_Disponivel.locate("SEQUENCIAL_PEDIDO", db::Value(97778.0)));
+  EXPECT_EQ(t.MM_Observacao->toPlainText(), "ENTREGAR CEDO");
+  EXPECT_EQ(t.MM_ObservacaoNota->toPlainText(), "NF COM PEDIDO");
+  ASSERT_TRUE(t.Q_Pedido_Disponivel.locate("SEQUENCIAL_PEDIDO", db::Value(97777.0)));
+  EXPECT_EQ(t.MM_Observacao->toPlainText(), "");
 }
 
 }  // namespace
