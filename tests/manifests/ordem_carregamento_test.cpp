@@ -1,6 +1,10 @@
 // The loading-order editor against the server: opening, saving a position with the
 // reorganize question, the FRIG closing rule and the listing's sort.
+#include <QToolButton>
+
 #include "Fixture.h"
+#include "forms/DatasetRowSource.h"
+#include "platform/report/Report.h"
 #include "TestDb.h"
 #include "manifests/U_MontagemRegras.h"
 #include "manifests/U_OrdemCarregamento.h"
@@ -167,6 +171,27 @@ TEST(RegrasMontagem, RoutedLoadNeedsTheUsersRight) {
             "Atenção! Usuário sem permissão para alterar a carga de um romaneio que já foi integrado no Pathfind! "
             "Verifique!");
   EXPECT_EQ(DescricaoRoteirizador(7).roteirizador, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OrdemCarregamento, TheListingPreviewOpensOnTheManifestsOrders) {
+  auto& e = abre(97560, 975);
+  uitest::ScriptedModalRunner r;
+  bool mostrou = false;
+  r.once("F_Preview", [&](ui::Form& p) {
+    mostrou = true;
+    p.setModalResult(ui::mrCancel);
+  });
+  e.B_Visualiza->click();
+  r.verify();
+  EXPECT_TRUE(mostrou);
+  EXPECT_EQ(e.Q_Relatorio.recordCount(), 4);
+  // The report knows every column it prints.
+  forms::DatasetRowSource linhas(e.Q_Relatorio);
+  EXPECT_NO_THROW(e.MontaRelatorio(&linhas).prepare());
 }
 
 }  // namespace
