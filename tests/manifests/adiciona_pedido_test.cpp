@@ -769,3 +769,24 @@ TEST_F(AdicionaPedido, SalesTeamModeListsTheSameOrdersAndEveryStatementRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdicionaPedido, AnOrderAnotherUserJustTookIsRefusedNotMoved) {
+  ScriptedPrompts prompts;
+  TF_AdicionaPedidoRomaneio& f = abre(901);
+  // After the list was read, another user put 9101 on 9108's manifest.
+  test::superExec("UPDATE varno_ven.pedido SET sequencial_romaneio = (SELECT sequencial_romaneio FROM varno_ven.pedido "
+                  "WHERE sequencial_pedido = 9108) WHERE sequencial_pedido = 9101");
+  const double outro = num("SELECT sequencial_romaneio FROM varno_ven.pedido WHERE sequencial_pedido = 9108");
+  prompts.expectContaining("já foi incluído no Romaneio", ui::mrOk, ui::MsgKind::Error);
+  f.selecionaPedidos({9101, 9102});
+  f.b_AdicionaClick();
+  prompts.verify();
+  const double rom = f.sequencial_romaneio.toDouble();
+  const auto rows = noRomaneio("sequencial_pedido IN (9101, 9102)");
+  EXPECT_EQ(rows.at(9101).first, outro);
+  EXPECT_EQ(rows.at(9102).first, rom);
+}
+
+}  // namespace
