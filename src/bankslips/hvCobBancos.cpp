@@ -6,6 +6,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -912,9 +913,22 @@ QStringList CodigosBancosPadrao() {
   return r;
 }
 
-ThvBancoPadrao::ThvBancoPadrao(const char* ACodigo)
-    : FCodigo(QString::fromLatin1(ACodigo)), FIndice(IndiceBanco(ACodigo)) {
-  if (FIndice < 0) throw Exception(QStringLiteral("Banco sem regras: %1").arg(FCodigo));
+namespace {
+// The codes as texts made once: a bank class is made for every slip, and its code is
+// then shared instead of copied.
+const QString& TextoCodigo(int indice) {
+  static const auto textos = [] {
+    std::array<QString, kNumBancos> t;
+    for (int i = 0; i < kNumBancos; ++i) t[static_cast<size_t>(i)] = QString::fromLatin1(kBancos[i].codigo);
+    return t;
+  }();
+  return textos[static_cast<size_t>(indice)];
+}
+}  // namespace
+
+ThvBancoPadrao::ThvBancoPadrao(const char* ACodigo) : FIndice(IndiceBanco(ACodigo)) {
+  if (FIndice < 0) throw Exception(QStringLiteral("Banco sem regras: %1").arg(QString::fromLatin1(ACodigo)));
+  FCodigo = TextoCodigo(FIndice);
 }
 
 bool ThvBancoPadrao::Oferece(TOperacaoBanco AOperacao) const {
