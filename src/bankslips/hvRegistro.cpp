@@ -2,6 +2,7 @@
 #include <QHash>
 
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <shared_mutex>
 
@@ -33,19 +34,20 @@ int IndiceNumerico(QStringView nome) {
 struct Registro {
   mutable std::shared_mutex trava;
   QHash<QString, TFabricaBanco> porNome;
-  std::array<TFabricaBanco, 1000> porCodigo{};
+  // Read for every slip without the lock: each entry is one atomic pointer.
+  std::array<std::atomic<TFabricaBanco>, 1000> porCodigo{};
 
   void Registrar(const QString& nome, TFabricaBanco fabrica) {
     std::unique_lock lock(trava);
     porNome.insert(nome, fabrica);
     const int i = IndiceNumerico(nome);
-    if (i >= 0) porCodigo[static_cast<size_t>(i)] = fabrica;
+    if (i >= 0) porCodigo[static_cast<size_t>(i)].store(fabrica, std::memory_order_release);
   }
   void Remover(const QString& nome) {
     std::unique_lock lock(trava);
     porNome.remove(nome);
     const int i = IndiceNumerico(nome);
-    if (i >= 0) porCodigo[static_cast<size_t>(i)] = nullptr;
+    if (i >= 0) porCodigo[static_cast<size_t>(i)].store(nullptr, std::memory_order_release);
   }
   TFabricaBanco Procurar(const QString& nome) const {
     std::shared_lock lock(trava);
@@ -59,10 +61,7 @@ struct Registro {
       if (cod[i] < '0' || cod[i] > '9') digitos = false;
       v = v * 10 + (cod[i] - '0');
     }
-    if (digitos) {
-      std::shared_lock lock(trava);
-      return porCodigo[static_cast<size_t>(v)];
-    }
+    if (digitos) return porCodigo[static_cast<size_t>(v)].load(std::memory_order_acquire);
     return Procurar(QStringLiteral("ThvBanco") + QString::fromLatin1(cod, 3));
   }
 };
