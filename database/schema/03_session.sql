@@ -44,7 +44,8 @@ CREATE TABLE varno_private.inconsistencia_contabilizacao (
   documento       varchar(60),
   descricao_erro  varchar(4000),
   usuario         varchar(30) DEFAULT session_user,
-  data_registro   oracle.date DEFAULT public.sysdate()
+  data_registro   oracle.date DEFAULT public.sysdate(),
+  id_nota         bigint  -- the note it came from (see registra_inconsistencia)
 );
 CREATE INDEX ON varno_private.inconsistencia_contabilizacao (sess);
 
@@ -52,6 +53,7 @@ CREATE INDEX ON varno_private.inconsistencia_contabilizacao (sess);
 -- written into the list (see varno_fis_pkg_inconsistencia_contabil).
 CREATE TABLE varno_private.inconsistencia_pendente (LIKE varno_private.inconsistencia_contabilizacao INCLUDING DEFAULTS);
 CREATE INDEX ON varno_private.inconsistencia_pendente (sess);
+CREATE UNIQUE INDEX ON varno_private.inconsistencia_pendente (id_nota);
 
 CREATE FUNCTION varno_private.purge_dead_sessions() RETURNS trigger
   LANGUAGE plpgsql SECURITY DEFINER
@@ -93,13 +95,13 @@ CREATE VIEW varno.clausula_in WITH (security_barrier) AS
 COMMENT ON VIEW varno.clausula_in IS 'Key lists (CHAVE with NUMERO, DATA or CARACTER) of the calling session only.';
 
 CREATE VIEW varno_fis.inconsistencia_contabilizacao WITH (security_barrier) AS
-  SELECT codigo_empresa, data, chave, especie, documento, descricao_erro, usuario, data_registro
+  SELECT codigo_empresa, data, chave, especie, documento, descricao_erro, usuario, data_registro, id_nota
     FROM varno_private.inconsistencia_contabilizacao
    WHERE sess = (SELECT varno_private.session_key());
 COMMENT ON VIEW varno_fis.inconsistencia_contabilizacao IS 'Accounting inconsistencies recorded for the calling session only.';
 
 CREATE VIEW varno_fis.inconsistencia_contabil_pendente WITH (security_barrier) AS
-  SELECT codigo_empresa, data, chave, especie, documento, descricao_erro, usuario, data_registro
+  SELECT codigo_empresa, data, chave, especie, documento, descricao_erro, usuario, data_registro, id_nota
     FROM varno_private.inconsistencia_pendente
    WHERE sess = (SELECT varno_private.session_key());
 COMMENT ON VIEW varno_fis.inconsistencia_contabil_pendente IS 'Inconsistencies noted by the accounting and not yet listed, calling session only.';

@@ -16,6 +16,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transacao.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
@@ -188,8 +189,7 @@ TEST_F(ErroTest, LookupFailureIsShownPlainly) {
   EXPECT_NE(prompts.messages().front(), "Falha qualquer");
 }
 
-// The accounting refused the document and nothing survived to be listed (the notes of the
-// failing statement went with its rollback): the user still gets the message.
+// The accounting refused the document and noted nothing to list: the user still gets the message.
 TEST_F(ErroTest, OnlineAccountingWithoutRowsShowsTheMessage) {
   uitest::ScriptedPrompts prompts;
   uitest::ScriptedModalRunner runner;
@@ -198,7 +198,7 @@ TEST_F(ErroTest, OnlineAccountingWithoutRowsShowsTheMessage) {
     memo = static_cast<host::TF_Erro&>(f).Memo1->toPlainText();
     uitest::click(f, "SpeedButton1");
   });
-  falhaNoServidor("select teste_contabiliza(2) from dual");
+  falhaNoServidor("select teste_contabiliza(0) from dual");
   runner.verify();
   EXPECT_EQ(runner.shown(), QStringList{"F_Erro"});
   EXPECT_EQ(memo, kCtbMensagem);
@@ -207,8 +207,9 @@ TEST_F(ErroTest, OnlineAccountingWithoutRowsShowsTheMessage) {
   EXPECT_EQ(linhasPendentes(), 0);
 }
 
+// The notes the accounting wrote inside the failing statement outlive it and its
+// transaction, as the original's autonomous notes did.
 TEST_F(ErroTest, OnlineAccountingListsTheRowsThenClearsThem) {
-  db::exec("select teste_anota(2) from dual");
   uitest::ScriptedPrompts prompts;
   uitest::ScriptedModalRunner runner;
   int linhas = -1;
@@ -221,7 +222,11 @@ TEST_F(ErroTest, OnlineAccountingListsTheRowsThenClearsThem) {
     descricao = QString::fromStdString(lista.Q_Inconsistencia.fieldByName("DESCRICAO").asString());
     uitest::click(f, "B_Sair");
   });
-  falhaNoServidor("select teste_contabiliza(0) from dual");
+  ui::guard([&] {
+    db::Transacao t;
+    db::exec("select teste_contabiliza(2) from dual");
+    t.commit();
+  });
   runner.verify();
   EXPECT_EQ(runner.shown(), QStringList{"F_ProcessarContabilizacaoInconsistencia"});
   EXPECT_EQ(caption, "Inconsistências Contábeis");

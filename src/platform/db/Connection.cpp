@@ -188,6 +188,7 @@ void Connection::open() {
   own_ = std::move(c);
   conn_ = own_.get();
   sessionReset();
+  listenForNotes();
   if (afterConnect) {
     try {
       afterConnect(*this);
@@ -202,6 +203,58 @@ void Connection::attach(PGconn* conn) {
   if (conn_) close();
   conn_ = conn;
   sessionReset();
+  listenForNotes();
+}
+
+void Connection::listenForNotes() {
+  if (!conn_) return;
+  previousReceiver_ = PQsetNoticeReceiver(conn_, &Connection::noticeReceived, this);
+  previousReceiverArg_ = nullptr;
+}
+
+void Connection::stopListening() {
+  if (!conn_) return;
+  // libpq's own default prints to stderr; an attached session gets back what it had.
+  if (previousReceiver_) PQsetNoticeReceiver(conn_, previousReceiver_, previousReceiverArg_);
+  previousReceiver_ = nullptr;
+}
+
+void Connection::noticeReceived(void* self, const PGresult* notice) {
+  auto* c = static_cast<Connection*>(self);
+  const char* msg = PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
+  static const std::string tag = "varno:autonomous ";
+  if (msg && std::strncmp(msg, tag.c_str(), tag.size()) == 0) {
+    const char* detail = PQresultErrorField(notice, PG_DIAG_MESSAGE_DETAIL);
+    c->autonomous_.emplace_back(msg + tag.size(), detail ? detail : "");
+  }
+  // Other notices are of no interest to the screens.
+}
+
+void Connection::runAutonomousWrites() {
+  if (autonomous_.empty() || runningAutonomous_ || !conn_ || inTransaction()) return;
+  runningAutonomous_ = true;
+  auto writes = std::move(autonomous_);
+  autonomous_.clear();
+  std::exception_ptr failed;
+  for (const auto& [function, argument] : writes) {
+    // The function name comes from the server; still, only a plain schema.name is called.
+    bool ok = !function.empty();
+    for (char ch : function) ok = ok && (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.');
+    if (!ok) continue;
+    BoundValues b;
+    b.storage.push_back(argument);
+    b.types.push_back(25);
+    b.values.push_back(b.storage.back().c_str());
+    b.lengths.push_back(0);
+    b.formats.push_back(0);
+    try {
+      executeOnce("SELECT " + function + "($1)", &b);
+    } catch (...) {
+      if (!failed) failed = std::current_exception();
+    }
+  }
+  runningAutonomous_ = false;
+  if (failed) std::rethrow_exception(failed);
 }
 
 PGconn* Connection::detach() {
@@ -213,6 +266,7 @@ PGconn* Connection::detach() {
   }
   PGconn* c = own_ ? nullptr : conn_;
   if (!own_) {
+    stopListening();
     conn_ = nullptr;
     sessionReset();
   }
@@ -227,6 +281,7 @@ void Connection::close() {
   } catch (...) {
     failed = std::current_exception();
   }
+  if (!own_) stopListening();
   conn_ = nullptr;
   own_.reset();
   sessionReset();
@@ -234,6 +289,7 @@ void Connection::close() {
 }
 
 void Connection::sessionReset() {
+  autonomous_.clear();
   prepared_.clear();
   paramTypes_.clear();
   blocks_.clear();
@@ -272,15 +328,18 @@ void Connection::commit() {
     runSimple("COMMIT");
   } catch (...) {
     if (!inTransaction()) endTransaction(false);
+    runAutonomousWrites();
     throw;
   }
   endTransaction(true);
+  runAutonomousWrites();
 }
 
 void Connection::rollback() {
   if (!inTransaction()) return;
   runSimple("ROLLBACK");
   endTransaction(false);
+  runAutonomousWrites();
 }
 
 void Connection::endTransaction(bool committed) {
@@ -522,6 +581,20 @@ bool Connection::resolveParamTypes(const std::string& sql, const BoundValues& v,
 }
 
 PgResult Connection::execute(const std::string& sql, const BoundValues* v) {
+  // Notes the statement asked to keep are written once it is over, also when it failed.
+  struct AfterStatement {
+    Connection& c;
+    ~AfterStatement() {
+      try {
+        c.runAutonomousWrites();
+      } catch (...) {
+      }
+    }
+  } after{*this};
+  return executeTyped(sql, v);
+}
+
+PgResult Connection::executeTyped(const std::string& sql, const BoundValues* v) {
   if (!v || v->count() == 0) return executeOnce(sql, v);
   auto known = paramTypes_.find(sql);
   if (known != paramTypes_.end() && known->second.size() == v->types.size()) {

@@ -110,6 +110,12 @@ class Connection {
   void closeDatasets();
   int datasetCount() const { return static_cast<int>(datasets_.size()); }
 
+  // Writes the server asks to outlive the transaction (the original's autonomous
+  // transactions): a notice "varno:autonomous <function>" with the argument as DETAIL.
+  // Each is run as "SELECT <function>(detail)" once the session is outside a transaction:
+  // right after the statement when none is open, else after the commit or rollback.
+  int pendingAutonomousWrites() const { return static_cast<int>(autonomous_.size()); }
+
   // Anonymous blocks made into pg_temp procedures in this session.
   bool blockCreated(const std::string& name) const { return blocks_.count(name) != 0; }
   // Records a created procedure; one created inside a transaction is forgotten
@@ -127,8 +133,13 @@ class Connection {
   void ensureConnected() const;
   void runSimple(const char* sql);
   void sessionReset();
+  void listenForNotes();
+  void stopListening();
+  void runAutonomousWrites();
+  static void noticeReceived(void* self, const PGresult* notice);
   void endTransaction(bool committed);
   PgResult executeOnce(const std::string& sql, const BoundValues* values);
+  PgResult executeTyped(const std::string& sql, const BoundValues* values);
   bool resolveParamTypes(const std::string& sql, const BoundValues& v, std::vector<Oid>& types);
   static std::string preparedKey(const std::string& sql, const BoundValues* v);
   std::string preparedWrite(const std::string& sql, const BoundValues* v, bool& prepareNow);
@@ -137,6 +148,10 @@ class Connection {
   std::vector<std::string> params_;
   PGconn* conn_ = nullptr;  // the session in use: own_ or the attached one
   PgConnHandle own_;
+  PQnoticeReceiver previousReceiver_ = nullptr;  // of an attached session, given back on detach
+  void* previousReceiverArg_ = nullptr;
+  std::vector<std::pair<std::string, std::string>> autonomous_;  // function, argument
+  bool runningAutonomous_ = false;
   std::unordered_map<std::string, std::string> prepared_;  // text and types -> statement name
   uint64_t preparedCount_ = 0;
   std::unordered_map<std::string, std::vector<Oid>> paramTypes_;  // text -> parameter types decided
