@@ -105,7 +105,7 @@ void TF_Romaneio_Detalhe::RestauraHooks() {
   AbreMontagem = &AbreMontagemRomaneio;
   RemovePedidos = &RemovePedidosRomaneio;
   MoveOrdemCarregamento = &MoveOrdemCarregamentoRomaneio;
-  AbreTransbordo = [](TF_Romaneio_Detalhe&) { TF_Romaneio::TelaIndisponivel(); };
+  AbreTransbordo = nullptr;  // the transshipment screens are not built: their buttons stay disabled
   AbrePedido = [](TF_Romaneio_Detalhe& ed, const PedidoCarga& p) {
 #ifdef VARNO_COM_PEDIDO
     // The order list form only holds the order: created hidden, freed after the editor,
@@ -716,7 +716,9 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
   ui::connectGuarded(B_RetardarOrdemCarregamento, &QPushButton::clicked, this,
                      [this](auto&&...) { MoveOrdemCarregamento(*this, false); });
   for (QPushButton* b : {b_incluitransbordo, b_excluitransbordo, b_montagem})
-    ui::connectGuarded(b, &QPushButton::clicked, this, [this](auto&&...) { AbreTransbordo(*this); });
+    ui::connectGuarded(b, &QPushButton::clicked, this, [this](auto&&...) {
+      if (AbreTransbordo) AbreTransbordo(*this);
+    });
   ui::connectGuarded(btnSalvarArquivo, &QPushButton::clicked, this, [this](auto&&...) { ArquivoArmazem(*this, false); });
   ui::connectGuarded(btnEnviarArquivo, &QPushButton::clicked, this, [this](auto&&...) { ArquivoArmazem(*this, true); });
   ui::connectGuarded(b_adiciona_certificado, &QPushButton::clicked, this,
@@ -1061,6 +1063,9 @@ void TF_Romaneio_Detalhe::FormShow() {
   const bool horas = V_HoraSaidaFaturamento == 1;
   edtHorarioSaida->setVisible(horas);
   edtHorarioSaidaRemessa->setVisible(horas);
+  // A button whose screen is not part of the library is disabled, never a silent click.
+  if (!AbreTransbordo)
+    for (QPushButton* b : {b_incluitransbordo, b_excluitransbordo, b_montagem}) b->setEnabled(false);
 }
 
 void TF_Romaneio_Detalhe::FormClose() { restaurarTopComponentes(); }
