@@ -1,10 +1,13 @@
 // The manifest editor on the demo: each list edits its own selected manifest, and text still
 // being typed when the editor closes is asked about before it is lost.
 #include <QApplication>
+#include <QDateEdit>
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <memory>
@@ -250,6 +253,36 @@ TEST_F(EditorNaLista, TheCancelReasonLinkShowsTheReason) {
   lista->B_Altera->click();
   r.verify();
   EXPECT_EQ(motivo, "Motivo: CARGA REPROGRAMADA");
+}
+
+}  // namespace
+}  // namespace varno::demo_test
+
+namespace varno::demo_test {
+namespace {
+
+// The split demo manifest shows its transshipment child; the transshipment buttons, whose
+// screens are not part of the library, are disabled rather than silent.
+TEST_F(EditorNaLista, TransshipmentButtonsWithoutTheirScreenAreDisabled) {
+  ScriptedPrompts semPrompts;
+  auto lista = abreLista();
+  const auto ontem = db::DateTime(num("SELECT TRUNC(SYSDATE) - 1 FROM DUAL")).decode();
+  lista->OstrelDateTimeEdit1->setDate(QDate(ontem.year, ontem.month, ontem.day));
+  lista->B_LocalizaClick();
+  ASSERT_TRUE(lista->Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1005.0)));
+  ScriptedModalRunner r;
+  r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
+    auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
+    EXPECT_TRUE(ed.PageControl1->isTabVisible(ed.PageControl1->indexOf(ed.TabTransbordo)));
+    EXPECT_TRUE(ed.Q_RomaneioTransbordo.locate("SEQUENCIAL_ROMANEIO", db::Value(1006.0)));
+    for (QPushButton* b : {ed.b_incluitransbordo, ed.b_excluitransbordo, ed.b_montagem}) {
+      EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+      b->click();  // a disabled button does nothing, and shows nothing
+    }
+    ed.B_Sair->click();
+  });
+  lista->B_Altera->click();
+  r.verify();
 }
 
 }  // namespace
