@@ -23,6 +23,7 @@
 #include "manifests/U_RemocaoPedidoRomaneio.h"
 #include "manifests/U_Romaneio.h"
 #include "manifests/U_RomaneioCampos.h"
+#include "manifests/U_RomaneioTransbordo.h"
 #include "manifests/U_RomaneioValidacao.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Abort.h"
@@ -94,7 +95,6 @@ ui::DbEdit* somenteLeitura(ui::DbEdit* e) {
 std::function<void(TF_Romaneio_Detalhe&)> TF_Romaneio_Detalhe::AbreMontagem;
 std::function<void(TF_Romaneio_Detalhe&)> TF_Romaneio_Detalhe::RemovePedidos;
 std::function<void(TF_Romaneio_Detalhe&, bool)> TF_Romaneio_Detalhe::MoveOrdemCarregamento;
-std::function<void(TF_Romaneio_Detalhe&)> TF_Romaneio_Detalhe::AbreTransbordo;
 std::function<void(TF_Romaneio_Detalhe&, const PedidoCarga&)> TF_Romaneio_Detalhe::AbrePedido;
 std::function<void(TF_Romaneio_Detalhe&)> TF_Romaneio_Detalhe::AbreMonitoramento;
 std::function<void(TF_Romaneio_Detalhe&, bool)> TF_Romaneio_Detalhe::ArquivoArmazem;
@@ -105,7 +105,6 @@ void TF_Romaneio_Detalhe::RestauraHooks() {
   AbreMontagem = &AbreMontagemRomaneio;
   RemovePedidos = &RemovePedidosRomaneio;
   MoveOrdemCarregamento = &MoveOrdemCarregamentoRomaneio;
-  AbreTransbordo = nullptr;  // the transshipment screens are not built: their buttons stay disabled
   AbrePedido = [](TF_Romaneio_Detalhe& ed, const PedidoCarga& p) {
 #ifdef VARNO_COM_PEDIDO
     // The order list form only holds the order: created hidden, freed after the editor,
@@ -715,10 +714,7 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
                      [this](auto&&...) { MoveOrdemCarregamento(*this, true); });
   ui::connectGuarded(B_RetardarOrdemCarregamento, &QPushButton::clicked, this,
                      [this](auto&&...) { MoveOrdemCarregamento(*this, false); });
-  for (QPushButton* b : {b_incluitransbordo, b_excluitransbordo, b_montagem})
-    ui::connectGuarded(b, &QPushButton::clicked, this, [this](auto&&...) {
-      if (AbreTransbordo) AbreTransbordo(*this);
-    });
+  ConfiguraTransbordo(*this);  // the children list and its add, change and delete buttons
   ui::connectGuarded(btnSalvarArquivo, &QPushButton::clicked, this, [this](auto&&...) { ArquivoArmazem(*this, false); });
   ui::connectGuarded(btnEnviarArquivo, &QPushButton::clicked, this, [this](auto&&...) { ArquivoArmazem(*this, true); });
   ui::connectGuarded(b_adiciona_certificado, &QPushButton::clicked, this,
@@ -1063,9 +1059,6 @@ void TF_Romaneio_Detalhe::FormShow() {
   const bool horas = V_HoraSaidaFaturamento == 1;
   edtHorarioSaida->setVisible(horas);
   edtHorarioSaidaRemessa->setVisible(horas);
-  // A button whose screen is not part of the library is disabled, never a silent click.
-  if (!AbreTransbordo)
-    for (QPushButton* b : {b_incluitransbordo, b_excluitransbordo, b_montagem}) b->setEnabled(false);
 }
 
 void TF_Romaneio_Detalhe::FormClose() { restaurarTopComponentes(); }

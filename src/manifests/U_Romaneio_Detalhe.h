@@ -83,7 +83,6 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   static std::function<void(TF_Romaneio_Detalhe&)> AbreMontagem;           // assembly screen
   static std::function<void(TF_Romaneio_Detalhe&)> RemovePedidos;          // "Remover Pedido do Romaneio"
   static std::function<void(TF_Romaneio_Detalhe&, bool adianta)> MoveOrdemCarregamento;
-  static std::function<void(TF_Romaneio_Detalhe&)> AbreTransbordo;         // transshipment children
   static std::function<void(TF_Romaneio_Detalhe&, const PedidoCarga&)> AbrePedido;  // order editor
   static std::function<void(TF_Romaneio_Detalhe&)> AbreMonitoramento;      // monitoring tab
   static std::function<void(TF_Romaneio_Detalhe&, bool envia)> ArquivoArmazem;  // warehouse file

@@ -1,0 +1,681 @@
+#include "manifests/U_RomaneioTransbordo.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "common/RotinasBanco.h"
+#include "forms/C_EntryGrid2.h"
+#include "forms/RotinasForm.h"
+#include "manifests/U_Romaneio.h"
+#include "manifests/U_RomaneioCampos.h"
+#include "manifests/U_Romaneio_Detalhe.h"
+#include "manifests/U_TransbordoMover.h"
+#include "platform/db/Transacao.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Prompts.h"
+
+namespace varno::manifests {
+
+extern const char* const kSqlPesoCarga;
+
+TF_Romaneio_Detalhe_Transbordo* F_Romaneio_Detalhe_Transbordo = nullptr;
+
+const QString kSemMetodoFreteTransbordo = QStringLiteral(
+    "Atenção! É necessário configurar o Método de Cálculo Frete Transbordo para esta Transportadora! Verifique "
+    "cadastro de Transportadora, aba Frete Venda!");
+
+namespace {
+
+using db::Value;
+
+const QString kTransportadoraInativa = QStringLiteral(
+    "Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! ");
+const QString kMotoristaInativo =
+    QStringLiteral("Atenção! Esse Motorista encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ");
+const QString kEntregadorInativo =
+    QStringLiteral("Atenção! Esse Entregador encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ");
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+RecusaRomaneio recusa(const QString& texto, const char* campo) {
+  return RecusaRomaneio{ui::MsgKind::Error, texto, QString::fromLatin1(campo), QString()};
+}
+
+std::string substitui(std::string texto, const std::string& de, const std::string& para) {
+  for (size_t p = texto.find(de); p != std::string::npos; p = texto.find(de, p + para.size()))
+    texto.replace(p, de.size(), para);
+  return texto;
+}
+
+// What the editor keeps for its transshipment tab.
+class AbaTransbordo : public QObject {
+ public:
+  explicit AbaTransbordo(QObject* pai) : QObject(pai) { setObjectName(QStringLiteral("AbaTransbordo")); }
+  db::UpdateSql Upd_RomaneioTransbordo;
+  ui::DataGrid* grdTransbordo = nullptr;
+};
+
+AbaTransbordo& aba(TF_Romaneio_Detalhe& ed) {
+  auto* a = ed.findChild<AbaTransbordo*>(QStringLiteral("AbaTransbordo"), Qt::FindDirectChildrenOnly);
+  if (!a) throw std::logic_error("transshipment tab not set up");
+  return *a;
+}
+
+bool vazio(const db::Field& f) { return qs(f.asString()).trimmed().isEmpty(); }
+
+}  // namespace
+
+// ------------------------------------------------------------------ statements
+
+namespace sql {
+
+std::string RomaneioTransbordo() {
+  return "SELECT R.SEQUENCIAL_ROMANEIO, R.CODIGO_EMPRESA, R.SEQUENCIAL_REGIAO_VENDA, R.SEQUENCIAL_ROMANEIO_MESTRE,\n"
+         "       R.SEQUENCIAL_TRANSPORTADORA, R.DATA, R.DATA_SAIDA, R.PLACA_VEICULO, R.UF_PLACA, R.CODIGO_VEICULO,\n"
+         "       R.CODIGO_MOTORISTA, R.CODIGO_ENTREGADOR, R.CODIGO_ENTREGADOR2,\n"
+         "       T.RAZAO_SOCIAL RAZAO_SOCIAL_TRANSPORTADORA, M.NOME MOTORISTA_NOME, E.NOME ENTREGADOR_NOME,\n"
+         "       E2.NOME ENTREGADOR_NOME2,\n"
+         "       SUBSTR(VARNO_FRO.DESCRICAO_EQUIPAMENTO(R.CODIGO_VEICULO), 1, 100) VEICULO_DESCRICAO,\n"
+         "       R.TRANSBORDO_CARGA, R.FRETE, R.TIPO_TRANSPORTE, R.EXPEDIDO, R.LIBERADO, R.OBSERVACOES,\n"
+         "       R.OBSERVACAO_NOTA_GERAL\n"
+         "  FROM VARNO_VEN.ROMANEIO R\n"
+         "  LEFT JOIN VARNO_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA\n"
+         "  LEFT JOIN VARNO_RH.FUNCIONARIO M ON M.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA\n"
+         "  LEFT JOIN VARNO_RH.FUNCIONARIO E ON E.CODIGO_FUNCIONARIO = R.CODIGO_ENTREGADOR\n"
+         "  LEFT JOIN VARNO_RH.FUNCIONARIO E2 ON E2.CODIGO_FUNCIONARIO = R.CODIGO_ENTREGADOR2\n"
+         " WHERE R.SEQUENCIAL_ROMANEIO_MESTRE = :SEQUENCIAL_ROMANEIO\n"
+         "   AND NVL(R.TRANSBORDO_CARGA, 0) = 1\n"
+         "   AND R.SEQUENCIAL_ROMANEIO > 0\n"
+         " ORDER BY R.SEQUENCIAL_ROMANEIO DESC";
+}
+
+std::string PedidoTransbordo() {
+  return "SELECT P.SEQUENCIAL_PEDIDO, P.NUMERO_PEDIDO, P.SEQUENCIAL_ROMANEIO, P.CODIGO_REPRESENTANTE,\n"
+         "       VARNO_VEN.VALOR_PEDIDO(P.SEQUENCIAL_PEDIDO) VALOR_PEDIDO, C.CGC, C.NOME_FANTAZIA, C.RAZAO_SOCIAL\n"
+         "  FROM VARNO_VEN.PEDIDO P\n"
+         "  LEFT JOIN VARNO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE\n"
+         " WHERE P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
+         " ORDER BY P.NUMERO_PEDIDO";
+}
+
+// The editor's totals on the child's own orders: shipped one-per-box items weigh their gross
+// and net weights; unshipped ones the quantity ('P') or the product's gross weight.
+std::string PesoTransbordo() {
+  std::string s = kSqlPesoCarga;
+  s = substitui(s, "P.SEQUENCIAL_ROMANEIO IN (SELECT NUMERO FROM VARNO.CLAUSULA_IN WHERE CHAVE = 1)",
+                "P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO");
+  const std::string brutoAntes =
+      "SELECT CASE WHEN I.QUANTIDADE_PESO <> 0 THEN I.QUANTIDADE_PESO\n"
+      "                      WHEN I.QUANTIDADE_PESO = 0 THEN\n"
+      "                        CASE WHEN I.MODO_EMBARQUE = 'L' AND NVL(I.EXPEDIDO, 0) = 1 THEN 0\n"
+      "                             WHEN I.TIPO_UNIDADE = 'P' THEN I.QUANTIDADE\n"
+      "                             ELSE I.QUANTIDADE * NVL(PR.PESO_LIQUIDO, 0) END\n"
+      "                 END PESO_BRUTO,";
+  const std::string brutoDepois =
+      "SELECT CASE WHEN NVL(I.EXPEDIDO, 0) = 1 THEN NVL(I.QUANTIDADE_PESO_BRUTO, 0)\n"
+      "                      WHEN I.TIPO_UNIDADE = 'P' THEN I.QUANTIDADE\n"
+      "                      WHEN NVL(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG' THEN I.QUANTIDADE * NVL(PR.PESO_BRUTO, 0)\n"
+      "                      ELSE NVL(PR.PESO_BRUTO, 0) / NVL(NULLIF(PR.QUANTIDADE_EMBALAGEM, 0), 1) END PESO_BRUTO,";
+  const std::string liquidoAntes =
+      "CASE WHEN NVL(I.EXPEDIDO, 0) = 1 THEN\n"
+      "                        CASE WHEN NVL(I.QUANTIDADE_PESO, 0) > 0 THEN I.QUANTIDADE_PESO\n"
+      "                             WHEN I.TIPO_UNIDADE = 'U' THEN I.QUANTIDADE * NVL(I.PESO_MEDIO_ESTOQUE, NVL(PR.PESO_LIQUIDO, 0))\n"
+      "                             ELSE I.QUANTIDADE END";
+  const std::string liquidoDepois = "CASE WHEN NVL(I.EXPEDIDO, 0) = 1 THEN NVL(I.QUANTIDADE_PESO, 0)";
+  if (s.find(brutoAntes) == std::string::npos || s.find(liquidoAntes) == std::string::npos)
+    throw std::logic_error("manifest totals statement changed: transshipment totals not derived");
+  s = substitui(s, brutoAntes, brutoDepois);
+  s = substitui(s, liquidoAntes, liquidoDepois);
+  return s;
+}
+
+}  // namespace sql
+
+// ------------------------------------------------------------------ rules
+
+bool PossuiMetodoFreteTransbordo(double transportadora, double empresa) {
+  return !db::scalar(
+              "SELECT 1 FROM VARNO_VEN.TRANSPORTADORA_FRETE_VENDA F WHERE F.SEQUENCIAL_TRANSPORTADORA = :T "
+              "AND F.CODIGO_EMPRESA = :E AND F.ID_CALCULO_TRANSBORDO IS NOT NULL",
+              {{"T", Value(transportadora)}, {"E", Value(empresa)}})
+              .isNull();
+}
+
+std::optional<RecusaRomaneio> ValidaRomaneioTransbordo(const db::Dataset& filho) {
+  const db::Field& t = filho.fieldByName("SEQUENCIAL_TRANSPORTADORA");
+  if (t.isNull() || vazio(t))
+    return recusa(QStringLiteral("Atenção! É obrigatório informar uma transportadora!"), "DBEdit2");
+  const double transportadora = t.asFloat();
+  if (!PossuiMetodoFreteTransbordo(transportadora, filho.fieldByName("CODIGO_EMPRESA").asFloat()))
+    return recusa(kSemMetodoFreteTransbordo, "DBEdit2");
+  if (transportadora > 0) {
+    const auto dados = LeTransportadora(transportadora);
+    if (dados && !dados->ativa) return recusa(kTransportadoraInativa, "DBEdit2");
+  }
+  struct Pessoa {
+    const char* campo;
+    const QString* mensagem;
+    const char* controle;
+  };
+  for (const Pessoa& p : {Pessoa{"CODIGO_MOTORISTA", &kMotoristaInativo, "edtMotorista"},
+                          Pessoa{"CODIGO_ENTREGADOR", &kEntregadorInativo, "edtEntregador"},
+                          Pessoa{"CODIGO_ENTREGADOR2", &kEntregadorInativo, "edtEntregador2"}}) {
+    const db::Field& f = filho.fieldByName(p.campo);
+    if (f.isNull() || f.asFloat() <= 0) continue;
+    db::Value nome;
+    if (auto r = VerificaFuncionario(f.value(), *p.mensagem, p.controle, nome)) return r;
+  }
+  return std::nullopt;
+}
+
+// ------------------------------------------------------------------ the editor's tab
+
+void ReabreCargaTransbordo(TF_Romaneio_Detalhe& ed) {
+  ed.Q_Pedido.close();
+  ed.Q_Pedido.open();
+  ed.AbrePeso();
+}
+
+namespace {
+
+// Change button and the editor's check box after the children list changed.
+void estadoAposAlterar(TF_Romaneio_Detalhe& ed, bool alteraBotao) {
+  const bool filhos = !ed.Q_RomaneioTransbordo.isEmpty();
+  if (filhos)
+    ed.chk_Transbordo->setEnabled(ed.Romaneio().fieldByName("ALTERA_TRANSBORDO").asFloat() > 0);
+  else
+    ed.chk_Transbordo->setEnabled(true);
+  if (alteraBotao) ed.b_montagem->setEnabled(filhos);
+}
+
+}  // namespace
+
+void ConfiguraTransbordo(TF_Romaneio_Detalhe& ed) {
+  auto* a = new AbaTransbordo(&ed);
+  db::Query& q = ed.Q_RomaneioTransbordo;
+  q.sql() = sql::RomaneioTransbordo();
+  q.setCachedUpdates(true);
+  db::UpdateSql& u = a->Upd_RomaneioTransbordo;
+  u.insertSql() =
+      "INSERT INTO VARNO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, SEQUENCIAL_TRANSPORTADORA, DATA, DATA_SAIDA,\n"
+      "  PLACA_VEICULO, UF_PLACA, CODIGO_VEICULO, CODIGO_MOTORISTA, SEQUENCIAL_REGIAO_VENDA, CODIGO_ENTREGADOR,\n"
+      "  CODIGO_ENTREGADOR2, SEQUENCIAL_ROMANEIO_MESTRE, TRANSBORDO_CARGA, FRETE, TIPO_TRANSPORTE, EXPEDIDO, LIBERADO,\n"
+      "  OBSERVACOES, OBSERVACAO_NOTA_GERAL)\n"
+      "VALUES (:SEQUENCIAL_ROMANEIO, :CODIGO_EMPRESA, :SEQUENCIAL_TRANSPORTADORA, :DATA, :DATA_SAIDA,\n"
+      "  :PLACA_VEICULO, :UF_PLACA, :CODIGO_VEICULO, :CODIGO_MOTORISTA, :SEQUENCIAL_REGIAO_VENDA, :CODIGO_ENTREGADOR,\n"
+      "  :CODIGO_ENTREGADOR2, :SEQUENCIAL_ROMANEIO_MESTRE, :TRANSBORDO_CARGA, :FRETE, :TIPO_TRANSPORTE, :EXPEDIDO,\n"
+      "  :LIBERADO, :OBSERVACOES, :OBSERVACAO_NOTA_GERAL)";
+  u.modifySql() =
+      "UPDATE VARNO_VEN.ROMANEIO SET SEQUENCIAL_TRANSPORTADORA = :SEQUENCIAL_TRANSPORTADORA,\n"
+      "  PLACA_VEICULO = :PLACA_VEICULO, UF_PLACA = :UF_PLACA, CODIGO_VEICULO = :CODIGO_VEICULO,\n"
+      "  CODIGO_MOTORISTA = :CODIGO_MOTORISTA, CODIGO_ENTREGADOR = :CODIGO_ENTREGADOR,\n"
+      "  CODIGO_ENTREGADOR2 = :CODIGO_ENTREGADOR2, OBSERVACOES = :OBSERVACOES,\n"
+      "  OBSERVACAO_NOTA_GERAL = :OBSERVACAO_NOTA_GERAL\n"
+      " WHERE SEQUENCIAL_ROMANEIO = :OLD_SEQUENCIAL_ROMANEIO";
+  u.deleteSql() = "DELETE FROM VARNO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :OLD_SEQUENCIAL_ROMANEIO";
+  q.setUpdateObject(&u);
+  q.onNewRecord = [&ed](db::Dataset& d) {
+    db::Dataset& r = ed.Romaneio();
+    d.fieldByName("CODIGO_EMPRESA").setAsFloat(ed.Empresa());
+    d.fieldByName("TRANSBORDO_CARGA").setAsFloat(1);
+    if (r.fieldByName("SEQUENCIAL_REGIAO_VENDA").asFloat() > 0)
+      d.fieldByName("SEQUENCIAL_REGIAO_VENDA").setValue(r.fieldByName("SEQUENCIAL_REGIAO_VENDA").value());
+    d.fieldByName("SEQUENCIAL_ROMANEIO_MESTRE").setValue(r.fieldByName("SEQUENCIAL_ROMANEIO").value());
+    for (const char* c : {"DATA", "DATA_SAIDA", "FRETE", "TIPO_TRANSPORTE", "EXPEDIDO", "LIBERADO"})
+      d.fieldByName(c).setValue(r.fieldByName(c).value());
+    d.fieldByName("SEQUENCIAL_ROMANEIO").setAsFloat(common::ProximoSequencial("VARNO_VEN.SQ_ROMANEIO"));
+  };
+  // The checks run whichever form posts the child row.
+  q.beforePost = [&ed](db::Dataset& d) {
+    if (auto r = ValidaRomaneioTransbordo(d)) {
+      ui::prompts().message(r->tipo, r->mensagem, ui::MsgButtons::Ok, r->titulo);
+      if (F_Romaneio_Detalhe_Transbordo && F_Romaneio_Detalhe_Transbordo->isVisible())
+        if (auto* w = F_Romaneio_Detalhe_Transbordo->findChild<QWidget*>(r->campo)) w->setFocus();
+      ui::silentAbort();
+    }
+    (void)ed;
+  };
+  q.afterPost = [&ed](db::Dataset& d) {
+    estadoAposAlterar(ed, true);
+    common::InsereClausulaIn(1, Value(d.fieldByName("SEQUENCIAL_ROMANEIO").asFloat()));
+  };
+
+  // The list and its buttons.
+  QWidget* tab = ed.TabTransbordo;
+  delete tab->layout();
+  auto* lv = new QVBoxLayout(tab);
+  auto* botoes = new QHBoxLayout;
+  ed.b_incluitransbordo->setText(QStringLiteral("Inclui"));
+  ed.b_incluitransbordo->setToolTip(QStringLiteral("Inclui Romaneio Transbordo"));
+  ed.b_excluitransbordo->setText(QStringLiteral("Exclui"));
+  ed.b_excluitransbordo->setToolTip(QStringLiteral("Exclui Romaneio Transbordo"));
+  ed.b_montagem->setText(QStringLiteral("Altera"));
+  ed.b_montagem->setToolTip(QStringLiteral("Altera Romaneio Transbordo"));
+  for (QPushButton* b : {ed.b_incluitransbordo, ed.b_excluitransbordo, ed.b_montagem}) botoes->addWidget(b);
+  botoes->addStretch(1);
+  lv->addLayout(botoes);
+  a->grdTransbordo = new ui::DataGrid(tab);
+  a->grdTransbordo->setObjectName(QStringLiteral("grdTransbordo"));
+  a->grdTransbordo->setDataSource(&ed.DS_RomaneioTransbordo);
+  a->grdTransbordo->setReadOnly(true);
+  a->grdTransbordo->setRowSelect(true);
+  for (auto [campo, titulo] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"SEQUENCIAL_ROMANEIO", "Romaneio"},
+           {"SEQUENCIAL_TRANSPORTADORA", "Transportadora"},
+           {"RAZAO_SOCIAL_TRANSPORTADORA", "Razão Social Transportadora"},
+           {"CODIGO_VEICULO", "Veículo"},
+           {"VEICULO_DESCRICAO", "Descrição Veículo"},
+           {"PLACA_VEICULO", "Placa"},
+           {"CODIGO_MOTORISTA", "Motorista"},
+           {"MOTORISTA_NOME", "Nome Motorista"},
+           {"CODIGO_ENTREGADOR", "Entregador"},
+           {"ENTREGADOR_NOME", "Nome Entregador"}}) {
+    ui::GridColumn c;
+    c.fieldName = QString::fromLatin1(campo);
+    c.title = QString::fromUtf8(titulo);
+    c.readOnly = true;
+    a->grdTransbordo->addColumn(c);
+  }
+  lv->addWidget(a->grdTransbordo, 1);
+  ui::connectGuarded(ed.b_incluitransbordo, &QPushButton::clicked, &ed,
+                     [&ed](auto&&...) { IncluiRomaneioTransbordo(ed); });
+  ui::connectGuarded(ed.b_excluitransbordo, &QPushButton::clicked, &ed,
+                     [&ed](auto&&...) { ExcluiRomaneioTransbordo(ed); });
+  ui::connectGuarded(ed.b_montagem, &QPushButton::clicked, &ed, [&ed](auto&&...) { AlteraRomaneioTransbordo(ed); });
+}
+
+TF_Romaneio_Detalhe_Transbordo& EditorTransbordo(TF_Romaneio_Detalhe& ed) {
+  auto* f = ed.findChild<TF_Romaneio_Detalhe_Transbordo*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!f) f = new TF_Romaneio_Detalhe_Transbordo(ed);
+  F_Romaneio_Detalhe_Transbordo = f;
+  return *f;
+}
+
+void IncluiRomaneioTransbordo(TF_Romaneio_Detalhe& ed) {
+  ed.Grava();
+  ed.Altera();
+  TF_Romaneio_Detalhe_Transbordo& f = EditorTransbordo(ed);
+  f.novo = true;
+  f.old_transportadora = 0;
+  struct Reabre {
+    TF_Romaneio_Detalhe& ed;
+    ~Reabre() {
+      try {
+        ReabreCargaTransbordo(ed);
+      } catch (...) {
+      }
+    }
+  } reabre{ed};
+  f.NovoRegistro(ed.Q_RomaneioTransbordo);
+}
+
+void AlteraRomaneioTransbordo(TF_Romaneio_Detalhe& ed) {
+  if (ed.Q_RomaneioTransbordo.isEmpty()) return;
+  TF_Romaneio_Detalhe_Transbordo& f = EditorTransbordo(ed);
+  f.novo = false;
+  db::Dataset& r = ed.Romaneio();
+  const bool editavel =
+      r.fieldByName("SEQUENCIAL_NOTA_SAIDA").asFloat() != 1 || r.fieldByName("ALTERA_TRANSBORDO").asFloat() != 0;
+  forms::HabilitaComponentes(&f, editavel);
+  f.B_Sair->setEnabled(true);
+  struct Reabre {
+    TF_Romaneio_Detalhe& ed;
+    ~Reabre() {
+      try {
+        ReabreCargaTransbordo(ed);
+      } catch (...) {
+      }
+    }
+  } reabre{ed};
+  f.AlteraRegistro(ed.Q_RomaneioTransbordo);
+  forms::HabilitaComponentes(&f, true);
+}
+
+void ExcluiRomaneioTransbordo(TF_Romaneio_Detalhe& ed) {
+  db::Query& q = ed.Q_RomaneioTransbordo;
+  if (q.active() && !q.isEmpty()) {
+    // Asked first: the child goes at once, without the parent's save.
+    if (!ui::prompts().confirm(QStringLiteral("Deseja excluir o Romaneio Transbordo %1?")
+                                   .arg(qs(q.fieldByName("SEQUENCIAL_ROMANEIO").displayText())))) {
+      return;
+    }
+    try {
+      db::Transacao t(q.connection());
+      q.remove();
+      q.applyUpdates();
+      t.commit();
+      q.commitUpdates();
+    } catch (...) {
+      // Refused by the server (orders still on the child): the row comes back to the list.
+      q.cancelUpdates();
+      ReabreCargaTransbordo(ed);
+      throw;
+    }
+    estadoAposAlterar(ed, false);
+  } else {
+    ui::prompts().warning(QStringLiteral("Não existe nenhum registro para ser excluído!"),
+                          QStringLiteral(".:: Advertência ::."));
+  }
+  ReabreCargaTransbordo(ed);
+}
+
+// ------------------------------------------------------------------ child editor
+
+TF_Romaneio_Detalhe_Transbordo::TF_Romaneio_Detalhe_Transbordo(TF_Romaneio_Detalhe& editor)
+    : forms::TF_DetailGrid2(&editor), editor_(editor) {
+  setObjectName(QStringLiteral("F_Romaneio_Detalhe_Transbordo"));
+  setWindowTitle(QStringLiteral("Detalhes Romaneio Transbordo"));
+  Q_Pedido.setName("Q_Pedido");
+  Q_Pedido.sql() = sql::PedidoTransbordo();
+  Q_Peso.setName("Q_Peso");
+  Q_Peso.sql() = sql::PesoTransbordo();
+  ui::DataSource* ds = &editor.DS_RomaneioTransbordo;
+
+  auto* topo = new QHBoxLayout;
+  topo->addWidget(new QLabel(QStringLiteral("Número"), this));
+  edtNumero = new ui::DbEdit(ds, QStringLiteral("SEQUENCIAL_ROMANEIO"), this);
+  edtNumero->setObjectName(QStringLiteral("edtNumero"));
+  edtNumero->setReadOnly(true);
+  edtNumero->setFocusPolicy(Qt::NoFocus);
+  topo->addWidget(edtNumero);
+  topo->addStretch(1);
+  formLayout()->addLayout(topo);
+
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  formLayout()->addWidget(PageControl1, 1);
+  TabGeral = new QWidget(PageControl1);
+  auto* g = new QGridLayout(TabGeral);
+  int linha = 0;
+  auto campo = [&](const char* nomeEdit, const char* field, const char* rotulo, QToolButton** botao,
+                   const char* nomeBotao, ui::DbEdit** descricao, const char* campoDescricao) {
+    g->addWidget(new QLabel(QString::fromUtf8(rotulo), TabGeral), linha, 0);
+    auto* e = new ui::DbEdit(ds, QString::fromLatin1(field), TabGeral);
+    e->setObjectName(QString::fromLatin1(nomeEdit));
+    e->setMaximumWidth(90);
+    g->addWidget(e, linha, 1);
+    if (botao) {
+      *botao = new QToolButton(TabGeral);
+      (*botao)->setObjectName(QString::fromLatin1(nomeBotao));
+      (*botao)->setText(QStringLiteral("..."));
+      g->addWidget(*botao, linha, 2);
+    }
+    if (descricao) {
+      *descricao = new ui::DbEdit(ds, QString::fromLatin1(campoDescricao), TabGeral);
+      (*descricao)->setReadOnly(true);
+      (*descricao)->setFocusPolicy(Qt::NoFocus);
+      g->addWidget(*descricao, linha, 3);
+    }
+    ++linha;
+    return e;
+  };
+  DBEdit2 = campo("DBEdit2", "SEQUENCIAL_TRANSPORTADORA", "Transportadora", &b_transportadora, "b_transportadora",
+                  &edtRazaoSocial, "RAZAO_SOCIAL_TRANSPORTADORA");
+  edtVeiculo = campo("edtVeiculo", "CODIGO_VEICULO", "Veículo", &b_veiculo, "b_veiculo", &edtVeiculoDescricao,
+                     "VEICULO_DESCRICAO");
+  edtMotorista = campo("edtMotorista", "CODIGO_MOTORISTA", "Motorista", &b_motorista, "b_motorista",
+                       &edtMotoristaNome, "MOTORISTA_NOME");
+  edtEntregador = campo("edtEntregador", "CODIGO_ENTREGADOR", "Entregador 1", &b_entregador, "b_entregador",
+                        &edtEntregadorNome, "ENTREGADOR_NOME");
+  edtEntregador2 = campo("edtEntregador2", "CODIGO_ENTREGADOR2", "Entregador 2", &b_entregador2, "b_entregador2",
+                         &edtEntregadorNome2, "ENTREGADOR_NOME2");
+  g->addWidget(new QLabel(QStringLiteral("Placa Veículo / UF"), TabGeral), linha, 0);
+  edtPlaca = new ui::DbEdit(ds, QStringLiteral("PLACA_VEICULO"), TabGeral);
+  edtPlaca->setObjectName(QStringLiteral("edtPlaca"));
+  edtPlaca->setCharCase(ui::DbEdit::CharCase::Upper);
+  edtUF = new ui::DbEdit(ds, QStringLiteral("UF_PLACA"), TabGeral);
+  edtUF->setObjectName(QStringLiteral("edtUF"));
+  edtUF->setCharCase(ui::DbEdit::CharCase::Upper);
+  edtUF->setMaximumWidth(40);
+  auto* placa = new QHBoxLayout;
+  placa->addWidget(edtPlaca);
+  placa->addWidget(edtUF);
+  g->addLayout(placa, linha++, 1, 1, 3);
+  g->addWidget(new QLabel(QStringLiteral("Observações"), TabGeral), linha, 0);
+  DBMemo1 = new ui::DbMemo(ds, QStringLiteral("OBSERVACOES"), TabGeral);
+  DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+  g->addWidget(DBMemo1, linha++, 1, 1, 3);
+  g->addWidget(new QLabel(QStringLiteral("Observações Nota"), TabGeral), linha, 0);
+  DBMemo2 = new ui::DbMemo(ds, QStringLiteral("OBSERVACAO_NOTA_GERAL"), TabGeral);
+  DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
+  DBMemo2->setToolTip(editor.DBMemo2 ? editor.DBMemo2->toolTip() : QString());
+  g->addWidget(DBMemo2, linha++, 1, 1, 3);
+  g->setColumnStretch(3, 1);
+  PageControl1->addTab(TabGeral, QStringLiteral("G&eral"));
+
+  TabCarga = new QWidget(PageControl1);
+  auto* lc = new QVBoxLayout(TabCarga);
+  auto* barra = new QHBoxLayout;
+  B_Montagem = new QPushButton(QStringLiteral("&Montagem"), TabCarga);
+  B_Montagem->setObjectName(QStringLiteral("B_Montagem"));
+  barra->addWidget(B_Montagem);
+  lblTotais = new QLabel(TabCarga);
+  lblTotais->setObjectName(QStringLiteral("lblTotais"));
+  barra->addWidget(lblTotais, 1);
+  lc->addLayout(barra);
+  grdCarga = new ui::DataGrid(TabCarga);
+  grdCarga->setObjectName(QStringLiteral("grdCarga"));
+  grdCarga->setDataSource(&DS_Pedido);
+  grdCarga->setReadOnly(true);
+  grdCarga->setRowSelect(true);
+  for (auto [c, t] : std::initializer_list<std::pair<const char*, const char*>>{{"NUMERO_PEDIDO", "Pedido"},
+                                                                                {"CGC", "CNPJ"},
+                                                                                {"NOME_FANTAZIA", "Fantasia"},
+                                                                                {"RAZAO_SOCIAL", "Cliente"},
+                                                                                {"VALOR_PEDIDO", "Valor Total"},
+                                                                                {"CODIGO_REPRESENTANTE", "Agente"}}) {
+    ui::GridColumn col;
+    col.fieldName = QString::fromLatin1(c);
+    col.title = QString::fromUtf8(t);
+    col.readOnly = true;
+    grdCarga->addColumn(col);
+  }
+  grdCarga->onTitleClick = [this](int coluna) { forms::OrdenaPorColuna(grdCarga, coluna); };
+  lc->addWidget(grdCarga, 1);
+  PageControl1->addTab(TabCarga, QStringLiteral("&Carga"));
+
+  mover = new TF_Romaneio_Detalhe_Pedido_Transbordo(*this);
+  F_Romaneio_Detalhe_Pedido_Transbordo = mover;
+
+  DBEdit2->onExit = [this](QWidget*) { DBEdit2Exit(); };
+  edtVeiculo->onExit = [this](QWidget*) { edtVeiculoExit(); };
+  edtMotorista->onExit = [this](QWidget*) {
+    funcionarioExit("CODIGO_MOTORISTA", "MOTORISTA_NOME", kMotoristaInativo);
+  };
+  edtEntregador->onExit = [this](QWidget*) {
+    funcionarioExit("CODIGO_ENTREGADOR", "ENTREGADOR_NOME", kEntregadorInativo);
+  };
+  edtEntregador2->onExit = [this](QWidget*) {
+    funcionarioExit("CODIGO_ENTREGADOR2", "ENTREGADOR_NOME2", kEntregadorInativo);
+  };
+  ui::connectGuarded(B_Montagem, &QPushButton::clicked, this, [this](auto&&...) { B_MontagemClick(); });
+  ui::connectGuarded(grdCarga, &ui::DataGrid::cellDoubleClicked, this, [this](int, int) {
+    if (B_Montagem->isEnabled()) B_MontagemClick();
+  });
+  // Searches through the editor's search hook.
+  auto pesquisa = [this](QToolButton* b, const char* campoCodigo, const QString& texto, int resultado,
+                         PesquisaCampo::Dialogo d, ui::DbEdit* edit) {
+    const QString c = QString::fromLatin1(campoCodigo);
+    ui::connectGuarded(b, &QToolButton::clicked, this, [this, c, texto, resultado, d, edit](auto&&...) {
+      if (!TF_Romaneio_Detalhe::Pesquisa) return;
+      PesquisaCampo p{c, d, texto, resultado, 1, {}};
+      const db::Value v = TF_Romaneio_Detalhe::Pesquisa(editor_, p);
+      if (v.isNull()) return;
+      db::Dataset& f = Filho();
+      if (!f.isEditing()) f.edit();
+      f.fieldByName(c.toStdString()).setValue(v);
+      if (edit && edit->onExit) edit->onExit(edit);
+    });
+  };
+  using D = PesquisaCampo::Dialogo;
+  pesquisa(b_transportadora, "SEQUENCIAL_TRANSPORTADORA",
+           QStringLiteral("SELECT T.RAZAO_SOCIAL \"Razão Social\", T.SEQUENCIAL_TRANSPORTADORA \"Código\" "
+                          "FROM VARNO_VEN.TRANSPORTADORA T, VARNO_VEN.ENTIDADE V WHERE V.ID_ENTIDADE = T.ID_ENTIDADE "
+                          "AND UPPER(T.RAZAO_SOCIAL) LIKE :wordsearch"),
+           2, D::Global, DBEdit2);
+  pesquisa(b_veiculo, "CODIGO_VEICULO",
+           QStringLiteral("SELECT DISTINCT SUBSTR(VARNO_FRO.DESCRICAO_EQUIPAMENTO(E.CODIGO_EQUIPAMENTO), 1, 30) "
+                          "\"Descrição\", E.CODIGO_EQUIPAMENTO \"Código\", REPLACE(E.NUMERO_PLACA, '-', ' ') \"Placa\", "
+                          "F.NOME \"Motorista\", DECODE(E.PROPRIEDADE, 'P', 'Próprio', 'Terceiro') \"Transporte\" "
+                          "FROM VARNO_FRO.EQUIPAMENTO E, VARNO_VEN.PARAMETRO_EQUIPAMENTO PE, VARNO_RH.FUNCIONARIO F "
+                          "WHERE PE.CODIGO_EQUIPAMENTO(+) = E.CODIGO_EQUIPAMENTO "
+                          "AND F.CODIGO_FUNCIONARIO(+) = PE.CODIGO_MOTORISTA"),
+           2, D::Global5, edtVeiculo);
+  const QString funcionarios = QStringLiteral(
+      "SELECT F.NOME \"Nome\", F.CODIGO_FUNCIONARIO \"Código\" FROM VARNO_RH.FUNCIONARIO F, "
+      "VARNO_VEN.ENTIDADE V WHERE V.ID_ENTIDADE = F.ID_ENTIDADE AND UPPER(F.NOME) LIKE :wordsearch");
+  pesquisa(b_motorista, "CODIGO_MOTORISTA", funcionarios, 2, D::Global, edtMotorista);
+  pesquisa(b_entregador, "CODIGO_ENTREGADOR", funcionarios, 2, D::Global, edtEntregador);
+  pesquisa(b_entregador2, "CODIGO_ENTREGADOR2",
+           QStringLiteral("SELECT F.NOME \"Nome\", F.CODIGO_FUNCIONARIO \"Código\" FROM VARNO_RH.FUNCIONARIO F "
+                          "WHERE UPPER(F.NOME) LIKE :wordsearch"),
+           2, D::Global, edtEntregador2);
+  // F3 runs the field's search whether or not its button is enabled.
+  onF3 = [this](QWidget* alvo) {
+    const std::pair<QWidget*, QToolButton*> pares[] = {{DBEdit2, b_transportadora},
+                                                       {edtVeiculo, b_veiculo},
+                                                       {edtMotorista, b_motorista},
+                                                       {edtEntregador, b_entregador},
+                                                       {edtEntregador2, b_entregador2}};
+    for (const auto& [edit, botao] : pares)
+      if (alvo == edit) emit botao->clicked();
+  };
+  onShow = [this] { FormShow(); };
+  FirstTabField = DBEdit2;
+}
+
+TF_Romaneio_Detalhe_Transbordo::~TF_Romaneio_Detalhe_Transbordo() {
+  if (F_Romaneio_Detalhe_Pedido_Transbordo == mover) F_Romaneio_Detalhe_Pedido_Transbordo = nullptr;
+  if (F_Romaneio_Detalhe_Transbordo == this) F_Romaneio_Detalhe_Transbordo = nullptr;
+}
+
+db::Dataset& TF_Romaneio_Detalhe_Transbordo::Filho() const { return editor_.Q_RomaneioTransbordo; }
+
+void TF_Romaneio_Detalhe_Transbordo::AbrePedidoPeso() {
+  const db::Dataset& f = Filho();
+  Q_Pedido.close();
+  Q_Pedido.paramByName("SEQUENCIAL_ROMANEIO").setValue(f.fieldByName("SEQUENCIAL_ROMANEIO").value());
+  Q_Pedido.open();
+  Q_Peso.close();
+  Q_Peso.paramByName("SEQUENCIAL_ROMANEIO").setValue(f.fieldByName("SEQUENCIAL_ROMANEIO").value());
+  Q_Peso.paramByName("CODIGO_VEICULO").setValue(f.fieldByName("CODIGO_VEICULO").value());
+  Q_Peso.paramByName("TIPO_TRANSPORTE").setAsString(f.fieldByName("TIPO_TRANSPORTE").asString());
+  Q_Peso.paramByName("SEQUENCIAL_TRANSPORTADORA").setValue(f.fieldByName("SEQUENCIAL_TRANSPORTADORA").value());
+  Q_Peso.open();
+  lblTotais->setText(QStringLiteral("Pedidos: %1   Valor: %2   Peso Bruto: %3   Peso Líquido: %4")
+                         .arg(qs(Q_Peso.fieldByName("QUANTIDADE_TOTAL").displayText()),
+                              qs(Q_Peso.fieldByName("VALOR_TOTAL").displayText()),
+                              qs(Q_Peso.fieldByName("PESO_BRUTO").displayText()),
+                              qs(Q_Peso.fieldByName("PESO_LIQUIDO").displayText())));
+}
+
+void TF_Romaneio_Detalhe_Transbordo::FormShow() {
+  PageControl1->setCurrentWidget(TabGeral);
+  DBEdit2->setFocus();
+  TF_DetailGridBase::FormShow();
+  if (!novo) old_transportadora = Filho().fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat();
+  AbrePedidoPeso();
+}
+
+void TF_Romaneio_Detalhe_Transbordo::DBEdit2Exit() {
+  db::Dataset& f = Filho();
+  if (!f.isEditing()) return;
+  const db::Field& t = f.fieldByName("SEQUENCIAL_TRANSPORTADORA");
+  if (t.isNull() || vazio(t)) {
+    f.fieldByName("RAZAO_SOCIAL_TRANSPORTADORA").clear();
+    return;
+  }
+  const auto dados = LeTransportadora(t.asFloat());
+  if (dados) {
+    f.fieldByName("RAZAO_SOCIAL_TRANSPORTADORA").setValue(dados->razaoSocial);
+    if (!dados->ativa) {
+      ui::prompts().error(kTransportadoraInativa);
+      ui::silentAbort();
+    }
+  } else {
+    f.fieldByName("RAZAO_SOCIAL_TRANSPORTADORA").clear();
+  }
+  if (!PossuiMetodoFreteTransbordo(t.asFloat(), f.fieldByName("CODIGO_EMPRESA").asFloat())) {
+    ui::prompts().error(kSemMetodoFreteTransbordo);
+    return;
+  }
+  if (dados && (vazio(f.fieldByName("PLACA_VEICULO")) || novo || t.asFloat() != old_transportadora)) {
+    f.fieldByName("PLACA_VEICULO").setValue(dados->placa);
+    f.fieldByName("UF_PLACA").setValue(dados->uf);
+  }
+  AbrePedidoPeso();
+}
+
+void TF_Romaneio_Detalhe_Transbordo::edtVeiculoExit() {
+  db::Dataset& f = Filho();
+  if (!f.isEditing()) return;
+  const db::Field& v = f.fieldByName("CODIGO_VEICULO");
+  if (v.isNull() || vazio(v)) {
+    f.fieldByName("VEICULO_DESCRICAO").clear();
+  } else {
+    f.fieldByName("VEICULO_DESCRICAO")
+        .setValue(db::scalar("SELECT SUBSTR(VARNO_FRO.DESCRICAO_EQUIPAMENTO(:V), 1, 30) FROM DUAL", {{"V", v.value()}}));
+  }
+  AbrePedidoPeso();
+  if (v.isNull() || vazio(v) || !vazio(f.fieldByName("CODIGO_MOTORISTA")) || !vazio(f.fieldByName("CODIGO_ENTREGADOR")))
+    return;
+  // The vehicle's default crew.
+  db::withQuery([&](db::Query& q) {
+    q.sql() =
+        "SELECT PE.CODIGO_MOTORISTA, M.NOME MOTORISTA_NOME, PE.CODIGO_ENTREGADOR, E.NOME ENTREGADOR_NOME,\n"
+        "       REPLACE(EQ.NUMERO_PLACA, '-', ' ') PLACA, EQ.UF_PLACA\n"
+        "  FROM VARNO_VEN.PARAMETRO_EQUIPAMENTO PE\n"
+        "  JOIN VARNO_FRO.EQUIPAMENTO EQ ON EQ.CODIGO_EQUIPAMENTO = PE.CODIGO_EQUIPAMENTO\n"
+        "  LEFT JOIN VARNO_RH.FUNCIONARIO M ON M.CODIGO_FUNCIONARIO = PE.CODIGO_MOTORISTA\n"
+        "  LEFT JOIN VARNO_RH.FUNCIONARIO E ON E.CODIGO_FUNCIONARIO = PE.CODIGO_ENTREGADOR\n"
+        " WHERE PE.CODIGO_EQUIPAMENTO = :V";
+    q.paramByName("V").setValue(v.value());
+    q.open();
+    if (q.isEmpty()) return;
+    if (!q.fieldByName("CODIGO_MOTORISTA").isNull()) {
+      f.fieldByName("CODIGO_MOTORISTA").setValue(q.fieldByName("CODIGO_MOTORISTA").value());
+      f.fieldByName("MOTORISTA_NOME").setValue(q.fieldByName("MOTORISTA_NOME").value());
+    }
+    if (!q.fieldByName("CODIGO_ENTREGADOR").isNull()) {
+      f.fieldByName("CODIGO_ENTREGADOR").setValue(q.fieldByName("CODIGO_ENTREGADOR").value());
+      f.fieldByName("ENTREGADOR_NOME").setValue(q.fieldByName("ENTREGADOR_NOME").value());
+    }
+    if (vazio(f.fieldByName("PLACA_VEICULO"))) {
+      f.fieldByName("PLACA_VEICULO").setValue(q.fieldByName("PLACA").value());
+      f.fieldByName("UF_PLACA").setValue(q.fieldByName("UF_PLACA").value());
+    }
+  });
+}
+
+void TF_Romaneio_Detalhe_Transbordo::funcionarioExit(const char* codigo, const char* nome, const QString& mensagem) {
+  db::Dataset& f = Filho();
+  if (!f.isEditing()) return;
+  const db::Field& c = f.fieldByName(codigo);
+  if (c.isNull() || vazio(c)) {
+    f.fieldByName(nome).clear();
+    return;
+  }
+  db::Value lido;
+  const auto r = VerificaFuncionario(c.value(), mensagem, codigo, lido);
+  f.fieldByName(nome).setValue(lido);
+  if (r) {
+    ui::prompts().message(r->tipo, r->mensagem);
+    ui::silentAbort();
+  }
+}
+
+void TF_Romaneio_Detalhe_Transbordo::B_MontagemClick() {
+  Grava();
+  Altera();
+  mover->showModal();
+  AbrePedidoPeso();
+}
+
+}  // namespace varno::manifests

@@ -1,0 +1,96 @@
+#pragma once
+// The transshipment order mover of a child manifest. While the parent manifest has no
+// authorised invoice it is the assembly screen working on the child (orders mode); once it
+// has, it moves authorised invoices with their orders between the parent and the child
+// ("Transbordo de Notas Autorizadas").
+#include <QString>
+#include <string>
+
+#include "forms/C_Form.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+#include "platform/ui/DataSource.h"
+
+class QGroupBox;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace varno::ui {
+class DataGrid;
+}
+
+namespace varno::manifests {
+
+class TF_Romaneio_Detalhe_Transbordo;
+class TF_Romaneio_Detalhe_Pedido_Romaneio;
+
+namespace sql {
+// One row per authorised invoice of a manifest's orders (params CODIGO_EMPRESA,
+// SEQUENCIAL_ROMANEIO), re-deliveries sent on that manifest left out.
+std::string NotasFiscaisAutorizadas();
+}  // namespace sql
+
+// Moves one invoice and its order to manifest `destino` in one transaction; both must still
+// be on `origem`, else nothing moves and an error says so.
+void MoveNotaTransbordo(double sequencialPedido, double sequencialNotaSaida, double origem, double destino);
+
+class TF_Romaneio_Detalhe_Pedido_Transbordo : public forms::TF_Single_Form {
+  Q_OBJECT
+ public:
+  explicit TF_Romaneio_Detalhe_Pedido_Transbordo(TF_Romaneio_Detalhe_Transbordo& cabecalho);
+  ~TF_Romaneio_Detalhe_Pedido_Transbordo() override;
+
+  QString filtroDigitacao;
+  QString usuarioInclusaoRomaneio;
+  db::DateTime dataInclusaoRomaneio;
+
+  db::Query Q_NotasFiscaisAutorizadas;
+  db::Query Q_NovoRomaneio;
+  db::UpdateSql UpdateVazio;  // marks never reach the database
+  db::UpdateSql UpdateVazio2;
+  ui::DataSource DS_NotasFiscaisAutorizadas{&Q_NotasFiscaisAutorizadas};
+  ui::DataSource DS_NovoRomaneio{&Q_NovoRomaneio};
+
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* TabNotas = nullptr;  // "Notas Fiscais Autorizadas"
+  QGroupBox* gbNotasFiscaisAutorizadas = nullptr;
+  QGroupBox* gbNovoRomaneio = nullptr;
+  ui::DataGrid* view_NotasFiscaisAutorizadas = nullptr;
+  ui::DataGrid* view_NovoRomaneio = nullptr;
+  QToolButton* b_SelecionarTodosNotasFiscaisAutorizadas = nullptr;
+  QToolButton* b_DesmarcarTodosNotasFiscaisAutorizadas = nullptr;
+  QToolButton* b_InverterSelecaoNotasFiscaisAutorizadas = nullptr;
+  QToolButton* b_SelecionarTodosNovoRomaneio = nullptr;
+  QToolButton* b_DesmarcarTodosNovoRomaneio = nullptr;
+  QToolButton* b_InverterSelecaoNovoRomaneio = nullptr;
+  QPushButton* B_AdicionaNovoRomaneio = nullptr;
+  QPushButton* B_RemoveNovoRomaneio = nullptr;
+
+  // The assembly screen working on the child (orders mode), created on first use.
+  TF_Romaneio_Detalhe_Pedido_Romaneio* montagem = nullptr;
+
+  // Decides the mode and shows the matching screen modally.
+  void Mostra();
+  // True when the parent manifest's invoices are moved (ALTERA_TRANSBORDO above 0).
+  bool ModoNotas() const;
+  double RomaneioPai() const;
+  double RomaneioFilho() const;
+  double Empresa() const;
+
+  void FormShow();  // invoices mode
+  void B_AdicionaNovoRomaneioClick();
+  void B_RemoveNovoRomaneioClick();
+  void marcaNotas(db::Query& q, int valor);
+  void inverteNotas(db::Query& q);
+  static int contaNotas(const db::Query& q);
+  void abreNotas();
+
+ private:
+  void move(db::Query& origemLista, double origem, double destino, const QString& semMarca);
+  void preparaMontagem();
+  TF_Romaneio_Detalhe_Transbordo& cabecalho_;
+};
+extern TF_Romaneio_Detalhe_Pedido_Transbordo* F_Romaneio_Detalhe_Pedido_Transbordo;
+
+}  // namespace varno::manifests
