@@ -6,9 +6,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 
 #include "HostWindow.h"
@@ -69,6 +72,12 @@ bool enableApplicationRole(PGconn* conn, QString& error) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName("varno_host");
+  // The host speaks Portuguese from its first message on (the library follows the user's
+  // language once it has the session).
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    app.installTranslator(&qtTexts);
   const bool smoke = app.arguments().contains("--smoke");
 
   const QString host = env("VARNO_PGHOST"), port = env("VARNO_PGPORT", "5432");
