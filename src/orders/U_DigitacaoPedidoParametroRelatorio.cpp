@@ -15,6 +15,7 @@
 #include "forms/DatasetRowSource.h"
 #include "forms/U_Preview.h"
 #include "orders/U_DigitacaoPedido.h"
+#include "orders/U_DigitacaoPedidoImpressao.h"
 #include "platform/db/Value.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Prompts.h"
@@ -120,23 +121,42 @@ const char* const kSqlPedidos = R"(SELECT /*PRG# 0263*/ PEDIDO.SEQUENCIAL_PEDIDO
  /*FILTRO*/
  ORDER BY PEDIDO.NUMERO_PEDIDO)";
 
-// Items; the condition picks the orders.
+// Items; the condition picks the orders. A product's tax group must have a row for the
+// order's category and the customer's state region, else the line is marked "*".
 QString sqlItens(const QString& condicao) {
   return QStringLiteral(R"(SELECT /*PRG# 0263*/ IT.SEQUENCIAL_PEDIDO ITEM_SEQUENCIAL_PEDIDO, IT.SEQUENCIAL_ITEM_PEDIDO,
        IT.CODIGO_PRODUTO, PR.DESCRICAO NOME, IT.CODIGO_PRODUTO || ' ' || PR.DESCRICAO COD_NOME_PRODUTO,
        DECODE(IT.TIPO_UNIDADE, 'P', 'Peso', 'Und') TIPO_UNIDADE,
        CASE WHEN IT.TIPO_UNIDADE = 'P' THEN PR.CODIGO_UNIDADE_PESO
-            WHEN VP.TIPO_CLASSIFICACAO = 'CCO' THEN 'PC' ELSE 'CX' END TIPO_UNIDADE_MEDIDA_PRODUTO,
+            WHEN PR.TIPO_CLASSIFICACAO = 'CCO' THEN 'PC' ELSE 'CX' END TIPO_UNIDADE_MEDIDA_PRODUTO,
        NVL(IT.QUANTIDADE, 0) QUANTIDADE, IT.VALOR_UNITARIO,
        CASE WHEN IT.TIPO_UNIDADE = 'P' THEN NVL(IT.QUANTIDADE, 0)
             ELSE NVL(PR.PESO_LIQUIDO, 0) * NVL(IT.QUANTIDADE, 0) END PESO_LIQUIDO,
        CASE WHEN IT.TIPO_UNIDADE = 'P' THEN NVL(IT.PESO_BRUTO, 0)
             ELSE NVL(PR.PESO_BRUTO, 0) * NVL(IT.QUANTIDADE, 0) END PESO_BRUTO,
-       ROUND(VARNO_VEN.PKG_ITEM_PEDIDO.CALCULAR_VALOR_TOTAL(IT.EXPEDIDO, IT.TIPO_UNIDADE, IT.QUANTIDADE_PESO,
-             IT.VALOR_UNITARIO, IT.QUANTIDADE_EXPEDIDO, IT.QUANTIDADE, 2), 2) VALOR_TOTAL
+       CASE WHEN NVL(IT.EXPEDIDO, 0) = 0 AND PR.CODIGO_UNIDADE_PESO = 'KG'
+            THEN ROUND(CASE WHEN IT.TIPO_UNIDADE = 'P' THEN NVL(IT.QUANTIDADE, 0)
+                            ELSE NVL(PR.PESO_LIQUIDO, 0) * NVL(IT.QUANTIDADE, 0) END
+                       * ROUND(NVL(IT.VALOR_UNITARIO, 0), 2), 2)
+            ELSE ROUND(VARNO_VEN.PKG_ITEM_PEDIDO.CALCULAR_VALOR_TOTAL(IT.EXPEDIDO, IT.TIPO_UNIDADE, IT.QUANTIDADE_PESO,
+                       IT.VALOR_UNITARIO, IT.QUANTIDADE_EXPEDIDO, IT.QUANTIDADE, 2), 2) END VALOR_TOTAL,
+       NVL((SELECT MAX(IGI.ALIQUOTA_ICMS) FROM VARNO_VEN.ITEM_GRUPO_ICMS IGI
+             WHERE IGI.ID_GRUPO_ICMS = PR.ID_GRUPO_ICMS AND IGI.DESTINO = UF.CODIGO_REGIAO
+               AND IGI.SEQUENCIAL_CATEGORIA_PEDIDO = PE.SEQUENCIAL_CATEGORIA_PEDIDO), 0) ALIQ_ICMS,
+       CASE WHEN NVL((SELECT MAX(CV.RECUPERA_IPI) FROM VARNO.CONFIG_VARNO CV), 0) = 1 AND NVL(EMP.INCIDE_IPI, 0) = 1
+            THEN NVL(CF.ALIQUOTA_IPI, 0) ELSE 0 END ALIQ_IPI,
+       CASE WHEN EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_GRUPO_ICMS IGI
+                          WHERE IGI.ID_GRUPO_ICMS = PR.ID_GRUPO_ICMS AND IGI.DESTINO = UF.CODIGO_REGIAO
+                            AND IGI.SEQUENCIAL_CATEGORIA_PEDIDO = PE.SEQUENCIAL_CATEGORIA_PEDIDO)
+            THEN NULL ELSE '*' END PROBLEMA_CADASTRAL,
+       NVL(PE.VALOR_FRETE, 0) ITEM_VALOR_FRETE, PE.TIPO_FRETE ITEM_TIPO_FRETE
   FROM VARNO_VEN.ITEM_PEDIDO IT
+  JOIN VARNO_VEN.PEDIDO PE ON PE.SEQUENCIAL_PEDIDO = IT.SEQUENCIAL_PEDIDO
+  LEFT JOIN VARNO_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = PE.CODIGO_EMPRESA
+  LEFT JOIN VARNO_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = PE.CODIGO_CLIENTE
+  LEFT JOIN VARNO_MAT.ESTADO UF ON UF.UF = CL.UF
   LEFT JOIN VARNO_VEN.PRODUTO PR ON PR.CODIGO_PRODUTO = IT.CODIGO_PRODUTO
-  LEFT JOIN VARNO_VEN.PRODUTO VP ON VP.CODIGO_PRODUTO = IT.CODIGO_PRODUTO
+  LEFT JOIN VARNO_MAT.CLASSIFICACAO_FISCAL CF ON CF.CODIGO_CLASSIFICACAO_FISCAL = PR.CODIGO_CLASSIFICACAO_FISCAL
  WHERE )") + condicao + QStringLiteral("\n ORDER BY IT.SEQUENCIAL_PEDIDO, IT.SEQUENCIAL_ITEM_PEDIDO");
 }
 
@@ -147,13 +167,11 @@ const char* const kSqlImpressos =
     "  COMMIT;\n"
     "END;";
 
+// A preview goes to a new PDF of the user's private temporary folder, never to a
+// fixed name someone could have planted a link under.
 QString saidaTextoPadrao(bool imprime) {
   if (imprime) return QString();
-  const QString pasta = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/varno-" +
-                        QString::fromStdString(common::RetornaUsuario());
-  QDir().mkpath(pasta);
-  QFile::setPermissions(pasta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  return pasta + "/ImpressaoPedidos.pdf";
+  return CriaArquivoTemporario(QStringLiteral("ImpressaoPedidos"), QStringLiteral("pdf"));
 }
 
 }  // namespace
@@ -188,6 +206,12 @@ TF_DigitacaoPedidoParametroRelatorio::TF_DigitacaoPedidoParametroRelatorio(QWidg
   Q_ItemPedido.setName("Q_ItemPedido");
   Q_ItemPedido.sql() = sqlItens(QStringLiteral("IT.SEQUENCIAL_PEDIDO = :sequencial_pedido")).toStdString();
   Q_Relatorio.setName("Q_Relatorio");
+  // Worked out per order after the open; kept on the rows only.
+  Q_Relatorio.setCachedUpdates(true);
+  for (const char* f : {"RATEIO_FRETE", "VALOR_IPI", "TOTAL_ITEM", "TOTAL_ITEM_GERAL", "QTDE_DECIMAL"})
+    Q_Relatorio.addField(f, db::FieldType::Float);
+  Q_Relatorio.addField("VALOR_UNITARIO_TEXTO", db::FieldType::String, 30);
+  Q_Relatorio.addField("DIVERGENCIA", db::FieldType::String, 120);
 
   auto* corpo = new QWidget(this);
   auto* l = new QVBoxLayout(corpo);
@@ -297,6 +321,7 @@ void TF_DigitacaoPedidoParametroRelatorio::B_ImprimeClick(bool imprime) {
                        " ORDER BY P.NUMERO_PEDIDO, I.SEQUENCIAL_ITEM_PEDIDO")
                           .toStdString();
   Q_Relatorio.open();
+  calculaLinhas();
   if (!modeloB && RadioGroup1->itemIndex() == lpDistribuicao && CheckBox2->isChecked()) {
     Q_Relatorio.setFilter([](db::Dataset& d) { return d.fieldByName("IMPRESSO").asFloat() == 0; });
     Q_Relatorio.setFiltered(true);
@@ -305,6 +330,56 @@ void TF_DigitacaoPedidoParametroRelatorio::B_ImprimeClick(bool imprime) {
   const report::Document doc = montaRelatorio(&linhas, modeloB).prepare();
   marcaImpressos();
   SaidaRelatorio(*this, doc, imprime);
+}
+
+const QString kDivergencia =
+    QString::fromUtf8("* Divergência: Favor Verificar ! Produto com problemas cadastrais (Ex: Grupo de ICMS)");
+
+void TF_DigitacaoPedidoParametroRelatorio::calculaLinhas() {
+  db::Query& q = Q_Relatorio;
+  divergencia = false;
+  // Rows of one order are together (ordered by order); each order is worked out on its own.
+  int inicio = 0;
+  const int total = q.recordCount();
+  while (inicio < total) {
+    q.setRecNo(inicio + 1);
+    const double pedido = q.fieldByName("SEQUENCIAL_PEDIDO").asFloat();
+    std::vector<ItemImpressao> itens;
+    bool problema = false;
+    int fim = inicio;
+    for (; fim < total; ++fim) {
+      q.setRecNo(fim + 1);
+      if (q.fieldByName("SEQUENCIAL_PEDIDO").asFloat() != pedido) break;
+      if (q.fieldByName("ITEM_SEQUENCIAL_PEDIDO").isNull()) continue;
+      itens.push_back({q.fieldByName("VALOR_TOTAL").asFloat(), q.fieldByName("VALOR_UNITARIO").asFloat(),
+                       q.fieldByName("ALIQ_IPI").asFloat()});
+      if (q.fieldByName("PROBLEMA_CADASTRAL").asString() == "*") problema = true;
+    }
+    q.setRecNo(inicio + 1);
+    const FiscalPedido f = CalculaFiscalPedido(itens, q.fieldByName("ITEM_VALOR_FRETE").asFloat(),
+                                               QString::fromStdString(q.fieldByName("ITEM_TIPO_FRETE").asString()));
+    divergencia = divergencia || problema;
+    size_t k = 0;
+    for (int r = inicio; r < fim; ++r) {
+      q.setRecNo(r + 1);
+      q.edit();
+      q.fieldByName("TOTAL_ITEM_GERAL").setValue(db::Value(f.totalItemGeral));
+      q.fieldByName("QTDE_DECIMAL").setValue(db::Value(static_cast<double>(f.qtdeDecimal)));
+      q.fieldByName("DIVERGENCIA").setValue(problema ? db::Value(kDivergencia.toStdString()) : db::Value());
+      if (!q.fieldByName("ITEM_SEQUENCIAL_PEDIDO").isNull() && k < f.itens.size()) {
+        const FiscalItem& it = f.itens[k++];
+        q.fieldByName("RATEIO_FRETE").setValue(db::Value(it.rateioFrete));
+        q.fieldByName("VALOR_IPI").setValue(db::Value(it.valorIpi));
+        q.fieldByName("TOTAL_ITEM").setValue(db::Value(it.totalItem));
+        q.fieldByName("VALOR_UNITARIO_TEXTO")
+            .setValue(db::Value(FormataPrecoRelatorio(q.fieldByName("VALOR_UNITARIO").asFloat(), f.qtdeDecimal)
+                                    .toStdString()));
+      }
+      q.post();
+    }
+    inicio = fim;
+  }
+  if (total > 0) q.first();
 }
 
 void TF_DigitacaoPedidoParametroRelatorio::marcaImpressos() { db::exec(SQL_Impressos.toStdString()); }
@@ -391,9 +466,12 @@ report::Report TF_DigitacaoPedidoParametroRelatorio::montaRelatorio(const report
                                                                     bool modeloB) const {
   using report::Element;
   const int layout = modeloB ? lpVenda : RadioGroup1->itemIndex();
-  const int formato = RadioGroup2->itemIndex();
+  // model B orders print one per page, as the form fixes when it opens over one
+  const int formato = modeloB ? fpUmPorPagina : RadioGroup2->itemIndex();
   report::Report r;
   r.title = QStringLiteral("Pedidos de Venda");
+  // model B's twelve item columns need the page's width
+  if (modeloB) r.setOrientation(QPageLayout::Landscape);
   r.setSource(linhas);
   const double w = r.bodyWidth();
   report::FontSpec titulo;
@@ -481,14 +559,28 @@ report::Report TF_DigitacaoPedidoParametroRelatorio::montaRelatorio(const report
             {QString::fromUtf8("Descrição"), "NOME", 20, 100, -1},
             {QStringLiteral("Qtde. Solicitada"), "QUANTIDADE", 120, 30, 3},
             {QStringLiteral("Unid."), "TIPO_UNIDADE_MEDIDA_PRODUTO", 155, 20, -1}};
+  } else if (modeloB) {
+    cols = {{QStringLiteral("Item"), "COD_NOME_PRODUTO", 0, 58, -1},
+            {QStringLiteral("Produto"), "TIPO_UNIDADE_MEDIDA_PRODUTO", 58, 12, -1},
+            {QStringLiteral("Quantidade"), "QUANTIDADE", 70, 18, 3},
+            {QStringLiteral("IPI (%)"), "ALIQ_IPI", 88, 13, 2},
+            {QStringLiteral("Valor Un."), "VALOR_UNITARIO_TEXTO", 101, 20, -2},
+            {QStringLiteral("Total Produto"), "VALOR_TOTAL", 121, 22, 2},
+            {QStringLiteral("ICMS (%)"), "ALIQ_ICMS", 143, 15, 2},
+            {QStringLiteral("Valor IPI"), "VALOR_IPI", 158, 18, 2},
+            {QStringLiteral("Total Item"), "TOTAL_ITEM", 176, 22, 2},
+            {QStringLiteral("Div"), "PROBLEMA_CADASTRAL", 199, 7, -1},
+            {QStringLiteral("Peso Bruto"), "PESO_BRUTO", 206, 20, 3},
+            {QString::fromUtf8("Peso Líquido"), "PESO_LIQUIDO", 226, 20, 3}};
   } else {
-    cols = {{QStringLiteral("Produto"), "CODIGO_PRODUTO", 0, 18, -1},
-            {QString::fromUtf8("Descrição"), "NOME", 18, 62, -1},
-            {QStringLiteral("Quantidade"), "QUANTIDADE", 80, 20, 3},
-            {QStringLiteral("Un."), "TIPO_UNIDADE_MEDIDA_PRODUTO", 102, 10, -1},
-            {QString::fromUtf8("Val.Unitário"), "VALOR_UNITARIO", 112, 22, -2},
-            {QStringLiteral("Valor Total"), "VALOR_TOTAL", 134, 22, 2},
-            {QStringLiteral("Peso"), "PESO_LIQUIDO", 156, 20, 3}};
+    cols = {{QStringLiteral("Produto"), "CODIGO_PRODUTO", 0, 16, -1},
+            {QString::fromUtf8("Descrição"), "NOME", 16, 58, -1},
+            {QStringLiteral("Quantidade"), "QUANTIDADE", 74, 20, 3},
+            {QStringLiteral("Un."), "TIPO_UNIDADE_MEDIDA_PRODUTO", 96, 10, -1},
+            {QString::fromUtf8("Val.Unitário"), "VALOR_UNITARIO_TEXTO", 106, 22, -2},
+            {QStringLiteral("Valor Total"), "VALOR_TOTAL", 128, 22, 2},
+            {QStringLiteral("Peso"), "PESO_LIQUIDO", 150, 20, 3},
+            {QStringLiteral("Div"), "PROBLEMA_CADASTRAL", 172, 8, -1}};
   }
   y += 1;
   for (const Col& c : cols)
@@ -503,12 +595,8 @@ report::Report TF_DigitacaoPedidoParametroRelatorio::montaRelatorio(const report
     Element e = Element::fieldText(QRectF(c.x, 0, c.largura, 4.5), QString::fromLatin1(c.campo), normal,
                                    c.decimais == -1 ? Qt::AlignLeft | Qt::AlignVCenter
                                                     : Qt::AlignRight | Qt::AlignVCenter);
+    // the unit price is the text worked out per order (four decimals for the whole order)
     if (c.decimais >= 0) e.decimals = c.decimais;
-    if (c.decimais == -2)  // unit price: four decimals when it carries three or more
-      e.format = [](const QVariant& v) {
-        const double d = v.toDouble();
-        return DecimaisPreco(d) < 3 ? formata(d, 2, 2) : formata(d, 4, 4);
-      };
     det.add(e);
   }
 
@@ -518,11 +606,18 @@ report::Report TF_DigitacaoPedidoParametroRelatorio::montaRelatorio(const report
   if (layout == lpDistribuicao) {
     gf.add(Element::label(QRectF(0, fy, 30, 5), QStringLiteral("TOTAL"), negrito));
     gf.add(Element::total(QRectF(120, fy, 30, 5), QStringLiteral("QUANTIDADE"), report::Aggregate::Sum, 3, negrito));
+  } else if (modeloB) {
+    gf.add(Element::label(QRectF(0, fy, 30, 5), QStringLiteral("TOTAL"), negrito));
+    gf.add(Element::total(QRectF(121, fy, 22, 5), QStringLiteral("VALOR_TOTAL"), report::Aggregate::Sum, 2, negrito));
+    gf.add(Element::total(QRectF(158, fy, 18, 5), QStringLiteral("VALOR_IPI"), report::Aggregate::Sum, 2, negrito));
+    gf.add(Element::total(QRectF(176, fy, 22, 5), QStringLiteral("TOTAL_ITEM"), report::Aggregate::Sum, 2, negrito));
+    gf.add(Element::total(QRectF(206, fy, 20, 5), QStringLiteral("PESO_BRUTO"), report::Aggregate::Sum, 3, negrito));
+    gf.add(Element::total(QRectF(226, fy, 20, 5), QStringLiteral("PESO_LIQUIDO"), report::Aggregate::Sum, 3, negrito));
   } else {
     gf.add(Element::label(QRectF(0, fy, 30, 5), QStringLiteral("TOTAL"), negrito));
-    gf.add(Element::total(QRectF(80, fy, 20, 5), QStringLiteral("QUANTIDADE"), report::Aggregate::Sum, 3, negrito));
-    gf.add(Element::total(QRectF(134, fy, 22, 5), QStringLiteral("VALOR_TOTAL"), report::Aggregate::Sum, 2, negrito));
-    gf.add(Element::total(QRectF(156, fy, 20, 5), QStringLiteral("PESO_LIQUIDO"), report::Aggregate::Sum, 3, negrito));
+    gf.add(Element::total(QRectF(74, fy, 20, 5), QStringLiteral("QUANTIDADE"), report::Aggregate::Sum, 3, negrito));
+    gf.add(Element::total(QRectF(128, fy, 22, 5), QStringLiteral("VALOR_TOTAL"), report::Aggregate::Sum, 2, negrito));
+    gf.add(Element::total(QRectF(150, fy, 20, 5), QStringLiteral("PESO_LIQUIDO"), report::Aggregate::Sum, 3, negrito));
   }
   fy += 6;
   gf.add(Element::label(QRectF(0, fy, 30, 5), layout == lpDistribuicao ? QString::fromUtf8("Observações:")
@@ -530,6 +625,11 @@ report::Report TF_DigitacaoPedidoParametroRelatorio::montaRelatorio(const report
                         negrito));
   gf.add(Element::memo(QRectF(30, fy, w - 30, 5), QStringLiteral("OBSERVACOES_CONCATENADAS"), normal));
   fy += 7;
+  if (layout != lpDistribuicao) {
+    // empty for an order whose products all have their ICMS group
+    gf.add(Element::fieldText(QRectF(0, fy, w, 5), QStringLiteral("DIVERGENCIA"), negrito));
+    fy += 6;
+  }
   gf.height = fy;
 
   report::Band& rod = r.band(report::BandKind::PageFooter);

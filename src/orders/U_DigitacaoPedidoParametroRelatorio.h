@@ -59,7 +59,7 @@ class TF_DigitacaoPedidoParametroRelatorio : public forms::TF_Print_Form5 {
   TRadioGroup* RadioGroup1 = nullptr;  // "Layout"
   TRadioGroup* RadioGroup2 = nullptr;  // "Formato Página"
   QCheckBox* CheckBox2 = nullptr;      // "Somente Pedidos não Impressos"
-  bool divergencia = false;            // the divergence notes are shown
+  bool divergencia = false;            // some printed order has an item without its ICMS group
 
   // Where the dot-matrix job goes: given true for "&Imprime", false for a preview.
   // Default: the default printer, or a PDF in the private temporary folder opened
@@ -83,6 +83,8 @@ class TF_DigitacaoPedidoParametroRelatorio : public forms::TF_Print_Form5 {
   void imprimePedidoTexto(report::TextPrinter& rd, int L);
   void abreItens(const db::Value& pedido);
   void marcaImpressos();
+  // The freight share, IPI, item totals, price texts and divergence note of every row of Q_Relatorio.
+  void calculaLinhas();
 };
 
 extern TF_DigitacaoPedidoParametroRelatorio* F_DigitacaoPedidoParametroRelatorio;

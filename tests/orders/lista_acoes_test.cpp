@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -344,6 +345,33 @@ TEST_F(ListaAcoes, PrintHandsTheMarkedVisibleOrdersOrOnlyTheCurrentOne) {
   EXPECT_EQ(vistos[1], "4001,4006");
   EXPECT_EQ(vistos[2], "4005");
   EXPECT_EQ(m.fieldByName("SEQUENCIAL_PEDIDO").asInteger(), 4005);
+}
+
+TEST_F(ListaAcoes, PrintFormOverAModelBOrderFixesSaleOnePerPage) {
+  RegistraAcoesDigitacaoPedido();
+  test::superExec("UPDATE varno_ven.pedido SET modelo_impressao_pedido = 'B' WHERE sequencial_pedido = 4006");
+  lista_->B_LocalizaClick();
+  int vistos = 0;
+  ScriptedModalRunner runner;
+  runner.on("F_DigitacaoPedidoParametroRelatorio", [&](ui::Form& f) {
+    auto& p = static_cast<TF_DigitacaoPedidoParametroRelatorio&>(f);
+    ++vistos;
+    const bool b = lista_->MainTable.fieldByName("SEQUENCIAL_PEDIDO").asInteger() == 4006;
+    EXPECT_EQ(p.RadioGroup1->isEnabled(), !b);
+    EXPECT_EQ(p.RadioGroup2->isEnabled(), !b);
+    if (b) {
+      EXPECT_EQ(p.RadioGroup1->itemIndex(), lpVenda);
+      EXPECT_EQ(p.RadioGroup2->itemIndex(), fpUmPorPagina);
+    }
+    EXPECT_TRUE(p.lbEmpresa->text().endsWith(u(") Carnes Lista"))) << p.lbEmpresa->text().toStdString();
+    f.close();
+  });
+  vaiPara(4006);
+  lista_->B_Print->click();
+  vaiPara(4001);
+  lista_->B_Print->click();
+  test::superExec("UPDATE varno_ven.pedido SET modelo_impressao_pedido = NULL WHERE sequencial_pedido = 4006");
+  EXPECT_EQ(vistos, 2);
 }
 
 TEST_F(ListaAcoes, ItemDetailFollowsTheFocusedOrder) {
