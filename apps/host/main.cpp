@@ -72,11 +72,14 @@ bool enableApplicationRole(PGconn* conn, QString& error) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName("varno_host");
-  // The host speaks Portuguese from its first message on (the library follows the user's
-  // language once it has the session).
+  // Qt's own texts in the host's language (1 Portuguese, 2 Spanish, 3 English) from its first
+  // message on; the library installs the same when DBSync hands it the session.
   QTranslator qtTexts;
-  if (qtTexts.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
-                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  const QString idioma = qEnvironmentVariable("VARNO_LANGUAGE", QStringLiteral("1"));
+  if (idioma != QLatin1String("3") &&
+      qtTexts.load(idioma == QLatin1String("2") ? QLocale(QLocale::Spanish, QLocale::Spain)
+                                                : QLocale(QLocale::Portuguese, QLocale::Brazil),
+                   QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     app.installTranslator(&qtTexts);
   const bool smoke = app.arguments().contains("--smoke");
 
