@@ -735,8 +735,12 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QWidget* parent)
         c.footer = C::Footer::Sum;
         c.footerFormat = ",0.00";
       } else if (c.fieldName == "NUMERO_PEDIDO") {
+        // "12 Pedidos", nothing for an empty list
         c.footer = C::Footer::Count;
-        c.footerFormat = ",0";
+        c.footerFormat = QString::fromUtf8(",0\" Pedidos\";;\"\"");
+      } else if (c.fieldName == "CODIGO_EMPRESA") {
+        c.footer = C::Footer::Count;
+        c.footerFormat = QStringLiteral("\"Quantidade->\"");
       }
       grd_Pedido->addColumn(c);
     }

@@ -197,6 +197,14 @@ TEST_F(ListaAcoes, OneRowPerOrderWhateverItsInvoices) {
   EXPECT_EQ(lista_->MainTable.fieldByName("SITUACAO_NF").asString(), "Autorizada");
   EXPECT_EQ(clausula(), "4001,4002,4003,4004,4005,4006");
   EXPECT_EQ(lista_->grd_Pedido->footerText(lista_->grd_Pedido->columnOf("VALOR_TOTAL_GRID")), "120,00");
+  EXPECT_EQ(lista_->grd_Pedido->footerText(lista_->grd_Pedido->columnOf("NUMERO_PEDIDO")), "6 Pedidos");
+  EXPECT_EQ(lista_->grd_Pedido->footerText(lista_->grd_Pedido->columnOf("CODIGO_EMPRESA")), "Quantidade->");
+  // nothing found: no count under the order number
+  lista_->ComboCampo->setCurrentIndex(cpNumeroPedido);
+  lista_->Word_Search->setText("999999");
+  lista_->B_LocalizaClick();
+  EXPECT_EQ(lista_->MainTable.recordCount(), 0);
+  EXPECT_EQ(lista_->grd_Pedido->footerText(lista_->grd_Pedido->columnOf("NUMERO_PEDIDO")), "");
 }
 
 TEST_F(ListaAcoes, ApprovedOrderNeedsTheRightOnEveryWayIn) {
