@@ -79,9 +79,11 @@ void TF_DigitacaoPedido::criaDetalheEBotoes() {
                        col("QUANTIDADE", "Quantidade", C::Footer::Sum, ",0.000"),
                        col("QUANTIDADE_ORIGINAL", "Qtde. Original", C::Footer::Sum, ",0.000"),
                        col("QUANTIDADE_CORTADA", "Qtde. Cortada"), col("QUANTIDADE_EXPEDIDO", "Qtde. Expedida"),
-                       col("QUANTIDADE_PESO", "Qtde. Pesada", C::Footer::Sum, ",0.000"),
+                       col("QUANTIDADE_PESO", "Qtde. Pesada"), col("PESO", "Peso", C::Footer::Sum, ",0.000"),
                        col("PESO_BRUTO", "Peso Bruto"), col("VALOR_UNITARIO", QString::fromUtf8("Valor Unitário")),
-                       col("VALOR_TOTAL", "Valor Total", C::Footer::Sum, ",0.00")})
+                       col("VALOR_TOTAL", "Valor Total", C::Footer::Sum, ",0.00"),
+                       col("QTDE_LIBERACOES", QString::fromUtf8("Liberações")), col("QTDE_LOTES", "Lotes"),
+                       col("POSSUI_COMPOSICAO", QString::fromUtf8("Composição"))})
       view_ItemPedido->addColumn(c);
   }
   view_ItemPedido->setFooterVisible(true);

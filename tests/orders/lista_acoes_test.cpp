@@ -383,6 +383,11 @@ TEST_F(ListaAcoes, PrintFormOverAModelBOrderFixesSaleOnePerPage) {
 }
 
 TEST_F(ListaAcoes, ItemDetailFollowsTheFocusedOrder) {
+  test::superExec("INSERT INTO varno_ven.item_pedido_log (id_item_pedido_log, sequencial_item_pedido) VALUES (1, 10102), (2, 10102);"
+                  "INSERT INTO varno_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, lote) "
+                  "VALUES (1, 10102, 'L1');"
+                  "UPDATE varno_ven.item_pedido SET peso_medio_estoque = 1.5 WHERE sequencial_item_pedido = 10102");
+  lista_->B_LocalizaClick();
   EXPECT_FALSE(lista_->view_ItemPedido->isVisibleTo(lista_.get()));
   vaiPara(4002);
   uitest::click(*lista_, "b_Expandir");
@@ -390,6 +395,15 @@ TEST_F(ListaAcoes, ItemDetailFollowsTheFocusedOrder) {
   EXPECT_EQ(lista_->Q_ItemPedido.recordCount(), 1);
   EXPECT_EQ(lista_->Q_ItemPedido.fieldByName("SEQUENCIAL_PEDIDO").asInteger(), 4002);
   EXPECT_EQ(lista_->view_ItemPedido->footerText(lista_->view_ItemPedido->columnOf("VALOR_TOTAL")), "20,00");
+  EXPECT_EQ(lista_->view_ItemPedido->footerText(lista_->view_ItemPedido->columnOf("PESO")), "3,000");
+  EXPECT_EQ(lista_->Q_ItemPedido.fieldByName("QTDE_LIBERACOES").asInteger(), 2);
+  EXPECT_EQ(lista_->Q_ItemPedido.fieldByName("QTDE_LOTES").asInteger(), 1);
+  EXPECT_EQ(lista_->Q_ItemPedido.fieldByName("POSSUI_COMPOSICAO").asInteger(), 0);
+  // another order brings its own items
+  vaiPara(4006);
+  EXPECT_EQ(lista_->Q_ItemPedido.recordCount(), 1);
+  EXPECT_EQ(lista_->Q_ItemPedido.fieldByName("SEQUENCIAL_PEDIDO").asInteger(), 4006);
+  EXPECT_EQ(lista_->Q_ItemPedido.fieldByName("QTDE_LIBERACOES").asInteger(), 0);
   uitest::click(*lista_, "b_Retrair");
   EXPECT_FALSE(lista_->view_ItemPedido->isVisibleTo(lista_.get()));
 }
