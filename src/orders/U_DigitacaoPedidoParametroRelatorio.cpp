@@ -98,8 +98,7 @@ const char* const kSqlPedidos = R"(SELECT /*PRG# 0263*/ PEDIDO.SEQUENCIAL_PEDIDO
        ESPECIE_COBRANCA.DESCRICAO ESPECIE_COBRANCA,
        PEDIDO.ORDEM_CARREGAMENTO, PEDIDO.SEQUENCIAL_ROMANEIO, NVL(PEDIDO.IMPRESSO, 0) IMPRESSO,
        PEDIDO.USUARIO_DIGITACAO, PEDIDO.MODELO_IMPRESSAO_PEDIDO,
-       DECODE(PEDIDO.SITUACAO, 'C', 'Cancelado', 'F', 'Faturado', 'A', 'Aprovado', 'R', 'Reprovado',
-              'E', 'Pendente', 'Incompleto') SITUACAO_PED,
+       %SITUACAO_PED% SITUACAO_PED,
        NVL(CASE WHEN TRIM(PEDIDO.OBSERVACAO_PEDIDO) IS NOT NULL THEN 'PEDIDO: ' || PEDIDO.OBSERVACAO_PEDIDO END, '')
        || NVL(CASE WHEN TRIM(PEDIDO.OBSERVACAO) IS NOT NULL
                    THEN CHR(13) || CHR(13) || 'EXPEDIÇÃO: ' || PEDIDO.OBSERVACAO END, '')
@@ -120,6 +119,37 @@ const char* const kSqlPedidos = R"(SELECT /*PRG# 0263*/ PEDIDO.SEQUENCIAL_PEDIDO
  WHERE PEDIDO.SEQUENCIAL_PEDIDO > 0
  /*FILTRO*/
  ORDER BY PEDIDO.NUMERO_PEDIDO)";
+
+// The order's status as the order list derives it (first rule that matches).
+std::string sqlPedidos() {
+  const QString itens = QStringLiteral("FROM VARNO_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO");
+  const QString quantia = "(SELECT COUNT(*) " + itens + ")";
+  const QString expedidos = "(SELECT COUNT(*) " + itens + " AND I.EXPEDIDO = 1)";
+  const QString qtdeExpedida = "NVL((SELECT SUM(NVL(I.QUANTIDADE_EXPEDIDO, 0)) " + itens + "), 0)";
+  const QString qtdePeso = "NVL((SELECT SUM(NVL(I.QUANTIDADE_PESO, 0)) " + itens + "), 0)";
+  const QString valor =
+      "NVL((SELECT SUM(VARNO_VEN.PKG_ITEM_PEDIDO.CALCULAR_VALOR_TOTAL(I.EXPEDIDO, I.TIPO_UNIDADE, I.QUANTIDADE_PESO, "
+      "I.VALOR_UNITARIO, I.QUANTIDADE_EXPEDIDO, I.QUANTIDADE, 2)) " + itens + "), 0)";
+  const QString minimo =
+      "NVL((SELECT MAX(ECR.PEDIDO_MINIMO) FROM VARNO_FIN.ESPECIE_COBRANCA_REPRES ECR "
+      "WHERE ECR.CODIGO_REPRESENTANTE = PEDIDO.CODIGO_REPRESENTANTE AND ECR.ID_ESPECIE_COBRANCA = PEDIDO.ID_ESPECIE_COBRANCA), 0)";
+  const QString especies =
+      "(SELECT COUNT(*) FROM VARNO_FIN.ESPECIE_COBRANCA_CLIENTE ECC WHERE ECC.CODIGO_CLIENTE = PEDIDO.CODIGO_CLIENTE)";
+  const QString corte = "NVL((SELECT MAX(PA.CORTE_AUTOMATICO_PEDIDO) FROM VARNO_VEN.PARAMETROS PA "
+                        "WHERE PA.CODIGO_EMPRESA = PEDIDO.CODIGO_EMPRESA), 0)";
+  const QString situacao =
+      "CASE WHEN PEDIDO.FECHADO = 1 AND PEDIDO.SITUACAO = 'E' AND " + quantia + " > 0 AND (" + valor + " >= " + minimo +
+      " OR " + corte + " = 1) THEN 'Pendente'\n"
+      "            WHEN PEDIDO.SITUACAO NOT IN ('C', 'F', 'R') AND (NVL(PEDIDO.FECHADO, 0) = 0 OR " + quantia +
+      " = 0 OR (" + especies + " <> 1 AND " + valor + " < " + minimo + " AND " + corte +
+      " = 0) OR PEDIDO.SITUACAO_SINTEGRA = 'N') THEN 'Incompleto'\n"
+      "            WHEN PEDIDO.SITUACAO = 'A' AND " + quantia + " = " + expedidos + " THEN 'Expedido'\n"
+      "            WHEN PEDIDO.SITUACAO = 'A' AND (" + qtdeExpedida + " <> 0 OR " + qtdePeso +
+      " <> 0) THEN 'Em Expedição'\n"
+      "            WHEN PEDIDO.SITUACAO = 'A' THEN 'Aprovado' WHEN PEDIDO.SITUACAO = 'C' THEN 'Cancelado'\n"
+      "            WHEN PEDIDO.SITUACAO = 'F' THEN 'Faturado' WHEN PEDIDO.SITUACAO = 'R' THEN 'Reprovado' END";
+  return QString::fromUtf8(kSqlPedidos).replace(QStringLiteral("%SITUACAO_PED%"), situacao).toStdString();
+}
 
 // Items; the condition picks the orders. A product's tax group must have a row for the
 // order's category and the customer's state region, else the line is marked "*".
@@ -202,7 +232,7 @@ TF_DigitacaoPedidoParametroRelatorio::TF_DigitacaoPedidoParametroRelatorio(QWidg
   setWindowTitle(QString::fromUtf8("Impressão de Pedidos"));
   F_DigitacaoPedidoParametroRelatorio = this;
   Q_Pedidos.setName("Q_Pedidos");
-  Q_Pedidos.sql() = kSqlPedidos;
+  Q_Pedidos.sql() = sqlPedidos();
   Q_ItemPedido.setName("Q_ItemPedido");
   Q_ItemPedido.sql() = sqlItens(QStringLiteral("IT.SEQUENCIAL_PEDIDO = :sequencial_pedido")).toStdString();
   Q_Relatorio.setName("Q_Relatorio");

@@ -207,6 +207,26 @@ TEST_F(ImpressaoFiscal, LinesCarryTaxesFreightShareAndTheDivergenceMark) {
   EXPECT_TRUE(texto.contains(" 0,00"));
 }
 
+TEST_F(ImpressaoFiscal, OrdersCarryTheListsDerivedStatus) {
+  auto situacoes = [&] {
+    std::string r;
+    db::Query& q = form_->Q_Pedidos;
+    q.close();
+    q.open();
+    for (; !q.eof(); q.next()) r += (r.empty() ? "" : ",") + q.fieldByName("SITUACAO_PED").asString();
+    return r;
+  };
+  EXPECT_EQ(situacoes(), "Aprovado,Aprovado");
+  test::superExec("UPDATE varno_ven.pedido SET fechado = 0 WHERE sequencial_pedido = 7102;"
+                  "UPDATE varno_ven.item_pedido SET quantidade_peso = 9.8 WHERE sequencial_item_pedido = 7201");
+  EXPECT_EQ(situacoes(), "Em Expedição,Incompleto");
+  test::superExec("UPDATE varno_ven.pedido SET fechado = 1, situacao = 'E' WHERE sequencial_pedido = 7102;"
+                  "UPDATE varno_ven.item_pedido SET expedido = 1 WHERE sequencial_pedido = 7101");
+  EXPECT_EQ(situacoes(), "Expedido,Pendente");
+  test::superExec("UPDATE varno_ven.pedido SET situacao = 'A' WHERE sequencial_pedido = 7102;"
+                  "UPDATE varno_ven.item_pedido SET expedido = 0, quantidade_peso = NULL WHERE sequencial_pedido = 7101");
+}
+
 TEST_F(ImpressaoFiscal, ModelBPrintsTheFiscalColumnsOnOnePagePerOrder) {
   test::superExec("UPDATE varno_ven.pedido SET modelo_impressao_pedido = 'B' WHERE sequencial_pedido IN (7101, 7102)");
   const QString texto = relatorio();
