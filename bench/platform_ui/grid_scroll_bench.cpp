@@ -87,9 +87,11 @@ struct World {
   void paint() { grid->view()->viewport()->render(&canvas); }
 };
 
+// The grid is a widget: it must go before QApplication does (main drops it).
+std::unique_ptr<World> g_world;
 World& world() {
-  static World w;
-  return w;
+  if (!g_world) g_world = std::make_unique<World>();
+  return *g_world;
 }
 
 // One page down, painted.
@@ -147,5 +149,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  g_world.reset();
   return 0;
 }
