@@ -674,7 +674,7 @@ void TF_Romaneio_Detalhe_Transbordo::funcionarioExit(const char* codigo, const c
 void TF_Romaneio_Detalhe_Transbordo::B_MontagemClick() {
   Grava();
   Altera();
-  mover->showModal();
+  mover->Mostra();
   AbrePedidoPeso();
 }
 

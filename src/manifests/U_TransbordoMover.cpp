@@ -88,6 +88,9 @@ TF_Romaneio_Detalhe_Pedido_Transbordo::TF_Romaneio_Detalhe_Pedido_Transbordo(TF_
     : forms::TF_Single_Form(&cabecalho), cabecalho_(cabecalho) {
   setObjectName(QStringLiteral("F_Romaneio_Detalhe_Pedido_Transbordo"));
   setWindowTitle(QStringLiteral("Transbordo de Notas Autorizadas"));
+  // Only the invoices mode shows this window: system menu, minimize and maximize.
+  setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowMaximizeButtonHint);
   for (db::Query* q : {&Q_NotasFiscaisAutorizadas, &Q_NovoRomaneio}) {
     q->sql() = sql::NotasFiscaisAutorizadas();
     q->setCachedUpdates(true);
@@ -286,8 +289,6 @@ void TF_Romaneio_Detalhe_Pedido_Transbordo::abreNotas() {
 
 void TF_Romaneio_Detalhe_Pedido_Transbordo::FormShow() {
   setWindowTitle(QStringLiteral("Transbordo de Notas Autorizadas"));
-  setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   PageControl1->setCurrentWidget(TabNotas);
   abreNotas();
   gbNotasFiscaisAutorizadas->setTitle(QStringLiteral(" Romaneio %1 - Notas Fiscais Disponíveis ").arg(chave(RomaneioPai())));

@@ -1,0 +1,485 @@
+// Transshipment children against the server: the editor's tab (add with the child's checks,
+// delete), the child editor, the order mover in its two modes and the parent's trip.
+#include <QPushButton>
+#include <QToolButton>
+#include <pugixml.hpp>
+
+#include "Fixture.h"
+#include "manifests/U_MontagemRomaneio.h"
+#include "manifests/U_OrdemCarregamento.h"
+#include "manifests/U_Romaneio.h"
+#include "manifests/U_RomaneioTransbordo.h"
+#include "manifests/U_Romaneio_Detalhe.h"
+#include "manifests/U_TransbordoMover.h"
+#include "monitoring/Monitoramento.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/testing/ScriptedPrompts.h"
+
+using namespace varno;
+using namespace varno::manifests;
+using namespace varno::manifests::test_support;
+using varno::uitest::ScriptedModalRunner;
+using varno::uitest::ScriptedPrompts;
+
+namespace {
+
+// Company 979. Carriers: 97910 with a transshipment freight method, 97911 without one,
+// 97912 inactive entity (with a method). Employees 97930 active, 97931 inactive.
+// Manifests: 97960 parent (split, sector given) with child 97961 holding order 97971 and
+// its own order 97970; 97962 parent without children; 97964 parent with authorised
+// invoices 97981, 97982 (orders 97980, 97982) and an empty child 97965.
+void semeia() {
+  test::superExec(R"SQL(
+    INSERT INTO varno_fin.cidade (id_cidade, codigo, descricao, uf, codigo_municipio_ibge)
+      VALUES (9790, 9790, 'Goiânia', 'GO', 5208707) ON CONFLICT DO NOTHING;
+    INSERT INTO varno_fin.cep (cep, logradouro, codigo_cidade) VALUES ('74000000', 'Centro', 9790)
+      ON CONFLICT DO NOTHING;
+    INSERT INTO varno_fis.empresa (codigo_empresa, razao_social, cgc, ramo_atividade, cep)
+      VALUES (979, 'Transbordo Teste', '79.797.979/0001-79', 'DIST', '74000000') ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.parametros (codigo_empresa, frete_padrao, ativar_integracao_multi_cte)
+      VALUES (979, 0, 0) ON CONFLICT DO NOTHING;
+    INSERT INTO varno.usuario_empresa (username, codigo_empresa) VALUES ('ADMIN', 979) ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.parametro_exportacao (codigo_empresa) VALUES (979) ON CONFLICT DO NOTHING;
+    INSERT INTO varno_fin.regiao_venda (sequencial_regiao_venda, descricao, codigo_empresa)
+      VALUES (9790, 'Região Transbordo', 979) ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.entidade (id_entidade, nome, ativa) VALUES
+      (97901, 'Transbordo Um', 1), (97902, 'Inativa', 0) ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.transportadora (sequencial_transportadora, razao_social, cgc, gerar_conhecimento_transporte,
+                                          id_entidade, placa_veiculo, uf_placa, utiliza_sistema_monitoramento) VALUES
+      (97910, 'TRANSBORDO UM', '11.111.111/0001-79', 0, 97901, 'TRB1A23', 'GO', 1),
+      (97911, 'SEM METODO', '22.222.222/0001-79', 0, 97901, NULL, NULL, 0),
+      (97912, 'TRANSP INATIVA', '33.333.333/0001-79', 0, 97902, NULL, NULL, 0) ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.transportadora_frete_venda (sequencial_transportadora, codigo_empresa, id_calculo_transbordo)
+      VALUES (97910, 979, 1), (97912, 979, 1), (97911, 979, NULL) ON CONFLICT DO NOTHING;
+    INSERT INTO varno_rh.funcionario (codigo_funcionario, nome, id_entidade) VALUES
+      (97930, 'MOTORISTA ATIVO', 97901), (97931, 'AJUDANTE INATIVO', 97902) ON CONFLICT DO NOTHING;
+    INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, tipo_pessoa, cgc, endereco, numero, bairro, id_cidade)
+      VALUES (97901, 'Mercado Transbordo', 'J', '11.111.333/0001-79', 'Rua 9', '90', 'Centro', 9790)
+      ON CONFLICT DO NOTHING;
+    UPDATE varno.config_varno SET ordem_carregamento_romaneio = NULL;
+    DELETE FROM varno_mat.nota_saida WHERE codigo_empresa = 979;
+    DELETE FROM varno_ven.pedido WHERE codigo_empresa = 979;
+    DELETE FROM varno_ven.romaneio WHERE codigo_empresa = 979;
+    INSERT INTO varno_ven.romaneio (sequencial_romaneio, codigo_empresa, data, data_saida, situacao, transbordo_carga,
+                                    sequencial_romaneio_mestre, sequencial_transportadora, codigo_modalidade_frete,
+                                    local_expedicao, possui_romaneio_transbordo, tipo_transporte, id_setor_entrega,
+                                    sequencial_regiao_venda, frete, expedido, liberado, placa_veiculo, uf_placa) VALUES
+      (97960, 979, CURRENT_DATE + time '08:00', CURRENT_DATE + 1, 'A', 0, NULL, 97910, 0, 'L', 1, 'PR', 97991, 7,
+       'C', 0, 1, 'PAI0A01', 'GO'),
+      (97961, 979, CURRENT_DATE + time '08:00', CURRENT_DATE + 1, 'A', 1, 97960, 97910, 0, 'L', 0, 'PR', NULL, 7,
+       'C', 0, 1, 'FIL0A01', 'GO'),
+      (97962, 979, CURRENT_DATE + time '09:00', CURRENT_DATE + 1, 'A', 0, NULL, 97910, 0, 'L', 1, 'TE', 97991, 0,
+       'F', 1, 0, 'PAI0A02', 'GO'),
+      (97964, 979, CURRENT_DATE + time '10:00', CURRENT_DATE, 'A', 0, NULL, 97910, 0, 'L', 1, 'PR', 97991, 9790,
+       'C', 0, 1, 'PAI0A04', 'GO'),
+      (97965, 979, CURRENT_DATE + time '10:00', CURRENT_DATE, 'A', 1, 97964, 97910, 0, 'L', 0, 'PR', NULL, 9790,
+       'C', 0, 1, 'FIL0A05', 'GO');
+    INSERT INTO varno_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, data_emissao, data_entrega,
+                                  situacao, fechado, sequencial_romaneio, ordem_carregamento, codigo_cliente,
+                                  sequencial_regiao_venda) VALUES
+      (97970, 'T70', 979, CURRENT_DATE, CURRENT_DATE + 1, 'A', 1, 97960, 1, 97901, 7),
+      (97971, 'T71', 979, CURRENT_DATE, CURRENT_DATE + 1, 'A', 1, 97961, 1, 97901, 7),
+      (97980, 'T80', 979, CURRENT_DATE, CURRENT_DATE + 1, 'F', 1, 97964, 1, 97901, 7),
+      (97982, 'T82', 979, CURRENT_DATE, CURRENT_DATE + 1, 'F', 1, 97964, 2, 97901, 7);
+    INSERT INTO varno_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie,
+                                      sequencial_pedido, sequencial_romaneio, situacao, valor_total, peso_bruto,
+                                      peso_liquido, data_saida, data_emissao)
+    VALUES (97981, 979, '7981', '1', 'NFE', 97980, 97964, 'I', 100, 10, 9, CURRENT_DATE, CURRENT_DATE),
+           (97982, 979, '7982', '1', 'NFE', 97982, 97964, 'I', 50, 5, 4, CURRENT_DATE, CURRENT_DATE);
+  )SQL");
+}
+
+class Transbordo : public RomaneioDb {
+ protected:
+  void SetUp() override {
+    RomaneioDb::SetUp();
+    semeia();
+    conn->execute("SELECT varno_pkg_varno.set_empresa(979)");
+    TF_Romaneio::RestauraHooks();
+    TF_Romaneio_Detalhe::RestauraHooks();
+    RegistraEditorRomaneio();
+    semPrompts = std::make_unique<ScriptedPrompts>();
+    lista = std::make_unique<TF_Romaneio>();
+    F_Romaneio = lista.get();
+    lista->showForm();
+  }
+  void TearDown() override {
+    lista.reset();
+    F_Romaneio = nullptr;
+    semPrompts.reset();
+    TF_Romaneio::RestauraHooks();
+    TF_Romaneio_Detalhe::RestauraHooks();
+    RomaneioDb::TearDown();
+  }
+  db::Query& R() { return lista->Q_Romaneio; }
+  // Opens the editor on the manifest through the list and runs the driver inside it.
+  void noEditor(double romaneio, const std::function<void(TF_Romaneio_Detalhe&, ScriptedModalRunner&)>& driver) {
+    ASSERT_TRUE(R().locate("SEQUENCIAL_ROMANEIO", db::Value(romaneio)));
+    ScriptedModalRunner r;
+    bool rodou = false;
+    r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
+      rodou = true;
+      auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
+      driver(ed, r);
+      if (ed.isVisible()) {
+        if (R().isEditing()) R().cancel();
+        ed.setModalResult(ui::mrCancel);
+      }
+    });
+    lista->B_Altera->click();
+    EXPECT_TRUE(rodou);
+    r.verify();
+  }
+  std::unique_ptr<ScriptedPrompts> semPrompts;
+  std::unique_ptr<TF_Romaneio> lista;
+};
+
+// ------------------------------------------------------------------ the tab
+
+TEST_F(Transbordo, TheTabListsTheChildrenNewestFirst) {
+  test::superExec(
+      "INSERT INTO varno_ven.romaneio (sequencial_romaneio, codigo_empresa, data, situacao, transbordo_carga, "
+      "sequencial_romaneio_mestre, sequencial_transportadora) VALUES "
+      "(97963, 979, CURRENT_DATE, 'A', 1, 97960, 97910), (97966, 979, CURRENT_DATE, 'A', 0, 97960, 97910)");
+  noEditor(97960, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner&) {
+    EXPECT_TRUE(ed.PageControl1->isTabVisible(ed.PageControl1->indexOf(ed.TabTransbordo)));
+    // 97966 points to the parent but is not a transshipment child.
+    EXPECT_EQ(coluna(ed.Q_RomaneioTransbordo, "SEQUENCIAL_ROMANEIO"), (std::vector<int>{97963, 97961}));
+    EXPECT_EQ(ed.Q_RomaneioTransbordo.fieldByName("RAZAO_SOCIAL_TRANSPORTADORA").asString(), "TRANSBORDO UM");
+    EXPECT_TRUE(ed.b_montagem->isEnabled());
+    EXPECT_EQ(ed.b_montagem->toolTip(), "Altera Romaneio Transbordo");
+    // The parent's load holds its own and its children's orders.
+    EXPECT_EQ(ed.Q_Pedido.recordCount(), 2);
+  });
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(Transbordo, ANewChildCopiesTheParentAndPassesItsChecksInOrder) {
+  struct Caso {
+    const char* nome;
+    double transportadora;  // 0: none
+    double motorista, entregador2;
+    QString mensagem;  // empty: posted
+  } casos[] = {
+      {"no carrier", 0, 0, 0, "Atenção! É obrigatório informar uma transportadora!"},
+      {"no freight method", 97911, 0, 0,
+       "Atenção! É necessário configurar o Método de Cálculo Frete Transbordo para esta Transportadora! Verifique "
+       "cadastro de Transportadora, aba Frete Venda!"},
+      {"inactive carrier", 97912, 0, 0,
+       "Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! "},
+      {"inactive driver", 97910, 97931, 0,
+       "Atenção! Esse Motorista encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
+      {"inactive second assistant", 97910, 97930, 97931,
+       "Atenção! Esse Entregador encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
+      {"fine", 97910, 97930, 0, ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    double novo = 0;
+    noEditor(97960, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner& r) {
+      r.once("F_Romaneio_Detalhe_Transbordo", [&](ui::Form& f) {
+        auto& filho = static_cast<TF_Romaneio_Detalhe_Transbordo&>(f);
+        db::Dataset& d = filho.Filho();
+        novo = d.fieldByName("SEQUENCIAL_ROMANEIO").asFloat();
+        EXPECT_EQ(d.fieldByName("TRANSBORDO_CARGA").asFloat(), 1);
+        EXPECT_EQ(d.fieldByName("SEQUENCIAL_ROMANEIO_MESTRE").asFloat(), 97960);
+        EXPECT_EQ(d.fieldByName("SEQUENCIAL_REGIAO_VENDA").asFloat(), 7);
+        EXPECT_EQ(d.fieldByName("FRETE").asString(), "C");
+        EXPECT_EQ(d.fieldByName("LIBERADO").asFloat(), 1);
+        EXPECT_EQ(d.fieldByName("CODIGO_EMPRESA").asFloat(), 979);
+        if (c.transportadora > 0) d.fieldByName("SEQUENCIAL_TRANSPORTADORA").setAsFloat(c.transportadora);
+        if (c.motorista > 0) d.fieldByName("CODIGO_MOTORISTA").setAsFloat(c.motorista);
+        if (c.entregador2 > 0) d.fieldByName("CODIGO_ENTREGADOR2").setAsFloat(c.entregador2);
+        {
+          ScriptedPrompts p;
+          if (!c.mensagem.isEmpty()) p.expect(c.mensagem, ui::mrOk, ui::MsgKind::Error);
+          // Leaving the carrier field reports a missing method too, then the post refuses it.
+          if (c.transportadora == 97911) p.expect(c.mensagem, ui::mrOk, ui::MsgKind::Error);
+          filho.B_Grava->click();
+          p.verify();
+        }
+        if (c.mensagem.isEmpty()) {
+          EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.romaneio WHERE sequencial_romaneio = " +
+                        std::to_string(static_cast<long long>(novo)) +
+                        " AND transbordo_carga = 1 AND sequencial_romaneio_mestre = 97960"
+                        " AND data_saida = CURRENT_DATE + 1 AND frete = 'C' AND codigo_motorista = 97930"),
+                    1);
+        } else {
+          // Kept open with the typed values, nothing written.
+          EXPECT_TRUE(d.isEditing());
+          EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.romaneio WHERE sequencial_romaneio = " +
+                        std::to_string(static_cast<long long>(novo))),
+                    0);
+        }
+        if (d.isEditing()) d.cancel();
+        f.setModalResult(ui::mrCancel);
+      });
+      ed.b_incluitransbordo->click();
+      if (c.mensagem.isEmpty()) {
+        EXPECT_EQ(ed.Q_RomaneioTransbordo.fieldByName("SEQUENCIAL_ROMANEIO").asFloat(), novo);
+        EXPECT_TRUE(ed.b_montagem->isEnabled());
+      }
+    });
+    EXPECT_GT(novo, 0);
+  }
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(Transbordo, ASecondRegionOfZeroIsNotCopied) {
+  noEditor(97962, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner& r) {
+    r.once("F_Romaneio_Detalhe_Transbordo", [&](ui::Form& f) {
+      db::Dataset& d = static_cast<TF_Romaneio_Detalhe_Transbordo&>(f).Filho();
+      EXPECT_TRUE(d.fieldByName("SEQUENCIAL_REGIAO_VENDA").isNull());
+      EXPECT_EQ(d.fieldByName("TIPO_TRANSPORTE").asString(), "TE");
+      EXPECT_EQ(d.fieldByName("EXPEDIDO").asFloat(), 1);
+      d.cancel();
+      f.setModalResult(ui::mrCancel);
+    });
+    ed.b_incluitransbordo->click();
+  });
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(Transbordo, DeletingAsksFirstAndAChildWithOrdersIsRefused) {
+  noEditor(97962, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner&) {
+    ScriptedPrompts p;
+    p.expect("Não existe nenhum registro para ser excluído!", ui::mrOk, ui::MsgKind::Warning);
+    ed.b_excluitransbordo->click();
+    p.verify();
+  });
+  noEditor(97960, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner&) {
+    // No: nothing goes.
+    {
+      ScriptedPrompts p;
+      p.expectContaining("97961", ui::mrNo);
+      ed.b_excluitransbordo->click();
+      p.verify();
+    }
+    EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.romaneio WHERE sequencial_romaneio = 97961"), 1);
+    // Yes, but order 97971 is still on the child: the server refuses and the child stays.
+    {
+      ScriptedPrompts p;
+      p.expectContaining("97961", ui::mrYes);
+      ed.b_excluitransbordo->click();
+      p.verify();
+    }
+    EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.romaneio WHERE sequencial_romaneio = 97961"), 1);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.value(0).contains("child record found")) << errors.join("\n").toStdString();
+    EXPECT_EQ(coluna(ed.Q_RomaneioTransbordo, "SEQUENCIAL_ROMANEIO"), (std::vector<int>{97961}));
+    errors.clear();
+    // Without orders it goes; the box is enabled again.
+    test::superExec("UPDATE varno_ven.pedido SET sequencial_romaneio = 97960 WHERE sequencial_pedido = 97971");
+    {
+      ScriptedPrompts p;
+      p.expectContaining("97961", ui::mrYes);
+      ed.b_excluitransbordo->click();
+      p.verify();
+    }
+    EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.romaneio WHERE sequencial_romaneio = 97961"), 0);
+    EXPECT_TRUE(ed.Q_RomaneioTransbordo.isEmpty());
+    EXPECT_TRUE(ed.chk_Transbordo->isEnabled());
+  });
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// ------------------------------------------------------------------ child editor
+
+TEST_F(Transbordo, ChangingAChildShowsItsOwnLoadAndCarrierRules) {
+  noEditor(97960, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner& r) {
+    r.once("F_Romaneio_Detalhe_Transbordo", [&](ui::Form& f) {
+      auto& filho = static_cast<TF_Romaneio_Detalhe_Transbordo&>(f);
+      db::Dataset& d = filho.Filho();
+      EXPECT_EQ(d.fieldByName("SEQUENCIAL_ROMANEIO").asFloat(), 97961);
+      EXPECT_EQ(coluna(filho.Q_Pedido, "SEQUENCIAL_PEDIDO"), (std::vector<int>{97971}));
+      EXPECT_EQ(filho.Q_Peso.fieldByName("QUANTIDADE_TOTAL").asFloat(), 0);  // no items
+      EXPECT_EQ(filho.old_transportadora, 97910);
+      // A carrier without a method is reported on exit, not refused.
+      {
+        ScriptedPrompts p;
+        p.expectContaining("Método de Cálculo Frete Transbordo", ui::mrOk, ui::MsgKind::Error);
+        d.fieldByName("SEQUENCIAL_TRANSPORTADORA").setAsFloat(97911);
+        filho.DBEdit2Exit();
+        p.verify();
+      }
+      EXPECT_EQ(d.fieldByName("RAZAO_SOCIAL_TRANSPORTADORA").asString(), "SEM METODO");
+      // Back to its carrier: the plate stays as the child has one.
+      d.fieldByName("SEQUENCIAL_TRANSPORTADORA").setAsFloat(97910);
+      filho.DBEdit2Exit();
+      EXPECT_EQ(d.fieldByName("PLACA_VEICULO").asString(), "FIL0A01");
+      d.fieldByName("OBSERVACOES").setAsString("SEGUE NO SEGUNDO VEICULO");
+      filho.B_Grava->click();
+      f.setModalResult(ui::mrCancel);
+    });
+    ed.b_montagem->click();
+  });
+  EXPECT_EQ(txt("SELECT observacoes FROM varno_ven.romaneio WHERE sequencial_romaneio = 97961"),
+            "SEGUE NO SEGUNDO VEICULO");
+  // The parent's own carrier data are untouched.
+  EXPECT_EQ(txt("SELECT placa_veiculo FROM varno_ven.romaneio WHERE sequencial_romaneio = 97960"), "PAI0A01");
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// ------------------------------------------------------------------ the mover
+
+TEST_F(Transbordo, OrdersModeIsTheAssemblyScreenOnTheChild) {
+  noEditor(97960, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner& r) {
+    EXPECT_EQ(R().fieldByName("ALTERA_TRANSBORDO").asFloat(), 0);
+    bool montou = false, ordem = false;
+    r.once("F_Romaneio_Detalhe_Transbordo", [&](ui::Form& f) {
+      auto& filho = static_cast<TF_Romaneio_Detalhe_Transbordo&>(f);
+      filho.B_Montagem->click();
+      f.setModalResult(ui::mrCancel);
+    });
+    r.once("F_Romaneio_Detalhe_Pedido_Transbordo_Pedidos", [&](ui::Form& f) {
+      montou = true;
+      auto& m = static_cast<TF_Romaneio_Detalhe_Pedido_Romaneio&>(f);
+      EXPECT_EQ(m.contexto.romaneio, 97961);
+      EXPECT_TRUE(m.contexto.transbordo);
+      EXPECT_FALSE(m.PageControl2->isTabVisible(m.PageControl2->indexOf(m.TbS_Reentregas)));
+      EXPECT_EQ(coluna(m.Q_Carga, "SEQUENCIAL_PEDIDO"), (std::vector<int>{97971}));
+      m.b_ordem->click();
+      f.setModalResult(ui::mrCancel);
+    });
+    // The loading-order editor opens on the child, not on a manifest number left behind.
+    ed.numero_romaneio = 12345;
+    r.once("F_Romaneio_Detalhe_Ordem_Carregamento", [&](ui::Form& f) {
+      ordem = true;
+      EXPECT_EQ(static_cast<TF_Romaneio_Detalhe_Ordem_Carregamento&>(f).numeroRomaneio, 97961);
+      f.setModalResult(ui::mrCancel);
+    });
+    ed.b_montagem->click();
+    EXPECT_TRUE(montou);
+    EXPECT_TRUE(ordem);
+  });
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+class TransbordoNotas : public Transbordo {
+ protected:
+  // Runs the driver with the mover in invoices mode on parent 97964 and child 97965.
+  void noMover(const std::function<void(TF_Romaneio_Detalhe_Pedido_Transbordo&)>& driver) {
+    noEditor(97964, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner& r) {
+      EXPECT_EQ(R().fieldByName("ALTERA_TRANSBORDO").asFloat(), 1);
+      bool rodou = false;
+      r.once("F_Romaneio_Detalhe_Transbordo", [&](ui::Form& f) {
+        static_cast<TF_Romaneio_Detalhe_Transbordo&>(f).B_Montagem->click();
+        f.setModalResult(ui::mrCancel);
+      });
+      r.once("F_Romaneio_Detalhe_Pedido_Transbordo", [&](ui::Form& f) {
+        rodou = true;
+        auto& m = static_cast<TF_Romaneio_Detalhe_Pedido_Transbordo&>(f);
+        EXPECT_EQ(m.windowTitle(), "Transbordo de Notas Autorizadas");
+        EXPECT_EQ(m.gbNotasFiscaisAutorizadas->title(), " Romaneio 97964 - Notas Fiscais Disponíveis ");
+        EXPECT_EQ(m.gbNovoRomaneio->title(), " Romaneio 97965 (Novo Romaneio) - Notas Transferidas ");
+        driver(m);
+        f.setModalResult(ui::mrCancel);
+      });
+      ed.b_montagem->click();
+      EXPECT_TRUE(rodou);
+    });
+  }
+  static double romaneioDoPedido(int pedido) {
+    return num("SELECT sequencial_romaneio FROM varno_ven.pedido WHERE sequencial_pedido = " + std::to_string(pedido));
+  }
+  static double romaneioDaNota(int nota) {
+    return num("SELECT sequencial_romaneio FROM varno_mat.nota_saida WHERE sequencial_nota_saida = " +
+               std::to_string(nota));
+  }
+};
+
+TEST_F(TransbordoNotas, MarkedInvoicesMoveWithTheirOrdersAndBack) {
+  noMover([&](TF_Romaneio_Detalhe_Pedido_Transbordo& m) {
+    EXPECT_EQ(coluna(m.Q_NotasFiscaisAutorizadas, "SEQUENCIAL_NOTA_SAIDA"), (std::vector<int>{97981, 97982}));
+    EXPECT_TRUE(m.Q_NovoRomaneio.isEmpty());
+    // Nothing marked: the message, nothing moves.
+    {
+      ScriptedPrompts p;
+      p.expect("Atenção! É ncessário selecionar ao menos um pedido para realizar o Transbordo.", ui::mrOk,
+               ui::MsgKind::Warning);
+      m.B_AdicionaNovoRomaneio->click();
+      p.verify();
+    }
+    {
+      ScriptedPrompts p;
+      p.expect("Atenção! É ncessário selecionar ao menos um pedido para Desfazer o Transbordo.", ui::mrOk,
+               ui::MsgKind::Warning);
+      m.B_RemoveNovoRomaneio->click();
+      p.verify();
+    }
+    // Marks: all, none, invert.
+    m.b_SelecionarTodosNotasFiscaisAutorizadas->click();
+    EXPECT_EQ(TF_Romaneio_Detalhe_Pedido_Transbordo::contaNotas(m.Q_NotasFiscaisAutorizadas), 2);
+    m.b_DesmarcarTodosNotasFiscaisAutorizadas->click();
+    EXPECT_EQ(TF_Romaneio_Detalhe_Pedido_Transbordo::contaNotas(m.Q_NotasFiscaisAutorizadas), 0);
+    m.b_InverterSelecaoNotasFiscaisAutorizadas->click();
+    EXPECT_EQ(TF_Romaneio_Detalhe_Pedido_Transbordo::contaNotas(m.Q_NotasFiscaisAutorizadas), 2);
+    m.B_AdicionaNovoRomaneio->click();
+    EXPECT_TRUE(m.Q_NotasFiscaisAutorizadas.isEmpty());
+    EXPECT_EQ(coluna(m.Q_NovoRomaneio, "SEQUENCIAL_NOTA_SAIDA"), (std::vector<int>{97981, 97982}));
+    EXPECT_EQ(romaneioDoPedido(97980), 97965);
+    EXPECT_EQ(romaneioDaNota(97982), 97965);
+    // One back.
+    m.Q_NovoRomaneio.first();
+    m.Q_NovoRomaneio.edit();
+    m.Q_NovoRomaneio.fieldByName("SELECIONA").setAsString("1");
+    m.Q_NovoRomaneio.post();
+    m.B_RemoveNovoRomaneio->click();
+    EXPECT_EQ(romaneioDoPedido(97980), 97964);
+    EXPECT_EQ(romaneioDaNota(97981), 97964);
+    EXPECT_EQ(romaneioDoPedido(97982), 97965);
+    EXPECT_EQ(coluna(m.Q_NotasFiscaisAutorizadas, "SEQUENCIAL_NOTA_SAIDA"), (std::vector<int>{97981}));
+  });
+  // The parent's trip holds only the child's invoices.
+  std::string xml = monitoring::GerarXMLViagem(*conn, "", 97964, 979);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(xml.c_str())) << xml;
+  std::vector<std::string> numeros;
+  for (auto e : doc.select_nodes("//NotaFiscal")) numeros.push_back(e.node().child("Numero").text().get());
+  EXPECT_EQ(numeros, (std::vector<std::string>{"7982"}));
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(TransbordoNotas, AFailedInvoiceMoveMovesNeitherTheOrderNorTheInvoice) {
+  test::superExec(R"SQL(
+    CREATE OR REPLACE FUNCTION varno_mat.falha_nota_teste() RETURNS trigger LANGUAGE plpgsql AS $$
+    BEGIN
+      IF NEW.sequencial_nota_saida = 97982 THEN RAISE EXCEPTION 'nota travada'; END IF;
+      RETURN NEW;
+    END $$;
+    CREATE TRIGGER falha_nota_teste BEFORE UPDATE ON varno_mat.nota_saida
+      FOR EACH ROW EXECUTE FUNCTION varno_mat.falha_nota_teste();
+  )SQL");
+  noMover([&](TF_Romaneio_Detalhe_Pedido_Transbordo& m) {
+    m.b_SelecionarTodosNotasFiscaisAutorizadas->click();
+    m.B_AdicionaNovoRomaneio->click();
+    // The first pair moved, the second neither its order nor its invoice; both lists reloaded.
+    EXPECT_EQ(romaneioDoPedido(97980), 97965);
+    EXPECT_EQ(romaneioDaNota(97981), 97965);
+    EXPECT_EQ(romaneioDoPedido(97982), 97964);
+    EXPECT_EQ(romaneioDaNota(97982), 97964);
+    EXPECT_EQ(coluna(m.Q_NotasFiscaisAutorizadas, "SEQUENCIAL_NOTA_SAIDA"), (std::vector<int>{97982}));
+    EXPECT_EQ(coluna(m.Q_NovoRomaneio, "SEQUENCIAL_NOTA_SAIDA"), (std::vector<int>{97981}));
+  });
+  test::superExec("DROP TRIGGER falha_nota_teste ON varno_mat.nota_saida");
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors.value(0).contains("nota travada")) << errors.join("\n").toStdString();
+}
+
+TEST_F(TransbordoNotas, AnOrderMovedMeanwhileMovesNothing) {
+  noMover([&](TF_Romaneio_Detalhe_Pedido_Transbordo& m) {
+    test::superExec("UPDATE varno_ven.pedido SET sequencial_romaneio = 97960 WHERE sequencial_pedido = 97980");
+    m.Q_NotasFiscaisAutorizadas.first();
+    m.Q_NotasFiscaisAutorizadas.edit();
+    m.Q_NotasFiscaisAutorizadas.fieldByName("SELECIONA").setAsString("1");
+    m.Q_NotasFiscaisAutorizadas.post();
+    m.B_AdicionaNovoRomaneio->click();
+    EXPECT_EQ(romaneioDaNota(97981), 97964);
+    EXPECT_EQ(romaneioDoPedido(97980), 97960);
+  });
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors.value(0).contains("97980")) << errors.join("\n").toStdString();
+}
+
+}  // namespace
