@@ -1,6 +1,8 @@
 // The order list's own gestures: new and change with their permission checks, the
 // focused row's button states, selection marks, the item detail and the export.
+#include <QAction>
 #include <QHBoxLayout>
+#include <QToolBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -117,6 +119,10 @@ void TF_DigitacaoPedido::criaDetalheEBotoes() {
   SetClickHandler(b_Retrair, [this] { b_RetrairClick(); });
   ui::connectGuarded(grd_Pedido, &ui::DataGrid::cellDoubleClicked, this, [this](int, int) { view_PedidoCellDblClick(); });
   MainTable.afterScroll = [this](db::Dataset&) { view_PedidoFocusedRecordChanged(); };
+  // Orders are never deleted from the list.
+  for (QAction* a : ToolBar1->actions())
+    if (ToolBar1->widgetForAction(a) == B_Exclui) a->setVisible(false);
+  Exclui1->setVisible(false);
 }
 
 std::optional<QString> RecusaAlteracaoPedido(const PedidoParaAlterar& p) {

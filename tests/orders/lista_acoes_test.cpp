@@ -2,11 +2,13 @@
 // one row per order, selection walks and what "&Imprime" hands to the printout.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <memory>
 
@@ -261,6 +263,18 @@ TEST_F(ListaAcoes, ShippedOrderNeedsTheChangeRight) {
   vaiPara(4002);
   lista_->B_Altera->click();
   EXPECT_EQ(editorAberto_, 1);
+}
+
+TEST_F(ListaAcoes, OrdersAreNeverDeletedFromTheList) {
+  auto acao = [&](QWidget* b) -> QAction* {
+    for (QAction* a : lista_->ToolBar1->actions())
+      if (lista_->ToolBar1->widgetForAction(a) == b) return a;
+    return nullptr;
+  };
+  ASSERT_NE(acao(lista_->B_Exclui), nullptr);
+  EXPECT_FALSE(acao(lista_->B_Exclui)->isVisible());
+  EXPECT_TRUE(acao(lista_->B_Altera)->isVisible());
+  EXPECT_FALSE(lista_->Exclui1->isVisible());
 }
 
 TEST_F(ListaAcoes, FocusedRowSetsTheButtons) {
