@@ -130,6 +130,7 @@ void B_PrintClick(TF_DigitacaoPedido& lista) {
   const int marcados = lista.contaSelecionados();
   const db::Value atual = m.fieldByName("SEQUENCIAL_PEDIDO").value();
   auto form = std::make_unique<TF_DigitacaoPedidoParametroRelatorio>(nullptr);
+  form->lista = &lista;
   if (marcados > 0) {
     const int linha = m.recNo();
     m.disableControls();

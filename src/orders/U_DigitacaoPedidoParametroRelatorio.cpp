@@ -284,16 +284,15 @@ TF_DigitacaoPedidoParametroRelatorio::~TF_DigitacaoPedidoParametroRelatorio() {
 }
 
 void TF_DigitacaoPedidoParametroRelatorio::FormShow() {
-  if (F_DigitacaoPedido) {
-    if (F_DigitacaoPedido->MainTable.active() && !F_DigitacaoPedido->MainTable.isEmpty() &&
-        F_DigitacaoPedido->MainTable.fieldByName("MODELO_IMPRESSAO_PEDIDO").asString() == "B") {
+  if (TF_DigitacaoPedido* l = lista ? lista : F_DigitacaoPedido) {
+    if (l->MainTable.active() && !l->MainTable.isEmpty() &&
+        l->MainTable.fieldByName("MODELO_IMPRESSAO_PEDIDO").asString() == "B") {
       RadioGroup1->setItemIndex(lpVenda);
       RadioGroup2->setItemIndex(fpUmPorPagina);
       RadioGroup1->setEnabled(false);
       RadioGroup2->setEnabled(false);
     }
-    if (F_DigitacaoPedido->Q_Empresa.active())
-      lbEmpresa->setText(campo(F_DigitacaoPedido->Q_Empresa, "RAZAO_SOCIAL"));
+    if (l->Q_Empresa.active() && !l->Q_Empresa.isEmpty()) lbEmpresa->setText(campo(l->Q_Empresa, "RAZAO_SOCIAL"));
   }
   codigo_representante = QStringLiteral("0");
   SQL_Impressos = QString::fromLatin1(kSqlImpressos);

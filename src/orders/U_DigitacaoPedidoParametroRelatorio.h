@@ -15,6 +15,8 @@
 
 namespace varno::orders {
 
+class TF_DigitacaoPedido;
+
 // A radio group: one item chosen by index.
 class TRadioGroup : public QGroupBox {
   Q_OBJECT
@@ -47,6 +49,8 @@ class TF_DigitacaoPedidoParametroRelatorio : public forms::TF_Print_Form5 {
   explicit TF_DigitacaoPedidoParametroRelatorio(QWidget* parent = nullptr);
   ~TF_DigitacaoPedidoParametroRelatorio() override;
 
+  // The order list that opened the form (else the global list form).
+  TF_DigitacaoPedido* lista = nullptr;
   QString codigo_representante;
   int vQtdePedidos = 0;
   QString SQL_Impressos;

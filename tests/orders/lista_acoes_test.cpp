@@ -371,6 +371,7 @@ TEST_F(ListaAcoes, PrintHandsTheMarkedVisibleOrdersOrOnlyTheCurrentOne) {
 
 TEST_F(ListaAcoes, PrintFormOverAModelBOrderFixesSaleOnePerPage) {
   RegistraAcoesDigitacaoPedido();
+  F_DigitacaoPedido = nullptr;  // the form reads the list that opened it
   test::superExec("UPDATE varno_ven.pedido SET modelo_impressao_pedido = 'B' WHERE sequencial_pedido = 4006");
   lista_->B_LocalizaClick();
   int vistos = 0;
