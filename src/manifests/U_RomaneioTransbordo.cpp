@@ -1,5 +1,6 @@
 #include "manifests/U_RomaneioTransbordo.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -289,6 +290,15 @@ void ConfiguraTransbordo(TF_Romaneio_Detalhe& ed) {
   ui::connectGuarded(ed.b_excluitransbordo, &QPushButton::clicked, &ed,
                      [&ed](auto&&...) { ExcluiRomaneioTransbordo(ed); });
   ui::connectGuarded(ed.b_montagem, &QPushButton::clicked, &ed, [&ed](auto&&...) { AlteraRomaneioTransbordo(ed); });
+  ui::connectGuarded(ed.chk_Transbordo, &QCheckBox::clicked, &ed, [&ed](auto&&...) { TransbordoCargaClick(ed); });
+}
+
+void TransbordoCargaClick(TF_Romaneio_Detalhe& ed) {
+  // A split load is a master itself: it takes no master manifest.
+  const bool marcado = ed.chk_Transbordo->isChecked();
+  ed.PageControl1->setTabVisible(ed.PageControl1->indexOf(ed.TabTransbordo), marcado);
+  ed.edtRomaneioMestre->setEnabled(!marcado);
+  ed.b_romaneio_mestre->setEnabled(!marcado);
 }
 
 TF_Romaneio_Detalhe_Transbordo& EditorTransbordo(TF_Romaneio_Detalhe& ed) {

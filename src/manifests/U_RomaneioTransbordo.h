@@ -109,6 +109,8 @@ void ConfiguraTransbordo(TF_Romaneio_Detalhe& ed);
 void IncluiRomaneioTransbordo(TF_Romaneio_Detalhe& ed);
 void AlteraRomaneioTransbordo(TF_Romaneio_Detalhe& ed);
 void ExcluiRomaneioTransbordo(TF_Romaneio_Detalhe& ed);
+// "Transbordo de Carga": ticked shows the tab and frees the manifest from a master.
+void TransbordoCargaClick(TF_Romaneio_Detalhe& ed);
 // The child editor of a manifest editor (created on first use, owned by the editor).
 TF_Romaneio_Detalhe_Transbordo& EditorTransbordo(TF_Romaneio_Detalhe& ed);
 // Reopens the editor's load and totals (after a child editor closed or a child was deleted).

@@ -226,6 +226,28 @@ TEST_F(Transbordo, ANewChildCopiesTheParentAndPassesItsChecksInOrder) {
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
+TEST_F(Transbordo, TheBoxShowsTheTabAndLocksTheMasterField) {
+  noEditor(97960, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner&) {
+    // Children and no authorised invoice: the box may not change.
+    EXPECT_FALSE(ed.chk_Transbordo->isEnabled());
+  });
+  noEditor(97962, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner&) {
+    const int aba = ed.PageControl1->indexOf(ed.TabTransbordo);
+    ASSERT_TRUE(ed.chk_Transbordo->isEnabled());
+    EXPECT_FALSE(ed.edtRomaneioMestre->isEnabled());
+    ed.chk_Transbordo->click();
+    EXPECT_FALSE(ed.PageControl1->isTabVisible(aba));
+    EXPECT_TRUE(ed.edtRomaneioMestre->isEnabled());
+    EXPECT_EQ(R().fieldByName("POSSUI_ROMANEIO_TRANSBORDO").asFloat(), 0);
+    ed.chk_Transbordo->click();
+    EXPECT_TRUE(ed.PageControl1->isTabVisible(aba));
+    EXPECT_FALSE(ed.b_romaneio_mestre->isEnabled());
+    // No children yet: nothing to change.
+    EXPECT_FALSE(ed.b_montagem->isEnabled());
+  });
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
 TEST_F(Transbordo, ASecondRegionOfZeroIsNotCopied) {
   noEditor(97962, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner& r) {
     r.once("F_Romaneio_Detalhe_Transbordo", [&](ui::Form& f) {
