@@ -265,6 +265,37 @@ TEST_F(ListaAcoes, ShippedOrderNeedsTheChangeRight) {
   EXPECT_EQ(editorAberto_, 1);
 }
 
+TEST_F(ListaAcoes, NewOrderRefreshesTheListAndGerarRomaneioOnlyWhileEnabled) {
+  auto novo = TF_DigitacaoPedido::AbreNovoPedido;
+  bool comoNovo = false;
+  TF_DigitacaoPedido::AbreNovoPedido = [&](TF_DigitacaoPedido& f) {
+    comoNovo = f.novo && !f.altera;
+    // the editor saved a new order
+    test::superExec("INSERT INTO varno_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, "
+                    "codigo_representante, sequencial_tabela_preco, sequencial_regiao_venda, sequencial_categoria_pedido, "
+                    "sequencial_condicao_pagamento, id_especie_cobranca, fechado, situacao, data_emissao, usuario_digitacao) "
+                    "VALUES (4007, '4007', 961, 61, 61, 61, 61, 62, 61, 61, 0, 'A', trunc(sysdate()), 'VENDEDOR')");
+  };
+  vaiPara(4003);
+  lista_->B_Novo->click();
+  TF_DigitacaoPedido::AbreNovoPedido = novo;
+  EXPECT_TRUE(comoNovo);
+  EXPECT_EQ(lista_->MainTable.recordCount(), 7);
+  EXPECT_EQ(lista_->MainTable.fieldByName("SEQUENCIAL_PEDIDO").asInteger(), 4003);
+  EXPECT_FALSE(lista_->ChamadaTelaDetalhe);
+  test::superExec("DELETE FROM varno_ven.pedido WHERE sequencial_pedido = 4007");
+
+  auto gera = TF_DigitacaoPedido::AbreGerarRomaneio;
+  int geradas = 0;
+  TF_DigitacaoPedido::AbreGerarRomaneio = [&](TF_DigitacaoPedido&) { ++geradas; };
+  vaiPara(4004);  // cancelled: button off
+  lista_->B_CarregamentoClick();
+  vaiPara(4006);
+  lista_->B_CarregamentoClick();
+  TF_DigitacaoPedido::AbreGerarRomaneio = gera;
+  EXPECT_EQ(geradas, 1);
+}
+
 TEST_F(ListaAcoes, OrdersAreNeverDeletedFromTheList) {
   auto acao = [&](QWidget* b) -> QAction* {
     for (QAction* a : lista_->ToolBar1->actions())
