@@ -31,6 +31,7 @@
 #include "orders/U_DigitacaoPedidoAcoes.h"
 #include "orderitems/EditorItensPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
+#include "payment/CieloCheckout.h"
 #include "payment/U_HistoricoTransacaoPagamento.h"
 #include "platform/i18n/Language.h"
 #include "platform/i18n/QtTranslations.h"
@@ -174,6 +175,19 @@ bool EnsureLoaded() {
     payment::TF_HistoricoTransacaoPagamento historico(&ed);
     historico.SetSequencialPedido(ed.MainTable->fieldByName("SEQUENCIAL_PEDIDO").asFloat());
     historico.showModal();
+  };
+  // The order editor's card-payment link, created when a card order is closed.
+  orders::TF_DigitacaoPedidoDetalhe::CriaCheckout = [] {
+    struct Cielo : orders::TF_DigitacaoPedidoDetalhe::CheckoutPedido {
+      payment::TCieloCheckout checkout;
+      std::string CriarLinkPagamento(const std::string& id, std::string& json) override {
+        return checkout.CriarLinkPagamento(id, json);
+      }
+      std::string ExcluirLinkPagamento(const std::string& id, std::string& json) override {
+        return checkout.ExcluirLinkPagamento(id, json);
+      }
+    };
+    return std::unique_ptr<orders::TF_DigitacaoPedidoDetalhe::CheckoutPedido>(std::make_unique<Cielo>());
   };
   // "Solicitar Crédito" of the order editor: the request list holds the request editor.
   orders::TF_DigitacaoPedidoDetalhe::SolicitaCredito = [](orders::TF_DigitacaoPedidoDetalhe&, double cliente) {

@@ -84,7 +84,8 @@ std::optional<QColor> CorSituacaoPedido(const QString& s) {
 }
 
 TF_DigitacaoPedidoDetalhe::RotinasItens TF_DigitacaoPedidoDetalhe::Itens;
-TF_DigitacaoPedidoDetalhe::RotinasCabecalho TF_DigitacaoPedidoDetalhe::Cabecalho;
+TF_DigitacaoPedidoDetalhe::RotinasCabecalho TF_DigitacaoPedidoDetalhe::Cabecalho =
+    TF_DigitacaoPedidoDetalhe::CabecalhoPadrao();
 
 RotinaNaoDisponivel::RotinaNaoDisponivel(const char* nome)
     : std::runtime_error(std::string("Rotina não disponível nesta versão: ") + nome) {}
@@ -796,11 +797,14 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
   // ---- handlers ----
   QObject::disconnect(B_Sair, &QToolButton::clicked, this, nullptr);
   QObject::disconnect(B_Novo, &QToolButton::clicked, this, nullptr);
+  QObject::disconnect(B_Grava, &QToolButton::clicked, this, nullptr);
+  ui::connectGuarded(B_Grava, &QToolButton::clicked, this, [this](auto&&...) { B_GravaClick(); });
+  ui::connectGuarded(B_FecharPedido, &QToolButton::clicked, this, [this](auto&&...) { B_FecharPedidoClick(); });
+  ui::connectGuarded(btnHabilitaPedido, &QPushButton::clicked, this, [this](bool) { btnHabilitaPedidoClick(); });
   ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this](auto&&...) { B_SairClick(); });
   ui::connectGuarded(B_Novo, &QToolButton::clicked, this, [this](auto&&...) { B_NovoClick(); });
   ui::connectGuarded(CheckBox1, &QCheckBox::clicked, this, [this](bool) { CheckBox1Click(); });
-  ui::connectGuarded(btnSituacaoPagamento, &QPushButton::clicked, this,
-                     [this](bool) { AbreHistoricoPagamento(*this); });
+  ui::connectGuarded(btnSituacaoPagamento, &QPushButton::clicked, this, [this](bool) { btnSituacaoPagamentoClick(); });
   ui::connectGuarded(btnAtualizaLimiteCredito, &QPushButton::clicked, this,
                      [this](bool) { btnAtualizaLimiteCreditoClick(); });
   ui::connectGuarded(B_SolicitaCredito, &QPushButton::clicked, this, [this](bool) { B_SolicitaCreditoClick(); });
@@ -961,7 +965,7 @@ void TF_DigitacaoPedidoDetalhe::B_NovoClick() {
   if (val("SEQUENCIAL_ROMANEIO").isNull() &&
       ui::prompts().message(ui::MsgKind::Confirmation, QStringLiteral("Fechar o pedido?"), ui::MsgButtons::YesNo) ==
           ui::mrYes) {
-    exige(Cabecalho.GeraSuperLinkCartao, "GeraSuperLinkCartao");
+    // the card link is created inside the close, once the server accepted the order
     exige(Cabecalho.validaFechamentoPedido, "validaFechamentoPedido");
   }
   forms::TF_DetailGrid5::B_NovoClick();

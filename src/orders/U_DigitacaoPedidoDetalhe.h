@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <string>
 #include <optional>
 #include <stdexcept>
 
@@ -225,6 +227,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   bool permiteFechar = true;
   bool FConsultaRomaneio = false, FEdicaoDoRomaneio = false;
   bool exibeMensagem = true;
+  int qtd_item_expedido = 0;  // items marked expedited with nothing expedited
   int vFiltroCategoriaVenda = 0;
   QString vFiltro_digitacao_pedido, vCota_Estoque_Segmentar;
   db::Value vUtilizaReplicacaoDados, vUtilizaLimiteCreditoRpl;
@@ -333,6 +336,50 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   // The credit-request editor for the order's customer (CODIGO_CLIENTE); empty while that
   // screen is not plugged in, and "Solicitar Crédito" then stays disabled.
   static std::function<void(TF_DigitacaoPedidoDetalhe&, double codigoCliente)> SolicitaCredito;
+
+  // ---- closing, reopening and enabling (U_DigitacaoPedidoFechamento.cpp) ----
+  // The defaults of Cabecalho: the closing routines and the editor-state routines below.
+  static RotinasCabecalho CabecalhoPadrao();
+  void B_FecharPedidoClick();
+  void B_GravaClick();
+  void btnHabilitaPedidoClick();
+  void btnSituacaoPagamentoClick();
+  void validaValorMinimoEspecie();
+  void validaPedidoCliente();
+  void ValidaFecharAutomatico();
+  void atualizaBotaoFechar();
+  void validaFechamentoPedido();
+  void reabrePedido();
+  bool GeraSuperLinkCartao();
+  bool ExcluiSuperLinkCartao();
+  bool possuiPedidosDistribuidos();
+  double QuantidadeItensPedido(double seqPedido);
+  void HabilitaCondicaoPagamento();
+  void Visualiza_Descontos();
+  void configuraAbasCategoria();
+  void registraOcorrenciaCliente(const QString& texto, const db::Value& codigoCliente,
+                                 const QString& usuarioConfirmacao);
+  // The re-invoicing item panel is shown (an order of a return bulletin).
+  bool refaturamentoVisivel() const;
+  // The card checkout of the payment link; each call answers "OK" or the service's message.
+  class CheckoutPedido {
+   public:
+    virtual ~CheckoutPedido() = default;
+    virtual std::string CriarLinkPagamento(const std::string& idPedido, std::string& json) = 0;
+    virtual std::string ExcluirLinkPagamento(const std::string& idPedido, std::string& json) = 0;
+  };
+  // Empty while the card service is not plugged in (a card order then cannot be closed).
+  static std::function<std::unique_ptr<CheckoutPedido>()> CriaCheckout;
+  // The supervisor confirmation: the confirmed login, nothing when not confirmed.
+  static std::function<std::optional<QString>(TF_DigitacaoPedidoDetalhe&)> ConfirmaSupervisor;
+  // The reason dialog of the enabling: the typed reason, nothing when cancelled.
+  static std::function<std::optional<QString>(TF_DigitacaoPedidoDetalhe&)> PedeMotivoSintegra;
+  // The discount tab and its fields (built with the discount routine).
+  QWidget* TabDescontos = nullptr;
+  QLabel *lblDescontoPromocional = nullptr, *lblDescontoFinanceiro = nullptr, *lblDescontoEspecial = nullptr,
+         *lblPercPromocional = nullptr, *lblPercFinanceiro = nullptr, *lblPercEspecial = nullptr,
+         *lblNotaSuframa = nullptr;
+  ui::DbEdit *edtDescontoPromocional = nullptr, *edtDescontoFinanceiro = nullptr, *edtDescontoEspecial = nullptr;
 
   TF_DigitacaoPedido& lista() const;
   using Rotina = std::function<void(TF_DigitacaoPedidoDetalhe&)>;

@@ -679,6 +679,7 @@ TEST_F(EditorDetalhe, GravaSavesTheOrderAndTheNotes) {
     db::Dataset& p = lista_->MainTable;
     ASSERT_EQ(p.state(), db::DatasetState::Edit);
     p.fieldByName("PEDIDO_CLIENTE").setValue(db::Value("PC-77"));
+    prompts.expect("Fechar o pedido?", ui::mrNo, ui::MsgKind::Confirmation);
     e.B_GravaClick();
     EXPECT_EQ(p.state(), db::DatasetState::Browse);
     EXPECT_FALSE(p.updatesPending());
@@ -845,6 +846,7 @@ TEST_F(EditorDetalhe, NewOrderFromTheListIsStoredCompleteAndListed) {
              {"SEQUENCIAL_CATEGORIA_PEDIDO", 1}, {"NUMERO_TABELA", 1}, {"CODIGO_CONDICAO_PAGAMENTO", 1},
              {"ID_ESPECIE_COBRANCA", 1}, {"CODIGO_MODALIDADE_FRETE", 2}})
       p.fieldByName(n).setValue(db::Value(v));
+    prompts.expect("Fechar o pedido?", ui::mrNo, ui::MsgKind::Confirmation);
     e.B_GravaClick();
     EXPECT_EQ(p.state(), db::DatasetState::Browse);
     f.setModalResult(ui::mrCancel);

@@ -1,0 +1,699 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <memory>
+
+#include "TestDb.h"
+#include "common/U_Login_Confirmacao.h"
+#include "orders/RegrasFechamentoPedido.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "orders/U_DigitacaoPedidoDetalhe.h"
+#include "orders/U_MotivoSintegra.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/testing/ScriptedPrompts.h"
+
+using namespace varno;
+using namespace varno::orders;
+using uitest::ScriptedModalRunner;
+using uitest::ScriptedPrompts;
+
+namespace {
+
+// ------------------------------------------------------------ rules
+
+TEST(RegrasFechamento, SpeciesMinimumTextAndVerdict) {
+  EXPECT_EQ(MensagemValorMinimoEspecie(1000, db::Value(5.0)),
+            QString::fromUtf8("O Valor do pedido está abaixo do valor mínimo ( 1.000,00 ) para a Espécie Pagamento ( 5 )!"));
+  EXPECT_TRUE(PerguntaValorMinimoEspecieAoSair(1000, db::Value(5.0)).contains(QString::fromUtf8("exclui")))
+      << "the user must know that Cancel deletes the items";
+  struct Case {
+    ValorMinimoEspecie v;
+    VerdictoMinimo esperado;
+  } cases[] = {
+      {{0, true, 1000, true, 900, 0, true}, VerdictoMinimo::Abaixo},
+      {{0, true, 1000, true, 1000, 0, true}, VerdictoMinimo::Atendido},
+      {{0, true, 1000, true, 900, 0, false}, VerdictoMinimo::Atendido},   // no save or close running
+      {{0, true, 1000, true, 900, 1, true}, VerdictoMinimo::Atendido},    // an expedited item disables it
+      {{0, false, 0, true, 900, 0, true}, VerdictoMinimo::NaoSeAplica},   // no minimum row
+      {{0, true, 1000, false, 0, 0, true}, VerdictoMinimo::NaoSeAplica},  // no items
+      {{1, true, 1000, true, 900, 0, true}, VerdictoMinimo::NaoSeAplica}, // customer's own species
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(VerificaValorMinimoEspecie(c.v), c.esperado) << c.v.minimo << " " << c.v.valorTotal;
+}
+
+TEST(RegrasFechamento, PlannedQuantityRoundsHalfToEven) {
+  struct Case {
+    double total, esperado;
+  } cases[] = {{10.5, 10}, {11.5, 12}, {9.4, 9}, {9.6, 10}, {10, 10}};
+  for (const auto& c : cases) EXPECT_EQ(QuantidadePrevistaAposFechamento(c.total), c.esperado) << c.total;
+  EXPECT_TRUE(QuantidadePrevistaNaoAtingida(10, 9));
+  EXPECT_FALSE(QuantidadePrevistaNaoAtingida(10, 10));
+}
+
+TEST(RegrasFechamento, ReopenRefusalsComeInTheirOrder) {
+  Reabertura tudo{false, true, true, true, false, true, "77"};
+  auto r = VerificaReabertura(tudo);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->mensagem, QString::fromUtf8("Atenção! Usuário sem permissão para Reabrir pedido. Verifique!"));
+  tudo.permissao = true;
+  EXPECT_EQ(VerificaReabertura(tudo)->mensagem, QString::fromUtf8(kMsgCartaoEnviado));
+  tudo.cartaoEnviado = false;
+  EXPECT_EQ(VerificaReabertura(tudo)->mensagem,
+            QString::fromUtf8("Operação não permitida! O Pedido 77 é proveniente de uma transferência e não pode ser "
+                              "alterado nesta tela."));
+  tudo.ordemTransferencia = false;
+  EXPECT_EQ(VerificaReabertura(tudo)->mensagem,
+            QString::fromUtf8("Operação não permitida! O Pedido 77 já teve seu romaneio encerrado ao receber o lacre."));
+  tudo.refaturamento = true;
+  EXPECT_FALSE(VerificaReabertura(tudo)) << "a re-invoicing order on a sealed manifest may reopen";
+}
+
+TEST(RegrasFechamento, ConfirmingLoginIsAnotherUserWithTheRight) {
+  Habilitacao h{true, true, "VENDEDOR", "SUPERVISOR", true};
+  EXPECT_FALSE(VerificaConfirmacaoHabilitacao(h));
+  h.usuarioConfirmacao = " vendedor ";
+  EXPECT_TRUE(VerificaConfirmacaoHabilitacao(h));
+  h.usuarioConfirmacao = "SUPERVISOR";
+  h.permissaoConfirmacao = false;
+  EXPECT_TRUE(VerificaConfirmacaoHabilitacao(h));
+}
+
+TEST(RegrasFechamento, SuframaAndDiscountPlan) {
+  const db::Value dia(db::DateTime::fromDate(2026, 3, 10));
+  EXPECT_TRUE(SuframaValido(db::Value("123"), dia, dia));
+  EXPECT_FALSE(SuframaValido(db::Value("123"), db::Value(db::DateTime::fromDate(2026, 3, 11)), dia));
+  EXPECT_FALSE(SuframaValido(db::Value(), dia, dia));
+  EXPECT_FALSE(SuframaValido(db::Value("123"), dia, db::Value()));
+
+  DadosDescontos d;
+  EXPECT_FALSE(PlanejaDescontos(d).abaVisivel);
+  d.suframaValido = true;
+  d.aliquotaSuframa = 7;
+  PlanoDescontos p = PlanejaDescontos(d);
+  EXPECT_TRUE(p.abaVisivel);
+  EXPECT_TRUE(p.promocional.visivel);
+  EXPECT_FALSE(p.promocional.habilitado);
+  EXPECT_TRUE(p.promocional.nota);
+  EXPECT_EQ(p.promocional.valor, 7);
+  EXPECT_EQ(p.financeiro.valor, 0);
+  d.faturado = true;
+  p = PlanejaDescontos(d);
+  EXPECT_FALSE(p.promocional.valor || p.financeiro.valor || p.especial.valor) << "an invoiced order is not rewritten";
+  d = {};
+  d.agentePromocional = 1;
+  p = PlanejaDescontos(d);
+  EXPECT_TRUE(p.promocional.visivel);
+  EXPECT_TRUE(p.promocional.habilitado);
+  EXPECT_FALSE(p.promocional.valor);
+  d.financeiro = 3;
+  p = PlanejaDescontos(d);
+  EXPECT_EQ(p.financeiro.valor, 3);
+  EXPECT_FALSE(p.financeiro.habilitado);
+}
+
+// ------------------------------------------------------------ the editor
+
+class Fechamento : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    conn_ = new db::Connection("Data_Base");
+    conn_->setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(),
+                          "DATABASE NAME=" + test::databaseName(), "USER NAME=VENDEDOR",
+                          "PASSWORD=" + test::password("VENDEDOR"), "LANGUAGE=1"});
+    conn_->open();
+    db::exec("SELECT VARNO.PKG_VARNO.SET_EMPRESA(801) FROM DUAL");
+    if (seeded_) return;
+    seeded_ = true;
+    test::superExec(R"(
+      INSERT INTO varno.config_varno (id_config_varno) VALUES (1) ON CONFLICT DO NOTHING;
+      INSERT INTO varno_fis.empresa (codigo_empresa, razao_social) VALUES (801, 'Carnes Pedido');
+      INSERT INTO varno_ven.parametros (codigo_empresa, tipo_nome_cliente, corte_automatico_pedido,
+                                        ped_exibir_obs_corpo, ped_exibir_obs_faturamento, utiliza_frete_pedido,
+                                        ativar_controle_anali_credito)
+        VALUES (801, 'R', 1, 1, 0, 1, 1);
+      INSERT INTO varno.usuario_empresa (username, codigo_empresa) VALUES ('VENDEDOR', 801);
+      INSERT INTO varno_rh.funcionario (codigo_funcionario, nome, username, visualizar_pedidos, cancelar_pedido,
+                                        visualiza_frete_pedido, permite_liberar_preco_venda)
+        VALUES (9201, 'Vendedor', 'VENDEDOR', 1, 1, 1, 1) ON CONFLICT DO NOTHING;
+      UPDATE varno_rh.funcionario SET visualiza_frete_pedido = 1, permite_liberar_preco_venda = 1
+       WHERE username = 'VENDEDOR';
+      INSERT INTO varno_ven.permissao_analise_credito (codigo_empresa, usuario, solicitar_credito)
+        VALUES (801, 'VENDEDOR', 0);
+      INSERT INTO varno_ven.entidade (id_entidade, nome) VALUES (1, 'Agente Um');
+      INSERT INTO varno_fin.representante (codigo_representante, nome_fantasia, id_entidade) VALUES (1, 'AGENTE 1', 1);
+      INSERT INTO varno_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, descricao) VALUES (1, 1, 'Tabela');
+      INSERT INTO varno_ven.condicao_pagamento (sequencial_condicao_pagamento, codigo_condicao_pagamento, descricao)
+        VALUES (1, 1, '30 dias');
+      INSERT INTO varno_ven.categoria_pedido (sequencial_categoria_pedido, descricao, consulta_sit_cliente_sefaz)
+        VALUES (1, 'Venda', NULL), (2, 'Sem consulta', 0);
+      INSERT INTO varno_fin.especie_cobranca (id_especie_cobranca, descricao, tipo, valida_minimo_parcelas,
+                                              valor_minimo_parcela)
+        VALUES (1, 'Boleto', 'CO', '1', 1234.5), (2, 'Cartao', 'CT', '0', NULL), (3, 'Carteira', 'CA', '0', NULL);
+      INSERT INTO varno_fin.especie_cobranca_repres (codigo_representante, id_especie_cobranca, pedido_minimo)
+        VALUES (1, 1, 0);
+      INSERT INTO varno_fin.especie_cobranca_cliente (codigo_cliente, id_especie_cobranca) VALUES (2, 2);
+      INSERT INTO varno_fin.especie_cobranca_condicao (sequencial_condicao_pagamento, id_especie_cobranca)
+        VALUES (1, 1), (1, 2);
+      INSERT INTO varno_fin.regiao_venda (sequencial_regiao_venda, descricao) VALUES (1, 'NORTE'), (2, 'SUL');
+      UPDATE varno_ven.tabela_preco SET tipo_preco = 'UN' WHERE sequencial_tabela_preco = 1;
+      -- customers of the exit tests: entity codes (311...) differ from the customer codes (11...)
+      INSERT INTO varno_ven.entidade (id_entidade, nome, codigo_entidade, fantasia)
+        VALUES (111, 'Onze', 311, 'ONZE'), (112, 'Doze', 312, 'DOZE'), (113, 'Treze', 313, 'TREZE');
+      UPDATE varno_fin.representante SET razao_social = 'Agente Um' WHERE codigo_representante = 1;
+      INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia, cgc, sequencial_regiao_venda,
+                                     id_entidade, sequencial_situacao_cliente)
+        VALUES (11, 'Cliente Onze', 'ONZE', '11', 1, 111, 5), (12, 'Cliente Doze', 'DOZE', '12', 2, 112, 5),
+               (13, 'Cliente Treze', 'TREZE', '13', 1, 113, 6);
+      INSERT INTO varno_fin.cliente_representante (codigo_cliente, codigo_representante) VALUES (11, 1), (12, 1);
+      INSERT INTO varno_fin.cliente_representante (codigo_cliente, codigo_representante, data_exclusao)
+        VALUES (13, 1, sysdate());
+      INSERT INTO varno_fin.regiao_representante (codigo_representante, sequencial_regiao_venda) VALUES (1, 1);
+      INSERT INTO varno_fin.cidade (id_cidade, descricao, uf, codigo_municipio_ibge)
+        VALUES (70, 'Cidade', 'SP', 3550308), (71, 'Sem IBGE', 'SP', NULL);
+      INSERT INTO varno_fin.cep (cep, codigo_cidade) VALUES ('01000-000', 70), ('02000-000', 71);
+      UPDATE varno_ven.entidade SET cep = '01000-000' WHERE id_entidade IN (111, 112, 113);
+      UPDATE varno_fin.cliente SET cep = '01000-000' WHERE codigo_cliente IN (11, 12);
+      UPDATE varno_fin.cliente SET cep = '99999-999' WHERE codigo_cliente = 13;
+      UPDATE varno_ven.entidade SET codigo_entidade = 500, fantasia = 'AGENTE UM' WHERE id_entidade = 1;
+      INSERT INTO varno_ven.entidade (id_entidade, nome, codigo_entidade, fantasia, ativa)
+        VALUES (2, 'Agente Inativo', 501, 'INATIVO', 0), (3, 'Agente Sem Regiao', 502, 'SEM REGIAO', 1);
+      INSERT INTO varno_fin.representante (codigo_representante, razao_social, id_entidade)
+        VALUES (3, 'Agente Inativo', 2), (4, 'Agente Sem Regiao', 3);
+      INSERT INTO varno_fin.regiao_usuario (sequencial_regiao_venda, username) VALUES (1, 'OUTRO');
+      INSERT INTO varno_fin.condicao_situacao (sequencial_situacao_cliente, sequencial_condicao_pagamento, principal)
+        VALUES (5, 1, 0);
+      INSERT INTO varno_fin.especie_cobranca_cliente (codigo_cliente, id_especie_cobranca, padrao)
+        VALUES (11, 1, 0), (11, 2, 1);
+      INSERT INTO varno_ven.categoria_pedido (sequencial_categoria_pedido, descricao, ativa, faturamento_produto_falta)
+        VALUES (7, 'Do agente', 1, 0), (8, 'Falta', 1, 1), (9, 'Inativa', 0, 0), (10, 'De outro', 1, 0);
+      INSERT INTO varno_ven.categoria_pedido_representante (sequencial_categoria_pedido, codigo_representante)
+        VALUES (7, 1), (8, 1), (9, 1), (10, 2);
+      INSERT INTO varno_ven.condicao_pagamento (sequencial_condicao_pagamento, codigo_condicao_pagamento, descricao)
+        VALUES (2, 2, 'Sem parcelas'), (3, 3, 'Outra empresa');
+      INSERT INTO varno_ven.parcela_condicao (sequencial_condicao_pagamento, numero_parcela, dias)
+        VALUES (1, 1, 30), (3, 1, 30);
+      INSERT INTO varno_fin.condicao_situacao (sequencial_situacao_cliente, sequencial_condicao_pagamento, codigo_empresa)
+        VALUES (6, 1, NULL), (6, 2, NULL), (6, 3, 999);
+      INSERT INTO varno_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, descricao, tipo_qtde_negociada,
+                                          variacao_unidade_vendida)
+        VALUES (20, 20, 'Do agente', NULL, 0), (21, 21, 'Do cliente', 'P', 1), (22, 22, 'Bloqueada', NULL, 0),
+               (23, 23, 'Liberada', NULL, 0);
+      INSERT INTO varno_ven.tabela_preco_representante (sequencial_tabela_preco, codigo_representante)
+        VALUES (20, 1), (22, 1), (23, 1);
+      INSERT INTO varno_fin.cliente_tabela_preco (codigo_cliente, sequencial_tabela_preco) VALUES (11, 21);
+      UPDATE varno_ven.tabela_preco SET tipo_preco = 'UN' WHERE sequencial_tabela_preco IN (21, 23);
+      INSERT INTO varno_ven.ocorrencia_tabela_preco (sequencial_tabela_preco, data, situacao)
+        VALUES (22, sysdate() - 5, 'L'), (22, sysdate() - 1, 'B'), (23, sysdate() - 5, 'B'), (23, sysdate() - 1, 'L');
+      INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia, cgc, sequencial_regiao_venda)
+        VALUES (1, 'Cliente Um Ltda', 'UM', '11222333000199', 1), (2, 'Cliente Dois', 'DOIS', '22', 1);
+      -- the orders' customers pass the header rules: entity (codes 301, 302), address, situation, agent
+      INSERT INTO varno_ven.entidade (id_entidade, nome, codigo_entidade, fantasia, cep)
+        VALUES (101, 'Cliente Um Ltda', 301, 'UM', '01000-000'), (102, 'Cliente Dois', 302, 'DOIS', '01000-000');
+      UPDATE varno_fin.cliente SET id_entidade = 100 + codigo_cliente, cep = '01000-000', sequencial_situacao_cliente = 5,
+                                   tipo_pessoa = 'F'
+       WHERE codigo_cliente IN (1, 2);
+      INSERT INTO varno_fin.cliente_representante (codigo_cliente, codigo_representante) VALUES (1, 1), (2, 1);
+      INSERT INTO varno_ven.categoria_pedido_representante (sequencial_categoria_pedido, codigo_representante)
+        VALUES (1, 1), (2, 1);
+      INSERT INTO varno_ven.tabela_preco_representante (sequencial_tabela_preco, codigo_representante) VALUES (1, 1);
+    )");
+    test::superExec(R"(
+      UPDATE varno_rh.funcionario SET permite_reabrir_pedido = 1, libera_pedido_sem_sintegra = 1
+       WHERE username = 'VENDEDOR';
+      INSERT INTO varno_rh.funcionario (codigo_funcionario, nome, username, libera_pedido_sem_sintegra)
+        VALUES (9202, 'Supervisor', 'SUPERVISOR', 1);
+      UPDATE varno_fin.especie_cobranca SET tipo_integracao_api = 1 WHERE id_especie_cobranca = 2;
+      INSERT INTO varno_fin.especie_cobranca (id_especie_cobranca, descricao, tipo) VALUES (5, 'Minimo', 'CO');
+      INSERT INTO varno_fin.especie_cobranca_repres (codigo_representante, id_especie_cobranca, pedido_minimo)
+        VALUES (1, 2, 0);
+      INSERT INTO varno_fin.especie_cobranca_repres (codigo_representante, id_especie_cobranca, pedido_minimo)
+        VALUES (1, 5, 1000);
+      INSERT INTO varno_fin.especie_cobranca_condicao (sequencial_condicao_pagamento, id_especie_cobranca)
+        VALUES (1, 5);
+      INSERT INTO varno_ven.tabela_preco_representante (sequencial_tabela_preco, codigo_representante) VALUES (21, 1);
+      INSERT INTO varno_ven.romaneio (sequencial_romaneio, codigo_empresa, data, placa_veiculo, numero_lacre)
+        VALUES (71, 801, sysdate(), 'ABC1234', 'L-1'), (72, 801, sysdate(), 'ABC1234', NULL);
+    )");
+    // key, species, closed, table
+    const char* pedidos[] = {
+        "(3001, 1, 0, 1)", "(3002, 1, 0, 1)", "(3003, 1, 0, 21)", "(3004, 5, 0, 1)", "(3005, 2, 0, 1)",
+        "(3006, 1, 0, 1)", "(3010, 1, 1, 1)", "(3011, 1, 1, 1)",  "(3012, 1, 1, 1)", "(3013, 2, 1, 1)",
+    };
+    std::string ins;
+    for (const char* p : pedidos)
+      ins += std::string(
+                 "INSERT INTO varno_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, "
+                 "codigo_representante, sequencial_tabela_preco, sequencial_regiao_venda, "
+                 "sequencial_categoria_pedido, situacao, fechado, data_emissao, "
+                 "numero_pedido, sequencial_condicao_pagamento, id_especie_cobranca, usuario_digitacao) "
+                 "SELECT v.k, 801, CASE WHEN v.e = 2 THEN 2 ELSE 1 END, 1, v.t, 1, 1, 'A', v.f, trunc(sysdate()), v.k::text, 1, "
+                 "v.e, 'VENDEDOR' "
+                 "FROM (VALUES ") +
+             p + ") v(k, e, f, t);\n";
+    test::superExec(ins);
+    test::superExec(R"(
+      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
+                                         valor_unitario, expedido, quantidade_expedido)
+        SELECT 100 + k, k, 'P1', 1, 10, 0, 0 FROM unnest(ARRAY[3001, 3005, 3006, 3010, 3011, 3012, 3013]) k;
+      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
+                                         valor_unitario, expedido, quantidade_expedido)
+        VALUES (203, 3003, 'P1', 9, 10, 0, 0), (204, 3004, 'P1', 90, 10, 0, 0);
+      UPDATE varno_ven.pedido SET quantidade_prevista = 10 WHERE sequencial_pedido = 3003;
+      UPDATE varno_ven.pedido SET sequencial_romaneio = 72 WHERE sequencial_pedido = 3006;
+    )");
+  }
+  static void TearDownTestSuite() {
+    delete conn_;
+    conn_ = nullptr;
+  }
+  void SetUp() override {
+    TF_DigitacaoPedidoDetalhe::Itens = {};
+    TF_DigitacaoPedidoDetalhe::Cabecalho = TF_DigitacaoPedidoDetalhe::CabecalhoPadrao();
+    links_ = 0;
+    TF_DigitacaoPedidoDetalhe::CriaCheckout = [this] {
+      struct Registro : TF_DigitacaoPedidoDetalhe::CheckoutPedido {
+        int* n;
+        explicit Registro(int* c) : n(c) {}
+        std::string CriarLinkPagamento(const std::string&, std::string&) override {
+          ++*n;
+          return "OK";
+        }
+        std::string ExcluirLinkPagamento(const std::string&, std::string&) override { return "OK"; }
+      };
+      return std::make_unique<Registro>(&links_);
+    };
+    lista_ = std::make_unique<TF_DigitacaoPedido>();
+    F_DigitacaoPedido = lista_.get();
+    lista_->selecionaEmpresa(801);
+  }
+  void TearDown() override {
+    lista_.reset();
+    TF_DigitacaoPedidoDetalhe::CriaCheckout = nullptr;
+  }
+
+  void abre(double chave, const QString& origem) {
+    lista_->ConsultaPedidoRomaneio(801, chave, 1, db::DateTime::now().date());
+    ASSERT_EQ(lista_->MainTable.recordCount(), 1) << chave;
+    lista_->origem = origem;
+  }
+
+  void mostra(ScriptedModalRunner& runner, const std::function<void(TF_DigitacaoPedidoDetalhe&)>& check) {
+    bool visto = false;
+    runner.on("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+      auto& e = static_cast<TF_DigitacaoPedidoDetalhe&>(f);
+      check(e);
+      visto = true;
+      if (lista_->MainTable.isEditing()) lista_->MainTable.cancel();
+      f.setModalResult(ui::mrCancel);
+    });
+    AbreDetalhePedido(*lista_, false);
+    EXPECT_TRUE(visto);
+  }
+  void mostra(const std::function<void(TF_DigitacaoPedidoDetalhe&)>& check) {
+    ScriptedModalRunner runner;
+    mostra(runner, check);
+  }
+
+  static double num(const std::string& sql) { return db::scalar(sql).asFloat(); }
+  static double coluna(const char* c, int pedido) {
+    return num(std::string("SELECT NVL(") + c + ", -1) FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = " +
+               std::to_string(pedido));
+  }
+  static double chamadas(const char* rotina, int pedido) {
+    return num(std::string("SELECT COUNT(1) FROM VARNO_VEN.DISTRIBUICAO_REDE_CHAMADA WHERE ROTINA = '") + rotina +
+               "' AND SEQUENCIAL_PEDIDO = " + std::to_string(pedido));
+  }
+  static void resposta(int pedido, const char* texto) {
+    test::superExec("DELETE FROM varno_ven.validacao_pedido_resposta WHERE sequencial_pedido = " +
+                    std::to_string(pedido) + ";INSERT INTO varno_ven.validacao_pedido_resposta VALUES (" +
+                    std::to_string(pedido) + ", " + (texto ? "'" + std::string(texto) + "'" : "NULL") + ")");
+  }
+
+  static db::Connection* conn_;
+  static bool seeded_;
+  std::unique_ptr<TF_DigitacaoPedido> lista_;
+  int links_ = 0;
+};
+db::Connection* Fechamento::conn_ = nullptr;
+bool Fechamento::seeded_ = false;
+
+TEST_F(Fechamento, ServerRefusalShowsItsTextAndLeavesTheOrderOpenWithoutLink) {
+  resposta(3005, "Cliente bloqueado");
+  abre(3005, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    ASSERT_EQ(e.B_FecharPedido->text(), "&Fechar");
+    prompts.expect("Cliente bloqueado", ui::mrOk, ui::MsgKind::Error);
+    e.B_FecharPedido->click();
+    prompts.verify();
+    EXPECT_EQ(e.B_FecharPedido->text(), "&Fechar");
+  });
+  EXPECT_EQ(coluna("FECHADO", 3005), 0);
+  EXPECT_EQ(links_, 0) << "a refused close creates no payment link";
+  EXPECT_EQ(chamadas("GERA_PEDIDO_DISTRIBUICAO_REDE", 3005), 0);
+}
+
+TEST_F(Fechamento, AcceptedCloseMarksTheOrderCallsTheDistributionOnceAndCreatesTheCardLink) {
+  resposta(3005, nullptr);
+  test::superExec("UPDATE varno_ven.pedido SET revalidar_pedido = 1 WHERE sequencial_pedido = 3005");
+  abre(3005, "CA");
+  ScriptedPrompts prompts;
+  QString caption;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    e.B_FecharPedido->click();
+    prompts.verify();
+    caption = e.B_FecharPedido->text();
+  });
+  EXPECT_EQ(caption, "&Reabrir");
+  EXPECT_EQ(coluna("FECHADO", 3005), 1);
+  EXPECT_EQ(coluna("REVALIDAR_PEDIDO", 3005), 0);
+  EXPECT_EQ(chamadas("GERA_PEDIDO_DISTRIBUICAO_REDE", 3005), 1);
+  EXPECT_EQ(links_, 1);
+}
+
+TEST_F(Fechamento, CardServiceFailureStopsTheClose) {
+  resposta(3005, nullptr);
+  test::superExec("UPDATE varno_ven.pedido SET fechado = 0 WHERE sequencial_pedido = 3005");
+  TF_DigitacaoPedidoDetalhe::CriaCheckout = [] {
+    struct Falha : TF_DigitacaoPedidoDetalhe::CheckoutPedido {
+      std::string CriarLinkPagamento(const std::string&, std::string&) override { return "Recusado"; }
+      std::string ExcluirLinkPagamento(const std::string&, std::string&) override { return "OK"; }
+    };
+    return std::make_unique<Falha>();
+  };
+  abre(3005, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    prompts.expect(QString::fromUtf8("Erro ao comunicar com a Cielo \rRecusado"), ui::mrOk);
+    e.B_FecharPedido->click();
+    prompts.verify();
+  });
+  EXPECT_EQ(coluna("FECHADO", 3005), 0);
+}
+
+TEST_F(Fechamento, OrderWithoutItemsIsNotClosed) {
+  abre(3002, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    prompts.expect(QString::fromUtf8("Atenção! É Necessário informar os itens do pedido."), ui::mrOk,
+                   ui::MsgKind::Warning);
+    e.B_FecharPedido->click();
+    prompts.verify();
+  });
+  EXPECT_EQ(coluna("FECHADO", 3002), 0);
+}
+
+TEST_F(Fechamento, PlannedMixedQuantity) {
+  struct Case {
+    double itens;
+    bool fecha;
+    double prevista;
+  } cases[] = {{9, false, 10}, {10.5, true, 10}, {11.5, true, 12}};
+  for (const auto& c : cases) {
+    test::superExec("UPDATE varno_ven.item_pedido SET quantidade = " + std::to_string(c.itens) +
+                    " WHERE sequencial_pedido = 3003; UPDATE varno_ven.pedido SET fechado = 0, "
+                    "quantidade_prevista = 10 WHERE sequencial_pedido = 3003");
+    abre(3003, "CA");
+    ScriptedPrompts prompts;
+    mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+      ASSERT_TRUE(lista_->vExibirQtdeNegociadaMixProduto);
+      if (!c.fecha) prompts.expect(QString::fromUtf8(kMsgQuantidadePrevista), ui::mrOk, ui::MsgKind::Error);
+      e.B_FecharPedido->click();
+      prompts.verify();
+    });
+    EXPECT_EQ(coluna("FECHADO", 3003), c.fecha ? 1 : 0) << c.itens;
+    EXPECT_EQ(coluna("QUANTIDADE_PREVISTA", 3003), c.prevista) << c.itens;
+  }
+}
+
+TEST_F(Fechamento, SpeciesMinimumRefusesTheCloseAndWritesNothing) {
+  abre(3004, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    prompts.expect(
+        QString::fromUtf8("O Valor do pedido está abaixo do valor mínimo ( 1.000,00 ) para a Espécie Pagamento ( 5 )!"),
+        ui::mrOk, ui::MsgKind::Error);
+    e.B_FecharPedido->click();
+    prompts.verify();
+    EXPECT_FALSE(e.FechandoPedido);
+    // Closing the editor below the minimum: OK keeps it open with its items...
+    const QString pergunta = PerguntaValorMinimoEspecieAoSair(1000, db::Value(5.0));
+    prompts.expect(pergunta, ui::mrOk, ui::MsgKind::Error);
+    e.close();
+    prompts.verify();
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(num("SELECT COUNT(1) FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 3004"), 1);
+    // ...Cancel deletes the items and lets it close.
+    prompts.expect(pergunta, ui::mrCancel, ui::MsgKind::Error);
+  });
+  prompts.verify();
+  EXPECT_EQ(coluna("FECHADO", 3004), 0);
+  EXPECT_EQ(chamadas("GERA_PEDIDO_DISTRIBUICAO_REDE", 3004), 0);
+  EXPECT_EQ(num("SELECT COUNT(1) FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 3004"), 0);
+}
+
+TEST_F(Fechamento, ViewOnlyEditorFromAManifestNeverClosesTheOrder) {
+  // 3006 sits on a manifest: opened from the list it would be closed automatically.
+  resposta(3006, nullptr);
+  abre(3006, "CO");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    e.B_FecharPedidoClick();
+    e.ValidaFecharAutomatico();
+    e.close();
+  });
+  EXPECT_EQ(coluna("FECHADO", 3006), 0);
+  EXPECT_EQ(chamadas("GERA_PEDIDO_DISTRIBUICAO_REDE", 3006), 0);
+}
+
+TEST_F(Fechamento, SaveClosesAnOrderAlreadyOnAManifest) {
+  resposta(3006, nullptr);
+  test::superExec("UPDATE varno_ven.pedido SET fechado = 0 WHERE sequencial_pedido = 3006");
+  abre(3006, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    e.B_Grava->click();
+    prompts.verify();
+  });
+  EXPECT_EQ(coluna("FECHADO", 3006), 1);
+}
+
+TEST_F(Fechamento, ReopenRefusalsAndAPlainReopen) {
+  struct Case {
+    const char* preparo;
+    int pedido;
+    QString origem;
+    QString mensagem;  // empty: reopened
+  } cases[] = {
+      {"UPDATE varno_rh.funcionario SET permite_reabrir_pedido = 0 WHERE username = 'VENDEDOR'", 3010, "CA",
+       QString::fromUtf8("Atenção! Usuário sem permissão para Reabrir pedido. Verifique!")},
+      {"UPDATE varno_rh.funcionario SET permite_reabrir_pedido = 1 WHERE username = 'VENDEDOR';"
+       "UPDATE varno_ven.pedido SET cartao_situacao = 'P' WHERE sequencial_pedido = 3013",
+       3013, "CA", QString::fromUtf8(kMsgCartaoEnviado)},
+      {"INSERT INTO varno_pcp.ordem_transferencia (id_ordem_transferencia, transf_sequencial_pedido) "
+       "VALUES (1, 3011)",
+       3011, "CA",
+       QString::fromUtf8("Operação não permitida! O Pedido 3011 é proveniente de uma transferência e não pode ser "
+                         "alterado nesta tela.")},
+      {"UPDATE varno_ven.pedido SET sequencial_romaneio = 71 WHERE sequencial_pedido = 3012", 3012, "CA",
+       QString::fromUtf8("Operação não permitida! O Pedido 3012 já teve seu romaneio encerrado ao receber o lacre.")},
+      {"SELECT 1", 3012, "BO", QString()},
+      {"SELECT 1", 3010, "CA", QString()},
+  };
+  for (const auto& c : cases) {
+    test::superExec(c.preparo);
+    abre(c.pedido, c.origem);
+    ScriptedPrompts prompts;
+    QString caption;
+    mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+      EXPECT_EQ(e.B_FecharPedido->text(), "&Reabrir") << c.pedido;
+      if (!c.mensagem.isEmpty()) prompts.expect(c.mensagem, ui::mrOk);
+      e.B_FecharPedido->click();
+      prompts.verify();
+      caption = e.B_FecharPedido->text();
+    });
+    EXPECT_EQ(coluna("FECHADO", c.pedido), c.mensagem.isEmpty() ? 0 : 1) << c.pedido;
+    EXPECT_EQ(caption, c.mensagem.isEmpty() ? "&Fechar" : "&Reabrir") << c.pedido;
+    if (c.mensagem.isEmpty()) EXPECT_EQ(coluna("REVALIDAR_PEDIDO", c.pedido), 1) << c.pedido;
+  }
+}
+
+TEST_F(Fechamento, ChainOrderReopensActiveAndUndoesItsDerivedOrders) {
+  test::superExec(R"(
+    INSERT INTO varno_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, codigo_representante,
+      sequencial_tabela_preco, sequencial_regiao_venda, sequencial_categoria_pedido, situacao, fechado,
+      data_emissao, numero_pedido, sequencial_condicao_pagamento, id_especie_cobranca, usuario_digitacao,
+      distribuicao_rede, data_cancelamento, revalidar_pedido)
+    VALUES (3020, 801, 1, 1, 1, 1, 1, 'C', 1, trunc(sysdate()), '3020', 1, 1, 'VENDEDOR', 1, sysdate(), 0),
+           (3021, 801, 1, 1, 1, 1, 1, 'A', 1, trunc(sysdate()), '3021', 1, 1, 'VENDEDOR', 0, NULL, 0);
+    UPDATE varno_ven.pedido SET sequencial_pedido_origem = 3020 WHERE sequencial_pedido = 3021;
+    UPDATE varno_fin.cliente SET cgc_matriz = '11222333000199' WHERE codigo_cliente = 1;  -- a chain customer
+  )");
+  abre(3020, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    ASSERT_EQ(e.B_FecharPedido->text(), "&Reabrir");
+    EXPECT_TRUE(e.B_FecharPedido->isEnabled()) << lista_->MainTable.fieldByName("CONDICAO_PEDIDO").asString() << "/"
+                                                << lista_->MainTable.fieldByName("DISTRIBUICAO_REDE").asString();
+    EXPECT_EQ(lista_->MainTable.state(), db::DatasetState::Edit);
+    e.B_FecharPedido->click();
+    prompts.verify();
+  });
+  EXPECT_EQ(db::scalar("SELECT SITUACAO FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 3020").asString(), "A");
+  EXPECT_EQ(coluna("FECHADO", 3020), 0);
+  EXPECT_EQ(coluna("REVALIDAR_PEDIDO", 3020), 0);
+  EXPECT_EQ(num("SELECT COUNT(1) FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 3020 AND DATA_CANCELAMENTO IS NULL"), 1);
+  EXPECT_EQ(chamadas("DESFAZ_PEDIDO_DISTRIB_REDE", 3020), 1);
+  EXPECT_EQ(db::scalar("SELECT SITUACAO FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 3021").asString(), "C");
+  test::superExec("UPDATE varno_fin.cliente SET cgc_matriz = NULL WHERE codigo_cliente = 1");
+}
+
+// ------------------------------------------------------------ enabling without the registry
+
+class Habilita : public Fechamento {
+ protected:
+  static double ocorrencias() {
+    return num("SELECT COUNT(1) FROM VARNO_FIN.OCORRENCIA_CLIENTE WHERE CODIGO_CLIENTE = 1 AND TIPO_CONSULTA = 'O'");
+  }
+  static void login(ScriptedModalRunner& runner, const char* usuario) {
+    runner.once("TF_Login_Confirmacao", [usuario](ui::Form& f) {
+      auto& d = static_cast<common::TF_Login_Confirmacao&>(f);
+      d.Usuario->setText(QString::fromUtf8(usuario));
+      d.Senha->setText(QString::fromStdString(test::password(usuario)));
+      d.B_OKClick();
+    });
+  }
+};
+
+TEST_F(Habilita, WithoutTheRightNothingChanges) {
+  test::superExec("UPDATE varno_rh.funcionario SET libera_pedido_sem_sintegra = 0 WHERE username = 'VENDEDOR'");
+  const double antes = ocorrencias();
+  abre(3001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    prompts.expect(QString::fromUtf8("Usuário sem permissão para Habilitar o Pedido"), ui::mrOk, ui::MsgKind::Warning);
+    ui::guard([&] { e.btnHabilitaPedidoClick(); });
+    prompts.verify();
+  });
+  test::superExec("UPDATE varno_rh.funcionario SET libera_pedido_sem_sintegra = 1 WHERE username = 'VENDEDOR'");
+  EXPECT_EQ(ocorrencias(), antes);
+}
+
+TEST_F(Habilita, AnotherLoginAndAReasonEnableTheOrderAndRecordTheOccurrence) {
+  const double antes = ocorrencias();
+  abre(3001, "CA");
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  login(runner, "SUPERVISOR");
+  runner.once("F_MotivoSintegra", [&](ui::Form& f) {
+    auto& d = static_cast<TF_MotivoSintegra&>(f);
+    EXPECT_EQ(d.windowTitle(), QString::fromUtf8("Motivo para Liberação do Pedido"));
+    prompts.expect("Informe um Motivo!", ui::mrOk, ui::MsgKind::Warning);
+    d.B_Sair->click();
+    EXPECT_FALSE(d.ok) << "an empty reason keeps the dialog open";
+    d.Memo1->setPlainText("   ");  // blanks are a reason
+    d.B_Sair->click();
+    EXPECT_TRUE(d.ok);
+  });
+  QString situacao;
+  bool habilitado = true;
+  mostra(runner, [&](TF_DigitacaoPedidoDetalhe& e) {
+    ui::guard([&] { e.btnHabilitaPedidoClick(); });
+    prompts.verify();
+    situacao = e.txtSituacaoConsultaSefaz->text();
+    habilitado = e.btnHabilitaPedido->isEnabled();
+  });
+  runner.verify();
+  EXPECT_EQ(situacao, QString::fromUtf8("HABILITADO PELO USUÁRIO"));
+  EXPECT_FALSE(habilitado);
+  EXPECT_EQ(db::scalar("SELECT SITUACAO_SINTEGRA FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 3001").asString(), "F");
+  EXPECT_EQ(ocorrencias(), antes + 1);
+  EXPECT_EQ(db::scalar("SELECT USUARIO || '/' || USUARIO_CONFIRMACAO || '/' || TIPO_OCORRENCIA FROM "
+                       "VARNO_FIN.OCORRENCIA_CLIENTE WHERE CODIGO_CLIENTE = 1 AND TIPO_CONSULTA = 'O' "
+                       "ORDER BY SEQUENCIAL_OCORRENCIA_CLIENTE DESC LIMIT 1")
+                .asString(),
+            "VENDEDOR/SUPERVISOR/0");
+}
+
+TEST_F(Habilita, TheSessionsOwnLoginDoesNotConfirm) {
+  test::superExec("UPDATE varno_ven.pedido SET situacao_sintegra = 'N' WHERE sequencial_pedido = 3002");
+  const double antes = ocorrencias();
+  abre(3002, "CA");
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  login(runner, "VENDEDOR");
+  mostra(runner, [&](TF_DigitacaoPedidoDetalhe& e) {
+    prompts.expect(QString::fromUtf8(kMsgConfirmacaoMesmoUsuario), ui::mrOk, ui::MsgKind::Warning);
+    ui::guard([&] { e.btnHabilitaPedidoClick(); });
+    prompts.verify();
+  });
+  runner.verify();
+  EXPECT_EQ(db::scalar("SELECT SITUACAO_SINTEGRA FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 3002").asString(), "N");
+  EXPECT_EQ(ocorrencias(), antes);
+}
+
+TEST_F(Habilita, CancelledReasonChangesNothing) {
+  const double antes = ocorrencias();
+  test::superExec("UPDATE varno_ven.pedido SET situacao_sintegra = 'N' WHERE sequencial_pedido = 3002");
+  abre(3002, "CA");
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  login(runner, "SUPERVISOR");
+  runner.once("F_MotivoSintegra", [&](ui::Form& f) { static_cast<TF_MotivoSintegra&>(f).SpeedButton1->click(); });
+  mostra(runner, [&](TF_DigitacaoPedidoDetalhe& e) { ui::guard([&] { e.btnHabilitaPedidoClick(); }); });
+  runner.verify();
+  EXPECT_EQ(db::scalar("SELECT SITUACAO_SINTEGRA FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 3002").asString(), "N");
+  EXPECT_EQ(ocorrencias(), antes);
+}
+
+// ------------------------------------------------------------ discounts
+
+TEST_F(Fechamento, SuframaDiscountOnTheIssueDateThenTheOrdinaryRule) {
+  test::superExec(R"(
+    INSERT INTO varno_mat.estado (uf, nome, codigo_regiao_uf) VALUES ('AM', 'Amazonas', 9) ON CONFLICT (uf) DO UPDATE
+      SET codigo_regiao_uf = 9;
+    INSERT INTO varno_ven.item_grupo_icms (id_grupo_icms, destino, sequencial_categoria_pedido, codigo_regiao_uf,
+                                           desconto_suframa)
+      VALUES (1, 1, 1, 9, 4), (2, 1, 1, 9, 7.5);
+    UPDATE varno_fin.cliente SET uf = 'AM', suframa = '2001', data_validade_suframa = trunc(sysdate())
+     WHERE codigo_cliente = 1;
+    UPDATE varno_ven.pedido SET desconto_promocional = 0 WHERE sequencial_pedido IN (3001, 3002);
+  )");
+  struct Case {
+    int pedido;
+    const char* preparo;
+    double esperado;
+    bool campoHabilitado;
+  } cases[] = {
+      {3001, "SELECT 1", 7.5, false},
+      {3001, "UPDATE varno_fin.cliente SET data_validade_suframa = trunc(sysdate()) - 1 WHERE codigo_cliente = 1", 0,
+       true},
+      {3002, "UPDATE varno_fin.cliente SET data_validade_suframa = trunc(sysdate()) WHERE codigo_cliente = 1;"
+             "UPDATE varno_ven.pedido SET situacao = 'F', desconto_promocional = 2 WHERE sequencial_pedido = 3002",
+       2, false},
+  };
+  for (const auto& c : cases) {
+    test::superExec(c.preparo);
+    test::superExec("UPDATE varno_fin.representante SET desconto_promocional = 1 WHERE codigo_representante = 1");
+    abre(c.pedido, "CA");
+    ScriptedPrompts prompts;
+    mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+      e.Visualiza_Descontos();
+      ASSERT_TRUE(e.TabDescontos);
+      EXPECT_TRUE(e.PageControl1->isTabVisible(e.PageControl1->indexOf(e.TabDescontos)));
+      EXPECT_EQ(lista_->MainTable.fieldByName("DESCONTO_PROMOCIONAL").asFloat(), c.esperado) << c.preparo;
+      EXPECT_EQ(e.edtDescontoPromocional->isEnabled(), c.campoHabilitado) << c.preparo;
+    });
+  }
+}
+
+}  // namespace
