@@ -12,6 +12,7 @@
 #include "platform/db/Format.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/Prompts.h"
 
 namespace varno::ui {
 
@@ -132,6 +133,13 @@ class DataGridModel : public QAbstractTableModel {
     if (role == Qt::EditRole && !c.checkBox) {
       return guard([&] {
         if (d.currentRow() != row) d.setRecNo(row + 1);
+        // A refused value never reaches the field: the cell keeps what it had.
+        if (g_->onValidate) {
+          if (const auto erro = g_->onValidate(index.column(), value.toString())) {
+            prompts().error(*erro);
+            throw Abort();
+          }
+        }
         if (!d.isEditing()) d.edit();
         setFieldText(*f, value.toString());
       });

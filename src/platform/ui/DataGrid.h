@@ -12,7 +12,8 @@
 // through the fields' *At(row) getters. A title click calls onTitleClick; the
 // screen sorts and sets the sort marker. Enter moves to the next column and
 // wraps to the first (enterMovesColumn; off for grids whose Enter leaves the
-// grid). The colours are those of the style sheet "Default" or "Default2".
+// grid). onValidate refuses a typed cell value with a message (a banded view's
+// per-column validation). The colours are those of the style sheet "Default" or "Default2".
 //
 // The grid's current row follows the dataset's cursor and the other way round.
 #include <QColor>
@@ -22,6 +23,7 @@
 #include <QTableView>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/DataSource.h"
@@ -95,6 +97,11 @@ class DataGrid : public QWidget, public EnterColumnStepper {
   void setCurrentColumn(int column);
   void moveToNextColumn();
   bool enterPressed(QWidget* target) override;
+
+  // ---- per-cell validation ----
+  // Called with the text a user commits in an editable cell, before the field is written;
+  // an error text refuses the value (shown in an error box, the field keeps its value).
+  std::function<std::optional<QString>(int column, const QString& text)> onValidate;
 
   // ---- colours ----
   // row: position among the dataset's visible rows (Field::valueAt(row) reads it).

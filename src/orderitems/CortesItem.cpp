@@ -1,0 +1,211 @@
+// Cuts of order items and the cut lists' discard and recovery.
+#include "orderitems/CortesItem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/RotinasBanco.h"
+#include "orderitems/CortesItem_Sql.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transacao.h"
+#include "platform/ui/Prompts.h"
+
+namespace varno::orderitems {
+
+namespace {
+bool peso(const QString& tipo) { return tipo == QLatin1String("P") || tipo == QLatin1String("KG"); }
+long long mil(double v) { return std::llround(v * 1000.0); }
+double tres(double v) { return static_cast<double>(mil(v)) / 1000.0; }
+}  // namespace
+
+int CasasCorte(const QString& tipoUnidade) { return peso(tipoUnidade) ? 3 : 0; }
+QString MascaraCorte(const QString& tipoUnidade) {
+  return peso(tipoUnidade) ? QStringLiteral("###,##0.000") : QStringLiteral("###,##0");
+}
+
+std::optional<RecusaCorte> VerificaCorte(double quantidadeCortar, const QString& justificativa, double quantidade,
+                                         double quantidadeOriginal, double quantidadeCorte) {
+  if (mil(quantidadeCortar) <= 0)
+    return RecusaCorte{RecusaCorte::Tipo::Informacao, QString::fromUtf8("A quantidade à cortar deve ser maior que zero!")};
+  if (justificativa.isEmpty())
+    return RecusaCorte{RecusaCorte::Tipo::Informacao, QStringLiteral("A Justificativa deve ser preenchida!"), true};
+  // Goods the item no longer holds cannot be cut again.
+  const long long podeCortar = std::min(mil(quantidadeOriginal) - mil(quantidadeCorte), mil(quantidade));
+  if (mil(quantidadeCortar) > podeCortar)
+    return RecusaCorte{RecusaCorte::Tipo::Aviso,
+                       QString::fromUtf8("Operação não permitida! A Quantidade de Corte não pode ser maior que a "
+                                         "Quantidade Original do item do pedido!")};
+  return std::nullopt;
+}
+
+bool validaCorteProduto(const db::Value& sequencialItemPedido) {
+  QString descricao;
+  double lotes = 0;
+  db::withQuery([&](db::Query& q) {
+    q.sql().setText(sql::ItemEmExpedicao);
+    q.paramByName("SEQUENCIAL_ITEM_PEDIDO").setValue(sequencialItemPedido);
+    q.open();
+    if (q.isEmpty()) return;
+    descricao = QString::fromStdString(q.fieldByName("DESCRICAO").asString());
+    lotes = q.fieldByName("TEM_ITEM_LOTE").asFloat();
+  });
+  if (lotes <= 0) return true;
+  ui::prompts().information(QStringLiteral("ATENÇÃO: O produto ") + descricao +
+                            QString::fromUtf8(" encontra-se em expedição! Não será possível realizar o corte de produtos."));
+  return false;
+}
+
+void EmModoReplicacao(const std::function<void()>& fn) {
+  db::exec("BEGIN VARNO.PKG_RPL.ENABLE_REPLICATION_MODE; END;");
+  try {
+    fn();
+  } catch (...) {
+    db::exec("BEGIN VARNO.PKG_RPL.DISABLE_REPLICATION_MODE; END;");
+    throw;
+  }
+  db::exec("BEGIN VARNO.PKG_RPL.DISABLE_REPLICATION_MODE; END;");
+}
+
+void CortaItem(const db::Value& sequencialItemPedido, double quantidadeCortar, const QString& justificativa) {
+  db::Transacao t;
+  try {
+    double quantidade = 0, original = 0, corte = 0;
+    bool achou = false;
+    db::withQuery(t.connection(), [&](db::Query& q) {
+      q.sql().setText("SELECT /*PRG #8960*/ QUANTIDADE, QUANTIDADE_ORIGINAL, QUANTIDADE_CORTE FROM VARNO_VEN.ITEM_PEDIDO "
+                      "WHERE SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO FOR UPDATE");
+      q.paramByName("SEQUENCIAL_ITEM_PEDIDO").setValue(sequencialItemPedido);
+      q.open();
+      if (q.isEmpty()) return;
+      achou = true;
+      quantidade = q.fieldByName("QUANTIDADE").asFloat();
+      original = q.fieldByName("QUANTIDADE_ORIGINAL").asFloat();
+      corte = q.fieldByName("QUANTIDADE_CORTE").asFloat();
+    });
+    if (!achou) throw db::DbError("Item do pedido não encontrado.");
+    // The stored row decides: another workstation may have cut the item meanwhile.
+    if (const auto r = VerificaCorte(quantidadeCortar, justificativa, quantidade, original, corte))
+      throw db::DbError(r->mensagem.toStdString());
+    const double nova = std::max(0.0, tres(quantidade - quantidadeCortar));
+    const double novoCorte = tres(corte + quantidadeCortar);
+    db::exec(t.connection(),
+             "UPDATE /*PRG #8960*/ VARNO_VEN.ITEM_PEDIDO SET QUANTIDADE = :QUANTIDADE WHERE SEQUENCIAL_ITEM_PEDIDO = "
+             ":SEQUENCIAL_ITEM_PEDIDO",
+             {{"QUANTIDADE", nova}, {"SEQUENCIAL_ITEM_PEDIDO", sequencialItemPedido}});
+    EmModoReplicacao([&] {
+      db::exec(t.connection(),
+               "UPDATE /*PRG #8960*/ VARNO_VEN.ITEM_PEDIDO SET DATA_CORTE = SYSDATE, USUARIO_CORTE = USER, "
+               "QUANTIDADE_CORTE = :QUANTIDADE_CORTE, JUSTIFICATIVA_CORTE = :JUSTIFICATIVA_CORTE, "
+               "EXPEDIDO = DECODE(:QUANTIDADE, 0, 1, 0) WHERE SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO",
+               {{"QUANTIDADE_CORTE", novoCorte},
+                {"JUSTIFICATIVA_CORTE", justificativa.toStdString()},
+                {"QUANTIDADE", nova},
+                {"SEQUENCIAL_ITEM_PEDIDO", sequencialItemPedido}});
+    });
+    t.commit();
+  } catch (...) {
+    t.rollback();
+    // The rollback may bring back a mode left on before: the session leaves the cut with it off.
+    db::exec("BEGIN VARNO.PKG_RPL.DISABLE_REPLICATION_MODE; END;");
+    throw;
+  }
+}
+
+void DescartaCortes(const std::vector<double>& itens) {
+  db::Transacao t;
+  common::LimpaClausulaIn(19);
+  for (double i : itens) common::InsereClausulaIn(19, db::Value(i));
+  db::exec(t.connection(), sql::DescartaCortes);
+  t.commit();
+}
+
+SelecaoRecuperacao SelecionaRecuperacao(const std::vector<CorteMarcado>& marcados) {
+  SelecaoRecuperacao s;
+  for (const auto& m : marcados) {
+    ++s.marcados;
+    if (m.disponivelPeso > 0 && m.disponivelCaixa > 0) {
+      s.comEstoque.push_back(m.sequencialItemPedido);
+      s.valorPendente += m.valorTotalItem;
+    }
+  }
+  return s;
+}
+
+int RecuperaCortes(double sequencialPedido, const std::vector<double>& itens) {
+  struct Corte {
+    db::Value item, produto, valorUnitario, modoEmbarque, valorTabela;
+    QString tipo;
+    double pendente, pesoMedio, caixa, peso;
+  };
+  db::Transacao t;
+  auto& c = t.connection();
+  common::LimpaClausulaIn(19);
+  for (double i : itens) common::InsereClausulaIn(19, db::Value(i));
+  std::vector<Corte> cortes;
+  db::withQuery(c, [&](db::Query& q) {
+    q.sql().setText(sql::CortesARecuperar);
+    q.open();
+    for (; !q.eof(); q.next())
+      cortes.push_back({q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value(), q.fieldByName("SEQUENCIAL_PRODUTO").value(),
+                        q.fieldByName("VALOR_UNITARIO").value(), q.fieldByName("MODO_EMBARQUE").value(),
+                        q.fieldByName("VALOR_UNITARIO_TABELA").value(),
+                        QString::fromStdString(q.fieldByName("TIPO_UNIDADE_MEDIDA").asString()),
+                        q.fieldByName("PENDENTE").asFloat(), q.fieldByName("PESO_MEDIO_ESTOQUE").asFloat(),
+                        q.fieldByName("DISPONIVEL_CAIXA").asFloat(), q.fieldByName("DISPONIVEL_PESO").asFloat()});
+  });
+  int recuperados = 0;
+  for (const auto& k : cortes) {
+    // Stock in the cut's own unit; never more than is still pending.
+    const double disponivel = peso(k.tipo) ? k.peso : k.caixa;
+    const double resgate = tres(std::min(k.pendente, disponivel));
+    if (mil(resgate) <= 0) continue;
+    const db::Value alvo = db::scalar(
+        c,
+        "SELECT MIN(I.SEQUENCIAL_ITEM_PEDIDO) FROM VARNO_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = "
+        ":SEQUENCIAL_PEDIDO AND I.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO",
+        {{"SEQUENCIAL_PEDIDO", sequencialPedido}, {"SEQUENCIAL_PRODUTO", k.produto}});
+    if (!alvo.isNull()) {
+      const QString tipoAlvo = QString::fromStdString(
+          db::scalar(c, "SELECT TIPO_UNIDADE_MEDIDA FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = :S",
+                     {{"S", alvo}})
+              .asString());
+      double acrescimo = resgate;
+      if (peso(tipoAlvo) != peso(k.tipo) && k.pesoMedio > 0)
+        acrescimo = peso(tipoAlvo) ? tres(resgate * k.pesoMedio) : std::round(resgate / k.pesoMedio + 0.499);
+      db::exec(c,
+               "UPDATE /*PRG #8959*/ VARNO_VEN.ITEM_PEDIDO SET QUANTIDADE = NVL(QUANTIDADE, 0) + :ACRESCIMO, "
+               "EXPEDIDO = DECODE(NVL(QUANTIDADE, 0) + :ACRESCIMO, 0, 1, 0) WHERE SEQUENCIAL_ITEM_PEDIDO = :ALVO",
+               {{"ACRESCIMO", acrescimo}, {"ALVO", alvo}});
+    } else {
+      db::exec(c,
+               "INSERT INTO VARNO_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, "
+               "SEQUENCIAL_PEDIDO, QUANTIDADE, QUANTIDADE_ORIGINAL, VALOR_UNITARIO, MODO_EMBARQUE, "
+               "VALOR_UNITARIO_TABELA, TIPO_UNIDADE_MEDIDA) "
+               "SELECT VARNO_VEN.SQ_ITEM_PEDIDO.NEXTVAL, :SEQUENCIAL_PRODUTO, P.CODIGO_PRODUTO, :SEQUENCIAL_PEDIDO, "
+               ":QUANTIDADE, :QUANTIDADE, :VALOR_UNITARIO, :MODO_EMBARQUE, :VALOR_UNITARIO_TABELA, "
+               ":TIPO_UNIDADE_MEDIDA FROM VARNO_VEN.PRODUTO P WHERE P.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO",
+               {{"SEQUENCIAL_PRODUTO", k.produto},
+                {"SEQUENCIAL_PEDIDO", sequencialPedido},
+                {"QUANTIDADE", resgate},
+                {"VALOR_UNITARIO", k.valorUnitario},
+                {"MODO_EMBARQUE", k.modoEmbarque},
+                {"VALOR_UNITARIO_TABELA", k.valorTabela},
+                {"TIPO_UNIDADE_MEDIDA", k.tipo.toStdString()}});
+    }
+    EmModoReplicacao([&] {
+      // Refused when another session recovered the same goods meanwhile.
+      const auto n = db::exec(c,
+                              "UPDATE /*PRG #8959*/ VARNO_VEN.ITEM_PEDIDO SET QUANTIDADE_RESGATADA = "
+                              "NVL(QUANTIDADE_RESGATADA, 0) + :RESGATE WHERE SEQUENCIAL_ITEM_PEDIDO = :ITEM "
+                              "AND NVL(QUANTIDADE_CORTE, 0) - NVL(QUANTIDADE_RESGATADA, 0) >= :RESGATE",
+                              {{"RESGATE", resgate}, {"ITEM", k.item}});
+      if (n != 1) throw db::DbError("O corte já foi resgatado por outra sessão.");
+    });
+    ++recuperados;
+  }
+  t.commit();
+  return recuperados;
+}
+
+}  // namespace varno::orderitems
