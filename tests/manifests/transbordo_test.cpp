@@ -1,5 +1,7 @@
 // Transshipment children against the server: the editor's tab (add with the child's checks,
 // delete), the child editor, the order mover in its two modes and the parent's trip.
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QToolButton>
 #include <pugixml.hpp>
@@ -59,6 +61,7 @@ void semeia() {
       ON CONFLICT DO NOTHING;
     UPDATE varno.config_varno SET ordem_carregamento_romaneio = NULL;
     DELETE FROM varno_mat.nota_saida WHERE codigo_empresa = 979;
+    DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido BETWEEN 97970 AND 97989;
     DELETE FROM varno_ven.pedido WHERE codigo_empresa = 979;
     DELETE FROM varno_ven.romaneio WHERE codigo_empresa = 979;
     INSERT INTO varno_ven.romaneio (sequencial_romaneio, codigo_empresa, data, data_saida, situacao, transbordo_carga,
@@ -343,6 +346,35 @@ TEST_F(Transbordo, ChangingAChildShowsItsOwnLoadAndCarrierRules) {
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
+TEST_F(Transbordo, TheChildsTotalsWeighShippedItemsByTheirOwnGrossWeight) {
+  test::superExec(R"SQL(
+    INSERT INTO varno_ven.produto (codigo_produto, descricao, peso_bruto, peso_liquido, quantidade_caixa,
+                                   quantidade_embalagem, codigo_unidade_medida)
+      VALUES ('TRB1', 'CAIXA TRANSBORDO', 2, 1.5, 1, 1, 'CX') ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
+                                       quantidade_faturar, quantidade_peso, quantidade_peso_bruto, expedido,
+                                       tipo_unidade, modo_embarque, valor_unitario)
+    VALUES (979711, 97971, 'TRB1', 10, 10, 100, 110, 1, 'U', 'B', 1),
+           (979712, 97971, 'TRB1', 50, 50, 0, 0, 0, 'P', 'B', 1),
+           (979701, 97970, 'TRB1', 7, 7, 0, 0, 0, 'P', 'B', 1);
+  )SQL");
+  noEditor(97960, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner& r) {
+    r.once("F_Romaneio_Detalhe_Transbordo", [&](ui::Form& f) {
+      auto& filho = static_cast<TF_Romaneio_Detalhe_Transbordo&>(f);
+      // Only the child's order; shipped: 110 gross, 100 net; unshipped 'P': its quantity.
+      EXPECT_EQ(filho.Q_Peso.fieldByName("QUANTIDADE_TOTAL").asFloat(), 1);
+      EXPECT_DOUBLE_EQ(filho.Q_Peso.fieldByName("PESO_BRUTO").asFloat(), 160);
+      EXPECT_DOUBLE_EQ(filho.Q_Peso.fieldByName("PESO_LIQUIDO").asFloat(), 150);
+      EXPECT_FALSE(filho.lblTotais->text().isEmpty());
+      f.setModalResult(ui::mrCancel);
+    });
+    // The parent counts both loads.
+    EXPECT_EQ(ed.Q_Peso.fieldByName("QUANTIDADE_TOTAL").asFloat(), 2);
+    ed.b_montagem->click();
+  });
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
 // ------------------------------------------------------------------ the mover
 
 TEST_F(Transbordo, OrdersModeIsTheAssemblyScreenOnTheChild) {
@@ -362,6 +394,14 @@ TEST_F(Transbordo, OrdersModeIsTheAssemblyScreenOnTheChild) {
       EXPECT_FALSE(m.PageControl2->isTabVisible(m.PageControl2->indexOf(m.TbS_Reentregas)));
       EXPECT_EQ(coluna(m.Q_Carga, "SEQUENCIAL_PEDIDO"), (std::vector<int>{97971}));
       m.b_ordem->click();
+      // Removing an order from the child puts it on no manifest.
+      m.View_Carga->view()->selectionModel()->select(m.View_Carga->view()->model()->index(0, 0),
+                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      m.b_remove->click();
+      EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.pedido WHERE sequencial_pedido = 97971 "
+                    "AND sequencial_romaneio IS NULL"),
+                1);
+      EXPECT_TRUE(m.Q_Carga.isEmpty());
       f.setModalResult(ui::mrCancel);
     });
     // The loading-order editor opens on the child, not on a manifest number left behind.
