@@ -261,9 +261,9 @@ TEST_F(EditorNaLista, TheCancelReasonLinkShowsTheReason) {
 namespace varno::demo_test {
 namespace {
 
-// The split demo manifest shows its transshipment child; the transshipment buttons, whose
-// screens are not part of the library, are disabled rather than silent.
-TEST_F(EditorNaLista, TransshipmentButtonsWithoutTheirScreenAreDisabled) {
+// The split demo manifest lists its transshipment child, and "Altera Romaneio Transbordo" opens
+// the child's editor on it.
+TEST_F(EditorNaLista, TheSplitManifestOpensItsTransshipmentChild) {
   ScriptedPrompts semPrompts;
   auto lista = abreLista();
   const auto ontem = db::DateTime(num("SELECT TRUNC(SYSDATE) - 1 FROM DUAL")).decode();
@@ -271,18 +271,23 @@ TEST_F(EditorNaLista, TransshipmentButtonsWithoutTheirScreenAreDisabled) {
   lista->B_LocalizaClick();
   ASSERT_TRUE(lista->Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1005.0)));
   ScriptedModalRunner r;
+  bool filhoAberto = false;
+  r.once("F_Romaneio_Detalhe_Transbordo", [&](ui::Form& f) {
+    filhoAberto = true;
+    f.setModalResult(ui::mrCancel);
+  });
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
     EXPECT_TRUE(ed.PageControl1->isTabVisible(ed.PageControl1->indexOf(ed.TabTransbordo)));
-    EXPECT_TRUE(ed.Q_RomaneioTransbordo.locate("SEQUENCIAL_ROMANEIO", db::Value(1006.0)));
-    for (QPushButton* b : {ed.b_incluitransbordo, ed.b_excluitransbordo, ed.b_montagem}) {
-      EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-      b->click();  // a disabled button does nothing, and shows nothing
-    }
+    ASSERT_TRUE(ed.Q_RomaneioTransbordo.locate("SEQUENCIAL_ROMANEIO", db::Value(1006.0)));
+    ed.PageControl1->setCurrentWidget(ed.TabTransbordo);
+    ASSERT_TRUE(ed.b_montagem->isEnabled());
+    ed.b_montagem->click();
     ed.B_Sair->click();
   });
   lista->B_Altera->click();
   r.verify();
+  EXPECT_TRUE(filhoAberto);
 }
 
 }  // namespace
