@@ -2,7 +2,7 @@
 // The two customer layouts of the freight-bill print.
 #include <QString>
 
-#include "host/varno_library.h"
+#include "freightbill/VarnoFreightBillForm.h"
 
 namespace varno::freightbill {
 

@@ -29,6 +29,7 @@
 #include "manifests/U_Romaneio_Detalhe.h"
 #include "monitoring/SafeTrace.h"
 #include "orders/U_DigitacaoPedidoAcoes.h"
+#include "orders/U_DigitacaoPedidoCancelamento.h"
 #include "orderitems/EditorItensPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "payment/CieloCheckout.h"
@@ -168,6 +169,25 @@ bool EnsureLoaded() {
   manifests::RegistraGerarRomaneio();
   orders::RegistraDetalhePedido();
   orders::RegistraAcoesDigitacaoPedido();
+  // The order cancellation voids a card payment and deletes its link through the card checkout.
+  orders::TF_DigitacaoPedidoCancelamento::CriaCheckout = [] {
+    struct Cielo : orders::CheckoutCancelamento {
+      payment::TCieloCheckout checkout;
+      std::string ConsultarPagamentoIDLink(const std::string& id, std::string& json) override {
+        return checkout.ConsultarPagamentoIDLink(id, json);
+      }
+      std::string CancelarTransacao(const std::string& id, std::string& json) override {
+        return checkout.CancelarTransacao(id, json);
+      }
+      std::string ExcluirLinkPagamento(const std::string& id, std::string& json) override {
+        return checkout.ExcluirLinkPagamento(id, json);
+      }
+      std::string getCamposJsonString(const std::string& json, const std::string& value) override {
+        return payment::TCieloCheckout::getCamposJsonString(json, value);
+      }
+    };
+    return std::unique_ptr<orders::CheckoutCancelamento>(std::make_unique<Cielo>());
+  };
   static LiberacaoPrecoDoPedido liberacaoPrecoItens;
   orderitems::RegistraItensPedido(&liberacaoPrecoItens);
   // The order editor's card-payment history ("Situação Pagamento").
@@ -175,19 +195,6 @@ bool EnsureLoaded() {
     payment::TF_HistoricoTransacaoPagamento historico(&ed);
     historico.SetSequencialPedido(ed.MainTable->fieldByName("SEQUENCIAL_PEDIDO").asFloat());
     historico.showModal();
-  };
-  // The order editor's card-payment link, created when a card order is closed.
-  orders::TF_DigitacaoPedidoDetalhe::CriaCheckout = [] {
-    struct Cielo : orders::TF_DigitacaoPedidoDetalhe::CheckoutPedido {
-      payment::TCieloCheckout checkout;
-      std::string CriarLinkPagamento(const std::string& id, std::string& json) override {
-        return checkout.CriarLinkPagamento(id, json);
-      }
-      std::string ExcluirLinkPagamento(const std::string& id, std::string& json) override {
-        return checkout.ExcluirLinkPagamento(id, json);
-      }
-    };
-    return std::unique_ptr<orders::TF_DigitacaoPedidoDetalhe::CheckoutPedido>(std::make_unique<Cielo>());
   };
   // "Solicitar Crédito" of the order editor: the request list holds the request editor.
   orders::TF_DigitacaoPedidoDetalhe::SolicitaCredito = [](orders::TF_DigitacaoPedidoDetalhe&, double cliente) {

@@ -6,9 +6,6 @@
 #include <stdexcept>
 
 #include "common/RotinasBanco.h"
-#ifdef VARNO_COM_CHECKOUT
-#include "payment/CieloCheckout.h"
-#endif
 #include "platform/db/Value.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Prompts.h"
@@ -17,37 +14,9 @@ namespace varno::orders {
 
 TF_DigitacaoPedidoCancelamento* F_DigitacaoPedidoCancelamento = nullptr;
 
-namespace {
-
-#ifdef VARNO_COM_CHECKOUT
-class CheckoutCielo : public CheckoutCancelamento {
- public:
-  std::string ConsultarPagamentoIDLink(const std::string& id, std::string& json) override {
-    return c_.ConsultarPagamentoIDLink(id, json);
-  }
-  std::string CancelarTransacao(const std::string& id, std::string& json) override {
-    return c_.CancelarTransacao(id, json);
-  }
-  std::string ExcluirLinkPagamento(const std::string& id, std::string& json) override {
-    return c_.ExcluirLinkPagamento(id, json);
-  }
-  std::string getCamposJsonString(const std::string& json, const std::string& value) override {
-    return payment::TCieloCheckout::getCamposJsonString(json, value);
-  }
-
- private:
-  payment::TCieloCheckout c_;
-};
-#endif
-
-}  // namespace
-
+// The host library wires the card checkout in; without it a card order cannot be cancelled here.
 std::function<std::unique_ptr<CheckoutCancelamento>()> TF_DigitacaoPedidoCancelamento::CriaCheckout = [] {
-#ifdef VARNO_COM_CHECKOUT
-  return std::unique_ptr<CheckoutCancelamento>(new CheckoutCielo);
-#else
   return std::unique_ptr<CheckoutCancelamento>();
-#endif
 };
 
 TF_DigitacaoPedidoCancelamento::TF_DigitacaoPedidoCancelamento(QWidget* parent) : forms::TF_Single_Form5(parent) {

@@ -37,7 +37,7 @@ class TF_DigitacaoPedidoCancelamento : public forms::TF_Single_Form5 {
   QComboBox* cmbMotivo = nullptr;  // item data: SEQUENCIAL_MOTIVO_CANCELAMENTO
   QToolButton* btnConfirmar = nullptr;
 
-  // The card checkout used by a cancellation (default: the Cielo checkout).
+  // The card checkout used by a cancellation (the host library sets the Cielo checkout).
   static std::function<std::unique_ptr<CheckoutCancelamento>()> CriaCheckout;
 
   double motivoEscolhido() const;

@@ -15,6 +15,7 @@
 #include "host/U_Erro.h"
 #include "host/varno_library.h"
 #include "manifests/U_Romaneio.h"
+#include "orders/U_DigitacaoPedidoCancelamento.h"
 #include "platform/i18n/Language.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
@@ -90,6 +91,12 @@ class EntryPoints : public ::testing::Test {
   }
   HostSession host_;
 };
+
+// The card checkout reaches the order screens only through the library's wiring.
+TEST_F(EntryPoints, TheLibraryWiresTheCardCheckoutIntoTheOrderScreens) {
+  ASSERT_TRUE(orders::TF_DigitacaoPedidoCancelamento::CriaCheckout);
+  EXPECT_NE(orders::TF_DigitacaoPedidoCancelamento::CriaCheckout(), nullptr);
+}
 
 TEST_F(EntryPoints, DBSyncTakesTheSessionRowsAndSwitchesLanguage) {
   host_.sessionRow("*BDE*SERVER NAME", "srv1", 1);
