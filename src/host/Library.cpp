@@ -196,6 +196,19 @@ bool EnsureLoaded() {
     historico.SetSequencialPedido(ed.MainTable->fieldByName("SEQUENCIAL_PEDIDO").asFloat());
     historico.showModal();
   };
+  // The order editor's card-payment link, created when a card order is closed.
+  orders::TF_DigitacaoPedidoDetalhe::CriaCheckout = [] {
+    struct Cielo : orders::TF_DigitacaoPedidoDetalhe::CheckoutPedido {
+      payment::TCieloCheckout checkout;
+      std::string CriarLinkPagamento(const std::string& id, std::string& json) override {
+        return checkout.CriarLinkPagamento(id, json);
+      }
+      std::string ExcluirLinkPagamento(const std::string& id, std::string& json) override {
+        return checkout.ExcluirLinkPagamento(id, json);
+      }
+    };
+    return std::unique_ptr<orders::TF_DigitacaoPedidoDetalhe::CheckoutPedido>(std::make_unique<Cielo>());
+  };
   // "Solicitar Crédito" of the order editor: the request list holds the request editor.
   orders::TF_DigitacaoPedidoDetalhe::SolicitaCredito = [](orders::TF_DigitacaoPedidoDetalhe&, double cliente) {
     approvals::TF_Solicita_Alteracao_Limite_Credito lista;
