@@ -1,5 +1,6 @@
 #include "manifests/U_RomaneioTransbordo.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -314,6 +315,7 @@ void IncluiRomaneioTransbordo(TF_Romaneio_Detalhe& ed) {
   TF_Romaneio_Detalhe_Transbordo& f = EditorTransbordo(ed);
   f.novo = true;
   f.old_transportadora = 0;
+  f.Habilita(true);
   struct Reabre {
     TF_Romaneio_Detalhe& ed;
     ~Reabre() {
@@ -333,8 +335,7 @@ void AlteraRomaneioTransbordo(TF_Romaneio_Detalhe& ed) {
   db::Dataset& r = ed.Romaneio();
   const bool editavel =
       r.fieldByName("SEQUENCIAL_NOTA_SAIDA").asFloat() != 1 || r.fieldByName("ALTERA_TRANSBORDO").asFloat() != 0;
-  forms::HabilitaComponentes(&f, editavel);
-  f.B_Sair->setEnabled(true);
+  f.Habilita(editavel);
   struct Reabre {
     TF_Romaneio_Detalhe& ed;
     ~Reabre() {
@@ -345,7 +346,6 @@ void AlteraRomaneioTransbordo(TF_Romaneio_Detalhe& ed) {
     }
   } reabre{ed};
   f.AlteraRegistro(ed.Q_RomaneioTransbordo);
-  forms::HabilitaComponentes(&f, true);
 }
 
 void ExcluiRomaneioTransbordo(TF_Romaneio_Detalhe& ed) {
@@ -488,6 +488,15 @@ TF_Romaneio_Detalhe_Transbordo::TF_Romaneio_Detalhe_Transbordo(TF_Romaneio_Detal
     grdCarga->addColumn(col);
   }
   grdCarga->onTitleClick = [this](int coluna) { forms::OrdenaPorColuna(grdCarga, coluna); };
+  auto* detalhes = new QAction(QStringLiteral("&Detalhes"), this);
+  detalhes->setObjectName(QStringLiteral("Detalhes1"));
+  detalhes->setShortcut(QKeySequence(Qt::Key_Return));
+  detalhes->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  grdCarga->setContextMenuPolicy(Qt::ActionsContextMenu);
+  grdCarga->addAction(detalhes);
+  ui::connectGuarded(detalhes, &QAction::triggered, this, [this](auto&&...) {
+    if (B_Montagem->isEnabled()) B_MontagemClick();
+  });
   lc->addWidget(grdCarga, 1);
   PageControl1->addTab(TabCarga, QStringLiteral("&Carga"));
 
@@ -567,6 +576,21 @@ TF_Romaneio_Detalhe_Transbordo::~TF_Romaneio_Detalhe_Transbordo() {
 }
 
 db::Dataset& TF_Romaneio_Detalhe_Transbordo::Filho() const { return editor_.Q_RomaneioTransbordo; }
+
+void TF_Romaneio_Detalhe_Transbordo::Habilita(bool editavel) {
+  // Edit boxes stay enabled read-only (their text can be copied); the rest is disabled.
+  for (ui::DbEdit* e : findChildren<ui::DbEdit*>()) e->setReadOnly(!editavel);
+  for (ui::DbMemo* m : {DBMemo1, DBMemo2}) m->setEnabled(editavel);
+  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{b_transportadora, b_veiculo, b_motorista,
+                                                                    b_entregador, b_entregador2, B_Montagem, B_Grava,
+                                                                    B_Novo})
+    b->setEnabled(editavel);
+  // Descriptions and the number are never typed; leaving stays possible.
+  for (ui::DbEdit* e : {edtNumero, edtRazaoSocial, edtVeiculoDescricao, edtMotoristaNome, edtEntregadorNome,
+                        edtEntregadorNome2})
+    e->setReadOnly(true);
+  B_Sair->setEnabled(true);
+}
 
 void TF_Romaneio_Detalhe_Transbordo::AbrePedidoPeso() {
   const db::Dataset& f = Filho();

@@ -94,6 +94,8 @@ class TF_Romaneio_Detalhe_Transbordo : public forms::TF_DetailGrid2 {
   void funcionarioExit(const char* codigo, const char* nome, const QString& mensagem);
   void B_MontagemClick();
   void AbrePedidoPeso();
+  // Editable, or read-only but for leaving and browsing the load.
+  void Habilita(bool editavel);
   TF_Romaneio_Detalhe& Editor() const { return editor_; }
   db::Dataset& Filho() const;
 

@@ -375,6 +375,36 @@ TEST_F(Transbordo, TheChildsTotalsWeighShippedItemsByTheirOwnGrossWeight) {
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
+TEST_F(Transbordo, AnInvoiceNotYetAuthorisedOpensTheChildReadOnly) {
+  test::superExec("INSERT INTO varno_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, "
+                  "sequencial_pedido, sequencial_romaneio, situacao) VALUES (97970, 979, '7970', 97970, 97960, 'G')");
+  R().close();
+  R().open();
+  noEditor(97960, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner& r) {
+    EXPECT_EQ(R().fieldByName("SEQUENCIAL_NOTA_SAIDA").asFloat(), 1);
+    EXPECT_EQ(R().fieldByName("ALTERA_TRANSBORDO").asFloat(), 0);
+    r.once("F_Romaneio_Detalhe_Transbordo", [&](ui::Form& f) {
+      auto& filho = static_cast<TF_Romaneio_Detalhe_Transbordo&>(f);
+      EXPECT_TRUE(filho.DBEdit2->isReadOnly());
+      EXPECT_FALSE(filho.DBMemo1->isEnabled());
+      EXPECT_FALSE(filho.B_Montagem->isEnabled());
+      EXPECT_TRUE(filho.B_Sair->isEnabled());
+      f.setModalResult(ui::mrCancel);
+    });
+    AlteraRomaneioTransbordo(ed);
+    // A new child afterwards is editable again.
+    r.once("F_Romaneio_Detalhe_Transbordo", [&](ui::Form& f) {
+      auto& filho = static_cast<TF_Romaneio_Detalhe_Transbordo&>(f);
+      EXPECT_FALSE(filho.DBEdit2->isReadOnly());
+      EXPECT_TRUE(filho.edtRazaoSocial->isReadOnly());
+      filho.Filho().cancel();
+      f.setModalResult(ui::mrCancel);
+    });
+    IncluiRomaneioTransbordo(ed);
+  });
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
 // ------------------------------------------------------------------ the mover
 
 TEST_F(Transbordo, OrdersModeIsTheAssemblyScreenOnTheChild) {
