@@ -15,6 +15,31 @@ ALTER TABLE varno_ven.item_grupo_icms
   ADD COLUMN IF NOT EXISTS codigo_regiao_uf numeric(5),
   ADD COLUMN IF NOT EXISTS desconto_suframa numeric(7,4);
 
+-- Further header fields of the order editor.
+ALTER TABLE varno_ven.categoria_pedido ADD COLUMN IF NOT EXISTS utiliza_numeracao_nf_reservada numeric(1) DEFAULT 0;
+ALTER TABLE varno_ven.tabela_preco ADD COLUMN IF NOT EXISTS codigo_empresa numeric(5);
+ALTER TABLE varno_ven.secao_comercial_cliente ADD COLUMN IF NOT EXISTS sequencial_tabela_preco numeric(10);
+CREATE TABLE IF NOT EXISTS varno_mat.categoria_entrada (
+  sequencial_categoria_entrada numeric(10) PRIMARY KEY,
+  descricao                    varchar(100),
+  solicitar_boletim_ocorrencia numeric(1) DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS varno_mat.nota_entrada (
+  chave                        numeric(12) PRIMARY KEY,
+  codigo_empresa               numeric(5),
+  especie                      varchar(5),
+  serie                        varchar(3),
+  numero_nota                  numeric(10),
+  data_emissao                 oracle.date,
+  data_entrada                 oracle.date,
+  codigo_cliente               numeric(10),
+  situacao                     varchar(1),
+  sequencial_categoria_entrada numeric(10)
+);
+ALTER TABLE varno_mat.nota_entrada ADD COLUMN IF NOT EXISTS sequencial_categoria_entrada numeric(10);
+ALTER TABLE varno_mat.nota_entrada ADD COLUMN IF NOT EXISTS codigo_cliente numeric(10);
+ALTER TABLE varno_mat.nota_entrada ADD COLUMN IF NOT EXISTS numero_nota numeric(10);
+
 SET ROLE "VARNO";
 
 ALTER TABLE varno_rh.funcionario ADD COLUMN IF NOT EXISTS permite_reabrir_pedido numeric(1) DEFAULT 0;

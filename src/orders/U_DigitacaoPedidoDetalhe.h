@@ -357,6 +357,21 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   void HabilitaCondicaoPagamento();
   void Visualiza_Descontos();
   void configuraAbasCategoria();
+  // ---- further header fields (U_DigitacaoPedidoCampos.cpp) ----
+  void ligaCamposCabecalho();
+  void MainTableNewRecord();
+  void defineRegiaoAgenteCliente();
+  void dbEquipeVendaExit();
+  void DBEdit9Exit();
+  void b_secaoClick();
+  void DBEdit14Exit();
+  void b_portoClick();
+  void DBEdit15Exit();
+  void DBNotaDevolucaoExit();
+  void exibeNumeracaoReservada();
+  void ValidaIndiceDolar();
+  void verificaOrdemTransferencia();
+  void bloqueiaPedidoOrdemTransferencia();
   void registraOcorrenciaCliente(const QString& texto, const db::Value& codigoCliente,
                                  const QString& usuarioConfirmacao);
   // The re-invoicing item panel is shown (an order of a return bulletin).

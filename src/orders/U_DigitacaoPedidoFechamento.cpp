@@ -148,6 +148,12 @@ TF_DigitacaoPedidoDetalhe::RotinasCabecalho TF_DigitacaoPedidoDetalhe::Cabecalho
   r.HabilitaCondicaoPagamento = [](TF_DigitacaoPedidoDetalhe& e) { e.HabilitaCondicaoPagamento(); };
   r.Visualiza_Descontos = [](TF_DigitacaoPedidoDetalhe& e) { e.Visualiza_Descontos(); };
   r.configuraAbasCategoria = [](TF_DigitacaoPedidoDetalhe& e) { e.configuraAbasCategoria(); };
+  r.defineRegiaoAgenteCliente = [](TF_DigitacaoPedidoDetalhe& e) { e.defineRegiaoAgenteCliente(); };
+  r.dbEquipeVendaExit = [](TF_DigitacaoPedidoDetalhe& e) { e.dbEquipeVendaExit(); };
+  r.exibeNumeracaoReservada = [](TF_DigitacaoPedidoDetalhe& e) { e.exibeNumeracaoReservada(); };
+  r.ValidaIndiceDolar = [](TF_DigitacaoPedidoDetalhe& e) { e.ValidaIndiceDolar(); };
+  r.verificaOrdemTransferencia = [](TF_DigitacaoPedidoDetalhe& e) { e.verificaOrdemTransferencia(); };
+  r.bloqueiaPedidoOrdemTransferencia = [](TF_DigitacaoPedidoDetalhe& e) { e.bloqueiaPedidoOrdemTransferencia(); };
   return r;
 }
 

@@ -513,6 +513,8 @@ TEST_F(Fechamento, ReopenRefusalsAndAPlainReopen) {
     test::superExec(c.preparo);
     abre(c.pedido, c.origem);
     ScriptedPrompts prompts;
+    if (c.pedido == 3011)  // a transfer's order opens read-only
+      prompts.expectContaining("Ordem de Transferência", ui::mrOk, ui::MsgKind::Information);
     QString caption;
     mostra([&](TF_DigitacaoPedidoDetalhe& e) {
       EXPECT_EQ(e.B_FecharPedido->text(), "&Reabrir") << c.pedido;
@@ -694,6 +696,71 @@ TEST_F(Fechamento, SuframaDiscountOnTheIssueDateThenTheOrdinaryRule) {
       EXPECT_EQ(e.edtDescontoPromocional->isEnabled(), c.campoHabilitado) << c.preparo;
     });
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------------------ further header fields
+
+TEST_F(Fechamento, PaymentConditionOnlyWithoutItemsAndPortDescription) {
+  test::superExec("INSERT INTO varno_ven.porto (sequencial_porto, descricao) VALUES (9, 'Santos')");
+  struct Case {
+    int pedido;
+    bool condicao;
+  } cases[] = {{3001, false}, {3002, true}};
+  for (const auto& c : cases) {
+    abre(c.pedido, "CA");
+    ScriptedPrompts prompts;
+    mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+      EXPECT_EQ(e.QuantidadeItensPedido(c.pedido), c.condicao ? 0 : 1);
+      e.HabilitaCondicaoPagamento();
+      EXPECT_EQ(e.DBEdit6->isEnabled(), c.condicao) << c.pedido;
+      EXPECT_EQ(e.B_CondicaoPagamento->isEnabled(), c.condicao) << c.pedido;
+      lista_->MainTable.fieldByName("SEQUENCIAL_PORTO").setValue(db::Value(9.0));
+      e.DBEdit14->setText("9");
+      e.DBEdit14Exit();
+      EXPECT_EQ(lista_->MainTable.fieldByName("DESCRICAO_PORTO").asString(), "Santos");
+    });
+  }
+}
+
+TEST_F(Fechamento, TransferOrderIsViewOnly) {
+  test::superExec(
+      "INSERT INTO varno_pcp.ordem_transferencia (id_ordem_transferencia, transf_sequencial_pedido) VALUES (2, 3002)");
+  abre(3002, "CA");
+  ScriptedPrompts prompts;
+  prompts.expect(QString::fromUtf8("Pedido Gerado Automaticamente através do processo de Ordem de Transferência. "
+                                   "Somente é permitido visualizar os dados"),
+                 ui::mrOk, ui::MsgKind::Information);
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    EXPECT_TRUE(e.v_gerado_automatico_ordem_transferencia);
+    EXPECT_TRUE(e.B_Sair->isEnabled());
+    EXPECT_FALSE(e.DBEdit3->isEnabled() && !e.DBEdit3->isReadOnly());
+  });
+  prompts.verify();
+  test::superExec("DELETE FROM varno_pcp.ordem_transferencia WHERE id_ordem_transferencia = 2");
+}
+
+TEST_F(Fechamento, CustomerRegionAndItsOnlyAgent) {
+  abre(3001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    db::Dataset& p = lista_->MainTable;
+    // the user sees no region of the customer's agents yet
+    prompts.expect(QString::fromUtf8("Não existe Representante relacionado com este cliente!"), ui::mrOk,
+                   ui::MsgKind::Warning);
+    EXPECT_FALSE(ui::guard([&] { e.defineRegiaoAgenteCliente(); }));
+    prompts.verify();
+    EXPECT_EQ(p.fieldByName("SEQUENCIAL_REGIAO_VENDA").asFloat(), 1);
+    EXPECT_EQ(p.fieldByName("REGIAO_VENDA").asString(), "NORTE");
+    test::superExec("INSERT INTO varno_fin.regiao_usuario (sequencial_regiao_venda, username) VALUES (1, 'VENDEDOR')");
+    p.fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").setValue(db::Value());
+    EXPECT_TRUE(ui::guard([&] { e.defineRegiaoAgenteCliente(); }));
+    EXPECT_EQ(p.fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").asFloat(), 500) << "the customer's only agent";
+    test::superExec("DELETE FROM varno_fin.regiao_usuario WHERE username = 'VENDEDOR'");
+  });
 }
 
 }  // namespace
