@@ -352,10 +352,10 @@ void ExcluiRomaneioTransbordo(TF_Romaneio_Detalhe& ed) {
   db::Query& q = ed.Q_RomaneioTransbordo;
   if (q.active() && !q.isEmpty()) {
     // Asked first: the child goes at once, without the parent's save.
-    if (!ui::prompts().confirm(QStringLiteral("Deseja excluir o Romaneio Transbordo %1?")
-                                   .arg(qs(q.fieldByName("SEQUENCIAL_ROMANEIO").displayText())))) {
+    // The record editors' own question.
+    if (ui::prompts().message(ui::MsgKind::Confirmation, QStringLiteral("Deseja excluir registro?"),
+                              ui::MsgButtons::YesNo) != ui::mrYes)
       return;
-    }
     try {
       db::Transacao t(q.connection());
       q.remove();

@@ -277,7 +277,7 @@ TEST_F(Transbordo, DeletingAsksFirstAndAChildWithOrdersIsRefused) {
     // No: nothing goes.
     {
       ScriptedPrompts p;
-      p.expectContaining("97961", ui::mrNo);
+      p.expect("Deseja excluir registro?", ui::mrNo, ui::MsgKind::Confirmation);
       ed.b_excluitransbordo->click();
       p.verify();
     }
@@ -285,7 +285,7 @@ TEST_F(Transbordo, DeletingAsksFirstAndAChildWithOrdersIsRefused) {
     // Yes, but order 97971 is still on the child: the server refuses and the child stays.
     {
       ScriptedPrompts p;
-      p.expectContaining("97961", ui::mrYes);
+      p.expect("Deseja excluir registro?", ui::mrYes, ui::MsgKind::Confirmation);
       ed.b_excluitransbordo->click();
       p.verify();
     }
@@ -298,7 +298,7 @@ TEST_F(Transbordo, DeletingAsksFirstAndAChildWithOrdersIsRefused) {
     test::superExec("UPDATE varno_ven.pedido SET sequencial_romaneio = 97960 WHERE sequencial_pedido = 97971");
     {
       ScriptedPrompts p;
-      p.expectContaining("97961", ui::mrYes);
+      p.expect("Deseja excluir registro?", ui::mrYes, ui::MsgKind::Confirmation);
       ed.b_excluitransbordo->click();
       p.verify();
     }
