@@ -83,7 +83,7 @@ const std::string& LocalizaColunaLoja() {
 
 const std::string& RedesLojas() {
   static const std::string s =
-      "SELECT TMP.* FROM (\n"
+      "SELECT TMP.*, DECODE(TMP.SITUACAO_CLIENTE, 'B', 'Bloqueado', 'Desbloqueado') DESCRICAO_SIT_CLIENTE FROM (\n"
       "SELECT DECODE(CLA.COLUNA, NULL, 0, 1) SELECIONADO, DECODE(CLA.COLUNA, NULL, 0, 1) OLD_SELECAO,\n"
       "       (SELECT COUNT(1) FROM (\n" + armasSlots() + ") X) QTDE_ADICIONADA,\n"
       "       CLA.COLUNA, CL.CODIGO_CLIENTE, CL.CGC, CL.NOME_FANTAZIA, CL.RAZAO_SOCIAL,\n"

@@ -1,6 +1,8 @@
 // The order editor seen through EditorItens, and the wiring of its item controls.
 #include "orderitems/EditorItensPedido.h"
 
+#include "orderitems/DistribuicaoCortesEditor.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
@@ -194,6 +196,7 @@ ItensDoEditor::ItensDoEditor(TF_DigitacaoPedidoDetalhe& e)
   dica(e.b_Composicao, "Inclui Produto Composição");
   dica(e.B_AdicionaItens, "Inclui Produto do Boletim de Ocorrência");
   dica(e.btnCalcular, "Calcula Preço Mínimo para os itens do pedido");
+  new DistribuicaoCortesDoEditor(e, adaptador, itens);  // the distribution tab and the cut commands
   OpcoesGradeItens o;
   o.mostraMensagem = [&e] { e.pnlMensagemGrid->show(); };
   ConfiguraGradeItens(*e.cxGridItens, o);
@@ -255,6 +258,7 @@ void RegistraItensPedido(ListaLiberacaoPreco* liberacao) {
     d.itens.atualizaPrecoMinimoItens();
   };
   h.B_AdicionaClick = [](TF_DigitacaoPedidoDetalhe& e) { ItensDoEditor::de(e).comandos.B_AdicionaClick(); };
+  RegistraDistribuicaoCortes();
 }
 
 }  // namespace varno::orderitems

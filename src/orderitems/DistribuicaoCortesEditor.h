@@ -1,0 +1,47 @@
+#pragma once
+// The distribution tab, the store chooser, the cut dialog and the cut list inside the order
+// editor: one object per editor wires its buttons, check box, grid and pop-up items.
+#include <QObject>
+
+#include "orderitems/DistribuicaoRede.h"
+
+namespace varno::orders {
+class TF_DigitacaoPedidoDetalhe;
+}
+
+namespace varno::orderitems {
+
+class EditorItens;
+class ItensPedido;
+
+class DistribuicaoCortesDoEditor : public QObject {
+  Q_OBJECT
+ public:
+  DistribuicaoCortesDoEditor(orders::TF_DigitacaoPedidoDetalhe& editor, EditorItens& adaptador, ItensPedido& itens);
+  // The editor's object (nullptr before the items were installed).
+  static DistribuicaoCortesDoEditor* de(orders::TF_DigitacaoPedidoDetalhe& editor);
+
+  void montaGridDistribuicaoRede();
+  void ckbDistribuicaoRedeClick();
+  void btnDestinosClick();
+  void btnCortarProdutoPedidoClick();
+  void btnListaCortesProdutosClick();
+
+  DistribuicaoRede distribuicao;
+
+ protected:
+  // Leaving the distribution grid posts its pending edit.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Reloads the items, the weight and the customer's credit after a cut dialog closes.
+  void recarregaItens();
+  orders::TF_DigitacaoPedidoDetalhe& e_;
+  EditorItens& adaptador_;
+  ItensPedido& itens_;
+};
+
+// Fills the editor's distribution hook (the library calls it with the item hooks).
+void RegistraDistribuicaoCortes();
+
+}  // namespace varno::orderitems
