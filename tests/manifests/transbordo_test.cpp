@@ -56,6 +56,9 @@ void semeia() {
       VALUES (97910, 979, 1), (97912, 979, 1), (97911, 979, NULL) ON CONFLICT DO NOTHING;
     INSERT INTO varno_rh.funcionario (codigo_funcionario, nome, id_entidade) VALUES
       (97930, 'MOTORISTA ATIVO', 97901), (97931, 'AJUDANTE INATIVO', 97902) ON CONFLICT DO NOTHING;
+    INSERT INTO varno_fro.equipamento (codigo_equipamento, descricao, numero_placa, uf_placa, ativo_inativo) VALUES
+      (97920, 'TRUCK TRANSBORDO', 'TRB-0001', 'GO', 'I') ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.parametro_equipamento VALUES (97920, 97930, NULL) ON CONFLICT DO NOTHING;
     INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, tipo_pessoa, cgc, endereco, numero, bairro, id_cidade)
       VALUES (97901, 'Mercado Transbordo', 'J', '11.111.333/0001-79', 'Rua 9', '90', 'Centro', 9790)
       ON CONFLICT DO NOTHING;
@@ -401,6 +404,44 @@ TEST_F(Transbordo, AnInvoiceNotYetAuthorisedOpensTheChildReadOnly) {
       f.setModalResult(ui::mrCancel);
     });
     IncluiRomaneioTransbordo(ed);
+  });
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(Transbordo, TheVehicleFillsTheChildsCrewAndPlateOnlyWhereBlank) {
+  noEditor(97960, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner& r) {
+    r.once("F_Romaneio_Detalhe_Transbordo", [&](ui::Form& f) {
+      auto& filho = static_cast<TF_Romaneio_Detalhe_Transbordo&>(f);
+      db::Dataset& d = filho.Filho();
+      // An inactive vehicle is taken as it is: the child's own plate stays.
+      d.fieldByName("CODIGO_VEICULO").setAsFloat(97920);
+      filho.edtVeiculoExit();
+      EXPECT_FALSE(d.fieldByName("VEICULO_DESCRICAO").isNull());
+      EXPECT_EQ(d.fieldByName("CODIGO_MOTORISTA").asFloat(), 97930);
+      EXPECT_EQ(d.fieldByName("MOTORISTA_NOME").asString(), "MOTORISTA ATIVO");
+      EXPECT_EQ(d.fieldByName("PLACA_VEICULO").asString(), "FIL0A01");
+      // Without a plate and a crew, the vehicle's.
+      d.fieldByName("CODIGO_MOTORISTA").clear();
+      d.fieldByName("PLACA_VEICULO").clear();
+      filho.edtVeiculoExit();
+      EXPECT_EQ(d.fieldByName("PLACA_VEICULO").asString(), "TRB 0001");
+      EXPECT_EQ(d.fieldByName("UF_PLACA").asString(), "GO");
+      // An inactive second assistant is refused on exit.
+      {
+        ScriptedPrompts p;
+        p.expect("Atenção! Esse Entregador encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
+                 ui::mrOk, ui::MsgKind::Error);
+        d.fieldByName("CODIGO_ENTREGADOR2").setAsFloat(97931);
+        EXPECT_THROW(filho.funcionarioExit("CODIGO_ENTREGADOR2", "ENTREGADOR_NOME2",
+                                           QStringLiteral("Atenção! Esse Entregador encontra-se inativado no Sistema. "
+                                                          "Verificar o Cadastro de Entidades! ")),
+                     ui::Abort);
+        p.verify();
+      }
+      d.cancel();
+      f.setModalResult(ui::mrCancel);
+    });
+    ed.b_montagem->click();
   });
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
