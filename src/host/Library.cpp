@@ -196,6 +196,15 @@ bool EnsureLoaded() {
     historico.SetSequencialPedido(ed.MainTable->fieldByName("SEQUENCIAL_PEDIDO").asFloat());
     historico.showModal();
   };
+  // The order editor holds the price-release list hidden while it lives (the item routines drive it).
+  orders::TF_DigitacaoPedidoDetalhe::CriaLiberacaoPreco = [](orders::TF_DigitacaoPedidoDetalhe& ed) {
+    auto* lista = new approvals::TF_LiberacaoPreco(&ed);
+    lista->hide();
+    approvals::F_LiberacaoPreco = lista;
+  };
+  orders::TF_DigitacaoPedidoDetalhe::LiberaLiberacaoPreco = [](orders::TF_DigitacaoPedidoDetalhe& ed) {
+    if (approvals::F_LiberacaoPreco && approvals::F_LiberacaoPreco->parent() == &ed) delete approvals::F_LiberacaoPreco;
+  };
   // The order editor's card-payment link, created when a card order is closed.
   orders::TF_DigitacaoPedidoDetalhe::CriaCheckout = [] {
     struct Cielo : orders::TF_DigitacaoPedidoDetalhe::CheckoutPedido {

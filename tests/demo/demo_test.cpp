@@ -193,6 +193,10 @@ TEST_F(DemoDb, EveryDemoOrderOpensInItsEditorAndSavesUnchanged) {
       auto& ed = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
       if (ed.B_Grava->isEnabled()) {
         ++gravados;
+        // an open order off any manifest is offered to be closed: the demo keeps it as it is
+        if (lista.MainTable.fieldByName("FECHADO").asFloat() != 1 &&
+            lista.MainTable.fieldByName("SEQUENCIAL_ROMANEIO").isNull())
+          semPrompts.expect("Fechar o pedido?", ui::mrNo, ui::MsgKind::Confirmation);
         ed.B_Grava->click();
       } else {
         ed.B_Sair->click();
