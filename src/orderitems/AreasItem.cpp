@@ -1,0 +1,10 @@
+// Installs the separately built parts of the item entry screen.
+#include "orderitems/AreasItem.h"
+
+#include "orderitems/U_ReservaCaixaPalete.h"
+
+namespace varno::orderitems {
+
+void instalaAreasItem(TF_DigitacaoPedidoDetalheProduto& tela) { new ReservasItem(tela); }
+
+}  // namespace varno::orderitems

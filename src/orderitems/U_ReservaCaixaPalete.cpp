@@ -1,0 +1,353 @@
+// Box and pallet reservations of an order item.
+#include "orderitems/U_ReservaCaixaPalete.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <memory>
+
+#include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
+#include "orderitems/U_ReservaCaixaPalete_Sql.h"
+#include "platform/db/Transacao.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/ModalResult.h"
+#include "platform/ui/ModalRunner.h"
+#include "platform/ui/Prompts.h"
+
+namespace varno::orderitems {
+
+namespace {
+long long inteiro(double v) { return static_cast<long long>(std::trunc(v + (v >= 0 ? 1e-9 : -1e-9))); }
+QString doisDigitos(long long v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+
+ui::GridColumn coluna(const char* campo, const QString& titulo, int largura = 0) {
+  ui::GridColumn c;
+  c.fieldName = QString::fromUtf8(campo);
+  c.title = titulo;
+  c.width = largura;
+  c.readOnly = true;
+  return c;
+}
+bool sim(const QString& pergunta) {
+  return ui::prompts().message(ui::MsgKind::Confirmation, pergunta, ui::MsgButtons::YesNo) == ui::mrYes;
+}
+}  // namespace
+
+FigurasReserva figurasReserva(double quantidadeItem, double totalReserva) {
+  const long long falta = inteiro(quantidadeItem) - inteiro(totalReserva);
+  return {doisDigitos(inteiro(quantidadeItem)), falta < 1 ? QStringLiteral("0") : doisDigitos(falta)};
+}
+
+std::vector<ReservaPallet> planoReservaPallets(double quantidadeItem, double total,
+                                               const std::vector<PalletSelecionado>& selecionados) {
+  std::vector<ReservaPallet> linhas;
+  long long resta = inteiro(quantidadeItem) - inteiro(total);
+  for (const auto& p : selecionados) {
+    if (resta <= 0) break;
+    linhas.push_back({p.idPallet, p.quantidade <= static_cast<double>(resta) ? p.quantidade : static_cast<double>(resta)});
+    resta -= inteiro(p.quantidade);
+  }
+  return linhas;
+}
+
+double totalReserva(double sequencialItem) {
+  return db::scalar(sql::kTotalReserva, {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}}).asFloat();
+}
+
+void reservaCaixas(double sequencialItem, const std::vector<double>& caixas) {
+  for (double caixa : caixas)
+    db::exec(sql::kInsereReservaCaixa, {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}, {"ID_LOTE_ENTRADA", caixa}});
+}
+
+void reservaPallets(double sequencialItem, const std::vector<ReservaPallet>& linhas) {
+  if (linhas.empty()) return;
+  db::Transacao t;
+  for (const auto& l : linhas)
+    db::exec(t.connection(), sql::kInsereReservaPallet,
+             {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}, {"ID_PALLET", l.idPallet},
+              {"QUANTIDADE_RESERVADA", l.quantidadeReservada}});
+  t.commit();
+}
+
+// ---- selection dialogs ----
+
+TF_SelecaoReserva::TF_SelecaoReserva(bool pallet, TF_DigitacaoPedidoDetalheProduto& tela)
+    : forms::TF_DetailGrid5(&tela), pallet_(pallet), tela_(tela) {
+  setWindowTitle(pallet ? QStringLiteral("Detalhe - Seleção de Pallet") : QStringLiteral("Detalhe - Seleção de Caixas"));
+  B_Novo->hide();
+  B_Grava->setText(QStringLiteral("&Reservar"));
+  Q_Selecao.setName("Q_Selecao");
+  Q_Selecao.setCachedUpdates(true);  // the marks are never written
+  DS_Selecao.setDataset(&Q_Selecao);
+
+  auto* topo = new QHBoxLayout();
+  Word_Search = new QLineEdit(this);
+  Word_Search->setObjectName(QStringLiteral("Word_Search"));
+  B_Pesquisa = new QPushButton(pallet ? QStringLiteral("&Pesquisar Pallet") : QStringLiteral("&Pesquisar Caixa"), this);
+  B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
+  topo->addWidget(Word_Search);
+  topo->addWidget(B_Pesquisa);
+  formLayout()->addLayout(topo);
+  grd_Selecao = new ui::DataGrid(this);
+  grd_Selecao->setObjectName(QStringLiteral("grd_Selecao"));
+  grd_Selecao->setDataSource(&DS_Selecao);
+  ui::GridColumn marca = coluna("SELECIONADO", QString(), 30);
+  marca.readOnly = false;
+  marca.checkBox = true;
+  grd_Selecao->addColumn(marca);
+  if (pallet) {
+    grd_Selecao->addColumn(coluna("ID_PALLET", QStringLiteral("Pallet")));
+    grd_Selecao->addColumn(coluna("DESC_CAMARA", QStringLiteral("Câmara")));
+    grd_Selecao->addColumn(coluna("DESC_ENDERECO", QStringLiteral("Endereço")));
+    grd_Selecao->addColumn(coluna("DATA_PRODUCAO", QStringLiteral("Menor Data Produção")));
+    grd_Selecao->addColumn(coluna("DATA_VALIDADE", QStringLiteral("Menor Data Validade")));
+    grd_Selecao->addColumn(coluna("QUANTIDADE", QStringLiteral("Disponível")));
+  } else {
+    grd_Selecao->addColumn(coluna("NUMERO_CAIXA", QStringLiteral("Caixa")));
+    grd_Selecao->addColumn(coluna("ID_PALLET", QStringLiteral("Pallet")));
+    grd_Selecao->addColumn(coluna("DESC_CAMARA", QStringLiteral("Câmara")));
+    grd_Selecao->addColumn(coluna("DESC_ENDERECO", QStringLiteral("Endereço")));
+    grd_Selecao->addColumn(coluna("DATA_PRODUCAO", QStringLiteral("Data Produção")));
+    grd_Selecao->addColumn(coluna("DATA_VALIDADE", QStringLiteral(" Data Validade")));
+  }
+  formLayout()->addWidget(grd_Selecao);
+  auto* botoes = new QHBoxLayout();
+  b_SelecionarTodos = new QPushButton(QStringLiteral("Selecionar Todos"), this);
+  b_SelecionarTodos->setObjectName(QStringLiteral("b_SelecionarTodos"));
+  b_DesmarcarTodos = new QPushButton(QStringLiteral("Desmarcar Todos"), this);
+  b_DesmarcarTodos->setObjectName(QStringLiteral("b_DesmarcarTodos"));
+  botoes->addWidget(b_SelecionarTodos);
+  botoes->addWidget(b_DesmarcarTodos);
+  botoes->addStretch();
+  formLayout()->addLayout(botoes);
+
+  SQL_Original = QString::fromUtf8(pallet ? sql::kCandidatosPallet : sql::kCandidatasCaixa);
+  Q_Selecao.sql().setText(SQL_Original.toStdString());
+
+  QObject::disconnect(B_Grava, &QToolButton::clicked, this, nullptr);
+  QObject::disconnect(Grava1, &QAction::triggered, this, nullptr);
+  ui::connectGuarded(B_Grava, &QToolButton::clicked, this, [this](auto&&...) { B_GravaClick(); });
+  ui::connectGuarded(Grava1, &QAction::triggered, this, [this](auto&&...) { B_GravaClick(); });
+  ui::connectGuarded(B_Pesquisa, &QPushButton::clicked, this, [this](auto&&...) { B_PesquisaClick(); });
+  ui::connectGuarded(b_SelecionarTodos, &QPushButton::clicked, this, [this](auto&&...) { b_SelecionarTodosClick(); });
+  ui::connectGuarded(b_DesmarcarTodos, &QPushButton::clicked, this, [this](auto&&...) { b_DesmarcarTodosClick(); });
+  onShow = nullptr;
+  // Enter in the search edit searches; Enter never moves between controls here.
+  onKeyDown = [this](QWidget* alvo, QKeyEvent* e, bool& tratado) {
+    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return;
+    tratado = true;
+    if (alvo == Word_Search) B_PesquisaClick();
+  };
+}
+
+void TF_SelecaoReserva::abre(double sequencialProduto) {
+  sequencialProduto_ = sequencialProduto;
+  B_PesquisaClick();
+}
+
+void TF_SelecaoReserva::B_PesquisaClick() {
+  Q_Selecao.close();
+  std::string texto = SQL_Original.toStdString();
+  const QString busca = Word_Search->text().trimmed();
+  if (!busca.isEmpty())
+    texto += pallet_ ? " AND TO_CHAR(TMP.ID_PALLET) LIKE :PESQUISA" : " AND T.NUMERO_CAIXA LIKE :PESQUISA";
+  texto += pallet_ ? sql::kOrdemPallets : sql::kOrdemCaixas;
+  Q_Selecao.sql().setText(texto);
+  if (!busca.isEmpty()) Q_Selecao.paramByName("PESQUISA").setAsString(("%" + busca + "%").toStdString());
+  Q_Selecao.paramByName("sequencial_produto").setAsFloat(sequencialProduto_);
+  Q_Selecao.open();
+}
+
+void TF_SelecaoReserva::MarcaTodos(int valor) {
+  if (!Q_Selecao.active()) return;
+  const char* chave = pallet_ ? "ID_PALLET" : "ID_LOTE_ENTRADA";
+  std::vector<db::Value> chaves;
+  for (int i = 0; i < Q_Selecao.recordCount(); ++i) chaves.push_back(Q_Selecao.fieldByName(chave).valueAt(i));
+  Q_Selecao.disableControls();
+  try {
+    for (const auto& k : chaves) {
+      if (!Q_Selecao.locate(chave, {k})) continue;
+      Q_Selecao.edit();
+      Q_Selecao.fieldByName("SELECIONADO").setAsFloat(valor);
+      Q_Selecao.post();
+    }
+  } catch (...) {
+    Q_Selecao.enableControls();
+    throw;
+  }
+  Q_Selecao.enableControls();
+}
+
+void TF_SelecaoReserva::B_GravaClick() {
+  const QString pergunta = pallet_ ? QStringLiteral("Deseja incluir os Pallet's selecionados na reserva?")
+                                   : QStringLiteral("Deseja incluir as Caixas selecionados na reserva?");
+  if (!sim(pergunta)) return;
+  if (Q_Selecao.isEditing()) Q_Selecao.post();
+  db::Dataset& item = *tela_.DS_Item.dataset();
+  const double seq = item.fieldByName("SEQUENCIAL_ITEM_PEDIDO").asFloat();
+  const auto& marca = Q_Selecao.fieldByName("SELECIONADO");
+  if (!pallet_) {
+    std::vector<double> caixas;
+    const auto& id = Q_Selecao.fieldByName("ID_LOTE_ENTRADA");
+    for (int i = 0; i < Q_Selecao.recordCount(); ++i)
+      if (marca.valueAt(i).asFloat() == 1) caixas.push_back(id.valueAt(i).asFloat());
+    reservaCaixas(seq, caixas);
+    if (tela_.AtualizaDadosReserva) tela_.AtualizaDadosReserva();
+    setModalResult(ui::mrOk);
+    return;
+  }
+  std::vector<PalletSelecionado> pallets;
+  const auto& id = Q_Selecao.fieldByName("ID_PALLET");
+  const auto& qtd = Q_Selecao.fieldByName("QUANTIDADE");
+  for (int i = 0; i < Q_Selecao.recordCount(); ++i)
+    if (marca.valueAt(i).asFloat() == 1) pallets.push_back({id.valueAt(i).asFloat(), qtd.valueAt(i).asFloat()});
+  // The figures are refreshed and the dialog closed also when the reservation is refused.
+  struct Fecha {
+    TF_SelecaoReserva& d;
+    ~Fecha() {
+      try {
+        if (d.tela_.AtualizaDadosReserva) d.tela_.AtualizaDadosReserva();
+      } catch (...) {
+      }
+      d.setModalResult(ui::mrOk);
+    }
+  } fecha{*this};
+  reservaPallets(seq, planoReservaPallets(item.fieldByName("QUANTIDADE").asFloat(), totalReserva(seq), pallets));
+}
+
+TF_DigitacaoPedidoDetalheReservaCaixa::TF_DigitacaoPedidoDetalheReservaCaixa(TF_DigitacaoPedidoDetalheProduto& tela)
+    : TF_SelecaoReserva(false, tela) {
+  setObjectName(QStringLiteral("F_DigitacaoPedidoDetalheReservaCaixa"));
+}
+TF_DigitacaoPedidoDetalheReservaPallet::TF_DigitacaoPedidoDetalheReservaPallet(TF_DigitacaoPedidoDetalheProduto& tela)
+    : TF_SelecaoReserva(true, tela) {
+  setObjectName(QStringLiteral("F_DigitacaoPedidoDetalheReservaPallet"));
+}
+
+// ---- the item screen's group ----
+
+ReservasItem::ReservasItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&tela), tela_(tela) {
+  setObjectName(QStringLiteral("ReservasItem"));
+  Q_ReservaPallet.setName("Q_ReservaPallet");
+  Q_ReservaPallet.sql().setText(sql::kReservaPallet);
+  Q_ReservaCaixa.setName("Q_ReservaCaixa");
+  Q_ReservaCaixa.sql().setText(sql::kReservaCaixa);
+  Q_Reserva.setName("Q_Reserva");
+  Q_Reserva.sql().setText(sql::kTotalReserva);
+  DS_ReservaPallet.setDataset(&Q_ReservaPallet);
+  DS_ReservaCaixa.setDataset(&Q_ReservaCaixa);
+
+  gbReservas = new QGroupBox(QStringLiteral(" Reservas "), tela.TabSheet2);
+  gbReservas->setObjectName(QStringLiteral("gbReservas"));
+  auto* v = new QVBoxLayout(gbReservas);
+  const auto botao = [this](const char* nome, const QString& texto) {
+    auto* b = new QPushButton(texto, gbReservas);
+    b->setObjectName(QString::fromUtf8(nome));
+    return b;
+  };
+  auto* linhaPallet = new QHBoxLayout();
+  btnReservaPallet = botao("btnReservaPallet", QStringLiteral("Reservar Pallet"));
+  btnExcluiReservaPallet = botao("btnExcluiReservaPallet", QStringLiteral("Excluir Pallet"));
+  linhaPallet->addWidget(btnReservaPallet);
+  linhaPallet->addWidget(btnExcluiReservaPallet);
+  linhaPallet->addStretch();
+  v->addLayout(linhaPallet);
+  DBGridResrvaPallet = new ui::DataGrid(gbReservas);
+  DBGridResrvaPallet->setObjectName(QStringLiteral("DBGridResrvaPallet"));
+  DBGridResrvaPallet->setDataSource(&DS_ReservaPallet);
+  DBGridResrvaPallet->setReadOnly(true);
+  DBGridResrvaPallet->addColumn(coluna("ID_PALLET", QStringLiteral("Pallet")));
+  DBGridResrvaPallet->addColumn(coluna("DESC_CAMARA", QStringLiteral("Câmara")));
+  DBGridResrvaPallet->addColumn(coluna("DESC_ENDERECO", QStringLiteral("Endereço")));
+  DBGridResrvaPallet->addColumn(coluna("QUANTIDADE", QStringLiteral("Qtde.")));
+  DBGridResrvaPallet->addColumn(coluna("QUANTIDADE_RESERVADA", QStringLiteral("Reserva")));
+  v->addWidget(DBGridResrvaPallet);
+  auto* linhaCaixa = new QHBoxLayout();
+  btnReservaCaixa = botao("btnReservaCaixa", QStringLiteral("Reservar Caixa"));
+  btnExcluiReservaCaixa = botao("btnExcluiReservaCaixa", QStringLiteral("Excluir Caixa"));
+  linhaCaixa->addWidget(btnReservaCaixa);
+  linhaCaixa->addWidget(btnExcluiReservaCaixa);
+  linhaCaixa->addStretch();
+  v->addLayout(linhaCaixa);
+  DBGridReservaCaixas = new ui::DataGrid(gbReservas);
+  DBGridReservaCaixas->setObjectName(QStringLiteral("DBGridReservaCaixas"));
+  DBGridReservaCaixas->setDataSource(&DS_ReservaCaixa);
+  DBGridReservaCaixas->setReadOnly(true);
+  DBGridReservaCaixas->addColumn(coluna("ID_LOTE_ENTRADA", QStringLiteral("Número Caixa")));
+  DBGridReservaCaixas->addColumn(coluna("ID_PALLET", QStringLiteral("Pallet")));
+  DBGridReservaCaixas->addColumn(coluna("DESC_CAMARA", QStringLiteral("Câmara")));
+  DBGridReservaCaixas->addColumn(coluna("DESC_ENDERECO", QStringLiteral("Endereço")));
+  v->addWidget(DBGridReservaCaixas);
+  auto* totais = new QHBoxLayout();
+  totais->addWidget(new QLabel(QStringLiteral("Total do Ítem:"), gbReservas));
+  lblTotalDoITemValor = new QLabel(gbReservas);
+  lblTotalDoITemValor->setObjectName(QStringLiteral("lblTotalDoITemValor"));
+  totais->addWidget(lblTotalDoITemValor);
+  totais->addWidget(new QLabel(QStringLiteral("Faltam:"), gbReservas));
+  lblFaltamValor = new QLabel(gbReservas);
+  lblFaltamValor->setObjectName(QStringLiteral("lblFaltamValor"));
+  totais->addWidget(lblFaltamValor);
+  totais->addStretch();
+  v->addLayout(totais);
+  if (auto* l = qobject_cast<QVBoxLayout*>(tela.TabSheet2->layout())) l->insertWidget(l->count() - 1, gbReservas);
+
+  ui::connectGuarded(btnReservaPallet, &QPushButton::clicked, this, [this](auto&&...) { btnReservaPalletClick(); });
+  ui::connectGuarded(btnReservaCaixa, &QPushButton::clicked, this, [this](auto&&...) { btnReservaCaixaClick(); });
+  ui::connectGuarded(btnExcluiReservaPallet, &QPushButton::clicked, this,
+                     [this](auto&&...) { btnExcluiReservaPalletClick(); });
+  ui::connectGuarded(btnExcluiReservaCaixa, &QPushButton::clicked, this,
+                     [this](auto&&...) { btnExcluiReservaCaixaClick(); });
+  tela.AtualizaDadosReserva = [this] { AtualizaDadosReserva(); };
+}
+
+double ReservasItem::sequencialItem() const {
+  db::Dataset* item = tela_.DS_Item.dataset();
+  return item ? item->fieldByName("SEQUENCIAL_ITEM_PEDIDO").asFloat() : 0;
+}
+
+void ReservasItem::AtualizaDadosReserva() {
+  const double seq = sequencialItem();
+  for (db::Query* q : {&Q_ReservaPallet, &Q_ReservaCaixa, &Q_Reserva}) {
+    q->close();
+    q->paramByName("SEQUENCIAL_ITEM_PEDIDO").setAsFloat(seq);
+    q->open();
+  }
+  const auto f = figurasReserva(tela_.DS_Item.dataset()->fieldByName("QUANTIDADE").asFloat(),
+                                Q_Reserva.fieldByName("TOTAL_RESERVA").asFloat());
+  lblFaltamValor->setText(f.faltam);
+  lblTotalDoITemValor->setText(f.total);
+}
+
+void ReservasItem::btnReservaCaixaClick() {
+  auto d = std::make_unique<TF_DigitacaoPedidoDetalheReservaCaixa>(tela_);
+  d->abre(tela_.DS_Item.dataset()->fieldByName("SEQUENCIAL_PRODUTO").asFloat());
+  ui::modalRunner().run(*d);
+}
+
+void ReservasItem::btnReservaPalletClick() {
+  auto d = std::make_unique<TF_DigitacaoPedidoDetalheReservaPallet>(tela_);
+  d->abre(tela_.DS_Item.dataset()->fieldByName("SEQUENCIAL_PRODUTO").asFloat());
+  ui::modalRunner().run(*d);
+}
+
+void ReservasItem::btnExcluiReservaPalletClick() {
+  if (!sim(QStringLiteral("Deseja excluir o Pallet da reserva?"))) return;
+  db::exec("DELETE FROM VARNO_VEN.ITEM_RESERVA_PALLET WHERE ID_ITEM_RESERVA_PALLET = :ID",
+           {{"ID", Q_ReservaPallet.isEmpty() ? db::Value() : Q_ReservaPallet.fieldByName("ID_ITEM_RESERVA_PALLET").value()}});
+  AtualizaDadosReserva();
+}
+
+void ReservasItem::btnExcluiReservaCaixaClick() {
+  if (!sim(QStringLiteral("Deseja excluir a Caixa da reserva?"))) return;
+  db::exec("DELETE FROM VARNO_VEN.ITEM_RESERVA_CAIXA WHERE ID_ITEM_RESERVA_CAIXA = :ID",
+           {{"ID", Q_ReservaCaixa.isEmpty() ? db::Value() : Q_ReservaCaixa.fieldByName("ID_ITEM_RESERVA_CAIXA").value()}});
+  AtualizaDadosReserva();
+}
+
+}  // namespace varno::orderitems

@@ -1,0 +1,115 @@
+#pragma once
+// Box and pallet reservations of an order item: the figures, the rules of what a reservation
+// writes, the two selection dialogs and the " Reservas " group of the item entry screen.
+#include <QString>
+#include <vector>
+
+#include "forms/C_DetailGrid5.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataSource.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QGroupBox;
+
+namespace varno::ui {
+class DataGrid;
+}
+
+namespace varno::orderitems {
+
+class TF_DigitacaoPedidoDetalheProduto;
+
+// "Total do Ítem:" and "Faltam:" of an item of that quantity with that much reserved.
+struct FigurasReserva {
+  QString total;
+  QString faltam;
+};
+FigurasReserva figurasReserva(double quantidadeItem, double totalReserva);
+
+// A selected pallet and the units it still has free.
+struct PalletSelecionado {
+  double idPallet = 0;
+  double quantidade = 0;
+};
+struct ReservaPallet {
+  double idPallet = 0;
+  double quantidadeReservada = 0;
+};
+// The pallet rows a reservation writes: pallets taken in order while the item still misses units,
+// the last one only for what is missing.
+std::vector<ReservaPallet> planoReservaPallets(double quantidadeItem, double totalReserva,
+                                               const std::vector<PalletSelecionado>& selecionados);
+
+// TOTAL_RESERVA of the stored reservations of the item.
+double totalReserva(double sequencialItem);
+// One reservation row per box, each its own statement (rows before a refused one stay).
+void reservaCaixas(double sequencialItem, const std::vector<double>& caixas);
+// The pallet rows, all or none: a pallet taken meanwhile by someone else undoes the walk.
+void reservaPallets(double sequencialItem, const std::vector<ReservaPallet>& linhas);
+
+// The selection dialog of boxes (Pallet = false) or pallets.
+class TF_SelecaoReserva : public forms::TF_DetailGrid5 {
+  Q_OBJECT
+ public:
+  TF_SelecaoReserva(bool pallet, TF_DigitacaoPedidoDetalheProduto& tela);
+
+  QLineEdit* Word_Search = nullptr;
+  QPushButton *B_Pesquisa = nullptr, *b_SelecionarTodos = nullptr, *b_DesmarcarTodos = nullptr;
+  ui::DataGrid* grd_Selecao = nullptr;
+  db::Query Q_Selecao;
+  ui::DataSource DS_Selecao;
+  QString SQL_Original;
+
+  // Opens the candidates of the product.
+  void abre(double sequencialProduto);
+  void B_PesquisaClick();
+  void b_SelecionarTodosClick() { MarcaTodos(1); }
+  void b_DesmarcarTodosClick() { MarcaTodos(0); }
+  void B_GravaClick();
+
+ private:
+  void MarcaTodos(int valor);
+  bool pallet_;
+  double sequencialProduto_ = 0;
+  TF_DigitacaoPedidoDetalheProduto& tela_;
+};
+
+class TF_DigitacaoPedidoDetalheReservaCaixa : public TF_SelecaoReserva {
+  Q_OBJECT
+ public:
+  explicit TF_DigitacaoPedidoDetalheReservaCaixa(TF_DigitacaoPedidoDetalheProduto& tela);
+};
+class TF_DigitacaoPedidoDetalheReservaPallet : public TF_SelecaoReserva {
+  Q_OBJECT
+ public:
+  explicit TF_DigitacaoPedidoDetalheReservaPallet(TF_DigitacaoPedidoDetalheProduto& tela);
+};
+
+// The " Reservas " group of the item screen's shipping tab; owned by the screen.
+class ReservasItem : public QObject {
+  Q_OBJECT
+ public:
+  explicit ReservasItem(TF_DigitacaoPedidoDetalheProduto& tela);
+
+  QGroupBox* gbReservas = nullptr;
+  ui::DataGrid *DBGridResrvaPallet = nullptr, *DBGridReservaCaixas = nullptr;
+  QLabel *lblTotalDoITemValor = nullptr, *lblFaltamValor = nullptr;
+  QPushButton *btnReservaPallet = nullptr, *btnExcluiReservaPallet = nullptr, *btnReservaCaixa = nullptr,
+              *btnExcluiReservaCaixa = nullptr;
+  db::Query Q_ReservaPallet, Q_ReservaCaixa, Q_Reserva;
+  ui::DataSource DS_ReservaPallet, DS_ReservaCaixa;
+
+  void AtualizaDadosReserva();
+  void btnReservaPalletClick();
+  void btnReservaCaixaClick();
+  void btnExcluiReservaPalletClick();
+  void btnExcluiReservaCaixaClick();
+
+ private:
+  double sequencialItem() const;
+  TF_DigitacaoPedidoDetalheProduto& tela_;
+};
+
+}  // namespace varno::orderitems
