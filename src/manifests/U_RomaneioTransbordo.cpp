@@ -12,7 +12,6 @@
 
 #include "common/RotinasBanco.h"
 #include "forms/C_EntryGrid2.h"
-#include "forms/RotinasForm.h"
 #include "manifests/U_Romaneio.h"
 #include "manifests/U_RomaneioCampos.h"
 #include "manifests/U_Romaneio_Detalhe.h"
@@ -235,14 +234,13 @@ void ConfiguraTransbordo(TF_Romaneio_Detalhe& ed) {
     d.fieldByName("SEQUENCIAL_ROMANEIO").setAsFloat(common::ProximoSequencial("VARNO_VEN.SQ_ROMANEIO"));
   };
   // The checks run whichever form posts the child row.
-  q.beforePost = [&ed](db::Dataset& d) {
+  q.beforePost = [](db::Dataset& d) {
     if (auto r = ValidaRomaneioTransbordo(d)) {
       ui::prompts().message(r->tipo, r->mensagem, ui::MsgButtons::Ok, r->titulo);
       if (F_Romaneio_Detalhe_Transbordo && F_Romaneio_Detalhe_Transbordo->isVisible())
         if (auto* w = F_Romaneio_Detalhe_Transbordo->findChild<QWidget*>(r->campo)) w->setFocus();
       ui::silentAbort();
     }
-    (void)ed;
   };
   q.afterPost = [&ed](db::Dataset& d) {
     estadoAposAlterar(ed, true);
