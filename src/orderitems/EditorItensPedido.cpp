@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "forms/RotinasForm.h"
+#include "orderitems/AreasItem.h"
 #include "orderitems/GradeItens.h"
 #include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
 #include "orders/U_DigitacaoPedido.h"
@@ -180,7 +181,9 @@ ItensDoEditor::ItensDoEditor(TF_DigitacaoPedidoDetalhe& e)
   setObjectName(QStringLiteral("ItensDoEditor"));
   comandos.liberacao = g_liberacao;
   comandos.criaFormulario = [this, &e]() -> std::unique_ptr<FormularioItem> {
-    return std::make_unique<TF_DigitacaoPedidoDetalheProduto>(itens, &e);
+    auto tela = std::make_unique<TF_DigitacaoPedidoDetalheProduto>(itens, &e);
+    instalaAreasItem(*tela);
+    return tela;
   };
   e.pnlMensagemGrid->setText(QString::fromUtf8("* Preço unitário venda menor que o preço mínimo permitido"));
   e.pnlMensagemGrid->hide();
