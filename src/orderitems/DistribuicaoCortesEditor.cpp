@@ -30,8 +30,10 @@ DistribuicaoCortesDoEditor::DistribuicaoCortesDoEditor(TF_DigitacaoPedidoDetalhe
   DistribuicaoRede::ConfiguraGrade(*e.cxGridDistribuicaoRede);
   e.cxGridDistribuicaoRede->onValidate = [this](int coluna, const QString& texto) -> std::optional<QString> {
     const QString campo = e_.cxGridDistribuicaoRede->column(coluna).fieldName;
-    if (!campo.startsWith(QLatin1String("QUANTIDADE_"))) return std::nullopt;
-    return distribuicao.validaQuantidade(campo.mid(11).toInt(), texto);
+    bool slot = false;
+    const int n = campo.startsWith(QLatin1String("QUANTIDADE_")) ? campo.mid(11).toInt(&slot) : 0;
+    if (!slot) return std::nullopt;
+    return distribuicao.validaQuantidade(n, texto);
   };
   e.cxGridDistribuicaoRede->view()->installEventFilter(this);
   e.btnDestinos->setToolTip(QStringLiteral("Adicionar Clientes Distribuição"));

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "Fixture.h"
+#include "orderitems/DistribuicaoRede.h"
 #include "orderitems/U_DigitacaoPedidoCorteProduto.h"
 #include "orderitems/U_DigitacaoPedidoDetalhesRedeLojas.h"
 #include "orderitems/U_DigitacaoPedidoListaCortesProdutos.h"
@@ -208,6 +209,37 @@ TEST_F(TelasCorteTest, ListaDeCortesDescartaEConfereCredito) {
   EXPECT_TRUE(f.Q_Pendentes.isEmpty());
   EXPECT_FALSE(f.btnRecuperar->isEnabled());
   EXPECT_EQ(f.Q_Descartados.recordCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TelasCorteTest, GradeDeDistribuicaoMostraUmaColunaPorLoja) {
+  ui::DataGrid grade;
+  db::Query q;
+  DistribuicaoRede d(q, editor->pedido());
+  // No store: only the left band.
+  EXPECT_TRUE(d.montaGridDistribuicaoRede(&grade).empty());
+  ASSERT_EQ(grade.bands().size(), 1u);
+  int visiveis = 0;
+  for (int i = 0; i < grade.columnCount(); ++i)
+    if (grade.column(i).visible && grade.column(i).fieldName.startsWith("QUANTIDADE_") &&
+        grade.column(i).fieldName != "QUANTIDADE_ITEM")
+      ++visiveis;
+  EXPECT_EQ(visiveis, 0);
+  gravaLojasSelecionadas(9201, 2, {{521, true, false}, {523, true, false}});
+  ASSERT_EQ(d.montaGridDistribuicaoRede(&grade).size(), 2u);
+  ASSERT_EQ(grade.bands().size(), 2u);
+  EXPECT_EQ(grade.bands()[1].caption, QString::fromUtf8("Distribuição"));
+  const int c1 = grade.columnOf("QUANTIDADE_1"), c2 = grade.columnOf("QUANTIDADE_2"), c3 = grade.columnOf("QUANTIDADE_3");
+  EXPECT_TRUE(grade.column(c1).visible);
+  EXPECT_TRUE(grade.column(c2).visible);
+  EXPECT_FALSE(grade.column(c3).visible);
+  EXPECT_EQ(grade.column(c2).title, QString("523") + QChar(13) + "Gama");
+  EXPECT_EQ(grade.column(grade.columnOf("TOTAL_DISTRIBUIDO")).title, "Total   Distribuido");
+  EXPECT_TRUE(grade.column(grade.columnOf("DESCRICAO")).readOnly);
+  EXPECT_EQ(grade.frozenColumns(), 6);
 }
 
 }  // namespace
