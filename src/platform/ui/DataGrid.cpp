@@ -316,7 +316,13 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), style_(&gridStyleSheet(QS
   applyStyle();
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid() {
+  for (auto& c : connections_) disconnect(c);
+  // The child views ask the model for titles and cells while they close: they go while
+  // the columns they read still exist.
+  const auto children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  qDeleteAll(children);
+}
 
 QTableView* DataGrid::view() const { return view_; }
 
