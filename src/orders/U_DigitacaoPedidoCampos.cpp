@@ -231,6 +231,40 @@ void TF_DigitacaoPedidoDetalhe::DBNotaDevolucaoExit() {
   avancaSeCompleto();
 }
 
+// ------------------------------------------------------------------ price tables offered
+
+QString TF_DigitacaoPedidoDetalhe::sqlTabelasPreco(const QString& tipo) {
+  // Codes are numbers taken from the order, written as plain numbers.
+  const QString cliente = QString::number(val("CODIGO_CLIENTE").asFloat(), 'f', 0);
+  const QString clienteSql = QString::fromUtf8(
+      "SELECT T.DESCRICAO \"Descrição\", T.NUMERO_TABELA \"Número\", T.DESCRICAO, T.SEQUENCIAL_TABELA_PRECO,\n"
+      "       T.NUMERO_TABELA, T.VARIACAO_UNIDADE_VENDIDA, T.TIPO_QTDE_NEGOCIADA\n"
+      "  FROM VARNO_VEN.TABELA_PRECO T, VARNO_FIN.CLIENTE_TABELA_PRECO C\n"
+      " WHERE C.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO\n"
+      "   AND C.CODIGO_CLIENTE = :CODIGO_CLIENTE\n"
+      " ORDER BY T.NUMERO_TABELA");
+  const bool proprias = db::scalar("SELECT COUNT(1) FROM VARNO_FIN.CLIENTE_TABELA_PRECO WHERE CODIGO_CLIENTE = :C",
+                                   {{"C", db::Value(val("CODIGO_CLIENTE").asFloat())}})
+                            .asFloat() > 0;
+  if (proprias) return clienteSql.toUpper().replace(QStringLiteral(":CODIGO_CLIENTE"), cliente);
+  const QString agente = QString::number(val("CODIGO_REPRESENTANTE").asFloat(), 'f', 0);
+  QString sql = tipo == "L" ? QString::fromUtf8("SELECT T.descricao \"Descrição\", T.Numero_Tabela \"Número\"\n")
+                            : QStringLiteral("SELECT T.descricao, T.numero_tabela, T.sequencial_tabela_preco, "
+                                             "T.variacao_unidade_vendida, T.tipo_qtde_negociada\n");
+  sql += QStringLiteral(
+             "  FROM VARNO_VEN.TABELA_PRECO T, VARNO_VEN.TABELA_PRECO_REPRESENTANTE TR\n"
+             " WHERE TR.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO\n"
+             "   AND NVL(T.CANCELADO, 0) <> 1\n"
+             "   AND TR.CODIGO_REPRESENTANTE = ") +
+         agente;
+  const bool descentralizada = F_DigitacaoPedido && F_DigitacaoPedido->Q_Parametros.active() &&
+                               F_DigitacaoPedido->Q_Parametros.findField("TABELA_PRECO_DESCENTRALIZADA") &&
+                               F_DigitacaoPedido->Q_Parametros.fieldByName("TABELA_PRECO_DESCENTRALIZADA").asFloat() == 1;
+  if (descentralizada)
+    sql += QStringLiteral("\n   AND T.CODIGO_EMPRESA = ") + QString::number(val("CODIGO_EMPRESA").asFloat(), 'f', 0);
+  return sql;
+}
+
 // ------------------------------------------------------------------ foreign company, transfer orders
 
 void TF_DigitacaoPedidoDetalhe::exibeNumeracaoReservada() {

@@ -92,28 +92,7 @@ RotinaNaoDisponivel::RotinaNaoDisponivel(const char* nome)
 std::function<QString(TF_DigitacaoPedidoDetalhe&, double)> TF_DigitacaoPedidoDetalhe::equipeVendaUsuario =
     [](TF_DigitacaoPedidoDetalhe&, double) { return QString(); };
 std::function<QString(TF_DigitacaoPedidoDetalhe&, const QString&)> TF_DigitacaoPedidoDetalhe::alimentaSqlTabelaPreco =
-    [](TF_DigitacaoPedidoDetalhe& e, const QString&) {
-      // the customer's tables, or the agent's when the customer has none
-      const QString cliente = QString::number(e.pedido().fieldByName("CODIGO_CLIENTE").asFloat(), 'f', 0);
-      const db::Field* r = e.pedido().findField("CODIGO_REPRESENTANTE");
-      const QString agente = QString::number(r ? r->asFloat() : 0, 'f', 0);
-      return QString::fromUtf8(
-                 "SELECT T.DESCRICAO \"Descrição\", T.NUMERO_TABELA \"Número\"\n"
-                 "  FROM VARNO_VEN.TABELA_PRECO T, VARNO_FIN.CLIENTE_TABELA_PRECO C\n"
-                 " WHERE C.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO AND NVL(T.CANCELADO, 0) <> 1\n"
-                 "   AND C.CODIGO_CLIENTE = ") +
-             cliente +
-             QString::fromUtf8(
-                 "\nUNION\n"
-                 "SELECT T.DESCRICAO, T.NUMERO_TABELA\n"
-                 "  FROM VARNO_VEN.TABELA_PRECO T, VARNO_VEN.TABELA_PRECO_REPRESENTANTE TP\n"
-                 " WHERE TP.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO AND NVL(T.CANCELADO, 0) <> 1\n"
-                 "   AND TP.CODIGO_REPRESENTANTE = ") +
-             agente +
-             QString::fromUtf8(
-                 "\n   AND NOT EXISTS (SELECT 1 FROM VARNO_FIN.CLIENTE_TABELA_PRECO X WHERE X.CODIGO_CLIENTE = ") +
-             cliente + ")";
-    };
+    [](TF_DigitacaoPedidoDetalhe& e, const QString& tipo) { return e.sqlTabelasPreco(tipo); };
 std::function<void(TF_DigitacaoPedidoDetalhe&)> TF_DigitacaoPedidoDetalhe::CriaLiberacaoPreco =
     [](TF_DigitacaoPedidoDetalhe&) {};
 std::function<void(TF_DigitacaoPedidoDetalhe&)> TF_DigitacaoPedidoDetalhe::LiberaLiberacaoPreco =

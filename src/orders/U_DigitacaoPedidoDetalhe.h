@@ -372,6 +372,8 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   void ValidaIndiceDolar();
   void verificaOrdemTransferencia();
   void bloqueiaPedidoOrdemTransferencia();
+  // The price tables offered for the order ("L": the search list): the customer's own, else the agent's.
+  QString sqlTabelasPreco(const QString& tipo);
   void registraOcorrenciaCliente(const QString& texto, const db::Value& codigoCliente,
                                  const QString& usuarioConfirmacao);
   // The re-invoicing item panel is shown (an order of a return bulletin).

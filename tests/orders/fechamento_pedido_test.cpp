@@ -11,6 +11,7 @@
 #include "TestDb.h"
 #include "common/U_Login_Confirmacao.h"
 #include "orders/RegrasFechamentoPedido.h"
+#include "orders/RegrasPedido.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "orders/U_MotivoSintegra.h"
@@ -760,6 +761,102 @@ TEST_F(Fechamento, CustomerRegionAndItsOnlyAgent) {
     EXPECT_TRUE(ui::guard([&] { e.defineRegiaoAgenteCliente(); }));
     EXPECT_EQ(p.fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").asFloat(), 500) << "the customer's only agent";
     test::superExec("DELETE FROM varno_fin.regiao_usuario WHERE username = 'VENDEDOR'");
+  });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Fechamento, PriceTablesOfTheCustomerOrOfTheAgent) {
+  abre(3001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    db::Dataset& p = lista_->MainTable;
+    // customer 1 has no tables of its own: the agent's, for the list and for the reading
+    QString sql = TF_DigitacaoPedidoDetalhe::alimentaSqlTabelaPreco(e, "L");
+    EXPECT_TRUE(sql.contains(QString::fromUtf8("\"Descrição\""))) << sql.toStdString();
+    EXPECT_TRUE(sql.contains("TR.CODIGO_REPRESENTANTE = 1")) << sql.toStdString();
+    EXPECT_FALSE(sql.contains("CODIGO_EMPRESA")) << "tables are not decentralised";
+    sql = TF_DigitacaoPedidoDetalhe::alimentaSqlTabelaPreco(e, "X");
+    EXPECT_TRUE(sql.contains("T.sequencial_tabela_preco")) << sql.toStdString();
+    // customer 11 has its own: the customer query in upper case with the code in place
+    p.fieldByName("CODIGO_CLIENTE").setValue(db::Value(11.0));
+    sql = TF_DigitacaoPedidoDetalhe::alimentaSqlTabelaPreco(e, "L");
+    EXPECT_EQ(sql, sql.toUpper());
+    EXPECT_TRUE(sql.contains("C.CODIGO_CLIENTE = 11")) << sql.toStdString();
+    EXPECT_FALSE(sql.contains(":CODIGO_CLIENTE"));
+    db::Query q;
+    q.sql().setText(sql.toStdString());
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.fieldByName("NUMERO_TABELA").asFloat(), 21);
+  });
+}
+
+TEST_F(Fechamento, CustomersPurchaseOrderNumberWhenTheCustomerDemandsIt) {
+  struct Case {
+    const char* numero;
+    bool aceito;
+  } cases[] = {{"PC-9", true}, {"S/N", false}, {"", false}};
+  abre(3001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    e.vExigeInfPedidoCompraXML = 1;
+    for (const auto& c : cases) {
+      lista_->MainTable.fieldByName("PEDIDO_CLIENTE").setValue(db::Value(c.numero));
+      e.sair = false;
+      if (!c.aceito)
+        prompts.expect(QString::fromUtf8(
+                           "Atenção! É obrigatório informar o Pedido Cliente na aba entrega! Por Favor verifique!"),
+                       ui::mrOk, ui::MsgKind::Error);
+      EXPECT_EQ(ui::guard([&] { e.validaPedidoCliente(); }), c.aceito) << c.numero;
+      prompts.verify();
+      EXPECT_EQ(e.sair, c.aceito) << c.numero;
+    }
+    e.vExigeInfPedidoCompraXML = 0;
+  });
+}
+
+TEST_F(Fechamento, CustomerWithoutRegionKeepsTheAgent) {
+  abre(3001, "CA");
+  ScriptedPrompts prompts;
+  test::superExec("UPDATE varno_fin.cliente SET sequencial_regiao_venda = NULL WHERE codigo_cliente = 1");
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    db::Dataset& p = lista_->MainTable;
+    const db::Value agente = p.fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").value();
+    prompts.expect(MensagemClienteSemRegiao(), ui::mrOk, ui::MsgKind::Information);
+    EXPECT_FALSE(ui::guard([&] { e.defineRegiaoAgenteCliente(); }));
+    prompts.verify();
+    EXPECT_EQ(p.fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").asFloat(), agente.asFloat());
+  });
+  test::superExec("UPDATE varno_fin.cliente SET sequencial_regiao_venda = 1 WHERE codigo_cliente = 1");
+}
+
+TEST_F(Fechamento, ReturnInvoiceMustBeOpenAndOfTheOrdersCustomer) {
+  test::superExec(R"(
+    INSERT INTO varno_mat.categoria_entrada (sequencial_categoria_entrada, descricao, solicitar_boletim_ocorrencia)
+      VALUES (1, 'Devolucao', 1);
+    INSERT INTO varno_mat.nota_entrada (chave, codigo_empresa, serie, numero_nota, codigo_cliente, situacao,
+                                        sequencial_categoria_entrada)
+      VALUES (501, 801, '1', 7001, 1, 'A', 1), (502, 801, '1', 7002, 2, 'A', 1), (503, 801, '1', 7003, 1, 'F', 1);
+  )");
+  struct Case {
+    double chave;
+    bool aceita;
+  } cases[] = {{501, true}, {502, false}, {503, false}};
+  abre(3001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    db::Dataset& p = lista_->MainTable;
+    for (const auto& c : cases) {
+      p.fieldByName("NOTA_DEVOLUCAO").setValue(db::Value(c.chave));
+      if (!c.aceita) prompts.expectContaining(QString::fromUtf8("Nota de Devolução não está aberta"), ui::mrOk);
+      EXPECT_EQ(ui::guard([&] { e.DBNotaDevolucaoExit(); }), c.aceita) << c.chave;
+      prompts.verify();
+      EXPECT_EQ(e.NotaDevolucao_Ok, c.aceita) << c.chave;
+    }
+    EXPECT_EQ(p.fieldByName("DESC_ENTRADA_DEV").asString(), QString::fromUtf8("Nota: 7001 Série: 1").toStdString());
   });
 }
 
