@@ -318,3 +318,55 @@ TEST_F(ConflictTest, AnUncachedPostAndAHandlerSaveAreCheckedToo) {
   EXPECT_EQ(writes, 1);
   EXPECT_EQ(nomeNoBanco(3), "pelo tratador");
 }
+
+// Two workstations edit one manifest: the first cancels it, the second (which read it
+// before) saves a note. The second save is refused and the cancellation stands.
+TEST_F(ConflictTest, TheSecondSaveOfOneManifestIsRefusedAndTheFirstCancellationStands) {
+  varno::test::superExec(
+      "INSERT INTO varno_fis.empresa (codigo_empresa, razao_social) VALUES (7001, 'Conflito') ON CONFLICT DO NOTHING;"
+      "DELETE FROM varno_ven.romaneio WHERE sequencial_romaneio = 70010001;"
+      "INSERT INTO varno_ven.romaneio (sequencial_romaneio, codigo_empresa, data, liberado, situacao, observacoes) "
+      "VALUES (70010001, 7001, TIMESTAMP '2026-12-01 08:00', 0, 'A', 'carga')");
+  struct Tela {
+    UpdateSql upd;
+    Query q;
+    explicit Tela(Connection& c) : q(c) {
+      upd.modifySql().setText(
+          "UPDATE VARNO_VEN.ROMANEIO SET SITUACAO = :SITUACAO, LIBERADO = :LIBERADO, OBSERVACOES = :OBSERVACOES "
+          "WHERE SEQUENCIAL_ROMANEIO = :OLD_SEQUENCIAL_ROMANEIO");
+      upd.setCheckConflicts(true);
+      q.sql().setText(
+          "SELECT R.SEQUENCIAL_ROMANEIO, R.SITUACAO, R.LIBERADO, R.OBSERVACOES, E.RAZAO_SOCIAL "
+          "FROM VARNO_VEN.ROMANEIO R, VARNO_FIS.EMPRESA E "
+          "WHERE E.CODIGO_EMPRESA = R.CODIGO_EMPRESA AND R.SEQUENCIAL_ROMANEIO = 70010001");
+      q.setCachedUpdates(true);
+      q.setUpdateObject(&upd);
+      q.open();
+    }
+    void grava(Connection& c) {
+      Transacao t(c);
+      q.applyUpdates();
+      t.commit();
+      q.commitUpdates();
+    }
+  };
+  Tela primeira(*db), segunda(*other);
+  primeira.q.edit();
+  primeira.q.fieldByName("SITUACAO").setAsString("C");
+  primeira.q.post();
+  primeira.grava(*db);
+
+  segunda.q.edit();
+  segunda.q.fieldByName("OBSERVACOES").setAsString("carga conferida");
+  segunda.q.fieldByName("LIBERADO").setAsFloat(1);
+  segunda.q.post();
+  try {
+    segunda.grava(*other);
+    FAIL() << "the second save went through";
+  } catch (const ConflictError& e) {
+    EXPECT_STREQ(e.what(), kMsgRegistroAlterado);
+  }
+  EXPECT_EQ(seen("SELECT situacao FROM varno_ven.romaneio WHERE sequencial_romaneio = 70010001").asString(), "C");
+  EXPECT_EQ(seen("SELECT observacoes FROM varno_ven.romaneio WHERE sequencial_romaneio = 70010001").asString(), "carga");
+  EXPECT_TRUE(segunda.q.updatesPending());  // the typed values stay for the user to redo
+}
