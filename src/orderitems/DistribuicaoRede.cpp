@@ -180,6 +180,13 @@ DistribuicaoRede::DistribuicaoRede(db::Query& query, db::Dataset& pedido) : q_(q
 
 void DistribuicaoRede::abre() {
   q_.close();
+  // Every listed item has its row, so a quantity typed into it always has a row to land in.
+  {
+    db::Transacao t(q_.connection());
+    db::exec(t.connection(), sql::InsereLinhasDistribuicao,
+             {{"SEQUENCIAL_PEDIDO", pedido_.fieldByName("SEQUENCIAL_PEDIDO").value()}});
+    t.commit();
+  }
   q_.paramByName("SEQUENCIAL_PEDIDO").setValue(pedido_.fieldByName("SEQUENCIAL_PEDIDO").value());
   q_.open();
 }

@@ -169,6 +169,18 @@ TEST_F(EditorDistribuicao, LojasGradeECorteNoEditor) {
     EXPECT_DOUBLE_EQ(db::scalar("SELECT QUANTIDADE_1 FROM VARNO_VEN.PEDIDO_DISTRIBUICAO_REDE WHERE "
                                 "SEQUENCIAL_ITEM_PEDIDO = 87011").asFloat(), 2.5);
 
+    // Unticking the box hides the tab and keeps the rows; ticking it shows them again.
+    ASSERT_TRUE(e.ckbDistribuicaoRede->isEnabled());
+    e.ckbDistribuicaoRede->click();
+    EXPECT_FALSE(e.PageControl1->isTabVisible(e.PageControl1->indexOf(e.tabDistribuicaoRede)));
+    EXPECT_FALSE(e.Q_ItemDistribuicaoRede.active());
+    EXPECT_EQ(e.pedido().fieldByName("DISTRIBUICAO_REDE").asInteger(), 0);
+    e.ckbDistribuicaoRede->click();
+    EXPECT_TRUE(e.PageControl1->isTabVisible(e.PageControl1->indexOf(e.tabDistribuicaoRede)));
+    ASSERT_TRUE(e.Q_ItemDistribuicaoRede.active());
+    EXPECT_DOUBLE_EQ(e.Q_ItemDistribuicaoRede.fieldByName("QUANTIDADE_1").asFloat(), 2.5);
+    EXPECT_EQ(e.pedido().fieldByName("DISTRIBUICAO_REDE").asInteger(), 1);
+
     // "Cortar Produto": 1 kg of the item; the editor reloads its items afterwards.
     ASSERT_FALSE(e.btnCortarProdutoPedido->isHidden());
     telas.once("F_DigitacaoPedidoCorteProduto", [](ui::Form& f) {
