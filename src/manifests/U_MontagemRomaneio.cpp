@@ -20,6 +20,7 @@
 #include <set>
 
 #include "common/RotinasBanco.h"
+#include "forms/C_EntryGrid2.h"
 #include "manifests/U_Montagem_Sql.h"
 #include "manifests/U_OrdemCarregamento.h"
 #include "manifests/U_Romaneio.h"
@@ -91,6 +92,22 @@ void moveHorario(ui::DataGrid* g, const char* depois) {
   for (int i = 0; i < static_cast<int>(cols.size()); ++i) g->setColumn(i, cols[static_cast<size_t>(i)]);
 }
 
+// Drops the columns of these fields (those the grid does not have are ignored).
+void tiraColunas(ui::DataGrid* g, std::initializer_list<const char*> campos) {
+  std::vector<ui::GridColumn> cols;
+  bool tirou = false;
+  for (int i = 0; i < g->columnCount(); ++i) {
+    const ui::GridColumn& c = g->column(i);
+    if (std::any_of(campos.begin(), campos.end(), [&](const char* f) { return c.fieldName == QLatin1String(f); }))
+      tirou = true;
+    else
+      cols.push_back(c);
+  }
+  if (!tirou) return;
+  g->clearColumns();
+  for (const ui::GridColumn& c : cols) g->addColumn(c);
+}
+
 void formata(db::Dataset& d) {
   for (const char* c : {"VALOR_TOTAL", "PESO_BRUTO", "VALOR_TOTAL_FATURAR"})
     if (d.findField(c)) d.fieldByName(c).setDisplayFormat(",0.00");
@@ -99,8 +116,9 @@ void formata(db::Dataset& d) {
 
 // Red for a holiday at the delivery place, green for a billing preference after today,
 // blue for early invoicing (available and re-delivery lists), white on navy when selected.
-void pintaPedidos(ui::DataGrid* g, bool antecipado) {
-  g->onRowStyle = [g, antecipado](int row, ui::CellStyle& s) {
+// semPreferencia (read at drawing time): no green (the mover's load).
+void pintaPedidos(ui::DataGrid* g, bool antecipado, const bool* semPreferencia = nullptr) {
+  g->onRowStyle = [g, antecipado, semPreferencia](int row, ui::CellStyle& s) {
     db::Dataset* d = g->dataset();
     if (!d || !d->active()) return;
     if (g->view()->selectionModel() && g->view()->selectionModel()->isRowSelected(row, QModelIndex())) {
@@ -110,6 +128,10 @@ void pintaPedidos(ui::DataGrid* g, bool antecipado) {
     }
     if (d->fieldByName("FERIADO_CIDADE").asFloatAt(row) > 0) {
       s.text = QColor(Qt::red);
+      return;
+    }
+    if (semPreferencia && *semPreferencia) {
+      s.text = QColor(Qt::black);
       return;
     }
     const db::Field& pref = d->fieldByName("PREFERENCIA_FATURAMENTO");
@@ -292,6 +314,7 @@ TF_Romaneio_Detalhe_Itens_Pedido::TF_Romaneio_Detalhe_Itens_Pedido(QWidget* pare
                  ? QColor(Qt::red)
                  : QColor(Qt::black);
   };
+  DBGrid1->onTitleClick = [this](int coluna) { forms::OrdenaPorColuna(DBGrid1, coluna); };
   formLayout()->addWidget(DBGrid1, 1);
 }
 
@@ -329,7 +352,7 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
   };
   Q_Carga.setName("Q_Carga");
   Q_Carga.sql() = sql::Carga();
-  sql_pedido_disponivel = sql::PedidoDisponivelInicial();
+  sql_pedido_disponivel = textoLista(Lista::Inicial);
 
   // ---- toolbar ----
   B_Itens = new QToolButton(this);
@@ -505,7 +528,10 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
   pintaPedidos(View_Disponiveis, true);
   pintaPedidos(View_Reentregas, true);
   pintaPedidos(View_PedidosMontados, false);
-  pintaPedidos(View_Carga, false);
+  pintaPedidos(View_Carga, false, &contexto.transbordo);
+  // A title click sorts the list by that column.
+  for (ui::DataGrid* g : {View_Disponiveis, View_Reentregas, View_PedidosMontados, View_PedidosDisponiveis, View_Carga})
+    g->onTitleClick = [g](int coluna) { forms::OrdenaPorColuna(g, coluna); };
 
   // ---- handlers ----
   ui::connectGuarded(b_adiciona, &QPushButton::clicked, this, [this](bool) { b_adicionaClick(); });
@@ -572,7 +598,12 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::FormShow() {
   PageControl2->setTabVisible(PageControl2->indexOf(TbS_Reentregas), !contexto.transbordo);
   Q_Carga.close();
   Q_Carga.sql() = contexto.transbordo ? sql::CargaTransbordo() : sql::Carga();
-  if (contexto.transbordo) permitiAdicionarPedido = true;
+  if (contexto.transbordo) {
+    permitiAdicionarPedido = true;
+    setWindowTitle(QStringLiteral("Pedidos"));
+    ajustaColunasTransbordo();
+  }
+  sql_pedido_disponivel = textoLista(lista_);
   {
     const QSignalBlocker b1(PageControl1), b2(PageControl2);
     PageControl1->setCurrentWidget(TabSheet1);
@@ -594,15 +625,35 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::FormShow() {
     moveHorario(g, contexto.obrigaHorarioRecebimento == 1 ? (g == View_Carga ? "SETOR_ENTREGA"
                                                                             : "DESCRICAO_SETOR_ENTREGA")
                                                          : "REPRESENTANTE");
-  ui::GridColumn ordem = View_Carga->column(View_Carga->columnOf(QStringLiteral("ORDEM_CARREGAMENTO")));
-  ordem.title = contexto.ordemCarregamentoRomaneio != 1 ? QStringLiteral("Ordem Embarque")
-                                                        : QStringLiteral("Ordem Carregamento");
-  ordem.width = contexto.ordemCarregamentoRomaneio != 1 ? 70 : 100;
-  View_Carga->setColumn(View_Carga->columnOf(QStringLiteral("ORDEM_CARREGAMENTO")), ordem);
+  if (const int i = View_Carga->columnOf(QStringLiteral("ORDEM_CARREGAMENTO")); i >= 0) {
+    ui::GridColumn ordem = View_Carga->column(i);
+    ordem.title = contexto.ordemCarregamentoRomaneio != 1 ? QStringLiteral("Ordem Embarque")
+                                                          : QStringLiteral("Ordem Carregamento");
+    ordem.width = contexto.ordemCarregamentoRomaneio != 1 ? 70 : 100;
+    View_Carga->setColumn(i, ordem);
+  }
   habilitaBotoes();
 }
 
-void TF_Romaneio_Detalhe_Pedido_Romaneio::FormClose() { sql_pedido_disponivel = sql::PedidoDisponivel(); }
+void TF_Romaneio_Detalhe_Pedido_Romaneio::ajustaColunasTransbordo() {
+  for (ui::DataGrid* g : {View_Disponiveis, View_PedidosMontados, View_Carga})
+    tiraColunas(g, {"BAIRRO", "HORARIO_RECEBIMENTO", "DESCRICAO_REENTREGA", "REENTREGA", "ORDEM_CARREGAMENTO",
+                    "ID_BOLETIM_OCORRENCIA_DEV"});
+}
+
+std::string TF_Romaneio_Detalhe_Pedido_Romaneio::textoLista(Lista l) const {
+  switch (l) {
+    case Lista::Inicial: return sql::PedidoDisponivelInicial(contexto.transbordo);
+    case Lista::Disponivel: return sql::PedidoDisponivel(contexto.transbordo);
+    case Lista::Montado: return sql::PedidoMontado(contexto.transbordo);
+  }
+  return {};
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::FormClose() {
+  lista_ = Lista::Disponivel;
+  sql_pedido_disponivel = textoLista(lista_);
+}
 
 bool TF_Romaneio_Detalhe_Pedido_Romaneio::permiteAlterarCarga() {
   QString titulo = QStringLiteral("Montagem do Romaneio ");
@@ -614,17 +665,19 @@ bool TF_Romaneio_Detalhe_Pedido_Romaneio::permiteAlterarCarga() {
 }
 
 void TF_Romaneio_Detalhe_Pedido_Romaneio::validaAlteracaoCarga() {
-  if (permiteAlterarCarga()) return;
+  if (contexto.transbordo || permiteAlterarCarga()) return;
   ui::prompts().warning(MensagemCargaIntegrada(roteirizacao));
   ui::silentAbort();
 }
 
 void TF_Romaneio_Detalhe_Pedido_Romaneio::habilitaBotoes() {
   if (!b_adiciona) return;
-  const bool pode = permiteAlterarCarga();
+  // The mover consults nothing but the lists (no routing lock, no invoice rule, caption kept).
+  const bool pode = contexto.transbordo || permiteAlterarCarga();
   db::Query& superior = PageControl1->currentWidget() == TabSheet2 ? Q_Pedido_Setor : Q_Pedido_Disponivel;
   const bool temCarga = Q_Carga.active() && !Q_Carga.isEmpty();
-  b_adiciona->setEnabled(pode && superior.active() && !superior.isEmpty() && permitiAdicionarPedido);
+  b_adiciona->setEnabled(pode && superior.active() && !superior.isEmpty() &&
+                         (contexto.transbordo || permitiAdicionarPedido));
   b_remove->setEnabled(pode && temCarga);
   B_Itens->setEnabled(pode && temCarga);
   if (Adiciona1) {
@@ -638,12 +691,16 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::atualizaTotais() {
   if (contexto.cargaAlterada) contexto.cargaAlterada();
   if (contexto.totais && contexto.totais->active() && !contexto.totais->isEmpty()) {
     db::Dataset& t = *contexto.totais;
-    lblTotais->setText(QStringLiteral("Capacidade %1 Kg  Bruto %2 Kg  Disponível %3 Kg  Valor Total %4  Entregas %5")
-                           .arg(QString::fromStdString(t.fieldByName("CAPACIDADE_CARGA").displayText()),
-                                QString::fromStdString(t.fieldByName("PESO_BRUTO").displayText()),
-                                QString::fromStdString(t.fieldByName("CAPACIDADE_DISPONIVEL").displayText()),
-                                QString::fromStdString(t.fieldByName("VALOR_TOTAL").displayText()),
-                                QString::fromStdString(t.fieldByName("QUANTIDADE_TOTAL").displayText())));
+    auto texto = [&t](const char* campo) {
+      return t.findField(campo) ? QString::fromStdString(t.fieldByName(campo).displayText()) : QString();
+    };
+    lblTotais->setText(QStringLiteral("Capacidade %1 Kg  Bruto %2 Kg  Disponível %3 Kg  %4 m³  %5 m³  %6 m³  "
+                                      "Valor Total %7  Entregas %8")
+                           .arg(texto("CAPACIDADE_CARGA"), texto("PESO_BRUTO"), texto("CAPACIDADE_DISPONIVEL"),
+                                texto("CAPACIDADE_M3"), texto("VOLUME_M3"), texto("CAPACIDADE_DISPONIVEL_M3"),
+                                texto("VALOR_TOTAL"), texto("QUANTIDADE_TOTAL")));
+  } else {
+    lblTotais->clear();
   }
 }
 
@@ -683,7 +740,8 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::PageControl2Change() {
     abreReentregas();
     return;
   }
-  sql_pedido_disponivel = montados() ? sql::PedidoMontado(contexto.transbordo) : sql::PedidoDisponivel();
+  lista_ = montados() ? Lista::Montado : Lista::Disponivel;
+  sql_pedido_disponivel = textoLista(lista_);
   b_executaClick();
 }
 
@@ -839,9 +897,19 @@ bool TF_Romaneio_Detalhe_Pedido_Romaneio::validaClienteInadimplenteRomaneio(doub
 
 // ---- adding ----
 
+std::vector<int> TF_Romaneio_Detalhe_Pedido_Romaneio::linhasParaAdicionar(ui::DataGrid* g) const {
+  std::vector<int> linhas = linhasSelecionadas(g);
+  // The mover takes the current row when none is selected.
+  if (linhas.empty() && contexto.transbordo) {
+    db::Dataset* d = g->dataset();
+    if (d && d->active() && !d->isEmpty()) linhas.push_back(d->recNo() - 1);
+  }
+  return linhas;
+}
+
 void TF_Romaneio_Detalhe_Pedido_Romaneio::b_adicionaClick() {
   validaAlteracaoCarga();
-  common::LimpaClausulaIn(99);
+  if (!contexto.transbordo) common::LimpaClausulaIn(99);
   std::optional<double> ultimo;
   if (PageControl1->currentWidget() == TabSheet1 && PageControl2->currentWidget() == TbS_Reentregas) {
     const std::vector<int> linhas = linhasSelecionadas(View_Reentregas);
@@ -874,7 +942,8 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_adicionaClick() {
     abreCarga(ultimo);
   } else if (PageControl1->currentWidget() == TabSheet1) {
     ui::DataGrid* g = montados() ? View_PedidosMontados : View_Disponiveis;
-    const std::vector<int> linhas = linhasSelecionadas(g);
+    const std::vector<int> linhas = linhasParaAdicionar(g);
+    if (linhas.empty() && contexto.transbordo) return;
     if (linhas.empty())
       nenhumSelecionado(montados() ? QStringLiteral("Selecione pelo menos 1 Pedido Montado para ser adicionado a carga!")
                                    : QStringLiteral("Selecione pelo menos 1 Pedido Disponível para ser adicionado a carga!"),
@@ -893,9 +962,12 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_adicionaClick() {
         ultimo = pedido;
     }
     tiraLinhas(Q_Pedido_Disponivel, g, linhas);
+    View_Disponiveis->view()->clearSelection();
+    View_PedidosMontados->view()->clearSelection();
     abreCarga(ultimo);
   } else {
-    const std::vector<int> linhas = linhasSelecionadas(View_PedidosDisponiveis);
+    const std::vector<int> linhas = linhasParaAdicionar(View_PedidosDisponiveis);
+    if (linhas.empty() && contexto.transbordo) return;
     if (linhas.empty())
       nenhumSelecionado(QStringLiteral("Selecione pelo menos 1 Pedido Disponível!"), TabSheet2, View_PedidosDisponiveis);
     for (int r : linhas) {
@@ -950,7 +1022,10 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_adicionaClick() {
 
 void TF_Romaneio_Detalhe_Pedido_Romaneio::b_removeClick() {
   validaAlteracaoCarga();
-  common::LimpaClausulaIn(99);
+  // A transshipment child keeps no loading positions: no work table, no renumbering, and
+  // its re-delivery orders come off as any other order (and count as shipped).
+  const bool transbordo = contexto.transbordo;
+  if (!transbordo) common::LimpaClausulaIn(99);
   const std::vector<int> linhas = linhasSelecionadas(View_Carga);
   if (linhas.empty()) {
     ui::prompts().message(ui::MsgKind::Warning,
@@ -960,6 +1035,7 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_removeClick() {
   }
   std::optional<int> menor;
   for (int r : linhas) {
+    if (transbordo) break;
     const db::Field& f = Q_Carga.fieldByName("ORDEM_CARREGAMENTO");
     const double v = f.asFloatAt(r);
     const int ordem = (f.isNullAt(r) || v != static_cast<int>(v)) ? 0 : static_cast<int>(v);
@@ -970,7 +1046,8 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_removeClick() {
   QStringList numeros;
   for (int r : linhas) {
     const Value n = db::scalar(
-        "SELECT P.NUMERO_PEDIDO FROM VARNO_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :P AND NVL(P.REENTREGA, 0) = 0 "
+        std::string("SELECT P.NUMERO_PEDIDO FROM VARNO_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :P ") +
+        (transbordo ? "" : "AND NVL(P.REENTREGA, 0) = 0 ") +
         "AND EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PEDIDO I, VARNO_VEN.ITEM_PEDIDO_LOTE L WHERE I.SEQUENCIAL_PEDIDO = "
         "P.SEQUENCIAL_PEDIDO AND L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO)",
         {{"P", Q_Carga.fieldByName("SEQUENCIAL_PEDIDO").valueAt(r)}});
@@ -991,7 +1068,7 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_removeClick() {
   std::optional<double> ultimo;
   for (int r : linhas) {
     const double pedido = Q_Carga.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r);
-    if (Q_Carga.fieldByName("DESCRICAO_REENTREGA").asStringAt(r) != "Não")
+    if (!transbordo && Q_Carga.fieldByName("DESCRICAO_REENTREGA").asStringAt(r) != "Não")
       db::exec(
           "BEGIN\n"
           "  VARNO_VEN.PKG_PEDIDO.DESFAZ_ROMANEIO_REENTREGA(:P_SEQUENCIAL_PEDIDO, :P_SEQUENCIAL_ROMANEIO,\n"
@@ -1006,7 +1083,8 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_removeClick() {
                {{"SEQUENCIAL_PEDIDO", Value(pedido)}});
     ultimo = pedido;
   }
-  if (static_cast<int>(linhas.size()) < Q_Carga.recordCount()) RenumeraOrdemCarregamento(contexto.romaneio, menor);
+  if (!transbordo && static_cast<int>(linhas.size()) < Q_Carga.recordCount())
+    RenumeraOrdemCarregamento(contexto.romaneio, menor);
   View_Carga->view()->clearSelection();
   b_executaClick();
   if (ultimo) Q_Pedido_Disponivel.locate("SEQUENCIAL_PEDIDO", Value(*ultimo));

@@ -178,6 +178,8 @@ class TF_Romaneio_Detalhe_Pedido_Romaneio : public forms::TF_Single_Form {
   static void selecionaTodos(ui::DataGrid* g);
   // The selected rows of a grid, in selection order.
   static std::vector<int> linhasSelecionadas(ui::DataGrid* g);
+  // The rows an addition takes: the selection (the mover: else the current row).
+  std::vector<int> linhasParaAdicionar(ui::DataGrid* g) const;
 
   // The overdue-customer check; the outcome goes to the two public fields.
   bool validaClienteInadimplenteRomaneio(double codigoCliente, double codigoEmpresa);
@@ -197,6 +199,12 @@ class TF_Romaneio_Detalhe_Pedido_Romaneio : public forms::TF_Single_Form {
   void nenhumSelecionado(const QString& primeiraLinha, QWidget* aba, ui::DataGrid* grade);
   void tiraLinhas(db::Query& q, ui::DataGrid* g, const std::vector<int>& linhas);
   bool montados() const;
+  // The mover's orders mode: the child's lists drop these columns.
+  void ajustaColunasTransbordo();
+  // The base text of the upper list: the first-display text until the list is switched.
+  enum class Lista { Inicial, Disponivel, Montado };
+  std::string textoLista(Lista l) const;
+  Lista lista_ = Lista::Inicial;
   std::string sql_pedido_disponivel;
   FiltroCriterio filtro1, filtro2;
 };

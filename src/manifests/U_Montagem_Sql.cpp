@@ -36,22 +36,32 @@ std::string somaItens(const char* expr, const char* alias) {
 
 // The order's row as every list shows it. Delivery address, city and holidays follow the
 // order's delivery place when it has one, else the customer.
-std::string colunasPedido(bool feriado) {
+std::string colunasPedido(bool feriado, bool transbordo = false) {
+  // A transshipment child's lists carry no district, receiving hours, re-delivery or position.
   std::string s =
       "P.SEQUENCIAL_PEDIDO, P.NUMERO_PEDIDO, P.SEQUENCIAL_ROMANEIO ROMANEIO, P.SEQUENCIAL_ROMANEIO,\n"
-      "       NVL(P.ORDEM_CARREGAMENTO, 0) ORDEM_CARREGAMENTO, P.DATA_CHEGADA,\n"
+      "       ";
+  if (!transbordo) s += "NVL(P.ORDEM_CARREGAMENTO, 0) ORDEM_CARREGAMENTO, ";
+  s +=
+      "P.DATA_CHEGADA,\n"
       // The order keeps its billing preference as a number of days; the delivery date stands for it.
       "       P.DATA_ENTREGA PREFERENCIA_FATURAMENTO, P.CODIGO_REPRESENTANTE, P.SITUACAO,\n"
-      "       P.SEQUENCIAL_CATEGORIA_PEDIDO, P.OBSERVACAO, P.OBSERVACAO_NOTA, NVL(P.REENTREGA, 0) REENTREGA,\n"
-      "       DECODE(NVL(P.REENTREGA, 0), 1, 'Sim', 'Não') DESCRICAO_REENTREGA,\n"
+      "       P.SEQUENCIAL_CATEGORIA_PEDIDO, P.OBSERVACAO, P.OBSERVACAO_NOTA,\n";
+  if (!transbordo)
+    s += "       NVL(P.REENTREGA, 0) REENTREGA, DECODE(NVL(P.REENTREGA, 0), 1, 'Sim', 'Não') DESCRICAO_REENTREGA,\n";
+  s +=
       "       TO_CHAR(NVL(P.FATURAMENTO_ANTECIPADO, 0)) FATURAMENTO_ANTECIPADO,\n"
-      "       C.CODIGO_CLIENTE, C.CGC, C.RAZAO_SOCIAL, C.NOME_FANTAZIA, C.HORARIO_RECEBIMENTO,\n"
+      "       C.CODIGO_CLIENTE, C.CGC, C.RAZAO_SOCIAL, C.NOME_FANTAZIA,";
+  if (!transbordo) s += " C.HORARIO_RECEBIMENTO,";
+  s +=
+      "\n"
       "       C.SEQUENCIAL_REGIAO_VENDA, C.ID_SETOR_ENTREGA, C.ID_SETOR_ENTREGA CODIGO_SETOR_ENTREGA,\n"
       "       SE.DESCRICAO DESCRICAO_SETOR_ENTREGA, SE.DESCRICAO SETOR_ENTREGA, SEC.ORDEM,\n"
       "       SV.SEQUENCIAL_SETOR_VENDA, SV.NOME SETOR_VENDA, SV.REPRESENTANTE,\n"
       "       CASE WHEN LE.ID_LOCAL_ENTREGA IS NOT NULL THEN LE.ENDERECO || ' ' || LE.NUMERO\n"
-      "            ELSE C.ENDERECO || ' ' || C.NUMERO END ENDERECO,\n"
-      "       CASE WHEN LE.ID_LOCAL_ENTREGA IS NOT NULL THEN LE.BAIRRO ELSE C.BAIRRO END BAIRRO,\n"
+      "            ELSE C.ENDERECO || ' ' || C.NUMERO END ENDERECO,\n";
+  if (!transbordo) s += "       CASE WHEN LE.ID_LOCAL_ENTREGA IS NOT NULL THEN LE.BAIRRO ELSE C.BAIRRO END BAIRRO,\n";
+  s +=
       "       CASE WHEN LE.ID_LOCAL_ENTREGA IS NOT NULL THEN NVL(CL.DESCRICAO || ' (' || CL.UF || ')', LE.CIDADE)\n"
       "            ELSE CC.DESCRICAO || ' (' || CC.UF || ')' END CIDADE,\n"
       "       NVL(LE.CODIGO_CIDADE, C.ID_CIDADE) CODIGO_CIDADE,\n"
@@ -108,15 +118,15 @@ std::string envolve(const std::string& interno, const char* ordem) {
 
 }  // namespace
 
-std::string PedidoDisponivelInicial() {
-  return envolve(colunasPedido(true) + ", 0 ID_BOLETIM_OCORRENCIA_DEV" + kDePedido +
+std::string PedidoDisponivelInicial(bool transbordo) {
+  return envolve(colunasPedido(true, transbordo) + ", 0 ID_BOLETIM_OCORRENCIA_DEV" + kDePedido +
                      "   AND P.SITUACAO = 'A'\n   AND P.SEQUENCIAL_ROMANEIO IS NULL\n" + kComItens + kRegraCategoria +
                      kNaoPendente,
                  "V.DATA_CHEGADA DESC, V.NUMERO_PEDIDO");
 }
 
-std::string PedidoDisponivel() {
-  return envolve(colunasPedido(true) + ", 0 ID_BOLETIM_OCORRENCIA_DEV" + kDePedido +
+std::string PedidoDisponivel(bool transbordo) {
+  return envolve(colunasPedido(true, transbordo) + ", 0 ID_BOLETIM_OCORRENCIA_DEV" + kDePedido +
                      "   AND P.SITUACAO = 'A'\n"
                      "   AND (P.SEQUENCIAL_ROMANEIO IS NULL OR P.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO_ANTECIPADO)\n" +
                      kRegraCategoria + "   AND (EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PEDIDO IT WHERE IT.SEQUENCIAL_PEDIDO = "
@@ -125,7 +135,7 @@ std::string PedidoDisponivel() {
 }
 
 std::string PedidoMontado(bool transbordo) {
-  return envolve(colunasPedido(true) + ", 0 ID_BOLETIM_OCORRENCIA_DEV" + kDePedido +
+  return envolve(colunasPedido(true, transbordo) + ", 0 ID_BOLETIM_OCORRENCIA_DEV" + kDePedido +
                      "   AND P.SITUACAO = 'A'\n"
                      "   AND P.SEQUENCIAL_ROMANEIO IS NOT NULL AND P.SEQUENCIAL_ROMANEIO <> :SEQUENCIAL_ROMANEIO\n"
                      "   AND NOT EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PEDIDO IT WHERE IT.SEQUENCIAL_PEDIDO = "
@@ -220,7 +230,7 @@ std::string CargaTransbordo() {
       ", VARNO_VEN.VALOR_PEDIDO_FATURAR(P.SEQUENCIAL_PEDIDO) * (1 - NVL(P.DESCONTO_PROMOCIONAL, 0) / 100\n"
       "         - NVL(P.DESCONTO_CONCEDIDO, 0) / 100 - NVL(P.DESCONTO_ESPECIAL, 0) / 100) VALOR_TOTAL_FATURAR";
   return "SELECT /*PRG #4712*/ V.* FROM (\n"
-         "SELECT " + colunasPedido(true) + ", 0 ID_BOLETIM_OCORRENCIA_DEV" + valorFaturar + kDePedido +
+         "SELECT " + colunasPedido(true, true) + ", 0 ID_BOLETIM_OCORRENCIA_DEV" + valorFaturar + kDePedido +
          "   AND P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
          "   AND (P.SITUACAO = 'A' OR (P.SITUACAO = 'F' AND " + std::string(kMetodoD) + "\n"
          "        AND NOT EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PEDIDO IT WHERE IT.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)))\n"

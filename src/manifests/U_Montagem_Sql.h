@@ -18,14 +18,16 @@ std::string RelatorioOrdemCarregamento();
 // Upper lists of the assembly screen: design text (non-pending only), current text,
 // assembled orders, re-deliveries, sectors, load. Params: CODIGO_EMPRESA, data_saida,
 // SEQUENCIAL_ROMANEIO (where named), ordem_carregamento_romaneio (load).
-std::string PedidoDisponivelInicial();
-std::string PedidoDisponivel();
+// transbordo: a transshipment child's lists (no BAIRRO, HORARIO_RECEBIMENTO, REENTREGA,
+// DESCRICAO_REENTREGA or ORDEM_CARREGAMENTO; assembled orders newest first).
+std::string PedidoDisponivelInicial(bool transbordo = false);
+std::string PedidoDisponivel(bool transbordo = false);
 std::string PedidoMontado(bool transbordo = false);
 std::string Reentregas();
 std::string PedidoSetor();
 std::string Carga();
 // The load of a transshipment child: its open orders (and, under 'METODO_D', those without
-// items), no re-deliveries, by order number. Params CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, data_saida.
+// items), no re-deliveries and none of the columns a child's lists leave out, by order number. Params CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, data_saida.
 std::string CargaTransbordo();
 
 // Items of one order (param SEQUENCIAL_PEDIDO).
