@@ -2,6 +2,7 @@
 // customer, the sales team, section, port, shipment-on-account customer and return invoice
 // exits, the reserved invoice number and price index of a foreign company, and the
 // protection of orders produced by a transfer order.
+#include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -33,6 +34,13 @@ void TF_DigitacaoPedidoDetalhe::ligaCamposCabecalho() {
   dbEquipeVenda->onExit = [this](QWidget*) { opcional(Cabecalho.dbEquipeVendaExit); };
   ui::connectGuarded(b_porto, &QToolButton::clicked, this, [this](bool) { b_portoClick(); });
   ui::connectGuarded(b_secao, &QToolButton::clicked, this, [this](bool) { b_secaoClick(); });
+  OstrelDBDateTimeEdit1->onEnter = [this](QWidget*) { OstrelDBDateTimeEdit1Enter(); };
+  OstrelDBDateTimeEdit1->onExit = [this](QWidget*) { OstrelDBDateTimeEdit1Exit(); };
+  OstrelDBDateTimeEdit1->onChange = [this](QWidget*) { OstrelDBDateTimeEdit1Change(); };
+  ui::connectGuarded(check_enderecoprincipal, &QCheckBox::clicked, this, [this](bool) { check_enderecoprincipalClick(); });
+  ui::connectGuarded(check_outro, &QCheckBox::clicked, this, [this](bool) { check_outroClick(); });
+  DBLookupComboBox2->onExit = [this](QWidget*) { DBLookupComboBox2Exit(); };
+  ui::connectGuarded(DBLookupComboBox2, &QComboBox::activated, this, [this](int) { DBLookupComboBox2Exit(); });
   // A new order of the list takes its agent again.
   if (F_DigitacaoPedido) {
     db::Dataset& tabela = F_DigitacaoPedido->MainTable;
@@ -46,6 +54,104 @@ void TF_DigitacaoPedidoDetalhe::ligaCamposCabecalho() {
 
 void TF_DigitacaoPedidoDetalhe::MainTableNewRecord() {
   if (DBEdit1) DBEdit1->setEnabled(true);
+}
+
+// ------------------------------------------------------------------ delivery date and address
+
+void TF_DigitacaoPedidoDetalhe::OstrelDBDateTimeEdit1Enter() {
+  if (CheckBox1->isChecked()) return;
+  OstrelDBDateTimeEdit1->setEnabled(false);
+  if (editando() || inserindo()) setVal("DATA_ENTREGA", db::Value());
+}
+
+void TF_DigitacaoPedidoDetalhe::OstrelDBDateTimeEdit1Exit() {
+  atualizaCreditoCliente();  // the due dates depend on the date
+  DataEntrega_OK = !val("DATA_ENTREGA").isNull();
+  avancaSeCompleto();
+}
+
+void TF_DigitacaoPedidoDetalhe::OstrelDBDateTimeEdit1Change() {
+  // A derived order keeps its new delivery date at once: its close button is off.
+  if (!derivado() || B_FecharPedido->isEnabled()) return;
+  OstrelDBDateTimeEdit1->updateData();
+  if (!forms::DadosAlterados(&pedido())) return;
+  Grava();
+  pedido().edit();
+}
+
+void TF_DigitacaoPedidoDetalhe::mostraLocalEntrega(bool doRegistro) {
+  auto campo = [&](const char* n) {
+    return doRegistro && Q_LocalEntrega.active() && !Q_LocalEntrega.isEmpty() ? texto(Q_LocalEntrega.fieldByName(n).value())
+                                                                                : QString();
+  };
+  lb_bairro_local_entrega->setText(campo("BAIRRO_LOCAL_ENTREGA"));
+  lb_cidade_local_entrega->setText(campo("CIDADE_LOCAL_ENTREGA"));
+  lb_cep_local_entrega->setText(campo("CEP_LOCAL_ENTREGA"));
+  lb_uf_local_entrega->setText(campo("UF_LOCAL_ENTREGA"));
+}
+
+void TF_DigitacaoPedidoDetalhe::reabreLocaisEntrega(int localEntrega) {
+  Q_LocalEntrega.close();
+  Q_LocalEntrega.paramByName("CODIGO_CLIENTE").setValue(val("CODIGO_CLIENTE"));
+  Q_LocalEntrega.paramByName("SEQUENCIAL_LOCAL_ENTREGA").setValue(db::Value(0));
+  Q_LocalEntrega.paramByName("LOCAL_ENTREGA").setValue(db::Value(localEntrega));
+  Q_LocalEntrega.open();
+  if (Q_LocalEntrega.isEmpty()) mostraLocalEntrega(false);
+  else if (!val("SEQUENCIAL_LOCAL_ENTREGA").isNull()) DBLookupComboBox2Exit();
+}
+
+void TF_DigitacaoPedidoDetalhe::check_enderecoprincipalClick() {
+  int local = 1;
+  if (check_enderecoprincipal->isChecked()) {
+    check_outro->setChecked(false);
+    check_outro->setEnabled(false);
+    local = 0;
+    mostraLocalEntrega(false);
+    if (!val("SEQUENCIAL_LOCAL_ENTREGA").isNull()) {
+      if (!editando() && !inserindo()) pedido().edit();
+      setVal("SEQUENCIAL_LOCAL_ENTREGA", db::Value());
+    }
+  } else {
+    check_outro->setEnabled(true);
+    check_outro->setChecked(true);
+    DBLookupComboBox2->setEnabled(true);
+  }
+  reabreLocaisEntrega(local);
+}
+
+void TF_DigitacaoPedidoDetalhe::check_outroClick() {
+  int local = 0;
+  if (check_outro->isChecked()) {
+    DBLookupComboBox2->setEnabled(true);
+    check_enderecoprincipal->setChecked(false);
+    check_enderecoprincipal->setEnabled(false);
+    local = 1;
+  } else {
+    DBLookupComboBox2->setEnabled(false);
+    check_enderecoprincipal->setEnabled(true);
+    check_enderecoprincipal->setChecked(true);
+    mostraLocalEntrega(false);
+    if (!val("SEQUENCIAL_LOCAL_ENTREGA").isNull()) {
+      if (!editando() && !inserindo()) pedido().edit();
+      setVal("SEQUENCIAL_LOCAL_ENTREGA", db::Value());
+    }
+  }
+  reabreLocaisEntrega(local);
+}
+
+void TF_DigitacaoPedidoDetalhe::DBLookupComboBox2Exit() {
+  const db::Value chave = val("SEQUENCIAL_LOCAL_ENTREGA");
+  if (chave.isNull()) {
+    mostraLocalEntrega(false);
+    return;
+  }
+  if (!Q_LocalEntrega.active()) return;
+  for (Q_LocalEntrega.first(); !Q_LocalEntrega.eof(); Q_LocalEntrega.next())
+    if (Q_LocalEntrega.fieldByName("SEQUENCIAL_LOCAL_ENTREGA").asFloat() == chave.asFloat()) {
+      mostraLocalEntrega(true);
+      return;
+    }
+  mostraLocalEntrega(false);
 }
 
 // ------------------------------------------------------------------ region and agent of the customer

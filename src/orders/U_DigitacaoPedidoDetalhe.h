@@ -359,6 +359,14 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   void configuraAbasCategoria();
   // ---- further header fields (U_DigitacaoPedidoCampos.cpp) ----
   void ligaCamposCabecalho();
+  void OstrelDBDateTimeEdit1Enter();
+  void OstrelDBDateTimeEdit1Exit();
+  void OstrelDBDateTimeEdit1Change();
+  void check_enderecoprincipalClick();
+  void check_outroClick();
+  void DBLookupComboBox2Exit();
+  void mostraLocalEntrega(bool doRegistro);
+  void reabreLocaisEntrega(int localEntrega);
   void MainTableNewRecord();
   void defineRegiaoAgenteCliente();
   void dbEquipeVendaExit();

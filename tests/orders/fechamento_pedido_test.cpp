@@ -861,3 +861,43 @@ TEST_F(Fechamento, ReturnInvoiceMustBeOpenAndOfTheOrdersCustomer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fechamento, DeliveryAddressBoxesActAsAPairAndDeliveryDateSetsItsFlag) {
+  test::superExec(R"(
+    INSERT INTO varno_fin.local_entrega (id_local_entrega, codigo_cliente, bairro, cidade, cep, uf)
+      VALUES (61, 1, 'Centro', 'Campinas', '13000-000', 'SP');
+  )");
+  abre(3001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    db::Dataset& p = lista_->MainTable;
+    e.check_enderecoprincipal->setChecked(false);
+    e.check_enderecoprincipalClick();
+    EXPECT_TRUE(e.check_outro->isChecked());
+    EXPECT_TRUE(e.check_outro->isEnabled());
+    p.fieldByName("SEQUENCIAL_LOCAL_ENTREGA").setValue(db::Value(61.0));
+    e.DBLookupComboBox2Exit();
+    EXPECT_EQ(e.lb_cidade_local_entrega->text(), "Campinas");
+    EXPECT_EQ(e.lb_uf_local_entrega->text(), "SP");
+    e.check_outro->setChecked(false);
+    e.check_outroClick();
+    EXPECT_TRUE(e.check_enderecoprincipal->isChecked());
+    EXPECT_FALSE(e.DBLookupComboBox2->isEnabled());
+    EXPECT_TRUE(p.fieldByName("SEQUENCIAL_LOCAL_ENTREGA").isNull());
+    EXPECT_TRUE(e.lb_cidade_local_entrega->text().isEmpty());
+
+    p.fieldByName("DATA_ENTREGA").setValue(db::Value());
+    e.OstrelDBDateTimeEdit1Exit();
+    EXPECT_FALSE(e.DataEntrega_OK);
+    p.fieldByName("DATA_ENTREGA").setValue(db::Value(db::DateTime::now().date() + 2));
+    e.OstrelDBDateTimeEdit1Exit();
+    EXPECT_TRUE(e.DataEntrega_OK);
+    e.CheckBox1->setChecked(false);
+    e.OstrelDBDateTimeEdit1Enter();
+    EXPECT_TRUE(p.fieldByName("DATA_ENTREGA").isNull()) << "an unchecked box leaves no date";
+  });
+}
+
+}  // namespace
