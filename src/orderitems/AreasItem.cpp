@@ -1,10 +1,14 @@
 // Installs the separately built parts of the item entry screen.
 #include "orderitems/AreasItem.h"
 
+#include "orderitems/U_CriterioExpedicao.h"
 #include "orderitems/U_ReservaCaixaPalete.h"
 
 namespace varno::orderitems {
 
-void instalaAreasItem(TF_DigitacaoPedidoDetalheProduto& tela) { new ReservasItem(tela); }
+void instalaAreasItem(TF_DigitacaoPedidoDetalheProduto& tela) {
+  new CriteriosItem(tela);
+  new ReservasItem(tela);
+}
 
 }  // namespace varno::orderitems

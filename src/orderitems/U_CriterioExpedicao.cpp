@@ -1,0 +1,485 @@
+// Shipping criteria of an order item and the loading attributes on the same tab.
+#include "orderitems/U_CriterioExpedicao.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <memory>
+
+#include "common/RotinasBanco.h"
+#include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
+#include "platform/db/DateTime.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Prompts.h"
+
+namespace varno::orderitems {
+
+namespace {
+long long milesimos(double v) { return std::llround(v * 1000.0); }
+
+const char* const kPesoComposicao =
+    "SELECT NVL(SUM(X.QTD), 0) QUANTIDADE FROM ("
+    "SELECT I.QUANTIDADE QTD FROM VARNO_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_ITEM_PEDIDO = :sequencial_item_pedido "
+    "AND I.TIPO_UNIDADE_MEDIDA = 'U' AND NOT EXISTS (SELECT 1 FROM VARNO_VEN.COMPOSICAO C "
+    "WHERE C.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO) "
+    "UNION ALL SELECT DECODE(I.TIPO_UNIDADE_MEDIDA, 'U', I.QUANTIDADE, 0) * C.QUANTIDADE FROM VARNO_VEN.ITEM_PEDIDO I, "
+    "VARNO_VEN.COMPOSICAO C WHERE I.SEQUENCIAL_ITEM_PEDIDO = :sequencial_item_pedido "
+    "AND C.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO) X";
+const char* const kCriterios =
+    "SELECT ID_CRITERIO_EXPEDICAO, SEQUENCIAL_ITEM_PEDIDO, DATA_INICIAL, DATA_FINAL, QUANTIDADE, USUARIO_CRIACAO, "
+    "AUTOMATICO, NUMERO_LOTE, CRITERIO FROM VARNO_VEN.CRITERIO_EXPEDICAO "
+    "WHERE SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO ORDER BY ID_CRITERIO_EXPEDICAO";
+const char* const kSomaCriterios =
+    "SELECT NVL(SUM(C.QUANTIDADE), 0) FROM VARNO_VEN.CRITERIO_EXPEDICAO C, VARNO_VEN.ITEM_PEDIDO I "
+    "WHERE C.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO "
+    "AND I.TIPO_UNIDADE_MEDIDA = 'U'";
+
+ui::GridColumn coluna(const char* campo, const QString& titulo) {
+  ui::GridColumn c;
+  c.fieldName = QString::fromUtf8(campo);
+  c.title = titulo;
+  c.readOnly = true;
+  return c;
+}
+QString inteiroTexto(double v) { return QString::number(static_cast<long long>(v)); }
+}  // namespace
+
+QString numeroTexto(double v) {
+  QString t = QString::number(v, 'f', 6);
+  if (t.contains(QLatin1Char('.'))) {
+    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+    if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+  }
+  if (t == QStringLiteral("-0")) t = QStringLiteral("0");
+  return t.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+std::optional<QString> recusaQuantidadeCriterio(double somaGravada, double pesoAnterior, double quantidadeDialogo,
+                                                double quantidadePedido, bool alterando) {
+  const double total = somaGravada - (alterando ? pesoAnterior : 0) + quantidadeDialogo;
+  if (milesimos(total) <= milesimos(quantidadePedido)) return std::nullopt;
+  return QStringLiteral("Quantidade do critério(") + numeroTexto(total) +
+         QStringLiteral(") deve ser menor ou igual a quantidade do Pedido(") + numeroTexto(quantidadePedido) +
+         QStringLiteral(")!!") + QStringLiteral("\r\r") +
+         QStringLiteral("Obs: Aqui é considerado a quantidade da composição do produto.");
+}
+
+std::optional<RecusaCriterio> recusaDialogoCriterio(bool comData, bool comLote, const db::Value& dataInicial,
+                                                    const db::Value& dataFinal, const QString& numeroLote) {
+  if (comData) {
+    if (dataInicial.isNull()) return RecusaCriterio{QStringLiteral("Data Inicial Deve Ser Preenchida."), CampoCriterio::DataInicial};
+    if (dataFinal.isNull()) return RecusaCriterio{QStringLiteral("Data Final Deve Ser Preenchida."), CampoCriterio::DataFinal};
+    if (dataFinal.asDateTime() < dataInicial.asDateTime())
+      return RecusaCriterio{QStringLiteral("Data Inicial Deve Ser Menor Que a Data Final"), CampoCriterio::DataInicial};
+  } else if (comLote && numeroLote.trimmed().isEmpty()) {
+    return RecusaCriterio{QStringLiteral("Número do Lote dev ser Preenchido."), CampoCriterio::NumeroLote};
+  }
+  return std::nullopt;
+}
+
+// ---- the criterion dialog ----
+
+TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao(
+    ui::DataSource& ds, bool comData, QWidget* owner)
+    : forms::TF_DetailGrid5(owner) {
+  setObjectName(QStringLiteral("F_DigitacaoPedidoDetalheProdutoCriterioExpedicao"));
+  setWindowTitle(QStringLiteral("Detalhes Critério Expedição"));
+  pnlData = new QFrame(this);
+  pnlData->setObjectName(QStringLiteral("pnlData"));
+  auto* fd = new QFormLayout(pnlData);
+  OstrelDBDateTimeEdit1 = new ui::DbDateEdit(&ds, QStringLiteral("DATA_INICIAL"), pnlData);
+  OstrelDBDateTimeEdit1->setObjectName(QStringLiteral("OstrelDBDateTimeEdit1"));
+  OstrelDBDateTimeEdit2 = new ui::DbDateEdit(&ds, QStringLiteral("DATA_FINAL"), pnlData);
+  OstrelDBDateTimeEdit2->setObjectName(QStringLiteral("OstrelDBDateTimeEdit2"));
+  fd->addRow(QStringLiteral("Data Inicial"), OstrelDBDateTimeEdit1);
+  fd->addRow(QStringLiteral("Data Final"), OstrelDBDateTimeEdit2);
+  formLayout()->addWidget(pnlData);
+  pnlNumeroLote = new QFrame(this);
+  pnlNumeroLote->setObjectName(QStringLiteral("pnlNumeroLote"));
+  auto* fl = new QFormLayout(pnlNumeroLote);
+  DBEdit1 = new ui::DbEdit(&ds, QStringLiteral("NUMERO_LOTE"), pnlNumeroLote);
+  DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
+  fl->addRow(QStringLiteral("Número Lote"), DBEdit1);
+  formLayout()->addWidget(pnlNumeroLote);
+  auto* q = new QFrame(this);
+  auto* fq = new QFormLayout(q);
+  DBEdit4 = new ui::DbEdit(&ds, QStringLiteral("QUANTIDADE"), q);
+  DBEdit4->setObjectName(QStringLiteral("DBEdit4"));
+  fq->addRow(QStringLiteral("Quantidade"), DBEdit4);
+  formLayout()->addWidget(q);
+  pnlData->setVisible(comData);
+  pnlNumeroLote->setVisible(!comData);
+  FirstTabField = comData ? static_cast<QWidget*>(OstrelDBDateTimeEdit1) : DBEdit1;
+  auto base = onShow;
+  onShow = [this, base] {
+    if (base) base();
+    FormShow();
+  };
+  QObject::disconnect(B_Grava, &QToolButton::clicked, this, nullptr);
+  QObject::disconnect(Grava1, &QAction::triggered, this, nullptr);
+  ui::connectGuarded(B_Grava, &QToolButton::clicked, this, [this](auto&&...) { B_GravaClick(); });
+  ui::connectGuarded(Grava1, &QAction::triggered, this, [this](auto&&...) { B_GravaClick(); });
+}
+
+void TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::FormShow() {
+  if (MainTable && MainTable->state() == db::DatasetState::Insert && !pnlData->isHidden()) {
+    const db::DateTime hoje = db::DateTime::now().date();
+    MainTable->fieldByName("DATA_INICIAL").setValue(db::Value(hoje));
+    MainTable->fieldByName("DATA_FINAL").setValue(db::Value(hoje));
+  }
+}
+
+void TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::B_GravaClick() {
+  ExecutaOnExit();
+  if (MainTable) {
+    const auto r = recusaDialogoCriterio(!pnlData->isHidden(), !pnlNumeroLote->isHidden(),
+                                         MainTable->fieldByName("DATA_INICIAL").value(),
+                                         MainTable->fieldByName("DATA_FINAL").value(),
+                                         QString::fromStdString(MainTable->fieldByName("NUMERO_LOTE").asString()));
+    if (r) {
+      ui::prompts().information(r->mensagem);
+      QWidget* w = r->campo == CampoCriterio::DataInicial  ? static_cast<QWidget*>(OstrelDBDateTimeEdit1)
+                   : r->campo == CampoCriterio::DataFinal ? static_cast<QWidget*>(OstrelDBDateTimeEdit2)
+                                                          : DBEdit1;
+      w->setFocus();
+      ui::silentAbort();
+    }
+  }
+  TF_DetailGridBase::B_GravaClick();
+}
+
+// ---- the item screen's part ----
+
+CriteriosItem::CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&tela), tela_(tela) {
+  setObjectName(QStringLiteral("CriteriosItem"));
+  Q_CriterioExpedicao.setName("Q_CriterioExpedicao");
+  Q_CriterioExpedicao.sql().setText(kCriterios);
+  Upd_CriterioExpedicao.insertSql().setText(
+      "INSERT INTO VARNO_VEN.CRITERIO_EXPEDICAO (ID_CRITERIO_EXPEDICAO, SEQUENCIAL_ITEM_PEDIDO, DATA_INICIAL, DATA_FINAL, "
+      "QUANTIDADE, USUARIO_CRIACAO, NUMERO_LOTE, CRITERIO) VALUES (:ID_CRITERIO_EXPEDICAO, :SEQUENCIAL_ITEM_PEDIDO, "
+      ":DATA_INICIAL, :DATA_FINAL, :QUANTIDADE, :USUARIO_CRIACAO, :NUMERO_LOTE, :CRITERIO)");
+  Upd_CriterioExpedicao.modifySql().setText(
+      "UPDATE VARNO_VEN.CRITERIO_EXPEDICAO SET ID_CRITERIO_EXPEDICAO = :ID_CRITERIO_EXPEDICAO, SEQUENCIAL_ITEM_PEDIDO = "
+      ":SEQUENCIAL_ITEM_PEDIDO, DATA_INICIAL = :DATA_INICIAL, DATA_FINAL = :DATA_FINAL, QUANTIDADE = :QUANTIDADE, "
+      "USUARIO_CRIACAO = :USUARIO_CRIACAO, NUMERO_LOTE = :NUMERO_LOTE, CRITERIO = :CRITERIO "
+      "WHERE ID_CRITERIO_EXPEDICAO = :OLD_ID_CRITERIO_EXPEDICAO");
+  Upd_CriterioExpedicao.deleteSql().setText(
+      "DELETE FROM VARNO_VEN.CRITERIO_EXPEDICAO WHERE ID_CRITERIO_EXPEDICAO = :OLD_ID_CRITERIO_EXPEDICAO");
+  Q_CriterioExpedicao.setUpdateObject(&Upd_CriterioExpedicao);
+  Q_CriterioExpedicao.setCachedUpdates(true);
+  Q_CriterioExpedicao.afterInsert = [this](db::Dataset&) { Q_CriterioExpedicaoAfterInsert(); };
+  Q_CriterioExpedicao.beforePost = [this](db::Dataset&) { Q_CriterioExpedicaoBeforePost(); };
+  Q_CriterioExpedicao.afterPost = [this](db::Dataset&) { AtualizaCriterio(); };
+  Q_CriterioExpedicao.afterDelete = [this](db::Dataset&) { AtualizaCriterio(); };
+  DS_CriterioExpedicao.setDataset(&Q_CriterioExpedicao);
+  Q_PesoComposicao.setName("Q_PesoComposicao");
+  Q_PesoComposicao.sql().setText(kPesoComposicao);
+
+  ui::DataSource* ds = &tela.DS_Item;
+  auto* aba = tela.TabSheet2;
+  auto* v = qobject_cast<QVBoxLayout*>(aba->layout());
+  auto* topo = new QFrame(aba);
+  topo->setObjectName(QStringLiteral("pnlCriterioTopo"));
+  auto* ft = new QVBoxLayout(topo);
+  DBCheckBox1 = new ui::DbCheckBox(QStringLiteral("Permite Carregar Produção Dia"), ds,
+                                   QStringLiteral("PERMITE_CARREGAR_PRODUCAO_DIA"), topo);
+  DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
+  DBCheckBox1->setValues(QStringLiteral("1"), QStringLiteral("0"));
+  ft->addWidget(DBCheckBox1);
+  if (v) v->insertWidget(0, topo);
+  DBCheckBox2 = new ui::DbCheckBox(QStringLiteral("Desativar Validação da Ordem de Venda"), ds,
+                                   QStringLiteral("DESATIVAR_CONTRATO"), tela.pnlDesativarValidacaoOrdemVenda);
+  DBCheckBox2->setObjectName(QStringLiteral("DBCheckBox2"));
+  DBCheckBox2->setValues(QStringLiteral("1"), QStringLiteral("0"));
+  if (auto* f = qobject_cast<QFormLayout*>(tela.pnlDesativarValidacaoOrdemVenda->layout())) f->addRow(DBCheckBox2);
+  DescOrdemVenda = new ui::DbText(ds, QStringLiteral("DESC_ORDEM_VENDA"), tela.DBEdit9->parentWidget());
+  DescOrdemVenda->setObjectName(QStringLiteral("DESC_ORDEM_VENDA"));
+  if (auto* h = tela.DBEdit9->parentWidget()->layout()) h->addWidget(DescOrdemVenda);
+  if (auto* h = tela.dbedtDestinoAbate->parentWidget()->layout())
+    h->addWidget(new ui::DbText(ds, QStringLiteral("DESCRICAO_DESTINO_ABATE"), tela.dbedtDestinoAbate->parentWidget()));
+
+  auto* grupo = new QGroupBox(QStringLiteral(" FIFO / FEFO "), aba);
+  grupo->setObjectName(QStringLiteral("gbFifoFefo"));
+  auto* g = new QVBoxLayout(grupo);
+  auto* radios = new QHBoxLayout();
+  RBDataProducao = new QRadioButton(QStringLiteral("Data de Produção"), grupo);
+  RBDataProducao->setObjectName(QStringLiteral("RBDataProducao"));
+  RbDataValidade = new QRadioButton(QStringLiteral("Data de Validade"), grupo);
+  RbDataValidade->setObjectName(QStringLiteral("RbDataValidade"));
+  RBDataProducao->setAutoExclusive(false);
+  RbDataValidade->setAutoExclusive(false);
+  RBDataProducao->setChecked(true);
+  radios->addWidget(RBDataProducao);
+  radios->addWidget(RbDataValidade);
+  radios->addStretch();
+  g->addLayout(radios);
+  auto* botoes = new QHBoxLayout();
+  const auto botao = [grupo, botoes](const char* nome, const QString& texto) {
+    auto* b = new QPushButton(texto, grupo);
+    b->setObjectName(QString::fromUtf8(nome));
+    botoes->addWidget(b);
+    return b;
+  };
+  B_Adiciona = botao("B_Adiciona", QStringLiteral("Adiciona"));
+  B_Altera = botao("B_Altera", QStringLiteral("Altera"));
+  B_Exclui = botao("B_Exclui", QStringLiteral("Exclui"));
+  botoes->addStretch();
+  g->addLayout(botoes);
+  DBGrid1 = new ui::DataGrid(grupo);
+  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  DBGrid1->setDataSource(&DS_CriterioExpedicao);
+  DBGrid1->setReadOnly(true);
+  DBGrid1->addColumn(coluna("DATA_INICIAL", QStringLiteral("Data Inicial")));
+  DBGrid1->addColumn(coluna("DATA_FINAL", QStringLiteral("Data Final")));
+  DBGrid1->addColumn(coluna("QUANTIDADE", QStringLiteral("Quantidade")));
+  g->addWidget(DBGrid1);
+  if (v) v->insertWidget(v->count() - 1, grupo);
+
+  // One of the two kinds, or neither (a batch criterion); clicking one clears the other.
+  ui::connectGuarded(RBDataProducao, &QRadioButton::clicked, this, [this](bool on) {
+    if (on) RbDataValidade->setChecked(false);
+    AjustaColunasCriterio();
+  });
+  ui::connectGuarded(RbDataValidade, &QRadioButton::clicked, this, [this](bool on) {
+    if (on) RBDataProducao->setChecked(false);
+    AjustaColunasCriterio();
+  });
+  ui::connectGuarded(B_Adiciona, &QPushButton::clicked, this, [this](auto&&...) { b_adicionaClick(); });
+  ui::connectGuarded(B_Altera, &QPushButton::clicked, this, [this](auto&&...) { b_alteraClick(); });
+  ui::connectGuarded(B_Exclui, &QPushButton::clicked, this, [this](auto&&...) { B_ExcluiClick(); });
+  ui::connectGuarded(tela.b_OrdemVenda, &QToolButton::clicked, this, [this](auto&&...) { b_OrdemVendaClick(); });
+  ui::connectGuarded(tela.btnDestinoAbate, &QToolButton::clicked, this, [this](auto&&...) { btnDestinoAbateClick(); });
+  DBCheckBox2->onChange = [this](QWidget*) { DBCheckBox2Click(); };
+  tela.DBEdit9->onExit = [this](QWidget*) { DBEdit9Exit(); };
+  tela.dbedtDestinoAbate->onExit = [this](QWidget*) { dbedtDestinoAbateExit(); };
+  auto teclas = tela.onKeyDown;
+  tela.onKeyDown = [this, teclas](QWidget* alvo, QKeyEvent* e, bool& tratado) {
+    if (e->key() == Qt::Key_F3 && alvo == tela_.DBEdit9 && tela_.b_OrdemVenda->isEnabled()) {
+      b_OrdemVendaClick();
+      tratado = true;
+    } else if (e->key() == Qt::Key_F3 && alvo == tela_.dbedtDestinoAbate && tela_.btnDestinoAbate->isEnabled()) {
+      btnDestinoAbateClick();
+      tratado = true;
+    } else if (teclas) {
+      teclas(alvo, e, tratado);
+    }
+  };
+  tela.carregaCriterios = [this] {
+    AbreCriterioExpedicao();
+    AtualizaCriterio();
+  };
+}
+
+db::Dataset& CriteriosItem::item() { return *tela_.DS_Item.dataset(); }
+
+void CriteriosItem::AbreCriterioExpedicao() {
+  Q_CriterioExpedicao.close();
+  Q_CriterioExpedicao.paramByName("SEQUENCIAL_ITEM_PEDIDO").setValue(item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value());
+  Q_CriterioExpedicao.open();
+}
+
+double CriteriosItem::quantidadeComposicao() {
+  Q_PesoComposicao.close();
+  Q_PesoComposicao.paramByName("sequencial_item_pedido").setValue(item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value());
+  Q_PesoComposicao.open();
+  return Q_PesoComposicao.fieldByName("QUANTIDADE").asFloat();
+}
+
+void CriteriosItem::AtualizaCriterio() {
+  if (Q_CriterioExpedicao.isEmpty()) {
+    RBDataProducao->setEnabled(true);
+    RbDataValidade->setEnabled(true);
+  } else {
+    RBDataProducao->setEnabled(false);
+    RbDataValidade->setEnabled(false);
+    const std::string criterio = Q_CriterioExpedicao.fieldByName("CRITERIO").asString();
+    RBDataProducao->setChecked(criterio == "P");
+    RbDataValidade->setChecked(criterio == "V");
+  }
+  AjustaColunasCriterio();
+}
+
+void CriteriosItem::AjustaColunasCriterio() {
+  const bool datas = RBDataProducao->isChecked() || RbDataValidade->isChecked();
+  for (int i = 0; i < 3 && i < DBGrid1->columnCount(); ++i) {
+    ui::GridColumn c = DBGrid1->column(i);
+    c.visible = i < 2 ? datas : !datas;
+    DBGrid1->setColumn(i, c);
+  }
+}
+
+void CriteriosItem::gravaItemAntes() {
+  db::Dataset& q = item();
+  if (q.isEditing()) {
+    tela_.Grava();
+    if (!q.isEditing()) q.edit();
+  }
+}
+
+void CriteriosItem::b_adicionaClick() {
+  if (item().fieldByName("ID_CAMPANHA_FIFO").asFloat() != 0) {
+    ui::prompts().warning(QStringLiteral("Para a campanha FIFO o critério de Expedição será incluido automaticamente!"));
+    ui::silentAbort();
+  }
+  auto d = std::make_unique<TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao>(
+      DS_CriterioExpedicao, RBDataProducao->isChecked() || RbDataValidade->isChecked(), &tela_);
+  gravaItemAntes();
+  tela_.situacao_alteracao = 0;
+  tela_.quantidade_pedido = quantidadeComposicao();
+  dialogo = d.get();
+  struct Solta {
+    CriteriosItem& c;
+    ~Solta() { c.dialogo = nullptr; }
+  } solta{*this};
+  d->NovoRegistro(Q_CriterioExpedicao);
+  AbreCriterioExpedicao();
+  AtualizaCriterio();
+}
+
+void CriteriosItem::b_alteraClick() {
+  if (Q_CriterioExpedicao.isEmpty()) return;
+  if (Q_CriterioExpedicao.fieldByName("AUTOMATICO").asFloat() == 1) {
+    ui::prompts().warning(QStringLiteral("Critério de Expedição incluido automaticamente, não será possível Alterar !"));
+    ui::silentAbort();
+  }
+  auto d = std::make_unique<TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao>(
+      DS_CriterioExpedicao, RBDataProducao->isChecked() || RbDataValidade->isChecked(), &tela_);
+  gravaItemAntes();
+  tela_.peso_anterior = static_cast<int>(std::trunc(Q_CriterioExpedicao.fieldByName("QUANTIDADE").asFloat()));
+  tela_.situacao_alteracao = 1;
+  tela_.quantidade_pedido = quantidadeComposicao();
+  dialogo = d.get();
+  struct Solta {
+    CriteriosItem& c;
+    ~Solta() { c.dialogo = nullptr; }
+  } solta{*this};
+  d->AlteraRegistro(Q_CriterioExpedicao);
+}
+
+void CriteriosItem::B_ExcluiClick() {
+  if (Q_CriterioExpedicao.isEmpty()) return;
+  if (Q_CriterioExpedicao.fieldByName("AUTOMATICO").asFloat() == 1) {
+    ui::prompts().warning(QStringLiteral("Critério de Expedição incluido automaticamente, não será possível Excluir !"));
+    ui::silentAbort();
+  }
+  auto d = std::make_unique<TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao>(
+      DS_CriterioExpedicao, RBDataProducao->isChecked() || RbDataValidade->isChecked(), &tela_);
+  struct Reabre {
+    CriteriosItem& c;
+    ~Reabre() {
+      try {
+        c.AbreCriterioExpedicao();
+        c.AtualizaCriterio();
+      } catch (...) {
+      }
+    }
+  } reabre{*this};
+  d->ExcluiRegistro(Q_CriterioExpedicao, true, 0);
+}
+
+void CriteriosItem::Q_CriterioExpedicaoAfterInsert() {
+  Q_CriterioExpedicao.fieldByName("ID_CRITERIO_EXPEDICAO").setAsFloat(common::ProximoSequencial("Varno_Ven.SQ_Criterio_Expedicao"));
+  Q_CriterioExpedicao.fieldByName("SEQUENCIAL_ITEM_PEDIDO").setValue(item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value());
+}
+
+void CriteriosItem::Q_CriterioExpedicaoBeforePost() {
+  db::Dataset& c = Q_CriterioExpedicao;
+  c.fieldByName("USUARIO_CRIACAO").setAsString(common::RetornaUsuario());
+  const bool datas = RBDataProducao->isChecked() || RbDataValidade->isChecked();
+  if (datas) c.fieldByName("NUMERO_LOTE").setValue(db::Value());
+  else {
+    c.fieldByName("DATA_INICIAL").setValue(db::Value());
+    c.fieldByName("DATA_FINAL").setValue(db::Value());
+  }
+  c.fieldByName("CRITERIO").setAsString(RBDataProducao->isChecked() ? "P" : RbDataValidade->isChecked() ? "V" : "L");
+  // The item reads "UN" until its screen shows it as "U".
+  const std::string tipo = item().fieldByName("TIPO_UNIDADE_MEDIDA").asString();
+  if (tipo != "U" && tipo != "UN") return;
+  const double gravada = db::scalar(kSomaCriterios, {{"SEQUENCIAL_ITEM_PEDIDO", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
+                             .asFloat();
+  if (const auto r = recusaQuantidadeCriterio(gravada, tela_.peso_anterior, c.fieldByName("QUANTIDADE").asFloat(),
+                                              tela_.quantidade_pedido, tela_.situacao_alteracao == 1)) {
+    ui::prompts().warning(*r);
+    ui::silentAbort();
+  }
+}
+
+void CriteriosItem::DBCheckBox2Click() {
+  db::Dataset& q = item();
+  if (q.fieldByName("EXPEDIDO").asFloat() != 0) return;
+  const bool desativa = DBCheckBox2->isChecked();
+  for (QWidget* w : std::initializer_list<QWidget*>{tela_.DBEdit9, DescOrdemVenda, tela_.b_OrdemVenda})
+    w->setEnabled(!desativa);
+  QPalette p = tela_.DBEdit9->palette();
+  p.setColor(QPalette::Base, desativa ? QColor(0xF0, 0xF0, 0xF0) : QColor(Qt::white));
+  tela_.DBEdit9->setPalette(p);
+  if (desativa && q.isEditing()) {
+    q.fieldByName("ID_ORDEM_VENDA").setValue(db::Value());
+    q.fieldByName("DESC_ORDEM_VENDA").setValue(db::Value());
+  }
+}
+
+void CriteriosItem::b_OrdemVendaClick() {
+  if (!tela_.b_OrdemVenda->isEnabled()) return;
+  tela_.DBEdit9->setFocus();
+  const QString sql = QStringLiteral(
+                          "SELECT O.ID_ORDEM_VENDA \"Código\", O.DESCRICAO \"Descrição\" FROM VARNO_VEN.ORDEM_VENDA O "
+                          "WHERE EXISTS (SELECT 1 FROM VARNO_VEN.ORDEM_VENDA_ITEM I WHERE I.ID_ORDEM_VENDA = O.ID_ORDEM_VENDA "
+                          "AND I.SEQUENCIAL_PRODUTO = ") +
+                      inteiroTexto(tela_.sequencial_produto) + QStringLiteral(")");
+  const db::Value v = tela_.pesquisa ? tela_.pesquisa(QStringLiteral("Pesquisa"), sql, 1, 2, 3) : db::Value();
+  if (v.isNull()) return;
+  db::Dataset& q = item();
+  if (!q.isEditing()) q.edit();
+  q.fieldByName("ID_ORDEM_VENDA").setValue(v);
+  DBEdit9Exit();
+}
+
+void CriteriosItem::DBEdit9Exit() {
+  db::Dataset& q = item();
+  if (!q.isEditing()) return;
+  q.fieldByName("DESC_ORDEM_VENDA").setValue(
+      db::scalar("SELECT DESCRICAO FROM VARNO_VEN.ORDEM_VENDA WHERE ID_ORDEM_VENDA = :ID",
+                 {{"ID", q.fieldByName("ID_ORDEM_VENDA").value()}}));
+}
+
+void CriteriosItem::btnDestinoAbateClick() {
+  if (!tela_.btnDestinoAbate->isEnabled()) return;
+  tela_.dbedtDestinoAbate->setFocus();
+  const QString sql = QStringLiteral(
+      "SELECT D.ID_DESTINO_ABATE \"Código\", D.DESCRICAO \"Descrição\", D.SIGLA \"Sigla\" FROM VARNO_PEC.DESTINO_ABATE D "
+      "WHERE NVL(D.ATIVO, 1) = 1");
+  const db::Value v = tela_.pesquisa ? tela_.pesquisa(QStringLiteral("Pesquisa"), sql, 1, 2, 3) : db::Value();
+  if (v.isNull()) return;
+  db::Dataset& q = item();
+  if (!q.isEditing()) q.edit();
+  q.fieldByName("ID_DESTINO_ABATE").setValue(v);
+  dbedtDestinoAbateExit();
+}
+
+void CriteriosItem::dbedtDestinoAbateExit() {
+  db::Dataset& q = item();
+  if (!q.isEditing()) return;
+  if (q.fieldByName("ID_DESTINO_ABATE").isNull()) {
+    q.fieldByName("DESCRICAO_DESTINO_ABATE").setValue(db::Value());
+    return;
+  }
+  const db::Value d = db::scalar(
+      "SELECT DESCRICAO FROM VARNO_PEC.DESTINO_ABATE WHERE ID_DESTINO_ABATE = :ID AND NVL(ATIVO,1) = 1 ",
+      {{"ID", q.fieldByName("ID_DESTINO_ABATE").value()}});
+  if (d.isNull()) {
+    ui::prompts().warning(QStringLiteral("Destino Abate não cadastrado ou inativo!"));
+    q.fieldByName("ID_DESTINO_ABATE").setValue(db::Value());
+    ui::silentAbort();
+  }
+  q.fieldByName("DESCRICAO_DESTINO_ABATE").setValue(d);
+}
+
+}  // namespace varno::orderitems

@@ -1,0 +1,255 @@
+// Shipping criteria of an item: the cap of unit items counted through the composition, kilo
+// items without cap, campaign and automatic criteria refused, the dialog's checks, the radio
+// buttons locked to the kind of the stored criteria; destination market and sales order.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "Fixture.h"
+#include "orderitems/AreasItem.h"
+#include "orderitems/ItensPedido.h"
+#include "orderitems/U_CriterioExpedicao.h"
+#include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
+#include "platform/db/DateTime.h"
+#include "platform/ui/ModalResult.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/testing/ScriptedPrompts.h"
+
+using namespace varno;
+using namespace varno::orderitems;
+using itens_teste::FakeEditor;
+using uitest::ScriptedModalRunner;
+using uitest::ScriptedPrompts;
+
+namespace {
+
+const QString kDialogo = QStringLiteral("F_DigitacaoPedidoDetalheProdutoCriterioExpedicao");
+QString limite(const char* total, const char* pedido) {
+  return QStringLiteral("Quantidade do critério(") + total + QStringLiteral(") deve ser menor ou igual a quantidade do Pedido(") +
+         pedido + QStringLiteral(")!!\r\rObs: Aqui é considerado a quantidade da composição do produto.");
+}
+
+TEST(RegrasCriterio, LimiteDaQuantidade) {
+  struct Caso {
+    double gravada, anterior, dialogo, pedido;
+    bool alterando;
+    const char* recusa;  // total in the message, or null when accepted
+  } casos[] = {{0, 0, 60, 100, false, nullptr},  {60, 0, 40, 100, false, nullptr}, {100, 0, 1, 100, false, "101"},
+               {100, 60, 70, 100, true, "110"},  {100, 60, 50, 100, true, nullptr}, {99.9995, 0, 0.0004, 100, false, nullptr},
+               {10, 0, 2.5, 12, false, "12,5"}};
+  for (const auto& c : casos) {
+    const auto r = recusaQuantidadeCriterio(c.gravada, c.anterior, c.dialogo, c.pedido, c.alterando);
+    if (!c.recusa) {
+      EXPECT_FALSE(r) << c.gravada << "+" << c.dialogo;
+    } else {
+      ASSERT_TRUE(r) << c.gravada << "+" << c.dialogo;
+      EXPECT_EQ(*r, limite(c.recusa, numeroTexto(c.pedido).toUtf8().constData()));
+    }
+  }
+}
+
+TEST(RegrasCriterio, DatasELote) {
+  const db::Value d1(db::DateTime::fromDate(2026, 12, 1)), d2(db::DateTime::fromDate(2026, 12, 2));
+  EXPECT_EQ(recusaDialogoCriterio(true, false, {}, d2, {})->mensagem, "Data Inicial Deve Ser Preenchida.");
+  EXPECT_EQ(recusaDialogoCriterio(true, false, d1, {}, {})->mensagem, "Data Final Deve Ser Preenchida.");
+  const auto r = recusaDialogoCriterio(true, false, d2, d1, {});
+  EXPECT_EQ(r->mensagem, "Data Inicial Deve Ser Menor Que a Data Final");
+  EXPECT_EQ(r->campo, CampoCriterio::DataInicial);
+  EXPECT_FALSE(recusaDialogoCriterio(true, false, d1, d1, {}));
+  EXPECT_EQ(recusaDialogoCriterio(false, true, {}, {}, "  ")->mensagem, QStringLiteral("Número do Lote dev ser Preenchido."));
+  EXPECT_FALSE(recusaDialogoCriterio(false, true, {}, {}, "L1"));
+}
+
+// Items of order 9001: 93001 100 units of Fraldinha (no composition), 93002 100 kg of it,
+// 93003 10 units of Cupim (composition 2 + 3 a unit), 93004 a FIFO-campaign item.
+class CriteriosTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    itens_teste::semeia();
+    static bool semeado = false;
+    if (!semeado) {
+      semeado = true;
+      test::superExec(
+          "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, sequencial_produto, "
+          "quantidade, valor_unitario, tipo_unidade_medida, modo_embarque, expedido, id_campanha_fifo) VALUES "
+          "(93001, 9001, '2003', 53, 100, 10, 'U', 'L', 0, 0), (93002, 9001, '2003', 53, 100, 10, 'P', 'L', 0, 0),"
+          "(93003, 9001, '2002', 52, 10, 10, 'U', 'L', 0, 0), (93004, 9001, '2003', 53, 10, 10, 'U', 'L', 0, 7);"
+          "INSERT INTO varno_ven.composicao (sequencial_produto, sequencial_produto_filho, quantidade) VALUES "
+          "(52, 51, 2), (52, 53, 3);"
+          "INSERT INTO varno_pec.destino_abate (id_destino_abate, descricao, ativo) VALUES (1, 'Europa', 1), (2, 'Velho', 0);");
+    }
+    test::superExec("DELETE FROM varno_ven.criterio_expedicao");
+    conexao = itens_teste::conecta();
+    editor = std::make_unique<FakeEditor>(9001);
+    itens = std::make_unique<ItensPedido>(*editor);
+    itens->reabreItens();
+    tela = std::make_unique<TF_DigitacaoPedidoDetalheProduto>(*itens);
+    instalaAreasItem(*tela);
+    criterios = tela->findChild<CriteriosItem*>();
+    ASSERT_NE(criterios, nullptr);
+  }
+  void TearDown() override {
+    tela.reset();
+    itens.reset();
+    editor.reset();
+    conexao.reset();
+  }
+  void vaiPara(double item) {
+    ASSERT_TRUE(editor->Q_Item_Pedido().locate("SEQUENCIAL_ITEM_PEDIDO", std::vector<db::Value>{db::Value(item)}));
+    tela->carregaCriterios();
+  }
+  // The dialog fills the quantity and saves; a refused save is followed by leaving it.
+  static ScriptedModalRunner::Driver grava(double quantidade, bool recusado = false) {
+    return [quantidade, recusado](ui::Form& f) {
+      auto& d = static_cast<TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao&>(f);
+      d.MainTable->fieldByName("QUANTIDADE").setAsFloat(quantidade);
+      d.B_Grava->click();
+      if (recusado) {
+        EXPECT_TRUE(d.MainTable->isEditing());
+        d.setModalResult(ui::mrCancel);
+      }
+    };
+  }
+  static double soma(double item) {
+    return db::scalar("SELECT NVL(SUM(QUANTIDADE), 0) FROM VARNO_VEN.CRITERIO_EXPEDICAO WHERE SEQUENCIAL_ITEM_PEDIDO = :I",
+                      {{"I", item}})
+        .asFloat();
+  }
+
+  std::unique_ptr<db::Connection> conexao;
+  std::unique_ptr<FakeEditor> editor;
+  std::unique_ptr<ItensPedido> itens;
+  std::unique_ptr<TF_DigitacaoPedidoDetalheProduto> tela;
+  CriteriosItem* criterios = nullptr;
+};
+
+TEST_F(CriteriosTest, ItemEmUnidadesTemLimite) {
+  vaiPara(93001);
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  EXPECT_TRUE(criterios->RBDataProducao->isEnabled());
+  runner.once(kDialogo, grava(60));
+  criterios->B_Adiciona->click();
+  runner.once(kDialogo, grava(40));
+  criterios->B_Adiciona->click();
+  EXPECT_EQ(soma(93001), 100);
+  EXPECT_EQ(tela->quantidade_pedido, 100);
+  prompts.expect(limite("101", "100"), ui::mrOk, ui::MsgKind::Warning);
+  prompts.expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+  runner.once(kDialogo, grava(1, true));
+  criterios->B_Adiciona->click();
+  EXPECT_EQ(soma(93001), 100);
+  // The stored criteria are production-date ones: the kind is locked.
+  EXPECT_FALSE(criterios->RBDataProducao->isEnabled());
+  EXPECT_TRUE(criterios->RBDataProducao->isChecked());
+  EXPECT_EQ(db::scalar("SELECT MIN(CRITERIO) || MAX(CRITERIO) || MIN(USUARIO_CRIACAO) FROM VARNO_VEN.CRITERIO_EXPEDICAO")
+                .asString(),
+            "PPVENDEDOR");
+  // 60 -> 70 with 40 beside it passes the order; 60 -> 50 does not.
+  ASSERT_TRUE(criterios->Q_CriterioExpedicao.locate("QUANTIDADE", std::vector<db::Value>{db::Value(60.0)}));
+  prompts.expect(limite("110", "100"), ui::mrOk, ui::MsgKind::Warning);
+  prompts.expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+  runner.once(kDialogo, grava(70, true));
+  criterios->B_Altera->click();
+  EXPECT_EQ(soma(93001), 100);
+  ASSERT_TRUE(criterios->Q_CriterioExpedicao.locate("QUANTIDADE", std::vector<db::Value>{db::Value(60.0)}));
+  runner.once(kDialogo, grava(50));
+  criterios->B_Altera->click();
+  EXPECT_EQ(soma(93001), 90);
+  // Deleting both frees the radio buttons again.
+  prompts.expectContaining("excluir", ui::mrYes);
+  criterios->B_Exclui->click();
+  prompts.expectContaining("excluir", ui::mrYes);
+  criterios->B_Exclui->click();
+  EXPECT_EQ(soma(93001), 0);
+  EXPECT_TRUE(criterios->RBDataProducao->isEnabled());
+  prompts.verify();
+}
+
+TEST_F(CriteriosTest, ItemEmQuilosNaoTemLimite) {
+  vaiPara(93002);
+  ScriptedModalRunner runner;
+  runner.once(kDialogo, grava(1000));
+  criterios->B_Adiciona->click();
+  EXPECT_EQ(soma(93002), 1000);
+}
+
+TEST_F(CriteriosTest, ComposicaoContaAsUnidades) {
+  vaiPara(93003);
+  EXPECT_EQ(criterios->quantidadeComposicao(), 50);
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  prompts.expect(limite("51", "50"), ui::mrOk, ui::MsgKind::Warning);
+  prompts.expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+  runner.once(kDialogo, grava(51, true));
+  criterios->B_Adiciona->click();
+  runner.once(kDialogo, grava(50));
+  criterios->B_Adiciona->click();
+  EXPECT_EQ(soma(93003), 50);
+}
+
+TEST_F(CriteriosTest, CampanhaEAutomaticosRecusados) {
+  vaiPara(93004);
+  ScriptedPrompts prompts;
+  prompts.expect(QStringLiteral("Para a campanha FIFO o critério de Expedição será incluido automaticamente!"));
+  criterios->B_Adiciona->click();
+  test::superExec("INSERT INTO varno_ven.criterio_expedicao (id_criterio_expedicao, sequencial_item_pedido, quantidade, "
+                  "automatico, criterio) VALUES (1, 93004, 10, 1, 'V')");
+  tela->carregaCriterios();
+  EXPECT_TRUE(criterios->RbDataValidade->isChecked());
+  EXPECT_FALSE(criterios->RBDataProducao->isChecked());
+  prompts.expect(QStringLiteral("Critério de Expedição incluido automaticamente, não será possível Alterar !"));
+  criterios->B_Altera->click();
+  prompts.expect(QStringLiteral("Critério de Expedição incluido automaticamente, não será possível Excluir !"));
+  criterios->B_Exclui->click();
+  EXPECT_EQ(soma(93004), 10);
+  prompts.verify();
+}
+
+TEST_F(CriteriosTest, LoteSemDatas) {
+  vaiPara(93001);
+  criterios->RBDataProducao->click();  // unticks: neither kind is a batch criterion
+  ASSERT_FALSE(criterios->RBDataProducao->isChecked());
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  prompts.expect(QStringLiteral("Número do Lote dev ser Preenchido."), ui::mrOk, ui::MsgKind::Information);
+  runner.once(kDialogo, [](ui::Form& f) {
+    auto& d = static_cast<TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao&>(f);
+    EXPECT_TRUE(d.pnlData->isHidden());
+    d.MainTable->fieldByName("QUANTIDADE").setAsFloat(5);
+    d.B_Grava->click();
+    d.MainTable->fieldByName("NUMERO_LOTE").setAsString("L-9");
+    d.B_Grava->click();
+  });
+  criterios->B_Adiciona->click();
+  EXPECT_EQ(db::scalar("SELECT CRITERIO || NUMERO_LOTE FROM VARNO_VEN.CRITERIO_EXPEDICAO").asString(), "LL-9");
+  EXPECT_FALSE(criterios->DBGrid1->column(0).visible);
+  EXPECT_TRUE(criterios->DBGrid1->column(2).visible);
+  prompts.verify();
+}
+
+TEST_F(CriteriosTest, DestinoAbateInativoRecusado) {
+  vaiPara(93001);
+  auto& q = editor->Q_Item_Pedido();
+  q.edit();
+  ScriptedPrompts prompts;
+  q.fieldByName("ID_DESTINO_ABATE").setAsFloat(2);
+  prompts.expect(QStringLiteral("Destino Abate não cadastrado ou inativo!"));
+  EXPECT_ANY_THROW(criterios->dbedtDestinoAbateExit());
+  EXPECT_TRUE(q.fieldByName("ID_DESTINO_ABATE").isNull());
+  q.fieldByName("ID_DESTINO_ABATE").setAsFloat(1);
+  criterios->dbedtDestinoAbateExit();
+  EXPECT_EQ(q.fieldByName("DESCRICAO_DESTINO_ABATE").asString(), "Europa");
+  // Switching the sales-order check off empties the sales order of the item being edited.
+  q.fieldByName("ID_ORDEM_VENDA").setAsFloat(3);
+  criterios->DBCheckBox2->setChecked(true);
+  criterios->DBCheckBox2Click();
+  EXPECT_TRUE(q.fieldByName("ID_ORDEM_VENDA").isNull());
+  EXPECT_FALSE(tela->DBEdit9->isEnabled());
+  q.cancel();
+  prompts.verify();
+}
+
+}  // namespace
