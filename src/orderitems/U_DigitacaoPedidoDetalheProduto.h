@@ -97,6 +97,9 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
                           int defaultOperator)>
       pesquisa;
 
+  // The items this screen edits (their editor holds the order row).
+  ItensPedido& itensPedido() { return itens_; }
+
   // ---- TelaItem ----
   bool visivel() const override;
   double xPeso() const override { return xPeso_; }
