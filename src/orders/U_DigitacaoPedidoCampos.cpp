@@ -34,6 +34,10 @@ void TF_DigitacaoPedidoDetalhe::ligaCamposCabecalho() {
   dbEquipeVenda->onExit = [this](QWidget*) { opcional(Cabecalho.dbEquipeVendaExit); };
   ui::connectGuarded(b_porto, &QToolButton::clicked, this, [this](bool) { b_portoClick(); });
   ui::connectGuarded(b_secao, &QToolButton::clicked, this, [this](bool) { b_secaoClick(); });
+  Q_Cliente.afterOpen = [this](db::Dataset&) { Q_ClienteAfterOpen(); };
+  ui::connectGuarded(b_EquipeVenda, &QToolButton::clicked, this, [this](bool) { b_EquipeVendaClick(); });
+  ui::connectGuarded(SpeedButton4, &QToolButton::clicked, this, [this](bool) { SpeedButton4Click(); });
+  ui::connectGuarded(b_nota_dev, &QToolButton::clicked, this, [this](bool) { b_nota_devClick(); });
   OstrelDBDateTimeEdit1->onEnter = [this](QWidget*) { OstrelDBDateTimeEdit1Enter(); };
   OstrelDBDateTimeEdit1->onExit = [this](QWidget*) { OstrelDBDateTimeEdit1Exit(); };
   OstrelDBDateTimeEdit1->onChange = [this](QWidget*) { OstrelDBDateTimeEdit1Change(); };
@@ -54,6 +58,87 @@ void TF_DigitacaoPedidoDetalhe::ligaCamposCabecalho() {
 
 void TF_DigitacaoPedidoDetalhe::MainTableNewRecord() {
   if (DBEdit1) DBEdit1->setEnabled(true);
+}
+
+void TF_DigitacaoPedidoDetalhe::Q_ClienteAfterOpen() {
+  const bool tem = Q_Cliente.active() && !Q_Cliente.isEmpty();
+  if (editando() || inserindo()) {
+    const double secao = tem ? Q_Cliente.fieldByName("TEM_SECAO").asFloat() : 0;
+    Panel_Secao->setVisible(secao > 0);
+    if (inserindo()) setCampoHabilitado(DBEdit5, B_TabelaPreco, secao <= 0);
+  }
+  vExigeInfPedidoCompraXML = tem ? static_cast<int>(Q_Cliente.fieldByName("EXIGE_INF_PEDIDO_COMPRA_XML").asFloat()) : 0;
+}
+
+QString TF_DigitacaoPedidoDetalhe::equipeVendaDoUsuario(double codigoRepresentante) {
+  db::Query q;
+  q.sql().setText(
+      "SELECT DISTINCT E.CODIGO_EQUIPE_VENDA\n"
+      "  FROM VARNO_VEN.EQUIPE_VENDA E, VARNO_VEN.EQUIPE_VENDA_MEMBRO M, VARNO_VEN.EQUIPE_VENDA_USUARIO U\n"
+      " WHERE M.ID_EQUIPE_VENDA = E.ID_EQUIPE_VENDA\n"
+      "   AND (M.CODIGO_REPRESENTANTE = :AGENTE OR :AGENTE = 0)\n"
+      "   AND U.ID_EQUIPE_VENDA = E.ID_EQUIPE_VENDA AND U.USERNAME = USER");
+  q.paramByName("AGENTE").setValue(db::Value(codigoRepresentante));
+  q.open();
+  if (q.recordCount() != 1) return QString();
+  return QString::number(q.fieldByName("CODIGO_EQUIPE_VENDA").asFloat(), 'f', 0);
+}
+
+// ------------------------------------------------------------------ searches of the further fields
+
+void TF_DigitacaoPedidoDetalhe::b_EquipeVendaClick() {
+  dbEquipeVenda->setFocus();
+  const db::Value v = pesquisa(
+      QStringLiteral("Equipe de Venda"),
+      QString::fromUtf8("SELECT DISTINCT E.CODIGO_EQUIPE_VENDA \"Código\", E.DESCRICAO \"Descrição\"\n"
+                        "  FROM VARNO_VEN.EQUIPE_VENDA E, VARNO_VEN.EQUIPE_VENDA_USUARIO U\n"
+                        " WHERE U.ID_EQUIPE_VENDA = E.ID_EQUIPE_VENDA AND U.USERNAME = USER\n"
+                        " ORDER BY 2"),
+      1, 2, 1, {});
+  if (v.isNull()) return;
+  if (!editando() && !inserindo()) pedido().edit();
+  setVal("CODIGO_EQUIPE_VENDA", v);
+  opcional(Cabecalho.dbEquipeVendaExit);
+}
+
+void TF_DigitacaoPedidoDetalhe::SpeedButton4Click() {
+  DBEdit15->setFocus();
+  QString sql = QString::fromUtf8(
+      "SELECT DISTINCT E.CODIGO_ENTIDADE \"Código\", E.FANTASIA \"Fantasia\", E.NOME \"Razão Social\", "
+      "E.CGC \"CNPJ\"\n"
+      "  FROM VARNO_VEN.ENTIDADE E, VARNO_FIN.CLIENTE C, VARNO_FIN.CLIENTE_REPRESENTANTE CR\n"
+      " WHERE C.ID_ENTIDADE = E.ID_ENTIDADE AND CR.CODIGO_CLIENTE = C.CODIGO_CLIENTE");
+  if (!val("CODIGO_REPRESENTANTE").isNull())
+    sql += QStringLiteral("\n   AND CR.DATA_EXCLUSAO IS NULL AND CR.USUARIO_EXCLUSAO IS NULL"
+                          "\n   AND CR.CODIGO_REPRESENTANTE = ") +
+           QString::number(val("CODIGO_REPRESENTANTE").asFloat(), 'f', 0);
+  sql += QStringLiteral("\n ORDER BY 2");
+  const db::Value v = pesquisa(QStringLiteral("Cliente"), sql, 1, 2, 3, {});
+  if (v.isNull()) return;
+  if (!editando() && !inserindo()) pedido().edit();
+  setVal("CODIGO_CLIENTE_REMESSA", v);
+  DBEdit15Exit();
+}
+
+void TF_DigitacaoPedidoDetalhe::b_nota_devClick() {
+  DBNotaDevolucao->setFocus();
+  const QString sql =
+      QString::fromUtf8(
+          "SELECT N.CHAVE \"Chave\", N.ESPECIE \"Espécie\", N.SERIE \"Série\", N.NUMERO_NOTA \"Documento\",\n"
+          "       N.DATA_EMISSAO \"Data Emissão\", N.DATA_ENTRADA \"Data Entrada\", N.CODIGO_CLIENTE \"Código Cliente\",\n"
+          "       C.RAZAO_SOCIAL \"Razão Social\", C.CGC \"CNPJ\"\n"
+          "  FROM VARNO_MAT.NOTA_ENTRADA N, VARNO_MAT.CATEGORIA_ENTRADA CE, VARNO_FIN.CLIENTE C\n"
+          " WHERE N.SITUACAO NOT IN ('F', 'C')\n"
+          "   AND CE.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA\n"
+          "   AND CE.SOLICITAR_BOLETIM_OCORRENCIA = 1\n"
+          "   AND C.CODIGO_CLIENTE = N.CODIGO_CLIENTE\n"
+          "   AND N.CODIGO_EMPRESA = ") +
+      QString::number(val("CODIGO_EMPRESA").asFloat(), 'f', 0) + QStringLiteral("\n ORDER BY N.DATA_ENTRADA DESC");
+  const db::Value v = pesquisa(QString::fromUtf8("Nota de Devolução"), sql, 1, 4, 3, {});
+  if (v.isNull()) return;
+  if (!editando() && !inserindo()) pedido().edit();
+  setVal("NOTA_DEVOLUCAO", v);
+  DBNotaDevolucaoExit();
 }
 
 // ------------------------------------------------------------------ delivery date and address

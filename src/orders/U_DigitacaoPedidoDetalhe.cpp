@@ -90,7 +90,7 @@ TF_DigitacaoPedidoDetalhe::RotinasCabecalho TF_DigitacaoPedidoDetalhe::Cabecalho
 RotinaNaoDisponivel::RotinaNaoDisponivel(const char* nome)
     : std::runtime_error(std::string("Rotina não disponível nesta versão: ") + nome) {}
 std::function<QString(TF_DigitacaoPedidoDetalhe&, double)> TF_DigitacaoPedidoDetalhe::equipeVendaUsuario =
-    [](TF_DigitacaoPedidoDetalhe&, double) { return QString(); };
+    [](TF_DigitacaoPedidoDetalhe& e, double agente) { return e.equipeVendaDoUsuario(agente); };
 std::function<QString(TF_DigitacaoPedidoDetalhe&, const QString&)> TF_DigitacaoPedidoDetalhe::alimentaSqlTabelaPreco =
     [](TF_DigitacaoPedidoDetalhe& e, const QString& tipo) { return e.sqlTabelasPreco(tipo); };
 std::function<void(TF_DigitacaoPedidoDetalhe&)> TF_DigitacaoPedidoDetalhe::CriaLiberacaoPreco =

@@ -359,6 +359,12 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   void configuraAbasCategoria();
   // ---- further header fields (U_DigitacaoPedidoCampos.cpp) ----
   void ligaCamposCabecalho();
+  void Q_ClienteAfterOpen();
+  // The one sales team of the agent (0: any member) that the user belongs to; empty when none or several.
+  QString equipeVendaDoUsuario(double codigoRepresentante);
+  void b_EquipeVendaClick();
+  void SpeedButton4Click();
+  void b_nota_devClick();
   void OstrelDBDateTimeEdit1Enter();
   void OstrelDBDateTimeEdit1Exit();
   void OstrelDBDateTimeEdit1Change();

@@ -901,3 +901,41 @@ TEST_F(Fechamento, DeliveryAddressBoxesActAsAPairAndDeliveryDateSetsItsFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fechamento, SalesTeamAndShipmentCustomerSearches) {
+  test::superExec(R"(
+    INSERT INTO varno_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) VALUES (41, 14, 'Norte'),
+      (42, 15, 'Sul');
+    INSERT INTO varno_ven.equipe_venda_usuario (id_equipe_venda, username) VALUES (41, 'VENDEDOR');
+    INSERT INTO varno_ven.equipe_venda_membro (id_equipe_venda, codigo_representante) VALUES (41, 1), (42, 1);
+  )");
+  abre(3001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    db::Dataset& p = lista_->MainTable;
+    EXPECT_EQ(TF_DigitacaoPedidoDetalhe::equipeVendaUsuario(e, 1), "14") << "only team 41 has the user";
+    QString sqlVisto;
+    e.pesquisa = [&](const QString&, const QString& sql, int, int, int, const db::ParamValues&) {
+      sqlVisto = sql;
+      return db::Value(14.0);
+    };
+    e.b_EquipeVendaClick();
+    EXPECT_TRUE(sqlVisto.contains("USERNAME = USER"));
+    EXPECT_EQ(p.fieldByName("DESCRICAO_EQUIPE_VENDA").asString(), "Norte");
+    EXPECT_EQ(p.fieldByName("ID_EQUIPE_VENDA").asFloat(), 41);
+    // the shipment-on-account customer must be one of the agent's current customers
+    e.pesquisa = [&](const QString&, const QString& sql, int, int, int, const db::ParamValues&) {
+      sqlVisto = sql;
+      return db::Value(13.0);
+    };
+    prompts.expect(QString::fromUtf8("Cliente não Encontrado"), ui::mrOk, ui::MsgKind::Error);
+    e.SpeedButton4Click();
+    prompts.verify();
+    EXPECT_TRUE(sqlVisto.contains("CR.CODIGO_REPRESENTANTE = 1"));
+    EXPECT_TRUE(p.fieldByName("CODIGO_CLIENTE_REMESSA").isNull());
+  });
+}
+
+}  // namespace
