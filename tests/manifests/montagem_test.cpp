@@ -475,3 +475,178 @@ TEST_F(Montagem, TheNotesOfTheCurrentOrderAreShown) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------ the mover's orders mode
+
+namespace {
+
+class MontagemTransbordo : public Montagem {
+ protected:
+  // Manifest 97761 as a transshipment child holding 97776 (position 1) and 97775 (position 9).
+  TF_Romaneio_Detalhe_Pedido_Romaneio& abreFilho() {
+    test::superExec("UPDATE varno_ven.pedido SET sequencial_romaneio = 97761, ordem_carregamento = 9 "
+                    "WHERE sequencial_pedido = 97775");
+    tela = std::make_unique<TF_Romaneio_Detalhe_Pedido_Romaneio>();
+    ContextoMontagem& c = tela->contexto;
+    c.romaneio = 97761;
+    c.empresa = 977;
+    c.data = db::DateTime::now();
+    c.dataSaida = db::DateTime::now().date();
+    c.transbordo = true;
+    tela->FormShow();
+    return *tela;
+  }
+  static double ordemDe(double pedido) {
+    return db::scalar("SELECT NVL(ordem_carregamento, 0) FROM varno_ven.pedido WHERE sequencial_pedido = :P",
+                      {{"P", db::Value(pedido)}})
+        .asFloat();
+  }
+  static QStringList campos(ui::DataGrid* g) {
+    QStringList l;
+    for (int i = 0; i < g->columnCount(); ++i) l << g->column(i).fieldName;
+    return l;
+  }
+};
+
+TEST_F(MontagemTransbordo, RemovingFromAChildRenumbersNothingAndTakesReDeliveriesOffPlainly) {
+  // 97775 is a re-delivery that came from 97762 and has a batch row: on a child it counts as
+  // shipped and comes off the manifest altogether (not back to 97762).
+  struct Caso {
+    std::initializer_list<double> remove;
+    int resposta;  // to the shipped question; 0: no question expected
+    double romaneio97775, ordem97775, romaneio97776;
+  } casos[] = {{{97776}, 0, 97761, 9, 0},
+               {{97775}, ui::mrYes, 0, 0, 97761},
+               {{97775, 97776}, ui::mrNo, 97761, 9, 97761}};
+  for (const Caso& c : casos) {
+    semeia();
+    test::superExec(R"SQL(
+      UPDATE varno_ven.pedido SET reentrega = 1, sequencial_romaneio_anterior = 97762 WHERE sequencial_pedido = 97775;
+      INSERT INTO varno_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido) VALUES (97705, 97775)
+        ON CONFLICT DO NOTHING;
+    )SQL");
+    auto& t = abreFilho();
+    ScriptedPrompts p;
+    if (c.resposta)
+      p.expectContaining("Existem 1 pedidos selecionados com situação \"expedido/em expedição\".\rPedidos => M75\r",
+                         c.resposta, ui::MsgKind::Warning);
+    seleciona(t.View_Carga, c.remove);
+    t.b_removeClick();
+    p.verify();
+    EXPECT_EQ(romaneioDe(97775), c.romaneio97775);
+    EXPECT_EQ(ordemDe(97775), c.ordem97775);
+    EXPECT_EQ(romaneioDe(97776), c.romaneio97776);
+    EXPECT_EQ(t.windowTitle(), "Pedidos");
+  }
+  test::superExec("DELETE FROM varno_ven.item_pedido_lote WHERE id_item_pedido_lote = 97705");
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(MontagemTransbordo, AChildsListsLeaveOutDistrictHoursReDeliveryAndPosition) {
+  auto& t = abreFilho();
+  const QStringList fora = {"BAIRRO", "HORARIO_RECEBIMENTO", "DESCRICAO_REENTREGA", "REENTREGA"};
+  t.PageControl2->setCurrentWidget(t.TabSheet4);
+  ASSERT_TRUE(t.Q_Pedido_Disponivel.active());
+  for (ui::DataGrid* g : {t.View_Disponiveis, t.View_PedidosMontados, t.View_Carga})
+    for (const QString& f : fora) EXPECT_FALSE(campos(g).contains(f)) << g->objectName().toStdString() << " " << f.toStdString();
+  EXPECT_FALSE(campos(t.View_Carga).contains("ORDEM_CARREGAMENTO"));
+  EXPECT_EQ(campos(t.View_PedidosMontados).value(0), "ROMANEIO");
+  EXPECT_EQ(campos(t.View_Carga).value(0), "NUMERO_PEDIDO");
+  for (db::Dataset* d : {static_cast<db::Dataset*>(&t.Q_Pedido_Disponivel), static_cast<db::Dataset*>(&t.Q_Carga)})
+    for (const char* f : {"BAIRRO", "HORARIO_RECEBIMENTO", "DESCRICAO_REENTREGA", "REENTREGA"})
+      EXPECT_EQ(d->findField(f), nullptr) << f;
+  EXPECT_EQ(t.Q_Carga.findField("ORDEM_CARREGAMENTO"), nullptr);
+  // The assembly screen itself keeps them.
+  auto& a = abre(97760);
+  EXPECT_TRUE(campos(a.View_Carga).contains("ORDEM_CARREGAMENTO"));
+  EXPECT_TRUE(campos(a.View_Disponiveis).contains("BAIRRO"));
+  EXPECT_TRUE(a.Q_Carga.findField("HORARIO_RECEBIMENTO"));
+}
+
+TEST_F(MontagemTransbordo, AddWithNothingSelectedTakesTheCurrentRowWithoutAsking) {
+  auto& t = abreFilho();
+  ASSERT_EQ(t.Q_Pedido_Disponivel.recordCount(), 2);
+  ASSERT_TRUE(t.Q_Pedido_Disponivel.locate("SEQUENCIAL_PEDIDO", db::Value(97778.0)));
+  t.View_Disponiveis->view()->clearSelection();
+  t.b_adicionaClick();  // no prompt expected: the scripted prompts refuse any
+  EXPECT_EQ(romaneioDe(97778), 97761);
+  EXPECT_EQ(romaneioDe(97777), 0);
+  EXPECT_EQ(t.Q_Pedido_Disponivel.recordCount(), 1);
+  EXPECT_TRUE(t.Q_Carga.locate("SEQUENCIAL_PEDIDO", db::Value(97778.0)));
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(MontagemTransbordo, TheAddButtonFollowsOnlyTheRowsOfTheCurrentPage) {
+  // A routed child, a user without the right and adding forbidden by the editor: none counts.
+  test::superExec("INSERT INTO varno_ven.pedido_integracao VALUES (97776, 97776, 'R') ON CONFLICT DO NOTHING;"
+                  "UPDATE varno_rh.funcionario SET permite_alterar_rom_integrado = 0 WHERE username = 'ADMIN'");
+  auto& t = abreFilho();
+  t.permitiAdicionarPedido = false;
+  t.habilitaBotoes();
+  EXPECT_TRUE(t.b_adiciona->isEnabled());
+  EXPECT_TRUE(t.b_remove->isEnabled());
+  EXPECT_EQ(t.windowTitle(), "Pedidos");
+  seleciona(t.View_Disponiveis, {97777, 97778});
+  t.b_adicionaClick();
+  EXPECT_EQ(t.Q_Pedido_Disponivel.recordCount(), 0);
+  EXPECT_FALSE(t.b_adiciona->isEnabled());
+  EXPECT_FALSE(t.Adiciona1->isEnabled());
+  test::superExec("DELETE FROM varno_ven.pedido_integracao WHERE sequencial_pedido = 97776");
+}
+
+TEST_F(MontagemTransbordo, EarlyInvoicingIsBlueAndTheChildsLoadIsNeverGreen) {
+  test::superExec("DELETE FROM varno_ven.feriado_cidade WHERE id_feriado_cidade IN (97701, 97702);"
+                  "UPDATE varno_ven.pedido SET faturamento_antecipado = 1 WHERE sequencial_pedido = 97777;"
+                  "UPDATE varno_ven.pedido SET data_entrega = CURRENT_DATE + 3 WHERE sequencial_pedido IN (97775, 97770)");
+  auto corDe = [](ui::DataGrid* g, double pedido) {
+    g->view()->clearSelection();
+    db::Dataset* d = g->dataset();
+    for (int r = 0; r < d->recordCount(); ++r)
+      if (d->fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r) == pedido) return g->cellStyle(r, 0).text;
+    return QColor();
+  };
+  auto& a = abre(97760);
+  EXPECT_EQ(corDe(a.View_Disponiveis, 97777), QColor(Qt::blue));
+  EXPECT_EQ(corDe(a.View_Disponiveis, 97778), QColor(Qt::black));
+  EXPECT_EQ(corDe(a.View_Carga, 97770), QColor(Qt::darkGreen));
+  auto& t = abreFilho();
+  EXPECT_EQ(corDe(t.View_Disponiveis, 97777), QColor(Qt::blue));
+  EXPECT_EQ(corDe(t.View_Carga, 97775), QColor(Qt::black));
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(Montagem, ATitleClickSortsTheGridsAndTheItemsDialog) {
+  test::superExec("UPDATE varno_ven.pedido SET ordem_carregamento = 7 - ordem_carregamento WHERE sequencial_romaneio = 97760");
+  auto& t = abre(97760);
+  ASSERT_EQ(t.Q_Carga.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M75");
+  ASSERT_TRUE(t.View_Carga->onTitleClick);
+  t.View_Carga->onTitleClick(t.View_Carga->columnOf("NUMERO_PEDIDO"));
+  ASSERT_EQ(t.Q_Carga.recordCount(), 6);
+  EXPECT_EQ(t.Q_Carga.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M70");
+  EXPECT_EQ(t.View_Carga->sortColumn(), t.View_Carga->columnOf("NUMERO_PEDIDO"));
+  // The load keeps its sort when it is reloaded after a removal.
+  seleciona(t.View_Carga, {97770});
+  t.b_removeClick();
+  EXPECT_EQ(t.Q_Carga.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M71");
+  // The available list (with M70 back on it): newest arrival first, then by a title.
+  ASSERT_EQ(t.Q_Pedido_Disponivel.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M70");
+  t.View_Disponiveis->onTitleClick(t.View_Disponiveis->columnOf("DATA_CHEGADA"));
+  EXPECT_EQ(t.Q_Pedido_Disponivel.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M78");
+
+  test::superExec(R"SQL(
+    DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido = 97777;
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
+                                       valor_unitario, tipo_unidade, quantidade_faturar)
+      VALUES (97791, 97777, 'A', 5, 10, 'U', 5), (97792, 97777, 'B', 1, 10, 'U', 1);
+  )SQL");
+  TF_Romaneio_Detalhe_Itens_Pedido itens;
+  itens.abre(97777);
+  ASSERT_EQ(itens.Q_Itens_Pedido.recordCount(), 2);
+  EXPECT_EQ(itens.Q_Itens_Pedido.fieldByName("CODIGO_PRODUTO").asStringAt(0), "A");
+  ASSERT_TRUE(itens.DBGrid1->onTitleClick);
+  itens.DBGrid1->onTitleClick(itens.DBGrid1->columnOf("QUANTIDADE"));
+  EXPECT_EQ(itens.Q_Itens_Pedido.fieldByName("CODIGO_PRODUTO").asStringAt(0), "B");
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+}  // namespace
