@@ -10,6 +10,7 @@ ALTER TABLE varno.config_varno
   ADD COLUMN IF NOT EXISTS versao_estoque_comercial numeric(2) DEFAULT 1,
   ADD COLUMN IF NOT EXISTS utiliza_exportacao       numeric(1) DEFAULT 0;
 ALTER TABLE varno_ven.parametros ADD COLUMN IF NOT EXISTS id_camara_separacao numeric(10);
+ALTER TABLE varno_ven.pedido ADD COLUMN IF NOT EXISTS sequencial_setor_venda numeric(10);
 ALTER TABLE varno_ven.produto
   ADD COLUMN IF NOT EXISTS tempo_incubacao    numeric(6),
   ADD COLUMN IF NOT EXISTS principal          numeric(1) DEFAULT 1,

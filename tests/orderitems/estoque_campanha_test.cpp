@@ -1,0 +1,170 @@
+// Stock of an item from the branch its company's version names, with the date fallback; the
+// sales quota with and without campaign; the FIFO campaign offer, search (bound values) and
+// exit (validity refused with its number, a valid one prices the item again).
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+
+#include "Fixture.h"
+#include "orderitems/AreasItem.h"
+#include "orderitems/EstoqueVenda.h"
+#include "orderitems/ItensPedido.h"
+#include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
+#include "platform/db/DateTime.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/ModalResult.h"
+#include "platform/ui/testing/ScriptedPrompts.h"
+
+using namespace varno;
+using namespace varno::orderitems;
+using itens_teste::FakeEditor;
+using uitest::ScriptedPrompts;
+
+namespace {
+
+class EstoqueCampanhaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    itens_teste::semeia();
+    static bool semeado = false;
+    if (!semeado) {
+      semeado = true;
+      test::superExec(
+          "INSERT INTO varno_mat.saldo_disponivel (codigo_empresa, codigo_almoxarifado, sequencial_produto, codigo_material, "
+          "qtde_disponivel_producao, peso_disponivel_producao) VALUES (861, 0, 53, '1', 7, 70);"
+          "INSERT INTO varno_mat.saldo_comercial_disponivel (codigo_almoxarifado, sequencial_produto, codigo_material, "
+          "quantidade_disponivel, peso_disponivel) VALUES (0, 53, '1', 3, 30);"
+          "INSERT INTO varno_ven.cota_estoque_venda (codigo_empresa, sequencial_produto, id_campanha_fifo, quantidade) "
+          "VALUES (861, 53, NULL, 12), (861, 53, 5, 4);"
+          "INSERT INTO varno_ven.campanha_fifo (id_campanha_fifo, descricao, preco, codigo_empresa, data_vigencia_inicial, "
+          "data_vigencia_final) VALUES (5, 'Fifo Dezembro', 9.5, 861, DATE '2026-11-01', DATE '2026-12-31'),"
+          "(6, 'Fifo Verao', 8, 861, DATE '2026-01-01', DATE '2026-02-28');"
+          "INSERT INTO varno_ven.campanha_fifo_item (id_campanha_fifo, sequencial_produto) VALUES (5, 53), (6, 53);"
+          "INSERT INTO varno_ven.entidade (id_entidade, codigo_entidade, nome) VALUES (8110, 8111, 'Agente');"
+          "INSERT INTO varno_fin.representante (codigo_representante, id_entidade) VALUES (811, 8110) "
+          "ON CONFLICT (codigo_representante) DO UPDATE SET id_entidade = 8110;"
+          "INSERT INTO varno_ven.campanha_fifo_representante (id_campanha_fifo, codigo_representante) VALUES (5, 811);"
+          "INSERT INTO varno_ven.campanha_fifo_tabela_preco (id_campanha_fifo, sequencial_tabela_preco) VALUES (5, 41);"
+          "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, sequencial_produto, "
+          "quantidade, valor_unitario, tipo_unidade_medida, modo_embarque, expedido, id_campanha_fifo) VALUES "
+          "(94001, 9001, '2003', 53, 10, 12.3456, 'U', 'L', 0, 0);");
+    }
+    test::superExec("UPDATE varno.config_varno SET versao_estoque_comercial = 1;"
+                    "UPDATE varno_ven.pedido SET data_embarque = NULL, data_entrega = NULL WHERE sequencial_pedido = 9001");
+    conexao = itens_teste::conecta();
+    editor = std::make_unique<FakeEditor>(9001);
+    itens = std::make_unique<ItensPedido>(*editor);
+    itens->reabreItens();
+    tela = std::make_unique<TF_DigitacaoPedidoDetalheProduto>(*itens);
+    instalaAreasItem(*tela);
+    estoque = tela->findChild<EstoqueVenda*>();
+    ASSERT_NE(estoque, nullptr);
+    ASSERT_TRUE(editor->Q_Item_Pedido().locate("SEQUENCIAL_ITEM_PEDIDO", std::vector<db::Value>{db::Value(94001.0)}));
+    tela->sequencial_produto = 53;
+    tela->vSequencialTabelaPreco = 41;  // what the screen's show sets
+  }
+  void TearDown() override {
+    tela.reset();
+    itens.reset();
+    editor.reset();
+    conexao.reset();
+  }
+  std::unique_ptr<db::Connection> conexao;
+  std::unique_ptr<FakeEditor> editor;
+  std::unique_ptr<ItensPedido> itens;
+  std::unique_ptr<TF_DigitacaoPedidoDetalheProduto> tela;
+  EstoqueVenda* estoque = nullptr;
+};
+
+TEST_F(EstoqueCampanhaTest, EstoqueDaVersaoDaEmpresa) {
+  tela->Estoque_Vendas(2003);
+  ASSERT_FALSE(estoque->Q_Estoque_venda.isEmpty());
+  EXPECT_EQ(estoque->Q_Estoque_venda.fieldByName("DISPONIVEL_CAIXA").asFloat(), 7);
+  EXPECT_EQ(estoque->Q_Estoque_venda.fieldByName("DISPONIVEL_PESO").asFloat(), 70);
+  EXPECT_EQ(estoque->Q_Estoque_venda.fieldByName("UNIDADE_MEDIDA").asString(), "KG");
+  EXPECT_EQ(tela->estoqueVenda(), std::make_optional(std::make_pair(7.0, 70.0)));
+  // No shipping and no delivery date: today's server date.
+  EXPECT_EQ(estoque->Q_Estoque_venda.paramByName("DATA_EMBARQUE").value().asDateTime(),
+            db::DateTime::now().date());
+  test::superExec("UPDATE varno.config_varno SET versao_estoque_comercial = 2");
+  tela->Estoque_Vendas(2003);
+  EXPECT_EQ(estoque->Q_Estoque_venda.fieldByName("DISPONIVEL_CAIXA").asFloat(), 3);
+  EXPECT_EQ(estoque->Q_Estoque_venda.fieldByName("DISPONIVEL_PESO").asFloat(), 30);
+  // The delivery date stands in for a missing shipping date.
+  editor->pedido().fieldByName("DATA_ENTREGA").setValue(db::Value(db::DateTime::fromDate(2026, 12, 20)));
+  tela->Estoque_Vendas(2003);
+  EXPECT_EQ(estoque->Q_Estoque_venda.paramByName("DATA_EMBARQUE").value().asDateTime(),
+            db::DateTime::fromDate(2026, 12, 20));
+  // A product without stock leaves the figures blank.
+  tela->Estoque_Vendas(2001);
+  EXPECT_TRUE(estoque->Q_Estoque_venda.isEmpty());
+  EXPECT_FALSE(tela->estoqueVenda());
+}
+
+TEST_F(EstoqueCampanhaTest, CotaComESemCampanha) {
+  estoque->abreDisponibilidade();
+  EXPECT_EQ(estoque->Q_Disponibilidade.fieldByName("DISPONIVEL").asFloat(), 12);
+  EXPECT_EQ(estoque->Q_Disponibilidade.fieldByName("DISPONIVEL_PESO").asFloat(), 12);
+  auto& q = editor->Q_Item_Pedido();
+  q.edit();
+  q.fieldByName("ID_CAMPANHA_FIFO").setAsFloat(5);
+  estoque->abreDisponibilidade();
+  EXPECT_EQ(estoque->Q_Disponibilidade.fieldByName("DISPONIVEL").asFloat(), 4);
+  q.cancel();
+}
+
+TEST_F(EstoqueCampanhaTest, OfertaDeCampanha) {
+  // The agent's entity, the table and the product take part in campaign 5.
+  editor->pedido().fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").setAsFloat(8111);
+  tela->ofertaCampanha();
+  EXPECT_FALSE(tela->PnlItemPedidoCampanhaFIFO->isHidden());
+  // Another agent: nothing offered, the item's campaign emptied.
+  editor->pedido().fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").setAsFloat(9999);
+  auto& q = editor->Q_Item_Pedido();
+  q.edit();
+  q.fieldByName("ID_CAMPANHA_FIFO").setAsFloat(5);
+  tela->ofertaCampanha();
+  EXPECT_TRUE(tela->PnlItemPedidoCampanhaFIFO->isHidden());
+  EXPECT_TRUE(q.fieldByName("ID_CAMPANHA_FIFO").isNull());
+  q.cancel();
+}
+
+TEST_F(EstoqueCampanhaTest, PesquisaESaidaDaCampanha) {
+  ScriptedPrompts prompts;
+  db::ParamValues recebidos;
+  QString titulo;
+  estoque->pesquisa = [&](const QString& caption, const QString& sql, const db::ParamValues& p) {
+    titulo = caption;
+    recebidos = p;
+    EXPECT_FALSE(sql.contains("2003"));
+    EXPECT_FALSE(sql.contains("01/12/2026"));
+    return db::Value(6.0);
+  };
+  // Campaign 6 is found by the search but is out of its validity on 01/12/2026.
+  prompts.expect(QStringLiteral("Data de vigência da campanha 6 está fora da data de emissão deste pedido!"));
+  EXPECT_ANY_THROW(estoque->B_CampanhaClick());
+  EXPECT_EQ(titulo, "Pesquisa Campanha FIFO");
+  ASSERT_EQ(recebidos.size(), 3u);
+  auto& q = editor->Q_Item_Pedido();
+  EXPECT_TRUE(q.fieldByName("DESCRICAO_CAMPANHA").isNull());
+  // Campaign 5 is in force: its description, its price and the quota of the campaign.
+  q.fieldByName("ID_CAMPANHA_FIFO").setAsFloat(5);
+  q.fieldByName("VALOR_UNITARIO").setAsFloat(1);
+  tela->Codigo_Produto->setText("2003");
+  estoque->edtI_CamanhaFIFOExit();
+  EXPECT_EQ(q.fieldByName("DESCRICAO_CAMPANHA").asString(), "Fifo Dezembro");
+  EXPECT_DOUBLE_EQ(q.fieldByName("VALOR_UNITARIO").asFloat(), 12.3456);  // priced again from the table
+  EXPECT_EQ(estoque->Q_Disponibilidade.fieldByName("DISPONIVEL").asFloat(), 4);
+  // A campaign that does not exist is reported while the field can take the focus (hidden here).
+  q.fieldByName("ID_CAMPANHA_FIFO").setAsFloat(77);
+  estoque->edtI_CamanhaFIFOExit();
+  // Clearing the campaign empties its description and refreshes the quota without it.
+  q.fieldByName("ID_CAMPANHA_FIFO").setAsFloat(0);
+  estoque->edtI_CamanhaFIFOExit();
+  EXPECT_TRUE(q.fieldByName("DESCRICAO_CAMPANHA").isNull());
+  EXPECT_EQ(estoque->Q_Disponibilidade.fieldByName("DISPONIVEL").asFloat(), 12);
+  q.cancel();
+  prompts.verify();
+}
+
+}  // namespace
