@@ -939,3 +939,40 @@ TEST_F(Fechamento, SalesTeamAndShipmentCustomerSearches) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fechamento, ClosingAReinvoicingOrderMarksItsBulletinPending) {
+  test::superExec(R"(
+    INSERT INTO varno_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, codigo_representante,
+      sequencial_tabela_preco, sequencial_regiao_venda, sequencial_categoria_pedido, situacao, fechado,
+      data_emissao, numero_pedido, sequencial_condicao_pagamento, id_especie_cobranca, usuario_digitacao)
+    VALUES (3030, 801, 1, 1, 1, 1, 1, 'A', 0, trunc(sysdate()), '3030', 1, 1, 'VENDEDOR');
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
+                                       valor_unitario, expedido, quantidade_expedido, modo_embarque)
+      VALUES (330, 3030, 'P1', 1, 10, 0, 0, 'B');
+    INSERT INTO varno_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_empresa, codigo_cliente)
+      VALUES (81, 801, 1), (82, 801, 1);
+    INSERT INTO varno_ven.boletim_pedido_refaturado (id_boletim_pedido_refaturado, id_boletim_ocorrencia_dev,
+                                                     sequencial_pedido)
+      VALUES (1, 81, 3030), (2, 82, 3030);
+  )");
+  resposta(3030, nullptr);
+  abre(3030, "BO");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    ASSERT_TRUE(e.refaturamentoVisivel());
+    e.B_FecharPedido->click();
+    prompts.verify();
+  });
+  EXPECT_EQ(coluna("FECHADO", 3030), 1);
+  EXPECT_EQ(num("SELECT PENDENTE_REFATURAMENTO FROM VARNO_VEN.BOLETIM_OCORRENCIA_DEV WHERE "
+                "ID_BOLETIM_OCORRENCIA_DEV = 82"),
+            1)
+      << "the latest bulletin of the order";
+  EXPECT_EQ(num("SELECT PENDENTE_REFATURAMENTO FROM VARNO_VEN.BOLETIM_OCORRENCIA_DEV WHERE "
+                "ID_BOLETIM_OCORRENCIA_DEV = 81"),
+            0);
+}
+
+}  // namespace
