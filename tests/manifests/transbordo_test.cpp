@@ -1,6 +1,7 @@
 // Transshipment children against the server: the editor's tab (add with the child's checks,
 // delete), the child editor, the order mover in its two modes and the parent's trip.
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QToolButton>
@@ -449,11 +450,15 @@ TEST_F(Transbordo, TheVehicleFillsTheChildsCrewAndPlateOnlyWhereBlank) {
 // ------------------------------------------------------------------ the mover
 
 TEST_F(Transbordo, OrdersModeIsTheAssemblyScreenOnTheChild) {
+  test::superExec("INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, "
+                  "quantidade, valor_unitario, tipo_unidade, quantidade_faturar) VALUES (97971, 97971, 'X', 1, 10, 'U', 1)");
   noEditor(97960, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner& r) {
     EXPECT_EQ(R().fieldByName("ALTERA_TRANSBORDO").asFloat(), 0);
     bool montou = false, ordem = false;
+    TF_Romaneio_Detalhe_Transbordo* cabecalho = nullptr;
     r.once("F_Romaneio_Detalhe_Transbordo", [&](ui::Form& f) {
       auto& filho = static_cast<TF_Romaneio_Detalhe_Transbordo&>(f);
+      cabecalho = &filho;
       filho.B_Montagem->click();
       f.setModalResult(ui::mrCancel);
     });
@@ -464,6 +469,16 @@ TEST_F(Transbordo, OrdersModeIsTheAssemblyScreenOnTheChild) {
       EXPECT_TRUE(m.contexto.transbordo);
       EXPECT_FALSE(m.PageControl2->isTabVisible(m.PageControl2->indexOf(m.TbS_Reentregas)));
       EXPECT_EQ(coluna(m.Q_Carga, "SEQUENCIAL_PEDIDO"), (std::vector<int>{97971}));
+      EXPECT_EQ(m.windowTitle(), "Pedidos");
+      // The totals are the child editor's, reopened as the child's load changes.
+      ASSERT_TRUE(cabecalho);
+      EXPECT_EQ(m.contexto.totais, &cabecalho->Q_Peso);
+      auto entregas = [&] {
+        return QStringLiteral("Entregas ") +
+               QString::fromStdString(cabecalho->Q_Peso.fieldByName("QUANTIDADE_TOTAL").displayText());
+      };
+      EXPECT_EQ(cabecalho->Q_Peso.fieldByName("QUANTIDADE_TOTAL").asFloat(), 1);
+      EXPECT_TRUE(m.lblTotais->text().endsWith(entregas())) << m.lblTotais->text().toStdString();
       m.b_ordem->click();
       // Removing an order from the child puts it on no manifest.
       m.View_Carga->view()->selectionModel()->select(m.View_Carga->view()->model()->index(0, 0),
@@ -473,6 +488,8 @@ TEST_F(Transbordo, OrdersModeIsTheAssemblyScreenOnTheChild) {
                     "AND sequencial_romaneio IS NULL"),
                 1);
       EXPECT_TRUE(m.Q_Carga.isEmpty());
+      EXPECT_EQ(cabecalho->Q_Peso.fieldByName("QUANTIDADE_TOTAL").asFloat(), 0);
+      EXPECT_TRUE(m.lblTotais->text().endsWith(entregas())) << m.lblTotais->text().toStdString();
       f.setModalResult(ui::mrCancel);
     });
     // The loading-order editor opens on the child, not on a manifest number left behind.
