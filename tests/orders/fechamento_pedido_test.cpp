@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <cstdlib>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,6 +14,8 @@
 #include <memory>
 
 #include "TestDb.h"
+#include "doubles/CieloCheckoutDouble.h"
+#include "payment/CieloCheckout.h"
 #include "common/U_Login_Confirmacao.h"
 #include "orders/RegrasFechamentoPedido.h"
 #include "orders/RegrasPedido.h"
@@ -973,6 +980,87 @@ TEST_F(Fechamento, ClosingAReinvoicingOrderMarksItsBulletinPending) {
   EXPECT_EQ(num("SELECT PENDENTE_REFATURAMENTO FROM VARNO_VEN.BOLETIM_OCORRENCIA_DEV WHERE "
                 "ID_BOLETIM_OCORRENCIA_DEV = 81"),
             0);
+}
+
+}  // namespace
+
+namespace {
+
+// The card link through the checkout client and its double on 127.0.0.1.
+TEST_F(Fechamento, CardOrderGetsItsLinkFromTheCheckoutServiceOnlyOnceAccepted) {
+  const QString conf = QDir::tempPath() + "/varno-fechamento-" + QString::number(::getpid()) + ".conf";
+  {
+    QFile f(conf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    f.write(("[database]\nrole_password=" + test::password("VARNO_USER") + "\n").c_str());
+  }
+  setenv("VARNO_CONFIG", conf.toStdString().c_str(), 1);
+  doubles::CieloCheckoutDouble servico;
+  servico.setCredentials("client-id", "client-secret");
+  servico.start();
+  test::superExec(
+      "DELETE FROM varno_mat.integracao_recurso WHERE id_integracao_api = 1;"
+      "DELETE FROM varno_mat.integracao_api WHERE id_integracao_api = 1;"
+      "INSERT INTO varno_mat.integracao_api (id_integracao_api, nome, url, usuario, senha) VALUES "
+      "  (1, 'CIELO CHECKOUT', '" + servico.baseUrl() + "/', 'client-id', 'client-secret');"
+      "INSERT INTO varno_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, "
+      "  stored_procedure) VALUES (1, 1, 'Token', 'api/public/v2/token'),"
+      "  (2, 1, 'CriarLinkPagamento', 'api/public/v1/products');"
+      "UPDATE varno_fin.especie_cobranca SET id_integracao_api = 1, tipo_integracao_api = 1 "
+      " WHERE id_especie_cobranca = 2;"
+      "INSERT INTO varno_ven.produto (codigo_produto, descricao, codigo_unidade_medida, codigo_unidade_peso, "
+      "  peso_liquido) VALUES ('P1', 'PICANHA', 'KG', 'KG', 1) ON CONFLICT (codigo_produto) DO NOTHING;"
+      "UPDATE varno_ven.pedido SET fechado = 0, valor_total = 10, data_entrega = trunc(sysdate()) + 2 "
+      " WHERE sequencial_pedido = 3005;");
+  TF_DigitacaoPedidoDetalhe::CriaCheckout = [] {
+    struct Cielo : TF_DigitacaoPedidoDetalhe::CheckoutPedido {
+      payment::TCieloCheckout checkout;
+      std::string CriarLinkPagamento(const std::string& id, std::string& json) override {
+        return checkout.CriarLinkPagamento(id, json);
+      }
+      std::string ExcluirLinkPagamento(const std::string& id, std::string& json) override {
+        return checkout.ExcluirLinkPagamento(id, json);
+      }
+    };
+    return std::unique_ptr<TF_DigitacaoPedidoDetalhe::CheckoutPedido>(std::make_unique<Cielo>());
+  };
+  struct Limpa {
+    QString arquivo;
+    ~Limpa() {
+      unsetenv("VARNO_CONFIG");
+      QFile::remove(arquivo);
+    }
+  } limpa{conf};
+
+  resposta(3005, "Cliente bloqueado");
+  abre(3005, "CA");
+  {
+    ScriptedPrompts prompts;
+    mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+      prompts.expect("Cliente bloqueado", ui::mrOk, ui::MsgKind::Error);
+      e.B_FecharPedido->click();
+      prompts.verify();
+    });
+  }
+  EXPECT_EQ(servico.requestCount(), 0u) << "a refused order never reaches the card service";
+  EXPECT_EQ(coluna("FECHADO", 3005), 0);
+
+  resposta(3005, nullptr);
+  abre(3005, "CA");
+  {
+    ScriptedPrompts prompts;
+    mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+      e.B_FecharPedido->click();
+      prompts.verify();
+    });
+  }
+  EXPECT_EQ(coluna("FECHADO", 3005), 1);
+  bool criou = false;
+  for (const auto& r : servico.requests())
+    if (r.method == "POST" && r.target == doubles::CieloCheckoutDouble::kLinksPath) criou = true;
+  EXPECT_TRUE(criou) << "the link was asked of the service";
+  EXPECT_FALSE(db::scalar("SELECT ID_LINK FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 3005").isNull());
 }
 
 }  // namespace
