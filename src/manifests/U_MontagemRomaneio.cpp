@@ -550,6 +550,8 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
   ui::connectGuarded(PageControl2, &QTabWidget::currentChanged, this, [this](int) { PageControl2Change(); });
   for (ui::DataGrid* g : {View_Carga, View_Disponiveis, View_Reentregas})
     ui::connectGuarded(g, &ui::DataGrid::cellDoubleClicked, this, [this, g](int, int) {
+      // The mover shows the items of the load's order only.
+      if (contexto.transbordo && g != View_Carga) return;
       if (B_Itens->isEnabled()) B_ItensClick(g);
     });
   // ---- pop-up menus ----
@@ -579,13 +581,15 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
                    [this] { b_adicionaClick(); });
   MenuItem2 = acao("MenuItem2", QStringLiteral("Seleciona Todos"), QKeySequence(Qt::CTRL | Qt::Key_T),
                    {View_PedidosDisponiveis}, [this] { selecionaTodos(View_PedidosDisponiveis); });
-  F_Romaneio_Detalhe_Pedido_Romaneio_Feriado = new TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado(this);
+  feriado_ = new TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado(this);
+  F_Romaneio_Detalhe_Pedido_Romaneio_Feriado = feriado_;
   onShow = [this] { FormShow(); };
   onClose = [this](CloseAction&) { FormClose(); };
 }
 
 TF_Romaneio_Detalhe_Pedido_Romaneio::~TF_Romaneio_Detalhe_Pedido_Romaneio() {
-  F_Romaneio_Detalhe_Pedido_Romaneio_Feriado = nullptr;
+  // Another screen's dialog (the editor's assembly screen and the mover's) stays registered.
+  if (F_Romaneio_Detalhe_Pedido_Romaneio_Feriado == feriado_) F_Romaneio_Detalhe_Pedido_Romaneio_Feriado = nullptr;
   if (F_Romaneio_Detalhe_Pedido_Romaneio == this) F_Romaneio_Detalhe_Pedido_Romaneio = nullptr;
 }
 
@@ -1150,7 +1154,7 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_FeriadosClick() {
   feriados(Q_Feriado, PageControl2->currentWidget() == TbS_Reentregas ? static_cast<db::Dataset&>(Q_Reentregas)
                                                                       : Q_Pedido_Disponivel);
   feriados(Q_Feriado_Carga, Q_Carga);
-  auto* dlg = F_Romaneio_Detalhe_Pedido_Romaneio_Feriado;
+  auto* dlg = feriado_.data();
   if (!dlg) return;
   dlg->resize(484, 401);
   dlg->mostra(Q_Feriado, Q_Feriado_Carga);

@@ -6,6 +6,7 @@
 // transshipment order mover uses too.
 //
 // The opener hands over the manifest in a ContextoMontagem; the screen reads no other form.
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -205,6 +206,7 @@ class TF_Romaneio_Detalhe_Pedido_Romaneio : public forms::TF_Single_Form {
   enum class Lista { Inicial, Disponivel, Montado };
   std::string textoLista(Lista l) const;
   Lista lista_ = Lista::Inicial;
+  QPointer<TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado> feriado_;  // this screen's holiday dialog
   std::string sql_pedido_disponivel;
   FiltroCriterio filtro1, filtro2;
 };

@@ -650,3 +650,26 @@ TEST_F(Montagem, ATitleClickSortsTheGridsAndTheItemsDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+// The editor's assembly screen and the mover's each keep their own holiday dialog: closing
+// one screen leaves the other's holiday view working.
+TEST_F(MontagemTransbordo, EachScreenKeepsItsHolidayDialog) {
+  auto& a = abre(97760);
+  auto outra = std::make_unique<TF_Romaneio_Detalhe_Pedido_Romaneio>();
+  outra->contexto = a.contexto;
+  outra->contexto.transbordo = true;
+  outra.reset();
+  uitest::ScriptedModalRunner r;
+  bool mostrou = false;
+  r.once("F_Romaneio_Detalhe_Pedido_Romaneio_Feriado", [&](ui::Form& f) {
+    mostrou = true;
+    f.setModalResult(ui::mrOk);
+  });
+  a.b_FeriadosClick();
+  r.verify();
+  EXPECT_TRUE(mostrou);
+}
+
+}  // namespace
