@@ -32,6 +32,7 @@
 #include "manifests/U_DigitacaoPedidoSelecionaRomaneio.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Transacao.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompts.h"
@@ -979,10 +980,8 @@ void TF_AdicionaPedidoRomaneio::b_enviarClick() {
       if (!sefaz->validarPedidosSemConsulta()) throw ui::Abort();
     }
   }
-  db::Connection& conn = db::Connection::byName("Data_Base");
-  const bool propria = !conn.inTransaction();
-  if (propria) conn.startTransaction();
-  try {
+  {
+    db::Transacao t;
     if (!carregamento) {
       const db::Value ordemEntrega =
           db::scalar("SELECT NVL(UTILIZA_ORDEM_ENTREGA, 0) FROM VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA",
@@ -1007,10 +1006,7 @@ void TF_AdicionaPedidoRomaneio::b_enviarClick() {
     db::exec(
         "update varno_ven.romaneio set expedido = 1, observacoes = :observacoes where sequencial_romaneio = :romaneio",
         {{"observacoes", Edit1->text().toStdString()}, {"romaneio", romaneio}});
-    if (propria) conn.commit();
-  } catch (...) {
-    if (propria && conn.inTransaction()) conn.rollback();
-    throw;
+    t.commit();
   }
   GroupBox2->setTitle(QStringLiteral("Romaneio"));
   B_Sair->setEnabled(true);

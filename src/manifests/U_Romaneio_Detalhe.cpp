@@ -30,10 +30,8 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Prompts.h"
-#ifdef VARNO_COM_PEDIDO
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
-#endif
 
 namespace varno::manifests {
 
@@ -106,7 +104,6 @@ void TF_Romaneio_Detalhe::RestauraHooks() {
   RemovePedidos = &RemovePedidosRomaneio;
   MoveOrdemCarregamento = &MoveOrdemCarregamentoRomaneio;
   AbrePedido = [](TF_Romaneio_Detalhe& ed, const PedidoCarga& p) {
-#ifdef VARNO_COM_PEDIDO
     // The order list form only holds the order: created hidden, freed after the editor,
     // also when an error escapes.
     auto lista = std::make_unique<orders::TF_DigitacaoPedido>(&ed);
@@ -118,11 +115,6 @@ void TF_Romaneio_Detalhe::RestauraHooks() {
     lista->origem = QStringLiteral("CO");
     lista->ConsultaPedidoRomaneio(p.codigoEmpresa, p.sequencialPedido, p.regiaoVenda, p.dataEmissao);
     orders::AbreDetalhePedido(*lista, false);
-#else
-    (void)ed;
-    (void)p;
-    TF_Romaneio::TelaIndisponivel();
-#endif
   };
   AbreMonitoramento = [](TF_Romaneio_Detalhe&) { TF_Romaneio::TelaIndisponivel(); };
   ArquivoArmazem = [](TF_Romaneio_Detalhe& ed, bool envia) { envia ? EnviarArquivoClick(ed) : SalvarArquivoClick(ed); };
