@@ -48,6 +48,22 @@ ALTER TABLE varno_fin.especie_cobranca ADD COLUMN IF NOT EXISTS id_auto_texto_in
 -- The second login that confirmed an order enabled without the tax registry.
 ALTER TABLE varno_fin.ocorrencia_cliente ADD COLUMN IF NOT EXISTS usuario_confirmacao varchar(30);
 
+-- Redelivery history of an order: its return bulletins of operation 'R', their reason and the
+-- delivery control of the same order and bulletin (columns added at the end of this file).
+CREATE TABLE IF NOT EXISTS varno_ven.boletim_ocorrencia_dev (
+  id_boletim_ocorrencia_dev numeric(10) PRIMARY KEY,
+  codigo_empresa            numeric(5),
+  codigo_cliente            numeric(10),
+  data                      oracle.date,
+  refaturamento             numeric(1) DEFAULT 0,
+  pendente_refaturamento    numeric(1) DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS varno_ven.motivo_devolucao_venda (
+  id_motivo_devolucao_venda numeric(10) PRIMARY KEY,
+  codigo                    varchar(10),
+  descricao                 varchar(100)
+);
+
 -- Transfer orders between companies; the sales order they produce cannot be changed by hand.
 CREATE TABLE IF NOT EXISTS varno_pcp.ordem_transferencia (
   id_ordem_transferencia   numeric(10) PRIMARY KEY,
@@ -179,6 +195,13 @@ CREATE OR REPLACE FUNCTION varno_ven_pkg_condicao_desconto.desconto_especial_ate
   RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT 0::double precision $$;
 
 RESET ROLE;
+ALTER TABLE varno_ven.boletim_ocorrencia_dev
+  ADD COLUMN IF NOT EXISTS operacao                  varchar(10),
+  ADD COLUMN IF NOT EXISTS sequencial_pedido         numeric(10),
+  ADD COLUMN IF NOT EXISTS id_motivo_devolucao_venda numeric(10),
+  ADD COLUMN IF NOT EXISTS observacao                varchar(4000),
+  ADD COLUMN IF NOT EXISTS usuario                   varchar(30);
+ALTER TABLE varno_ven.controle_pedido_entregas ADD COLUMN IF NOT EXISTS id_boletim_ocorrencia_dev numeric(10);
 GRANT USAGE ON SCHEMA varno_ven_pkg_pedido, varno_ven_pkg_condicao_desconto TO "VARNO_USER";
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA varno_ven_pkg_condicao_desconto TO "VARNO_USER";
 GRANT EXECUTE ON FUNCTION varno_ven_pkg_pedido.validar_pedido(double precision),

@@ -758,8 +758,16 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
       "           AND T.SEQUENCIAL_TABELA_PRECO = P.SEQUENCIAL_TABELA_PRECO) X");
   Q_HistoricoReentrega.setName("Q_HistoricoReentrega");
   Q_HistoricoReentrega.sql().setText(
-      "SELECT B.* FROM VARNO_VEN.BOLETIM_OCORRENCIA B\n"
-      " WHERE B.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND B.OPERACAO = 'R'");
+      "SELECT C.SEQUENCIAL_ROMANEIO_REENTREGA \"Romaneio\", B.ID_BOLETIM_OCORRENCIA_DEV \"Boletim\",\n"
+      "       M.CODIGO || ' - ' || M.DESCRICAO \"Motivo\", B.OBSERVACAO \"Observação\", B.USUARIO \"Usuário\",\n"
+      "       B.DATA \"Data\"\n"
+      "  FROM VARNO_VEN.BOLETIM_OCORRENCIA_DEV B, VARNO_VEN.MOTIVO_DEVOLUCAO_VENDA M,\n"
+      "       VARNO_VEN.CONTROLE_PEDIDO_ENTREGAS C\n"
+      " WHERE B.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND B.OPERACAO = 'R'\n"
+      "   AND M.ID_MOTIVO_DEVOLUCAO_VENDA (+) = B.ID_MOTIVO_DEVOLUCAO_VENDA\n"
+      "   AND C.SEQUENCIAL_PEDIDO (+) = B.SEQUENCIAL_PEDIDO\n"
+      "   AND C.ID_BOLETIM_OCORRENCIA_DEV (+) = B.ID_BOLETIM_OCORRENCIA_DEV\n"
+      " ORDER BY B.DATA DESC, B.ID_BOLETIM_OCORRENCIA_DEV");
   Q_ItemComissao.setName("Q_ItemComissao");
   Q_ItemComissao.sql().setText(
       "SELECT C.DATA_CRIACAO, C.DATA_LANCAMENTO, E.DESCRICAO ESPECIE, C.OPERACAO, C.DOCUMENTO, C.TITULO,\n"

@@ -1064,3 +1064,35 @@ TEST_F(Fechamento, CardOrderGetsItsLinkFromTheCheckoutServiceOnlyOnceAccepted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fechamento, RedeliveryHistoryListsTheOrdersRedeliveryBulletinsNewestFirst) {
+  test::superExec(R"(
+    INSERT INTO varno_ven.motivo_devolucao_venda (id_motivo_devolucao_venda, codigo, descricao)
+      VALUES (1, '01', 'Cliente ausente');
+    INSERT INTO varno_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_empresa, codigo_cliente, data,
+                                                  operacao, sequencial_pedido, id_motivo_devolucao_venda, usuario)
+      VALUES (91, 801, 1, trunc(sysdate()) - 2, 'R', 3002, 1, 'VENDEDOR'),
+             (92, 801, 1, trunc(sysdate()) - 1, 'R', 3002, 1, 'VENDEDOR'),
+             (93, 801, 1, trunc(sysdate()), 'D', 3002, 1, 'VENDEDOR');
+    INSERT INTO varno_ven.controle_pedido_entregas (id_controle_pedido_entrega, sequencial_pedido,
+                                                    sequencial_romaneio_reentrega, id_boletim_ocorrencia_dev)
+      VALUES (1, 3002, 72, 92);
+    UPDATE varno_ven.pedido SET reentrega = 1 WHERE sequencial_pedido = 3002;
+  )");
+  abre(3002, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    EXPECT_TRUE(e.PgC_LocalEntrega->isTabVisible(e.PgC_LocalEntrega->indexOf(e.TbS_HistoricoReentrega)));
+    db::Dataset& h = e.Q_HistoricoReentrega;
+    ASSERT_EQ(h.recordCount(), 2) << "redeliveries only";
+    h.first();
+    EXPECT_EQ(h.fieldByName("Boletim").asFloat(), 92);
+    EXPECT_EQ(h.fieldByName("Romaneio").asFloat(), 72);
+    EXPECT_EQ(h.fieldByName("Motivo").asString(), "01 - Cliente ausente");
+  });
+  test::superExec("UPDATE varno_ven.pedido SET reentrega = 0 WHERE sequencial_pedido = 3002");
+}
+
+}  // namespace
