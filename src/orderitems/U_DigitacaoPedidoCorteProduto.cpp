@@ -34,7 +34,7 @@ TF_DigitacaoPedidoCorteProduto::TF_DigitacaoPedidoCorteProduto(EditorItens& edit
   btnCortarProduto->setText(QStringLiteral("&Cortar Produto"));
   btnCortarProduto->setToolTip(QStringLiteral("Cortar Produto"));
   btnCortarProduto->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  ToolBar1->insertWidget(ToolBar1->actions().value(0), btnCortarProduto);
+  ToolBar1->insertWidget(ToolBar1->actions().value(1), btnCortarProduto);
   auto* item = PopupMenu3->addAction(QStringLiteral("Cortar Produto"));
   item->setObjectName(QStringLiteral("CortarProduto1"));
 

@@ -27,7 +27,7 @@ TF_DigitacaoPedidoDetalhesRedeLojas::TF_DigitacaoPedidoDetalhesRedeLojas(double 
   B_Adicionar->setText(QStringLiteral("&Confirmar"));
   B_Adicionar->setToolTip(QStringLiteral("Adicionar Lojas Selecionadas"));
   B_Adicionar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  ToolBar1->insertWidget(ToolBar1->actions().value(0), B_Adicionar);
+  ToolBar1->insertWidget(ToolBar1->actions().value(1), B_Adicionar);
 
   Q_RedesLojas.setName("Q_RedesLojas");
   Q_RedesLojas.sql().setText(sql::RedesLojas());

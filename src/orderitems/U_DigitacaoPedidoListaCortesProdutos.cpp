@@ -35,7 +35,7 @@ QToolButton* botaoBarra(forms::TF_Single_Form5* f, const char* nome, const char*
   b->setText(QString::fromUtf8(texto));
   b->setToolTip(QString::fromUtf8(dica));
   b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  f->ToolBar1->insertWidget(f->ToolBar1->actions().value(0), b);
+  f->ToolBar1->insertWidget(f->ToolBar1->actions().value(1), b);  // after the separator
   return b;
 }
 
