@@ -221,6 +221,17 @@ $$;
 
 RESET ROLE;
 
+-- The entry invoice may come from another file with other columns: what export references read.
+ALTER TABLE varno_mat.nota_entrada
+  ADD COLUMN IF NOT EXISTS sequencial_nota_entrada numeric(10),
+  ADD COLUMN IF NOT EXISTS nota_entrada            numeric(10),
+  ADD COLUMN IF NOT EXISTS especie                 varchar(10),
+  ADD COLUMN IF NOT EXISTS serie                   varchar(5),
+  ADD COLUMN IF NOT EXISTS data_entrada            oracle.date,
+  ADD COLUMN IF NOT EXISTS codigo_fornecedor       numeric(10),
+  ADD COLUMN IF NOT EXISTS id_nota_fiscal          numeric(10);
+CREATE INDEX IF NOT EXISTS nota_entrada_sequencial_idx ON varno_mat.nota_entrada (sequencial_nota_entrada);
+
 GRANT USAGE ON SCHEMA varno_mat_pkg_saldo_estoque, varno_ven_pkg_disponibilidade_produto TO "VARNO_USER";
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA varno_mat_pkg_saldo_estoque TO "VARNO_USER";
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA varno_ven_pkg_disponibilidade_produto TO "VARNO_USER";

@@ -2,6 +2,7 @@
 #include "orderitems/AreasItem.h"
 
 #include "orderitems/EstoqueVenda.h"
+#include "orderitems/ExportacaoItem.h"
 #include "orderitems/U_CriterioExpedicao.h"
 #include "orderitems/U_ReservaCaixaPalete.h"
 
@@ -11,6 +12,7 @@ void instalaAreasItem(TF_DigitacaoPedidoDetalheProduto& tela) {
   new EstoqueVenda(tela);
   new CriteriosItem(tela);
   new ReservasItem(tela);
+  new ExportacaoItem(tela);
 }
 
 }  // namespace varno::orderitems
