@@ -108,6 +108,8 @@ void gravaLojasSelecionadas(double sequencialPedido, int qtdeAdicionada, const s
   db::Transacao t;
   auto& c = t.connection();
   const db::ParamValues pedido{{"SEQUENCIAL_PEDIDO", sequencialPedido}};
+  // One confirmation at a time per order: two users never give the same free slot to two stores.
+  db::exec(c, "SELECT 1 FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO FOR UPDATE", pedido);
   if (qtdeAdicionada <= 0) {
     db::exec(c, sql::ExcluiLinhasDistribuicao, pedido);
     t.commit();
