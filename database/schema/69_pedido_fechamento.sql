@@ -11,6 +11,8 @@ ALTER TABLE varno_fin.representante
   ADD COLUMN IF NOT EXISTS desconto_especial    numeric(1) DEFAULT 0;
 ALTER TABLE varno_fin.cliente ADD COLUMN IF NOT EXISTS permitir_desconto_especial numeric(1) DEFAULT 0;
 ALTER TABLE varno_mat.estado ADD COLUMN IF NOT EXISTS codigo_regiao_uf numeric(5);
+-- A head office's agreement offered to its branches.
+ALTER TABLE varno_ven.condicao_desconto ADD COLUMN IF NOT EXISTS incluir_rede numeric(1) DEFAULT 0;
 ALTER TABLE varno_ven.item_grupo_icms
   ADD COLUMN IF NOT EXISTS codigo_regiao_uf numeric(5),
   ADD COLUMN IF NOT EXISTS desconto_suframa numeric(7,4);

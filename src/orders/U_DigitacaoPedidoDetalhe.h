@@ -411,6 +411,11 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
          *lblPercPromocional = nullptr, *lblPercFinanceiro = nullptr, *lblPercEspecial = nullptr,
          *lblNotaSuframa = nullptr;
   ui::DbEdit *edtDescontoPromocional = nullptr, *edtDescontoFinanceiro = nullptr, *edtDescontoEspecial = nullptr;
+  // The commercial agreements that apply to the order (its own, then its chain's), on the discount tab.
+  db::Query Q_CondicaoDesconto;
+  ui::DataSource DS_CondicaoDesconto;
+  ui::DataGrid* cxGridCondicaoDesconto = nullptr;
+  void abreCondicaoDesconto();
 
   TF_DigitacaoPedido& lista() const;
   using Rotina = std::function<void(TF_DigitacaoPedidoDetalhe&)>;

@@ -19,6 +19,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Prompts.h"
 #include "forms/RotinasForm.h"
@@ -654,6 +655,47 @@ void TF_DigitacaoPedidoDetalhe::btnHabilitaPedidoClick() {
 
 // ------------------------------------------------------------------ discounts
 
+void TF_DigitacaoPedidoDetalhe::abreCondicaoDesconto() {
+  if (Q_CondicaoDesconto.sql().text().empty())
+    Q_CondicaoDesconto.sql().setText(
+        "SELECT X.* FROM (\n"
+        "SELECT 0 REDE, CD.CODIGO_EMPRESA, CD.CODIGO_CLIENTE, CD.CODIGO_REPRESENTANTE, CD.SEQ_ESPECIE_COBRANCA,\n"
+        "       CD.SEQ_CONDICAO_PAGAMENTO, CD.ID_SECAO_COMERCIAL,\n"
+        "       CASE WHEN NVL(CD.DESCONTO_FINANCEIRO, 0) > 0 THEN CD.DESCONTO_FINANCEIRO ELSE CD.DESCONTO_INSTRUCAO END "
+        "VALOR,\n"
+        "       CASE WHEN NVL(CD.DESCONTO_FINANCEIRO, 0) > 0 THEN CD.DESCONTO_FINANCEIRO_ACRESCIDO\n"
+        "            ELSE CD.DESCONTO_INSTRUCAO_ACRESCIDO END ACRESCIDO\n"
+        "  FROM VARNO_VEN.CONDICAO_DESCONTO CD\n"
+        " WHERE (CD.CODIGO_EMPRESA IS NULL OR CD.CODIGO_EMPRESA = :CODIGO_EMPRESA)\n"
+        "   AND (CD.CODIGO_CLIENTE IS NULL OR CD.CODIGO_CLIENTE = :CODIGO_CLIENTE)\n"
+        "   AND (CD.CODIGO_REPRESENTANTE IS NULL OR CD.CODIGO_REPRESENTANTE = :CODIGO_REPRESENTANTE)\n"
+        "   AND (CD.SEQ_ESPECIE_COBRANCA IS NULL OR CD.SEQ_ESPECIE_COBRANCA = :ID_ESPECIE_COBRANCA)\n"
+        "   AND (CD.SEQ_CONDICAO_PAGAMENTO IS NULL OR CD.SEQ_CONDICAO_PAGAMENTO = :SEQUENCIAL_CONDICAO_PAGAMENTO)\n"
+        "   AND (NVL(:ID_SECAO_COMERCIAL, 0) = 0 OR NVL(CD.ID_SECAO_COMERCIAL, 0) IN (0, :ID_SECAO_COMERCIAL))\n"
+        "UNION ALL\n"
+        "SELECT 1 REDE, CD.CODIGO_EMPRESA, CD.CODIGO_CLIENTE, CD.CODIGO_REPRESENTANTE, CD.SEQ_ESPECIE_COBRANCA,\n"
+        "       CD.SEQ_CONDICAO_PAGAMENTO, CD.ID_SECAO_COMERCIAL,\n"
+        "       CASE WHEN NVL(CD.DESCONTO_FINANCEIRO, 0) > 0 THEN CD.DESCONTO_FINANCEIRO ELSE CD.DESCONTO_INSTRUCAO END "
+        "VALOR,\n"
+        "       CASE WHEN NVL(CD.DESCONTO_FINANCEIRO, 0) > 0 THEN CD.DESCONTO_FINANCEIRO_ACRESCIDO\n"
+        "            ELSE CD.DESCONTO_INSTRUCAO_ACRESCIDO END ACRESCIDO\n"
+        "  FROM VARNO_VEN.CONDICAO_DESCONTO CD, VARNO_FIN.CLIENTE C, VARNO_FIN.CLIENTE M\n"
+        " WHERE C.CODIGO_CLIENTE = :CODIGO_CLIENTE\n"
+        "   AND M.CGC = C.CGC_MATRIZ AND M.CODIGO_CLIENTE <> C.CODIGO_CLIENTE\n"
+        "   AND CD.CODIGO_CLIENTE = M.CODIGO_CLIENTE AND NVL(CD.INCLUIR_REDE, 0) = 1) X\n"
+        " ORDER BY X.REDE, X.CODIGO_EMPRESA DESC, X.CODIGO_CLIENTE DESC, X.CODIGO_REPRESENTANTE DESC,\n"
+        "          X.SEQ_ESPECIE_COBRANCA DESC, X.SEQ_CONDICAO_PAGAMENTO DESC");
+  Q_CondicaoDesconto.close();
+  const db::Value empresa = F_DigitacaoPedido && F_DigitacaoPedido->Q_Parametros.active()
+                                ? F_DigitacaoPedido->Q_Parametros.paramByName("CODIGO_EMPRESA").value()
+                                : val("CODIGO_EMPRESA");
+  Q_CondicaoDesconto.paramByName("CODIGO_EMPRESA").setValue(empresa);
+  for (const char* n : {"CODIGO_CLIENTE", "CODIGO_REPRESENTANTE", "ID_ESPECIE_COBRANCA", "SEQUENCIAL_CONDICAO_PAGAMENTO",
+                        "ID_SECAO_COMERCIAL"})
+    Q_CondicaoDesconto.paramByName(n).setValue(val(n));
+  Q_CondicaoDesconto.open();
+}
+
 void TF_DigitacaoPedidoDetalhe::Visualiza_Descontos() {
   if (!TabDescontos) {
     TabDescontos = new QWidget(PageControl1);
@@ -678,9 +720,15 @@ void TF_DigitacaoPedidoDetalhe::Visualiza_Descontos() {
           edtDescontoEspecial, lblPercEspecial);
     lblNotaSuframa = new QLabel(QString::fromUtf8("* Desconto referênte ao Suframa"), TabDescontos);
     g->addWidget(lblNotaSuframa, 3, 0, 1, 3);
+    DS_CondicaoDesconto.setDataset(&Q_CondicaoDesconto);
+    cxGridCondicaoDesconto = new ui::DataGrid(TabDescontos);
+    cxGridCondicaoDesconto->setObjectName(QStringLiteral("cxGridCondicaoDesconto"));
+    cxGridCondicaoDesconto->setDataSource(&DS_CondicaoDesconto);
+    g->addWidget(cxGridCondicaoDesconto, 4, 0, 1, 3);
     g->setRowStretch(4, 1);
     PageControl1->addTab(TabDescontos, QStringLiteral("&Descontos"));
   }
+  abreCondicaoDesconto();
   const db::Value empresa = val("CODIGO_EMPRESA"), agente = val("CODIGO_REPRESENTANTE"),
                   cliente = val("CODIGO_CLIENTE"), especie = val("ID_ESPECIE_COBRANCA"),
                   condicao = val("SEQUENCIAL_CONDICAO_PAGAMENTO");

@@ -1096,3 +1096,35 @@ TEST_F(Fechamento, RedeliveryHistoryListsTheOrdersRedeliveryBulletinsNewestFirst
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fechamento, DiscountAgreementsOfTheOrderThenOfItsChain) {
+  test::superExec(R"(
+    UPDATE varno_fin.cliente SET cgc = '99000000000199' WHERE codigo_cliente = 2;
+    UPDATE varno_fin.cliente SET cgc_matriz = '99000000000199' WHERE codigo_cliente = 1;
+    INSERT INTO varno_ven.condicao_desconto (id_condicao_desconto, codigo_cliente, desconto_financeiro,
+                                             desconto_instrucao, incluir_rede)
+      VALUES (1, NULL, 2, 0, 0), (2, 12, 5, 0, 0), (3, 2, 0, 3, 1);
+  )");
+  abre(3001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    e.Visualiza_Descontos();
+    db::Dataset& q = e.Q_CondicaoDesconto;
+    ASSERT_EQ(q.recordCount(), 2);
+    q.first();
+    EXPECT_EQ(q.fieldByName("REDE").asFloat(), 0);
+    EXPECT_EQ(q.fieldByName("VALOR").asFloat(), 2);
+    q.next();
+    EXPECT_EQ(q.fieldByName("REDE").asFloat(), 1) << "the head office's agreement offered to the chain";
+    EXPECT_EQ(q.fieldByName("VALOR").asFloat(), 3);
+    EXPECT_EQ(lista_->MainTable.fieldByName("DESCONTO_DUPLICATA").asFloat(), 2) << "the financial discount";
+  });
+  test::superExec(R"(
+    DELETE FROM varno_ven.condicao_desconto WHERE id_condicao_desconto IN (1, 2, 3);
+    UPDATE varno_fin.cliente SET cgc_matriz = NULL WHERE codigo_cliente = 1;
+  )");
+}
+
+}  // namespace
