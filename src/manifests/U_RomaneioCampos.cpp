@@ -130,4 +130,40 @@ std::optional<RecusaRomaneio> VerificaPedidoCTeCampo(double id, double transport
   return recusa(ui::MsgKind::Information, erro, "edtPedidoCTe");
 }
 
+Value NomeRegiaoVenda(const Value& regiao) {
+  return db::scalar("SELECT DESCRICAO NOME FROM VARNO_FIN.REGIAO_VENDA WHERE SEQUENCIAL_REGIAO_VENDA = :CODIGO",
+                    {{"CODIGO", regiao}});
+}
+
+DadosSetorEntrega LeSetorEntrega(const QString& codigo) {
+  DadosSetorEntrega d;
+  db::withQuery([&](db::Query& q) {
+    q.sql() =
+        "SELECT ID_SETOR_ENTREGA, DESCRICAO FROM VARNO_VEN.SETOR_ENTREGA WHERE CODIGO_SETOR_ENTREGA = :CODIGO_SETOR_ENTREGA";
+    q.paramByName("CODIGO_SETOR_ENTREGA").setAsString(codigo.toStdString());
+    q.open();
+    if (!q.isEmpty()) {
+      d.id = q.fieldByName("ID_SETOR_ENTREGA").value();
+      d.descricao = q.fieldByName("DESCRICAO").value();
+    }
+  });
+  return d;
+}
+
+DadosArmazem LeArmazem(const Value& armazem) {
+  DadosArmazem d;
+  db::withQuery([&](db::Query& q) {
+    q.sql() = "SELECT NOME, FORMA_INTEGRACAO FROM VARNO_VEN.ARMAZEM_EXPORTACAO WHERE ID_ARMAZEM_EXPORTACAO = :ID";
+    q.paramByName("ID").setValue(armazem);
+    q.open();
+    if (!q.isEmpty()) {
+      d.nome = q.fieldByName("NOME").value();
+      d.web = q.fieldByName("FORMA_INTEGRACAO").asString() == "W";
+    }
+  });
+  return d;
+}
+
+bool HorarioSemValor(const QString& texto) { return texto == QLatin1String("00:00"); }
+
 }  // namespace varno::manifests

@@ -50,4 +50,21 @@ std::optional<RecusaRomaneio> VerificaPesagemInformada(const db::Value& id, Dado
 // A freight-document order typed in the field.
 std::optional<RecusaRomaneio> VerificaPedidoCTeCampo(double id, double transportadora);
 
+// The fields that refuse nothing: what leaving them fills in.
+// The sales region's name (null when the code is unknown).
+db::Value NomeRegiaoVenda(const db::Value& regiao);
+// The delivery sector with that code (both null when unknown).
+struct DadosSetorEntrega {
+  db::Value id, descricao;
+};
+DadosSetorEntrega LeSetorEntrega(const QString& codigo);
+// The warehouse's name; `web` when it integrates through the web (no file buttons).
+struct DadosArmazem {
+  db::Value nome;
+  bool web = false;
+};
+DadosArmazem LeArmazem(const db::Value& armazem);
+// A departure time typed as "00:00" while editing means no time.
+bool HorarioSemValor(const QString& texto);
+
 }  // namespace varno::manifests

@@ -1256,27 +1256,15 @@ void TF_Romaneio_Detalhe::edtEntregador2Exit() {
 
 void TF_Romaneio_Detalhe::edtRegiaoVendaExit() {
   db::Dataset& r = R();
-  r.fieldByName("NOME_REGIAO")
-      .setValue(db::scalar("SELECT DESCRICAO NOME FROM VARNO_FIN.REGIAO_VENDA WHERE SEQUENCIAL_REGIAO_VENDA = :CODIGO",
-                           {{"CODIGO", r.fieldByName("SEQUENCIAL_REGIAO_VENDA").value()}}));
+  r.fieldByName("NOME_REGIAO").setValue(NomeRegiaoVenda(r.fieldByName("SEQUENCIAL_REGIAO_VENDA").value()));
 }
 
 void TF_Romaneio_Detalhe::edtSetorEntregaExit() {
   db::Dataset& r = R();
   if (r.fieldByName("CODIGO_SETOR_ENTREGA").isNull()) return;
-  db::Value id, descricao;
-  db::withQuery([&](db::Query& q) {
-    q.sql() =
-        "SELECT ID_SETOR_ENTREGA, DESCRICAO FROM VARNO_VEN.SETOR_ENTREGA WHERE CODIGO_SETOR_ENTREGA = :CODIGO_SETOR_ENTREGA";
-    q.paramByName("CODIGO_SETOR_ENTREGA").setAsString(r.fieldByName("CODIGO_SETOR_ENTREGA").asString());
-    q.open();
-    if (!q.isEmpty()) {
-      id = q.fieldByName("ID_SETOR_ENTREGA").value();
-      descricao = q.fieldByName("DESCRICAO").value();
-    }
-  });
-  r.fieldByName("ID_SETOR_ENTREGA").setValue(id);
-  r.fieldByName("DESCRICAO_SETOR_ENTREGA").setValue(descricao);
+  const DadosSetorEntrega setor = LeSetorEntrega(qs(r.fieldByName("CODIGO_SETOR_ENTREGA").asString()));
+  r.fieldByName("ID_SETOR_ENTREGA").setValue(setor.id);
+  r.fieldByName("DESCRICAO_SETOR_ENTREGA").setValue(setor.descricao);
 }
 
 QString TF_Romaneio_Detalhe::SqlRomaneioMestre() { return QString::fromUtf8(kSqlCandidatosMestre); }
@@ -1342,26 +1330,16 @@ void TF_Romaneio_Detalhe::cbTipoTransporteExit() { AbrePeso(); }
 
 void TF_Romaneio_Detalhe::edtArmazemExit() {
   db::Dataset& r = R();
-  db::Value nome, forma;
-  db::withQuery([&](db::Query& q) {
-    q.sql() = "SELECT NOME, FORMA_INTEGRACAO FROM VARNO_VEN.ARMAZEM_EXPORTACAO WHERE ID_ARMAZEM_EXPORTACAO = :ID";
-    q.paramByName("ID").setValue(r.fieldByName("ID_ARMAZEM_EXPORTACAO").value());
-    q.open();
-    if (!q.isEmpty()) {
-      nome = q.fieldByName("NOME").value();
-      forma = q.fieldByName("FORMA_INTEGRACAO").value();
-    }
-  });
-  r.fieldByName("NOME_ARMAZEM").setValue(nome);
-  const bool web = forma.asString() == "W";
-  btnSalvarArquivo->setVisible(!web);
-  btnEnviarArquivo->setVisible(!web);
+  const DadosArmazem armazem = LeArmazem(r.fieldByName("ID_ARMAZEM_EXPORTACAO").value());
+  r.fieldByName("NOME_ARMAZEM").setValue(armazem.nome);
+  btnSalvarArquivo->setVisible(!armazem.web);
+  btnEnviarArquivo->setVisible(!armazem.web);
 }
 
 void TF_Romaneio_Detalhe::edtHorarioExit(bool remessa) {
   db::Dataset& r = R();
   ui::DbEdit* e = remessa ? edtHorarioSaidaRemessa : edtHorarioSaida;
-  if (r.state() == db::DatasetState::Edit && e->text() == QLatin1String("00:00"))
+  if (r.state() == db::DatasetState::Edit && HorarioSemValor(e->text()))
     r.fieldByName(remessa ? "HORARIO_SAIDA_REMESSA" : "HORARIO_SAIDA").clear();
 }
 

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "Fixture.h"
+#include "manifests/U_RomaneioCampos.h"
 #include "manifests/U_Romaneio.h"
 #include "manifests/U_Romaneio_Detalhe.h"
 #include "orders/U_DigitacaoPedido.h"
@@ -856,6 +857,41 @@ TEST_F(Editor, ScaleWeightTolerance) {
   } casos[] = {{1000, 1040, true}, {1000, 960, true}, {1000, 1040.01, false}, {1000, 959.99, false}, {0, 0, true}};
   for (const Caso& c : casos)
     EXPECT_EQ(TF_Romaneio_Detalhe::PesagemDentroDaTolerancia(c.bruto, c.balanca), c.dentro) << c.balanca;
+}
+
+// What leaving the fields that refuse nothing fills in, read without the editor.
+TEST_F(Editor, HeaderLookupsThatRefuseNothing) {
+  test::superExec(
+      "INSERT INTO varno_fin.regiao_venda (sequencial_regiao_venda, descricao) VALUES (97390, 'NORTE') "
+      "ON CONFLICT DO NOTHING;"
+      "INSERT INTO varno_ven.setor_entrega (id_setor_entrega, codigo_empresa, codigo_setor_entrega, descricao) "
+      "VALUES (97391, 973, 'S1', 'CENTRO') ON CONFLICT DO NOTHING;"
+      "INSERT INTO varno_ven.armazem_exportacao (id_armazem_exportacao, nome, forma_integracao) VALUES "
+      "(97392, 'ARMAZEM WEB', 'W'), (97393, 'ARMAZEM ARQUIVO', 'A') ON CONFLICT DO NOTHING");
+  EXPECT_EQ(NomeRegiaoVenda(db::Value(97390.0)).asString(), "NORTE");
+  EXPECT_TRUE(NomeRegiaoVenda(db::Value(1.0)).isNull());
+  const DadosSetorEntrega s1 = LeSetorEntrega("S1");
+  EXPECT_EQ(s1.id.asFloat(), 97391);
+  EXPECT_EQ(s1.descricao.asString(), "CENTRO");
+  const DadosSetorEntrega nenhum = LeSetorEntrega("NAO EXISTE");
+  EXPECT_TRUE(nenhum.id.isNull());
+  EXPECT_TRUE(nenhum.descricao.isNull());
+  struct Caso {
+    double armazem;
+    const char* nome;  // nullptr: unknown
+    bool web;
+  } casos[] = {{97392, "ARMAZEM WEB", true}, {97393, "ARMAZEM ARQUIVO", false}, {1, nullptr, false}};
+  for (const Caso& c : casos) {
+    const DadosArmazem a = LeArmazem(db::Value(c.armazem));
+    if (c.nome)
+      EXPECT_EQ(a.nome.asString(), c.nome);
+    else
+      EXPECT_TRUE(a.nome.isNull());
+    EXPECT_EQ(a.web, c.web) << c.armazem;
+  }
+  EXPECT_TRUE(HorarioSemValor("00:00"));
+  EXPECT_FALSE(HorarioSemValor("07:30"));
+  EXPECT_FALSE(HorarioSemValor(""));
 }
 
 }  // namespace
