@@ -14,6 +14,7 @@
 #include "orderitems/U_DigitacaoPedidoCorteProduto.h"
 #include "orderitems/U_DigitacaoPedidoDetalhesRedeLojas.h"
 #include "orderitems/U_DigitacaoPedidoListaCortesProdutos.h"
+#include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/NumEdit.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
@@ -138,6 +139,27 @@ TEST_F(TelasCorteTest, DialogoDeCorte) {
   EXPECT_TRUE(f.cortou);
   EXPECT_DOUBLE_EQ(campo("QUANTIDADE").asFloat(), 6);
   EXPECT_DOUBLE_EQ(campo("QUANTIDADE_CORTE").asFloat(), 4);
+
+  // Tab also cuts; a cut refused by the stored row (another user cut meanwhile) keeps the dialog open.
+  editor->itens_.close();
+  editor->itens_.open();
+  TF_DigitacaoPedidoCorteProduto h(*editor);
+  h.FormShow();
+  h.show();
+  h.nedtQtdeCortar->setValue(2);
+  h.mmJustificativa->setPlainText("Tab");
+  test::superExec("UPDATE varno_ven.item_pedido SET quantidade = 1 WHERE sequencial_item_pedido = 92011");
+  ui::ErrorHandler anterior = ui::setErrorHandler([](std::exception_ptr) {});
+  h.nedtQtdeCortar->setFocus();
+  QTest::keyClick(h.nedtQtdeCortar, Qt::Key_Tab);
+  ui::setErrorHandler(anterior);
+  EXPECT_FALSE(h.cortou);
+  EXPECT_TRUE(h.isVisible());
+  EXPECT_DOUBLE_EQ(campo("QUANTIDADE").asFloat(), 1);
+  test::superExec("UPDATE varno_ven.item_pedido SET quantidade = 6 WHERE sequencial_item_pedido = 92011");
+  QTest::keyClick(h.nedtQtdeCortar, Qt::Key_Tab);
+  EXPECT_TRUE(h.cortou);
+  EXPECT_DOUBLE_EQ(campo("QUANTIDADE").asFloat(), 4);
 
   test::superExec("UPDATE varno_ven.item_pedido SET tipo_unidade_medida = 'P' WHERE sequencial_item_pedido = 92011");
   editor->itens_.close();
