@@ -1128,3 +1128,35 @@ TEST_F(Fechamento, DiscountAgreementsOfTheOrderThenOfItsChain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fechamento, ForeignCompanyShowsTheReservedNumberAndReadsThePriceIndex) {
+  test::superExec(R"(
+    UPDATE varno.config_varno SET codigo_pais_empresa = 5860;
+    UPDATE varno_ven.categoria_pedido SET utiliza_numeracao_nf_reservada = 1 WHERE sequencial_categoria_pedido = 1;
+    INSERT INTO varno_fin.indice (codigo_indice, descricao) VALUES (3, 'Dolar') ON CONFLICT DO NOTHING;
+    UPDATE varno_ven.tabela_preco SET codigo_indice = 3, codigo_empresa = 801 WHERE sequencial_tabela_preco = 1;
+  )");
+  abre(3001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    EXPECT_FALSE(e.pnlNumeroReservado->isHidden());
+    lista_->MainTable.fieldByName("NUMERO_TABELA").setValue(db::Value(1.0));
+    e.ValidaIndiceDolar();
+    EXPECT_EQ(IndiceDolarPedido, 3);
+  });
+  test::superExec(R"(
+    UPDATE varno.config_varno SET codigo_pais_empresa = NULL;
+    UPDATE varno_ven.categoria_pedido SET utiliza_numeracao_nf_reservada = 0 WHERE sequencial_categoria_pedido = 1;
+  )");
+  abre(3001, "CA");
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    IndiceDolarPedido = 7;
+    e.ValidaIndiceDolar();
+    EXPECT_EQ(IndiceDolarPedido, 7) << "only a foreign company reads it";
+  });
+  IndiceDolarPedido = 0;
+}
+
+}  // namespace
