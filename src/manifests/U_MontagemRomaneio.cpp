@@ -524,6 +524,11 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
   lblTotais = new QLabel(carga);
   lblTotais->setObjectName(QStringLiteral("lblTotais"));
   lc->addWidget(lblTotais);
+  // The mover names the child manifest it fills.
+  lblRomaneio = new QLabel(carga);
+  lblRomaneio->setObjectName(QStringLiteral("lblRomaneio"));
+  lblRomaneio->setVisible(false);
+  lc->addWidget(lblRomaneio);
   formLayout()->addWidget(carga, 2);
   pintaPedidos(View_Disponiveis, true);
   pintaPedidos(View_Reentregas, true);
@@ -606,7 +611,9 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::FormShow() {
     permitiAdicionarPedido = true;
     setWindowTitle(QStringLiteral("Pedidos"));
     ajustaColunasTransbordo();
+    lblRomaneio->setText(QStringLiteral("Romaneio ") + QString::fromStdString(chaveTexto(contexto.romaneio)));
   }
+  lblRomaneio->setVisible(contexto.transbordo);
   sql_pedido_disponivel = textoLista(lista_);
   {
     const QSignalBlocker b1(PageControl1), b2(PageControl2);

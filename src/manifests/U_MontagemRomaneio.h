@@ -145,6 +145,7 @@ class TF_Romaneio_Detalhe_Pedido_Romaneio : public forms::TF_Single_Form {
   QToolButton* b_ordem = nullptr;
   QPushButton* b_Feriados = nullptr;
   QLabel* lblTotais = nullptr;
+  QLabel* lblRomaneio = nullptr;  // the mover's "Romaneio <child>"
   QPlainTextEdit* MM_Observacao = nullptr;      // "Observação Expedição" of the current order
   QPlainTextEdit* MM_ObservacaoNota = nullptr;  // "Observação Faturamento"
   // Pop-up menus of the grids.

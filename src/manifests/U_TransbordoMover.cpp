@@ -240,6 +240,9 @@ void TF_Romaneio_Detalhe_Pedido_Transbordo::preparaMontagem() {
   if (!montagem) {
     montagem = new TF_Romaneio_Detalhe_Pedido_Romaneio(this);
     montagem->setObjectName(QStringLiteral("F_Romaneio_Detalhe_Pedido_Transbordo_Pedidos"));
+    // Orders mode: system menu and minimize only.
+    montagem->setWindowFlags((montagem->windowFlags() & ~Qt::WindowMaximizeButtonHint) | Qt::WindowSystemMenuHint |
+                             Qt::WindowMinimizeButtonHint);
   }
   db::Dataset& r = cabecalho_.Editor().Romaneio();
   ContextoMontagem& c = montagem->contexto;

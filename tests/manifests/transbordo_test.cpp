@@ -470,6 +470,9 @@ TEST_F(Transbordo, OrdersModeIsTheAssemblyScreenOnTheChild) {
       EXPECT_FALSE(m.PageControl2->isTabVisible(m.PageControl2->indexOf(m.TbS_Reentregas)));
       EXPECT_EQ(coluna(m.Q_Carga, "SEQUENCIAL_PEDIDO"), (std::vector<int>{97971}));
       EXPECT_EQ(m.windowTitle(), "Pedidos");
+      EXPECT_EQ(m.lblRomaneio->text(), "Romaneio 97961");
+      EXPECT_TRUE(m.windowFlags() & Qt::WindowMinimizeButtonHint);
+      EXPECT_FALSE(m.windowFlags() & Qt::WindowMaximizeButtonHint);
       // The totals are the child editor's, reopened as the child's load changes.
       ASSERT_TRUE(cabecalho);
       EXPECT_EQ(m.contexto.totais, &cabecalho->Q_Peso);
