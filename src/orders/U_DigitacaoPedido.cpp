@@ -1213,6 +1213,9 @@ void TF_DigitacaoPedido::MainTableBeforePost(db::Dataset& d) {
 void TF_DigitacaoPedido::MainTableAfterPost(db::Dataset& d) {
   if (vSelecao) {
     vSelecao = false;
+    // A selection mark is never written: settled here, the ticked rows are not sent back
+    // (with their old header values) by the next save of an order.
+    d.commitUpdates();
     return;
   }
   if (!validarGravacaoPedido) return;

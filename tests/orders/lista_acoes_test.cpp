@@ -339,6 +339,7 @@ TEST_F(ListaAcoes, SelectionWalksRunNoHeaderRule) {
   ScriptedPrompts prompts;  // any rule's message would fail here
   uitest::click(*lista_, "b_SelecionarTodos");
   EXPECT_EQ(lista_->contaSelecionados(), 6);
+  EXPECT_FALSE(m.updatesPending());  // marks are never saved with an order
   EXPECT_EQ(m.fieldByName("SEQUENCIAL_PEDIDO").asInteger(), 4003);  // back on the row it was on
   uitest::click(*lista_, "b_InverterSelecao");
   EXPECT_EQ(lista_->contaSelecionados(), 0);
