@@ -227,6 +227,8 @@ TF_Romaneio::TF_Romaneio(QWidget* parent) : forms::TF_EntryGrid2(parent) {
   Upd_Romaneio.insertSql() = kUpdInsert;
   Upd_Romaneio.modifySql() = kUpdModify;
   Upd_Romaneio.deleteSql() = kUpdDelete;
+  // Two users on one manifest: the later save must not undo a cancel or release.
+  Upd_Romaneio.setCheckConflicts(true);
   Q_Romaneio.setUpdateObject(&Upd_Romaneio);
   Q_Romaneio.afterOpen = [this](db::Dataset&) { Q_RomaneioAfterOpen(); };
   Q_Romaneio.afterInsert = [this](db::Dataset&) { Q_RomaneioAfterInsert(); };

@@ -499,6 +499,8 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QWidget* parent)
   UPD_MainTable.insertSql().setText(kInsertPedido);
   UPD_MainTable.modifySql().setText(kUpdatePedido);
   UPD_MainTable.deleteSql().setText(kDeletePedido);
+  // A header saved over another user's change is refused instead of undoing it.
+  UPD_MainTable.setCheckConflicts(true);
 
   Q_Observacoes.setName("Q_Observacoes");
   Q_Observacoes.sql().setText(kSqlObservacoes);

@@ -449,6 +449,33 @@ void Query::verifyRow(UpdateStatus status) {
   sqlx::Seq where(seq.begin() + static_cast<std::ptrdiff_t>(whereAt + 1), seq.end());
   while (!where.empty() && where.back().isOp(";")) where.pop_back();
   if (target.empty() || where.empty()) return;
+  // A modify is compared on the columns it writes: those are what it would overwrite,
+  // and a column the session changed itself elsewhere (a stored file, a copy of a
+  // message) and that this save leaves alone is no conflict.
+  std::vector<std::string> written;
+  if (update) {
+    auto upper = [](std::string n) {
+      for (char& ch : n) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      return n;
+    };
+    size_t setAt = targetTo;
+    bool assigning = true;  // after SET or a top-level comma
+    for (size_t k = setAt + 1; k < whereAt; ++k) {
+      const sqlx::Node& n = seq[k];
+      if (n.isOp(",")) {
+        assigning = true;
+      } else if (assigning && n.kind == sqlx::Tok::Group) {  // SET (A, B) = (...)
+        for (const auto& kid : n.kids)
+          if (kid.kind == sqlx::Tok::Word || kid.kind == sqlx::Tok::QIdent) written.push_back(upper(kid.text));
+        assigning = false;
+      } else if (assigning && n.isOp("=")) {
+        // The column is the name just before "=" (an alias before it is skipped).
+        const sqlx::Node& col = seq[k - 1];
+        if (col.kind == sqlx::Tok::Word || col.kind == sqlx::Tok::QIdent) written.push_back(upper(col.text));
+        assigning = false;
+      }
+    }
+  }
   std::vector<std::string> used;
   renumber(where, parsed.bound, used);
   std::string select = "SELECT * FROM " + sqlx::emit(target) + " WHERE " + sqlx::emit(where);
@@ -467,7 +494,7 @@ void Query::verifyRow(UpdateStatus status) {
     }
     named += select[k];
   }
-  compareWithDatabase(named);
+  compareWithDatabase(named, written.empty() ? nullptr : &written);
 }
 
 void Query::checkRowUnchanged(std::string_view table, std::string_view keyFields) {
@@ -492,7 +519,7 @@ void Query::checkRowUnchanged(std::string_view table, std::string_view keyFields
   compareWithDatabase("SELECT * FROM " + std::string(table) + " WHERE " + where);
 }
 
-void Query::compareWithDatabase(const std::string& selectSql) {
+void Query::compareWithDatabase(const std::string& selectSql, const std::vector<std::string>* columns) {
   Connection& c = connection();
   ParsedSql parsed = parseSqlParams(selectSql);
   Params ps;
@@ -518,6 +545,11 @@ void Query::compareWithDatabase(const std::string& selectSql) {
     const Oid table = PQftable(r.get(), col);
     const int attnum = PQftablecol(r.get(), col);
     if (table == InvalidOid || attnum <= 0) continue;
+    if (columns) {
+      std::string name = PQfname(r.get(), col);
+      for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      if (std::find(columns->begin(), columns->end(), name) == columns->end()) continue;
+    }
     for (size_t f = 0; f < columnOrigins_.size() && f < fields().size(); ++f) {
       if (columnOrigins_[f].first != table || columnOrigins_[f].second != attnum) continue;
       Field& fld = *fields()[f];

@@ -73,7 +73,8 @@ class Query : public Dataset {
   PgResult run(bool wantRows);
   void loadResult(PGresult* res);
   void bindFromFields(Params& ps) const;
-  void compareWithDatabase(const std::string& selectSql);
+  // Only the columns named in `columns` (upper case) when given: those a save overwrites.
+  void compareWithDatabase(const std::string& selectSql, const std::vector<std::string>* columns = nullptr);
 
   std::string databaseName_;
   Connection* fixed_ = nullptr;

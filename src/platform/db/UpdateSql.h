@@ -5,9 +5,10 @@
 // touches no row is an error.
 //
 // With checkConflicts on, a modify or delete first reads the row its WHERE names
-// (locking it) and compares every column the dataset read from that table with
-// the value as read; when another session changed or deleted the row the save is
-// refused with ConflictError and nothing of the dataset is written.
+// (locking it) and compares the columns the dataset read from that table with the
+// values as read (a modify: the columns its SET writes; a delete: all of them);
+// when another session changed or deleted the row the save is refused with
+// ConflictError and nothing of the dataset is written.
 #include "platform/db/SqlText.h"
 
 namespace varno::db {
