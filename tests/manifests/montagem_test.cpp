@@ -673,3 +673,24 @@ TEST_F(MontagemTransbordo, EachScreenKeepsItsHolidayDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mover shows the items of the load's order only; the assembly screen also those of the
+// available list.
+TEST_F(MontagemTransbordo, ADoubleClickShowsItemsOfTheLoadOnlyInTheMover) {
+  for (bool transbordo : {false, true}) {
+    auto& t = transbordo ? abreFilho() : abre(97760);
+    uitest::ScriptedModalRunner r;
+    int vezes = 0;
+    r.on("F_Romaneio_Detalhe_Itens_Pedido", [&](ui::Form& f) {
+      ++vezes;
+      f.setModalResult(ui::mrOk);
+    });
+    emit t.View_Disponiveis->cellDoubleClicked(0, 0);
+    emit t.View_Carga->cellDoubleClicked(0, 0);
+    EXPECT_EQ(vezes, transbordo ? 1 : 2) << transbordo;
+  }
+}
+
+}  // namespace
