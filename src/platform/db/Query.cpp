@@ -452,26 +452,46 @@ void Query::verifyRow(UpdateStatus status) {
   // A modify is compared on the columns it writes: those are what it would overwrite,
   // and a column the session changed itself elsewhere (a stored file, a copy of a
   // message) and that this save leaves alone is no conflict.
-  std::vector<std::string> written;
+  std::vector<WrittenColumn> written;
   if (update) {
     auto upper = [](std::string n) {
       for (char& ch : n) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
       return n;
     };
-    size_t setAt = targetTo;
     bool assigning = true;  // after SET or a top-level comma
-    for (size_t k = setAt + 1; k < whereAt; ++k) {
+    for (size_t k = targetTo + 1; k < whereAt; ++k) {
       const sqlx::Node& n = seq[k];
       if (n.isOp(",")) {
         assigning = true;
       } else if (assigning && n.kind == sqlx::Tok::Group) {  // SET (A, B) = (...)
         for (const auto& kid : n.kids)
-          if (kid.kind == sqlx::Tok::Word || kid.kind == sqlx::Tok::QIdent) written.push_back(upper(kid.text));
+          if (kid.kind == sqlx::Tok::Word || kid.kind == sqlx::Tok::QIdent) written.push_back({upper(kid.text), {}});
         assigning = false;
       } else if (assigning && n.isOp("=")) {
         // The column is the name just before "=" (an alias before it is skipped).
         const sqlx::Node& col = seq[k - 1];
-        if (col.kind == sqlx::Tok::Word || col.kind == sqlx::Tok::QIdent) written.push_back(upper(col.text));
+        if (col.kind == sqlx::Tok::Word || col.kind == sqlx::Tok::QIdent) {
+          WrittenColumn w{upper(col.text), {}};
+          // "col = NVL(:X, literal)": a null read comes back as the literal after our own save.
+          if (k + 3 <= whereAt && (seq[k + 1].is("NVL") || seq[k + 1].is("COALESCE")) &&
+              seq[k + 2].kind == sqlx::Tok::Group && (k + 3 == whereAt || seq[k + 3].isOp(","))) {
+            const auto& a = seq[k + 2].kids;
+            if (a.size() == 3 && a[0].kind == sqlx::Tok::Param && a[1].isOp(",")) {
+              if (a[2].kind == sqlx::Tok::Num) {
+                w.padrao = a[2].text;
+              } else if (a[2].kind == sqlx::Tok::Str && a[2].text.size() >= 2 && a[2].text.front() == '\'') {
+                std::string lit;
+                const std::string& t = a[2].text;
+                for (size_t i = 1; i + 1 < t.size(); ++i) {
+                  lit += t[i];
+                  if (t[i] == '\'' && i + 2 < t.size() && t[i + 1] == '\'') ++i;
+                }
+                w.padrao = lit;
+              }
+            }
+          }
+          written.push_back(std::move(w));
+        }
         assigning = false;
       }
     }
@@ -519,7 +539,7 @@ void Query::checkRowUnchanged(std::string_view table, std::string_view keyFields
   compareWithDatabase("SELECT * FROM " + std::string(table) + " WHERE " + where);
 }
 
-void Query::compareWithDatabase(const std::string& selectSql, const std::vector<std::string>* columns) {
+void Query::compareWithDatabase(const std::string& selectSql, const std::vector<WrittenColumn>* columns) {
   Connection& c = connection();
   ParsedSql parsed = parseSqlParams(selectSql);
   Params ps;
@@ -541,24 +561,39 @@ void Query::compareWithDatabase(const std::string& selectSql, const std::vector<
   if (rows == 0) throw ConflictError(kMsgRegistroExcluido);
   if (rows > 1) return;  // not one row: the save is no row-level edit
   const int nf = PQnfields(r.get());
+  auto confere = [&](Field& fld, int col, const WrittenColumn* w) {
+    const FieldType t = fld.dataType() == FieldType::Memo ? FieldType::String : fld.dataType();
+    Value now = PQgetisnull(r.get(), 0, col) ? Value()
+                                              : valueFromText(t, PQgetvalue(r.get(), 0, col), PQgetlength(r.get(), 0, col));
+    if (sameValue(fld.dataType(), now, fld.oldValue())) return;
+    if (w && w->padrao && fld.oldValue().isNull() &&
+        sameValue(fld.dataType(), now, valueFromText(t, w->padrao->data(), static_cast<int>(w->padrao->size()))))
+      return;
+    throw ConflictError(kMsgRegistroAlterado);
+  };
   for (int col = 0; col < nf; ++col) {
     const Oid table = PQftable(r.get(), col);
     const int attnum = PQftablecol(r.get(), col);
     if (table == InvalidOid || attnum <= 0) continue;
+    const WrittenColumn* w = nullptr;
     if (columns) {
       std::string name = PQfname(r.get(), col);
       for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-      if (std::find(columns->begin(), columns->end(), name) == columns->end()) continue;
+      auto it = std::find_if(columns->begin(), columns->end(), [&](const WrittenColumn& x) { return x.name == name; });
+      if (it == columns->end()) continue;
+      w = &*it;
     }
+    bool achou = false;
     for (size_t f = 0; f < columnOrigins_.size() && f < fields().size(); ++f) {
       if (columnOrigins_[f].first != table || columnOrigins_[f].second != attnum) continue;
-      Field& fld = *fields()[f];
-      Value now = PQgetisnull(r.get(), 0, col)
-                      ? Value()
-                      : valueFromText(fld.dataType() == FieldType::Memo ? FieldType::String : fld.dataType(),
-                                      PQgetvalue(r.get(), 0, col), PQgetlength(r.get(), 0, col));
-      if (!sameValue(fld.dataType(), now, fld.oldValue())) throw ConflictError(kMsgRegistroAlterado);
+      achou = true;
+      confere(*fields()[f], col, w);
     }
+    // A field read through a UNION has no origin: the written column's namesake stands for it.
+    if (!achou && w)
+      for (size_t f = 0; f < columnOrigins_.size() && f < fields().size(); ++f)
+        if (columnOrigins_[f].first == InvalidOid && upperAscii(fields()[f]->fieldName()) == w->name)
+          confere(*fields()[f], col, w);
   }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // A dataset over one SQL text with named parameters, on a named connection.
 //
 // Pipeline on open/execSql: find the parameters, replace them by "$1".."$n" and
@@ -73,8 +74,14 @@ class Query : public Dataset {
   PgResult run(bool wantRows);
   void loadResult(PGresult* res);
   void bindFromFields(Params& ps) const;
-  // Only the columns named in `columns` (upper case) when given: those a save overwrites.
-  void compareWithDatabase(const std::string& selectSql, const std::vector<std::string>* columns = nullptr);
+  // A column a modify writes (upper case); `padrao` is the literal of "col = NVL(:X, literal)".
+  struct WrittenColumn {
+    std::string name;
+    std::optional<std::string> padrao;
+  };
+  // Only the `columns` when given (those a save overwrites), also matched by name for
+  // fields of unknown origin (a UNION's); otherwise every column read from the table.
+  void compareWithDatabase(const std::string& selectSql, const std::vector<WrittenColumn>* columns = nullptr);
 
   std::string databaseName_;
   Connection* fixed_ = nullptr;
