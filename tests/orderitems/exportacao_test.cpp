@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include "Fixture.h"
 #include "orderitems/AreasItem.h"
+#include "orderitems/ComandosItens.h"
+#include "orderitems/U_ReservaCaixaPalete.h"
 #include "orderitems/ExportacaoItem.h"
 #include "orderitems/ItensPedido.h"
 #include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
@@ -59,7 +62,7 @@ class ExportacaoTest : public ::testing::Test {
           "venda_exportacao_indireta) VALUES (961, 'Exportacao', 'EXP', 1), (962, 'Exp direta', 'EXP', 0);"
           "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, sequencial_produto, "
           "quantidade, valor_unitario, tipo_unidade_medida, modo_embarque, expedido, peso_medio_estoque) VALUES "
-          "(95001, 9001, '2003', 53, 1000, 10, 'P', 'B', 0, NULL), (95002, 9001, '2003', 53, 3, 10, 'U', 'B', 0, 0.7);"
+          "(95001, 9001, '2003', 53, 1000, 12.3456, 'P', 'B', 0, NULL), (95002, 9001, '2003', 53, 3, 10, 'U', 'B', 0, 0.7);"
           "INSERT INTO varno_mat.fornecedor (codigo_fornecedor, razao_social) VALUES (31, 'Frigorifico Sul');"
           "INSERT INTO varno_nfe.nota_fiscal (sequencial_nota, id_nota_fiscal) VALUES (7001, 7001);"
           "INSERT INTO varno_mat.nota_entrada (chave, sequencial_nota_entrada, nota_entrada, especie, serie, data_entrada, "
@@ -189,6 +192,40 @@ TEST_F(ExportacaoTest, ReferenciaPeloDialogo) {
             "RE-77/1/1000.0000");
   EXPECT_EQ(exportacao->Q_ItemPedidoExportacao.recordCount(), 1);
   EXPECT_NO_THROW(tela->validaQuantidadeExpIndireta());
+}
+
+// The item screen opened by the change command with its parts installed: the show fills the
+// reservation figures and the export tab, and the save is refused until the references match.
+TEST_F(ExportacaoTest, TelaDoItemComAsPartes) {
+  test::superExec("INSERT INTO varno_ven.item_reserva_caixa (sequencial_item_pedido, id_lote_entrada) VALUES "
+                  "(95001, 1), (95001, 2), (95001, 3)");
+  ComandosItens comandos(*itens);
+  comandos.criaFormulario = [this]() -> std::unique_ptr<FormularioItem> {
+    auto t = std::make_unique<TF_DigitacaoPedidoDetalheProduto>(*itens);
+    instalaAreasItem(*t);
+    return t;
+  };
+  ASSERT_TRUE(editor->Q_Item_Pedido().locate("SEQUENCIAL_ITEM_PEDIDO", std::vector<db::Value>{db::Value(95001.0)}));
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  prompts.expect(recusa("menor que", "600", "1000"), ui::mrOk, ui::MsgKind::Error);
+  runner.once("F_DigitacaoPedidoDetalheProduto", [this](ui::Form& f) {
+    auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+    auto* r = t.findChild<ReservasItem*>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->lblTotalDoITemValor->text(), "1000");
+    EXPECT_EQ(r->lblFaltamValor->text(), "997");
+    EXPECT_TRUE(t.PageControl1->isTabVisible(t.PageControl1->indexOf(t.TabSheetExport)));
+    referencias(95001, {"600"});
+    t.B_Grava->click();
+    EXPECT_TRUE(t.isVisible()) << "the save is refused while the references do not add up";
+    test::superExec("UPDATE varno_ven.item_pedido_exportacao SET quantidade_exportada = 1000");
+    t.B_Grava->click();
+    EXPECT_FALSE(t.isVisible());
+  });
+  comandos.B_AlteraClick();
+  runner.verify();
+  prompts.verify();
 }
 
 }  // namespace
