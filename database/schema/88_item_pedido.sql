@@ -206,7 +206,8 @@ CREATE TABLE IF NOT EXISTS varno_ven.usuario_forma_expedicao (
   usuario        varchar(30) NOT NULL
 );
 CREATE TABLE IF NOT EXISTS varno_ven.motivo_devolucao_venda (
-  codigo_motivo_devolucao_venda numeric(10) PRIMARY KEY,
+  id_motivo_devolucao_venda     numeric(10),
+  codigo_motivo_devolucao_venda numeric(10),
   descricao                     varchar(100)
 );
 CREATE TABLE IF NOT EXISTS varno_ven.boletim_ocorrencia_dev (
@@ -236,6 +237,8 @@ CREATE TABLE IF NOT EXISTS varno_ven.devolucao_pedido_refaturado (
 );
 
 RESET ROLE;
+-- The bulletin lines name their return reason by this code.
+ALTER TABLE varno_ven.motivo_devolucao_venda ADD COLUMN IF NOT EXISTS codigo_motivo_devolucao_venda numeric(10);
 ALTER TABLE varno_ven.boletim_ocorrencia_dev
   ADD COLUMN IF NOT EXISTS operacao            varchar(10),
   ADD COLUMN IF NOT EXISTS tipo_refaturamento  varchar(1);

@@ -218,7 +218,8 @@ TEST_F(ComandosTest, RefaturamentoDoBoletim) {
   test::superExec(
       "DELETE FROM varno_ven.boletim_ocorrencia_dev_item; DELETE FROM varno_ven.boletim_ocorrencia_dev WHERE "
       "id_boletim_ocorrencia_dev = 77; DELETE FROM varno_ven.motivo_devolucao_venda;"
-      "INSERT INTO varno_ven.motivo_devolucao_venda VALUES (1, 'Avaria');"
+      "INSERT INTO varno_ven.motivo_devolucao_venda (id_motivo_devolucao_venda, codigo_motivo_devolucao_venda, "
+      "descricao) VALUES (1, 1, 'Avaria');"
       "INSERT INTO varno_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_empresa, codigo_cliente) "
       "VALUES (77, 861, 711);"
       "INSERT INTO varno_ven.boletim_ocorrencia_dev_item (id_boletim_ocorrencia_dev, sequencial_produto, "

@@ -143,10 +143,9 @@ TEST_F(EditorPedidoItens, AlterarEExcluirPelosBotoesDoEditor) {
   abre([&](TF_DigitacaoPedidoDetalhe& e) {
     telas.once("F_DigitacaoPedidoDetalheProduto", [](ui::Form& f) {
       auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
-      t.DBEdit2->setFocus();
       t.DBEdit2->selectAll();
       QTest::keyClicks(t.DBEdit2, "4");
-      t.DBEdit3->setFocus();
+      ui::guard([&t] { ui::runExitHandler(t.DBEdit2); });
       t.B_Grava->click();
     });
     ASSERT_TRUE(e.B_Altera->isEnabled());
@@ -160,12 +159,16 @@ TEST_F(EditorPedidoItens, AlterarEExcluirPelosBotoesDoEditor) {
       for (auto [campo, texto, proximo] : {std::tuple{static_cast<QWidget*>(t.Codigo_Produto), "8701", t.DBEdit2},
                                            std::tuple{static_cast<QWidget*>(t.DBEdit2), "2", t.DBEdit3},
                                            std::tuple{static_cast<QWidget*>(t.DBEdit3), "21", t.DBEdit2}}) {
-        campo->setFocus();
+        (void)proximo;
         QTest::keyClicks(campo, texto);
-        proximo->setFocus();
+        ui::guard([campo] { ui::runExitHandler(campo); });  // leaving the field, as the screen does
       }
-      t.B_Grava->click();
+      // Leaving the price of a new item saves it and starts the next one; the user then leaves.
+      EXPECT_EQ(t.MainTable->state(), db::DatasetState::Insert);
+      EXPECT_TRUE(t.MainTable->fieldByName("CODIGO_PRODUTO").isNull());
+      t.B_Sair->click();
     });
+    prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
     e.B_Adiciona->click();
     EXPECT_DOUBLE_EQ(e.pedido().fieldByName("VALOR_TOTAL").asFloat(), 122);
     EXPECT_EQ(e.Q_Item_Pedido.recordCount(), 2);

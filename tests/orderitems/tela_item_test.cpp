@@ -41,12 +41,13 @@ class TelaItemTest : public ::testing::Test {
   }
   // Types into a control and leaves it for the next one, as the user does.
   static void digita(QWidget* campo, const QString& texto, QWidget* proximo) {
-    campo->setFocus();
+    (void)proximo;
     if (auto* e = qobject_cast<QLineEdit*>(campo)) {
       e->selectAll();
       QTest::keyClicks(e, texto);
     }
-    proximo->setFocus();
+    // Leaving the field runs its exit handler, whatever the platform does with the focus.
+    ui::guard([campo] { ui::runExitHandler(campo); });
   }
 
   std::unique_ptr<db::Connection> conexao;
