@@ -61,9 +61,9 @@ CREATE TABLE IF NOT EXISTS varno_ven.boletim_ocorrencia_dev (
   pendente_refaturamento    numeric(1) DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS varno_ven.motivo_devolucao_venda (
-  id_motivo_devolucao_venda numeric(10) PRIMARY KEY,
-  codigo                    varchar(10),
-  descricao                 varchar(100)
+  id_motivo_devolucao_venda     numeric(10),
+  codigo_motivo_devolucao_venda numeric(10),
+  descricao                     varchar(100)
 );
 
 -- Transfer orders between companies; the sales order they produce cannot be changed by hand.

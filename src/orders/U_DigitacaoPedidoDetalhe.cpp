@@ -759,7 +759,8 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
   Q_HistoricoReentrega.setName("Q_HistoricoReentrega");
   Q_HistoricoReentrega.sql().setText(
       "SELECT C.SEQUENCIAL_ROMANEIO_REENTREGA \"Romaneio\", B.ID_BOLETIM_OCORRENCIA_DEV \"Boletim\",\n"
-      "       M.CODIGO || ' - ' || M.DESCRICAO \"Motivo\", B.OBSERVACAO \"Observação\", B.USUARIO \"Usuário\",\n"
+      "       M.CODIGO_MOTIVO_DEVOLUCAO_VENDA || ' - ' || M.DESCRICAO \"Motivo\", B.OBSERVACAO \"Observação\",\n"
+      "       B.USUARIO \"Usuário\",\n"
       "       B.DATA \"Data\"\n"
       "  FROM VARNO_VEN.BOLETIM_OCORRENCIA_DEV B, VARNO_VEN.MOTIVO_DEVOLUCAO_VENDA M,\n"
       "       VARNO_VEN.CONTROLE_PEDIDO_ENTREGAS C\n"

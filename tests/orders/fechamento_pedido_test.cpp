@@ -1069,13 +1069,13 @@ namespace {
 
 TEST_F(Fechamento, RedeliveryHistoryListsTheOrdersRedeliveryBulletinsNewestFirst) {
   test::superExec(R"(
-    INSERT INTO varno_ven.motivo_devolucao_venda (id_motivo_devolucao_venda, codigo, descricao)
-      VALUES (1, '01', 'Cliente ausente');
+    INSERT INTO varno_ven.motivo_devolucao_venda (id_motivo_devolucao_venda, codigo_motivo_devolucao_venda, descricao)
+      VALUES (91, 1, 'Cliente ausente');
     INSERT INTO varno_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_empresa, codigo_cliente, data,
                                                   operacao, sequencial_pedido, id_motivo_devolucao_venda, usuario)
-      VALUES (91, 801, 1, trunc(sysdate()) - 2, 'R', 3002, 1, 'VENDEDOR'),
-             (92, 801, 1, trunc(sysdate()) - 1, 'R', 3002, 1, 'VENDEDOR'),
-             (93, 801, 1, trunc(sysdate()), 'D', 3002, 1, 'VENDEDOR');
+      VALUES (91, 801, 1, trunc(sysdate()) - 2, 'R', 3002, 91, 'VENDEDOR'),
+             (92, 801, 1, trunc(sysdate()) - 1, 'R', 3002, 91, 'VENDEDOR'),
+             (93, 801, 1, trunc(sysdate()), 'D', 3002, 91, 'VENDEDOR');
     INSERT INTO varno_ven.controle_pedido_entregas (id_controle_pedido_entrega, sequencial_pedido,
                                                     sequencial_romaneio_reentrega, id_boletim_ocorrencia_dev)
       VALUES (1, 3002, 72, 92);
@@ -1090,7 +1090,7 @@ TEST_F(Fechamento, RedeliveryHistoryListsTheOrdersRedeliveryBulletinsNewestFirst
     h.first();
     EXPECT_EQ(h.fieldByName("Boletim").asFloat(), 92);
     EXPECT_EQ(h.fieldByName("Romaneio").asFloat(), 72);
-    EXPECT_EQ(h.fieldByName("Motivo").asString(), "01 - Cliente ausente");
+    EXPECT_EQ(h.fieldByName("Motivo").asString(), "1 - Cliente ausente");
   });
   test::superExec("UPDATE varno_ven.pedido SET reentrega = 0 WHERE sequencial_pedido = 3002");
 }
