@@ -26,11 +26,12 @@ CREATE TABLE IF NOT EXISTS varno_mat.categoria_entrada (
   descricao                    varchar(100),
   solicitar_boletim_ocorrencia numeric(1) DEFAULT 0
 );
+-- (other files bring more columns of the entry invoice; none is required here)
 CREATE TABLE IF NOT EXISTS varno_mat.nota_entrada (
-  chave                        numeric(12) PRIMARY KEY,
+  chave                        numeric(12),
   codigo_empresa               numeric(5),
-  especie                      varchar(5),
-  serie                        varchar(3),
+  especie                      varchar(10),
+  serie                        varchar(5),
   numero_nota                  numeric(10),
   data_emissao                 oracle.date,
   data_entrada                 oracle.date,
@@ -41,6 +42,10 @@ CREATE TABLE IF NOT EXISTS varno_mat.nota_entrada (
 ALTER TABLE varno_mat.nota_entrada ADD COLUMN IF NOT EXISTS sequencial_categoria_entrada numeric(10);
 ALTER TABLE varno_mat.nota_entrada ADD COLUMN IF NOT EXISTS codigo_cliente numeric(10);
 ALTER TABLE varno_mat.nota_entrada ADD COLUMN IF NOT EXISTS numero_nota numeric(10);
+ALTER TABLE varno_mat.nota_entrada ADD COLUMN IF NOT EXISTS chave numeric(12);
+ALTER TABLE varno_mat.nota_entrada ADD COLUMN IF NOT EXISTS situacao varchar(1);
+ALTER TABLE varno_mat.nota_entrada ADD COLUMN IF NOT EXISTS data_emissao oracle.date;
+CREATE INDEX IF NOT EXISTS nota_entrada_chave_idx ON varno_mat.nota_entrada (chave);
 
 SET ROLE "VARNO";
 
