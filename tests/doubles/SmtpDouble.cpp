@@ -215,26 +215,38 @@ void SmtpDouble::atende(int fd) {
       buf.append(tmp, static_cast<size_t>(n));
     }
   };
+  // The session is saved before each answer goes out: a client that has its answer (and may
+  // already be back in the test, reading sessoes()) always finds what led to it.
+  size_t indice;
+  {
+    std::lock_guard l(m_);
+    indice = sessoes_.size();
+    sessoes_.push_back(s);
+  }
   auto guarda = [&] {
     std::lock_guard l(m_);
-    sessoes_.push_back(s);
+    sessoes_[indice] = s;
   };
-  enviar(fd, "220 localhost ESMTP double\r\n");
+  auto responde = [&](const std::string& resposta) {
+    guarda();
+    enviar(fd, resposta);
+  };
+  responde("220 localhost ESMTP double\r\n");
   std::string l;
   while (linha(l)) {
     s.comandos.push_back(l);
     std::string cmd = lower(l.substr(0, l.find(' ')));
     if (cmd == "ehlo") {
-      enviar(fd, auth_ ? "250-localhost\r\n250-AUTH PLAIN LOGIN\r\n250 8BITMIME\r\n" : "250-localhost\r\n250 8BITMIME\r\n");
+      responde(auth_ ? "250-localhost\r\n250-AUTH PLAIN LOGIN\r\n250 8BITMIME\r\n" : "250-localhost\r\n250 8BITMIME\r\n");
     } else if (cmd == "helo") {
-      enviar(fd, "250 localhost\r\n");
+      responde("250 localhost\r\n");
     } else if (cmd == "auth") {
       std::string resto = trim(l.substr(4));
       std::string mecanismo = lower(resto.substr(0, resto.find(' ')));
       if (mecanismo == "plain") {
         std::string dados = resto.find(' ') == std::string::npos ? std::string() : trim(resto.substr(resto.find(' ')));
         if (dados.empty()) {
-          enviar(fd, "334 \r\n");
+          responde("334 \r\n");
           if (!linha(dados)) break;
         }
         std::string d = decodeBase64(dados);
@@ -247,25 +259,25 @@ void SmtpDouble::atende(int fd) {
         std::string u, p;
         if (resto.find(' ') != std::string::npos) u = trim(resto.substr(resto.find(' ')));
         else {
-          enviar(fd, "334 VXNlcm5hbWU6\r\n");
+          responde("334 VXNlcm5hbWU6\r\n");
           if (!linha(u)) break;
         }
-        enviar(fd, "334 UGFzc3dvcmQ6\r\n");
+        responde("334 UGFzc3dvcmQ6\r\n");
         if (!linha(p)) break;
         s.usuario = decodeBase64(u);
         s.senha = decodeBase64(p);
       }
-      enviar(fd, recusa == Etapa::Auth ? refusal : "235 2.7.0 Authentication successful\r\n");
+      responde(recusa == Etapa::Auth ? refusal : "235 2.7.0 Authentication successful\r\n");
     } else if (cmd == "mail") {
       auto a = l.find('<'), b = l.find('>');
       if (a != std::string::npos && b != std::string::npos) s.mailFrom = l.substr(a + 1, b - a - 1);
-      enviar(fd, recusa == Etapa::MailFrom ? refusal : "250 OK\r\n");
+      responde(recusa == Etapa::MailFrom ? refusal : "250 OK\r\n");
     } else if (cmd == "rcpt") {
       auto a = l.find('<'), b = l.find('>');
       if (a != std::string::npos && b != std::string::npos) s.rcptTo.push_back(l.substr(a + 1, b - a - 1));
-      enviar(fd, recusa == Etapa::RcptTo ? refusal : "250 OK\r\n");
+      responde(recusa == Etapa::RcptTo ? refusal : "250 OK\r\n");
     } else if (cmd == "data") {
-      enviar(fd, "354 End data with <CR><LF>.<CR><LF>\r\n");
+      responde("354 End data with <CR><LF>.<CR><LF>\r\n");
       std::string msg, d;
       bool fim = false;
       while (linha(d)) {
@@ -279,14 +291,14 @@ void SmtpDouble::atende(int fd) {
       s.mensagem = msg;
       if (!fim) break;
       s.aceita = recusa != Etapa::Data;
-      enviar(fd, recusa == Etapa::Data ? refusal : "250 OK queued\r\n");
+      responde(recusa == Etapa::Data ? refusal : "250 OK queued\r\n");
     } else if (cmd == "quit") {
-      enviar(fd, "221 Bye\r\n");
+      responde("221 Bye\r\n");
       break;
     } else if (cmd == "rset" || cmd == "noop") {
-      enviar(fd, "250 OK\r\n");
+      responde("250 OK\r\n");
     } else {
-      enviar(fd, "502 Command not implemented\r\n");
+      responde("502 Command not implemented\r\n");
     }
   }
   guarda();
