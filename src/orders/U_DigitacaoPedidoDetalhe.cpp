@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -149,6 +150,12 @@ QWidget* aba(QTabWidget* pc, const char* nome, const QString& titulo) {
   return w;
 }
 
+// Header and credit rows sit close: the editor must fit a 768-pixel screen.
+void apertado(QFormLayout* fl) {
+  fl->setContentsMargins(4, 1, 4, 1);
+  fl->setVerticalSpacing(2);
+}
+
 // A header line: label, edit, search button, description.
 void linha(QFormLayout* fl, QWidget* parent, const QString& rotulo, QWidget* campo, QWidget* botao, QWidget* desc) {
   auto* box = new QWidget(parent);
@@ -200,6 +207,7 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
   Panel7 = painel(this, "Panel7");
   {
     auto* h = new QHBoxLayout(Panel7);
+    h->setContentsMargins(4, 2, 4, 2);
     h->addWidget(new QLabel(QStringLiteral("Pedido"), Panel7));
     DBText13 = texto(Panel7, ds, "DBText13", "NUMERO_PEDIDO");
     txtSituacaoPedido = texto(Panel7, ds, "txtSituacaoPedido", "SITUACAO_PED");
@@ -209,33 +217,46 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
   formLayout()->addWidget(Panel7);
   Panel_Agente_Cliente = painel(this, "Panel_Agente_Cliente");
   {
-    auto* fl = new QFormLayout(Panel_Agente_Cliente);
+    // Two pairs a row, so the header leaves the screen's height to the items.
+    auto* g = new QGridLayout(Panel_Agente_Cliente);
+    g->setContentsMargins(4, 0, 4, 2);
+    g->setVerticalSpacing(2);
     DBText17 = texto(Panel_Agente_Cliente, ds, "DBText17", "REGIAO_VENDA");
     DBText14 = texto(Panel_Agente_Cliente, dsEmp, "DBText14", "RAZAO_SOCIAL");
     DBText15 = texto(Panel_Agente_Cliente, ds, "DBText15", "DATA_EMISSAO");
     dbCriacao = texto(Panel_Agente_Cliente, ds, "dbCriacao", "CRIACAO");
-    fl->addRow(QString::fromUtf8("Região de Venda"), DBText17);
-    fl->addRow(QStringLiteral("Empresa"), DBText14);
-    fl->addRow(QStringLiteral("Data"), DBText15);
-    fl->addRow(QString::fromUtf8("Criação"), dbCriacao);
+    const struct {
+      const char* rotulo;
+      QWidget* valor;
+    } pares[] = {{"Região de Venda", DBText17}, {"Data", DBText15}, {"Empresa", DBText14}, {"Criação", dbCriacao}};
+    for (int i = 0; i < 4; ++i) {
+      g->addWidget(new QLabel(QString::fromUtf8(pares[i].rotulo), Panel_Agente_Cliente), i / 2, (i % 2) * 2);
+      g->addWidget(pares[i].valor, i / 2, (i % 2) * 2 + 1);
+    }
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
   }
   formLayout()->addWidget(Panel_Agente_Cliente);
 
   Panel_Abaixo_DbEdits = painel(this, "Panel_Abaixo_DbEdits");
-  auto* abaixo = new QVBoxLayout(Panel_Abaixo_DbEdits);
+  // Agent and customer on the left, category, prices and payment on the right.
+  auto* abaixo = new QGridLayout(Panel_Abaixo_DbEdits);
   abaixo->setContentsMargins(0, 0, 0, 0);
+  abaixo->setHorizontalSpacing(12);
   Panel_EquipeVenda = painel(Panel_Abaixo_DbEdits, "Panel_EquipeVenda");
   {
     auto* fl = new QFormLayout(Panel_EquipeVenda);
+    apertado(fl);
     dbEquipeVenda = edit(Panel_EquipeVenda, ds, "dbEquipeVenda", "CODIGO_EQUIPE_VENDA");
     b_EquipeVenda = busca(Panel_EquipeVenda, "b_EquipeVenda");
     DBText31 = texto(Panel_EquipeVenda, ds, "DBText31", "DESCRICAO_EQUIPE_VENDA");
     linha(fl, Panel_EquipeVenda, QStringLiteral("Equipe de Venda"), dbEquipeVenda, b_EquipeVenda, DBText31);
   }
-  abaixo->addWidget(Panel_EquipeVenda);
+  abaixo->addWidget(Panel_EquipeVenda, 0, 0);
   Panel_AgenteCliente = painel(Panel_Abaixo_DbEdits, "Panel_AgenteCliente");
   {
     auto* fl = new QFormLayout(Panel_AgenteCliente);
+    apertado(fl);
     DBEdit1 = edit(Panel_AgenteCliente, ds, "DBEdit1", "CODIGO_ENTIDADE_REPRESENTANTE");
     b_representante = busca(Panel_AgenteCliente, "b_representante");
     DBText16 = texto(Panel_AgenteCliente, ds, "DBText16", "NOME_FANTASIA_REPRESENTANTE");
@@ -245,22 +266,24 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
     DBText2 = texto(Panel_AgenteCliente, ds, "DBText2", "NOME_CLIENTE");
     linha(fl, Panel_AgenteCliente, QStringLiteral("Cliente"), DBEdit4, B_Cliente, DBText2);
   }
-  abaixo->addWidget(Panel_AgenteCliente);
+  abaixo->addWidget(Panel_AgenteCliente, 1, 0);
   Panel_Secao = painel(Panel_Abaixo_DbEdits, "Panel_Secao");
   {
     auto* fl = new QFormLayout(Panel_Secao);
+    apertado(fl);
     DBEdit9 = edit(Panel_Secao, ds, "DBEdit9", "ID_SECAO_COMERCIAL");
     b_secao = busca(Panel_Secao, "b_secao");
     DBText30 = texto(Panel_Secao, ds, "DBText30", "DESCRICAO_SECAO_COMERCIAL");
     linha(fl, Panel_Secao, QString::fromUtf8("Seção"), DBEdit9, b_secao, DBText30);
   }
-  abaixo->addWidget(Panel_Secao);
+  abaixo->addWidget(Panel_Secao, 2, 0);
   Panel_Categoria_Tabela_Condi_Esp = painel(Panel_Abaixo_DbEdits, "Panel_Categoria_Tabela_Condi_Esp");
   auto* cat = new QVBoxLayout(Panel_Categoria_Tabela_Condi_Esp);
   cat->setContentsMargins(0, 0, 0, 0);
   Panel4 = painel(Panel_Categoria_Tabela_Condi_Esp, "Panel4");
   {
     auto* fl = new QFormLayout(Panel4);
+    apertado(fl);
     DBEdit3 = edit(Panel4, ds, "DBEdit3", "SEQUENCIAL_CATEGORIA_PEDIDO");
     B_Categoria = busca(Panel4, "B_Categoria");
     DBText1 = texto(Panel4, ds, "DBText1", "DESCRICAO_CATEGORIA");
@@ -282,6 +305,7 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
   pnlNotaDevolucao = painel(Panel_Categoria_Tabela_Condi_Esp, "pnlNotaDevolucao");
   {
     auto* fl = new QFormLayout(pnlNotaDevolucao);
+    apertado(fl);
     DBNotaDevolucao = edit(pnlNotaDevolucao, ds, "DBNotaDevolucao", "NOTA_DEVOLUCAO");
     b_nota_dev = busca(pnlNotaDevolucao, "b_nota_dev");
     DBtDev = texto(pnlNotaDevolucao, ds, "DBtDev", "DESC_ENTRADA_DEV");
@@ -292,6 +316,7 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
   pnlDataEntrega = painel(Panel_Categoria_Tabela_Condi_Esp, "pnlDataEntrega");
   {
     auto* h = new QHBoxLayout(pnlDataEntrega);
+    h->setContentsMargins(4, 2, 4, 2);
     CheckBox1 = new QCheckBox(QStringLiteral("Data Entrega"), pnlDataEntrega);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     OstrelDBDateTimeEdit1 = new ui::DbDateEdit(ds, QStringLiteral("DATA_ENTREGA"), pnlDataEntrega);
@@ -301,7 +326,10 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
     h->addWidget(OstrelDBDateTimeEdit1, 1);
   }
   cat->addWidget(pnlDataEntrega);
-  abaixo->addWidget(Panel_Categoria_Tabela_Condi_Esp);
+  abaixo->addWidget(Panel_Categoria_Tabela_Condi_Esp, 0, 1, 4, 1);
+  abaixo->setRowStretch(3, 1);
+  abaixo->setColumnStretch(0, 1);
+  abaixo->setColumnStretch(1, 1);
   formLayout()->addWidget(Panel_Abaixo_DbEdits);
 
   // ---- pages ----
@@ -512,6 +540,7 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
     B_SolicitaCredito = botao(gbSituacaoCliente, "B_SolicitaCredito", QString::fromUtf8("Solicitar &Crédito"));
     pnlSituacaoPagamento = painel(gbSituacaoCliente, "pnlSituacaoPagamento");
     auto* hp = new QHBoxLayout(pnlSituacaoPagamento);
+    hp->setContentsMargins(0, 0, 0, 0);
     hp->addWidget(new QLabel(QString::fromUtf8("Situação Pagamento"), pnlSituacaoPagamento));
     hp->addWidget(texto(pnlSituacaoPagamento, ds, "DBText_SituacaoCartao", "DESCRICAO_CARTAO_SITUACAO"), 1);
     btnSituacaoPagamento = botao(pnlSituacaoPagamento, "btnSituacaoPagamento", QStringLiteral("..."));
@@ -524,6 +553,7 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
     pnlSituacao = painel(gbSituacaoCliente, "pnlSituacao");
     {
       auto* g = new QFormLayout(pnlSituacao);
+      apertado(g);
       // One row per figure: the customer's text and the chain's text share it; exibeLimitesRede shows one.
       const struct {
         const char* rotulo;
@@ -558,6 +588,7 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
     pnlVencimentos = painel(gbSituacaoCliente, "pnlVencimentos");
     {
       auto* h = new QHBoxLayout(pnlVencimentos);
+      h->setContentsMargins(0, 0, 0, 0);
       h->addWidget(new QLabel(QStringLiteral("Vencimentos"), pnlVencimentos));
       dbSitVencimento = texto(pnlVencimentos, dc, "dbSitVencimento", "VENCIMENTOS");
       h->addWidget(dbSitVencimento, 1);
@@ -571,8 +602,10 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
     v->addWidget(pnlVencimentos);
     v->addWidget(dbObsAtualizacaoLimiteCredito);
     v->addWidget(pnlLogoAnaliseCredito);
-    v->addWidget(Label20);
-    v->addWidget(B_SolicitaCredito);
+    auto* pedido = new QHBoxLayout();
+    pedido->addWidget(Label20);
+    pedido->addWidget(B_SolicitaCredito, 1);
+    v->addLayout(pedido);
     v->addWidget(pnlSituacaoPagamento);
     v->addWidget(btnAtualizaLimiteCredito);
   }
@@ -1671,7 +1704,6 @@ void TF_DigitacaoPedidoDetalhe::ajustaAlturaCabecalho() {
   for (QWidget* w : {static_cast<QWidget*>(Panel4), static_cast<QWidget*>(pnlNotaDevolucao),
                      static_cast<QWidget*>(pnlDataEntrega)})
     if (!w->isHidden()) h += w->sizeHint().height();
-  if (!gbConsultaSefaz->isHidden()) h = std::max(h, 170);
   Panel_Categoria_Tabela_Condi_Esp->setMinimumHeight(h);
   QCoreApplication::processEvents();
 }
@@ -2790,7 +2822,9 @@ namespace varno::orders {
 void TF_DigitacaoPedidoDetalhe::ajustaPainelSituacaoCliente() {
   // The panel's heights follow the request button and the payment and due-date panels.
   const int altura = 168 + (pnlSituacaoPagamento->isHidden() ? 0 : pnlSituacaoPagamento->sizeHint().height());
-  gbSituacaoCliente->setMinimumHeight(std::min(altura, 400));
+  // Never below what its rows need, or the figures are drawn over each other.
+  gbSituacaoCliente->setMinimumHeight(0);
+  gbSituacaoCliente->setMinimumHeight(std::max(std::min(altura, 400), gbSituacaoCliente->minimumSizeHint().height()));
 }
 
 void TF_DigitacaoPedidoDetalhe::atualizaCreditoCliente() {

@@ -1,6 +1,8 @@
 // The main screens on the demo fit a 1366×768 screen. With VARNO_SCREENSHOTS set to a folder
 // (scripts/screenshots does that), each screen and tab is also saved there as a PNG for review.
+#include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
@@ -23,16 +25,21 @@ namespace varno::demo_test {
 namespace {
 
 const QSize kTela(1366, 768);
+// A window manager's title bar and borders take this much of the screen's height.
+constexpr int kMoldura = 40;
 
 class Telas : public DemoDb {
  protected:
   static QString pasta() { return qEnvironmentVariable("VARNO_SCREENSHOTS"); }
   // The window at the size it opens with (never above the screen), saved when asked.
-  // The order editor is still taller than 768 pixels; only its width is held to the screen.
-  static void foto(QWidget& w, const QString& nome, bool alturaConferida = true) {
+  static void foto(QWidget& w, const QString& nome, int moldura = 0) {
+    // Layouts settle as the screen would before it is painted.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     w.resize(w.size().boundedTo(kTela));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_LE(w.minimumSizeHint().width(), kTela.width()) << nome.toStdString();
-    if (alturaConferida) EXPECT_LE(w.minimumSizeHint().height(), kTela.height()) << nome.toStdString();
+    EXPECT_LE(w.minimumSizeHint().height(), kTela.height() - moldura) << nome.toStdString();
+    EXPECT_LE(w.height(), kTela.height() - moldura) << nome.toStdString();
     if (pasta().isEmpty()) return;
     QDir().mkpath(pasta());
     EXPECT_TRUE(w.grab().save(QDir(pasta()).filePath(nome + ".png"))) << nome.toStdString();
@@ -82,7 +89,19 @@ TEST_F(Telas, TheListTheEditorsTabsAndThePlanningTabFitTheScreen) {
   F_Romaneio = nullptr;
 }
 
-TEST_F(Telas, TheOrderEditorFitsTheScreensWidth) {
+// Every text of the group shows whole at the window's current size.
+void semTextoCortado(QWidget& janela, QWidget& grupo) {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  for (QLabel* t : grupo.findChildren<QLabel*>()) {
+    if (!t->isVisibleTo(&janela) || t->text().isEmpty()) continue;
+    EXPECT_GE(t->width(), t->fontMetrics().horizontalAdvance(t->text())) << t->objectName().toStdString() << " "
+                                                                          << t->text().toStdString();
+    EXPECT_GE(t->height(), t->fontMetrics().height()) << t->objectName().toStdString();
+  }
+}
+
+// The order editor fits the screen with its window frame, and the customer's credit figures show whole.
+TEST_F(Telas, TheOrderEditorFitsTheScreen) {
   ScriptedPrompts semPrompts;
   orders::TF_DigitacaoPedido lista;
   orders::F_DigitacaoPedido = &lista;
@@ -93,7 +112,12 @@ TEST_F(Telas, TheOrderEditorFitsTheScreensWidth) {
   ScriptedModalRunner r;
   r.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
     auto& ed = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
-    foto(ed, QStringLiteral("05_pedido"), false);
+    foto(ed, QStringLiteral("05_pedido"), kMoldura);
+    for (const char* g : {"gbSituacaoCliente", "gbConsultaSefaz", "Panel_Agente_Cliente", "Panel_Abaixo_DbEdits"}) {
+      QWidget* grupo = ed.findChild<QWidget*>(QString::fromUtf8(g));
+      ASSERT_NE(grupo, nullptr) << g;
+      semTextoCortado(ed, *grupo);
+    }
     if (lista.MainTable.isEditing()) lista.MainTable.cancel();
     f.setModalResult(ui::mrCancel);
   });
