@@ -118,6 +118,12 @@ TEST_F(Telas, TheOrderEditorFitsTheScreen) {
       ASSERT_NE(grupo, nullptr) << g;
       semTextoCortado(ed, *grupo);
     }
+    // Each of its other tabs, for review.
+    for (int i = 1; i < ed.PageControl1->count(); ++i) {
+      if (!ed.PageControl1->isTabVisible(i)) continue;
+      ed.PageControl1->setCurrentIndex(i);
+      foto(ed, QStringLiteral("05_pedido_%1").arg(i), kMoldura);
+    }
     if (lista.MainTable.isEditing()) lista.MainTable.cancel();
     f.setModalResult(ui::mrCancel);
   });
