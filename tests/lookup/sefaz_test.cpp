@@ -134,9 +134,11 @@ TEST_F(Sefaz, CacheAgeDecidesBetweenCachedAndAskedAgain) {
     EXPECT_EQ(edoc.requestCount(), c.asked ? 1u : 0u);
     EXPECT_EQ(r, c.asked ? 1 : 0);
     EXPECT_EQ(cacheRows("00111222000133"), 1);
+    // 1.0/24, not 1/24: on PostgreSQL 1/24 is integer 0, which would demand the row be written
+    // in the same whole second as this count and fail whenever a second boundary falls between.
     if (c.asked)
       EXPECT_EQ(count("SELECT COUNT(*) FROM VARNO.CACHE_CADASTRO WHERE XML LIKE '%<cSit>0</cSit>%' "
-                      "AND DATA >= SYSDATE - 1/24"),
+                      "AND DATA >= SYSDATE - 1.0/24"),
                 1);
   }
 }
