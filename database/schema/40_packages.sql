@@ -77,41 +77,7 @@ COMMENT ON FUNCTION varno_fis_pkg_inconsistencia_contabil.zera_inconsistencia()
   IS 'Returns nothing: forgets the session''s noted inconsistencies that were not written.';
 
 -- VARNO_VEN.PKG_PEDIDO ----------------------------------------------------------------------
-CREATE FUNCTION varno_ven_pkg_pedido.validar_pedido(p_sequencial_pedido double precision) RETURNS varchar
-  LANGUAGE plpgsql STABLE
-  AS $$
-DECLARE
-  p varno_ven.pedido%ROWTYPE;
-  n_itens integer;
-  n_incompletos integer;
-BEGIN
-  SELECT * INTO p FROM varno_ven.pedido WHERE sequencial_pedido = p_sequencial_pedido::numeric;
-  IF NOT FOUND THEN
-    RETURN format('Pedido %s não encontrado!', p_sequencial_pedido::numeric);
-  END IF;
-  IF p.situacao = 'C' THEN
-    RETURN 'Pedido cancelado não pode ser fechado!';
-  END IF;
-  IF p.codigo_cliente IS NULL THEN
-    RETURN 'Pedido sem cliente informado!';
-  END IF;
-  SELECT count(*),
-         count(*) FILTER (WHERE coalesce(i.quantidade, 0) <= 0 OR coalesce(i.valor_unitario, 0) <= 0)
-    INTO n_itens, n_incompletos
-    FROM varno_ven.item_pedido i
-   WHERE i.sequencial_pedido = p.sequencial_pedido
-     AND coalesce(i.rotulo, ' ') <> 'CANCELADO';
-  IF n_itens = 0 THEN
-    RETURN 'Pedido sem itens!';
-  END IF;
-  IF n_incompletos > 0 THEN
-    RETURN 'Pedido possui itens sem quantidade ou sem preço!';
-  END IF;
-  RETURN NULL;
-END $$;
-COMMENT ON FUNCTION varno_ven_pkg_pedido.validar_pedido(double precision)
-  IS 'Returns null when the order may be closed, else the reason it may not.';
-
+-- (validar_pedido is defined with its answer table in 69_pedido_fechamento.sql)
 CREATE FUNCTION varno_ven_pkg_pedido.gera_pedido_distribuicao_rede(p_sequencial_pedido double precision) RETURNS void
   LANGUAGE plpgsql
   AS $$

@@ -133,6 +133,8 @@ BEGIN
   END IF;
   RETURN NULL;
 END $$;
+COMMENT ON FUNCTION varno_ven_pkg_pedido.validar_pedido(double precision)
+  IS 'Returns null when the order may be closed, else the reason it may not.';
 
 CREATE OR REPLACE FUNCTION varno_ven_pkg_pedido.gera_pedido_distribuicao_rede(p_sequencial_pedido double precision)
   RETURNS void
