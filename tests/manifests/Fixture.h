@@ -16,6 +16,19 @@ namespace varno::manifests::test_support {
 
 constexpr int kEmpresa = 971;
 
+// A company of its own for a suite: freight and export parameters, and ADMIN may use it.
+inline void semeiaEmpresa(int codigo, const std::string& razao, const std::string& cgc) {
+  const std::string c = std::to_string(codigo);
+  test::superExec("INSERT INTO varno_fis.empresa (codigo_empresa, razao_social, cgc, ramo_atividade)"
+                  " VALUES (" + c + ", '" + razao + "', '" + cgc + "', 'FRIG') ON CONFLICT DO NOTHING;"
+                  "INSERT INTO varno_ven.parametros (codigo_empresa, frete_padrao, ativar_integracao_multi_cte)"
+                  " VALUES (" + c + ", 0, 0) ON CONFLICT DO NOTHING;"
+                  "INSERT INTO varno.usuario_empresa (username, codigo_empresa) VALUES ('ADMIN', " + c +
+                  ") ON CONFLICT DO NOTHING;"
+                  "INSERT INTO varno_ven.parametro_exportacao (codigo_empresa) VALUES (" + c +
+                  ") ON CONFLICT DO NOTHING;");
+}
+
 class RomaneioDb : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -22,13 +22,8 @@ namespace {
 constexpr double kRomaneio = 97660;
 
 void semeia() {
+  semeiaEmpresa(976, "Conflito Teste", "99.999.976/0001-99");
   test::superExec(R"SQL(
-    INSERT INTO varno_fis.empresa (codigo_empresa, razao_social, cgc, ramo_atividade)
-      VALUES (976, 'Conflito Teste', '99.999.976/0001-99', 'FRIG') ON CONFLICT DO NOTHING;
-    INSERT INTO varno_ven.parametros (codigo_empresa, frete_padrao, ativar_integracao_multi_cte)
-      VALUES (976, 0, 0) ON CONFLICT DO NOTHING;
-    INSERT INTO varno.usuario_empresa (username, codigo_empresa) VALUES ('ADMIN', 976) ON CONFLICT DO NOTHING;
-    INSERT INTO varno_ven.parametro_exportacao (codigo_empresa) VALUES (976) ON CONFLICT DO NOTHING;
     INSERT INTO varno_ven.entidade (id_entidade, nome, ativa) VALUES (97603, 'Transportes Conflito', 1)
       ON CONFLICT DO NOTHING;
     INSERT INTO varno_ven.transportadora (sequencial_transportadora, razao_social, cgc, gerar_conhecimento_transporte,

@@ -34,13 +34,8 @@ constexpr int kEmp = 973;
 // order 97371 (not shipped) and redelivery order 97372; 97362 empty; 97363 cancelled with a
 // redelivery; 97364 invoiced; 97365 empty, created with the cancelled weighing.
 void semeia() {
+  semeiaEmpresa(973, "Editor Teste", "99.999.999/0001-99");
   test::superExec(R"SQL(
-    INSERT INTO varno_fis.empresa (codigo_empresa, razao_social, cgc, ramo_atividade)
-      VALUES (973, 'Editor Teste', '99.999.999/0001-99', 'FRIG') ON CONFLICT DO NOTHING;
-    INSERT INTO varno_ven.parametros (codigo_empresa, frete_padrao, ativar_integracao_multi_cte)
-      VALUES (973, 0, 0) ON CONFLICT DO NOTHING;
-    INSERT INTO varno.usuario_empresa (username, codigo_empresa) VALUES ('ADMIN', 973) ON CONFLICT DO NOTHING;
-    INSERT INTO varno_ven.parametro_exportacao (codigo_empresa) VALUES (973) ON CONFLICT DO NOTHING;
     INSERT INTO varno_ven.entidade (id_entidade, nome, ativa) VALUES
       (97301, 'Transportes Um', 1), (97302, 'Inativa', 0), (97303, 'Transportes Tres', 1) ON CONFLICT DO NOTHING;
     INSERT INTO varno_ven.transportadora (sequencial_transportadora, razao_social, cgc, gerar_conhecimento_transporte,
