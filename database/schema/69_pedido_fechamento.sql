@@ -148,6 +148,8 @@ BEGIN
   INSERT INTO varno_ven.distribuicao_rede_chamada (rotina, sequencial_pedido)
     VALUES ('GERA_PEDIDO_DISTRIBUICAO_REDE', p_sequencial_pedido::numeric);
 END $$;
+COMMENT ON FUNCTION varno_ven_pkg_pedido.gera_pedido_distribuicao_rede(double precision)
+  IS 'Returns nothing; raises ORA-20001 when the order does not exist, else notes the call.';
 
 CREATE OR REPLACE FUNCTION varno_ven_pkg_pedido.desfaz_pedido_distrib_rede(p_sequencial_pedido double precision)
   RETURNS void
