@@ -2,11 +2,18 @@
 // What the items-inside-the-editor suites share: company 871 with its agent, customer 871,
 // price table, payment terms, product 8701 and open order 8701 of one item (87011), and
 // VENDEDOR's connection on that company.
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <memory>
 
 #include "TestDb.h"
+#include "orderitems/EditorItensPedido.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/ui/testing/ScriptedPrompts.h"
 
 namespace varno::test {
 
@@ -78,5 +85,42 @@ inline std::unique_ptr<db::Connection> abreConexaoEditorItens() {
   db::exec("SELECT VARNO.PKG_VARNO.SET_EMPRESA(871) FROM DUAL");
   return conexao;
 }
+
+// The list on company 871 with the items' hooks installed; a suite seeds its rows in its own
+// SetUp, then calls this one.
+class EditorItens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    conexao = abreConexaoEditorItens();
+    lista = std::make_unique<orders::TF_DigitacaoPedido>();
+    orders::F_DigitacaoPedido = lista.get();
+    lista->selecionaEmpresa(871);
+    orderitems::RegistraItensPedido();
+  }
+  void TearDown() override {
+    lista.reset();
+    orders::TF_DigitacaoPedidoDetalhe::Itens = {};
+    conexao.reset();
+  }
+  // Shows the editor on order 8701 (origin "CA"); the item screens are driven by the same runner.
+  void abre(const std::function<void(orders::TF_DigitacaoPedidoDetalhe&)>& dentro,
+            uitest::ScriptedModalRunner* telas = nullptr) {
+    lista->ConsultaPedidoRomaneio(871, 8701, 871, db::DateTime::now().date());
+    ASSERT_EQ(lista->MainTable.recordCount(), 1);
+    lista->origem = "CA";
+    std::unique_ptr<uitest::ScriptedModalRunner> proprio;
+    if (!telas) proprio = std::make_unique<uitest::ScriptedModalRunner>();
+    uitest::ScriptedModalRunner& runner = telas ? *telas : *proprio;
+    runner.on("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+      dentro(static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f));
+      if (lista->MainTable.isEditing()) lista->MainTable.cancel();
+      f.setModalResult(ui::mrCancel);
+    });
+    orders::AbreDetalhePedido(*lista, false);
+  }
+
+  std::unique_ptr<db::Connection> conexao;
+  std::unique_ptr<orders::TF_DigitacaoPedido> lista;
+};
 
 }  // namespace varno::test

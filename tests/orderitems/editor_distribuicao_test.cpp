@@ -31,7 +31,7 @@ using uitest::ScriptedPrompts;
 
 namespace {
 
-class EditorDistribuicao : public ::testing::Test {
+class EditorDistribuicao : public test::EditorItens {
  protected:
   void SetUp() override {
     static bool semeado = false;
@@ -48,35 +48,8 @@ class EditorDistribuicao : public ::testing::Test {
           VALUES (872, 'Filial Norte', 'Norte', '88', '87'), (873, 'Filial Sul', 'Sul', '89', '87');
       )");
     }
-    conexao = test::abreConexaoEditorItens();
-    lista = std::make_unique<TF_DigitacaoPedido>();
-    orders::F_DigitacaoPedido = lista.get();
-    lista->selecionaEmpresa(871);
-    RegistraItensPedido();
+    EditorItens::SetUp();
   }
-  void TearDown() override {
-    lista.reset();
-    TF_DigitacaoPedidoDetalhe::Itens = {};
-    conexao.reset();
-  }
-  // Shows the editor on order 8701 (origin "CA"); the item screens are driven by the same runner.
-  void abre(const std::function<void(TF_DigitacaoPedidoDetalhe&)>& dentro, ScriptedModalRunner* telas = nullptr) {
-    lista->ConsultaPedidoRomaneio(871, 8701, 871, db::DateTime::now().date());
-    ASSERT_EQ(lista->MainTable.recordCount(), 1);
-    lista->origem = "CA";
-    std::unique_ptr<ScriptedModalRunner> proprio;
-    if (!telas) proprio = std::make_unique<ScriptedModalRunner>();
-    ScriptedModalRunner& runner = telas ? *telas : *proprio;
-    runner.on("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
-      dentro(static_cast<TF_DigitacaoPedidoDetalhe&>(f));
-      if (lista->MainTable.isEditing()) lista->MainTable.cancel();
-      f.setModalResult(ui::mrCancel);
-    });
-    orders::AbreDetalhePedido(*lista, false);
-  }
-
-  std::unique_ptr<db::Connection> conexao;
-  std::unique_ptr<TF_DigitacaoPedido> lista;
 };
 
 TEST_F(EditorDistribuicao, LojasGradeECorteNoEditor) {

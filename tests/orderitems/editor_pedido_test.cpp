@@ -26,7 +26,7 @@ using uitest::ScriptedPrompts;
 
 namespace {
 
-class EditorPedidoItens : public ::testing::Test {
+class EditorPedidoItens : public test::EditorItens {
  protected:
   void SetUp() override {
     static bool semeado = false;
@@ -34,35 +34,8 @@ class EditorPedidoItens : public ::testing::Test {
       semeado = true;
       test::semeiaEditorItens();
     }
-    conexao = test::abreConexaoEditorItens();
-    lista = std::make_unique<TF_DigitacaoPedido>();
-    orders::F_DigitacaoPedido = lista.get();
-    lista->selecionaEmpresa(871);
-    RegistraItensPedido();
+    EditorItens::SetUp();
   }
-  void TearDown() override {
-    lista.reset();
-    TF_DigitacaoPedidoDetalhe::Itens = {};
-    conexao.reset();
-  }
-  // Shows the editor on order 8701 (origin "CA"); the item screens are driven by the same runner.
-  void abre(const std::function<void(TF_DigitacaoPedidoDetalhe&)>& dentro, ScriptedModalRunner* telas = nullptr) {
-    lista->ConsultaPedidoRomaneio(871, 8701, 871, db::DateTime::now().date());
-    ASSERT_EQ(lista->MainTable.recordCount(), 1);
-    lista->origem = "CA";
-    std::unique_ptr<ScriptedModalRunner> proprio;
-    if (!telas) proprio = std::make_unique<ScriptedModalRunner>();
-    ScriptedModalRunner& runner = telas ? *telas : *proprio;
-    runner.on("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
-      dentro(static_cast<TF_DigitacaoPedidoDetalhe&>(f));
-      if (lista->MainTable.isEditing()) lista->MainTable.cancel();
-      f.setModalResult(ui::mrCancel);
-    });
-    orders::AbreDetalhePedido(*lista, false);
-  }
-
-  std::unique_ptr<db::Connection> conexao;
-  std::unique_ptr<TF_DigitacaoPedido> lista;
 };
 
 TEST_F(EditorPedidoItens, OEditorMostraOsItensComAsColunasEOsBotoes) {
