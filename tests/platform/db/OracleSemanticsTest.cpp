@@ -78,6 +78,12 @@ TEST_F(Semantics, EmptyLiteralsAreNull) {
   EXPECT_EQ(scalar(*db, "SELECT NVL('', 'vazio') FROM DUAL").asString(), "vazio");
 }
 
+TEST_F(Semantics, WholeNumbersDivideExactly) {
+  EXPECT_DOUBLE_EQ(scalar(*db, "SELECT 7/2 FROM DUAL").asFloat(), 3.5);
+  // an hour ago is not "now": the whole-number division must not truncate to 0
+  EXPECT_EQ(scalar(*db, "SELECT CASE WHEN SYSDATE - 1/24 < SYSDATE THEN 1 ELSE 0 END FROM DUAL").asFloat(), 1.0);
+}
+
 TEST_F(Semantics, UnaliasedExpressionsHaveOracleNamesAndCountsAreFloatFields) {
   Query q(*db);
   q.sql().setText("SELECT COUNT(*), NVL(MAX(valor), 0), SYSDATE, id, 1 + 1 FROM dbt.item GROUP BY id ORDER BY id");

@@ -101,6 +101,16 @@ void rewriteTokens(Seq& s, Ctx& ctx) {
       if (afterComma && k.kind == Tok::Str && k.text == "''") k = raw("''");
     }
   }
+  // Oracle divides whole numbers exactly (SYSDATE - 1/24 is an hour ago); PostgreSQL would
+  // truncate 1/24 to 0, so a whole-number literal on either side of "/" is written as a decimal.
+  auto wholeNumber = [](const Node& n) {
+    return n.kind == Tok::Num && !n.text.empty() &&
+           n.text.find_first_not_of("0123456789") == std::string::npos;
+  };
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (!wholeNumber(s[i])) continue;
+    if ((i + 1 < s.size() && s[i + 1].isOp("/")) || (i > 0 && s[i - 1].isOp("/"))) s[i].text += ".0";
+  }
   for (Node& n : s) {
     if (n.kind == Tok::Group) rewriteTokens(n.kids, ctx);
     // Oracle reads an empty literal as NULL.
