@@ -169,9 +169,23 @@ void EditorItensPedido::aplicaTravaCabecalho(const TravaCabecalho& t) {
 void EditorItensPedido::mostraMensagemGrid(bool visivel) { e_.pnlMensagemGrid->setVisible(visivel); }
 
 void EditorItensPedido::mostraPrecoMinimo(int linha, const QString& texto) {
-  // The grid shows the query's column; the computed text goes in as the cell's tip.
-  (void)linha;
-  (void)texto;
+  // Only the grid shows it: the item row is neither changed nor posted.
+  db::Query& q = e_.Q_Item_Pedido;
+  if (!q.active() || linha < 0 || linha >= q.recordCount()) return;
+  const auto& chave = q.fieldByName("SEQUENCIAL_ITEM_PEDIDO");
+  if (q.isNullAt(linha, chave)) return;
+  precosMinimos_[q.asFloatAt(linha, chave)] = texto;
+  e_.cxGridItens->invalidate();
+}
+
+std::optional<QString> EditorItensPedido::precoMinimo(int linha) const {
+  const db::Query& q = e_.Q_Item_Pedido;
+  if (precosMinimos_.empty() || !q.active() || linha < 0 || linha >= q.recordCount()) return std::nullopt;
+  const auto& chave = q.fieldByName("SEQUENCIAL_ITEM_PEDIDO");
+  if (q.isNullAt(linha, chave)) return std::nullopt;
+  const auto it = precosMinimos_.find(q.asFloatAt(linha, chave));
+  if (it == precosMinimos_.end()) return std::nullopt;
+  return it->second;
 }
 
 // ---- the items of one editor ----
@@ -202,7 +216,12 @@ ItensDoEditor::ItensDoEditor(TF_DigitacaoPedidoDetalhe& e)
   new DistribuicaoCortesDoEditor(e, adaptador, itens);  // the distribution tab and the cut commands
   OpcoesGradeItens o;
   o.mostraMensagem = [&e] { e.pnlMensagemGrid->show(); };
+  o.permiteLiberarPreco = [&e] { return e.vPERMITE_LIBERAR_PRECO_VENDA; };
   ConfiguraGradeItens(*e.cxGridItens, o);
+  e.cxGridItens->onDisplayText = [this, &e](int linha, int coluna) -> std::optional<QString> {
+    if (coluna != e.cxGridItens->columnOf(QStringLiteral("PRECO_MINIMO"))) return std::nullopt;
+    return adaptador.precoMinimo(linha);
+  };
   ui::connectGuarded(e.B_Altera, &QPushButton::clicked, this, [this](bool) { comandos.B_AlteraClick(); });
   ui::connectGuarded(e.B_Exclui, &QPushButton::clicked, this, [this](bool) { comandos.B_ExcluiClick(); });
   ui::connectGuarded(e.b_Composicao, &QPushButton::clicked, this, [this](bool) { comandos.b_ComposicaoClick(); });

@@ -3,7 +3,9 @@
 // travel with each editor instance: the item dataset's events, the item commands wired to the
 // editor's buttons, grid and pop-up menu. RegistraItensPedido() fills the editor's item hooks.
 #include <QObject>
+#include <map>
 #include <memory>
+#include <optional>
 
 #include "orderitems/ComandosItens.h"
 #include "orderitems/EditorItens.h"
@@ -55,10 +57,13 @@ class EditorItensPedido : public EditorItens {
   void aplicaTravaCabecalho(const TravaCabecalho& trava) override;
   void mostraMensagemGrid(bool visivel) override;
   void mostraPrecoMinimo(int linha, const QString& texto) override;
+  // The "Preço Mínimo" text last computed for a grid row (nullopt: none yet).
+  std::optional<QString> precoMinimo(int linha) const;
 
  private:
   orders::TF_DigitacaoPedidoDetalhe& e_;
   CamposEditor campos_;
+  std::map<double, QString> precosMinimos_;  // by SEQUENCIAL_ITEM_PEDIDO: rows move, items keep their key
 };
 
 // The items of one order editor: created with the editor's first item hook, freed with it.

@@ -93,7 +93,7 @@ void ConfiguraGradeItens(ui::DataGrid& grid, const OpcoesGradeItens& o) {
     grid.view()->viewport()->setMouseTracking(true);
     grid.view()->viewport()->installEventFilter(dica);
   }
-  const bool liberar = o.permiteLiberarPreco;
+  const auto liberar = o.permiteLiberarPreco;
   const auto mostra = o.mostraMensagem;
   grid.onCellStyle = [&grid, liberar, mostra](int row, int, ui::CellStyle& st) {
     db::Dataset* d = grid.dataset();
@@ -103,9 +103,13 @@ void ConfiguraGradeItens(ui::DataGrid& grid, const OpcoesGradeItens& o) {
     };
     const auto numero = [d, row](const char* campo) { return d->asFloatAt(row, d->fieldByName(campo)); };
     const auto unitario = QString::fromStdString(db::Value(numero("VALOR_UNITARIO")).asString()).replace('.', ',');
+    // the minimum price as the grid shows it (the query only holds a placeholder)
+    const int colMinimo = grid.columnOf(QStringLiteral("PRECO_MINIMO"));
+    QString minimo = colMinimo >= 0 ? grid.displayText(row, colMinimo) : texto("PRECO_MINIMO");
+    if (!minimo.contains(',')) minimo.replace('.', ',');  // the query's "0.0000"; "1.234,5000" is already ours
     const auto c = CorCelulaItem(texto("ROTULO"), numero("QUANTIDADE"), numero("QUANTIDADE_CORTE"),
-                                 row == d->currentRow(), liberar, d->isEditing(), unitario,
-                                 texto("PRECO_MINIMO").replace('.', ','));
+                                 row == d->currentRow(), liberar && liberar(), d->isEditing(), unitario,
+                                 minimo);
     switch (c.fonte) {
       case CorCelula::Fonte::Preta: st.text = Qt::black; break;
       case CorCelula::Fonte::Vermelha: st.text = Qt::red; break;

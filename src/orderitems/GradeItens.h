@@ -16,7 +16,8 @@ class ItensPedido;
 struct OpcoesGradeItens {
   bool variaPorUnidade = false;  // the order's VARIACAO_UNIDADE_VENDIDA above 0: "Nº Itens" and "Preço Mínimo"
   bool origemBoletim = false;    // origin "BO": the shipped units ("Unidade")
-  bool permiteLiberarPreco = false;
+  // Read when a cell is painted: the editor learns it when it is shown.
+  std::function<bool()> permiteLiberarPreco;
   // pnlMensagemGrid shown when a row is below its minimum price.
   std::function<void()> mostraMensagem;
 };

@@ -4,6 +4,8 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <functional>
+#include <utility>
 #include <tuple>
 
 #include "EditorFixture.h"
@@ -50,6 +52,54 @@ TEST_F(EditorPedidoItens, OEditorMostraOsItensComAsColunasEOsBotoes) {
     EXPECT_EQ(q.fieldByName("TIPO_UNIDADE_MEDIDA").asString(), "KG");
     EXPECT_EQ(e.cxGridItens->column(0).title, "Produto");
     EXPECT_EQ(e.B_Altera->toolTip(), "Altera Itens Pedido");
+  });
+}
+
+// The "Preço Mínimo" column shows the table's minimum price of each row, not the query's 0; a row
+// sold below it is drawn red (for a user who may release prices) and the grid's warning shows.
+TEST_F(EditorPedidoItens, AColunaPrecoMinimoMostraOMinimoEPintaAbaixoDeleDeVermelho) {
+  ScriptedPrompts prompts;
+  const auto restaura = [] {
+    test::superExec(
+        "UPDATE varno_ven.item_preco SET preco_minimo = NULL WHERE sequencial_tabela_preco = 871"
+        " AND sequencial_produto = 8701;"
+        "UPDATE varno_rh.funcionario SET permite_liberar_preco_venda = 0 WHERE codigo_funcionario = 9871;");
+  };
+  struct Restaura {
+    std::function<void()> f;
+    ~Restaura() { f(); }
+  } guarda{restaura};
+  const auto celula = [](TF_DigitacaoPedidoDetalhe& e) {
+    const int col = e.cxGridItens->columnOf(QStringLiteral("PRECO_MINIMO"));
+    EXPECT_GE(col, 0);
+    return std::pair{e.cxGridItens->view()->model()->index(0, col).data().toString(), col};
+  };
+  // At the table's price (20, no minimum of its own): the minimum is the price, the row stays white.
+  test::superExec("UPDATE varno_rh.funcionario SET permite_liberar_preco_venda = 1 WHERE codigo_funcionario = 9871");
+  abre([&](TF_DigitacaoPedidoDetalhe& e) {
+    ASSERT_TRUE(e.vPERMITE_LIBERAR_PRECO_VENDA);
+    const auto [texto, col] = celula(e);
+    EXPECT_EQ(texto, "20,0000");
+    EXPECT_EQ(e.cxGridItens->cellStyle(0, col).text, QColor(Qt::white));  // the selected row
+    EXPECT_TRUE(e.pnlMensagemGrid->isHidden());
+  });
+  // A minimum of 1.234,5 above the unit price of 20: shown as the grid's text, the row red, the warning up.
+  test::superExec("UPDATE varno_ven.item_preco SET preco_minimo = 1234.5 WHERE sequencial_tabela_preco = 871"
+                  " AND sequencial_produto = 8701");
+  abre([&](TF_DigitacaoPedidoDetalhe& e) {
+    const auto [texto, col] = celula(e);
+    EXPECT_EQ(texto, "1.234,5000");
+    EXPECT_EQ(e.Q_Item_Pedido.fieldByName("PRECO_MINIMO").asString(), "0.0000");  // the row itself is untouched
+    EXPECT_FALSE(e.Q_Item_Pedido.updatesPending());
+    EXPECT_EQ(e.cxGridItens->cellStyle(0, 0).text, QColor(Qt::red));
+    EXPECT_FALSE(e.pnlMensagemGrid->isHidden());
+  });
+  // The same row for a user who may not release prices: not red.
+  test::superExec("UPDATE varno_rh.funcionario SET permite_liberar_preco_venda = 0 WHERE codigo_funcionario = 9871");
+  abre([&](TF_DigitacaoPedidoDetalhe& e) {
+    const auto [texto, col] = celula(e);
+    EXPECT_EQ(texto, "1.234,5000");
+    EXPECT_EQ(e.cxGridItens->cellStyle(0, col).text, QColor(Qt::white));
   });
 }
 

@@ -56,7 +56,7 @@ class DataGridModel : public QAbstractTableModel {
     switch (role) {
       case Qt::DisplayRole:
         if (c.checkBox) return {};
-        return qs(f->displayTextAt(row));
+        return g_->displayText(row, index.column());
       case Qt::EditRole:
         if (row == f->dataset().currentRow()) return qs(f->editText());
         return qs(f->asStringAt(row));
@@ -662,6 +662,16 @@ void DataGrid::applyStyle() {
   bandRow_->update();
   footer_->update();
   view_->viewport()->update();
+}
+
+QString DataGrid::displayText(int row, int column) const {
+  if (onDisplayText) {
+    std::optional<QString> t;
+    guard([&] { t = onDisplayText(row, column); });
+    if (t) return *t;
+  }
+  db::Field* f = columnField(column);
+  return f ? QString::fromStdString(f->displayTextAt(row)) : QString();
 }
 
 CellStyle DataGrid::cellStyle(int row, int column) const {

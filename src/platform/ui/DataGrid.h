@@ -103,6 +103,13 @@ class DataGrid : public QWidget, public EnterColumnStepper {
   // an error text refuses the value (shown in an error box, the field keeps its value).
   std::function<std::optional<QString>(int column, const QString& text)> onValidate;
 
+  // ---- cell texts ----
+  // A text shown instead of the field's display text (a value the screen computes and the
+  // dataset does not hold); nullopt keeps the field's text.
+  std::function<std::optional<QString>(int row, int column)> onDisplayText;
+  // The text a cell shows (onDisplayText, else the field's display text).
+  QString displayText(int row, int column) const;
+
   // ---- colours ----
   // row: position among the dataset's visible rows (Field::valueAt(row) reads it).
   std::function<void(int row, CellStyle& style)> onRowStyle;

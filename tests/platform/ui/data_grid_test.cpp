@@ -1,6 +1,8 @@
 // The data grid over an in-memory dataset.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -186,6 +188,27 @@ TEST_F(GridFixture, EnterInACellEditorWritesTheFieldAndMovesOn) {
   EXPECT_EQ(table.fieldByName("NOME").asString(), "Bia");
   EXPECT_EQ(grid->currentColumn(), 3);
   EXPECT_TRUE(grid->view()->hasFocus());
+}
+
+// A text computed by the screen replaces a cell's field text in the grid only: the field, the
+// editor's text and the footer keep the dataset's value.
+TEST_F(GridFixture, DisplayTextCallbackReplacesOnlyTheCellsItAnswers) {
+  useColumns();
+  EXPECT_EQ(cell(1, 3), "20,00");
+  grid->onDisplayText = [](int row, int col) -> std::optional<QString> {
+    if (row == 1 && col == 3) return QStringLiteral("19,5000");
+    return std::nullopt;
+  };
+  grid->invalidate();
+  EXPECT_EQ(cell(1, 3), "19,5000");
+  EXPECT_EQ(grid->displayText(1, 3), "19,5000");
+  EXPECT_EQ(cell(0, 3), "1.000,50");
+  EXPECT_EQ(cell(1, 1), "Bruno");
+  EXPECT_DOUBLE_EQ(table.fieldByName("VALOR").asFloatAt(1), 20);
+  EXPECT_FALSE(table.isEditing());
+  EXPECT_DOUBLE_EQ(grid->footerValue(3), 1020.75);
+  grid->onDisplayText = nullptr;
+  EXPECT_EQ(cell(1, 3), "20,00");
 }
 
 TEST_F(GridFixture, RowAndCellColours) {
