@@ -1,16 +1,22 @@
 #pragma once
-// "Data_Base" as the library has it, with a company of the manifest tests and its rows.
+// "Data_Base" as the library has it, with a company of the manifest tests and its rows, and the
+// manifest list on screen for the suites that drive it.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "TestDb.h"
+#include "manifests/U_Romaneio.h"
+#include "manifests/U_Romaneio_Detalhe.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/testing/ScriptedPrompts.h"
 
 namespace varno::manifests::test_support {
 
@@ -59,6 +65,66 @@ class RomaneioDb : public ::testing::Test {
   std::unique_ptr<db::Connection> conn;
   ui::ErrorHandler previous;
   QStringList errors;
+};
+
+// True when fn stops with ui::Abort, as a refused check does.
+inline bool aborta(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const ui::Abort&) {
+    return true;
+  }
+  return false;
+}
+
+// The manifest list of a company on screen, with the editor behind its hooks, over the suite's
+// own base fixture. Prompts answers the suite's messages; a prompt that no test expects fails
+// the test instead of waiting for a click.
+template <class Base = RomaneioDb, class Prompts = uitest::ScriptedPrompts>
+class ListaRomaneio : public Base {
+ protected:
+  // After the suite's rows are in.
+  void abreLista(int empresa) {
+    this->conn->execute("SELECT varno_pkg_varno.set_empresa(" + std::to_string(empresa) + ")");
+    TF_Romaneio::RestauraHooks();
+    TF_Romaneio_Detalhe::RestauraHooks();
+    RegistraEditorRomaneio();
+    prompts = std::make_unique<Prompts>();
+    lista = std::make_unique<TF_Romaneio>();
+    F_Romaneio = lista.get();
+    lista->showForm();
+  }
+  // Before the base's tear-down, so that no form or hook outlives the test.
+  void fechaLista() {
+    lista.reset();
+    F_Romaneio = nullptr;
+    prompts.reset();
+    TF_Romaneio::RestauraHooks();
+    TF_Romaneio_Detalhe::RestauraHooks();
+  }
+  // Opens the editor on the manifest through the list and runs the driver inside it; outrasTelas
+  // scripts the forms the driver opens. An editor the driver leaves open is cancelled.
+  void noEditor(double romaneio, const std::function<void(TF_Romaneio_Detalhe&)>& driver,
+                const std::function<void(uitest::ScriptedModalRunner&)>& outrasTelas = {}) {
+    ASSERT_TRUE(lista->Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(romaneio)));
+    uitest::ScriptedModalRunner r;
+    if (outrasTelas) outrasTelas(r);
+    bool rodou = false;
+    r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
+      rodou = true;
+      auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
+      driver(ed);
+      if (ed.isVisible()) {
+        if (lista->Q_Romaneio.isEditing()) lista->Q_Romaneio.cancel();
+        ed.setModalResult(ui::mrCancel);
+      }
+    });
+    lista->B_Altera->click();
+    EXPECT_TRUE(rodou);
+    r.verify();
+  }
+  std::unique_ptr<Prompts> prompts;
+  std::unique_ptr<TF_Romaneio> lista;
 };
 
 }  // namespace varno::manifests::test_support

@@ -371,7 +371,7 @@ class PromptsComCopia : public ScriptedPrompts {
   }
 };
 
-class ArquivoArmazemTela : public ArquivoArmazem {
+class ArquivoArmazemTela : public ListaRomaneio<ArquivoArmazem, PromptsComCopia> {
  protected:
   void SetUp() override {
     ArquivoArmazem::SetUp();
@@ -379,39 +379,11 @@ class ArquivoArmazemTela : public ArquivoArmazem {
         "UPDATE varno.config_varno SET utiliza_liberacao_romaneio = 1;"
         "INSERT INTO varno.config_varno (id_config_varno, utiliza_liberacao_romaneio) "
         "SELECT 1, 1 WHERE NOT EXISTS (SELECT 1 FROM varno.config_varno)");
-    conn->execute("SELECT varno_pkg_varno.set_empresa(977)");
-    TF_Romaneio::RestauraHooks();
-    TF_Romaneio_Detalhe::RestauraHooks();
-    RegistraEditorRomaneio();
-    prompts = std::make_unique<PromptsComCopia>();
-    lista = std::make_unique<TF_Romaneio>();
-    F_Romaneio = lista.get();
-    lista->showForm();
+    abreLista(977);
   }
   void TearDown() override {
-    lista.reset();
-    F_Romaneio = nullptr;
-    prompts.reset();
-    TF_Romaneio::RestauraHooks();
-    TF_Romaneio_Detalhe::RestauraHooks();
+    fechaLista();
     ArquivoArmazem::TearDown();
-  }
-  void noEditor(double romaneio, const std::function<void(TF_Romaneio_Detalhe&)>& driver) {
-    ASSERT_TRUE(lista->Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(romaneio)));
-    ScriptedModalRunner r;
-    bool rodou = false;
-    r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
-      rodou = true;
-      auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
-      driver(ed);
-      if (ed.isVisible()) {
-        if (lista->Q_Romaneio.isEditing()) lista->Q_Romaneio.cancel();
-        ed.setModalResult(ui::mrCancel);
-      }
-    });
-    lista->B_Altera->click();
-    EXPECT_TRUE(rodou);
-    r.verify();
   }
   std::string armazenado(double romaneio) {
     return db::scalar("SELECT ARQUIVO_GERADO FROM VARNO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :R",
@@ -423,8 +395,6 @@ class ArquivoArmazemTela : public ArquivoArmazem {
                       {{"R", db::Value(romaneio)}})
         .isNull();
   }
-  std::unique_ptr<PromptsComCopia> prompts;
-  std::unique_ptr<TF_Romaneio> lista;
 };
 
 TEST_F(ArquivoArmazemTela, SaveWritesTheFileStoresTheSameBytesThenSaysSo) {

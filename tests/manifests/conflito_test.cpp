@@ -37,52 +37,27 @@ void semeia() {
   )SQL");
 }
 
-class Conflito : public RomaneioDb {
+class Conflito : public ListaRomaneio<> {
  protected:
   void SetUp() override {
     RomaneioDb::SetUp();
     semeia();
-    conn->execute("SELECT varno_pkg_varno.set_empresa(976)");
     // The other workstation: its own session of the same login.
     outra = std::make_unique<db::Connection>("Outra");
     outra->setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(),
                           "DATABASE NAME=" + test::databaseName(), "USER NAME=ADMIN",
                           "PASSWORD=" + test::password("ADMIN")});
     outra->open();
-    TF_Romaneio::RestauraHooks();
-    TF_Romaneio_Detalhe::RestauraHooks();
-    RegistraEditorRomaneio();
-    semPrompts = std::make_unique<ScriptedPrompts>();
-    lista = std::make_unique<TF_Romaneio>();
-    F_Romaneio = lista.get();
-    lista->showForm();
+    abreLista(976);
   }
   void TearDown() override {
-    lista.reset();
-    F_Romaneio = nullptr;
-    semPrompts.reset();
+    fechaLista();
     outra.reset();
-    TF_Romaneio::RestauraHooks();
-    TF_Romaneio_Detalhe::RestauraHooks();
     RomaneioDb::TearDown();
   }
   db::Query& R() { return lista->Q_Romaneio; }
   void noEditor(const std::function<void(TF_Romaneio_Detalhe&)>& driver) {
-    ASSERT_TRUE(R().locate("SEQUENCIAL_ROMANEIO", db::Value(kRomaneio)));
-    ScriptedModalRunner r;
-    bool rodou = false;
-    r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
-      rodou = true;
-      auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
-      driver(ed);
-      if (ed.isVisible()) {
-        if (R().isEditing()) R().cancel();
-        ed.setModalResult(ui::mrCancel);
-      }
-    });
-    lista->B_Altera->click();
-    EXPECT_TRUE(rodou);
-    r.verify();
+    ListaRomaneio<>::noEditor(kRomaneio, driver);
   }
   void naOutra(const std::string& sql) {
     db::Query q(*outra);
@@ -93,8 +68,6 @@ class Conflito : public RomaneioDb {
     return txt(std::string("SELECT ") + c + " FROM varno_ven.romaneio WHERE sequencial_romaneio = 97660");
   }
   std::unique_ptr<db::Connection> outra;
-  std::unique_ptr<ScriptedPrompts> semPrompts;
-  std::unique_ptr<TF_Romaneio> lista;
 };
 
 TEST_F(Conflito, TheSecondSaveIsRefusedAndTheFirstUsersCancellationStands) {

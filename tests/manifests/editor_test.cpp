@@ -94,64 +94,21 @@ void semeia() {
   )SQL");
 }
 
-bool aborta(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const ui::Abort&) {
-    return true;
-  }
-  return false;
-}
-
-class Editor : public RomaneioDb {
+class Editor : public ListaRomaneio<> {
  protected:
   void SetUp() override {
     RomaneioDb::SetUp();
     semeia();
-    conn->execute("SELECT varno_pkg_varno.set_empresa(973)");
-    TF_Romaneio::RestauraHooks();
-    TF_Romaneio_Detalhe::RestauraHooks();
-    RegistraEditorRomaneio();
-    // A prompt that no test expects fails the test instead of waiting for a click.
-    semPrompts = std::make_unique<ScriptedPrompts>();
-    lista = std::make_unique<TF_Romaneio>();
-    F_Romaneio = lista.get();
-    lista->showForm();
+    abreLista(973);
   }
   void TearDown() override {
-    lista.reset();
-    F_Romaneio = nullptr;
-    semPrompts.reset();
-    TF_Romaneio::RestauraHooks();
-    TF_Romaneio_Detalhe::RestauraHooks();
+    fechaLista();
     RomaneioDb::TearDown();
   }
   db::Query& R() { return lista->Q_Romaneio; }
   void vaiPara(double romaneio) { ASSERT_TRUE(R().locate("SEQUENCIAL_ROMANEIO", db::Value(romaneio))); }
-  // Opens the editor on the manifest through the list and runs the driver inside it.
-  void noEditor(double romaneio, const std::function<void(TF_Romaneio_Detalhe&)>& driver,
-                const std::function<void(ScriptedModalRunner&)>& outrasTelas = {}) {
-    vaiPara(romaneio);
-    ScriptedModalRunner r;
-    if (outrasTelas) outrasTelas(r);
-    bool rodou = false;
-    r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
-      rodou = true;
-      auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
-      driver(ed);
-      if (ed.isVisible()) {
-        if (R().isEditing()) R().cancel();
-        ed.setModalResult(ui::mrCancel);
-      }
-    });
-    lista->B_Altera->click();
-    EXPECT_TRUE(rodou);
-    r.verify();
-  }
   // The checks of the list's before-post on the row as it is now.
   bool valida() { return aborta([&] { ValidaRomaneioAntesDeGravar(*lista); }); }
-  std::unique_ptr<ScriptedPrompts> semPrompts;
-  std::unique_ptr<TF_Romaneio> lista;
 };
 
 // ------------------------------------------------------------------ opening

@@ -141,7 +141,7 @@ void semeia(const std::string& url) {
 
 std::string txt1(const std::string& sql) { return db::scalar(sql).asString(); }
 
-class Monitoramento : public RomaneioDb {
+class Monitoramento : public ListaRomaneio<> {
  protected:
   void SetUp() override {
     RomaneioDb::SetUp();
@@ -149,21 +149,10 @@ class Monitoramento : public RomaneioDb {
     monitoring::setServiceTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(1500)});
     monitoring::setRavexNamespace("http://monitoramento.example/sivirafull/Service.asmx");
     semeia(ravex.url());
-    conn->execute("SELECT varno_pkg_varno.set_empresa(978)");
-    TF_Romaneio::RestauraHooks();
-    TF_Romaneio_Detalhe::RestauraHooks();
-    RegistraEditorRomaneio();
-    prompts = std::make_unique<ScriptedPrompts>();
-    lista = std::make_unique<TF_Romaneio>();
-    F_Romaneio = lista.get();
-    lista->showForm();
+    abreLista(978);
   }
   void TearDown() override {
-    lista.reset();
-    F_Romaneio = nullptr;
-    prompts.reset();
-    TF_Romaneio::RestauraHooks();
-    TF_Romaneio_Detalhe::RestauraHooks();
+    fechaLista();
     ravex.stop();
     RomaneioDb::TearDown();
   }
@@ -195,8 +184,6 @@ class Monitoramento : public RomaneioDb {
                 std::to_string(static_cast<int>(rom)));
   }
   doubles::RavexServiceDouble ravex;
-  std::unique_ptr<ScriptedPrompts> prompts;
-  std::unique_ptr<TF_Romaneio> lista;
 };
 
 TEST_F(Monitoramento, TabShownWithButtonsAndActivatingItEmptiesTheLog) {

@@ -69,56 +69,16 @@ void semeia() {
   )SQL");
 }
 
-bool aborta(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const ui::Abort&) {
-    return true;
-  }
-  return false;
-}
-
-class Remocao : public RomaneioDb {
+class Remocao : public ListaRomaneio<> {
  protected:
   void SetUp() override {
     RomaneioDb::SetUp();
     semeia();
-    conn->execute("SELECT varno_pkg_varno.set_empresa(974)");
-    TF_Romaneio::RestauraHooks();
-    TF_Romaneio_Detalhe::RestauraHooks();
-    RegistraEditorRomaneio();
-    semPrompts = std::make_unique<ScriptedPrompts>();
-    lista = std::make_unique<TF_Romaneio>();
-    F_Romaneio = lista.get();
-    lista->showForm();
+    abreLista(974);
   }
   void TearDown() override {
-    lista.reset();
-    F_Romaneio = nullptr;
-    semPrompts.reset();
-    TF_Romaneio::RestauraHooks();
-    TF_Romaneio_Detalhe::RestauraHooks();
+    fechaLista();
     RomaneioDb::TearDown();
-  }
-  // Opens the editor on the manifest and runs the driver inside it.
-  void noEditor(double romaneio, const std::function<void(TF_Romaneio_Detalhe&)>& driver,
-                const std::function<void(ScriptedModalRunner&)>& outrasTelas = {}) {
-    ASSERT_TRUE(lista->Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(romaneio)));
-    ScriptedModalRunner r;
-    if (outrasTelas) outrasTelas(r);
-    bool rodou = false;
-    r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
-      rodou = true;
-      auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
-      driver(ed);
-      if (ed.isVisible()) {
-        if (lista->Q_Romaneio.isEditing()) lista->Q_Romaneio.cancel();
-        ed.setModalResult(ui::mrCancel);
-      }
-    });
-    lista->B_Altera->click();
-    EXPECT_TRUE(rodou);
-    r.verify();
   }
   static void marca(TF_Romaneio_Detalhe& ed, std::initializer_list<double> pedidos) {
     for (double p : pedidos) {

@@ -97,26 +97,15 @@ void semeia() {
   )SQL");
 }
 
-class Transbordo : public RomaneioDb {
+class Transbordo : public ListaRomaneio<> {
  protected:
   void SetUp() override {
     RomaneioDb::SetUp();
     semeia();
-    conn->execute("SELECT varno_pkg_varno.set_empresa(979)");
-    TF_Romaneio::RestauraHooks();
-    TF_Romaneio_Detalhe::RestauraHooks();
-    RegistraEditorRomaneio();
-    semPrompts = std::make_unique<ScriptedPrompts>();
-    lista = std::make_unique<TF_Romaneio>();
-    F_Romaneio = lista.get();
-    lista->showForm();
+    abreLista(979);
   }
   void TearDown() override {
-    lista.reset();
-    F_Romaneio = nullptr;
-    semPrompts.reset();
-    TF_Romaneio::RestauraHooks();
-    TF_Romaneio_Detalhe::RestauraHooks();
+    fechaLista();
     RomaneioDb::TearDown();
   }
   db::Query& R() { return lista->Q_Romaneio; }
@@ -138,8 +127,6 @@ class Transbordo : public RomaneioDb {
     EXPECT_TRUE(rodou);
     r.verify();
   }
-  std::unique_ptr<ScriptedPrompts> semPrompts;
-  std::unique_ptr<TF_Romaneio> lista;
 };
 
 // ------------------------------------------------------------------ the tab

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "Fixture.h"
+#include "AreasFixture.h"
 #include "orderitems/AreasItem.h"
 #include "orderitems/ItensPedido.h"
 #include "orderitems/U_CriterioExpedicao.h"
@@ -64,7 +64,7 @@ TEST(RegrasCriterio, DatasELote) {
 
 // Items of order 9001: 93001 100 units of Fraldinha (no composition), 93002 100 kg of it,
 // 93003 10 units of Cupim (composition 2 + 3 a unit), 93004 a FIFO-campaign item.
-class CriteriosTest : public ::testing::Test {
+class CriteriosTest : public itens_teste::TelaComAreas {
  protected:
   void SetUp() override {
     itens_teste::semeia();
@@ -81,20 +81,9 @@ class CriteriosTest : public ::testing::Test {
           "INSERT INTO varno_pec.destino_abate (id_destino_abate, descricao, ativo) VALUES (1, 'Europa', 1), (2, 'Velho', 0);");
     }
     test::superExec("DELETE FROM varno_ven.criterio_expedicao");
-    conexao = itens_teste::conecta();
-    editor = std::make_unique<FakeEditor>(9001);
-    itens = std::make_unique<ItensPedido>(*editor);
-    itens->reabreItens();
-    tela = std::make_unique<TF_DigitacaoPedidoDetalheProduto>(*itens);
-    instalaAreasItem(*tela);
+    abreTela();
     criterios = tela->findChild<CriteriosItem*>();
     ASSERT_NE(criterios, nullptr);
-  }
-  void TearDown() override {
-    tela.reset();
-    itens.reset();
-    editor.reset();
-    conexao.reset();
   }
   void vaiPara(double item) {
     ASSERT_TRUE(editor->Q_Item_Pedido().locate("SEQUENCIAL_ITEM_PEDIDO", std::vector<db::Value>{db::Value(item)}));
@@ -118,10 +107,6 @@ class CriteriosTest : public ::testing::Test {
         .asFloat();
   }
 
-  std::unique_ptr<db::Connection> conexao;
-  std::unique_ptr<FakeEditor> editor;
-  std::unique_ptr<ItensPedido> itens;
-  std::unique_ptr<TF_DigitacaoPedidoDetalheProduto> tela;
   CriteriosItem* criterios = nullptr;
 };
 

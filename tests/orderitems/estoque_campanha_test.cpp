@@ -5,7 +5,7 @@
 
 #include <QGroupBox>
 
-#include "Fixture.h"
+#include "AreasFixture.h"
 #include "orderitems/AreasItem.h"
 #include "orderitems/EstoqueVenda.h"
 #include "orderitems/ItensPedido.h"
@@ -22,7 +22,7 @@ using uitest::ScriptedPrompts;
 
 namespace {
 
-class EstoqueCampanhaTest : public ::testing::Test {
+class EstoqueCampanhaTest : public itens_teste::TelaComAreas {
  protected:
   void SetUp() override {
     itens_teste::semeia();
@@ -51,28 +51,13 @@ class EstoqueCampanhaTest : public ::testing::Test {
     }
     test::superExec("UPDATE varno.config_varno SET versao_estoque_comercial = 1;"
                     "UPDATE varno_ven.pedido SET data_embarque = NULL, data_entrega = NULL WHERE sequencial_pedido = 9001");
-    conexao = itens_teste::conecta();
-    editor = std::make_unique<FakeEditor>(9001);
-    itens = std::make_unique<ItensPedido>(*editor);
-    itens->reabreItens();
-    tela = std::make_unique<TF_DigitacaoPedidoDetalheProduto>(*itens);
-    instalaAreasItem(*tela);
+    abreTela();
     estoque = tela->findChild<EstoqueVenda*>();
     ASSERT_NE(estoque, nullptr);
     ASSERT_TRUE(editor->Q_Item_Pedido().locate("SEQUENCIAL_ITEM_PEDIDO", std::vector<db::Value>{db::Value(94001.0)}));
     tela->sequencial_produto = 53;
     tela->vSequencialTabelaPreco = 41;  // what the screen's show sets
   }
-  void TearDown() override {
-    tela.reset();
-    itens.reset();
-    editor.reset();
-    conexao.reset();
-  }
-  std::unique_ptr<db::Connection> conexao;
-  std::unique_ptr<FakeEditor> editor;
-  std::unique_ptr<ItensPedido> itens;
-  std::unique_ptr<TF_DigitacaoPedidoDetalheProduto> tela;
   EstoqueVenda* estoque = nullptr;
 };
 

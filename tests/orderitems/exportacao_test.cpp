@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "Fixture.h"
+#include "AreasFixture.h"
 #include "orderitems/AreasItem.h"
 #include "orderitems/ComandosItens.h"
 #include "orderitems/U_ReservaCaixaPalete.h"
@@ -50,7 +50,7 @@ TEST(RegraExportacao, QuantidadeExataEmMilesimos) {
 
 // Order 9001 in category 961 (export, indirect); item 95001 of 1000 kg and 95002 of 3 units
 // averaging 0.7 kg; entry invoice 7001 of 1500 kg of material '1' (nature 1501).
-class ExportacaoTest : public ::testing::Test {
+class ExportacaoTest : public itens_teste::TelaComAreas {
  protected:
   void SetUp() override {
     itens_teste::semeia();
@@ -73,20 +73,9 @@ class ExportacaoTest : public ::testing::Test {
     test::superExec("DELETE FROM varno_ven.item_pedido_exportacao;"
                     "UPDATE varno.config_varno SET utiliza_exportacao = 0;"
                     "UPDATE varno_ven.pedido SET sequencial_categoria_pedido = 961, fechado = 0 WHERE sequencial_pedido = 9001");
-    conexao = itens_teste::conecta();
-    editor = std::make_unique<FakeEditor>(9001);
-    itens = std::make_unique<ItensPedido>(*editor);
-    itens->reabreItens();
-    tela = std::make_unique<TF_DigitacaoPedidoDetalheProduto>(*itens);
-    instalaAreasItem(*tela);
+    abreTela();
     exportacao = tela->findChild<ExportacaoItem*>();
     ASSERT_NE(exportacao, nullptr);
-  }
-  void TearDown() override {
-    tela.reset();
-    itens.reset();
-    editor.reset();
-    conexao.reset();
   }
   void vaiPara(double item) {
     ASSERT_TRUE(editor->Q_Item_Pedido().locate("SEQUENCIAL_ITEM_PEDIDO", std::vector<db::Value>{db::Value(item)}));
@@ -102,10 +91,6 @@ class ExportacaoTest : public ::testing::Test {
   }
   bool abaVisivel() const { return tela->PageControl1->isTabVisible(tela->PageControl1->indexOf(tela->TabSheetExport)); }
 
-  std::unique_ptr<db::Connection> conexao;
-  std::unique_ptr<FakeEditor> editor;
-  std::unique_ptr<ItensPedido> itens;
-  std::unique_ptr<TF_DigitacaoPedidoDetalheProduto> tela;
   ExportacaoItem* exportacao = nullptr;
 };
 

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "Fixture.h"
+#include "AreasFixture.h"
 #include "orderitems/AreasItem.h"
 #include "orderitems/ItensPedido.h"
 #include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
@@ -55,7 +55,7 @@ TEST(PlanoReservaPallets, TomaOsPalletsAteOQueFalta) {
 // Item 92001: 10 units of Costela (seq 51). Pallets 1..4 of 6 boxes each (box ids p*100+k,
 // numbers "CX<id>") in chamber 1 address 1 of warehouse 1 of company 861; pallet 5 sits in the
 // separation chamber; a box of pallet 6 is too fresh for the incubation of 48 hours.
-class ReservasTest : public ::testing::Test {
+class ReservasTest : public itens_teste::TelaComAreas {
  protected:
   void SetUp() override {
     itens_teste::semeia();
@@ -89,21 +89,10 @@ class ReservasTest : public ::testing::Test {
     test::superExec("DELETE FROM varno_ven.item_reserva_caixa; DELETE FROM varno_ven.item_reserva_pallet;"
                     "DELETE FROM varno_ven.lote_separacao_ocorrencia; UPDATE varno_pcp.pallet SET situacao = 'C' "
                     "WHERE id_pallet = 7");
-    conexao = itens_teste::conecta();
-    editor = std::make_unique<FakeEditor>(9001);
-    itens = std::make_unique<ItensPedido>(*editor);
-    itens->reabreItens();
-    tela = std::make_unique<TF_DigitacaoPedidoDetalheProduto>(*itens);
-    instalaAreasItem(*tela);
+    abreTela();
     ASSERT_TRUE(editor->Q_Item_Pedido().locate("SEQUENCIAL_ITEM_PEDIDO", std::vector<db::Value>{db::Value(92001.0)}));
     reservas = tela->findChild<ReservasItem*>();
     ASSERT_NE(reservas, nullptr);
-  }
-  void TearDown() override {
-    tela.reset();
-    itens.reset();
-    editor.reset();
-    conexao.reset();
   }
   static double conta(const std::string& sql) { return db::scalar(sql).asFloat(); }
   std::vector<double> candidatas(bool pallet, const QString& busca = {}) {
@@ -118,10 +107,6 @@ class ReservasTest : public ::testing::Test {
     return ids;
   }
 
-  std::unique_ptr<db::Connection> conexao;
-  std::unique_ptr<FakeEditor> editor;
-  std::unique_ptr<ItensPedido> itens;
-  std::unique_ptr<TF_DigitacaoPedidoDetalheProduto> tela;
   ReservasItem* reservas = nullptr;
 };
 
