@@ -1,10 +1,11 @@
 #pragma once
 // The item screen of order 9001 with its areas installed, over the seller's session: what the
-// suites that drive one area of the screen share. Each suite seeds its rows, calls abreTela()
-// and then finds its own area on the screen.
+// suites that drive one area of the screen share. Each suite seeds its rows (semeiaUmaVez),
+// calls abreTela() and then finds its own area on the screen.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "Fixture.h"
 #include "orderitems/AreasItem.h"
@@ -16,6 +17,15 @@ namespace itens_teste {
 
 class TelaComAreas : public ::testing::Test {
  protected:
+  // The shared rows, then the suite's own once per database; Suite tells the suites apart.
+  template <class Suite>
+  static void semeiaUmaVez(const std::string& linhas) {
+    semeia();
+    static bool feito = false;
+    if (feito) return;
+    feito = true;
+    varno::test::superExec(linhas);
+  }
   void abreTela() {
     conexao = conecta();
     editor = std::make_unique<FakeEditor>(9001);

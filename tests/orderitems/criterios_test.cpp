@@ -67,19 +67,14 @@ TEST(RegrasCriterio, DatasELote) {
 class CriteriosTest : public itens_teste::TelaComAreas {
  protected:
   void SetUp() override {
-    itens_teste::semeia();
-    static bool semeado = false;
-    if (!semeado) {
-      semeado = true;
-      test::superExec(
-          "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, sequencial_produto, "
-          "quantidade, valor_unitario, tipo_unidade_medida, modo_embarque, expedido, id_campanha_fifo) VALUES "
-          "(93001, 9001, '2003', 53, 100, 10, 'U', 'L', 0, 0), (93002, 9001, '2003', 53, 100, 10, 'P', 'L', 0, 0),"
-          "(93003, 9001, '2002', 52, 10, 10, 'U', 'L', 0, 0), (93004, 9001, '2003', 53, 10, 10, 'U', 'L', 0, 7);"
-          "INSERT INTO varno_ven.composicao (sequencial_produto, sequencial_produto_filho, quantidade) VALUES "
-          "(52, 51, 2), (52, 53, 3);"
-          "INSERT INTO varno_pec.destino_abate (id_destino_abate, descricao, ativo) VALUES (1, 'Europa', 1), (2, 'Velho', 0);");
-    }
+    semeiaUmaVez<CriteriosTest>(
+        "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, sequencial_produto, "
+        "quantidade, valor_unitario, tipo_unidade_medida, modo_embarque, expedido, id_campanha_fifo) VALUES "
+        "(93001, 9001, '2003', 53, 100, 10, 'U', 'L', 0, 0), (93002, 9001, '2003', 53, 100, 10, 'P', 'L', 0, 0),"
+        "(93003, 9001, '2002', 52, 10, 10, 'U', 'L', 0, 0), (93004, 9001, '2003', 53, 10, 10, 'U', 'L', 0, 7);"
+        "INSERT INTO varno_ven.composicao (sequencial_produto, sequencial_produto_filho, quantidade) VALUES "
+        "(52, 51, 2), (52, 53, 3);"
+        "INSERT INTO varno_pec.destino_abate (id_destino_abate, descricao, ativo) VALUES (1, 'Europa', 1), (2, 'Velho', 0);");
     test::superExec("DELETE FROM varno_ven.criterio_expedicao");
     abreTela();
     criterios = tela->findChild<CriteriosItem*>();

@@ -25,30 +25,25 @@ namespace {
 class EstoqueCampanhaTest : public itens_teste::TelaComAreas {
  protected:
   void SetUp() override {
-    itens_teste::semeia();
-    static bool semeado = false;
-    if (!semeado) {
-      semeado = true;
-      test::superExec(
-          "INSERT INTO varno_mat.saldo_disponivel (codigo_empresa, codigo_almoxarifado, sequencial_produto, codigo_material, "
-          "qtde_disponivel_producao, peso_disponivel_producao) VALUES (861, 0, 53, '1', 7, 70);"
-          "INSERT INTO varno_mat.saldo_comercial_disponivel (codigo_almoxarifado, sequencial_produto, codigo_material, "
-          "quantidade_disponivel, peso_disponivel) VALUES (0, 53, '1', 3, 30);"
-          "INSERT INTO varno_ven.cota_estoque_venda (codigo_empresa, sequencial_produto, id_campanha_fifo, quantidade) "
-          "VALUES (861, 53, NULL, 12), (861, 53, 5, 4);"
-          "INSERT INTO varno_ven.campanha_fifo (id_campanha_fifo, descricao, preco, codigo_empresa, data_vigencia_inicial, "
-          "data_vigencia_final) VALUES (5, 'Fifo Dezembro', 9.5, 861, DATE '2026-11-01', DATE '2026-12-31'),"
-          "(6, 'Fifo Verao', 8, 861, DATE '2026-01-01', DATE '2026-02-28');"
-          "INSERT INTO varno_ven.campanha_fifo_item (id_campanha_fifo, sequencial_produto) VALUES (5, 53), (6, 53);"
-          "INSERT INTO varno_ven.entidade (id_entidade, codigo_entidade, nome) VALUES (8110, 8111, 'Agente');"
-          "INSERT INTO varno_fin.representante (codigo_representante, id_entidade) VALUES (811, 8110) "
-          "ON CONFLICT (codigo_representante) DO UPDATE SET id_entidade = 8110;"
-          "INSERT INTO varno_ven.campanha_fifo_representante (id_campanha_fifo, codigo_representante) VALUES (5, 811);"
-          "INSERT INTO varno_ven.campanha_fifo_tabela_preco (id_campanha_fifo, sequencial_tabela_preco) VALUES (5, 41);"
-          "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, sequencial_produto, "
-          "quantidade, valor_unitario, tipo_unidade_medida, modo_embarque, expedido, id_campanha_fifo) VALUES "
-          "(94001, 9001, '2003', 53, 10, 12.3456, 'U', 'L', 0, 0);");
-    }
+    semeiaUmaVez<EstoqueCampanhaTest>(
+        "INSERT INTO varno_mat.saldo_disponivel (codigo_empresa, codigo_almoxarifado, sequencial_produto, codigo_material, "
+        "qtde_disponivel_producao, peso_disponivel_producao) VALUES (861, 0, 53, '1', 7, 70);"
+        "INSERT INTO varno_mat.saldo_comercial_disponivel (codigo_almoxarifado, sequencial_produto, codigo_material, "
+        "quantidade_disponivel, peso_disponivel) VALUES (0, 53, '1', 3, 30);"
+        "INSERT INTO varno_ven.cota_estoque_venda (codigo_empresa, sequencial_produto, id_campanha_fifo, quantidade) "
+        "VALUES (861, 53, NULL, 12), (861, 53, 5, 4);"
+        "INSERT INTO varno_ven.campanha_fifo (id_campanha_fifo, descricao, preco, codigo_empresa, data_vigencia_inicial, "
+        "data_vigencia_final) VALUES (5, 'Fifo Dezembro', 9.5, 861, DATE '2026-11-01', DATE '2026-12-31'),"
+        "(6, 'Fifo Verao', 8, 861, DATE '2026-01-01', DATE '2026-02-28');"
+        "INSERT INTO varno_ven.campanha_fifo_item (id_campanha_fifo, sequencial_produto) VALUES (5, 53), (6, 53);"
+        "INSERT INTO varno_ven.entidade (id_entidade, codigo_entidade, nome) VALUES (8110, 8111, 'Agente');"
+        "INSERT INTO varno_fin.representante (codigo_representante, id_entidade) VALUES (811, 8110) "
+        "ON CONFLICT (codigo_representante) DO UPDATE SET id_entidade = 8110;"
+        "INSERT INTO varno_ven.campanha_fifo_representante (id_campanha_fifo, codigo_representante) VALUES (5, 811);"
+        "INSERT INTO varno_ven.campanha_fifo_tabela_preco (id_campanha_fifo, sequencial_tabela_preco) VALUES (5, 41);"
+        "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, sequencial_produto, "
+        "quantidade, valor_unitario, tipo_unidade_medida, modo_embarque, expedido, id_campanha_fifo) VALUES "
+        "(94001, 9001, '2003', 53, 10, 12.3456, 'U', 'L', 0, 0);");
     test::superExec("UPDATE varno.config_varno SET versao_estoque_comercial = 1;"
                     "UPDATE varno_ven.pedido SET data_embarque = NULL, data_entrega = NULL WHERE sequencial_pedido = 9001");
     abreTela();

@@ -58,34 +58,29 @@ TEST(PlanoReservaPallets, TomaOsPalletsAteOQueFalta) {
 class ReservasTest : public itens_teste::TelaComAreas {
  protected:
   void SetUp() override {
-    itens_teste::semeia();
-    static bool semeado = false;
-    if (!semeado) {
-      semeado = true;
-      std::string caixas;
-      for (int p = 1; p <= 7; ++p)
-        for (int k = 1; k <= 6; ++k) {
-          const int id = p * 100 + k;
-          caixas += (caixas.empty() ? "" : ",") + std::string("(") + std::to_string(id) + ",'CX" + std::to_string(id) +
-                    "',51," + std::to_string(p) + ", DATE '2026-11-0" + std::to_string(k) + "', DATE '2027-01-01')";
-        }
-      test::superExec(
-          "INSERT INTO varno_mat.almoxarifado (id_almoxarifado, descricao, codigo_empresa) VALUES (1, 'Central', 861);"
-          "INSERT INTO varno_mat.camara (id_camara, descricao, nao_disponivel_venda) VALUES (1, 'Camara 1', 0), "
-          "(2, 'Separacao', 0);"
-          "UPDATE varno_ven.parametros SET id_camara_separacao = 2 WHERE codigo_empresa = 861;"
-          "INSERT INTO varno_mat.endereco_almoxarifado (id_endereco_almoxarifado, descricao, id_camara, id_almoxarifado) "
-          "VALUES (1, 'A-01', 1, 1), (2, 'S-01', 2, 1);"
-          "INSERT INTO varno_pcp.pallet (id_pallet, situacao, id_endereco_almoxarifado) VALUES (1,'C',1),(2,'C',1),"
-          "(3,'I',1),(4,'C',1),(5,'C',2),(6,'C',1),(7,'C',1);"
-          "UPDATE varno_ven.produto SET tempo_incubacao = 48, principal = 1 WHERE sequencial_produto = 51;"
-          "INSERT INTO varno_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, id_pallet, "
-          "data_producao, data_validade) VALUES " + caixas + ";"
-          "UPDATE varno_pcp.lote_entrada SET data_producao = sysdate() - 1 WHERE id_lote_entrada = 601;"
-          "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, sequencial_produto, "
-          "quantidade, valor_unitario, tipo_unidade_medida, modo_embarque, expedido) VALUES "
-          "(92001, 9001, '2001', 51, 10, 10, 'U', 'L', 0), (92002, 9001, '2001', 51, 5, 10, 'U', 'L', 0);");
-    }
+    std::string caixas;
+    for (int p = 1; p <= 7; ++p)
+      for (int k = 1; k <= 6; ++k) {
+        const int id = p * 100 + k;
+        caixas += (caixas.empty() ? "" : ",") + std::string("(") + std::to_string(id) + ",'CX" + std::to_string(id) +
+                  "',51," + std::to_string(p) + ", DATE '2026-11-0" + std::to_string(k) + "', DATE '2027-01-01')";
+      }
+    semeiaUmaVez<ReservasTest>(
+        "INSERT INTO varno_mat.almoxarifado (id_almoxarifado, descricao, codigo_empresa) VALUES (1, 'Central', 861);"
+        "INSERT INTO varno_mat.camara (id_camara, descricao, nao_disponivel_venda) VALUES (1, 'Camara 1', 0), "
+        "(2, 'Separacao', 0);"
+        "UPDATE varno_ven.parametros SET id_camara_separacao = 2 WHERE codigo_empresa = 861;"
+        "INSERT INTO varno_mat.endereco_almoxarifado (id_endereco_almoxarifado, descricao, id_camara, id_almoxarifado) "
+        "VALUES (1, 'A-01', 1, 1), (2, 'S-01', 2, 1);"
+        "INSERT INTO varno_pcp.pallet (id_pallet, situacao, id_endereco_almoxarifado) VALUES (1,'C',1),(2,'C',1),"
+        "(3,'I',1),(4,'C',1),(5,'C',2),(6,'C',1),(7,'C',1);"
+        "UPDATE varno_ven.produto SET tempo_incubacao = 48, principal = 1 WHERE sequencial_produto = 51;"
+        "INSERT INTO varno_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, id_pallet, "
+        "data_producao, data_validade) VALUES " + caixas + ";"
+        "UPDATE varno_pcp.lote_entrada SET data_producao = sysdate() - 1 WHERE id_lote_entrada = 601;"
+        "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, sequencial_produto, "
+        "quantidade, valor_unitario, tipo_unidade_medida, modo_embarque, expedido) VALUES "
+        "(92001, 9001, '2001', 51, 10, 10, 'U', 'L', 0), (92002, 9001, '2001', 51, 5, 10, 'U', 'L', 0);");
     test::superExec("DELETE FROM varno_ven.item_reserva_caixa; DELETE FROM varno_ven.item_reserva_pallet;"
                     "DELETE FROM varno_ven.lote_separacao_ocorrencia; UPDATE varno_pcp.pallet SET situacao = 'C' "
                     "WHERE id_pallet = 7");
