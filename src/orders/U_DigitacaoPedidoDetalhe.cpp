@@ -2793,6 +2793,9 @@ void AbreDetalhePedido(TF_DigitacaoPedido& lista, bool novo) {
   auto editor = std::make_unique<TF_DigitacaoPedidoDetalhe>(&lista);
   F_DigitacaoPedidoDetalhe = editor.get();
   editor->MainTable = &lista.MainTable;
+  // the items are read afresh; the Sefaz release waits for the order's own situation
+  editor->realiza_consulta = 1;
+  editor->btnHabilitaPedido->setEnabled(false);
   try {
     if (!lista.MainTable.active()) lista.MainTable.open();
     if (novo) lista.MainTable.append();

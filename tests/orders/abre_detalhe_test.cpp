@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <memory>
+
+#include "EditorFixture.h"
+#include "TestDb.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "orders/U_DigitacaoPedidoDetalhe.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/ui/testing/ScriptedPrompts.h"
+
+using namespace varno;
+using namespace varno::orders;
+using uitest::ScriptedModalRunner;
+
+namespace {
+
+// Opening the editor from the order list: the items are always read afresh.
+class AbreDetalhe : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    conn_ = test::abreConexaoEditor();
+    test::semeiaEditorPedido();
+    test::superExec(R"(
+      INSERT INTO varno_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, codigo_representante,
+                                    sequencial_tabela_preco, sequencial_regiao_venda, sequencial_categoria_pedido,
+                                    situacao, fechado, data_emissao, numero_pedido, sequencial_condicao_pagamento,
+                                    id_especie_cobranca, usuario_digitacao)
+        VALUES (2101, 801, 1, 1, 1, 1, 1, 'A', 0, trunc(sysdate()), '2101', 1, 1, 'VENDEDOR');
+      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
+                                         valor_unitario, expedido, quantidade_expedido)
+        VALUES (101, 2101, 'P1', 1, 10, 0, 0);
+    )");
+  }
+  static void TearDownTestSuite() {
+    delete conn_;
+    conn_ = nullptr;
+  }
+  void SetUp() override {
+    lista_ = std::make_unique<TF_DigitacaoPedido>();
+    F_DigitacaoPedido = lista_.get();
+    lista_->selecionaEmpresa(801);
+  }
+  void TearDown() override {
+    lista_.reset();
+    TF_DigitacaoPedidoDetalhe::Itens = {};
+    TF_DigitacaoPedidoDetalhe::Cabecalho = {};
+  }
+
+  // Opens the editor (new or the list's current order) and returns what it showed.
+  int realizaConsultaAoAbrir(bool novo) {
+    ScriptedModalRunner runner;
+    int visto = -1;
+    runner.on("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+      visto = static_cast<TF_DigitacaoPedidoDetalhe&>(f).realiza_consulta;
+      if (lista_->MainTable.isEditing()) lista_->MainTable.cancel();
+      f.setModalResult(ui::mrCancel);
+    });
+    AbreDetalhePedido(*lista_, novo);
+    EXPECT_EQ(F_DigitacaoPedidoDetalhe, nullptr);
+    return visto;
+  }
+
+  static db::Connection* conn_;
+  std::unique_ptr<TF_DigitacaoPedido> lista_;
+};
+db::Connection* AbreDetalhe::conn_ = nullptr;
+
+TEST_F(AbreDetalhe, NewAndChangedOrdersOpenWithTheItemsToBeRead) {
+  EXPECT_EQ(realizaConsultaAoAbrir(true), 1) << "new order";
+  lista_->ConsultaPedidoRomaneio(801, 2101, 1, db::DateTime::now().date());
+  ASSERT_EQ(lista_->MainTable.recordCount(), 1);
+  lista_->origem = "CA";
+  EXPECT_EQ(realizaConsultaAoAbrir(false), 1) << "order with items";
+}
+
+}  // namespace
