@@ -45,6 +45,7 @@ void TF_DigitacaoPedidoDetalhe::ligaCamposCabecalho() {
   ui::connectGuarded(check_outro, &QCheckBox::clicked, this, [this](bool) { check_outroClick(); });
   DBLookupComboBox2->onExit = [this](QWidget*) { DBLookupComboBox2Exit(); };
   ui::connectGuarded(DBLookupComboBox2, &QComboBox::activated, this, [this](int) { DBLookupComboBox2Exit(); });
+  ui::connectGuarded(B_Local_Entrega, &QToolButton::clicked, this, [this](bool) { B_Local_EntregaClick(); });
   // A new order of the list takes its agent again.
   if (F_DigitacaoPedido) {
     db::Dataset& tabela = F_DigitacaoPedido->MainTable;
@@ -190,6 +191,7 @@ void TF_DigitacaoPedidoDetalhe::check_enderecoprincipalClick() {
   if (check_enderecoprincipal->isChecked()) {
     check_outro->setChecked(false);
     check_outro->setEnabled(false);
+    B_Local_Entrega->setEnabled(false);
     local = 0;
     mostraLocalEntrega(false);
     if (!val("SEQUENCIAL_LOCAL_ENTREGA").isNull()) {
@@ -199,6 +201,7 @@ void TF_DigitacaoPedidoDetalhe::check_enderecoprincipalClick() {
   } else {
     check_outro->setEnabled(true);
     check_outro->setChecked(true);
+    B_Local_Entrega->setEnabled(true);
     DBLookupComboBox2->setEnabled(true);
   }
   reabreLocaisEntrega(local);
@@ -237,6 +240,32 @@ void TF_DigitacaoPedidoDetalhe::DBLookupComboBox2Exit() {
       return;
     }
   mostraLocalEntrega(false);
+}
+
+void TF_DigitacaoPedidoDetalhe::B_Local_EntregaClick() {
+  if (val("CODIGO_CLIENTE").isNull()) {
+    ui::prompts().warning(QString::fromUtf8("É necessário informar o Cliente!"));
+    if (DBEdit4->isEnabled() && DBEdit4->isVisible()) DBEdit4->setFocus();
+    else Panel_AgenteCliente->setFocus();
+    throw ui::Abort();
+  }
+  DBLookupComboBox2->setFocus();
+  const db::Value v = pesquisa(QStringLiteral("Local de Entrega"),
+                               QString::fromUtf8("SELECT L.ID_LOCAL_ENTREGA \"Local\", L.ENDERECO \"Endereço\", "
+                                                 "L.NUMERO \"Número\", L.BAIRRO \"Bairro\", L.CIDADE \"Cidade\"\n"
+                                                 "  FROM VARNO_FIN.LOCAL_ENTREGA L\n"
+                                                 " WHERE L.CODIGO_CLIENTE = :CODIGO_CLIENTE\n"
+                                                 " ORDER BY 1"),
+                               1, 1, 3, {{"CODIGO_CLIENTE", val("CODIGO_CLIENTE")}});
+  if (v.isNull()) return;
+  if (!editando() && !inserindo()) pedido().edit();
+  setVal("SEQUENCIAL_LOCAL_ENTREGA", v);
+  Q_LocalEntrega.close();
+  Q_LocalEntrega.paramByName("CODIGO_CLIENTE").setValue(val("CODIGO_CLIENTE"));
+  Q_LocalEntrega.paramByName("SEQUENCIAL_LOCAL_ENTREGA").setValue(v);
+  Q_LocalEntrega.paramByName("LOCAL_ENTREGA").setValue(db::Value(1));
+  Q_LocalEntrega.open();
+  DBLookupComboBox2Exit();
 }
 
 // ------------------------------------------------------------------ region and agent of the customer

@@ -454,7 +454,15 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
     fl->addRow(QStringLiteral("CEP"), lb_cep_local_entrega);
     fl->addRow(QStringLiteral("UF"), lb_uf_local_entrega);
     fl->addRow(check_enderecoprincipal, check_outro);
-    fl->addRow(QStringLiteral("Local"), DBLookupComboBox2);
+    B_Local_Entrega = busca(TbS_Local, "B_Local_Entrega");
+    {
+      auto* linhaLocal = new QWidget(TbS_Local);
+      auto* hl = new QHBoxLayout(linhaLocal);
+      hl->setContentsMargins(0, 0, 0, 0);
+      hl->addWidget(DBLookupComboBox2, 1);
+      hl->addWidget(B_Local_Entrega);
+      fl->addRow(QStringLiteral("Local"), linhaLocal);
+    }
     TbS_HistoricoReentrega = aba(PgC_LocalEntrega, "TbS_HistoricoReentrega", QString::fromUtf8("Histórico Reentrega"));
     auto* vh = new QVBoxLayout(TbS_HistoricoReentrega);
     DS_HistoricoReentrega.setDataset(&Q_HistoricoReentrega);

@@ -138,6 +138,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
          *lb_uf_local_entrega = nullptr;
   ui::DbLookupCombo* DBLookupComboBox2 = nullptr;
   QCheckBox *check_enderecoprincipal = nullptr, *check_outro = nullptr;
+  QToolButton* B_Local_Entrega = nullptr;  // search of the customer's delivery places
   ui::DataGrid* cxGrid_HistoricoReentrega = nullptr;
   QWidget* TabFretes = nullptr;
   ui::DbLookupCombo* dblkModalidadeFrete = nullptr;
@@ -371,6 +372,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   void check_enderecoprincipalClick();
   void check_outroClick();
   void DBLookupComboBox2Exit();
+  void B_Local_EntregaClick();
   void mostraLocalEntrega(bool doRegistro);
   void reabreLocaisEntrega(int localEntrega);
   void MainTableNewRecord();
