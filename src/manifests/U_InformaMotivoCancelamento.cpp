@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "manifests/DialogoMotivo.h"
 #include "manifests/U_Romaneio.h"
 #include "platform/db/Value.h"
 #include "platform/ui/Abort.h"
@@ -21,23 +22,12 @@ TF_InformaMotivoCancelamento::TF_InformaMotivoCancelamento(QWidget* parent) : fo
   B_Sair->setEnabled(false);
   Sair1->setEnabled(false);
 
-  auto* corpo = new QWidget(this);
-  auto* form = new QFormLayout(corpo);
-  DBLKMotivo = new QComboBox(corpo);
-  DBLKMotivo->setObjectName(QStringLiteral("DBLKMotivo"));
-  DBLKMotivo->setMinimumWidth(320);
-  form->addRow(new QLabel(QStringLiteral("Motivo"), corpo), DBLKMotivo);
-  auto* botoes = new QHBoxLayout();
-  B_OK = new QPushButton(QStringLiteral("&OK"), corpo);
-  B_OK->setObjectName(QStringLiteral("B_OK"));
-  B_Cancela = new QPushButton(QStringLiteral("&Cancela"), corpo);
-  B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
-  for (QPushButton* b : {B_OK, B_Cancela}) {
-    b->setToolTip(QStringLiteral("Cancelar Romaneio"));
-    botoes->addWidget(b);
-  }
-  form->addRow(botoes);
-  formLayout()->addWidget(corpo);
+  CorpoMotivo c = montaCorpoMotivo(this);
+  DBLKMotivo = c.motivo;
+  B_OK = c.ok;
+  B_Cancela = c.cancela;
+  for (QPushButton* b : {B_OK, B_Cancela}) b->setToolTip(QStringLiteral("Cancelar Romaneio"));
+  formLayout()->addWidget(c.corpo);
   ui::connectGuarded(B_OK, &QPushButton::clicked, this, [this](bool) { B_OKClick(); });
   ui::connectGuarded(B_Cancela, &QPushButton::clicked, this, [this](bool) { B_CancelaClick(); });
   onShow = [this] { FormShow(); };
@@ -46,12 +36,7 @@ TF_InformaMotivoCancelamento::TF_InformaMotivoCancelamento(QWidget* parent) : fo
 void TF_InformaMotivoCancelamento::FormShow() {
   Q_Motivo.close();
   Q_Motivo.open();
-  DBLKMotivo->clear();
-  const db::Field& id = Q_Motivo.fieldByName("ID_MOTIVO_CANCELAMENTO");
-  const db::Field& desc = Q_Motivo.fieldByName("DESCRICAO");
-  for (int r = 0; r < Q_Motivo.recordCount(); ++r)
-    DBLKMotivo->addItem(QString::fromStdString(desc.asStringAt(r)), id.asFloatAt(r));
-  DBLKMotivo->setCurrentIndex(-1);
+  carregaMotivos(DBLKMotivo, Q_Motivo, "ID_MOTIVO_CANCELAMENTO");
 }
 
 double TF_InformaMotivoCancelamento::MotivoEscolhido() const {

@@ -1,5 +1,7 @@
 #include "manifests/U_RemocaoPedidoRomaneio.h"
 
+#include "manifests/DialogoMotivo.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -152,21 +154,11 @@ TF_InformarMotivoRemocaoPedido::TF_InformarMotivoRemocaoPedido(QWidget* parent) 
   B_Sair->setVisible(false);
   B_Sair->setEnabled(false);
   Sair1->setEnabled(false);
-  auto* corpo = new QWidget(this);
-  auto* form = new QFormLayout(corpo);
-  DBLKMotivo = new QComboBox(corpo);
-  DBLKMotivo->setObjectName(QStringLiteral("DBLKMotivo"));
-  DBLKMotivo->setMinimumWidth(320);
-  form->addRow(new QLabel(QStringLiteral("Motivo"), corpo), DBLKMotivo);
-  auto* botoes = new QHBoxLayout();
-  B_OK = new QPushButton(QStringLiteral("&OK"), corpo);
-  B_OK->setObjectName(QStringLiteral("B_OK"));
-  B_Cancela = new QPushButton(QStringLiteral("&Cancela"), corpo);
-  B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
-  botoes->addWidget(B_OK);
-  botoes->addWidget(B_Cancela);
-  form->addRow(botoes);
-  formLayout()->addWidget(corpo);
+  CorpoMotivo c = montaCorpoMotivo(this);
+  DBLKMotivo = c.motivo;
+  B_OK = c.ok;
+  B_Cancela = c.cancela;
+  formLayout()->addWidget(c.corpo);
   ui::connectGuarded(B_OK, &QPushButton::clicked, this, [this](bool) { B_OKClick(); });
   ui::connectGuarded(B_Cancela, &QPushButton::clicked, this, [this](bool) { setModalResult(ui::mrCancel); });
   onShow = [this] { FormShow(); };
@@ -176,11 +168,7 @@ void TF_InformarMotivoRemocaoPedido::FormShow() {
   FRoteirizado = false;
   Q_MotivoRemocaoPedido.close();
   Q_MotivoRemocaoPedido.open();
-  DBLKMotivo->clear();
-  for (int r = 0; r < Q_MotivoRemocaoPedido.recordCount(); ++r)
-    DBLKMotivo->addItem(QString::fromStdString(Q_MotivoRemocaoPedido.fieldByName("DESCRICAO").asStringAt(r)),
-                        Q_MotivoRemocaoPedido.fieldByName("ID_MOTIVO_REMOCAO_ROM_PEDIDO").asFloatAt(r));
-  DBLKMotivo->setCurrentIndex(-1);
+  carregaMotivos(DBLKMotivo, Q_MotivoRemocaoPedido, "ID_MOTIVO_REMOCAO_ROM_PEDIDO");
 }
 
 double TF_InformarMotivoRemocaoPedido::MotivoEscolhido() const {

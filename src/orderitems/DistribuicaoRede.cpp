@@ -25,8 +25,6 @@ QString ColunaSlot(const char* prefixo, int slot) {
   return QString::fromLatin1(prefixo) + QString::number(slot);
 }
 
-long long Milesimos(double v) { return std::llround(v * 1000.0); }
-
 namespace {
 
 // The text of a quantity cell: Brazilian "1.234,5" or plain "1234.5"; empty as 0.

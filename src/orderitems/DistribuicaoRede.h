@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "orderitems/RegrasItem.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
@@ -23,8 +24,6 @@ constexpr int SlotsDistribuicao = 50;
 // pasted into SQL is always one of the table's own columns.
 QString ColunaSlot(const char* prefixo, int slot);
 
-// A quantity in thousandths: the distribution compares totals at its three decimals.
-long long Milesimos(double v);
 
 extern const char* const MsgTotalDistribuido;
 

@@ -15,6 +15,7 @@
 
 #include "common/RotinasBanco.h"
 #include "forms/U_PesquisaGlobal5.h"
+#include "orderitems/RegrasItem.h"
 #include "orderitems/U_CriterioExpedicao.h"
 #include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
 #include "platform/ui/Abort.h"
@@ -25,7 +26,6 @@
 namespace varno::orderitems {
 
 namespace {
-long long milesimos(double v) { return std::llround(v * 1000.0); }
 
 const char* const kReferencias =
     "SELECT E.ID_ITEM_PEDIDO_EXPORTACAO, E.SEQUENCIAL_ITEM_PEDIDO, E.SEQUENCIAL_NOTA_ENTRADA, E.CODIGO_MATERIAL, "
@@ -82,7 +82,7 @@ ui::DbEdit* edita(QFormLayout* f, QWidget* pai, ui::DataSource* ds, const char* 
 }  // namespace
 
 std::optional<QString> recusaQuantidadeExportacao(double exportado, double esperado) {
-  const long long diferenca = milesimos(exportado) - milesimos(esperado);
+  const long long diferenca = Milesimos(exportado) - Milesimos(esperado);
   if (diferenca == 0) return std::nullopt;
   return QStringLiteral("Atenção! Na aba exportação, a quantidade informada que será exportada está ") +
          (diferenca > 0 ? QStringLiteral("maior que") : QStringLiteral("menor que")) +

@@ -349,4 +349,6 @@ std::optional<QString> PermissaoComissao(double permiteVisualizar, double modoAl
   return std::nullopt;
 }
 
+long long Milesimos(double v) { return std::llround(v * 1000.0); }
+
 }  // namespace varno::orderitems

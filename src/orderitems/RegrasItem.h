@@ -153,4 +153,8 @@ CorCelula CorCelulaItem(const QString& rotulo, double quantidade, double quantid
 std::optional<QString> PermissaoComissao(double permiteVisualizar, double modoAlteracao, double valor,
                                          double oldComissao);
 
+// A quantity in thousandths: item quantities are compared at their three decimals, never as
+// floating values (600 + 399.9995 kg is 1000 kg).
+long long Milesimos(double v);
+
 }  // namespace varno::orderitems

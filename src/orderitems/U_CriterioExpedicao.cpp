@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "common/RotinasBanco.h"
+#include "orderitems/RegrasItem.h"
 #include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
 #include "platform/db/DateTime.h"
 #include "platform/ui/Abort.h"
@@ -22,7 +23,6 @@
 namespace varno::orderitems {
 
 namespace {
-long long milesimos(double v) { return std::llround(v * 1000.0); }
 
 const char* const kPesoComposicao =
     "SELECT NVL(SUM(X.QTD), 0) QUANTIDADE FROM ("
@@ -64,7 +64,7 @@ QString numeroTexto(double v) {
 std::optional<QString> recusaQuantidadeCriterio(double somaGravada, double pesoAnterior, double quantidadeDialogo,
                                                 double quantidadePedido, bool alterando) {
   const double total = somaGravada - (alterando ? pesoAnterior : 0) + quantidadeDialogo;
-  if (milesimos(total) <= milesimos(quantidadePedido)) return std::nullopt;
+  if (Milesimos(total) <= Milesimos(quantidadePedido)) return std::nullopt;
   return QStringLiteral("Quantidade do critério(") + numeroTexto(total) +
          QStringLiteral(") deve ser menor ou igual a quantidade do Pedido(") + numeroTexto(quantidadePedido) +
          QStringLiteral(")!!") + QStringLiteral("\r\r") +
