@@ -19,17 +19,6 @@ struct Roteirizacao {
 };
 Roteirizacao VerificaRoteirizacao(double romaneio, double empresa);
 
-// The refusal of an order that another user put on another manifest after the list showed it
-// free (its number and where it is now).
-QString MensagemPedidoTomado(double pedido);
-
-// Puts a free order on a manifest for the screens that write the order row themselves (day
-// planning, order entry): the manifest row is locked while the order is written, a cancelled
-// manifest takes nothing, and an order someone else put elsewhere is left alone. False when
-// the order was not taken. `ordem`: the loading position to stamp, if any.
-bool GravaPedidoNoRomaneio(double pedido, double romaneio, const QString& usuario, const db::DateTime& data,
-                           std::optional<double> ordem);
-
 // Locks the manifest row until the caller's transaction ends.
 void TravaRomaneio(double romaneio);
 

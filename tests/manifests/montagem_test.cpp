@@ -309,19 +309,21 @@ TEST_F(Montagem, TwoCriteriaNarrowTheList) {
 namespace {
 
 TEST_F(Montagem, ScreensThatWriteTheOrderRowTakeOnlyFreeOrdersOfOpenManifests) {
-  const db::DateTime agora = db::DateTime::now();
-  // taken by another manifest: left alone
-  EXPECT_FALSE(GravaPedidoNoRomaneio(97776, 97760, "ADMIN", agora, 9));
+  const common::InclusaoRomaneio admin{"ADMIN", db::DateTime::now()};
+  // taken by another manifest after the list showed it free: left alone, and said so
+  const auto tomado = GravaPedidoNoRomaneio(97776, 97760, Visto{}, admin, 9);
+  ASSERT_TRUE(tomado.has_value());
+  EXPECT_EQ(*tomado, "O Pedido M76 já foi incluído no Romaneio 97761 por outro usuário. Atualize a lista e verifique!");
   EXPECT_EQ(romaneioDe(97776), 97761);
-  // free: taken, with its position
-  EXPECT_TRUE(GravaPedidoNoRomaneio(97777, 97760, "ADMIN", agora, 9));
+  // free: taken, at the position asked for while it is beyond the manifest's last
+  EXPECT_FALSE(GravaPedidoNoRomaneio(97777, 97760, Visto{}, admin, 9).has_value());
   EXPECT_EQ(ordens(97760), "M70:1 M71:2 M72:3 M73:4 M74:5 M75:6 M77:9");
-  EXPECT_EQ(MensagemPedidoTomado(97776),
-            "O Pedido M76 já foi incluído no Romaneio 97761 por outro usuário. Atualize a lista e verifique!");
   // a cancelled manifest takes nothing, by either path
   test::superExec("UPDATE varno_ven.romaneio SET situacao = 'C' WHERE sequencial_romaneio = 97762");
-  EXPECT_FALSE(GravaPedidoNoRomaneio(97778, 97762, "ADMIN", agora, std::nullopt));
-  const auto recusa = AtribuiPedidoRomaneio(97778, 97762, 0, {"ADMIN", agora});
+  const auto cancelado = GravaPedidoNoRomaneio(97778, 97762, Visto{}, admin, 0);
+  ASSERT_TRUE(cancelado.has_value());
+  EXPECT_EQ(*cancelado, "O Romaneio 97762 está cancelado!");
+  const auto recusa = AtribuiPedidoRomaneio(97778, 97762, Visto{}, admin);
   ASSERT_TRUE(recusa.has_value());
   EXPECT_EQ(*recusa, "O Romaneio 97762 está cancelado!");
   EXPECT_EQ(romaneioDe(97778), 0);
