@@ -230,6 +230,7 @@ TF_AdicionaPedidoRomaneio::TF_AdicionaPedidoRomaneio(QWidget* parent)
   auto formatos = [](db::Dataset& d) {
     if (db::Field* f = d.findField("VALOR_TOTAL")) f->setDisplayFormat(",0.00");
     if (db::Field* f = d.findField("PESO_TOTAL_PEDIDO")) f->setDisplayFormat("###,###0.000");
+    if (db::Field* f = d.findField("ORDEM_CARREGAMENTO")) f->setDisplayFormat(kFormatoPosicao);
   };
   Q_Pedidos.afterOpen = [this, formatos](db::Dataset& d) {
     formatos(d);

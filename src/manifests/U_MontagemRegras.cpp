@@ -1,5 +1,7 @@
 #include "manifests/U_MontagemRegras.h"
 
+#include <QLocale>
+#include <cmath>
 #include <set>
 
 #include "platform/db/Query.h"
@@ -58,6 +60,15 @@ bool PermiteAlterarCarga(const Roteirizacao& r, bool usuarioPodeAlterarIntegrado
 QString MensagemCargaIntegrada(const Roteirizacao& r) {
   return QStringLiteral("Atenção! Usuário sem permissão para alterar a carga de um romaneio que já foi integrado no ") +
          r.roteirizador + QStringLiteral("! Verifique!");
+}
+
+std::optional<QString> RecusaPosicao(const QString& texto) {
+  const QString t = texto.trimmed();
+  if (t.isEmpty()) return std::nullopt;
+  bool ok = false;
+  const double v = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(t, &ok);
+  if (ok && v >= 0 && v == std::floor(v) && v < 100000) return std::nullopt;
+  return QStringLiteral("A ordem de carregamento deve ser um número inteiro (\"") + t + QStringLiteral("\")!");
 }
 
 // Numbering starts from 1 when the first position went, so no gap is left at the top.

@@ -33,6 +33,12 @@ bool UsuarioAlteraRomaneioIntegrado();
 bool PermiteAlterarCarga(const Roteirizacao& r, bool usuarioPodeAlterarIntegrado);
 QString MensagemCargaIntegrada(const Roteirizacao& r);
 
+// Loading positions are whole numbers wherever they are shown.
+inline constexpr const char* kFormatoPosicao = "0";
+// A position typed in the loading-order editor: empty or a whole number from 0 up; otherwise
+// the refusal.
+std::optional<QString> RecusaPosicao(const QString& texto);
+
 // First position the remaining orders take after removing orders whose smallest position was
 // m: removing position 1 (or 0, or an unknown one) numbers from 1, others from m.
 int InicioRenumeracao(std::optional<int> menorRemovida);

@@ -112,6 +112,7 @@ void formata(db::Dataset& d) {
   for (const char* c : {"VALOR_TOTAL", "PESO_BRUTO", "VALOR_TOTAL_FATURAR"})
     if (d.findField(c)) d.fieldByName(c).setDisplayFormat(",0.00");
   if (d.findField("TOTAL_VOLUME")) d.fieldByName("TOTAL_VOLUME").setDisplayFormat(",0.000");
+  if (d.findField("ORDEM_CARREGAMENTO")) d.fieldByName("ORDEM_CARREGAMENTO").setDisplayFormat(kFormatoPosicao);
 }
 
 // Red for a holiday at the delivery place, green for a billing preference after today,

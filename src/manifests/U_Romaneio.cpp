@@ -263,6 +263,7 @@ TF_Romaneio::TF_Romaneio(QWidget* parent) : forms::TF_EntryGrid2(parent) {
   Q_PedidoDisponivel.afterOpen = [](db::Dataset& d) {
     formata(d, {"VALOR_TOTAL"}, "##,##0.00");
     formata(d, {"PESO_TOTAL_PEDIDO"}, "##,##0.0");
+    formata(d, {"ORDEM_CARREGAMENTO"}, kFormatoPosicao);
   };
   Q_RomaneioPlanejado.setName("Q_RomaneioPlanejado");
   Q_RomaneioPlanejado.sql() = kSqlRomaneioPlanejado;

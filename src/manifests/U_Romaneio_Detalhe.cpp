@@ -1,4 +1,7 @@
 #include "manifests/U_Romaneio_Detalhe.h"
+
+#include "manifests/U_MontagemRegras.h"
+#include "manifests/U_Romaneio_Detalhe_Totais.h"
 #include "manifests/U_Romaneio_Arquivo.h"
 #include "manifests/U_Romaneio_Monitoramento.h"
 #include "manifests/U_Romaneio_SafeTrace.h"
@@ -214,7 +217,10 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
   uptPedido.modifySql() =
       "UPDATE VARNO_VEN.PEDIDO SET LOCAL_EXPEDICAO = :LOCAL_EXPEDICAO WHERE SEQUENCIAL_PEDIDO = :OLD_SEQUENCIAL_PEDIDO";
   Q_Pedido.setUpdateObject(&uptPedido);
-  Q_Pedido.afterOpen = [](db::Dataset& d) { d.fieldByName("VALOR_PEDIDO").setDisplayFormat("#,###,###,##0.00"); };
+  Q_Pedido.afterOpen = [](db::Dataset& d) {
+    d.fieldByName("VALOR_PEDIDO").setDisplayFormat("#,###,###,##0.00");
+    d.fieldByName("ORDEM_CARREGAMENTO").setDisplayFormat(kFormatoPosicao);
+  };
   // A load row is written as soon as it is posted.
   Q_Pedido.afterPost = [](db::Dataset& d) {
     d.applyUpdates();
@@ -647,6 +653,7 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
   }
   selecao->addStretch(1);
   lc->addLayout(selecao);
+  lc->addWidget(MontaTotaisCarga(TabCarga, DS_Peso));
   auto* legenda = new QLabel(QStringLiteral("Romaneio removido para Reentrega"), TabCarga);
   legenda->setStyleSheet(QStringLiteral("color: red"));
   lc->addWidget(legenda);
