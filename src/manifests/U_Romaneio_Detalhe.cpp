@@ -1066,7 +1066,8 @@ std::vector<ui::DataAwareControl*> TF_Romaneio_Detalhe::controlesDoRegistro() co
   std::vector<ui::DataAwareControl*> v;
   for (QWidget* w : findChildren<QWidget*>()) {
     ui::DataAwareControl* c = ui::dataAware(w);
-    if (!c || c->dataSource() == &DS_Certificado) continue;
+    // The certificates and the load totals have datasets of their own.
+    if (!c || c->dataSource() == &DS_Certificado || c->dataSource() == &DS_Peso) continue;
     if (w->parent() && ui::dataAware(qobject_cast<QWidget*>(w->parent()))) continue;
     v.push_back(c);
   }
