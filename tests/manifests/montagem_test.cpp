@@ -401,6 +401,37 @@ TEST_F(Montagem, AReDeliveryGoesOnWithItsBulletinAndComesOffThroughIt) {
   EXPECT_EQ(ordens(97760), "M70:1 M71:2 M72:3 M73:4 M74:5 M75:6");
 }
 
+// The re-delivery another desk already sent on its manifest after this list was read: refused
+// with where it went, and its delivery-control row is not written twice.
+TEST_F(Montagem, AReDeliveryTakenByAnotherDeskIsNotSentTwice) {
+  test::superExec(R"SQL(
+    DELETE FROM varno_ven.controle_pedido_entregas WHERE sequencial_pedido = 97779;
+    DELETE FROM varno_ven.boletim_ocorrencia_dev WHERE id_boletim_ocorrencia_dev = 97790;
+    INSERT INTO varno_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, data_emissao, data_chegada, situacao,
+                                  codigo_cliente, sequencial_romaneio, ordem_carregamento)
+      VALUES (97779, 'M79', 977, CURRENT_DATE, CURRENT_DATE, 'F', 97780, 97761, 2);
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
+                                       valor_unitario, tipo_unidade, quantidade_faturar)
+      VALUES (97779, 97779, 'X', 1, 10, 'U', 1);
+    INSERT INTO varno_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_empresa, codigo_cliente, data,
+                                                  operacao, sequencial_pedido)
+      VALUES (97790, 977, 97780, CURRENT_DATE, 'R', 97779);
+  )SQL");
+  auto& t = abre(97760);
+  t.PageControl2->setCurrentWidget(t.TbS_Reentregas);
+  ASSERT_EQ(t.Q_Reentregas.recordCount(), 1);
+  test::superExec("SELECT varno_ven_pkg_pedido.atribui_romaneio_reentrega(97779, 97762, 97790, 'OUTRO', now()::timestamp)");
+  ScriptedPrompts p;
+  p.expect("O Pedido M79 já foi incluído no Romaneio 97762 por outro usuário. Atualize a lista e verifique!", ui::mrOk,
+           ui::MsgKind::Error);
+  seleciona(t.View_Reentregas, {97779});
+  t.b_adicionaClick();
+  p.verify();
+  EXPECT_EQ(romaneioDe(97779), 97762);
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.controle_pedido_entregas WHERE sequencial_pedido = 97779"), 1);
+  EXPECT_EQ(ordens(97760), "M70:1 M71:2 M72:3 M73:4 M74:5 M75:6");
+}
+
 TEST_F(Montagem, HolidaysInTheDeliveryWindowMarkTheOrdersAndFillTheHolidayView) {
   test::superExec(R"SQL(
     INSERT INTO varno_fin.cidade (id_cidade, codigo, descricao, uf) VALUES (97701, 97701, 'CIDADE FERIADO', 'GO')
