@@ -149,12 +149,6 @@ void pintaPedidos(ui::DataGrid* g, bool antecipado, const bool* semPreferencia =
   };
 }
 
-// The server's refusal without its "ORA-20nnn: " prefix.
-QString textoErro(const db::DbError& e) {
-  QString t = QString::fromStdString(e.rawText());
-  if (t.startsWith(QLatin1String("ORA-")) && t.indexOf(QLatin1String(": ")) > 0) t = t.mid(t.indexOf(QLatin1String(": ")) + 2);
-  return t.section(QLatin1Char('\n'), 0, 0);
-}
 
 std::string chaveTexto(double v) { return std::to_string(static_cast<long long>(v)); }
 
@@ -245,33 +239,6 @@ QString CondicaoCriterio(const QString& filtroDigitacao, int posicao, const QStr
     case 8: return "V.ID_SETOR_ENTREGA = " + v;
     case 9: return filtroDigitacao == QLatin1String("R") ? "V.SEQUENCIAL_SETOR_VENDA = " + v : QString();
     default: return QString();
-  }
-}
-
-std::optional<QString> AtribuiPedidoRomaneio(double pedido, double romaneio, const Visto& visto,
-                                             const common::InclusaoRomaneio& inclusao, db::Connection& c) {
-  Movimento m;
-  m.pedido = pedido;
-  m.romaneios = {romaneio, visto.pedido.romaneio};
-  m.confere = [&](db::Connection& cx) { return ConfereVisto(cx, pedido, visto); };
-  m.grava = [&](db::Connection& cx) {
-    db::exec(cx,
-             "BEGIN\n"
-             "  VARNO_VEN.PKG_PEDIDO.ATRIBUI_ROMANEIO(:SEQUENCIAL_PEDIDO, :SEQUENCIAL_ROMANEIO, :ROMANEIO_VISTO);\n"
-             "  UPDATE VARNO_VEN.PEDIDO SET USUARIO_INCLUSAO_ROMANEIO = :USUARIO, DATA_INCLUSAO_ROMANEIO = :DATA\n"
-             "   WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO;\n"
-             "END;",
-             {{"SEQUENCIAL_PEDIDO", Value(pedido)},
-              {"SEQUENCIAL_ROMANEIO", Value(romaneio)},
-              {"ROMANEIO_VISTO", Value(visto.pedido.romaneio)},  // 0: the order was seen free
-              {"USUARIO", Value(inclusao.usuario.toStdString())},
-              {"DATA", Value(inclusao.data)}});
-  };
-  try {
-    return ExecutaMovimento(m, c);
-  } catch (const db::DbError& e) {
-    if (e.oraCode() == 20103 || e.oraCode() == 20105) return textoErro(e);
-    throw;
   }
 }
 
@@ -956,32 +923,11 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_adicionaClick() {
       const double pedido = Q_Reentregas.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r);
       if (!validaClienteInadimplenteRomaneio(Q_Reentregas.fieldByName("CODIGO_CLIENTE").asFloatAt(r), contexto.empresa))
         continue;
-      const Value boletim = Q_Reentregas.fieldByName("ID_BOLETIM_OCORRENCIA_DEV").valueAt(r);
       Visto visto = vistoNaLista(Q_Reentregas, r, true);
+      const Value boletim = Q_Reentregas.fieldByName("ID_BOLETIM_OCORRENCIA_DEV").valueAt(r);
       visto.chaves.emplace_back("ID_BOLETIM_OCORRENCIA_DEV", boletim);
-      Movimento m;
-      m.pedido = pedido;
-      m.romaneios = {contexto.romaneio, visto.pedido.romaneio};
-      m.confere = [&](db::Connection& c) { return ConfereVisto(c, pedido, visto); };
-      m.grava = [&](db::Connection& c) {
-        db::exec(c,
-                 "BEGIN\n"
-                 "  VARNO_VEN.PKG_PEDIDO.ATRIBUI_ROMANEIO_REENTREGA(:P_SEQUENCIAL_PEDIDO, :P_SEQUENCIAL_ROMANEIO,\n"
-                 "    :P_ID_BOLETIM_OCORRENCIA_DEV, :P_USUARIO, :P_DATA);\n"
-                 "END;",
-                 {{"P_SEQUENCIAL_PEDIDO", Value(pedido)},
-                  {"P_SEQUENCIAL_ROMANEIO", Value(contexto.romaneio)},
-                  {"P_ID_BOLETIM_OCORRENCIA_DEV", boletim},
-                  {"P_USUARIO", Value(usuarioInclusaoRomaneio.toStdString())},
-                  {"P_DATA", Value(dataInclusaoRomaneio)}});
-      };
-      std::optional<QString> recusa;
-      try {
-        recusa = ExecutaMovimento(m);
-      } catch (const db::DbError& e) {
-        if (e.oraCode() != 20104) throw;
-        recusa = textoErro(e);
-      }
+      const auto recusa = AtribuiReentregaRomaneio(pedido, contexto.romaneio, boletim, visto,
+                                                   {usuarioInclusaoRomaneio, dataInclusaoRomaneio});
       if (recusa)
         ui::prompts().error(*recusa);
       else
@@ -1130,32 +1076,7 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_removeClick() {
     visto.chaves.emplace_back("ID_BOLETIM_OCORRENCIA_DEV", boletim);
     // Batch rows the user was not asked about stop the order (re-deliveries were never asked).
     visto.pedido.semLotes = (transbordo || !reentrega) && !expedidos.count(pedido);
-    Movimento m;
-    m.pedido = pedido;
-    m.romaneios = {contexto.romaneio};
-    m.confere = [&](db::Connection& c) { return ConfereVisto(c, pedido, visto); };
-    m.grava = [&](db::Connection& c) {
-      if (reentrega)
-        db::exec(c,
-                 "BEGIN\n"
-                 "  VARNO_VEN.PKG_PEDIDO.DESFAZ_ROMANEIO_REENTREGA(:P_SEQUENCIAL_PEDIDO, :P_SEQUENCIAL_ROMANEIO,\n"
-                 "    :P_ID_BOLETIM_OCORRENCIA_DEV);\n"
-                 "END;",
-                 {{"P_SEQUENCIAL_PEDIDO", Value(pedido)},
-                  {"P_SEQUENCIAL_ROMANEIO", Value(contexto.romaneio)},
-                  {"P_ID_BOLETIM_OCORRENCIA_DEV", boletim}});
-      else
-        db::exec(c,
-                 "BEGIN\n  VARNO_VEN.PKG_PEDIDO.DESFAZ_ATRIBUI_ROMANEIO(:SEQUENCIAL_PEDIDO, :SEQUENCIAL_ROMANEIO);\nEND;",
-                 {{"SEQUENCIAL_PEDIDO", Value(pedido)}, {"SEQUENCIAL_ROMANEIO", Value(contexto.romaneio)}});
-    };
-    std::optional<QString> recusa;
-    try {
-      recusa = ExecutaMovimento(m);
-    } catch (const db::DbError& e) {
-      if (e.oraCode() != 20106) throw;
-      recusa = textoErro(e);
-    }
+    const auto recusa = DesfazAtribuicaoRomaneio(pedido, contexto.romaneio, reentrega, boletim, visto);
     if (recusa) {
       ui::prompts().error(*recusa);
       continue;
@@ -1169,10 +1090,9 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_removeClick() {
       menorRemovida = menorRemovida ? std::min(*menorRemovida, ordem) : ordem;
     }
   }
-  const std::optional<int> menor = menorRemovida;
   // Only what was taken off counts: a refused order keeps its place.
   if (!transbordo && removidas > 0 && removidas < Q_Carga.recordCount())
-    RenumeraOrdemCarregamento(contexto.romaneio, menor);
+    RenumeraOrdemCarregamento(contexto.romaneio, menorRemovida);
   View_Carga->view()->clearSelection();
   b_executaClick();
   if (ultimo) Q_Pedido_Disponivel.locate("SEQUENCIAL_PEDIDO", Value(*ultimo));

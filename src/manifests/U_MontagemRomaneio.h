@@ -218,13 +218,6 @@ class TF_Romaneio_Detalhe_Pedido_Romaneio : public forms::TF_Single_Form {
 };
 extern TF_Romaneio_Detalhe_Pedido_Romaneio* F_Romaneio_Detalhe_Pedido_Romaneio;
 
-// Puts an order on the manifest through ATRIBUI_ROMANEIO at its next loading position, only
-// while what the screen saw still holds (see ConfereVisto); the refusal otherwise, with nothing
-// written.
-std::optional<QString> AtribuiPedidoRomaneio(double pedido, double romaneio, const Visto& visto,
-                                             const common::InclusaoRomaneio& inclusao,
-                                             db::Connection& c = conexaoPadrao());
-
 // The manifest editor's "Montagem": fills the context from the editor and shows the screen.
 class TF_Romaneio_Detalhe;
 void AbreMontagemRomaneio(TF_Romaneio_Detalhe& ed);

@@ -6,6 +6,7 @@
 
 #include "manifests/U_MovimentoPedido_Sql.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Transacao.h"
 
 namespace varno::manifests {
@@ -23,6 +24,24 @@ QString junta(const QStringList& partes) {
 }
 
 const QString kAtualize = QStringLiteral(". Atualize a lista e verifique!");
+
+// The server's refusal without its "ORA-20nnn: " prefix.
+QString textoErro(const db::DbError& e) {
+  QString t = QString::fromStdString(e.rawText());
+  if (t.startsWith(QLatin1String("ORA-")) && t.indexOf(QLatin1String(": ")) > 0)
+    t = t.mid(t.indexOf(QLatin1String(": ")) + 2);
+  return t.section(QLatin1Char('\n'), 0, 0);
+}
+
+// A move through a PKG_PEDIDO routine whose own refusals (these codes) are shown like ours.
+std::optional<QString> executaComRecusas(const Movimento& m, db::Connection& c, std::initializer_list<int> codigos) {
+  try {
+    return ExecutaMovimento(m, c);
+  } catch (const db::DbError& e) {
+    if (std::find(codigos.begin(), codigos.end(), e.oraCode()) == codigos.end()) throw;
+    return textoErro(e);
+  }
+}
 
 }  // namespace
 
@@ -230,6 +249,73 @@ void RenumeraRomaneioNaOrdem(double romaneio, const std::vector<double>& ordem, 
                {{"O", Value(++n)}, {"P", Value(k)}});
   };
   ExecutaMovimento(m, c);
+}
+
+std::optional<QString> AtribuiPedidoRomaneio(double pedido, double romaneio, const Visto& visto,
+                                             const common::InclusaoRomaneio& inclusao, db::Connection& c) {
+  Movimento m;
+  m.pedido = pedido;
+  m.romaneios = {romaneio, visto.pedido.romaneio};
+  m.confere = [&](db::Connection& cx) { return ConfereVisto(cx, pedido, visto); };
+  m.grava = [&](db::Connection& cx) {
+    db::exec(cx,
+             "BEGIN\n"
+             "  VARNO_VEN.PKG_PEDIDO.ATRIBUI_ROMANEIO(:SEQUENCIAL_PEDIDO, :SEQUENCIAL_ROMANEIO, :ROMANEIO_VISTO);\n"
+             "  UPDATE VARNO_VEN.PEDIDO SET USUARIO_INCLUSAO_ROMANEIO = :USUARIO, DATA_INCLUSAO_ROMANEIO = :DATA\n"
+             "   WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO;\n"
+             "END;",
+             {{"SEQUENCIAL_PEDIDO", Value(pedido)},
+              {"SEQUENCIAL_ROMANEIO", Value(romaneio)},
+              {"ROMANEIO_VISTO", Value(visto.pedido.romaneio)},  // 0: the order was seen free
+              {"USUARIO", Value(inclusao.usuario.toStdString())},
+              {"DATA", Value(inclusao.data)}});
+  };
+  return executaComRecusas(m, c, {20103, 20105});
+}
+
+std::optional<QString> AtribuiReentregaRomaneio(double pedido, double romaneio, const db::Value& boletim,
+                                                const Visto& visto, const common::InclusaoRomaneio& inclusao,
+                                                db::Connection& c) {
+  Movimento m;
+  m.pedido = pedido;
+  m.romaneios = {romaneio, visto.pedido.romaneio};
+  m.confere = [&](db::Connection& cx) { return ConfereVisto(cx, pedido, visto); };
+  m.grava = [&](db::Connection& cx) {
+    db::exec(cx,
+             "BEGIN\n"
+             "  VARNO_VEN.PKG_PEDIDO.ATRIBUI_ROMANEIO_REENTREGA(:P_SEQUENCIAL_PEDIDO, :P_SEQUENCIAL_ROMANEIO,\n"
+             "    :P_ID_BOLETIM_OCORRENCIA_DEV, :P_USUARIO, :P_DATA);\n"
+             "END;",
+             {{"P_SEQUENCIAL_PEDIDO", Value(pedido)},
+              {"P_SEQUENCIAL_ROMANEIO", Value(romaneio)},
+              {"P_ID_BOLETIM_OCORRENCIA_DEV", boletim},
+              {"P_USUARIO", Value(inclusao.usuario.toStdString())},
+              {"P_DATA", Value(inclusao.data)}});
+  };
+  return executaComRecusas(m, c, {20104});
+}
+
+std::optional<QString> DesfazAtribuicaoRomaneio(double pedido, double romaneio, bool reentrega,
+                                                const db::Value& boletim, const Visto& visto, db::Connection& c) {
+  Movimento m;
+  m.pedido = pedido;
+  m.romaneios = {romaneio};
+  m.confere = [&](db::Connection& cx) { return ConfereVisto(cx, pedido, visto); };
+  m.grava = [&](db::Connection& cx) {
+    if (reentrega)
+      db::exec(cx,
+               "BEGIN\n"
+               "  VARNO_VEN.PKG_PEDIDO.DESFAZ_ROMANEIO_REENTREGA(:P_SEQUENCIAL_PEDIDO, :P_SEQUENCIAL_ROMANEIO,\n"
+               "    :P_ID_BOLETIM_OCORRENCIA_DEV);\n"
+               "END;",
+               {{"P_SEQUENCIAL_PEDIDO", Value(pedido)},
+                {"P_SEQUENCIAL_ROMANEIO", Value(romaneio)},
+                {"P_ID_BOLETIM_OCORRENCIA_DEV", boletim}});
+    else
+      db::exec(cx, "BEGIN\n  VARNO_VEN.PKG_PEDIDO.DESFAZ_ATRIBUI_ROMANEIO(:SEQUENCIAL_PEDIDO, :SEQUENCIAL_ROMANEIO);\nEND;",
+               {{"SEQUENCIAL_PEDIDO", Value(pedido)}, {"SEQUENCIAL_ROMANEIO", Value(romaneio)}});
+  };
+  return executaComRecusas(m, c, {20106});
 }
 
 }  // namespace varno::manifests

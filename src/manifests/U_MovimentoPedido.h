@@ -126,4 +126,22 @@ std::optional<QString> GravaPedidoNoRomaneio(double pedido, double romaneio, con
 // in that order, then any other (one another user added meanwhile) in its loading order.
 void RenumeraRomaneioNaOrdem(double romaneio, const std::vector<double>& ordem, db::Connection& c = conexaoPadrao());
 
+// ---- the moves of the assembly screen and the transshipment mover (PKG_PEDIDO) ----
+
+// Puts an order on the manifest through ATRIBUI_ROMANEIO at its next loading position and
+// records who and when, only while what the screen saw still holds (ConfereVisto).
+std::optional<QString> AtribuiPedidoRomaneio(double pedido, double romaneio, const Visto& visto,
+                                             const common::InclusaoRomaneio& inclusao,
+                                             db::Connection& c = conexaoPadrao());
+// Sends an invoiced order out again on the manifest under its return bulletin
+// (ATRIBUI_ROMANEIO_REENTREGA), on the same terms.
+std::optional<QString> AtribuiReentregaRomaneio(double pedido, double romaneio, const db::Value& boletim,
+                                                const Visto& visto, const common::InclusaoRomaneio& inclusao,
+                                                db::Connection& c = conexaoPadrao());
+// Takes an order off the manifest: a re-delivery through DESFAZ_ROMANEIO_REENTREGA with its
+// bulletin, any other through DESFAZ_ATRIBUI_ROMANEIO from that manifest only; on the same terms.
+std::optional<QString> DesfazAtribuicaoRomaneio(double pedido, double romaneio, bool reentrega,
+                                                const db::Value& boletim, const Visto& visto,
+                                                db::Connection& c = conexaoPadrao());
+
 }  // namespace varno::manifests
