@@ -537,13 +537,6 @@ void TF_AdicionaPedidoRomaneio::registraRomaneioVisto() {
   romaneioVisto_ = LeEstadoRomaneio(romaneioAtual());
 }
 
-void TF_AdicionaPedidoRomaneio::GravaOrdemCarregamento(double pedido, int n) {
-  db::exec(
-      "update varno_ven.pedido set ordem_carregamento = :ordem_carregamento where sequencial_pedido = "
-      ":sequencial_pedido",
-      {{"ordem_carregamento", n}, {"sequencial_pedido", pedido}});
-}
-
 // Both inclusion variants: skip orders gone from the list and customers in default. Each order
 // goes on under the manifest's lock at the manifest's next position, only while it is still one
 // of the available list's rows and the manifest is as this form read it (not sent, released,

@@ -131,7 +131,6 @@ class TF_AdicionaPedidoRomaneio : public forms::TF_Single_Form5 {
   // The manifest as this form read it when it became the form's manifest.
   void registraRomaneioVisto();
   EstadoRomaneio romaneioVisto_;
-  void GravaOrdemCarregamento(double pedido, int n);
   void AtualizaBotaoRomaneio();
   void BloqueiaRomaneioRoteirizado(double romaneio);
   void ValidaRomaneioRoteirizado(double romaneio);
