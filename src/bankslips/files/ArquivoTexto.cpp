@@ -254,7 +254,8 @@ qsizetype FonteArquivo::FimDeLinha() {
 }
 
 char16_t FonteArquivo::Unidade(qsizetype i) const {
-  const auto b = [&](qsizetype k) { return static_cast<char16_t>(static_cast<unsigned char>(bloco_.at(k))); };
+  const auto* p = reinterpret_cast<const unsigned char*>(bloco_.constData());
+  const auto b = [p](qsizetype k) { return static_cast<char16_t>(p[k]); };
   return cod_ == Codificacao::Utf16LE ? static_cast<char16_t>(b(i) | (b(i + 1) << 8))
                                       : static_cast<char16_t>((b(i) << 8) | b(i + 1));
 }
