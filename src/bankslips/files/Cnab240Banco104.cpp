@@ -386,7 +386,7 @@ int SequenciaNoLote(QStringView l) {
 // is unreadable, a U right after a T is taken as its own, as the layout orders them.
 bool MesmoTitulo(const Segmento& t, const Segmento& u, bool uDepois) {
   if (t.sequencia < 0 || u.sequencia < 0) return uDepois;
-  // Some banks number the two segments of a title alike.
+  // A U numbered like its T is taken as its own as well.
   return u.sequencia == t.sequencia + 1 || u.sequencia == t.sequencia;
 }
 
