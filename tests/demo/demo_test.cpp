@@ -55,6 +55,55 @@ TEST_F(DemoDb, TheDemoLoadsAndTellsAWeek) {
   EXPECT_GT(num("SELECT COUNT(*) FROM varno_fin.feriado WHERE data > SYSDATE"), 0);
 }
 
+// The text colours of the list's rows (each seen while another row is the current one).
+std::set<QRgb> coresDaLista(TF_Romaneio& l) {
+  std::set<QRgb> out;
+  const int n = l.Q_Romaneio.recordCount();
+  for (bool ultima : {false, true}) {
+    ultima ? l.Q_Romaneio.last() : l.Q_Romaneio.first();
+    for (int r = 0; r < n; ++r) {
+      QColor texto, fundo;
+      l.CorDaLinha(r, texto, fundo);
+      if (texto != QColor(Qt::white)) out.insert(texto.rgb());
+    }
+  }
+  return out;
+}
+
+// The list the dispatcher opens (the first company, today) shows manifests being assembled,
+// released and released for expedition; over the week also invoiced ones, and cancelled ones
+// under "Cancelados": every colour of the legend.
+// Runs before the tests that open and save the demo manifests (opening one in the first company
+// sets LIBERADO to 1).
+TEST_F(DemoDb, TheFirstCompanysListShowsEveryState) {
+  ScriptedPrompts semPrompts;
+  TF_Romaneio lista;
+  F_Romaneio = &lista;
+  lista.showForm();
+  ASSERT_EQ(lista.Q_Empresa.fieldByName("CODIGO_EMPRESA").asFloat(), 1);
+  const QRgb azul = QColor(Qt::blue).rgb(), verde = QColor(0, 128, 0).rgb(), preto = QColor(Qt::black).rgb(),
+             vermelho = QColor(Qt::red).rgb();
+  std::set<QRgb> hoje = coresDaLista(lista);
+  EXPECT_TRUE(hoje.count(azul)) << "no manifest being assembled today";
+  EXPECT_TRUE(hoje.count(verde)) << "no manifest released today";
+  bool expedido = false;
+  for (int r = 0; r < lista.Q_Romaneio.recordCount(); ++r)
+    expedido = expedido || lista.Q_Romaneio.fieldByName("EXPEDIDO").asFloatAt(r) == 1;
+  EXPECT_TRUE(expedido) << "no manifest released for expedition today";
+
+  const QDate dia = QDate::currentDate();
+  lista.OstrelDateTimeEdit1->setDate(dia.addDays(-2));
+  lista.OstrelDateTimeEdit2->setDate(dia.addDays(1));
+  lista.B_LocalizaClick();
+  const std::set<QRgb> semana = coresDaLista(lista);
+  for (QRgb c : {azul, verde, preto}) EXPECT_TRUE(semana.count(c)) << std::hex << c;
+  lista.RB_Cancelados->setChecked(true);
+  lista.B_LocalizaClick();
+  ASSERT_GT(lista.Q_Romaneio.recordCount(), 0);
+  EXPECT_EQ(coresDaLista(lista), std::set<QRgb>{vermelho});
+  F_Romaneio = nullptr;
+}
+
 // The server runs in the machine's time zone, so the modal list opens on real clocks.
 TEST_F(DemoDb, TheModalManifestListOpensOnTheMachinesClock) {
   ScriptedPrompts semPrompts;
@@ -324,53 +373,6 @@ TEST_F(DemoDb, TheCardPaymentButtonShowsTheOrdersTransactions) {
 
 namespace varno::demo_test {
 namespace {
-
-// The text colours of the list's rows (each seen while another row is the current one).
-std::set<QRgb> coresDaLista(TF_Romaneio& l) {
-  std::set<QRgb> out;
-  const int n = l.Q_Romaneio.recordCount();
-  for (bool ultima : {false, true}) {
-    ultima ? l.Q_Romaneio.last() : l.Q_Romaneio.first();
-    for (int r = 0; r < n; ++r) {
-      QColor texto, fundo;
-      l.CorDaLinha(r, texto, fundo);
-      if (texto != QColor(Qt::white)) out.insert(texto.rgb());
-    }
-  }
-  return out;
-}
-
-// The list the dispatcher opens (the first company, today) shows manifests being assembled,
-// released and released for expedition; over the week also invoiced ones, and cancelled ones
-// under "Cancelados": every colour of the legend.
-TEST_F(DemoDb, TheFirstCompanysListShowsEveryState) {
-  ScriptedPrompts semPrompts;
-  TF_Romaneio lista;
-  F_Romaneio = &lista;
-  lista.showForm();
-  ASSERT_EQ(lista.Q_Empresa.fieldByName("CODIGO_EMPRESA").asFloat(), 1);
-  const QRgb azul = QColor(Qt::blue).rgb(), verde = QColor(0, 128, 0).rgb(), preto = QColor(Qt::black).rgb(),
-             vermelho = QColor(Qt::red).rgb();
-  std::set<QRgb> hoje = coresDaLista(lista);
-  EXPECT_TRUE(hoje.count(azul)) << "no manifest being assembled today";
-  EXPECT_TRUE(hoje.count(verde)) << "no manifest released today";
-  bool expedido = false;
-  for (int r = 0; r < lista.Q_Romaneio.recordCount(); ++r)
-    expedido = expedido || lista.Q_Romaneio.fieldByName("EXPEDIDO").asFloatAt(r) == 1;
-  EXPECT_TRUE(expedido) << "no manifest released for expedition today";
-
-  const QDate dia = QDate::currentDate();
-  lista.OstrelDateTimeEdit1->setDate(dia.addDays(-2));
-  lista.OstrelDateTimeEdit2->setDate(dia.addDays(1));
-  lista.B_LocalizaClick();
-  const std::set<QRgb> semana = coresDaLista(lista);
-  for (QRgb c : {azul, verde, preto}) EXPECT_TRUE(semana.count(c)) << std::hex << c;
-  lista.RB_Cancelados->setChecked(true);
-  lista.B_LocalizaClick();
-  ASSERT_GT(lista.Q_Romaneio.recordCount(), 0);
-  EXPECT_EQ(coresDaLista(lista), std::set<QRgb>{vermelho});
-  F_Romaneio = nullptr;
-}
 
 // The export-warehouse manifest writes its warehouse file from the editor: one line of the
 // fixed layout per item of its orders, the same bytes kept on the manifest.
