@@ -388,6 +388,7 @@ TF_Romaneio_Detalhe_Transbordo::TF_Romaneio_Detalhe_Transbordo(TF_Romaneio_Detal
 
   auto* topo = new QHBoxLayout;
   topo->setContentsMargins(8, 6, 8, 6);
+  topo->setSpacing(8);
   topo->addWidget(new QLabel(QStringLiteral("Número"), this));
   edtNumero = new ui::DbEdit(ds, QStringLiteral("SEQUENCIAL_ROMANEIO"), this);
   edtNumero->setObjectName(QStringLiteral("edtNumero"));

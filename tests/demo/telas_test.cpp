@@ -112,7 +112,9 @@ TEST_F(Telas, TheListTheEditorsTabsAndThePlanningTabFitTheScreen) {
   F_Romaneio = &lista;
   lista.showForm();
   foto(lista, QStringLiteral("01_lista"));
-  ASSERT_TRUE(lista.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1001.0)));
+  // A released manifest: opening one the planning made (drawn blue) in the first company sets it
+  // released, and leaving it then asks "Dados alterados".
+  ASSERT_TRUE(lista.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1002.0)));
   ScriptedModalRunner r;
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
