@@ -11,8 +11,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QHeaderView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
@@ -248,16 +250,19 @@ TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado::TF_Romaneio_Detalhe_Pedido_Romaneio
     : forms::TF_Single_Form(parent) {
   setObjectName(QStringLiteral("F_Romaneio_Detalhe_Pedido_Romaneio_Feriado"));
   setWindowTitle(QStringLiteral("Feriados"));
-  formLayout()->addWidget(new QLabel(QStringLiteral("Pedidos Disponíveis"), this));
+  auto* corpo = new QVBoxLayout;
+  corpo->setContentsMargins(8, 6, 8, 8);
+  formLayout()->addLayout(corpo, 1);
+  corpo->addWidget(new QLabel(QStringLiteral("Pedidos Disponíveis"), this));
   for (ui::DataGrid** g : {&grdDisponiveis, &grdCarga}) {
-    if (g == &grdCarga) formLayout()->addWidget(new QLabel(QStringLiteral("Carga"), this));
+    if (g == &grdCarga) corpo->addWidget(new QLabel(QStringLiteral("Carga"), this));
     *g = new ui::DataGrid(this);
     (*g)->setObjectName(g == &grdCarga ? QStringLiteral("grdCarga") : QStringLiteral("grdDisponiveis"));
     (*g)->setReadOnly(true);
     (*g)->addColumn(coluna("DATA", "Data"));
     (*g)->addColumn(coluna("CIDADE", "Cidade"));
     (*g)->addColumn(coluna("FERIADO", "Feriado"));
-    formLayout()->addWidget(*g, 1);
+    corpo->addWidget(*g, 1);
   }
 }
 
@@ -277,8 +282,12 @@ TF_Romaneio_Detalhe_Itens_Pedido::TF_Romaneio_Detalhe_Itens_Pedido(QWidget* pare
   for (const auto& [campo, titulo] : std::initializer_list<std::pair<const char*, const char*>>{
            {"CODIGO_PRODUTO", "Código"}, {"DESCRICAO", "Produto"}, {"CODIGO_UNIDADE_MEDIDA", "UN"},
            {"QUANTIDADE", "Quantidade"}, {"QUANTIDADE_FATURAR", "Qtde. Faturar"}, {"QUANTIDADE_CORTE", "Qtde. Corte"},
-           {"VALOR_TOTAL", "Valor"}, {"VALOR_TOTAL_FATURAR", "Valor Faturar"}, {"VALOR_TOTAL_CORTE", "Valor Corte"}})
-    DBGrid1->addColumn(coluna(campo, titulo));
+           {"VALOR_TOTAL", "Valor"}, {"VALOR_TOTAL_FATURAR", "Valor Faturar"}, {"VALOR_TOTAL_CORTE", "Valor Corte"}}) {
+    ui::GridColumn c = coluna(campo, titulo);
+    // The product's billing description shows whole.
+    if (c.fieldName == QLatin1String("DESCRICAO")) c.width = DBGrid1->fontMetrics().averageCharWidth() * 40 + 12;
+    DBGrid1->addColumn(c);
+  }
   // A line whose quantity to invoice differs from the quantity sold is drawn in red.
   DBGrid1->onRowStyle = [this](int row, ui::CellStyle& s) {
     if (!Q_Itens_Pedido.active()) return;
@@ -288,7 +297,12 @@ TF_Romaneio_Detalhe_Itens_Pedido::TF_Romaneio_Detalhe_Itens_Pedido(QWidget* pare
                  : QColor(Qt::black);
   };
   DBGrid1->onTitleClick = [this](int coluna) { forms::OrdenaPorColuna(DBGrid1, coluna); };
-  formLayout()->addWidget(DBGrid1, 1);
+  auto* corpo = new QVBoxLayout;
+  corpo->setContentsMargins(8, 6, 8, 8);
+  corpo->addWidget(DBGrid1);
+  formLayout()->addLayout(corpo, 1);
+  // Every column and a dozen items in view.
+  resize(QSize(1100, 400).boundedTo(QSize(1366, 728)));
 }
 
 void TF_Romaneio_Detalhe_Itens_Pedido::abre(double pedido) {
@@ -344,8 +358,12 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
   TabSheet1 = new QWidget(PageControl1);
   TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
   auto* l1 = new QVBoxLayout(TabSheet1);
+  l1->setContentsMargins(6, 6, 6, 6);
+  l1->setSpacing(4);
   auto* filtro = new QGroupBox(TabSheet1);
   auto* lf = new QGridLayout(filtro);
+  lf->setContentsMargins(8, 4, 8, 4);
+  lf->setVerticalSpacing(4);
   CheckBox1 = new QCheckBox(QStringLiteral("F&iltro"), filtro);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
   CheckBox1->setChecked(true);
@@ -432,7 +450,7 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
   MM_ObservacaoNota->setObjectName(QStringLiteral("MM_ObservacaoNota"));
   for (QPlainTextEdit* m : {MM_Observacao, MM_ObservacaoNota}) {
     m->setReadOnly(true);
-    m->setMaximumHeight(48);
+    m->setMaximumHeight(40);
   }
   notas->addWidget(MM_Observacao, 1, 0);
   notas->addWidget(MM_ObservacaoNota, 1, 1);
@@ -456,9 +474,15 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
   (new QVBoxLayout(TabSheet2))->addWidget(View_PedidosDisponiveis);
   PageControl1->addTab(TabSheet1, QStringLiteral("Avulso"));
   PageControl1->addTab(TabSheet2, QStringLiteral("Setor Entrega"));
-  formLayout()->addWidget(PageControl1, 2);
+  // The pages, the buttons with the legend and the load, inside the window's margins; the order
+  // lists take most of the height.
+  auto* corpo = new QVBoxLayout;
+  corpo->setContentsMargins(8, 6, 8, 8);
+  formLayout()->addLayout(corpo, 1);
+  corpo->addWidget(PageControl1, 3);
 
   auto* botoes = new QHBoxLayout();
+  botoes->setContentsMargins(0, 4, 0, 4);
   b_adiciona = new QPushButton(QStringLiteral("&Adiciona"), this);
   b_adiciona->setObjectName(QStringLiteral("b_adiciona"));
   b_remove = new QPushButton(QStringLiteral("&Remove"), this);
@@ -469,17 +493,23 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
   botoes->addWidget(b_adiciona);
   botoes->addWidget(b_remove);
   botoes->addStretch(1);
-  auto legenda = [&](const QString& texto, const char* corTexto) {
-    auto* l = new QLabel(texto, this);
+  auto* gbLegenda = new QGroupBox(QStringLiteral("Legenda"), this);
+  gbLegenda->setObjectName(QStringLiteral("gbLegenda"));
+  auto* ll = new QHBoxLayout(gbLegenda);
+  ll->setContentsMargins(8, 2, 8, 4);
+  ll->setSpacing(12);
+  auto legenda = [&](const char* nome, const QString& texto, const char* corTexto) {
+    auto* l = new QLabel(texto, gbLegenda);
+    l->setObjectName(QString::fromLatin1(nome));
     l->setStyleSheet(QStringLiteral("color: ") + QLatin1String(corTexto));
-    botoes->addWidget(l);
+    ll->addWidget(l);
   };
-  botoes->addWidget(new QLabel(QStringLiteral("Legenda"), this));
-  legenda(QStringLiteral("Feriado no local de entrega"), "red");
-  botoes->addWidget(b_Feriados);
-  legenda(QStringLiteral("Pref. Fat. maior que data atual"), "green");
-  legenda(QStringLiteral("Faturamento Antecipado"), "blue");
-  formLayout()->addLayout(botoes);
+  legenda("lblFeriado", QStringLiteral("Feriado no local de entrega"), "red");
+  ll->addWidget(b_Feriados);
+  legenda("lblPreferencia", QStringLiteral("Pref. Fat. maior que data atual"), "green");
+  legenda("lblAntecipado", QStringLiteral("Faturamento Antecipado"), "blue");
+  botoes->addWidget(gbLegenda);
+  corpo->addLayout(botoes);
 
   auto* carga = new QGroupBox(QStringLiteral("Carga"), this);
   auto* lc = new QVBoxLayout(carga);
@@ -502,7 +532,7 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
   lblRomaneio->setObjectName(QStringLiteral("lblRomaneio"));
   lblRomaneio->setVisible(false);
   lc->addWidget(lblRomaneio);
-  formLayout()->addWidget(carga, 2);
+  corpo->addWidget(carga, 2);
   pintaPedidos(View_Disponiveis, true);
   pintaPedidos(View_Reentregas, true);
   pintaPedidos(View_PedidosMontados, false);
@@ -563,6 +593,14 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
   F_Romaneio_Detalhe_Pedido_Romaneio_Feriado = feriado_;
   onShow = [this] { FormShow(); };
   onClose = [this](CloseAction&) { FormClose(); };
+  // Each order list and the load keep six rows in view, however the room is shared.
+  for (ui::DataGrid* g : {View_Disponiveis, View_Reentregas, View_PedidosMontados, View_PedidosDisponiveis, View_Carga}) {
+    QTableView* v = g->view();
+    g->setMinimumHeight(v->verticalHeader()->defaultSectionSize() * 6 + v->horizontalHeader()->sizeHint().height() +
+                        v->horizontalScrollBar()->sizeHint().height() + 2 * v->frameWidth());
+  }
+  // Opens as large as a 1366x768 screen allows with a window frame, so both lists show rows.
+  resize(QSize(1340, 720).expandedTo(minimumSizeHint()).boundedTo(QSize(1366, 728)));
 }
 
 TF_Romaneio_Detalhe_Pedido_Romaneio::~TF_Romaneio_Detalhe_Pedido_Romaneio() {

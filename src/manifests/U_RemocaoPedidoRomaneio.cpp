@@ -2,6 +2,7 @@
 
 #include "manifests/DialogoMotivo.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -235,7 +238,9 @@ TF_InformarMotivoRemocaoPedido::TF_InformarMotivoRemocaoPedido(QWidget* parent) 
   Q_MotivoRemocaoPedido.setName("Q_MotivoRemocaoPedido");
   Q_MotivoRemocaoPedido.sql() =
       "SELECT ID_MOTIVO_REMOCAO_ROM_PEDIDO, DESCRICAO FROM VARNO_VEN.MOTIVO_REMOCAO_ROM_PEDIDO ORDER BY DESCRICAO";
-  B_Sair->setVisible(false);
+  // A tool-bar button hides through its action.
+  for (QAction* a : ToolBar1->actions())
+    if (ToolBar1->widgetForAction(a) == B_Sair) a->setVisible(false);
   B_Sair->setEnabled(false);
   Sair1->setEnabled(false);
   CorpoMotivo c = montaCorpoMotivo(this);
@@ -289,29 +294,19 @@ double TF_InformarMotivoRemocaoPedido::MotivoRemocao() {
 TF_Login_Romaneio::TF_Login_Romaneio(QWidget* parent) : ui::Form(parent) {
   setObjectName(QStringLiteral("F_Login_Romaneio"));
   setWindowTitle(QStringLiteral("Login"));
-  auto* l = new QVBoxLayout(this);
-  l->addWidget(new QLabel(QStringLiteral("Digite o nome e a Senha do Usuário"), this));
-  auto* form = new QFormLayout();
-  EDT_Usuario = new QLineEdit(this);
+  const common::loginparts::Frame frame = common::loginparts::addFrame(this);
+  B_OK = frame.ok;
+  B_Cancela = frame.cancel;
+  const common::loginparts::Body b = common::loginparts::addBody(this, {"Label1", "Label2", "Label3"},
+                                                                 QStringLiteral("Usuário"), QStringLiteral("Senha"));
+  b.heading->setText(QStringLiteral("Digite o nome e a Senha do Usuário"));
+  EDT_Usuario = b.user;
   EDT_Usuario->setObjectName(QStringLiteral("EDT_Usuario"));
   EDT_Usuario->setEnabled(false);
-  EDT_Senha = new QLineEdit(this);
+  EDT_Senha = b.password;
   EDT_Senha->setObjectName(QStringLiteral("EDT_Senha"));
-  common::loginparts::forceCase(EDT_Senha, false);
-  common::loginparts::makePasswordBox(EDT_Senha);
-  form->addRow(QStringLiteral("Usuário"), EDT_Usuario);
-  form->addRow(QStringLiteral("Senha"), EDT_Senha);
-  l->addLayout(form);
-  auto* botoes = new QHBoxLayout();
-  B_OK = new QPushButton(QStringLiteral("&OK"), this);
-  B_OK->setObjectName(QStringLiteral("B_OK"));
-  B_Cancela = new QPushButton(QStringLiteral("&Cancela"), this);
-  B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
-  botoes->addWidget(B_OK);
-  botoes->addWidget(B_Cancela);
-  l->addLayout(botoes);
-  ui::connectGuarded(B_OK, &QPushButton::clicked, this, [this](bool) { B_OKClick(); });
-  ui::connectGuarded(B_Cancela, &QPushButton::clicked, this, [this](bool) { setModalResult(ui::mrCancel); });
+  ui::connectGuarded(B_OK, &QToolButton::clicked, this, [this](bool) { B_OKClick(); });
+  ui::connectGuarded(B_Cancela, &QToolButton::clicked, this, [this](bool) { setModalResult(ui::mrCancel); });
   // Enter and Esc act for the dialog whichever control has the focus.
   onKeyDown = [this](QWidget*, QKeyEvent* e, bool& handled) {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {

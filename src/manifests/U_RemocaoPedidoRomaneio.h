@@ -15,6 +15,7 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 
 namespace varno::manifests {
 
@@ -78,14 +79,16 @@ class TF_InformarMotivoRemocaoPedido : public forms::TF_Single_Form5 {
 };
 extern TF_InformarMotivoRemocaoPedido* F_InformarMotivoRemocaoPedido;
 
+// The same frame as the supervisor confirmation (Login_Confirmacao), so the users meet one
+// password dialog: "&OK" and "&Cancela" on the tool bar, the icon, the heading and the boxes.
 class TF_Login_Romaneio : public ui::Form {
   Q_OBJECT
  public:
   explicit TF_Login_Romaneio(QWidget* parent = nullptr);
   QLineEdit* EDT_Usuario = nullptr;
   QLineEdit* EDT_Senha = nullptr;
-  QPushButton* B_OK = nullptr;
-  QPushButton* B_Cancela = nullptr;
+  QToolButton* B_OK = nullptr;
+  QToolButton* B_Cancela = nullptr;
   bool Connected = false;
   void FormActivate();
   void B_OKClick();

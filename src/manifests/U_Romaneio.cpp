@@ -1,5 +1,7 @@
 #include "manifests/U_Romaneio.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -401,9 +403,12 @@ QWidget* TF_Romaneio::montaAbaRomaneios() {
 void TF_Romaneio::montaGradeRomaneio() {
   grdRomaneio->clearColumns();
   grdRomaneio->addColumn(col("SEQUENCIAL_ROMANEIO", QStringLiteral("Número"), 70));
-  // Date and time of creation: wide enough for "dd/mm/yyyy hh:mm:ss" at the default font.
-  grdRomaneio->addColumn(col("DATA", QStringLiteral("Data"), 130));
-  grdRomaneio->addColumn(col("DATA_SAIDA", QStringLiteral("Saída"), 80));
+  // The dates carry the time of day (a new manifest's departure too): wide enough for
+  // "dd/mm/yyyy hh:mm:ss" in the grid's font.
+  const int dataHora =
+      std::max(130, grdRomaneio->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 16);
+  grdRomaneio->addColumn(col("DATA", QStringLiteral("Data"), dataHora));
+  grdRomaneio->addColumn(col("DATA_SAIDA", QStringLiteral("Saída"), dataHora));
   grdRomaneio->addColumn(col("SEQUENCIAL_ROMANEIO_MESTRE", QStringLiteral("Mestre"), 60));
   ui::GridColumn transbordo = col("POSSUI_ROMANEIO_TRANSBORDO", QStringLiteral("Transbordo"), 70);
   transbordo.checkBox = true;
@@ -415,7 +420,7 @@ void TF_Romaneio::montaGradeRomaneio() {
   grdRomaneio->addColumn(col("SITUACAO_SAFETRACE", QStringLiteral("Safe Trace"), 80, false));
   grdRomaneio->addColumn(col("MOTORISTA_NOME", QStringLiteral("Motorista"), 180));
   grdRomaneio->addColumn(col("FRETE", QStringLiteral("Frete"), 50));
-  grdRomaneio->addColumn(col("DATA_REMESSA", QStringLiteral("Remessa"), 80));
+  grdRomaneio->addColumn(col("DATA_REMESSA", QStringLiteral("Remessa"), dataHora));
   grdRomaneio->addColumn(col("EMBARCACAO", QStringLiteral("Embarcação"), 120));
   grdRomaneio->addColumn(col("OBS_CARGA", QStringLiteral("Observação"), 300));
   grdRomaneio->addColumn(col("SEQUENCIAL_NOTA_SAIDA", QString(), 0, false));

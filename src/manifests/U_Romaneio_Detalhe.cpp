@@ -362,11 +362,12 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
                      [this](const QString&) { MostraMotivoCancelamentoRomaneio(*this); });
   gc->addWidget(motivo, 1, 3);
   gt->addWidget(gbCancelamento, 0, 7, 3, 1);
-  formLayout()->insertWidget(0, topo);
+  // Under the base's tool bar (the form layout's first item), the pages taking the room left.
+  formLayout()->insertWidget(1, topo);
 
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  formLayout()->insertWidget(1, PageControl1, 1);
+  formLayout()->insertWidget(2, PageControl1, 1);
 
   // ---- tab Geral ----
   TabGeral = new QWidget(PageControl1);
