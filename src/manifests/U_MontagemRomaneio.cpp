@@ -114,6 +114,7 @@ void formata(db::Dataset& d) {
   for (const char* c : {"VALOR_TOTAL", "PESO_BRUTO", "VALOR_TOTAL_FATURAR"})
     if (d.findField(c)) d.fieldByName(c).setDisplayFormat(",0.00");
   if (d.findField("TOTAL_VOLUME")) d.fieldByName("TOTAL_VOLUME").setDisplayFormat(",0.000");
+  if (d.findField("ORDEM_CARREGAMENTO")) d.fieldByName("ORDEM_CARREGAMENTO").setDisplayFormat(kFormatoPosicao);
 }
 
 // Red for a holiday at the delivery place, green for a billing preference after today,
@@ -150,12 +151,6 @@ void pintaPedidos(ui::DataGrid* g, bool antecipado, const bool* semPreferencia =
   };
 }
 
-// The server's refusal without its "ORA-20nnn: " prefix.
-QString textoErro(const db::DbError& e) {
-  QString t = QString::fromStdString(e.rawText());
-  if (t.startsWith(QLatin1String("ORA-")) && t.indexOf(QLatin1String(": ")) > 0) t = t.mid(t.indexOf(QLatin1String(": ")) + 2);
-  return t.section(QLatin1Char('\n'), 0, 0);
-}
 
 std::string chaveTexto(double v) { return std::to_string(static_cast<long long>(v)); }
 
@@ -247,28 +242,6 @@ QString CondicaoCriterio(const QString& filtroDigitacao, int posicao, const QStr
     case 9: return filtroDigitacao == QLatin1String("R") ? "V.SEQUENCIAL_SETOR_VENDA = " + v : QString();
     default: return QString();
   }
-}
-
-std::optional<QString> AtribuiPedidoRomaneio(double pedido, double romaneio, double romaneioVisto,
-                                             const common::InclusaoRomaneio& inclusao) {
-  try {
-    db::exec(
-        "BEGIN\n"
-        "  VARNO_VEN.PKG_PEDIDO.ATRIBUI_ROMANEIO(:SEQUENCIAL_PEDIDO, :SEQUENCIAL_ROMANEIO, :ROMANEIO_VISTO);\n"
-        "  UPDATE VARNO_VEN.PEDIDO SET USUARIO_INCLUSAO_ROMANEIO = :USUARIO, DATA_INCLUSAO_ROMANEIO = :DATA\n"
-        "   WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO;\n"
-        "  COMMIT;\n"
-        "END;",
-        {{"SEQUENCIAL_PEDIDO", Value(pedido)},
-         {"SEQUENCIAL_ROMANEIO", Value(romaneio)},
-         {"ROMANEIO_VISTO", Value(romaneioVisto)},  // 0: the order was seen free
-         {"USUARIO", Value(inclusao.usuario.toStdString())},
-         {"DATA", Value(inclusao.data)}});
-  } catch (const db::DbError& e) {
-    if (e.oraCode() == 20103 || e.oraCode() == 20105) return textoErro(e);
-    throw;
-  }
-  return std::nullopt;
 }
 
 // ------------------------------------------------------------------ holiday and items dialogs
@@ -641,6 +614,7 @@ bool TF_Romaneio_Detalhe_Pedido_Romaneio::montados() const {
 }
 
 void TF_Romaneio_Detalhe_Pedido_Romaneio::FormShow() {
+  romaneioVisto = LeEstadoRomaneio(contexto.romaneio);
   roteirizacao = contexto.transbordo ? Roteirizacao{} : VerificaRoteirizacao(contexto.romaneio, contexto.empresa);
   PageControl2->setTabVisible(PageControl2->indexOf(TbS_Reentregas), !contexto.transbordo);
   Q_Carga.close();
@@ -946,6 +920,24 @@ bool TF_Romaneio_Detalhe_Pedido_Romaneio::validaClienteInadimplenteRomaneio(doub
 
 // ---- adding ----
 
+Visto TF_Romaneio_Detalhe_Pedido_Romaneio::vistoNaLista(db::Query& lista, int linha, bool adicionando) {
+  Visto v;
+  if (romaneioVisto.existe) {
+    v.romaneioTela = contexto.romaneio;
+    v.estadoTela = &romaneioVisto;
+  }
+  v.adicionando = adicionando;
+  const double pedido = lista.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(linha);
+  v.pedido.numero = QString::fromStdString(lista.fieldByName("NUMERO_PEDIDO").asStringAt(linha));
+  v.pedido.romaneio = lista.fieldByName("SEQUENCIAL_ROMANEIO").asFloatAt(linha);
+  v.pedido.situacao = QString::fromStdString(lista.fieldByName("SITUACAO").asStringAt(linha));
+  // The assembled list offers only orders without shipped items.
+  v.pedido.semItensExpedidos = &lista == &Q_Pedido_Disponivel && montados();
+  v.lista = &lista;
+  v.chaves = {{"SEQUENCIAL_PEDIDO", Value(pedido)}};
+  return v;
+}
+
 std::vector<int> TF_Romaneio_Detalhe_Pedido_Romaneio::linhasParaAdicionar(ui::DataGrid* g) const {
   std::vector<int> linhas = linhasSelecionadas(g);
   // The mover takes the current row when none is selected.
@@ -969,23 +961,15 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_adicionaClick() {
       const double pedido = Q_Reentregas.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r);
       if (!validaClienteInadimplenteRomaneio(Q_Reentregas.fieldByName("CODIGO_CLIENTE").asFloatAt(r), contexto.empresa))
         continue;
-      try {
-        db::exec(
-            "BEGIN\n"
-            "  VARNO_VEN.PKG_PEDIDO.ATRIBUI_ROMANEIO_REENTREGA(:P_SEQUENCIAL_PEDIDO, :P_SEQUENCIAL_ROMANEIO,\n"
-            "    :P_ID_BOLETIM_OCORRENCIA_DEV, :P_USUARIO, :P_DATA);\n"
-            "  COMMIT;\n"
-            "END;",
-            {{"P_SEQUENCIAL_PEDIDO", Value(pedido)},
-             {"P_SEQUENCIAL_ROMANEIO", Value(contexto.romaneio)},
-             {"P_ID_BOLETIM_OCORRENCIA_DEV", Q_Reentregas.fieldByName("ID_BOLETIM_OCORRENCIA_DEV").valueAt(r)},
-             {"P_USUARIO", Value(usuarioInclusaoRomaneio.toStdString())},
-             {"P_DATA", Value(dataInclusaoRomaneio)}});
+      Visto visto = vistoNaLista(Q_Reentregas, r, true);
+      const Value boletim = Q_Reentregas.fieldByName("ID_BOLETIM_OCORRENCIA_DEV").valueAt(r);
+      visto.chaves.emplace_back("ID_BOLETIM_OCORRENCIA_DEV", boletim);
+      const auto recusa = AtribuiReentregaRomaneio(pedido, contexto.romaneio, boletim, visto,
+                                                   {usuarioInclusaoRomaneio, dataInclusaoRomaneio});
+      if (recusa)
+        ui::prompts().error(*recusa);
+      else
         ultimo = pedido;
-      } catch (const db::DbError& e) {
-        if (e.oraCode() != 20104) throw;
-        ui::prompts().error(textoErro(e));
-      }
     }
     tiraLinhas(Q_Reentregas, View_Reentregas, linhas);
     abreCarga(ultimo);
@@ -1002,9 +986,8 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_adicionaClick() {
       if (!validaClienteInadimplenteRomaneio(Q_Pedido_Disponivel.fieldByName("CODIGO_CLIENTE").asFloatAt(r),
                                              contexto.empresa))
         continue;
-      // The order goes only from where this list saw it.
-      const double visto = Q_Pedido_Disponivel.fieldByName("ROMANEIO").asFloatAt(r);
-      if (auto recusa = AtribuiPedidoRomaneio(pedido, contexto.romaneio, visto,
+      // The order goes only from where this list saw it, while it is still one of its rows.
+      if (auto recusa = AtribuiPedidoRomaneio(pedido, contexto.romaneio, vistoNaLista(Q_Pedido_Disponivel, r, true),
                                               {usuarioInclusaoRomaneio, dataInclusaoRomaneio}))
         ui::prompts().error(*recusa);
       else
@@ -1055,7 +1038,13 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_adicionaClick() {
       for (const Pedido& p : pedidos) {
         const auto& inclusao = clientes[p.cliente];
         if (!inclusao) continue;
-        if (auto recusa = AtribuiPedidoRomaneio(p.pedido, contexto.romaneio, 0, *inclusao))
+        // Read just now, not from a list the user looked at: seen free, on this screen's manifest.
+        Visto visto;
+        if (romaneioVisto.existe) {
+          visto.romaneioTela = contexto.romaneio;
+          visto.estadoTela = &romaneioVisto;
+        }
+        if (auto recusa = AtribuiPedidoRomaneio(p.pedido, contexto.romaneio, visto, *inclusao))
           ui::prompts().error(*recusa);
         else
           ultimo = p.pedido;
@@ -1082,17 +1071,16 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_removeClick() {
                           ui::MsgButtons::Ok, QStringLiteral(".:: Advertência ::."));
     return;
   }
-  std::optional<int> menor;
   for (int r : linhas) {
     if (transbordo) break;
     const db::Field& f = Q_Carga.fieldByName("ORDEM_CARREGAMENTO");
     const double v = f.asFloatAt(r);
     const int ordem = (f.isNullAt(r) || v != static_cast<int>(v)) ? 0 : static_cast<int>(v);
     common::InsereClausulaIn(99, Value(static_cast<double>(ordem)));
-    menor = menor ? std::min(*menor, ordem) : ordem;
   }
   // Shipped orders among the selected ones are named and confirmed once.
   QStringList numeros;
+  std::set<double> expedidos;
   for (int r : linhas) {
     const Value n = db::scalar(
         std::string("SELECT P.NUMERO_PEDIDO FROM VARNO_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :P ") +
@@ -1100,8 +1088,9 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_removeClick() {
         "AND EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PEDIDO I, VARNO_VEN.ITEM_PEDIDO_LOTE L WHERE I.SEQUENCIAL_PEDIDO = "
         "P.SEQUENCIAL_PEDIDO AND L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO)",
         {{"P", Q_Carga.fieldByName("SEQUENCIAL_PEDIDO").valueAt(r)}});
-    if (!n.isNull() && !numeros.contains(QString::fromStdString(n.asString())))
-      numeros << QString::fromStdString(n.asString());
+    if (n.isNull()) continue;
+    expedidos.insert(Q_Carga.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r));
+    if (!numeros.contains(QString::fromStdString(n.asString()))) numeros << QString::fromStdString(n.asString());
   }
   if (!numeros.isEmpty()) {
     const QString texto = QStringLiteral("Existem ") + QString::number(numeros.size()) +
@@ -1115,25 +1104,33 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_removeClick() {
       return;
   }
   std::optional<double> ultimo;
+  std::optional<int> menorRemovida;
+  int removidas = 0;
   for (int r : linhas) {
     const double pedido = Q_Carga.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r);
-    if (!transbordo && Q_Carga.fieldByName("DESCRICAO_REENTREGA").asStringAt(r) != "Não")
-      db::exec(
-          "BEGIN\n"
-          "  VARNO_VEN.PKG_PEDIDO.DESFAZ_ROMANEIO_REENTREGA(:P_SEQUENCIAL_PEDIDO, :P_SEQUENCIAL_ROMANEIO,\n"
-          "    :P_ID_BOLETIM_OCORRENCIA_DEV);\n"
-          "  COMMIT;\n"
-          "END;",
-          {{"P_SEQUENCIAL_PEDIDO", Value(pedido)},
-           {"P_SEQUENCIAL_ROMANEIO", Value(contexto.romaneio)},
-           {"P_ID_BOLETIM_OCORRENCIA_DEV", Q_Carga.fieldByName("ID_BOLETIM_OCORRENCIA_DEV").valueAt(r)}});
-    else
-      db::exec("BEGIN\n  VARNO_VEN.PKG_PEDIDO.DESFAZ_ATRIBUI_ROMANEIO(:SEQUENCIAL_PEDIDO);\n  COMMIT;\nEND;",
-               {{"SEQUENCIAL_PEDIDO", Value(pedido)}});
+    const bool reentrega = !transbordo && Q_Carga.fieldByName("DESCRICAO_REENTREGA").asStringAt(r) != "Não";
+    const Value boletim = Q_Carga.fieldByName("ID_BOLETIM_OCORRENCIA_DEV").valueAt(r);
+    Visto visto = vistoNaLista(Q_Carga, r, false);
+    visto.chaves.emplace_back("ID_BOLETIM_OCORRENCIA_DEV", boletim);
+    // Batch rows the user was not asked about stop the order (re-deliveries were never asked).
+    visto.pedido.semLotes = (transbordo || !reentrega) && !expedidos.count(pedido);
+    const auto recusa = DesfazAtribuicaoRomaneio(pedido, contexto.romaneio, reentrega, boletim, visto);
+    if (recusa) {
+      ui::prompts().error(*recusa);
+      continue;
+    }
+    ++removidas;
     ultimo = pedido;
+    if (!transbordo) {
+      const db::Field& f = Q_Carga.fieldByName("ORDEM_CARREGAMENTO");
+      const double v = f.asFloatAt(r);
+      const int ordem = (f.isNullAt(r) || v != static_cast<int>(v)) ? 0 : static_cast<int>(v);
+      menorRemovida = menorRemovida ? std::min(*menorRemovida, ordem) : ordem;
+    }
   }
-  if (!transbordo && static_cast<int>(linhas.size()) < Q_Carga.recordCount())
-    RenumeraOrdemCarregamento(contexto.romaneio, menor);
+  // Only what was taken off counts: a refused order keeps its place.
+  if (!transbordo && removidas > 0 && removidas < Q_Carga.recordCount())
+    RenumeraOrdemCarregamento(contexto.romaneio, menorRemovida);
   View_Carga->view()->clearSelection();
   b_executaClick();
   if (ultimo) Q_Pedido_Disponivel.locate("SEQUENCIAL_PEDIDO", Value(*ultimo));
