@@ -148,4 +148,112 @@ TEST_F(EditorPedidoItens, AlterarEExcluirPelosBotoesDoEditor) {
   prompts.verify();
 }
 
+// A new order whose customer leaves one category, one table, one payment condition and one
+// species: leaving the customer fills all four, and the item entry starts once, after the
+// customer's checks passed (the species exit run while proposing started it, and the customer
+// exit again: a mix order's missing planned quantity was told twice, and the item screen opened
+// before the customer's postal code was refused).
+TEST_F(EditorPedidoItens, UmPedidoNovoComTodosOsTermosPropostosAbreOsItensUmaVez) {
+  test::superExec(R"(
+    INSERT INTO varno_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, descricao, tipo_preco, codigo_empresa,
+                                        tipo_qtde_negociada, variacao_unidade_vendida)
+      VALUES (873, 873, 'Mix', 'UN', 871, 'P', 1) ON CONFLICT DO NOTHING;
+    INSERT INTO varno_fin.cidade (id_cidade, descricao, uf, codigo_municipio_ibge) VALUES (872, 'Sem IBGE', 'SP', NULL)
+      ON CONFLICT DO NOTHING;
+    INSERT INTO varno_fin.cep (cep, codigo_cidade) VALUES ('87200-000', 872) ON CONFLICT DO NOTHING;
+  )");
+  const QString semCidade = QString::fromUtf8(
+      "Verifique o cadastro de cidade!\rCódigo do município no IBGE não informado!\rCidade: 872 - Sem IBGE");
+  struct Caso {
+    const char* prepara;
+    const char* desfaz;
+    int telas;                   // item screens opened
+    const char* aviso = nullptr;  // the one message of the exit
+    bool recusado = false;        // the customer exit stops with it
+  } casos[] = {
+      {"", "", 1},
+      {"UPDATE varno_ven.tabela_preco_representante SET sequencial_tabela_preco = 873 WHERE codigo_representante = 871",
+       "UPDATE varno_ven.tabela_preco_representante SET sequencial_tabela_preco = 871 WHERE codigo_representante = 871",
+       0, "Por favor Informe a Quantidade Prevista, não pode ser 0"},
+      {"UPDATE varno_fin.cliente SET cep = '87200-000' WHERE codigo_cliente = 871",
+       "UPDATE varno_fin.cliente SET cep = '87000-000' WHERE codigo_cliente = 871", 0, nullptr, true},
+  };
+  for (const Caso& c : casos) {
+    if (*c.prepara) test::superExec(c.prepara);
+    ScriptedPrompts prompts;
+    ScriptedModalRunner telas;
+    int abertas = 0;
+    telas.on("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
+      ++abertas;
+      prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+      static_cast<TF_DigitacaoPedidoDetalheProduto&>(f).B_Sair->click();
+    });
+    telas.on("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+      auto& e = static_cast<TF_DigitacaoPedidoDetalhe&>(f);
+      db::Dataset& p = e.pedido();
+      ASSERT_EQ(p.state(), db::DatasetState::Insert);
+      p.fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").setValue(db::Value(8501));
+      e.DBEdit1Exit();
+      ASSERT_TRUE(e.Agente_OK);
+      p.fieldByName("CODIGO_ENTIDADE_CLIENTE").setValue(db::Value(8502));
+      if (c.aviso) prompts.expect(QString::fromUtf8(c.aviso), ui::mrOk, ui::MsgKind::Information);
+      if (c.recusado) {
+        prompts.expect(semCidade, ui::mrOk, ui::MsgKind::Warning);
+        EXPECT_THROW(e.DBEdit4Exit(), ui::Abort);
+      } else {
+        e.DBEdit4Exit();
+      }
+      EXPECT_EQ(p.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").asInteger(), 871);
+      EXPECT_EQ(p.fieldByName("CODIGO_CONDICAO_PAGAMENTO").asInteger(), 871);
+      EXPECT_EQ(p.fieldByName("ID_ESPECIE_COBRANCA").asInteger(), 871);
+      EXPECT_EQ(abertas, c.telas) << c.prepara;
+      if (p.isEditing()) p.cancel();
+      f.setModalResult(ui::mrCancel);
+    });
+    lista->origem = "CA";
+    orders::AbreDetalhePedido(*lista, true);
+    telas.verify();
+    prompts.verify();
+    if (*c.desfaz) test::superExec(c.desfaz);
+  }
+}
+
+// The items grid follows the price table: "Nº Itens" and "Preço Mínimo" show for a table that
+// varies by units sold, whichever exit sets the table; each item's own table shows only where
+// items carry one (MULTI_TABELA_APP_PEDIDO).
+TEST_F(EditorPedidoItens, AsColunasDaGradeSeguemATabelaDePreco) {
+  test::superExec(R"(
+    INSERT INTO varno_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, descricao, tipo_preco, codigo_empresa,
+                                        tipo_qtde_negociada, variacao_unidade_vendida)
+      VALUES (872, 872, 'Por unidade', 'UN', 871, 'I', 1) ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.tabela_preco_representante (sequencial_tabela_preco, codigo_representante)
+      SELECT 872, 871 WHERE NOT EXISTS (SELECT 1 FROM varno_ven.tabela_preco_representante
+                                         WHERE sequencial_tabela_preco = 872);
+  )");
+  const auto visivel = [](TF_DigitacaoPedidoDetalhe& e, const char* campo) {
+    const int i = e.cxGridItens->columnOf(QString::fromUtf8(campo));
+    EXPECT_GE(i, 0) << campo;
+    return i >= 0 && e.cxGridItens->column(i).visible;
+  };
+  for (int multi : {0, 1}) {
+    test::superExec("UPDATE varno.config_varno SET multi_tabela_app_pedido = " + std::to_string(multi));
+    ScriptedPrompts prompts;
+    abre([&](TF_DigitacaoPedidoDetalhe& e) {
+      EXPECT_EQ(visivel(e, "NUMERO_TABELA"), multi == 1);
+      EXPECT_EQ(visivel(e, "DESCRICAO_TABELA"), multi == 1);
+      EXPECT_FALSE(visivel(e, "QUANTIDADE_ITEM_FATOR"));
+      EXPECT_FALSE(visivel(e, "PRECO_MINIMO"));
+      e.pedido().fieldByName("NUMERO_TABELA").setValue(db::Value(std::string("872")));
+      e.DBEdit5Exit();
+      EXPECT_TRUE(visivel(e, "QUANTIDADE_ITEM_FATOR"));
+      EXPECT_TRUE(visivel(e, "PRECO_MINIMO"));
+      e.pedido().fieldByName("NUMERO_TABELA").setValue(db::Value(std::string("871")));
+      e.DBEdit5Exit();
+      EXPECT_FALSE(visivel(e, "QUANTIDADE_ITEM_FATOR"));
+      EXPECT_FALSE(visivel(e, "PRECO_MINIMO"));
+    });
+  }
+  test::superExec("UPDATE varno.config_varno SET multi_tabela_app_pedido = NULL");
+}
+
 }  // namespace
