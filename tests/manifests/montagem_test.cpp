@@ -15,6 +15,7 @@
 #include "TestDb.h"
 #include "common/ClienteInadimplente.h"
 #include "manifests/U_MontagemRomaneio.h"
+#include "manifests/U_OrdemCarregamento.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
@@ -126,6 +127,29 @@ TEST_F(Montagem, AddingAvailableOrdersPutsThemAtTheNextPositions) {
   EXPECT_EQ(txt("SELECT usuario_inclusao_romaneio FROM varno_ven.pedido WHERE sequencial_pedido = 97777"), "ADMIN");
   EXPECT_EQ(t.Q_Carga.recordCount(), 8);
   EXPECT_EQ(t.Q_Pedido_Disponivel.recordCount(), 0);
+}
+
+// "&Ordem Carregamento" opens the loading-order editor on the manifest; opening it stores the
+// customer's delivery sequence of an order that came without a position, and the load list
+// shows it once the editor closes.
+TEST_F(Montagem, TheLoadingOrderEditorStoresTheDeliverySequenceShownOnOpening) {
+  test::superExec("UPDATE varno_ven.pedido SET ordem_carregamento = 0 WHERE sequencial_pedido = 97776;"
+                  "UPDATE varno_fin.cliente SET sequencia_entrega = 3 WHERE codigo_cliente = 97780");
+  auto& t = abre(97761);
+  uitest::ScriptedModalRunner r;
+  r.once("F_Romaneio_Detalhe_Ordem_Carregamento", [&](ui::Form& f) {
+    auto& e = static_cast<TF_Romaneio_Detalhe_Ordem_Carregamento&>(f);
+    ASSERT_EQ(e.Q_Pedido_Romaneio.recordCount(), 1);
+    EXPECT_EQ(e.Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO").asFloat(), 3);
+    EXPECT_EQ(ordens(97761), "M76:3") << "written on opening";
+    f.setModalResult(ui::mrCancel);
+  });
+  t.b_ordem->click();
+  r.verify();
+  EXPECT_EQ(ordens(97761), "M76:3");
+  ASSERT_EQ(t.Q_Carga.recordCount(), 1);
+  EXPECT_EQ(t.Q_Carga.fieldByName("ORDEM_CARREGAMENTO").asFloat(), 3);
+  test::superExec("UPDATE varno_fin.cliente SET sequencia_entrega = NULL WHERE codigo_cliente = 97780");
 }
 
 TEST_F(Montagem, NothingSelectedShowsTheListsMessage) {
