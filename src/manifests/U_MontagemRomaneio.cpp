@@ -845,6 +845,7 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_executaClick() {
     abreReentregas();
     return;
   }
+  (montados() ? View_PedidosMontados : View_Disponiveis)->setFocus();
   QString condicoes;
   db::ParamValues valores;
   if (CheckBox1->isChecked()) {

@@ -202,7 +202,8 @@ void TF_Romaneio_Detalhe_Ordem_Carregamento::Q_Pedido_RomaneioAfterPost() {
     return;
   }
   Q_Pedido_Romaneio.commitUpdates();
-  if (InicializandoForm) return;
+  // An emptied position holds no place another order could share.
+  if (InicializandoForm || Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO").isNull()) return;
   const double posicao = Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO").asFloat();
   const auto outro = PedidoNaMesmaOrdem(numeroRomaneio, pedido, posicao);
   if (!outro) return;

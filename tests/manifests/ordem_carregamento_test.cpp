@@ -109,6 +109,11 @@ TEST_F(OrdemCarregamento, OpeningStoresTheDeliverySequenceOfOrdersWithoutAPositi
   EXPECT_EQ(e.Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO").asFloat(), 7);
   EXPECT_EQ(ordens(97561), "F0 E7");
   EXPECT_FALSE(e.Q_Pedido_Romaneio.updatesPending());
+  // An emptied position shares no place with F's 0: nothing is asked.
+  e.Q_Pedido_Romaneio.edit();
+  e.Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO").clear();
+  e.Q_Pedido_Romaneio.post();
+  EXPECT_TRUE(db::scalar("SELECT ordem_carregamento FROM varno_ven.pedido WHERE sequencial_pedido = 97574").isNull());
   // Orders that have positions keep them.
   abre(97560, 975);
   EXPECT_EQ(ordens(97560), "A1 B2 C3 D5");
