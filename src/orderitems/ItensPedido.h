@@ -60,6 +60,11 @@ class ItensPedido {
   // The order's state as alterarPedido and the button rule read it.
   EstadoPedido estadoPedido();
   bool alterarPedido();
+  // The order's stored total (the sum of its items); `bloqueia` locks the order's row until
+  // the transaction ends, as every item write does first.
+  double totalGravado(bool bloqueia);
+  // The order row shows the stored total.
+  void mostraTotalGravado();
   // Close, bind the order key and open again.
   void reabreItens();
   void reabrePeso();
