@@ -399,6 +399,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
    public:
     virtual ~CheckoutPedido() = default;
     virtual std::string CriarLinkPagamento(const std::string& idPedido, std::string& json) = 0;
+    virtual std::string AtualizarLinkPagamento(const std::string& idPedido, std::string& json) = 0;
     virtual std::string ExcluirLinkPagamento(const std::string& idPedido, std::string& json) = 0;
   };
   // Empty while the card service is not plugged in (a card order then cannot be closed).
