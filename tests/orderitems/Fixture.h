@@ -39,8 +39,8 @@ inline void semeia() {
     INSERT INTO varno_ven.item_preco (sequencial_tabela_preco, sequencial_produto, preco, venda_liberada)
       VALUES (41, 51, 10, 1), (41, 52, 10.1235, 1), (41, 53, 12.3456, 1), (42, 52, 10.1235, 1);
     INSERT INTO varno_ven.pedido (sequencial_pedido, codigo_empresa, data_emissao, codigo_cliente, codigo_representante,
-                                  sequencial_tabela_preco, sequencial_condicao_pagamento, valor_total)
-      VALUES (9001, 861, DATE '2026-12-01', 711, 811, 41, 21, 100);
+                                  sequencial_tabela_preco, sequencial_condicao_pagamento)
+      VALUES (9001, 861, DATE '2026-12-01', 711, 811, 41, 21);
   )");
 }
 
@@ -69,7 +69,8 @@ class FakeEditor : public varno::orderitems::EditorItens {
         "NULL CODIGO_CONDICAO_PAGAMENTO "
         "FROM VARNO_VEN.PEDIDO P "
         "WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO");
-    upd_.modifySql().setText("UPDATE VARNO_VEN.PEDIDO SET VALOR_TOTAL = :VALOR_TOTAL, QUANTIDADE_PREVISTA = "
+    // As the order editor's header save: the stored total is the items' (the database keeps it).
+    upd_.modifySql().setText("UPDATE VARNO_VEN.PEDIDO SET QUANTIDADE_PREVISTA = "
                              ":QUANTIDADE_PREVISTA, RESTANTE_MIX_PRODUTO = :RESTANTE_MIX_PRODUTO "
                              "WHERE SEQUENCIAL_PEDIDO = :OLD_SEQUENCIAL_PEDIDO");
     pedido_.setUpdateObject(&upd_);

@@ -45,11 +45,11 @@ class DistribuicaoCorteTest : public ::testing::Test {
 
   // An item: tipo 'U' units or 'P' kilograms.
   void item(int seq, int pedido, int produto, double quantidade, const char* tipo = "U", double pesoMedio = 1.5) {
-    test::superExec("INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, "
+    test::superExec("INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, "
                     "sequencial_produto, quantidade, quantidade_original, tipo_unidade_medida, peso_medio_estoque, "
                     "valor_unitario, expedido, modo_embarque) VALUES (" +
-                    std::to_string(seq) + "," + std::to_string(pedido) + ",'" + std::to_string(produto - 51 + 2001) +
-                    "'," + std::to_string(produto) + "," + std::to_string(quantidade) + "," +
+                    std::to_string(seq) + "," + std::to_string(pedido) + "," + std::to_string(produto) + "," +
+                    std::to_string(quantidade) + "," +
                     std::to_string(quantidade) + ",'" + tipo + "'," + std::to_string(pesoMedio) + ", 10, 0, 'L')");
   }
   db::Value campo(int item, const char* coluna) {

@@ -23,7 +23,7 @@ class ItensPedidoTest : public ::testing::Test {
     conexao = itens_teste::conecta();
     test::superExec("DELETE FROM varno_ven.pedido_distribuicao_rede; DELETE FROM varno_ven.item_pedido_exportacao;"
                     "DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido = 9001;"
-                    "UPDATE varno_ven.pedido SET valor_total = 100, distribuicao_rede = 0 WHERE sequencial_pedido = 9001;");
+                    "UPDATE varno_ven.pedido SET distribuicao_rede = 0 WHERE sequencial_pedido = 9001;");
     editor = std::make_unique<FakeEditor>(9001);
     itens = std::make_unique<ItensPedido>(*editor);
     itens->reabreItens();
@@ -61,11 +61,11 @@ TEST_F(ItensPedidoTest, TotalDoPedidoSoCresceComItemGravado) {
   prompts.expect(unidade).expect(unidade);
   EXPECT_THROW(q.post(), ui::Abort);
   EXPECT_THROW(q.post(), ui::Abort);
-  EXPECT_DOUBLE_EQ(totalPedido(), 100);
+  EXPECT_DOUBLE_EQ(totalPedido(), 0);
   q.fieldByName("UNIDADE_MEDIDA_FATURAMENTO").setValue(db::Value());
   q.post();
   prompts.verify();
-  EXPECT_DOUBLE_EQ(totalPedido(), 150);
+  EXPECT_DOUBLE_EQ(totalPedido(), 50);
   EXPECT_FALSE(q.updatesPending());
 
   // The stored row: measure code back to 'P', the order's table not copied, price cut to four decimals.
@@ -90,7 +90,7 @@ TEST_F(ItensPedidoTest, TotalDoPedidoSoCresceComItemGravado) {
   q.fieldByName("QUANTIDADE").setAsFloat(3);
   q.fieldByName("VALOR_TOTAL").setAsFloat(30);
   q.post();
-  EXPECT_DOUBLE_EQ(totalPedido(), 130);
+  EXPECT_DOUBLE_EQ(totalPedido(), 30);
   itens->reabreItens();
   EXPECT_DOUBLE_EQ(q.fieldByName("QUANTIDADE").asFloat(), 3);
   EXPECT_DOUBLE_EQ(q.fieldByName("QUANTIDADE_ORIGINAL").asFloat(), 5);
@@ -102,7 +102,7 @@ TEST_F(ItensPedidoTest, ExclusaoLevaExportacaoEDistribuicaoNaMesmaTransacao) {
   auto& q = editor->Q_Item_Pedido();
   novoItem("2001", 5, 10);
   q.post();
-  EXPECT_DOUBLE_EQ(totalPedido(), 150);
+  EXPECT_DOUBLE_EQ(totalPedido(), 50);
   editor->Grava();
   editor->pedido().edit();
   itens->reabreItens();
@@ -116,8 +116,8 @@ TEST_F(ItensPedidoTest, ExclusaoLevaExportacaoEDistribuicaoNaMesmaTransacao) {
   c.startTransaction();
   q.remove();
   c.commit();
-  EXPECT_DOUBLE_EQ(totalPedido(), 100);
-  EXPECT_EQ(db::scalar("SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 100);
+  EXPECT_DOUBLE_EQ(totalPedido(), 0);
+  EXPECT_EQ(db::scalar("SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 0);
   EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 0);
   EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO_EXPORTACAO").asFloat(), 0);
   EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.PEDIDO_DISTRIBUICAO_REDE").asFloat(), 0);
@@ -180,18 +180,19 @@ TEST_F(ItensPedidoTest, RecusasDoItem) {
   editor->campos().limite_itens_pedido = 1;
   editor->limiteCredito = 1e12;
   q.post();
-  EXPECT_DOUBLE_EQ(totalPedido(), 120);
+  EXPECT_DOUBLE_EQ(totalPedido(), 20);
   novoItem("2003", 1, 12.3456);
   prompts.expect(QString::fromUtf8("Quantidade de itens maior que a quantidade permitida."));
   EXPECT_THROW(q.post(), ui::Abort);
   q.cancel();
-  // Editing the first one is still accepted.
+  // Editing the first one is still accepted (read again, as every item command does).
+  itens->reabreItens();
   q.first();
   q.edit();
   q.fieldByName("QUANTIDADE").setAsFloat(3);
   q.fieldByName("VALOR_TOTAL").setAsFloat(30);
   q.post();
-  EXPECT_DOUBLE_EQ(totalPedido(), 130);
+  EXPECT_DOUBLE_EQ(totalPedido(), 30);
   prompts.verify();
 }
 
@@ -240,7 +241,7 @@ TEST_F(ItensPedidoTest, CampanhaFifoTetoEAprovacao) {
   EXPECT_THROW(q.post(), ui::Abort);
   test::superExec("UPDATE varno_ven.liberacao_preco SET preco_liberado = 12 WHERE id_liberacao_preco = 8611");
   q.post();
-  EXPECT_DOUBLE_EQ(totalPedido(), 112);
+  EXPECT_DOUBLE_EQ(totalPedido(), 12);
   // No release and a category that needs approval under METODO_O: a warning, and the item goes in.
   test::superExec("DELETE FROM varno_ven.liberacao_preco WHERE codigo_empresa = 861;"
                   "UPDATE varno.config_varno SET calculo_faturamento = 'METODO_O'");
@@ -248,7 +249,7 @@ TEST_F(ItensPedidoTest, CampanhaFifoTetoEAprovacao) {
   novoItem("2003", 1, 12.5);
   prompts.expect(QString::fromUtf8("O valor máximo permitido é de R$ 10,0000. O Pedido será enviado para Aprovação!"));
   q.post();
-  EXPECT_DOUBLE_EQ(totalPedido(), 124.5);
+  EXPECT_DOUBLE_EQ(totalPedido(), 24.5);
   test::superExec("UPDATE varno.config_varno SET calculo_faturamento = 'METODO_J';"
                   "UPDATE varno_ven.item_preco SET preco_maximo = NULL WHERE sequencial_tabela_preco = 41;");
   prompts.verify();
@@ -469,10 +470,10 @@ TEST_F(ItensPedidoTest, ExclusaoQueFalhaNaoPerdeNada) {
   EXPECT_ANY_THROW(q.remove());
   test::superExec("DROP TRIGGER teste_recusa ON varno_ven.item_pedido");
   EXPECT_FALSE(conexao->inTransaction());
-  EXPECT_DOUBLE_EQ(totalPedido(), 150);
+  EXPECT_DOUBLE_EQ(totalPedido(), 50);
   EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO_EXPORTACAO").asFloat(), 1);
   EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 1);
-  EXPECT_DOUBLE_EQ(db::scalar("SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 150);
+  EXPECT_DOUBLE_EQ(db::scalar("SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 50);
 }
 
 }  // namespace

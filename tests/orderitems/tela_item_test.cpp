@@ -26,7 +26,7 @@ class TelaItemTest : public ::testing::Test {
     itens_teste::semeia();
     conexao = itens_teste::conecta();
     test::superExec("DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido = 9001;"
-                    "UPDATE varno_ven.pedido SET valor_total = 100, distribuicao_rede = 0 WHERE sequencial_pedido = 9001;");
+                    "UPDATE varno_ven.pedido SET distribuicao_rede = 0 WHERE sequencial_pedido = 9001;");
     editor = std::make_unique<FakeEditor>(9001);
     itens = std::make_unique<ItensPedido>(*editor);
     comandos = std::make_unique<ComandosItens>(*itens);

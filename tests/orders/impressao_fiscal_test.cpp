@@ -132,10 +132,13 @@ class ImpressaoFiscal : public ::testing::Test {
                                     usuario_digitacao)
         VALUES (7101, '7101', 971, 71, 71, 71, 'A', 1, trunc(sysdate()), 'C', 20, 'VENDEDOR'),
                (7102, '7102', 971, 71, 71, 71, 'A', 1, trunc(sysdate()), 'C', 50, 'VENDEDOR');
-      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                         valor_unitario, tipo_unidade)
-        VALUES (7201, 7101, '710', 10, 10, 'P'), (7202, 7101, '711', 10, 10.125, 'P'),
-               (7203, 7102, '710', 5, 0, 'P');
+      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                         quantidade_original, valor_unitario, desconto, tipo_unidade_medida,
+                                         modo_embarque)
+        SELECT v.k, v.p, pr.sequencial_produto, v.q, v.q, v.v, 0, 'P', 'L'
+          FROM (VALUES (7201, 7101, '710', 10, 10), (7202, 7101, '711', 10, 10.125),
+                       (7203, 7102, '710', 5, 0)) v (k, p, c, q, v)
+          JOIN varno_ven.produto pr ON pr.codigo_produto = v.c;
     )");
   }
   static void TearDownTestSuite() {

@@ -782,9 +782,7 @@ TEST_F(GravacaoPedido, TaxGroupsOfTheItemsForANewCategory) {
     INSERT INTO varno_ven.grupo_icms (id_grupo_icms, codigo_grupo_icms) VALUES (1, 'G1');
     INSERT INTO varno_ven.produto (codigo_produto, descricao, id_grupo_icms)
       VALUES ('P8', 'PRODUTO COM GRUPO PARA TODAS', 1), ('P9', 'PRODUTO NOVE COM NOME LONGO', 1);
-    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                       valor_unitario)
-      VALUES (901, 3001, 'P8', 1, 1), (902, 3001, 'P9', 1, 1);
+  )" + test::itensComoTela("(901, 3001, 'P8', 1, 1, 'U'), (902, 3001, 'P9', 1, 1, 'U')") + R"(
     INSERT INTO varno_ven.item_grupo_icms (id_grupo_icms, destino, sequencial_categoria_pedido) VALUES (1, 3, 2);
   )");
   ScriptedPrompts prompts;
@@ -897,8 +895,9 @@ TEST_F(GravacaoPedido, InvoicedTransmittedShippedCategoryAndExportPort) {
   // shipping began: the category may change only to one with the same entry-consistency setting
   test::superExec("UPDATE varno_ven.categoria_pedido SET gera_consistencia_entrada = 1 WHERE sequencial_categoria_pedido = 1;"
                   "UPDATE varno_ven.pedido SET fechado = 1 WHERE sequencial_pedido = 3001;"
-                  "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, "
-                  "quantidade, valor_unitario, expedido, quantidade_expedido) VALUES (950, 3001, 'P1', 1, 1, 1, 1)");
+                  + test::itensComoTela("(950, 3001, 'P1', 1, 1, 'U')") +
+                  "UPDATE varno_ven.item_pedido SET expedido = 1, quantidade_expedido = 1 "
+                  "WHERE sequencial_item_pedido = 950;");
   db::Query& e = abre(3001);
   ASSERT_EQ(e.fieldByName("SITUACAO_PED").asString(), "Expedido");
   e.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").setValue(db::Value(1));
