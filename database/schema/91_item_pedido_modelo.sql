@@ -143,13 +143,16 @@ CREATE OR REPLACE FUNCTION varno_ven.item_pedido_antes_gravar() RETURNS trigger
 DECLARE
   v_codigo varno_ven.produto.codigo_produto%TYPE;
 BEGIN
+  -- Without a key (or with a key of no product) the constraints refuse the row.
   SELECT p.codigo_produto INTO v_codigo FROM varno_ven.produto p WHERE p.sequencial_produto = NEW.sequencial_produto;
-  IF NEW.codigo_produto IS NOT NULL AND NEW.codigo_produto IS DISTINCT FROM v_codigo
-     AND (TG_OP = 'INSERT' OR NEW.codigo_produto IS DISTINCT FROM OLD.codigo_produto) THEN
-    PERFORM public.raise_application_error(-20110, format('O produto %s não é o produto %s do item.',
-                                                          NEW.codigo_produto, NEW.sequencial_produto));
+  IF FOUND THEN
+    IF NEW.codigo_produto IS NOT NULL AND NEW.codigo_produto IS DISTINCT FROM v_codigo
+       AND (TG_OP = 'INSERT' OR NEW.codigo_produto IS DISTINCT FROM OLD.codigo_produto) THEN
+      PERFORM public.raise_application_error(-20110, format('O produto %s não é o produto %s do item.',
+                                                            NEW.codigo_produto, NEW.sequencial_produto));
+    END IF;
+    NEW.codigo_produto := v_codigo;
   END IF;
-  NEW.codigo_produto := v_codigo;
   IF TG_OP = 'INSERT' OR NEW.quantidade IS DISTINCT FROM OLD.quantidade THEN
     NEW.quantidade_faturar := NEW.quantidade;
   END IF;

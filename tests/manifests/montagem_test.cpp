@@ -413,9 +413,7 @@ TEST_F(Montagem, AReDeliveryTakenByAnotherDeskIsNotSentTwice) {
     INSERT INTO varno_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, data_emissao, data_chegada, situacao,
                                   codigo_cliente, sequencial_romaneio, ordem_carregamento)
       VALUES (97779, 'M79', 977, CURRENT_DATE, CURRENT_DATE, 'F', 97780, 97761, 2);
-    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                       valor_unitario, tipo_unidade, quantidade_faturar)
-      VALUES (97779, 97779, 'X', 1, 10, 'U', 1);
+  )SQL" + test::itensComoTela("(97779, 97779, 'X', 1, 10, 'U')") + R"SQL(
     INSERT INTO varno_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_empresa, codigo_cliente, data,
                                                   operacao, sequencial_pedido)
       VALUES (97790, 977, 97780, CURRENT_DATE, 'R', 97779);

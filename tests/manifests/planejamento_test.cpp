@@ -330,12 +330,13 @@ TEST_F(Planejamento, PlannedManifestWeightsAndCapacity) {
   f->AtualizaRomaneiosPlanejados();
   db::Dataset& r = f->Q_RomaneioPlanejado;
   ASSERT_TRUE(r.locate("SEQUENCIAL_ROMANEIO", db::Value(97170.0)));
-  // 100 kg by the net weight; 25 units of a box of 10: two boxes and five loose units.
-  EXPECT_NEAR(r.fieldByName("PESO_BRUTO").asFloat(), 100 + 2 * 2 + 5 * 2.0 / 10, 1e-9);
-  EXPECT_NEAR(r.fieldByName("PESO_LIQUIDO").asFloat(), 100 + 2 * 1.8 + 5 * 1.8 / 10, 1e-9);
+  // 100 kg by the net weight; 25 units of a box of 10: two boxes and five loose units; and the
+  // 10 kg sold by weight of order 169, already on the manifest.
+  EXPECT_NEAR(r.fieldByName("PESO_BRUTO").asFloat(), 100 + 2 * 2 + 5 * 2.0 / 10 + 10, 1e-9);
+  EXPECT_NEAR(r.fieldByName("PESO_LIQUIDO").asFloat(), 100 + 2 * 1.8 + 5 * 1.8 / 10 + 10, 1e-9);
   EXPECT_NEAR(r.fieldByName("VOLUME_M3").asFloat(), 100 * 1.1 * 0.002 + 2 * 0.01 + 5 * 0.01 / 10, 1e-9);
   EXPECT_EQ(r.fieldByName("CAPACIDADE_CARGA").asFloat(), 1000) << "own transport with a registered vehicle";
-  EXPECT_NEAR(r.fieldByName("CAPACIDADE_DISPONIVEL").asFloat(), 1000 - 105, 1e-9);
+  EXPECT_NEAR(r.fieldByName("CAPACIDADE_DISPONIVEL").asFloat(), 1000 - 115, 1e-9);
   EXPECT_EQ(r.fieldByName("QUANTIDADE_TOTAL").asFloat(), 2);
   EXPECT_EQ(r.fieldByName("QUANTIDADE_ENTREGAS").asFloat(), 2);
   test::superExec("UPDATE varno_ven.romaneio SET tipo_transporte = 'TE' WHERE sequencial_romaneio = 97170");

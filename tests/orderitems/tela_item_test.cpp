@@ -95,8 +95,9 @@ TEST_F(TelaItemTest, TresItensDigitadosNaTela) {
   EXPECT_EQ(r.fieldByName("MODO_EMBARQUE").asString(), "L");
   r.last();
   EXPECT_DOUBLE_EQ(r.fieldByName("VALOR_UNITARIO").asFloat(), 10.1235);
-  // 75 + 24.69 + 20.25 on top of the order's 100.
-  EXPECT_DOUBLE_EQ(editor->pedido().fieldByName("VALOR_TOTAL").asFloat(), 219.94);
+  // 75 + 24.69 + 20.25: the order's stored total is its items'.
+  EXPECT_DOUBLE_EQ(editor->pedido().fieldByName("VALOR_TOTAL").asFloat(), 119.94);
+  EXPECT_DOUBLE_EQ(db::scalar("SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 119.94);
   auto& q = editor->Q_Item_Pedido();
   EXPECT_DOUBLE_EQ(q.fieldByName("VALOR_TOTAL_GERAL_PEDIDO").asFloat(), 119.94);
   EXPECT_DOUBLE_EQ(editor->Q_Peso().fieldByName("PESO_BRUTO").asFloat(), 11.5);

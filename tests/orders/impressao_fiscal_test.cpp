@@ -187,13 +187,14 @@ db::Connection* ImpressaoFiscal::conn_ = nullptr;
 
 TEST_F(ImpressaoFiscal, LinesCarryTaxesFreightShareAndTheDivergenceMark) {
   const QString texto = relatorio();
-  // 7101: 100,00 + 101,30 (10 kg x 10,13), freight 20 shared by value
+  // 7101: 100,00 + 101,25 (10 kg x 10,125, the item value rule the order's total uses), freight 20
+  // shared by value
   EXPECT_DOUBLE_EQ(linha(7201, "ALIQ_ICMS"), 12);
   EXPECT_DOUBLE_EQ(linha(7201, "ALIQ_IPI"), 10);
   EXPECT_DOUBLE_EQ(linha(7202, "ALIQ_ICMS"), 0);
   EXPECT_DOUBLE_EQ(linha(7202, "ALIQ_IPI"), 0);
-  EXPECT_DOUBLE_EQ(linha(7202, "VALOR_TOTAL"), 101.3);
-  EXPECT_DOUBLE_EQ(linha(7201, "TOTAL_ITEM_GERAL"), 201.3);
+  EXPECT_DOUBLE_EQ(linha(7202, "VALOR_TOTAL"), 101.25);
+  EXPECT_DOUBLE_EQ(linha(7201, "TOTAL_ITEM_GERAL"), 201.25);
   EXPECT_DOUBLE_EQ(linha(7201, "RATEIO_FRETE"), 9.94);
   EXPECT_DOUBLE_EQ(linha(7202, "RATEIO_FRETE"), 10.06);
   EXPECT_NEAR(linha(7201, "VALOR_IPI"), 10.99, 1e-9);  // 10,00 + 0,99 of the freight share

@@ -893,7 +893,12 @@ TEST_F(GravacaoPedido, InvoicedTransmittedShippedCategoryAndExportPort) {
                   "UPDATE varno_ven.pedido SET situacao = 'A' WHERE sequencial_pedido = 3002");
 
   // shipping began: the category may change only to one with the same entry-consistency setting
+  // (the item's product has its tax group for the new category, so only that rule speaks)
   test::superExec("UPDATE varno_ven.categoria_pedido SET gera_consistencia_entrada = 1 WHERE sequencial_categoria_pedido = 1;"
+                  "INSERT INTO varno_ven.grupo_icms (id_grupo_icms, codigo_grupo_icms) VALUES (95, 'G95');"
+                  "INSERT INTO varno_ven.item_grupo_icms (id_grupo_icms, destino, sequencial_categoria_pedido) "
+                  "VALUES (95, 3, 1);"
+                  "UPDATE varno_ven.produto SET id_grupo_icms = 95 WHERE codigo_produto = 'P1';"
                   "UPDATE varno_ven.pedido SET fechado = 1 WHERE sequencial_pedido = 3001;"
                   + test::itensComoTela("(950, 3001, 'P1', 1, 1, 'U')") +
                   "UPDATE varno_ven.item_pedido SET expedido = 1, quantidade_expedido = 1 "
@@ -911,7 +916,8 @@ TEST_F(GravacaoPedido, InvoicedTransmittedShippedCategoryAndExportPort) {
   e.cancel();
   test::superExec("UPDATE varno_ven.categoria_pedido SET gera_consistencia_entrada = 0 WHERE sequencial_categoria_pedido = 1;"
                   "UPDATE varno_ven.pedido SET fechado = 0 WHERE sequencial_pedido = 3001;"
-                  "DELETE FROM varno_ven.item_pedido WHERE sequencial_item_pedido = 950");
+                  "DELETE FROM varno_ven.item_pedido WHERE sequencial_item_pedido = 950;"
+                  "UPDATE varno_ven.produto SET id_grupo_icms = NULL WHERE codigo_produto = 'P1'");
 
   // an indirect export needs a port that exists
   test::superExec("UPDATE varno_ven.categoria_pedido SET venda_exportacao_indireta = 1 WHERE sequencial_categoria_pedido = 2");
