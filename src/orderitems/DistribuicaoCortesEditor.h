@@ -18,6 +18,7 @@ class DistribuicaoCortesDoEditor : public QObject {
   Q_OBJECT
  public:
   DistribuicaoCortesDoEditor(orders::TF_DigitacaoPedidoDetalhe& editor, EditorItens& adaptador, ItensPedido& itens);
+  ~DistribuicaoCortesDoEditor() override;
   // The editor's object (nullptr before the items were installed).
   static DistribuicaoCortesDoEditor* de(orders::TF_DigitacaoPedidoDetalhe& editor);
 

@@ -190,6 +190,12 @@ DistribuicaoRede::DistribuicaoRede(db::Query& query, db::Dataset& pedido) : q_(q
   };
 }
 
+DistribuicaoRede::~DistribuicaoRede() {
+  // The editor's query outlives this object: detach what points here.
+  q_.beforePost = q_.afterPost = q_.afterOpen = nullptr;
+  if (q_.updateObject() == &upd_) q_.setUpdateObject(nullptr);
+}
+
 void DistribuicaoRede::abre() {
   q_.close();
   // Every listed item has its row, so a quantity typed into it always has a row to land in.

@@ -44,7 +44,16 @@ ItensPedido::ItensPedido(EditorItens& editor) : editor_(editor) {
   q.beforeDelete = [this](db::Dataset&) { Q_Item_PedidoBeforeDelete(); };
   q.afterDelete = [this](db::Dataset&) { Q_Item_PedidoAfterDelete(); };
   q.afterScroll = [this](db::Dataset&) { Q_Item_PedidoAfterScroll(); };
-  q.beforePost = [this](db::Dataset&) { Q_Item_PedidoBeforePost(); };
+  // A save runs in one transaction from the order's lock in the checks to the item's write.
+  q.beforePost = [this](db::Dataset&) {
+    gravacao_.reset();
+    try {
+      Q_Item_PedidoBeforePost();
+    } catch (...) {
+      gravacao_.reset();
+      throw;
+    }
+  };
   q.afterPost = [this](db::Dataset&) { Q_Item_PedidoAfterPost(); };
   auto& peso = editor_.Q_Peso();
   peso.setName("Q_Peso");
@@ -172,7 +181,8 @@ void ItensPedido::Q_Item_PedidoBeforeDelete() {
     // The order, then the item, locked as an item's save locks them; an item another session
     // changed or deleted since it was read is not deleted.
     const double gravado = totalGravado(true);
-    editor_.Q_Item_Pedido().checkRowUnchanged("VARNO_VEN.ITEM_PEDIDO", "SEQUENCIAL_ITEM_PEDIDO");
+    if (q.updateStatus() != db::UpdateStatus::Inserted)
+      editor_.Q_Item_Pedido().checkRowUnchanged("VARNO_VEN.ITEM_PEDIDO", "SEQUENCIAL_ITEM_PEDIDO");
     p.fieldByName("VALOR_TOTAL").setAsFloat(ArredondaValor(2, gravado - q.fieldByName("VALOR_TOTAL").asFloat()));
     editor_.Grava();
     if (!p.isEditing()) p.edit();
@@ -533,8 +543,10 @@ void ItensPedido::Q_Item_PedidoBeforePost() {
   // The order's row is locked until the save ends, so two sessions adding to one order check
   // their limits one after the other, each against the total the other left; a changed item is
   // saved only while nobody else changed or deleted it since it was read.
+  gravacao_ = std::make_unique<db::Transacao>();
   const double totalPedido = totalGravado(true);
-  if (editando) editor_.Q_Item_Pedido().checkRowUnchanged("VARNO_VEN.ITEM_PEDIDO", "SEQUENCIAL_ITEM_PEDIDO");
+  if (editando && q.updateStatus() != db::UpdateStatus::Inserted)
+    editor_.Q_Item_Pedido().checkRowUnchanged("VARNO_VEN.ITEM_PEDIDO", "SEQUENCIAL_ITEM_PEDIDO");
   {
     auto& p = pedido();
     if (!p.isEditing()) p.edit();
@@ -734,7 +746,17 @@ void ItensPedido::Q_Item_PedidoBeforePost() {
 void ItensPedido::Q_Item_PedidoAfterPost() {
   auto& q = item();
   auto& c = editor_.campos();
-  if (q.updatesPending()) q.applyUpdates();
+  try {
+    if (q.updatesPending()) q.applyUpdates();
+    if (fp("DISTRIBUICAO_REDE") == 1)
+      db::exec(sql::DistribuicaoRedeItem, {{"SEQUENCIAL_ITEM_PEDIDO", q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()},
+                                           {"SEQUENCIAL_PEDIDO", pedido().fieldByName("SEQUENCIAL_PEDIDO").value()}});
+    if (gravacao_) gravacao_->commit();
+  } catch (...) {
+    gravacao_.reset();
+    throw;
+  }
+  gravacao_.reset();
   mostraTotalGravado();
   reabrePeso();
   editor_.vExecutouAtualizacaoLimiteCredCliente() = false;
@@ -751,9 +773,6 @@ void ItensPedido::Q_Item_PedidoAfterPost() {
           "Estoque disponível insuficiente, a quantidade remanescente será incluída no corte de pedidos!"));
   }
 
-  if (fp("DISTRIBUICAO_REDE") == 1)
-    db::exec(sql::DistribuicaoRedeItem, {{"SEQUENCIAL_ITEM_PEDIDO", q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()},
-                                         {"SEQUENCIAL_PEDIDO", pedido().fieldByName("SEQUENCIAL_PEDIDO").value()}});
 }
 
 // ---- mix orders ----

@@ -82,6 +82,7 @@ class ItensPedido {
   void desfazExclusao();
   double valorAntesExclusao_ = 0;
   std::unique_ptr<db::Transacao> exclusao_;
+  std::unique_ptr<db::Transacao> gravacao_;  // an item's save, from its checks to its write
 };
 
 }  // namespace varno::orderitems

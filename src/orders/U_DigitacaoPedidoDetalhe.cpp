@@ -881,6 +881,8 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
 
 TF_DigitacaoPedidoDetalhe::~TF_DigitacaoPedidoDetalhe() {
   if (lista_ && lista_->editor == this) lista_->editor = nullptr;
+  // The items hook into the datasets and controls below: they go first, not with the children.
+  opcional(Itens.liberaItens);
   runDestroy();
   if (F_DigitacaoPedidoDetalhe == this) F_DigitacaoPedidoDetalhe = nullptr;
 }

@@ -315,6 +315,8 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   struct RotinasItens {  // the item grid (filled by the order items)
     std::function<void(TF_DigitacaoPedidoDetalhe&)> Q_Item_PedidoAfterScroll, atualizaPrecoMinimoItens,
         montaGridDistribuicaoRede, B_AdicionaClick;
+    // Frees what the items keep on the editor; the destructor calls it while every dataset is alive.
+    std::function<void(TF_DigitacaoPedidoDetalhe&)> liberaItens;
   };
   struct RotinasCabecalho {  // closing, further header fields and editor state of later parts
     std::function<void(TF_DigitacaoPedidoDetalhe&)> Visualiza_Descontos, atualizaBotaoFechar, ValidaFecharAutomatico,
