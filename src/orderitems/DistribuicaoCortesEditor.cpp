@@ -99,6 +99,7 @@ void DistribuicaoCortesDoEditor::btnDestinosClick() {
 void DistribuicaoCortesDoEditor::recarregaItens() {
   itens_.reabreItens();
   itens_.reabrePeso();
+  itens_.mostraTotalGravado();  // a cut or a recovery changed the items' value
   adaptador_.atualizaCreditoCliente();
 }
 

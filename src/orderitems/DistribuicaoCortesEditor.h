@@ -35,7 +35,7 @@ class DistribuicaoCortesDoEditor : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Reloads the items, the weight and the customer's credit after a cut dialog closes.
+  // Reloads the items, the weight, the order's total and the customer's credit after a cut dialog closes.
   void recarregaItens();
   orders::TF_DigitacaoPedidoDetalhe& e_;
   EditorItens& adaptador_;

@@ -6,6 +6,7 @@
 #include "Fixture.h"
 #include "orderitems/ComandosItens.h"
 #include "orderitems/ItensPedido.h"
+#include "orderitems/RegrasItem.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
@@ -474,6 +475,135 @@ TEST_F(ItensPedidoTest, ExclusaoQueFalhaNaoPerdeNada) {
   EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO_EXPORTACAO").asFloat(), 1);
   EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 1);
   EXPECT_DOUBLE_EQ(db::scalar("SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 50);
+}
+
+}  // namespace
+
+namespace {
+
+// Another session changed or deleted the item after this editor read it: a change or a delete
+// of the item here is refused and what the other session stored stays.
+TEST_F(ItensPedidoTest, OutraSessaoAlterouOuExcluiuOItem) {
+  ScriptedPrompts prompts;
+  auto& q = editor->Q_Item_Pedido();
+  novoItem("2001", 5, 10);
+  q.post();
+  itens->reabreItens();
+  const std::string chave = std::to_string(q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").asInteger());
+  const auto quantidade = [&] {
+    return db::scalar("SELECT QUANTIDADE FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = " + chave).asFloat();
+  };
+  const auto gravado = [] {
+    return db::scalar("SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat();
+  };
+
+  // change against change
+  test::superExec("UPDATE varno_ven.item_pedido SET quantidade = 7 WHERE sequencial_item_pedido = " + chave);
+  q.edit();
+  q.fieldByName("QUANTIDADE").setAsFloat(3);
+  q.fieldByName("VALOR_TOTAL").setAsFloat(30);
+  EXPECT_THROW(q.post(), db::ConflictError);
+  q.cancel();
+  EXPECT_EQ(quantidade(), 7);
+  EXPECT_EQ(gravado(), 70);
+  EXPECT_FALSE(conexao->inTransaction());
+
+  // delete against change
+  EXPECT_THROW(q.remove(), db::ConflictError);
+  EXPECT_EQ(quantidade(), 7);
+  EXPECT_EQ(gravado(), 70);
+  EXPECT_FALSE(conexao->inTransaction());
+
+  // read again, the change goes through
+  itens->reabreItens();
+  q.edit();
+  q.fieldByName("QUANTIDADE").setAsFloat(3);
+  q.fieldByName("VALOR_TOTAL").setAsFloat(30);
+  q.post();
+  EXPECT_EQ(quantidade(), 3);
+  EXPECT_EQ(gravado(), 30);
+  EXPECT_DOUBLE_EQ(totalPedido(), 30);
+  // this session's own saves are no conflict for its next one
+  q.edit();
+  q.fieldByName("QUANTIDADE").setAsFloat(2);
+  q.fieldByName("VALOR_TOTAL").setAsFloat(20);
+  q.post();
+  EXPECT_EQ(quantidade(), 2);
+  EXPECT_EQ(gravado(), 20);
+
+  // change against delete
+  test::superExec("DELETE FROM varno_ven.item_pedido WHERE sequencial_item_pedido = " + chave);
+  q.edit();
+  q.fieldByName("QUANTIDADE").setAsFloat(4);
+  q.fieldByName("VALOR_TOTAL").setAsFloat(40);
+  try {
+    q.post();
+    ADD_FAILURE() << "an item another session deleted was saved";
+  } catch (const db::ConflictError& e) {
+    EXPECT_EQ(std::string(e.what()), db::kMsgRegistroExcluido);
+  }
+  q.cancel();
+  EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 0);
+  EXPECT_EQ(gravado(), 0);
+  prompts.verify();
+}
+
+// The item screen's value and the server's value of the same item agree on every case, half
+// cents and discounts included: the grid, the header, the list, the printout and the manifest
+// read the server's, the screen shows its own.
+TEST(ValorItemTelaEServidor, AgreeOnEveryHalfCent) {
+  auto conexao = itens_teste::conecta();
+  struct Caso {
+    EntradaValorItem e;
+    std::string sql;
+  };
+  std::vector<Caso> casos;
+  const auto num = [](double v) { return QString::number(v, 'g', 15).toStdString(); };
+  for (double quantidade : {0.5, 1.0, 3.0, 0.333, 2.005, 12.345, 0.125})
+    for (double preco : {20.25, 10.01, 0.015, 33.33, 10.125, 1.005, 7.777, 24.1})
+      for (double desconto : {0.0, 10.0, 12.5, 33.333})
+        for (const char* tipo : {"U", "P"})
+          for (bool kg : {true, false})
+            for (double expedido : {0.0, 1.0}) {
+              EntradaValorItem e;
+              e.expedido = expedido;
+              e.tipoUnidade = QString::fromLatin1(tipo);
+              e.quantidade = quantidade;
+              e.valorUnitario = preco;
+              e.desconto = desconto;
+              e.kg = kg;
+              e.pesoMedio = 1.333;
+              e.quantidadePeso = expedido == 1 ? quantidade * 1.25 : 0;
+              e.quantidadeExpedido = expedido == 1 ? 2 : 0;
+              const std::string sql = "(" + num(e.expedido) + ", '" + tipo + "', " + num(e.quantidadePeso) + ", " +
+                                      num(preco) + ", " + num(e.quantidadeExpedido) + ", " + num(quantidade) +
+                                      ", NULL, " + (kg ? "'KG'" : "NULL") + ", " + (kg ? "'KG'" : "'CX'") +
+                                      ", 1.333, 1058, 0, 2, 2, " + num(desconto) + ")";
+              casos.push_back({e, sql});
+            }
+  std::string valores;
+  for (size_t i = 0; i < casos.size(); ++i)
+    valores += (i ? ", " : "") + std::string("(") + std::to_string(i) + ", " + casos[i].sql.substr(1);
+  db::Query q;
+  std::string args;
+  for (const char* c : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "o", "p"}) {
+    const bool texto = std::string("bhi").find(c) != std::string::npos;
+    args += std::string(args.empty() ? "" : ", ") + "CAST(" + c + (texto ? " AS VARCHAR(10))" : " AS DOUBLE PRECISION)");
+  }
+  q.sql().setText("SELECT n, CAST(varno_ven_pkg_item_pedido.calcular_valor_total(" + args +
+                  ") AS VARCHAR(40)) v FROM (VALUES " + valores +
+                  ") x (n, a, b, c, d, e, f, g, h, i, j, k, l, m, o, p) ORDER BY n");
+  q.open();
+  ASSERT_EQ(q.recordCount(), static_cast<int>(casos.size()));
+  int diferentes = 0;
+  for (; !q.eof(); q.next()) {
+    const Caso& c = casos[static_cast<size_t>(q.fieldByName("N").asInteger())];
+    const std::string servidor = q.fieldByName("V").asString();
+    const std::string tela = QString::number(ValorItem(c.e), 'f', 2).toStdString();
+    if (tela != QString::number(std::stod(servidor), 'f', 2).toStdString() && ++diferentes <= 10)
+      ADD_FAILURE() << c.sql << ": screen " << tela << ", server " << servidor;
+  }
+  EXPECT_EQ(diferentes, 0);
 }
 
 }  // namespace
