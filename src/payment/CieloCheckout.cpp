@@ -328,17 +328,19 @@ void GravaRetornoLink(db::Connection& c, double pedido, const std::string& respo
       validade = agora + kValidadeAutorizacao;
     }
   }
-  {  // all of it or nothing
+  // The link the service made is the order's before anything else is written: should the
+  // history fail, the order still knows its link and never asks the service for another.
+  db::exec(c,
+           "UPDATE VARNO_VEN.PEDIDO SET ID_LINK = :ID_LINK, URL_LINK = :URL_LINK, "
+           "SITUACAO = NVL(:SITUACAO, SITUACAO), CARTAO_SITUACAO = :CARTAO_SITUACAO "
+           "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
+           {{"ID_LINK", db::Value(id)},
+            {"URL_LINK", db::Value(url)},
+            {"SITUACAO", db::Value(link ? "E" : "")},
+            {"CARTAO_SITUACAO", db::Value(link ? "P" : "C")},
+            {"SEQUENCIAL_PEDIDO", db::Value(pedido)}});
+  {  // the history and the notification: both or neither
     db::Transacao t(c);
-    db::exec(c,
-             "UPDATE VARNO_VEN.PEDIDO SET ID_LINK = :ID_LINK, URL_LINK = :URL_LINK, "
-             "SITUACAO = NVL(:SITUACAO, SITUACAO), CARTAO_SITUACAO = :CARTAO_SITUACAO "
-             "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
-             {{"ID_LINK", db::Value(id)},
-              {"URL_LINK", db::Value(url)},
-              {"SITUACAO", db::Value(link ? "E" : "")},
-              {"CARTAO_SITUACAO", db::Value(link ? "P" : "C")},
-              {"SEQUENCIAL_PEDIDO", db::Value(pedido)}});
     Historico h;
     h.operacao = link ? "A" : "C";
     h.data = agora;

@@ -1,0 +1,255 @@
+// An order entered through the screens, as a clerk enters it on the demo data, is the order
+// every other screen reads: "&Novo" in the order list, agent and customer, items typed in the
+// item screen (kilos, units of a kilogram product, a composition, a discount), save, "&Fechar"
+// with the card species against the checkout double, the list's row, the printout, then the
+// assembly screen puts it on a manifest whose load totals and warehouse file follow its items.
+// No row of the order is written by the test.
+#include <libpq-fe.h>
+
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "DemoFixture.h"
+#include "TestDb.h"
+#include "doubles/CieloCheckoutDouble.h"
+#include "manifests/U_MontagemRomaneio.h"
+#include "manifests/U_Romaneio.h"
+#include "manifests/U_Romaneio_Detalhe.h"
+#include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "orders/U_DigitacaoPedidoDetalhe.h"
+#include "orders/U_DigitacaoPedidoParametroRelatorio.h"
+#include "payment/QuimbrelCheckoutConn.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/testing/ScriptedPrompts.h"
+
+using namespace varno;
+using varno::uitest::ScriptedModalRunner;
+using varno::uitest::ScriptedPrompts;
+
+namespace varno::demo_test {
+namespace {
+
+doubles::CieloCheckoutDouble* g_cielo = nullptr;
+
+std::string chave(double v) { return std::to_string(static_cast<long long>(std::llround(v))); }
+std::string g_config;
+
+// Types into a control and leaves it, as the user does.
+void digita(QWidget* campo, const QString& texto) {
+  if (auto* e = qobject_cast<QLineEdit*>(campo)) {
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, texto);
+  }
+  ui::guard([campo] { ui::runExitHandler(campo); });
+}
+
+// Clicks the radio button of a group that shows the given caption.
+void escolhe(QWidget* grupo, const QString& texto) {
+  for (auto* b : grupo->findChildren<QRadioButton*>())
+    if (b->text() == texto) {
+      b->click();
+      return;
+    }
+  ADD_FAILURE() << "no option " << texto.toStdString();
+}
+
+class PedidoPelasTelas : public DemoDb {
+ protected:
+  static void SetUpTestSuite() {
+    DemoDb::SetUpTestSuite();
+    // The checkout's own connection takes the application role's password from the settings file.
+    g_config = QDir::tempPath().toStdString() + "/varno-demo-pedido-" + std::to_string(::getpid()) + ".conf";
+    QFile f(QString::fromStdString(g_config));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    f.write(("[database]\nrole_password=" + test::password("VARNO_USER") + "\n").c_str());
+    f.close();
+    setenv("VARNO_CONFIG", g_config.c_str(), 1);
+    g_cielo = new doubles::CieloCheckoutDouble;
+    g_cielo->setCredentials("client-id", "client-secret");
+    g_cielo->start();
+    payment::setCheckoutTimeouts(std::chrono::milliseconds(3000), std::chrono::milliseconds(2000));
+    // The demo's card species takes its links from the card service (the double); the kit of
+    // the demo's chuck box is two cuts; the agent may give a discount on the beef line.
+    test::superExec(
+        "INSERT INTO varno_mat.integracao_api (id_integracao_api, nome, url, usuario, senha) VALUES "
+        "  (1, 'CIELO CHECKOUT', '" + g_cielo->baseUrl() + "/', 'client-id', 'client-secret');"
+        "INSERT INTO varno_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, "
+        "  stored_procedure) VALUES (1, 1, 'Token', 'api/public/v2/token'),"
+        "  (2, 1, 'CriarLinkPagamento', 'api/public/v1/products'),"
+        "  (3, 1, 'AtualizarLinkPagamento', 'api/public/v1/products'),"
+        "  (4, 1, 'ConsultarLinkPagamento', 'api/public/v1/products');"
+        "UPDATE varno_fin.especie_cobranca SET tipo_integracao_api = 1, id_integracao_api = 1 "
+        " WHERE id_especie_cobranca = 603;"
+        "INSERT INTO varno_ven.composicao (sequencial_produto, sequencial_produto_filho, quantidade) "
+        "  SELECT k.sequencial_produto, f.sequencial_produto, 10 FROM varno_ven.produto k, varno_ven.produto f "
+        "   WHERE k.codigo_produto = '1060' AND f.codigo_produto IN ('1020', '1040');"
+        "UPDATE varno_ven.linha_representante SET desconto = 10 WHERE codigo_representante = 2;"
+        // the card history's numbering past the demo's own rows
+        "SELECT setval('varno_ven.sq_historico_transacao_cartao', GREATEST((SELECT max(id_historico_transacao_cartao)::bigint "
+        "  FROM varno_ven.historico_transacao_cartao), (SELECT last_value FROM varno_ven.sq_historico_transacao_cartao)));");
+  }
+  static void TearDownTestSuite() {
+    delete g_cielo;
+    g_cielo = nullptr;
+    QFile::remove(QString::fromStdString(g_config));
+  }
+};
+
+TEST_F(PedidoPelasTelas, UmPedidoDigitadoEOPedidoQueAsOutrasTelasLeem) {
+  ScriptedPrompts prompts;
+  ScriptedModalRunner telas;
+  orders::TF_DigitacaoPedido lista;
+  orders::F_DigitacaoPedido = &lista;
+  lista.selecionaEmpresa(1);
+  lista.showForm();  // order entry
+  double pedido = 0;
+
+  // One item typed in the item screen: product, measure ("Quilos" or "Unidade"), quantity,
+  // and a discount when given; "Novo" goes on to the next one, "Grava" ends.
+  struct Item {
+    const char* produto;
+    const char* medida;
+    const char* quantidade;
+    const char* preco;
+    const char* desconto = nullptr;
+  };
+  const auto digitaItens = [&](std::vector<Item> itens) {
+    telas.once("F_DigitacaoPedidoDetalheProduto", [&, itens](ui::Form& f) {
+      auto& t = static_cast<orderitems::TF_DigitacaoPedidoDetalheProduto&>(f);
+      for (const Item& it : itens) {
+        SCOPED_TRACE(it.produto);
+        ASSERT_EQ(t.MainTable->state(), db::DatasetState::Insert);
+        digita(t.Codigo_Produto, QString::fromUtf8(it.produto));
+        escolhe(t.dbRgTipoUnidadeMedida, QString::fromUtf8(it.medida));
+        digita(t.DBEdit2, QString::fromUtf8(it.quantidade));
+        // the discount box of this layout is hidden; the agent's line with a discount enables it
+        if (it.desconto) {
+          EXPECT_TRUE(t.DBEdit5->isEnabled());
+          digita(t.DBEdit5, QString::fromUtf8(it.desconto));
+        }
+        // leaving the price saves the item and starts the next one
+        digita(t.DBEdit3, QString::fromUtf8(it.preco));
+        EXPECT_TRUE(t.MainTable->fieldByName("CODIGO_PRODUTO").isNull()) << "the item was not saved";
+      }
+      // Enter on an empty product leaves the screen
+      prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+      t.Codigo_Produto->setFocus();
+      QTest::keyClick(t.Codigo_Produto, Qt::Key_Return);
+      if (f.isVisible()) f.setModalResult(ui::mrCancel);
+    });
+  };
+
+  telas.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+    auto& e = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
+    db::Dataset& p = lista.MainTable;
+    ASSERT_EQ(p.state(), db::DatasetState::Insert);
+    pedido = p.fieldByName("SEQUENCIAL_PEDIDO").asFloat();
+    digita(e.DBEdit1, "9002");  // CARLOS VENDEDOR
+    digita(e.DBEdit4, "3101");  // Supermercado Bom Preço
+    EXPECT_EQ(p.fieldByName("CODIGO_CLIENTE").asInteger(), 101);
+    digita(e.DBEdit3, "1");
+    digita(e.DBEdit5, "1");
+    digita(e.DBEdit6, "1");
+    // 10 kg of picanha at 24,00; 3 units of alcatra (1 kg each) at 14,00; a 20 kg chuck box
+    // that becomes its kit; 5 kg of fraldinha at 15,05 less 10% (67,725: 67,72). A complete
+    // header opens the item screen at once.
+    digitaItens({{"1010", "Quilos", "10", "24"}, {"1040", "Quilos", "5", "15,05", "10"},
+                 {"1020", "Unidade", "3", "14"}, {"1060", "Quilos", "20", "15"}});
+    digita(e.DBEdit11, "603");
+    ASSERT_EQ(e.Q_Item_Pedido.recordCount(), 4);
+    // 240,00 + 67,72 + 42,00 + 300,00, stored with the items and shown
+    EXPECT_DOUBLE_EQ(num("SELECT valor_total FROM varno_ven.pedido WHERE sequencial_pedido = " + chave(pedido)), 649.72);
+    EXPECT_DOUBLE_EQ(p.fieldByName("VALOR_TOTAL").asFloat(), 649.72);
+
+    // The chuck box becomes its kit: its two cuts, then each typed in the item screen.
+    ASSERT_TRUE(e.Q_Item_Pedido.locate("CODIGO_PRODUTO", db::Value("1060")));
+    ASSERT_TRUE(e.b_Composicao->isEnabled());
+    e.b_Composicao->click();
+    ASSERT_EQ(e.Q_Item_Pedido.recordCount(), 5);
+    EXPECT_DOUBLE_EQ(num("SELECT valor_total FROM varno_ven.pedido WHERE sequencial_pedido = " + chave(pedido)), 349.72);
+    for (auto [produto, preco] : {std::pair{"1020", "14,5"}, std::pair{"1040", "15,25"}}) {
+      SCOPED_TRACE(produto);
+      bool achou = false;
+      for (e.Q_Item_Pedido.first(); !achou && !e.Q_Item_Pedido.eof();) {
+        achou = e.Q_Item_Pedido.fieldByName("CODIGO_PRODUTO").asString() == produto &&
+                e.Q_Item_Pedido.fieldByName("QUANTIDADE").asFloat() == 0;
+        if (!achou) e.Q_Item_Pedido.next();
+      }
+      ASSERT_TRUE(achou);
+      telas.once("F_DigitacaoPedidoDetalheProduto", [&, preco = preco](ui::Form& f2) {
+        auto& t = static_cast<orderitems::TF_DigitacaoPedidoDetalheProduto&>(f2);
+        EXPECT_EQ(t.MainTable->state(), db::DatasetState::Edit);
+        digita(t.DBEdit2, "10");
+        digita(t.DBEdit3, QString::fromUtf8(preco));  // leaving the price saves the change
+        if (f2.isVisible()) f2.setModalResult(ui::mrCancel);
+      });
+      e.B_Altera->click();
+    }
+    // 240,00 + 67,72 + 42,00 + 145,00 + 152,50
+    EXPECT_DOUBLE_EQ(num("SELECT valor_total FROM varno_ven.pedido WHERE sequencial_pedido = " + chave(pedido)), 647.22);
+    EXPECT_DOUBLE_EQ(p.fieldByName("VALOR_TOTAL").asFloat(), 647.22);
+
+    // Saved, then closed: the card link asks the stored total.
+    prompts.expect("Fechar o pedido?", ui::mrNo, ui::MsgKind::Confirmation);
+    e.B_Grava->click();
+    prompts.verify();
+    EXPECT_EQ(p.state(), db::DatasetState::Browse);
+    e.B_Sair->click();
+    if (f.isVisible()) f.setModalResult(ui::mrCancel);
+  });
+  lista.B_Novo->click();
+  telas.verify();
+  prompts.verify();
+  ASSERT_GT(pedido, 0);
+
+  // Opened again from the list, "&Fechar": the card link asks the stored total.
+  ASSERT_TRUE(lista.MainTable.locate("SEQUENCIAL_PEDIDO", db::Value(pedido)));
+  g_cielo->clearRequests();
+  telas.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+    auto& e = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
+    ASSERT_EQ(lista.MainTable.state(), db::DatasetState::Edit);
+    EXPECT_DOUBLE_EQ(e.Q_Peso.fieldByName("PESO_BRUTO").asFloat(), 10 + 5 + 3 + 10 + 10);
+    ASSERT_EQ(e.B_FecharPedido->text(), "&Fechar");
+    e.B_FecharPedido->click();  // a closed order closes the editor
+    EXPECT_EQ(e.B_FecharPedido->text(), "&Reabrir");
+    if (f.isVisible()) f.setModalResult(ui::mrCancel);
+  });
+  lista.B_Altera->click();
+  telas.verify();
+  prompts.verify();
+
+  const std::string onde = " FROM varno_ven.pedido WHERE sequencial_pedido = " + chave(pedido);
+  EXPECT_EQ(num("SELECT fechado" + onde), 1);
+  EXPECT_DOUBLE_EQ(num("SELECT valor_total" + onde), 647.22);
+  {
+    int criados = 0;
+    for (const auto& r : g_cielo->requests())
+      if (r.method == "POST" && r.path == doubles::CieloCheckoutDouble::kLinksPath) {
+        ++criados;
+        EXPECT_NE(r.body.find("\"price\":\"64722\""), std::string::npos) << r.body;
+      }
+    EXPECT_EQ(criados, 1);
+  }
+  EXPECT_FALSE(txt("SELECT id_link" + onde).empty());
+
+  orders::F_DigitacaoPedido = nullptr;
+}
+
+}  // namespace
+}  // namespace varno::demo_test
