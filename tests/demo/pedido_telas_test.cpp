@@ -7,6 +7,7 @@
 #include <libpq-fe.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -48,10 +49,9 @@ doubles::CieloCheckoutDouble* g_cielo = nullptr;
 std::string chave(double v) { return std::to_string(static_cast<long long>(std::llround(v))); }
 std::string g_config;
 
-// Types into a control and leaves it, as the user does.
+// Types into a control and leaves it, as the user does (its exit runs once, here).
 void digita(QWidget* campo, const QString& texto) {
   if (auto* e = qobject_cast<QLineEdit*>(campo)) {
-    e->setFocus();
     e->selectAll();
     QTest::keyClicks(e, texto);
   }
@@ -173,6 +173,10 @@ TEST_F(PedidoPelasTelas, UmPedidoDigitadoEOPedidoQueAsOutrasTelasLeem) {
                  {"1020", "Unidade", "3", "14"}, {"1060", "Quilos", "20", "15"}});
     digita(e.DBEdit11, "603");
     ASSERT_EQ(e.Q_Item_Pedido.recordCount(), 4);
+    EXPECT_EQ(txt("SELECT string_agg(codigo_produto || ' ' || tipo_unidade_medida || ' ' || ROUND(quantidade * 1000) || "
+                  "' ' || ROUND(valor_unitario * 100) || ' ' || ROUND(desconto), ', ' ORDER BY sequencial_item_pedido) "
+                  "FROM varno_ven.item_pedido WHERE sequencial_pedido = " + chave(pedido)),
+              "1010 P 10000 2400 0, 1040 P 5000 1505 10, 1020 U 3000 1400 0, 1060 P 20000 1500 0");
     // 240,00 + 67,72 + 42,00 + 300,00, stored with the items and shown
     EXPECT_DOUBLE_EQ(num("SELECT valor_total FROM varno_ven.pedido WHERE sequencial_pedido = " + chave(pedido)), 649.72);
     EXPECT_DOUBLE_EQ(p.fieldByName("VALOR_TOTAL").asFloat(), 649.72);
@@ -247,6 +251,72 @@ TEST_F(PedidoPelasTelas, UmPedidoDigitadoEOPedidoQueAsOutrasTelasLeem) {
     EXPECT_EQ(criados, 1);
   }
   EXPECT_FALSE(txt("SELECT id_link" + onde).empty());
+
+  // The list's row: the stored total and the status that follows it.
+  ASSERT_TRUE(lista.MainTable.locate("SEQUENCIAL_PEDIDO", db::Value(pedido)));
+  EXPECT_DOUBLE_EQ(lista.MainTable.fieldByName("VALOR_TOTAL").asFloat(), 647.22);
+  EXPECT_DOUBLE_EQ(lista.MainTable.fieldByName("VALOR_TOTAL_GRID").asFloat(), 647.22);
+  EXPECT_EQ(lista.MainTable.fieldByName("SITUACAO_PED").asString(), "Pendente");  // closed, waiting for the card
+  // below the species' minimum for the agent (with no automatic cut to make up for it), the
+  // same total makes it incomplete; at the minimum it is pending again
+  test::superExec("UPDATE varno_fin.especie_cobranca_repres SET pedido_minimo = 647.23 "
+                  "WHERE codigo_representante = 2 AND id_especie_cobranca = 603;"
+                  "UPDATE varno_ven.parametros SET corte_automatico_pedido = 0 WHERE codigo_empresa = 1");
+  lista.MainTable.refresh();
+  ASSERT_TRUE(lista.MainTable.locate("SEQUENCIAL_PEDIDO", db::Value(pedido)));
+  EXPECT_EQ(lista.MainTable.fieldByName("SITUACAO_PED").asString(), "Incompleto");
+  test::superExec("UPDATE varno_fin.especie_cobranca_repres SET pedido_minimo = 647.22 "
+                  "WHERE codigo_representante = 2 AND id_especie_cobranca = 603");
+  lista.MainTable.refresh();
+  ASSERT_TRUE(lista.MainTable.locate("SEQUENCIAL_PEDIDO", db::Value(pedido)));
+  EXPECT_EQ(lista.MainTable.fieldByName("SITUACAO_PED").asString(), "Pendente");
+  test::superExec("UPDATE varno_fin.especie_cobranca_repres SET pedido_minimo = 0 "
+                  "WHERE codigo_representante = 2 AND id_especie_cobranca = 603;"
+                  "UPDATE varno_ven.parametros SET corte_automatico_pedido = 1 WHERE codigo_empresa = 1");
+
+
+  // The printout: each product with its code and description, its unit, its value.
+  struct Linha {
+    std::string produto, unidade;
+    double valor;
+  };
+  std::vector<Linha> linhas;
+  double totalImpresso = 0;
+  QString texto;
+  QTemporaryDir pasta;
+  auto saida = orders::TF_DigitacaoPedidoParametroRelatorio::SaidaRelatorio;
+  orders::TF_DigitacaoPedidoParametroRelatorio::SaidaRelatorio =
+      [&](orders::TF_DigitacaoPedidoParametroRelatorio& r, const report::Document& doc, bool) {
+        for (r.Q_Relatorio.first(); !r.Q_Relatorio.eof(); r.Q_Relatorio.next()) {
+          linhas.push_back({r.Q_Relatorio.fieldByName("COD_NOME_PRODUTO").asString(),
+                            r.Q_Relatorio.fieldByName("TIPO_UNIDADE_MEDIDA_PRODUTO").asString(),
+                            r.Q_Relatorio.fieldByName("VALOR_TOTAL").asFloat()});
+          totalImpresso = r.Q_Relatorio.fieldByName("TOTAL_ITEM_GERAL").asFloat();
+        }
+        const QString pdf = pasta.filePath("pedido.pdf");
+        doc.writePdf(pdf);
+        QProcess p;
+        p.start("pdftotext", {"-layout", pdf, "-"});
+        p.waitForFinished();
+        texto = QString::fromUtf8(p.readAllStandardOutput());
+      };
+  telas.once("F_DigitacaoPedidoParametroRelatorio", [&](ui::Form& f) {
+    auto& r = static_cast<orders::TF_DigitacaoPedidoParametroRelatorio&>(f);
+    r.B_Visualiza->click();
+    if (f.isVisible()) f.setModalResult(ui::mrCancel);
+  });
+  ASSERT_TRUE(lista.MainTable.locate("SEQUENCIAL_PEDIDO", db::Value(pedido)));
+  lista.B_Print->click();
+  orders::TF_DigitacaoPedidoParametroRelatorio::SaidaRelatorio = saida;
+  telas.verify();
+  std::vector<std::string> produtos;
+  for (const Linha& l : linhas) produtos.push_back(l.produto + " " + l.unidade + " " + QString::number(l.valor, 'f', 2).toStdString());
+  EXPECT_EQ(produtos, (std::vector<std::string>{
+                          "1010 PICANHA BOVINA RESFRIADA KG KG 240.00", "1040 FRALDINHA BOVINA RESFRIADA KG KG 67.72",
+                          "1020 ALCATRA BOVINA RESFRIADA KG CX 42.00", "1020 ALCATRA BOVINA RESFRIADA KG KG 145.00",
+                          "1040 FRALDINHA BOVINA RESFRIADA KG KG 152.50"}));
+  EXPECT_DOUBLE_EQ(totalImpresso, 647.22);
+  for (const char* t : {"1010", "PICANHA BOVINA RESFRIADA", "647,22"}) EXPECT_TRUE(texto.contains(t)) << t;
 
   orders::F_DigitacaoPedido = nullptr;
 }
