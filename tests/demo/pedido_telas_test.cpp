@@ -23,6 +23,7 @@
 #include "DemoFixture.h"
 #include "TestDb.h"
 #include "doubles/CieloCheckoutDouble.h"
+#include "lookup/U_ExpedicaoNovoConsultaClienteSefaz.h"
 #include "manifests/U_MontagemRomaneio.h"
 #include "manifests/U_Romaneio.h"
 #include "manifests/U_Romaneio_Detalhe.h"
@@ -30,6 +31,7 @@
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "orders/U_DigitacaoPedidoParametroRelatorio.h"
+#include "payment/CieloCheckout.h"
 #include "payment/QuimbrelCheckoutConn.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -93,13 +95,16 @@ class PedidoPelasTelas : public DemoDb {
         "  stored_procedure) VALUES (1, 1, 'Token', 'api/public/v2/token'),"
         "  (2, 1, 'CriarLinkPagamento', 'api/public/v1/products'),"
         "  (3, 1, 'AtualizarLinkPagamento', 'api/public/v1/products'),"
-        "  (4, 1, 'ConsultarLinkPagamento', 'api/public/v1/products');"
+        "  (4, 1, 'ConsultarLinkPagamento', 'api/public/v1/products'),"
+        "  (5, 1, 'ConsultarPagamentoIDLink', 'api/public/v1/products');"
         "UPDATE varno_fin.especie_cobranca SET tipo_integracao_api = 1, id_integracao_api = 1 "
         " WHERE id_especie_cobranca = 603;"
         "INSERT INTO varno_ven.composicao (sequencial_produto, sequencial_produto_filho, quantidade) "
         "  SELECT k.sequencial_produto, f.sequencial_produto, 10 FROM varno_ven.produto k, varno_ven.produto f "
         "   WHERE k.codigo_produto = '1060' AND f.codigo_produto IN ('1020', '1040');"
         "UPDATE varno_ven.linha_representante SET desconto = 10 WHERE codigo_representante = 2;"
+        // no tax-registry service here: the categories do not ask it
+        "UPDATE varno_ven.categoria_pedido SET consulta_sit_cliente_sefaz = 0;"
         // the card history's numbering past the demo's own rows
         "SELECT setval('varno_ven.sq_historico_transacao_cartao', GREATEST((SELECT max(id_historico_transacao_cartao)::bigint "
         "  FROM varno_ven.historico_transacao_cartao), (SELECT last_value FROM varno_ven.sq_historico_transacao_cartao)));");
@@ -317,8 +322,91 @@ TEST_F(PedidoPelasTelas, UmPedidoDigitadoEOPedidoQueAsOutrasTelasLeem) {
                           "1040 FRALDINHA BOVINA RESFRIADA KG KG 152.50"}));
   EXPECT_DOUBLE_EQ(totalImpresso, 647.22);
   for (const char* t : {"1010", "PICANHA BOVINA RESFRIADA", "647,22"}) EXPECT_TRUE(texto.contains(t)) << t;
-
   orders::F_DigitacaoPedido = nullptr;
+
+  // The customer pays through the link; the card service's answer approves the order.
+  const std::string link = txt("SELECT id_link" + onde);
+  g_cielo->setLinkPayments(link, R"({"orders":[{"orderNumber":"ON-1","createdDate":"2026-12-17T13:45:10.25-03:00",)"
+                                 R"("payment":{"price":"64722","status":"Pago",)"
+                                 R"("createdDate":"2026-12-17T13:45:10.25-03:00"}}]})");
+  std::string resposta;
+  ASSERT_EQ(payment::TCieloCheckout().ConsultarPagamentoIDLink(chave(pedido), resposta), "OK");
+  ASSERT_EQ(txt("SELECT situacao" + onde), "A");
+
+  // Today's export manifest 1009, already released for expedition: the assembly screen puts the
+  // order on it; the load totals grow by the order's value and weight; dispatched from the
+  // warehouse, the file has one line per item of the order.
+  manifests::TF_Romaneio romaneios;
+  manifests::F_Romaneio = &romaneios;
+  romaneios.showForm();
+  ASSERT_TRUE(romaneios.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1009.0)));
+  QTemporaryDir arquivos;
+  const QString arquivo = arquivos.filePath("Romaneio1009.TXT");
+  telas.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
+    auto& ed = static_cast<manifests::TF_Romaneio_Detalhe&>(f);
+    const auto total = [&](const char* c) { return ed.Q_Peso.fieldByName(c).asFloat(); };
+    const double valor = total("VALOR_TOTAL"), bruto = total("PESO_BRUTO"), liquido = total("PESO_LIQUIDO"),
+                 pedidos = total("QUANTIDADE_TOTAL");
+    // dispatched from here and from the warehouse ("Ambos"): each order says from where
+    ed.rgLocalExpedicao->setCurrentIndex(2);
+    emit ed.rgLocalExpedicao->activated(2);
+    EXPECT_EQ(ed.MainTable->fieldByName("ID_ARMAZEM_EXPORTACAO").asInteger(), 1);
+    telas.once("F_Romaneio_Detalhe_Pedido_Romaneio", [&](ui::Form& m) {
+      auto& t = static_cast<manifests::TF_Romaneio_Detalhe_Pedido_Romaneio&>(m);
+      db::Dataset* d = t.View_Disponiveis->dataset();
+      t.View_Disponiveis->view()->clearSelection();
+      int linha = -1;
+      for (int r = 0; r < d->recordCount(); ++r)
+        if (d->fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r) == pedido) linha = r;
+      ASSERT_GE(linha, 0) << "the order is not available to the assembly";
+      t.View_Disponiveis->view()->selectionModel()->select(t.View_Disponiveis->view()->model()->index(linha, 0),
+                                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      t.b_adiciona->click();
+      m.setModalResult(ui::mrOk);
+    });
+    ed.B_MontagemCarga->click();
+    EXPECT_DOUBLE_EQ(num("SELECT sequencial_romaneio" + onde), 1009);
+    EXPECT_NEAR(total("VALOR_TOTAL") - valor, 647.22, 1e-6);
+    EXPECT_NEAR(total("PESO_BRUTO") - bruto, 38, 1e-6);
+    EXPECT_NEAR(total("PESO_LIQUIDO") - liquido, 38, 1e-6);
+    EXPECT_EQ(total("QUANTIDADE_TOTAL") - pedidos, 1);
+    // "Expedir": Armazem for this order
+    ASSERT_TRUE(ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(pedido)));
+    EXPECT_DOUBLE_EQ(ed.Q_Pedido.fieldByName("VALOR_PEDIDO").asFloat(), 647.22);
+    ed.Q_Pedido.edit();
+    ed.Q_Pedido.fieldByName("LOCAL_EXPEDICAO").setAsString("A");
+    ed.Q_Pedido.post();
+    EXPECT_EQ(txt("SELECT local_expedicao" + onde), "A");
+    EXPECT_TRUE(ed.DBCheckBox2->isChecked()) << "released for expedition";
+    // saving a released manifest checks its customers with the tax registry (no customer here needs it)
+    telas.once("F_ExpedicaoNovoConsultaClienteSefaz", [](ui::Form& c) {
+      auto& d = static_cast<lookup::TF_ExpedicaoNovoConsultaClienteSefaz&>(c);
+      EXPECT_FALSE(d.bloqueado);
+      d.B_Sair->click();
+      if (c.isVisible()) c.setModalResult(ui::mrCancel);
+    });
+    prompts.expectSaveFile(arquivo);
+    prompts.expect(QStringLiteral("Arquivo Gerado com Sucesso! "), ui::mrOk, ui::MsgKind::Information);
+    ed.btnSalvarArquivo->click();
+    prompts.verify();
+    if (f.isVisible()) ed.B_Sair->click();
+    if (f.isVisible()) f.setModalResult(ui::mrCancel);
+  });
+  romaneios.B_Altera->click();
+  telas.verify();
+  prompts.verify();
+  manifests::F_Romaneio = nullptr;
+  QFile f(arquivo);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QList<QByteArray> linhasArquivo = f.readAll().split('\n');
+  ASSERT_EQ(linhasArquivo.takeLast(), QByteArray());
+  std::vector<std::string> codigos;
+  for (const QByteArray& l : linhasArquivo)
+    if (l.mid(81, 20).trimmed().toStdString() == chave(pedido)) codigos.push_back(l.left(20).trimmed().toStdString());
+  EXPECT_EQ(linhasArquivo.size(),
+            num("SELECT COUNT(*) FROM varno_ven.item_pedido i JOIN varno_ven.pedido p ON p.sequencial_pedido = "
+                "i.sequencial_pedido WHERE p.sequencial_romaneio = 1009 AND p.local_expedicao = 'A'"));
+  EXPECT_EQ(codigos, (std::vector<std::string>{"1010", "1040", "1020", "1020", "1040"}));
 }
 
 }  // namespace
