@@ -25,6 +25,7 @@
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe_Sql.h"
 #include "platform/db/Transacao.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DbControls.h"
@@ -866,7 +867,14 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
   };
   onShow = [this] { FormShow(); };
   onActivate = [this] { FormActivate(); };
-  onCloseQuery = [this](bool& c) { FormCloseQuery(c); };
+  onCloseQuery = [this](bool& c) {
+    try {
+      FormCloseQuery(c);
+    } catch (const db::DbError&) {
+      if (!sessaoPerdida()) throw;
+      c = true;  // nothing can be written any more: the editor closes (FormClose says why)
+    }
+  };
   onClose = [this](CloseAction& a) { FormClose(a); };
   onDestroy = [this] { FormDestroy(); };
 
@@ -952,10 +960,27 @@ void TF_DigitacaoPedidoDetalhe::FormCreate() {
 
 void TF_DigitacaoPedidoDetalhe::FormDestroy() { LiberaLiberacaoPreco(*this); }
 
+// A lost session never keeps the editor open: nothing can be written any more, so the user is
+// told why and the editor closes without its checks. Any other refusal keeps it, as always.
+bool TF_DigitacaoPedidoDetalhe::sessaoPerdida() {
+  try {
+    db::scalar("SELECT 1 FROM DUAL");
+    return false;
+  } catch (...) {
+    return true;
+  }
+}
+
 void TF_DigitacaoPedidoDetalhe::FormClose(CloseAction& action) {
-  if (exibeMensagem) forms::TF_DetailGrid5::FormClose(action);
-  if (action == CloseAction::None) return;
-  opcional(Cabecalho.ValidaFecharAutomatico);
+  try {
+    if (exibeMensagem) forms::TF_DetailGrid5::FormClose(action);
+    if (action == CloseAction::None) return;
+    opcional(Cabecalho.ValidaFecharAutomatico);
+  } catch (const db::DbError&) {
+    if (!sessaoPerdida()) throw;
+    ui::handleError(std::current_exception());
+    if (pedido().isEditing()) pedido().cancel();
+  }
   const QString o = origem();
   if (o == "CA") {
     sair = true;

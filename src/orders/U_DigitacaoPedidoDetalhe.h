@@ -244,6 +244,8 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   void FormCloseQuery(bool& canClose);
   void FormClose(CloseAction& action);
   void FormDestroy();
+  // The database no longer answers this session.
+  static bool sessaoPerdida();
   void B_SairClick();
   void B_NovoClick();
   void CheckBox1Click();

@@ -487,10 +487,11 @@ void TF_DigitacaoPedidoDetalhe::validaFechamentoPedido() {
       ui::prompts().error(QString::fromStdString(recusa.asString()));
       throw ui::Abort();
     }
-    opcional(Cabecalho.GeraSuperLinkCartao);
     // A close that fails once the card link exists leaves the order open with that one link,
-    // which the next close uses: the user is told so.
+    // which the next close uses: the user is told so (known before the link, since what fails
+    // may be the session itself).
     const bool cartao = leEspecie(val("ID_ESPECIE_COBRANCA")).cartaoComApi();
+    opcional(Cabecalho.GeraSuperLinkCartao);
     try {
       comRespostaDoServidor([&] {
         db::exec(

@@ -411,3 +411,86 @@ TEST_F(PedidoPelasTelas, UmPedidoDigitadoEOPedidoQueAsOutrasTelasLeem) {
 
 }  // namespace
 }  // namespace varno::demo_test
+
+namespace varno::demo_test {
+namespace {
+
+// The session dies inside "&Fechar" right after the card service made the link: the order is
+// not closed, keeps that one link and says so; closed again from a new session, it uses that
+// link and the card service is never asked for a second one.
+TEST_F(PedidoPelasTelas, ConexaoPerdidaNoFechamentoNaoGeraSegundoLink) {
+  const std::string onde = " FROM varno_ven.pedido WHERE sequencial_pedido = 5013";
+  ASSERT_EQ(num("SELECT fechado" + onde), 0);
+  ASSERT_TRUE(txt("SELECT NVL(id_link, ' ')" + onde) == " ");
+  const auto links = [] {
+    int criados = 0, alterados = 0;
+    for (const auto& r : g_cielo->requests()) {
+      if (r.path == doubles::CieloCheckoutDouble::kLinksPath && r.method == "POST") ++criados;
+      if (r.path.rfind(std::string(doubles::CieloCheckoutDouble::kLinksPath) + "/", 0) == 0 && r.method == "PUT")
+        ++alterados;
+    }
+    return std::make_pair(criados, alterados);
+  };
+  const auto abre = [&](const std::function<void(orders::TF_DigitacaoPedidoDetalhe&)>& acao) {
+    orders::TF_DigitacaoPedido lista;
+    orders::F_DigitacaoPedido = &lista;
+    lista.selecionaEmpresa(1);
+    lista.ConsultaPedidoRomaneio(1, 5013, 1, db::DateTime(db::scalar("SELECT TRUNC(SYSDATE) FROM DUAL").asDateTime()));
+    ASSERT_EQ(lista.MainTable.recordCount(), 1);
+    lista.origem = QStringLiteral("CA");
+    ScriptedModalRunner telas;
+    telas.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+      acao(static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f));
+      if (f.isVisible()) f.setModalResult(ui::mrCancel);
+    });
+    orders::AbreDetalhePedido(lista, false);
+    telas.verify();
+    orders::F_DigitacaoPedido = nullptr;
+  };
+
+  // The session's server process is ended once the service answered the link's creation.
+  const int pid = pidSessaoHost();
+  g_cielo->clearRequests();
+  g_cielo->setAfterAnswer([pid](const std::string& metodo, const std::string& caminho, int status) {
+    if (metodo != "POST" || caminho != doubles::CieloCheckoutDouble::kLinksPath || status != 201) return;
+    PGconn* c = PQconnectdb(test::superConninfo(test::databaseName()).c_str());
+    PQclear(PQexec(c, ("SELECT pg_terminate_backend(" + std::to_string(pid) + ")").c_str()));
+    PQfinish(c);
+  });
+  {
+    ScriptedPrompts prompts;
+    abre([&](orders::TF_DigitacaoPedidoDetalhe& e) {
+      digita(e.DBEdit11, "603");  // paid by card
+      ASSERT_EQ(e.B_FecharPedido->text(), "&Fechar");
+      e.B_FecharPedido->click();
+      EXPECT_TRUE(e.isVisible()) << "the order was not closed: the editor stays";
+      // the lost session does not keep the editor open
+      e.B_Sair->click();
+      EXPECT_FALSE(e.isVisible());
+    });
+  }
+  g_cielo->setAfterAnswer(nullptr);
+  ASSERT_FALSE(errors.isEmpty());
+  EXPECT_TRUE(errors.front().contains(QString::fromUtf8("O pedido não foi fechado. O link de pagamento do cartão já "
+                                                        "gerado foi mantido e será usado ao fechar o pedido novamente.")))
+      << errors.join("\n").toStdString();
+  errors.clear();
+  EXPECT_EQ(links(), std::make_pair(1, 0));
+
+  // A new session: the order is still open, with its link; closing it uses that link.
+  novaSessaoHost();
+  EXPECT_EQ(num("SELECT fechado" + onde), 0);
+  EXPECT_FALSE(txt("SELECT NVL(id_link, ' ')" + onde) == " ");
+  {
+    ScriptedPrompts prompts;
+    abre([&](orders::TF_DigitacaoPedidoDetalhe& e) {
+      ASSERT_EQ(e.B_FecharPedido->text(), "&Fechar");
+      e.B_FecharPedido->click();
+    });
+  }
+  EXPECT_EQ(num("SELECT fechado" + onde), 1);
+  EXPECT_EQ(links(), std::make_pair(1, 0)) << "the retried close asked the card service again";
+}
+
+}  // namespace
+}  // namespace varno::demo_test
