@@ -898,9 +898,9 @@ TEST_F(GravacaoPedido, InvoicedTransmittedShippedCategoryAndExportPort) {
                   "INSERT INTO varno_ven.grupo_icms (id_grupo_icms, codigo_grupo_icms) VALUES (95, 'G95');"
                   "INSERT INTO varno_ven.item_grupo_icms (id_grupo_icms, destino, sequencial_categoria_pedido) "
                   "VALUES (95, 3, 1);"
-                  "UPDATE varno_ven.produto SET id_grupo_icms = 95 WHERE codigo_produto = 'P1';"
                   "UPDATE varno_ven.pedido SET fechado = 1 WHERE sequencial_pedido = 3001;"
                   + test::itensComoTela("(950, 3001, 'P1', 1, 1, 'U')") +
+                  "UPDATE varno_ven.produto SET id_grupo_icms = 95 WHERE codigo_produto = 'P1';"
                   "UPDATE varno_ven.item_pedido SET expedido = 1, quantidade_expedido = 1 "
                   "WHERE sequencial_item_pedido = 950;");
   db::Query& e = abre(3001);
