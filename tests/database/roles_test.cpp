@@ -131,7 +131,7 @@ TEST(LoginRoles, EnablingLeavesNoMembershipBehind) {
 // role without the password.
 struct WayIn {
   const char* name;
-  std::vector<const char*> statements;  // $PW stands for the role's password; errors are expected
+  std::vector<const char*> statements;  // $1 is the role's password (bound: never in a logged text)
 };
 
 class RoleGuard : public ::testing::TestWithParam<WayIn> {};
@@ -143,8 +143,7 @@ TEST_P(RoleGuard, NoWayInLeavesTheLoginAMember) {
   {
     PgSession s = PgSession::bare("ADMIN");
     for (std::string sql : w.statements) {
-      for (size_t p; (p = sql.find("$PW")) != std::string::npos;) sql.replace(p, 3, "'" + password("VARNO_USER") + "'");
-      PgResult r = s.run(sql);
+      PgResult r = sql.find("$1") == std::string::npos ? s.run(sql) : s.run(sql, {password("VARNO_USER")});
       // The test cluster allows prepared transactions, so that this ending is really taken.
       if (sql.rfind("PREPARE", 0) == 0) ASSERT_TRUE(r.ok) << r.message;
     }
@@ -159,29 +158,31 @@ TEST_P(RoleGuard, NoWayInLeavesTheLoginAMember) {
 
 const WayIn kWaysIn[] = {
     {"ImmediateConstraints",
-     {"BEGIN", "SET CONSTRAINTS ALL IMMEDIATE", "SELECT varno_login.enable_role('VARNO_USER', $PW)", "COMMIT"}},
+     {"BEGIN", "SET CONSTRAINTS ALL IMMEDIATE", "SELECT varno_login.enable_role('VARNO_USER', $1)", "COMMIT"}},
     {"ImmediateConstraintsAroundTheHelper",
-     {"BEGIN", "SET CONSTRAINTS ALL IMMEDIATE", "SELECT varno_login.grant_checked('VARNO_USER', $PW)", "COMMIT"}},
+     {"BEGIN", "SET CONSTRAINTS ALL IMMEDIATE", "SELECT varno_login.grant_checked('VARNO_USER', $1)", "COMMIT"}},
     {"ImmediateConstraintsAfterTheGrant",
-     {"BEGIN", "SELECT varno_login.grant_checked('VARNO_USER', $PW)", "SET CONSTRAINTS ALL IMMEDIATE",
-      "SELECT varno_login.grant_checked('VARNO_USER', $PW)", "COMMIT"}},
+     {"BEGIN", "SELECT varno_login.grant_checked('VARNO_USER', $1)", "SET CONSTRAINTS ALL IMMEDIATE",
+      "SELECT varno_login.grant_checked('VARNO_USER', $1)", "COMMIT"}},
     {"PrepareTransaction",
-     {"BEGIN", "SET CONSTRAINTS ALL IMMEDIATE", "SELECT varno_login.grant_checked('VARNO_USER', $PW)",
+     {"BEGIN", "SET CONSTRAINTS ALL IMMEDIATE", "SELECT varno_login.grant_checked('VARNO_USER', $1)",
       "PREPARE TRANSACTION 'varno_guard'"}},
     {"SavepointRolledBackAfterTheCheck",
-     {"BEGIN", "SELECT varno_login.grant_checked('VARNO_USER', $PW)", "SAVEPOINT s", "SET CONSTRAINTS ALL IMMEDIATE",
+     {"BEGIN", "SELECT varno_login.grant_checked('VARNO_USER', $1)", "SAVEPOINT s", "SET CONSTRAINTS ALL IMMEDIATE",
       "ROLLBACK TO SAVEPOINT s", "COMMIT"}},
     {"ImmediateInASavepointThenReleased",
-     {"BEGIN", "SAVEPOINT s", "SET CONSTRAINTS ALL IMMEDIATE", "SELECT varno_login.grant_checked('VARNO_USER', $PW)",
+     {"BEGIN", "SAVEPOINT s", "SET CONSTRAINTS ALL IMMEDIATE", "SELECT varno_login.grant_checked('VARNO_USER', $1)",
       "RELEASE SAVEPOINT s", "COMMIT"}},
     {"ErrorInsideTheCallCaught",
-     {"DO $$ BEGIN BEGIN PERFORM varno_login.grant_checked('VARNO_USER', $PW); PERFORM 1 / 0; "
-      "EXCEPTION WHEN division_by_zero THEN NULL; END; END $$"}},
+     {"CREATE FUNCTION pg_temp.enable_then_fail(pw text) RETURNS void LANGUAGE plpgsql AS $f$ BEGIN "
+      "BEGIN PERFORM varno_login.grant_checked('VARNO_USER', pw); PERFORM 1 / 0; "
+      "EXCEPTION WHEN division_by_zero THEN NULL; END; END $f$",
+      "SELECT pg_temp.enable_then_fail($1)"}},
     {"ErrorAfterEnablingInTheSameTransaction",
-     {"BEGIN", "SET CONSTRAINTS ALL IMMEDIATE", "SELECT varno_login.enable_role('VARNO_USER', $PW)", "SELECT 1 / 0",
+     {"BEGIN", "SET CONSTRAINTS ALL IMMEDIATE", "SELECT varno_login.enable_role('VARNO_USER', $1)", "SELECT 1 / 0",
       "COMMIT"}},
     {"EnabledTwiceInOneTransaction",
-     {"BEGIN", "SELECT varno_login.enable_role('VARNO_USER', $PW)", "SELECT varno_login.grant_checked('VARNO_USER', $PW)",
+     {"BEGIN", "SELECT varno_login.enable_role('VARNO_USER', $1)", "SELECT varno_login.grant_checked('VARNO_USER', $1)",
       "COMMIT"}},
 };
 
