@@ -117,8 +117,9 @@ COMMENT ON FUNCTION public.sys_context(text, text) IS 'Returns the USERENV value
 
 -- Numbers as Oracle writes them in text (TO_CHAR(n), n || 'text'): no trailing zeros and no
 -- zero before the decimal point, so 8/2 reads "4", 0.5 ".5" and -0.5 "-.5".
+-- (Not STRICT, so that the planner inlines it: NULL gives NULL all the same.)
 CREATE FUNCTION public.varno_number_text(n numeric) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE STRICT
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
   AS $$
   SELECT CASE WHEN n > -1 AND n < 1 AND n <> 0
               THEN CASE WHEN n < 0 THEN '-' ELSE '' END || ltrim(trim_scale(abs(n))::text, '0')
@@ -126,15 +127,15 @@ CREATE FUNCTION public.varno_number_text(n numeric) RETURNS text
 COMMENT ON FUNCTION public.varno_number_text(numeric) IS 'Returns the number written as Oracle writes it (4, .5, -.5, 2.5).';
 -- TO_CHAR(n) with no format: these come before orafce's on the search path.
 CREATE FUNCTION public.to_char(n numeric) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE STRICT
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
   AS $$ SELECT public.varno_number_text(n) $$;
 COMMENT ON FUNCTION public.to_char(numeric) IS 'Returns the number written as Oracle writes it without a format.';
 CREATE FUNCTION public.to_char(n double precision) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE STRICT
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
   AS $$ SELECT public.varno_number_text(n::numeric) $$;
 COMMENT ON FUNCTION public.to_char(double precision) IS 'Returns the number written as Oracle writes it without a format.';
 CREATE FUNCTION public.to_char(n real) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE STRICT
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
   AS $$ SELECT public.varno_number_text(n::numeric) $$;
 COMMENT ON FUNCTION public.to_char(real) IS 'Returns the number written as Oracle writes it without a format.';
 
@@ -143,7 +144,7 @@ COMMENT ON FUNCTION public.to_char(real) IS 'Returns the number written as Oracl
 CREATE FUNCTION public.varno_text(v text) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v $$;
 CREATE FUNCTION public.varno_text(v character) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE STRICT AS $$ SELECT pg_catalog.concat(v) $$;
+  LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT pg_catalog.concat(v) $$;
 CREATE FUNCTION public.varno_text(v numeric) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT public.varno_number_text(v) $$;
 CREATE FUNCTION public.varno_text(v double precision) RETURNS text

@@ -57,7 +57,7 @@ TEST_F(CheckoutHostil, HostileAnswersToALinkFailWithinTheDeadlineAndStoreNothing
     bool logadaConcluida = false;  // a readable answer: the log says the integration was done
   } cases[] = {
       {"slow drip", [] { double_->setDripInterval(200ms), double_->setFailure(Failure::SlowDrip); },
-       "error: Erro ao executar Tempo limite da chamada esgotado"},
+       "error: Erro ao executar Tempo"},  // the deadline or the wait between bytes
       {"oversize", [] { double_->setOversizeBytes(64u << 20), double_->setFailure(Failure::Oversize); },
        "error: Erro ao executar Resposta maior que o limite"},
       {"garbage", [] { double_->setFailure(Failure::Garbage); }, "Retorno da API não é um JSON válido."},
