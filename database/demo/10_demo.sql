@@ -152,11 +152,15 @@ VALUES (1, 1, 1, 'ABC1D23', 9800, 21350, CURRENT_DATE + time '05:20', CURRENT_DA
 SELECT setval('varno_pec.sq_pesagem', 100);
 
 -- The week's manifests. The first company ships meat: its release box is "Liberar para a
--- Expedição" (EXPEDIDO) and LIBERADO is always 1 there; the second releases for invoicing.
---   1001 today, own truck, being assembled         1002 today, third-party carrier, released
+-- Expedição" (EXPEDIDO), and its editor sets LIBERADO to 1 when it opens a manifest, so a
+-- manifest drawn blue ("Em Montagem") there is one the planning made and nobody opened yet;
+-- the second company releases for invoicing.
+--   1001 today, own truck, being assembled (planned this morning, not opened yet)
+--   1002 today, third-party carrier, released for expedition and shipped
 --   1003 today, cancelled                          1004 yesterday, shipped and invoiced
 --   1005 yesterday, split: 1006 is its transshipment child from the Brasília sector
 --   1007 two days ago, shipped and invoiced        1008 tomorrow, planned without orders yet
+--   1009 today, released for expedition from the export warehouse (99_romaneio_exportacao.sql)
 --   2001 today (branch), being assembled           2002 yesterday (branch), released for invoicing
 INSERT INTO varno_ven.romaneio (sequencial_romaneio, codigo_empresa, sequencial_transportadora, data, observacoes,
                                 data_saida, frete, placa_veiculo, uf_placa, tipo_transporte, codigo_veiculo, codigo_motorista,
@@ -166,7 +170,7 @@ INSERT INTO varno_ven.romaneio (sequencial_romaneio, codigo_empresa, sequencial_
                                 sequencial_romaneio_mestre, exportacao)
 VALUES
   (1001, 1, 2, CURRENT_DATE + time '05:45', 'Entrega Goiânia - manhã', CURRENT_DATE, 'E', 'ABC1D23', 'GO', 'PR', 1, 4,
-   1, 5, 1, 0, 0, 1, 'L', 1, 0, 'A', '07:30', 'ADMIN', CURRENT_DATE + time '05:45', 0, 0, NULL, 0),
+   1, 5, 0, 0, 0, 1, 'L', 1, 0, 'A', '07:30', 'ADMIN', CURRENT_DATE + time '05:45', 0, 0, NULL, 0),
   (1002, 1, 1, CURRENT_DATE + time '06:20', 'Entrega Brasília', CURRENT_DATE, 'E', 'XYZ9K87', 'GO', 'TE', NULL, NULL,
    2, NULL, 1, 1, 850.00, NULL, 'L', 2, 0, 'A', '09:00', 'SUPERVISOR', CURRENT_DATE + time '06:20', 0, 0, NULL, 0),
   (1003, 1, 2, CURRENT_DATE + time '05:50', 'Carga cancelada: clientes reprogramados', NULL, 'E', 'GOI2B34', 'GO', 'PR', 2, 7,
@@ -180,7 +184,7 @@ VALUES
   (1007, 1, 2, CURRENT_DATE - 2 + time '05:40', 'Entrega Goiânia - terça', CURRENT_DATE - 2, 'E', 'GOI2B34', 'GO', 'PR', 2, 7,
    1, NULL, 1, 1, 0, NULL, 'L', 1, 0, 'A', '07:00', 'ADMIN', CURRENT_DATE - 2 + time '05:40', 0, 0, NULL, 0),
   (1008, 1, 2, CURRENT_DATE + 1 + time '05:00', 'Planejada para amanhã', CURRENT_DATE + 1, 'E', 'GOI2B34', 'GO', 'PR', 2, 7,
-   1, NULL, 1, 0, 0, NULL, 'L', 1, 0, 'A', NULL, 'ADMIN', CURRENT_DATE + time '16:00', 0, 0, NULL, 0),
+   1, NULL, 0, 0, 0, NULL, 'L', 1, 0, 'A', NULL, 'ADMIN', CURRENT_DATE + time '16:00', 0, 0, NULL, 0),
   (2001, 2, 3, CURRENT_DATE + time '07:00', 'Triângulo Mineiro', CURRENT_DATE + 1, 'D', 'MGX4E56', 'MG', 'TE', NULL, NULL,
    3, NULL, 0, 0, 0, NULL, 'L', 3, 1, 'A', NULL, 'ADMIN', CURRENT_DATE + time '07:00', 0, 0, NULL, 0),
   (2002, 2, 2, CURRENT_DATE - 1 + time '07:10', 'Anápolis - distribuição', CURRENT_DATE - 1, 'D', 'ANA3C45', 'GO', 'PR', 3, 6,

@@ -387,6 +387,8 @@ TF_Romaneio_Detalhe_Transbordo::TF_Romaneio_Detalhe_Transbordo(TF_Romaneio_Detal
   ui::DataSource* ds = &editor.DS_RomaneioTransbordo;
 
   auto* topo = new QHBoxLayout;
+  topo->setContentsMargins(8, 6, 8, 6);
+  topo->setSpacing(8);
   topo->addWidget(new QLabel(QStringLiteral("Número"), this));
   edtNumero = new ui::DbEdit(ds, QStringLiteral("SEQUENCIAL_ROMANEIO"), this);
   edtNumero->setObjectName(QStringLiteral("edtNumero"));
@@ -419,6 +421,8 @@ TF_Romaneio_Detalhe_Transbordo::TF_Romaneio_Detalhe_Transbordo(TF_Romaneio_Detal
       *descricao = new ui::DbEdit(ds, QString::fromLatin1(campoDescricao), TabGeral);
       (*descricao)->setReadOnly(true);
       (*descricao)->setFocusPolicy(Qt::NoFocus);
+      // Names and vehicle descriptions show whole (the longest run to about 40 characters).
+      (*descricao)->setMinimumWidth((*descricao)->fontMetrics().averageCharWidth() * 40 + 12);
       g->addWidget(*descricao, linha, 3);
     }
     ++linha;
@@ -566,6 +570,8 @@ TF_Romaneio_Detalhe_Transbordo::TF_Romaneio_Detalhe_Transbordo(TF_Romaneio_Detal
   };
   onShow = [this] { FormShow(); };
   FirstTabField = DBEdit2;
+  // Opens wide enough for the names and the load's columns, within a 1366x768 screen.
+  resize(QSize(760, 560).expandedTo(minimumSizeHint()).boundedTo(QSize(1366, 728)));
 }
 
 TF_Romaneio_Detalhe_Transbordo::~TF_Romaneio_Detalhe_Transbordo() {

@@ -9,6 +9,8 @@
 #include <set>
 
 #include "Fixture.h"
+#include "TestDb.h"
+#include "manifests/U_MovimentoPedido.h"
 #include "manifests/U_Romaneio.h"
 #include "platform/ui/NumEdit.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
@@ -177,6 +179,64 @@ TEST_F(Planejamento, OrdersGetConsecutiveLoadingOrdersAndAFailureSkipsOnlyItsOrd
             "0:0:-");
   EXPECT_EQ(num("SELECT ordem_carregamento FROM varno_ven.pedido WHERE sequencial_pedido = 97166"), 6)
       << "the others keep their loading order";
+}
+
+// Another desk plans the same day meanwhile: ">" takes only orders still available and numbers
+// after what the other desk added; "<" takes off only what is still on the planned manifest; a
+// planned manifest with an order invoiced meanwhile takes nothing.
+TEST_F(Planejamento, TwoDesksPlanningOneDayNeverShareAnOrderOrAPosition) {
+  auto outra = std::make_unique<db::Connection>("OutraMesa");
+  outra->setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
+                        "USER NAME=ADMIN", "PASSWORD=" + test::password("ADMIN")});
+  outra->open();
+  const common::InclusaoRomaneio admin{"ADMIN", db::DateTime::now()};
+  ASSERT_TRUE(f->Q_SetorEntrega.locate("ID_SETOR_ENTREGA", db::Value(9701.0)));
+  for (double p : {97164.0, 97165.0}) marca(f->Q_PedidoDisponivel, "SEQUENCIAL_PEDIDO", p);
+  // The other desk: 97165 onto yesterday's manifest, 97166 onto today's at the next position (6).
+  ASSERT_FALSE(GravaPedidoNoRomaneio(97165, 97171, Visto{}, admin, 0.0, *outra).has_value());
+  ASSERT_FALSE(GravaPedidoNoRomaneio(97166, 97170, Visto{}, admin, 0.0, *outra).has_value());
+  {
+    ScriptedPrompts p;
+    p.expect("O Pedido 165 já foi incluído no Romaneio 97171 por outro usuário. Atualize a lista e verifique!",
+             ui::mrOk, ui::MsgKind::Error);
+    f->btnAdicionarPedidosRomaneio->click();
+    p.verify();
+  }
+  EXPECT_EQ(txt("SELECT string_agg(sequencial_pedido || ':' || NVL(sequencial_romaneio, 0) || ':' || "
+                "ordem_carregamento, ',' ORDER BY sequencial_pedido) FROM varno_ven.pedido "
+                "WHERE sequencial_pedido IN (97164, 97165, 97166)"),
+            "97164:97170:7,97165:97171:1,97166:97170:6");
+
+  // "<" on an order the other desk moved away.
+  f->cxPageControl1->setCurrentWidget(f->tabPedidoRomaneioPlanejamento);
+  marca(f->Q_PedidoRomaneioPlanejado, "SEQUENCIAL_PEDIDO", 97169);
+  ASSERT_FALSE(GravaPedidoNoRomaneio(97169, 97171, [] {
+                 Visto v;
+                 v.pedido.romaneio = 97170;
+                 return v;
+               }(), admin, 0.0, *outra).has_value());
+  {
+    ScriptedPrompts p;
+    p.expect("O Pedido 169 já foi incluído no Romaneio 97171 por outro usuário. Atualize a lista e verifique!",
+             ui::mrOk, ui::MsgKind::Error);
+    f->btnRemoverPedidosRomaneio->click();
+    p.verify();
+  }
+  EXPECT_EQ(num("SELECT sequencial_romaneio FROM varno_ven.pedido WHERE sequencial_pedido = 97169"), 97171);
+
+  // Today's manifest gets an invoiced order: it is no longer planned and takes nothing more.
+  f->cxPageControl1->setCurrentWidget(f->tabRomaneioPlanejamento);
+  ASSERT_TRUE(f->Q_SetorEntrega.locate("ID_SETOR_ENTREGA", db::Value(9701.0)));
+  marca(f->Q_PedidoDisponivel, "SEQUENCIAL_PEDIDO", 97160);
+  db::exec(*outra, "UPDATE VARNO_VEN.PEDIDO SET SITUACAO = 'F' WHERE SEQUENCIAL_PEDIDO = 97166");
+  {
+    ScriptedPrompts p;
+    p.expect("O Romaneio 97170 possui pedido faturado. Atualize a lista e verifique!", ui::mrOk, ui::MsgKind::Error);
+    f->btnAdicionarPedidosRomaneio->click();
+    p.verify();
+  }
+  EXPECT_EQ(num("SELECT NVL(sequencial_romaneio, 0) FROM varno_ven.pedido WHERE sequencial_pedido = 97160"), 0);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
 TEST_F(Planejamento, WithoutPlannedManifestsOrdersCannotBeAdded) {

@@ -607,19 +607,95 @@ TEST_F(TransbordoNotas, AFailedInvoiceMoveMovesNeitherTheOrderNorTheInvoice) {
   EXPECT_TRUE(errors.value(0).contains("nota travada")) << errors.join("\n").toStdString();
 }
 
-TEST_F(TransbordoNotas, AnOrderMovedMeanwhileMovesNothing) {
+TEST_F(TransbordoNotas, AnOrderMovedMeanwhileMovesNothingAndTheMessageSaysSo) {
   noMover([&](TF_Romaneio_Detalhe_Pedido_Transbordo& m) {
+    // Another desk puts the order on manifest 97960 after the list was read.
     test::superExec("UPDATE varno_ven.pedido SET sequencial_romaneio = 97960 WHERE sequencial_pedido = 97980");
-    m.Q_NotasFiscaisAutorizadas.first();
+    m.b_SelecionarTodosNotasFiscaisAutorizadas->click();
+    ScriptedPrompts p;
+    p.expect("O Pedido 97980 já foi incluído no Romaneio 97960 por outro usuário. Atualize a lista e verifique!\r\r"
+             "Pedidos transferidos: 97982.",
+             ui::mrOk, ui::MsgKind::Warning);
+    m.B_AdicionaNovoRomaneio->click();
+    p.verify();
+    EXPECT_EQ(romaneioDaNota(97981), 97964);
+    EXPECT_EQ(romaneioDoPedido(97980), 97960);
+    EXPECT_EQ(romaneioDaNota(97982), 97965);
+    EXPECT_EQ(romaneioDoPedido(97982), 97965);
+  });
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// An order with two authorised invoices on the parent: both marked, the order and both
+// invoices go to the child in one move and both lists show it.
+TEST_F(TransbordoNotas, BothInvoicesOfOneOrderMoveWithIt) {
+  test::superExec(
+      "INSERT INTO varno_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie, "
+      "sequencial_pedido, sequencial_romaneio, situacao, valor_total, peso_bruto, peso_liquido, data_saida, "
+      "data_emissao) VALUES (97983, 979, '7983', '1', 'NFE', 97980, 97964, 'I', 30, 3, 2, CURRENT_DATE, CURRENT_DATE)");
+  noMover([&](TF_Romaneio_Detalhe_Pedido_Transbordo& m) {
+    EXPECT_EQ(coluna(m.Q_NotasFiscaisAutorizadas, "SEQUENCIAL_NOTA_SAIDA"), (std::vector<int>{97981, 97982, 97983}));
+    for (int nota : {97981, 97983}) {
+      ASSERT_TRUE(m.Q_NotasFiscaisAutorizadas.locate("SEQUENCIAL_NOTA_SAIDA", db::Value(double(nota))));
+      m.Q_NotasFiscaisAutorizadas.edit();
+      m.Q_NotasFiscaisAutorizadas.fieldByName("SELECIONA").setAsString("1");
+      m.Q_NotasFiscaisAutorizadas.post();
+    }
+    ScriptedPrompts nenhum;
+    m.B_AdicionaNovoRomaneio->click();
+    EXPECT_TRUE(nenhum.messages().isEmpty());
+    EXPECT_EQ(romaneioDoPedido(97980), 97965);
+    EXPECT_EQ(romaneioDaNota(97981), 97965);
+    EXPECT_EQ(romaneioDaNota(97983), 97965);
+    EXPECT_EQ(coluna(m.Q_NotasFiscaisAutorizadas, "SEQUENCIAL_NOTA_SAIDA"), (std::vector<int>{97982}));
+    EXPECT_EQ(coluna(m.Q_NovoRomaneio, "SEQUENCIAL_NOTA_SAIDA"), (std::vector<int>{97981, 97983}));
+    // And back, both with the order.
+    m.b_SelecionarTodosNovoRomaneio->click();
+    m.B_RemoveNovoRomaneio->click();
+    EXPECT_EQ(romaneioDoPedido(97980), 97964);
+    EXPECT_EQ(romaneioDaNota(97983), 97964);
+    EXPECT_TRUE(m.Q_NovoRomaneio.isEmpty());
+  });
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// Only one of an order's two invoices marked: the order would leave the other behind where no
+// list shows it again, so nothing of that order moves and the message names the invoice.
+TEST_F(TransbordoNotas, AnOrderMovesOnlyWithAllItsInvoicesMarked) {
+  test::superExec(
+      "INSERT INTO varno_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie, "
+      "sequencial_pedido, sequencial_romaneio, situacao, valor_total, peso_bruto, peso_liquido, data_saida, "
+      "data_emissao) VALUES (97983, 979, '7983', '1', 'NFE', 97980, 97964, 'I', 30, 3, 2, CURRENT_DATE, CURRENT_DATE)");
+  noMover([&](TF_Romaneio_Detalhe_Pedido_Transbordo& m) {
+    m.Q_NotasFiscaisAutorizadas.first();  // 97981 of order 97980
     m.Q_NotasFiscaisAutorizadas.edit();
     m.Q_NotasFiscaisAutorizadas.fieldByName("SELECIONA").setAsString("1");
     m.Q_NotasFiscaisAutorizadas.post();
+    ScriptedPrompts p;
+    p.expect("O Pedido 97980 possui Nota(s) Fiscal(is) autorizada(s) não marcada(s) (7983): marque todas as notas do "
+             "pedido para transferi-lo.\r\rNenhum pedido foi transferido.",
+             ui::mrOk, ui::MsgKind::Warning);
     m.B_AdicionaNovoRomaneio->click();
+    p.verify();
+    EXPECT_EQ(romaneioDoPedido(97980), 97964);
     EXPECT_EQ(romaneioDaNota(97981), 97964);
-    EXPECT_EQ(romaneioDoPedido(97980), 97960);
+    EXPECT_EQ(romaneioDaNota(97983), 97964);
+    // An invoice cancelled meanwhile is named too.
+    test::superExec("UPDATE varno_mat.nota_saida SET situacao = 'C' WHERE sequencial_nota_saida = 97982");
+    ASSERT_TRUE(m.Q_NotasFiscaisAutorizadas.locate("SEQUENCIAL_NOTA_SAIDA", db::Value(97982.0)));
+    m.b_DesmarcarTodosNotasFiscaisAutorizadas->click();
+    ASSERT_TRUE(m.Q_NotasFiscaisAutorizadas.locate("SEQUENCIAL_NOTA_SAIDA", db::Value(97982.0)));
+    m.Q_NotasFiscaisAutorizadas.edit();
+    m.Q_NotasFiscaisAutorizadas.fieldByName("SELECIONA").setAsString("1");
+    m.Q_NotasFiscaisAutorizadas.post();
+    ScriptedPrompts q;
+    q.expect("A Nota Fiscal 7982 do Pedido 97982 não está mais autorizada. Atualize a lista e verifique!\r\r"
+             "Nenhum pedido foi transferido.",
+             ui::mrOk, ui::MsgKind::Warning);
+    m.B_AdicionaNovoRomaneio->click();
+    q.verify();
+    EXPECT_EQ(romaneioDoPedido(97982), 97964);
   });
-  ASSERT_EQ(errors.size(), 1);
-  EXPECT_TRUE(errors.value(0).contains("97980")) << errors.join("\n").toStdString();
 }
 
 }  // namespace
