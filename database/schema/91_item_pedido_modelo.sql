@@ -6,7 +6,9 @@
 SET client_min_messages = warning;
 
 -- Every product has a key: new rows take one from a sequence far above the registered ones.
-CREATE SEQUENCE IF NOT EXISTS varno_ven.sq_produto START 1000000;
+SET ROLE "VARNO";
+CREATE SEQUENCE IF NOT EXISTS varno_ven.sq_produto START 1000000 OWNED BY varno_ven.produto.sequencial_produto;
+RESET ROLE;
 ALTER TABLE varno_ven.produto ALTER COLUMN sequencial_produto SET DEFAULT nextval('varno_ven.sq_produto');
 UPDATE varno_ven.produto SET sequencial_produto = nextval('varno_ven.sq_produto') WHERE sequencial_produto IS NULL;
 ALTER TABLE varno_ven.produto ALTER COLUMN sequencial_produto SET NOT NULL;

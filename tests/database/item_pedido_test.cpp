@@ -23,6 +23,16 @@ class ItemPedido : public ::testing::Test {
         VALUES ('9310', 9310, 'Costela', 'KG', 'KG', 1.5, 1.6), ('9311', 9311, 'Caixa', 'CX', NULL, 20, 21);
     )SQL");
   }
+  static void TearDownTestSuite() {
+    // Rows keyed by hand go again: the schema's sequences are checked against the tables.
+    superExec(R"SQL(
+      DELETE FROM varno_ven.pedido_distribuicao_rede WHERE sequencial_pedido IN (9301, 9302)
+         OR sequencial_item_pedido BETWEEN 93100 AND 93199;
+      DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido IN (9301, 9302);
+      DELETE FROM varno_ven.pedido WHERE sequencial_pedido IN (9301, 9302);
+      DELETE FROM varno_ven.produto WHERE sequencial_produto IN (9310, 9311);
+    )SQL");
+  }
   void SetUp() override {
     superExec(R"SQL(
       DELETE FROM varno_ven.pedido_distribuicao_rede WHERE sequencial_pedido IN (9301, 9302);
