@@ -115,7 +115,10 @@ class FakeEditor : public varno::orderitems::EditorItens {
   void HabilitaCondicaoPagamento() override {}
   void atualizaCreditoCliente() override { ++creditos; }
   bool UltrapassouLimiteCredito(double v, bool) override { return v > limiteCredito; }
-  bool UltrapassouLimitePedido(double) override { return false; }
+  // As the editor's: the order's total (the stored one the item's save read) plus what the item adds.
+  bool UltrapassouLimitePedido(double v) override {
+    return pedido_.fieldByName("VALOR_TOTAL").asFloat() + v > limitePedido;
+  }
   bool UltrapassouLimiteDia(double) override { return false; }
   bool ValidaTabelaPreco() override { return true; }
   void Visualiza_Descontos() override {}
@@ -141,7 +144,7 @@ class FakeEditor : public varno::orderitems::EditorItens {
   double indiceDolar_ = 0;
   QString origem_ = "CA";
   bool mix = false, aprovacao = false;
-  double limiteCredito = 1e12;
+  double limiteCredito = 1e12, limitePedido = 1e12;
   int gravacoes = 0, creditos = 0;
   varno::orderitems::EstadoBotoesItens botoes;
   varno::orderitems::TravaCabecalho trava;

@@ -2,6 +2,10 @@
 // posted items, an edit adds the difference, a delete takes the item's side rows with it, the
 // stored row, the store-chain row of a new item, the server stand-ins.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <thread>
 
 #include "Fixture.h"
 #include "orderitems/ComandosItens.h"
@@ -546,6 +550,49 @@ TEST_F(ItensPedidoTest, OutraSessaoAlterouOuExcluiuOItem) {
   EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 0);
   EXPECT_EQ(gravado(), 0);
   prompts.verify();
+}
+
+// Another session is saving an item of the same order: this save waits for it, then checks the
+// order's limit against the total that includes the other item, and stores the sum of both.
+TEST_F(ItensPedidoTest, DuasSessoesIncluindoItensNoMesmoPedido) {
+  ScriptedPrompts prompts;
+  auto& q = editor->Q_Item_Pedido();
+  PGconn* outra = PQconnectdb(test::superConninfo(test::databaseName()).c_str());
+  ASSERT_EQ(PQstatus(outra), CONNECTION_OK) << PQerrorMessage(outra);
+  const auto exec = [outra](const std::string& sql) {
+    PGresult* r = PQexec(outra, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok) ADD_FAILURE() << sql << ": " << PQresultErrorMessage(r);
+    PQclear(r);
+  };
+  const auto gravado = [] {
+    return db::scalar("SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat();
+  };
+  // The other session's item of 60,00, not committed yet.
+  exec("BEGIN");
+  exec(test::itensComoTela("(90019, 9001, '2001', 6, 10, 'P')"));
+  std::thread fim([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    exec("COMMIT");
+  });
+  editor->limitePedido = 100;
+  novoItem("2001", 5, 10);
+  prompts.expect(QStringLiteral("Valor do Pedido Ultrapassou o limite por Pedido do Cliente !"));
+  const auto inicio = std::chrono::steady_clock::now();
+  EXPECT_THROW(q.post(), ui::Abort);
+  const auto espera = std::chrono::steady_clock::now() - inicio;
+  fim.join();
+  PQfinish(outra);
+  prompts.verify();
+  EXPECT_GE(espera, std::chrono::milliseconds(300)) << "the save did not wait for the other session's item";
+  EXPECT_FALSE(conexao->inTransaction());
+  EXPECT_EQ(gravado(), 60);
+  // a limit that takes both: the order holds both items
+  editor->limitePedido = 110;
+  q.post();
+  EXPECT_EQ(gravado(), 110);
+  EXPECT_DOUBLE_EQ(totalPedido(), 110);
+  EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 2);
 }
 
 // The item screen's value and the server's value of the same item agree on every case, half
