@@ -1108,6 +1108,9 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
     PageControl1->setTabVisible(PageControl1->indexOf(Tab_Exp), vUf_Cliente == "EX");
   }
   opcional(Cabecalho.configuraAbasCategoria);
+  // 9
+  if (Itens.escolheAtualizacaoItens)
+    Itens.escolheAtualizacaoItens(*this, par("ALTERA_COMISSAO_ITEM_PEDIDO").asFloat() != 0);
   // 10-11
   const bool corte = par("CORTE_AUTOMATICO_PEDIDO").asFloat() != 0;
   btnListaCortesProdutos->setEnabled(corte);

@@ -317,6 +317,8 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   struct RotinasItens {  // the item grid (filled by the order items)
     std::function<void(TF_DigitacaoPedidoDetalhe&)> Q_Item_PedidoAfterScroll, atualizaPrecoMinimoItens,
         montaGridDistribuicaoRede, B_AdicionaClick;
+    // The items' modify statement: with the item commission editable it also writes COMISSAO.
+    std::function<void(TF_DigitacaoPedidoDetalhe&, bool alteraComissao)> escolheAtualizacaoItens;
     // Frees what the items keep on the editor; the destructor calls it while every dataset is alive.
     std::function<void(TF_DigitacaoPedidoDetalhe&)> liberaItens;
   };
