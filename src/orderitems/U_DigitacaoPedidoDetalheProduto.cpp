@@ -878,7 +878,10 @@ void TF_DigitacaoPedidoDetalheProduto::cmbTabelaPrecoExit() {
 // The table chosen for the item must take the order's condition, be unblocked and belong to
 // the client (or, for a client without tables of its own, to the agent).
 void TF_DigitacaoPedidoDetalheProduto::validaTabelaPrecoItem() {
-  const Value numero = Q_TabelaPreco.active() && !Q_TabelaPreco.isEmpty()
+  // The table in force for the item: the combo's row when it shows that one.
+  const bool daLista = Q_TabelaPreco.active() && !Q_TabelaPreco.isEmpty() &&
+                       Q_TabelaPreco.fieldByName("SEQUENCIAL_TABELA_PRECO").asFloat() == vSequencialTabelaPreco;
+  const Value numero = daLista
                            ? Q_TabelaPreco.fieldByName("NUMERO_TABELA").value()
                            : db::scalar("SELECT NUMERO_TABELA FROM VARNO_VEN.TABELA_PRECO WHERE SEQUENCIAL_TABELA_PRECO = :T",
                                         {{"T", vSequencialTabelaPreco}});

@@ -256,4 +256,107 @@ TEST_F(EditorPedidoItens, AsColunasDaGradeSeguemATabelaDePreco) {
   test::superExec("UPDATE varno.config_varno SET multi_tabela_app_pedido = NULL");
 }
 
+// Items with their own price table (MULTI_TABELA_APP_PEDIDO = 1): an existing item opens on its own
+// table, the one the combo shows, whatever the list's first row is; the price rule, the table
+// check and the save follow that table (the list's first row was taken: an item on a table that
+// fits the order was refused "neither condition" or priced by another table's rule).
+TEST_F(EditorPedidoItens, UmItemComTabelaPropriaAbreESalvaNaSuaTabela) {
+  test::superExec(R"(
+    UPDATE varno.config_varno SET multi_tabela_app_pedido = 1;
+    INSERT INTO varno_ven.tipo_tabela (id_tipo_tabela, descricao, permitir_alterar_preco) VALUES (874, 'Fixo', 0)
+      ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, descricao, tipo_preco, codigo_empresa,
+                                        variacao_unidade_vendida, id_tipo_tabela)
+      VALUES (874, 874, 'Preco fixo', 'UN', 871, 0, 874), (875, 875, 'A prazo', 'CA', 871, 0, NULL)
+      ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.tabela_preco_representante (sequencial_tabela_preco, codigo_representante)
+      VALUES (875, 871), (874, 871);
+    INSERT INTO varno_ven.item_preco (sequencial_tabela_preco, sequencial_produto, preco) VALUES (874, 8701, 20);
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                       valor_unitario, tipo_unidade_medida, modo_embarque, expedido)
+      VALUES (87011, 8701, 8701, 3, 20, 'P', 'L', 0) ON CONFLICT DO NOTHING;
+    UPDATE varno_ven.item_pedido SET sequencial_tabela_preco = 874 WHERE sequencial_item_pedido = 87011;
+  )");
+  struct Restaura {
+    ~Restaura() {
+      test::superExec(
+          "UPDATE varno.config_varno SET multi_tabela_app_pedido = 0;"
+          "UPDATE varno_ven.item_pedido SET sequencial_tabela_preco = NULL WHERE sequencial_item_pedido = 87011;"
+          "DELETE FROM varno_ven.tabela_preco_representante WHERE sequencial_tabela_preco IN (874, 875);");
+    }
+  } restaura;
+  ScriptedPrompts prompts;
+  ScriptedModalRunner telas;
+  abre([&](TF_DigitacaoPedidoDetalhe& e) {
+    telas.once("F_DigitacaoPedidoDetalheProduto", [](ui::Form& f) {
+      auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+      ASSERT_FALSE(t.pnlTabelaPreco->isHidden());
+      ASSERT_GE(t.Q_TabelaPreco.recordCount(), 3);
+      EXPECT_FALSE(t.cmbTabelaPreco->isEnabled()) << "an existing item's table is fixed";
+      EXPECT_EQ(t.vSequencialTabelaPreco, 874);
+      EXPECT_EQ(t.Q_TabelaPreco.fieldByName("SEQUENCIAL_TABELA_PRECO").asInteger(), 874) << "the row the combo shows";
+      EXPECT_FALSE(t.AlteraPreco) << "the item's table does not let the price change";
+      t.DBEdit2->selectAll();
+      QTest::keyClicks(t.DBEdit2, "4");
+      ui::guard([&t] { ui::runExitHandler(t.DBEdit2); });
+      t.B_Grava->click();
+      EXPECT_FALSE(t.isVisible()) << "saved and closed";
+    });
+    ASSERT_TRUE(e.Q_Item_Pedido.locate("SEQUENCIAL_ITEM_PEDIDO", db::Value(87011.0)));
+    e.B_Altera->click();
+    EXPECT_DOUBLE_EQ(
+        db::scalar("SELECT QUANTIDADE * 1000 + SEQUENCIAL_TABELA_PRECO FROM VARNO_VEN.ITEM_PEDIDO "
+                   "WHERE SEQUENCIAL_ITEM_PEDIDO = 87011")
+            .asFloat(),
+        4874);
+  }, &telas);
+  telas.verify();
+  prompts.verify();
+}
+
+// Where the company lets the item's commission change (ALTERA_COMISSAO_ITEM_PEDIDO), the commission
+// typed on an existing item is stored (the items' modify statement left it out, so the change was
+// lost); elsewhere it is not written by a change.
+TEST_F(EditorPedidoItens, AComissaoDoItemGravaOndeAEmpresaDeixaAlterar) {
+  test::superExec(R"(
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                       valor_unitario, tipo_unidade_medida, modo_embarque, expedido, comissao)
+      VALUES (87011, 8701, 8701, 3, 20, 'P', 'L', 0, 2) ON CONFLICT DO NOTHING;
+    UPDATE varno_ven.item_pedido SET comissao = 2 WHERE sequencial_item_pedido = 87011;
+    UPDATE varno_rh.funcionario SET permite_visualizar_comissao = 1, modo_alteracao_comissao = 2
+     WHERE codigo_funcionario = 9871;
+  )");
+  struct Caso {
+    int altera;       // the company's ALTERA_COMISSAO_ITEM_PEDIDO
+    double gravada;   // the item's commission afterwards
+  } casos[] = {{1, 7.5}, {0, 2}};
+  for (const Caso& c : casos) {
+    test::superExec("UPDATE varno_ven.parametros SET altera_comissao_item_pedido = " + std::to_string(c.altera) +
+                    " WHERE codigo_empresa = 871;"
+                    "UPDATE varno_ven.item_pedido SET comissao = 2 WHERE sequencial_item_pedido = 87011");
+    lista->Q_Parametros.close();  // the list reads its company's parameters when it opens
+    lista->Q_Parametros.open();
+    ScriptedPrompts prompts;
+    ScriptedModalRunner telas;
+    abre([&](TF_DigitacaoPedidoDetalhe& e) {
+      telas.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
+        auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+        EXPECT_EQ(t.DBEdit1->isVisible(), c.altera == 1) << "the commission shows where it may change";
+        t.MainTable->fieldByName("COMISSAO").setAsFloat(7.5);
+        t.B_Grava->click();
+      });
+      ASSERT_TRUE(e.Q_Item_Pedido.locate("SEQUENCIAL_ITEM_PEDIDO", db::Value(87011.0)));
+      e.B_Altera->click();
+    }, &telas);
+    telas.verify();
+    prompts.verify();
+    EXPECT_DOUBLE_EQ(
+        db::scalar("SELECT COMISSAO FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 87011").asFloat(),
+        c.gravada)
+        << c.altera;
+  }
+  test::superExec("UPDATE varno_ven.parametros SET altera_comissao_item_pedido = 0 WHERE codigo_empresa = 871;"
+                  "UPDATE varno_rh.funcionario SET permite_visualizar_comissao = 0 WHERE codigo_funcionario = 9871");
+}
+
 }  // namespace
