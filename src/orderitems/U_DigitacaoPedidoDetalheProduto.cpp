@@ -615,6 +615,13 @@ void TF_DigitacaoPedidoDetalheProduto::B_NovoClick() {
     Codigo_Produto->setFocus();
     return;
   }
+  // The pending exit this runs (the discount's, say) may go on to the next item itself: one save.
+  if (novoEmCurso_) return;
+  novoEmCurso_ = true;
+  struct Fim {
+    bool& f;
+    ~Fim() { f = false; }
+  } fim{novoEmCurso_};
   try {
     if (validaQuantidadeExpIndireta) validaQuantidadeExpIndireta();
     if (!Codigo_Produto->isEnabled()) Codigo_Produto->setEnabled(true);

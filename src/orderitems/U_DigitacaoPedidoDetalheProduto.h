@@ -71,6 +71,7 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
   int situacao_alteracao = 0;
   bool AlteraPreco = false;
   bool Gravou = false;
+  bool novoEmCurso_ = false;  // a save-and-new is running (the exits it runs may ask for another)
   double xPeso_ = 0;
   int MediaQuantidade_ = 0;
   double MediaPeso_ = 0;

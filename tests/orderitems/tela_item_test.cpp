@@ -226,4 +226,67 @@ TEST_F(TelaItemTest, SaidaDoProdutoBloqueioELinha) {
   prompts.verify();
 }
 
+// Closing the screen gives the focus back to the order editor's header.
+TEST_F(TelaItemTest, FecharDevolveOFocoAoCabecalho) {
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
+    auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+    prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    t.B_Sair->click();
+  });
+  comandos->B_AdicionaClick();
+  runner.verify();
+  prompts.verify();
+  EXPECT_EQ(editor->focosDevolvidos, 1);
+}
+
+// Enter in the discount goes on to the next item, also where the commission follows it.
+TEST_F(TelaItemTest, EnterNoDescontoPassaAoProximoItem) {
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
+    auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+    digita(t.Codigo_Produto, "2003", t.DBEdit2);
+    digita(t.DBEdit2, "2", t.DBEdit3);
+    // the discount and the commission shown (leaving the discount then goes on to the commission)
+    t.DBEdit1->show();
+    t.DBEdit5->parentWidget()->show();
+    t.DBEdit5->show();
+    t.DBEdit5->setEnabled(true);
+    t.DBEdit5->setFocus();
+    QTest::keyClick(t.DBEdit5, Qt::Key_Return);
+    EXPECT_EQ(t.MainTable->state(), db::DatasetState::Insert);
+    EXPECT_TRUE(t.MainTable->fieldByName("CODIGO_PRODUTO").isNull()) << "the next item";
+    prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    t.B_Sair->click();
+  });
+  comandos->B_AdicionaClick();
+  runner.verify();
+  prompts.verify();
+  EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 1);
+}
+
+// The price's weight factor: an average of 0 is computed first; a caption that is no number is
+// taken as factor 1 as it stands (the average is not computed over it).
+TEST_F(TelaItemTest, FatorDoPesoDaLegendaDaMedia) {
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
+    auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+    digita(t.Codigo_Produto, "2001", t.DBEdit2);
+    t.lbMedia->setText(QStringLiteral("sem média"));
+    t.calculaPrecoItem();
+    EXPECT_EQ(t.lbMedia->text(), QString::fromUtf8("sem média"));
+    t.lbMedia->setText(QStringLiteral("0,000"));
+    t.calculaPrecoItem();
+    EXPECT_EQ(t.lbMedia->text(), QStringLiteral("1,500")) << "computed first";
+    prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    t.B_Sair->click();
+  });
+  comandos->B_AdicionaClick();
+  runner.verify();
+  prompts.verify();
+}
+
 }  // namespace
