@@ -289,4 +289,85 @@ TEST_F(TelaItemTest, FatorDoPesoDaLegendaDaMedia) {
   prompts.verify();
 }
 
+// The shipping mode may change unless the order locks it: the order row as the editor holds it,
+// a lock set and not yet saved included.
+TEST_F(TelaItemTest, AFormaDeExpedicaoSegueOPedidoEmMemoria) {
+  for (int trava : {0, 1}) {
+    db::Dataset& p = editor->pedido();
+    if (!p.isEditing()) p.edit();
+    p.fieldByName("BLOQUEIA_FORMA_EXPEDICAO").setAsFloat(trava);
+    ScriptedPrompts prompts;
+    ScriptedModalRunner runner;
+    runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
+      auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+      EXPECT_EQ(t.OstrelDBRadioGroup2->isEnabled(), trava == 0) << trava;
+      prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+      t.B_Sair->click();
+    });
+    comandos->B_AdicionaClick();
+    runner.verify();
+    prompts.verify();
+    EXPECT_EQ(db::scalar("SELECT NVL(BLOQUEIA_FORMA_EXPEDICAO, 0) FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001")
+                  .asFloat(),
+              0);
+  }
+}
+
+// The destination market of a product classified "CCO" shows with its description; for other
+// products the whole group hides.
+TEST_F(TelaItemTest, MercadoDestinoComSuaDescricaoSoParaCCO) {
+  test::superExec("UPDATE varno_ven.produto SET tipo_classificacao = 'CCO' WHERE codigo_produto = '2003'");
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
+    auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+    digita(t.Codigo_Produto, "2003", t.DBEdit2);
+    for (QWidget* w : {static_cast<QWidget*>(t.Label28), static_cast<QWidget*>(t.dbedtDestinoAbate),
+                       static_cast<QWidget*>(t.DBText15)})
+      EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
+    digita(t.Codigo_Produto, "2001", t.DBEdit2);
+    for (QWidget* w : {static_cast<QWidget*>(t.Label28), static_cast<QWidget*>(t.dbedtDestinoAbate),
+                       static_cast<QWidget*>(t.DBText15)})
+      EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+    prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    t.B_Sair->click();
+  });
+  comandos->B_AdicionaClick();
+  runner.verify();
+  prompts.verify();
+  test::superExec("UPDATE varno_ven.produto SET tipo_classificacao = NULL WHERE codigo_produto = '2003'");
+}
+
+// Leaving the quantity checks it against what was shipped only while the screen has a control
+// with the focus; the save checks it in any case.
+TEST_F(TelaItemTest, AQuantidadeExpedidaConferidaAoSairSoComControleAtivo) {
+  test::superExec(test::itensComoTela("(96001, 9001, '2001', 6, 10, 'U')") +
+                  "UPDATE varno_ven.item_pedido SET quantidade_expedido = 5, expedido = 1 "
+                  "WHERE sequencial_item_pedido = 96001;");
+  itens->reabreItens();
+  const QString expedido =
+      QString::fromUtf8("Este Item está Expedido. Somente quantidades maiores do que a expedida (5,000) serão aceitas.");
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
+    auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+    t.MainTable->fieldByName("QUANTIDADE").setAsFloat(4);
+    if (QWidget* w = t.focusWidget()) w->clearFocus();
+    ASSERT_EQ(t.focusWidget(), nullptr);
+    ui::guard([&t] { ui::runExitHandler(t.DBEdit2); });  // nothing asked
+    prompts.expect(expedido);
+    t.B_Grava->click();
+    EXPECT_TRUE(t.isVisible()) << "the save refuses it";
+    t.DBEdit2->setFocus();
+    prompts.expect(expedido);
+    ui::guard([&t] { ui::runExitHandler(t.DBEdit2); });
+    t.MainTable->fieldByName("QUANTIDADE").setAsFloat(5);  // the shipped quantity is accepted
+    prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    t.B_Sair->click();
+  });
+  comandos->B_AlteraClick();
+  runner.verify();
+  prompts.verify();
+}
+
 }  // namespace
