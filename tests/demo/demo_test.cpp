@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <set>
 #include <memory>
+#include <optional>
 
 #include "DemoFixture.h"
 #include "TestDb.h"
@@ -230,7 +231,8 @@ namespace varno::demo_test {
 namespace {
 
 struct Pedido {
-  double numero, empresa, regiao, emissao;
+  double numero, empresa, regiao, emissao, fechado;
+  bool faturado;  // invoiced or cancelled: the editor only shows it
 };
 
 std::string linhaPedido(double pedido) {
@@ -238,62 +240,96 @@ std::string linhaPedido(double pedido) {
   return db::scalar("SELECT CAST(row_to_json(x) AS TEXT) FROM (SELECT p.sequencial_pedido, p.codigo_cliente, "
                     "p.codigo_representante, p.sequencial_regiao_venda, p.sequencial_categoria_pedido, p.situacao, "
                     "p.fechado, p.sequencial_romaneio, p.valor_total, p.tipo_frete, p.sequencial_tabela_preco, "
-                    "p.sequencial_condicao_pagamento, p.id_especie_cobranca, p.data_entrega, p.observacao "
+                    "p.sequencial_condicao_pagamento, p.id_especie_cobranca, p.data_entrega, p.observacao, "
+                    "p.local_expedicao, p.codigo_modalidade_frete, p.situacao_sintegra "
                     "FROM varno_ven.pedido p WHERE p.sequencial_pedido = " +
                     std::to_string(static_cast<long>(pedido)) + ") x")
       .asString();
 }
 
-TEST_F(DemoDb, EveryDemoOrderOpensInItsEditorAndSavesUnchanged) {
+std::vector<Pedido> pedidosDemo() {
   std::vector<Pedido> todos;
   db::withQuery([&](db::Query& q) {
-    q.sql() = "SELECT SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_REGIAO_VENDA, TRUNC(DATA_EMISSAO) EMISSAO "
-              "FROM VARNO_VEN.PEDIDO ORDER BY SEQUENCIAL_PEDIDO";
+    q.sql() = "SELECT P.SEQUENCIAL_PEDIDO, P.CODIGO_EMPRESA, P.SEQUENCIAL_REGIAO_VENDA, TRUNC(P.DATA_EMISSAO) EMISSAO, "
+              "NVL(P.FECHADO, 0) FECHADO, CASE WHEN P.SITUACAO IN ('F', 'C') OR EXISTS (SELECT 1 FROM "
+              "VARNO_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) THEN 1 ELSE 0 END FATURADO "
+              "FROM VARNO_VEN.PEDIDO P ORDER BY P.SEQUENCIAL_PEDIDO";
     q.open();
     for (; !q.eof(); q.next())
       todos.push_back({q.fieldByName("SEQUENCIAL_PEDIDO").asFloat(), q.fieldByName("CODIGO_EMPRESA").asFloat(),
-                       q.fieldByName("SEQUENCIAL_REGIAO_VENDA").asFloat(),
-                       q.fieldByName("EMISSAO").asDateTime().days});
+                       q.fieldByName("SEQUENCIAL_REGIAO_VENDA").asFloat(), q.fieldByName("EMISSAO").asDateTime().days,
+                       q.fieldByName("FECHADO").asFloat(), q.fieldByName("FATURADO").asFloat() == 1});
   });
+  return todos;
+}
+
+// A closed order is read-only in its editor: it is opened for the while (as "Reabrir" does) so
+// that its header goes through every rule of the save, and closed again afterwards.
+class PedidoAbertoParaTeste {
+ public:
+  PedidoAbertoParaTeste(double pedido, double fechado) : chave_(std::to_string(static_cast<long>(pedido))), fechado_(fechado) {
+    if (fechado_ == 1) test::superExec("UPDATE varno_ven.pedido SET fechado = 0 WHERE sequencial_pedido = " + chave_);
+  }
+  ~PedidoAbertoParaTeste() {
+    if (fechado_ == 1) test::superExec("UPDATE varno_ven.pedido SET fechado = 1 WHERE sequencial_pedido = " + chave_);
+  }
+
+ private:
+  std::string chave_;
+  double fechado_;
+};
+
+// Every demo order opens in its editor; every one not invoiced goes through the header's save
+// (all its rules) unchanged, and an invoiced one is shown read-only.
+TEST_F(DemoDb, EveryDemoOrderOpensInItsEditorAndSavesUnchanged) {
+  const std::vector<Pedido> todos = pedidosDemo();
   ASSERT_GE(todos.size(), 10u);
-  int gravados = 0;
+  std::set<double> empresas;
   for (const Pedido& p : todos) {
     SCOPED_TRACE("order " + std::to_string(static_cast<long>(p.numero)));
-    ScriptedPrompts semPrompts;  // any message fails
-    orders::TF_DigitacaoPedido lista;
-    orders::F_DigitacaoPedido = &lista;
-    lista.selecionaEmpresa(p.empresa);
-    lista.ConsultaPedidoRomaneio(p.empresa, p.numero, p.regiao, db::DateTime(p.emissao));
-    ASSERT_EQ(lista.MainTable.recordCount(), 1);
-    lista.origem = QStringLiteral("CA");  // opened from the order list, where it may be saved
     const std::string antes = linhaPedido(p.numero);
-    ScriptedModalRunner r;
-    bool abriu = false;
-    r.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
-      abriu = true;
-      auto& ed = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
-      if (ed.B_Grava->isEnabled()) {
-        ++gravados;
-        // an open order off any manifest is offered to be closed: the demo keeps it as it is
-        if (lista.MainTable.fieldByName("FECHADO").asFloat() != 1 &&
-            lista.MainTable.fieldByName("SEQUENCIAL_ROMANEIO").isNull())
-          semPrompts.expect("Fechar o pedido?", ui::mrNo, ui::MsgKind::Confirmation);
-        ed.B_Grava->click();
-      } else {
-        ed.B_Sair->click();
-      }
-      if (f.isVisible()) {
-        ADD_FAILURE() << "the editor stayed open";
-        f.setModalResult(ui::mrCancel);
-      }
-    });
-    orders::AbreDetalhePedido(lista, false);
-    r.verify();
-    EXPECT_TRUE(abriu);
+    {
+      std::optional<PedidoAbertoParaTeste> aberto;
+      if (!p.faturado) aberto.emplace(p.numero, p.fechado);
+      ScriptedPrompts semPrompts;  // any message fails
+      orders::TF_DigitacaoPedido lista;
+      orders::F_DigitacaoPedido = &lista;
+      lista.selecionaEmpresa(p.empresa);
+      lista.ConsultaPedidoRomaneio(p.empresa, p.numero, p.regiao, db::DateTime(p.emissao));
+      ASSERT_EQ(lista.MainTable.recordCount(), 1);
+      lista.origem = QStringLiteral("CA");  // opened from the order list, where it may be saved
+      ScriptedModalRunner r;
+      bool abriu = false, gravou = false;
+      r.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+        abriu = true;
+        auto& ed = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
+        EXPECT_EQ(ed.B_Grava->isEnabled(), !p.faturado);
+        if (ed.B_Grava->isEnabled()) {
+          // an open order off any manifest is offered to be closed: the demo keeps it as it is
+          if (lista.MainTable.fieldByName("SEQUENCIAL_ROMANEIO").isNull())
+            semPrompts.expect("Fechar o pedido?", ui::mrNo, ui::MsgKind::Confirmation);
+          ed.B_Grava->click();
+          gravou = !f.isVisible();
+        } else {
+          ed.B_Sair->click();
+        }
+        if (f.isVisible()) {
+          ADD_FAILURE() << "the editor stayed open";
+          if (lista.MainTable.isEditing()) lista.MainTable.cancel();
+          f.setModalResult(ui::mrCancel);
+        }
+      });
+      orders::AbreDetalhePedido(lista, false);
+      r.verify();
+      semPrompts.verify();
+      EXPECT_TRUE(abriu);
+      EXPECT_EQ(gravou, !p.faturado);
+      if (gravou) empresas.insert(p.empresa);
+      orders::F_DigitacaoPedido = nullptr;
+    }
     EXPECT_EQ(linhaPedido(p.numero), antes);
-    orders::F_DigitacaoPedido = nullptr;
   }
-  EXPECT_GT(gravados, 0) << "no demo order could be saved";
+  EXPECT_EQ(empresas, (std::set<double>{1, 2})) << "orders of both companies go through the save";
 }
 
 }  // namespace
@@ -444,25 +480,27 @@ TEST_F(DemoDb, EveryDemoItemIsStoredAsTheItemScreenStoresIt) {
             0);
   EXPECT_GT(num("SELECT COUNT(*) FROM varno_ven.item_pedido"), 10);
 
-  // Every item of the first company not yet shipped nor invoiced, through the screen (its order
-  // opened for the while: closed orders are read-only there). The second company's orders carry
-  // a payment condition their customers are not given, which the header's save refuses.
-  struct Item {
-    double pedido, item, empresa, fechado;
-  };
-  std::vector<Item> itens;
-  db::withQuery([&](db::Query& q) {
-    q.sql() = "SELECT I.SEQUENCIAL_PEDIDO, I.SEQUENCIAL_ITEM_PEDIDO, P.CODIGO_EMPRESA, P.FECHADO "
-              "FROM VARNO_VEN.ITEM_PEDIDO I JOIN VARNO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = I.SEQUENCIAL_PEDIDO "
-              "WHERE P.SITUACAO NOT IN ('F', 'C') AND NVL(I.EXPEDIDO, 0) = 0 AND P.CODIGO_EMPRESA = 1 ORDER BY 1, 2";
-    q.open();
-    for (; !q.eof(); q.next())
-      itens.push_back({q.fieldByName("SEQUENCIAL_PEDIDO").asFloat(), q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").asFloat(),
-                       q.fieldByName("CODIGO_EMPRESA").asFloat(), q.fieldByName("FECHADO").asFloat()});
-  });
-  ASSERT_GE(itens.size(), 5u);
+  // Every item opens in the item screen from its order's editor; every item of an order not
+  // invoiced goes through the screen's save unchanged (its order opened for the while: closed
+  // orders are read-only there), an invoiced one is only looked at. Saving a shipped item sold by
+  // the kilo stores the weight read as its average weight, as the item screen does.
   const auto linha = [](double item) {
     return db::scalar("SELECT CAST(row_to_json(i) AS VARCHAR(4000)) FROM varno_ven.item_pedido i "
+                      "WHERE sequencial_item_pedido = :I",
+                      {{"I", db::Value(item)}})
+        .asString();
+  };
+  const auto comoATelaGrava = [](double item) {
+    return db::scalar("SELECT CAST(jsonb_set(to_jsonb(i), '{peso_medio_estoque}', to_jsonb(CASE WHEN i.expedido = 1 "
+                      "AND i.tipo_unidade_medida = 'P' AND EXISTS (SELECT 1 FROM varno_ven.item_pedido_lote l WHERE "
+                      "l.sequencial_item_pedido = i.sequencial_item_pedido) THEN CAST(i.quantidade_peso AS NUMERIC(15, 4)) ELSE "
+                      "i.peso_medio_estoque END)) AS VARCHAR(4000)) FROM varno_ven.item_pedido i "
+                      "WHERE sequencial_item_pedido = :I",
+                      {{"I", db::Value(item)}})
+        .asString();
+  };
+  const auto gravado = [](double item) {
+    return db::scalar("SELECT CAST(to_jsonb(i) AS VARCHAR(4000)) FROM varno_ven.item_pedido i "
                       "WHERE sequencial_item_pedido = :I",
                       {{"I", db::Value(item)}})
         .asString();
@@ -472,41 +510,72 @@ TEST_F(DemoDb, EveryDemoItemIsStoredAsTheItemScreenStoresIt) {
                       {{"I", db::Value(item)}})
         .asString();
   };
-  for (const auto& [pedido, item, empresa, fechado] : itens) {
-    SCOPED_TRACE("item " + std::to_string(static_cast<long>(item)));
-    const std::string chavePedido = std::to_string(static_cast<long>(pedido));
-    test::superExec("UPDATE varno_ven.pedido SET fechado = 0 WHERE sequencial_pedido = " + chavePedido);
-    const std::string antes = linha(item), versaoAntes = versao(item);
+  int listados = 0, gravados = 0;
+  for (const Pedido& p : pedidosDemo()) {
+    SCOPED_TRACE("order " + std::to_string(static_cast<long>(p.numero)));
+    std::vector<double> itens;
+    db::withQuery([&](db::Query& q) {
+      q.sql() = "SELECT SEQUENCIAL_ITEM_PEDIDO FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = :P ORDER BY 1";
+      q.paramByName("P").setAsFloat(p.numero);
+      q.open();
+      for (; !q.eof(); q.next()) itens.push_back(q.field(0).asFloat());
+    });
+    std::optional<PedidoAbertoParaTeste> aberto;
+    if (!p.faturado) aberto.emplace(p.numero, p.fechado);
     ScriptedPrompts semPrompts;
     orders::TF_DigitacaoPedido lista;
     orders::F_DigitacaoPedido = &lista;
-    lista.selecionaEmpresa(empresa);
-    lista.ConsultaPedidoRomaneio(empresa, pedido, 1,
-                                 db::DateTime(db::scalar("SELECT TRUNC(DATA_EMISSAO) FROM VARNO_VEN.PEDIDO WHERE "
-                                                         "SEQUENCIAL_PEDIDO = :P", {{"P", db::Value(pedido)}})
-                                                  .asDateTime()));
+    lista.selecionaEmpresa(p.empresa);
+    lista.ConsultaPedidoRomaneio(p.empresa, p.numero, p.regiao, db::DateTime(p.emissao));
     ASSERT_EQ(lista.MainTable.recordCount(), 1);
     lista.origem = QStringLiteral("CA");
     ScriptedModalRunner r;
     r.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
       auto& ed = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
-      ASSERT_TRUE(ed.Q_Item_Pedido.locate("SEQUENCIAL_ITEM_PEDIDO", db::Value(item)));
-      r.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& t) {
-        static_cast<forms::TF_DetailGridBase&>(t).B_Grava->click();
-        if (t.isVisible()) t.setModalResult(ui::mrCancel);
-      });
-      ed.B_Altera->click();
+      for (double item : itens) {
+        SCOPED_TRACE("item " + std::to_string(static_cast<long>(item)));
+        ASSERT_TRUE(ed.Q_Item_Pedido.locate("SEQUENCIAL_ITEM_PEDIDO", db::Value(item)));
+        ++listados;
+        const std::string antes = p.faturado ? linha(item) : comoATelaGrava(item), versaoAntes = versao(item);
+        bool abriu = false;
+        r.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& t) {
+          abriu = true;
+          auto& tela = static_cast<forms::TF_DetailGridBase&>(t);
+          if (p.faturado) {
+            // The screen puts the stored measure code back into the item when it opens it, so
+            // leaving asks; the invoiced item is left as it is.
+            semPrompts.expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+            tela.B_Sair->click();
+          } else {
+            tela.B_Grava->click();
+          }
+          if (t.isVisible()) {
+            ADD_FAILURE() << "the item screen stayed open";
+            t.setModalResult(ui::mrCancel);
+          }
+        });
+        ed.B_Altera->click();
+        EXPECT_TRUE(abriu);
+        if (p.faturado) {
+          EXPECT_EQ(versao(item), versaoAntes) << "an invoiced item was written";
+          EXPECT_EQ(linha(item), antes);
+        } else {
+          EXPECT_NE(versao(item), versaoAntes) << "the screen wrote nothing";
+          EXPECT_EQ(gravado(item), antes);
+          ++gravados;
+        }
+      }
       if (lista.MainTable.isEditing()) lista.MainTable.cancel();
       f.setModalResult(ui::mrCancel);
     });
     orders::AbreDetalhePedido(lista, false);
     r.verify();
-    EXPECT_NE(versao(item), versaoAntes) << "the screen wrote nothing";
-    EXPECT_EQ(linha(item), antes);
     orders::F_DigitacaoPedido = nullptr;
-    test::superExec("UPDATE varno_ven.pedido SET fechado = " + std::to_string(static_cast<int>(fechado)) +
-                    " WHERE sequencial_pedido = " + chavePedido);
   }
+  EXPECT_EQ(listados, num("SELECT COUNT(*) FROM varno_ven.item_pedido"));
+  EXPECT_EQ(gravados, num("SELECT COUNT(*) FROM varno_ven.item_pedido i JOIN varno_ven.pedido p ON p.sequencial_pedido "
+                          "= i.sequencial_pedido WHERE p.situacao NOT IN ('F', 'C') AND NOT EXISTS (SELECT 1 FROM "
+                          "varno_mat.nota_saida n WHERE n.sequencial_pedido = p.sequencial_pedido)"));
 }
 
 }  // namespace
