@@ -8,8 +8,10 @@
 #include <QDateEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <algorithm>
+#include <map>
 #include <set>
 #include <memory>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "forms/C_DetailGridBase.h"
 #include "host/varno_library.h"
 #include "manifests/U_Romaneio.h"
+#include "manifests/U_RomaneioTransbordo.h"
 #include "manifests/U_Romaneio_Detalhe.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
@@ -55,6 +58,12 @@ TEST_F(DemoDb, TheDemoLoadsAndTellsAWeek) {
             0);
   EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.parametros WHERE sequencial_transportadora IS NULL"), 0);
   EXPECT_GT(num("SELECT COUNT(*) FROM varno_fin.feriado WHERE data > SYSDATE"), 0);
+  // Delivery sectors: a code of digits that fits the warehouse file's twenty, one sector per code
+  // (the manifest's sector field finds the sector by it).
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.setor_entrega WHERE codigo_setor_entrega IS NULL "
+                "OR NOT regexp_like(codigo_setor_entrega, '^[0-9]{1,20}$')"),
+            0);
+  EXPECT_EQ(num("SELECT COUNT(*) - COUNT(DISTINCT codigo_setor_entrega) FROM varno_ven.setor_entrega"), 0);
 }
 
 // The text colours of the list's rows (each seen while another row is the current one).
@@ -141,6 +150,36 @@ TEST_F(DemoDb, QtsOwnTextsArePortuguese) {
   F_Romaneio = nullptr;
 }
 
+// The warehouse file of a manifest as "Salvar Arquivo" wrote it: one line per item (and per
+// reservation row) of its orders leaving from the warehouse, each of the fixed width with the
+// load and the manifest's delivery sector (twenty digits, zeros without a sector) in their
+// columns, and the same bytes kept on the manifest.
+void confereArquivoArmazem(const QString& arquivo, double romaneio) {
+  const std::string n = std::to_string(static_cast<long>(romaneio));
+  const int linhasEsperadas = static_cast<int>(db::scalar(
+      "SELECT COUNT(*) FROM varno_ven.item_pedido i JOIN varno_ven.pedido p ON p.sequencial_pedido = "
+      "i.sequencial_pedido LEFT JOIN varno_ven.estoque_reservado er ON er.sequencial_item_pedido = "
+      "i.sequencial_item_pedido WHERE p.local_expedicao = 'A' AND p.sequencial_romaneio = " + n).asFloat());
+  const std::string setor = db::scalar("SELECT NVL(MAX(s.codigo_setor_entrega), '0') FROM varno_ven.romaneio r LEFT "
+                                       "JOIN varno_ven.setor_entrega s ON s.id_setor_entrega = r.id_setor_entrega "
+                                       "WHERE r.sequencial_romaneio = " + n).asString();
+  QFile f(arquivo);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
+  const QByteArray bytes = f.readAll();
+  QList<QByteArray> linhas = bytes.split('\n');
+  ASSERT_EQ(linhas.takeLast(), QByteArray());  // the last line ends too
+  ASSERT_EQ(linhas.size(), linhasEsperadas);
+  for (const QByteArray& l : linhas) {
+    ASSERT_TRUE(l.endsWith('\r'));
+    EXPECT_EQ(l.size() - 1, 165) << l.toStdString();
+    EXPECT_EQ(l.mid(59, 20).trimmed().toStdString(), n);  // the load
+    EXPECT_EQ(l.mid(103, 20).toStdString(), std::string(20 - std::min<size_t>(20, setor.size()), '0') + setor);
+  }
+  EXPECT_EQ(db::scalar("SELECT octet_length(arquivo_gerado) FROM varno_ven.romaneio WHERE sequencial_romaneio = " + n)
+                .asFloat(),
+            bytes.size());
+}
+
 struct Romaneio {
   double numero, empresa, dia;
   std::string situacao;
@@ -164,26 +203,37 @@ std::vector<Romaneio> romaneiosDemo() {
 // The row as it is, and as the editor saves it back untouched: in a company whose line of
 // business is "FRIG" the editor binds its release box to EXPEDIDO and sets LIBERADO to 1 when it
 // opens a manifest, so a manifest nobody opened yet (drawn "Em Montagem") comes back with LIBERADO 1.
+// The copy of the warehouse file kept on the row is left out: writing the file stores it.
 std::string linhaJson(double romaneio) {
-  return db::scalar("SELECT CAST(to_jsonb(r) AS TEXT) FROM varno_ven.romaneio r WHERE sequencial_romaneio = " +
+  return db::scalar("SELECT CAST(to_jsonb(r) - 'arquivo_gerado' AS TEXT) FROM varno_ven.romaneio r "
+                    "WHERE sequencial_romaneio = " +
                     std::to_string(static_cast<long>(romaneio)))
       .asString();
 }
 std::string linhaGravadaPeloEditor(double romaneio) {
-  return db::scalar("SELECT CAST(jsonb_set(to_jsonb(r), '{liberado}', COALESCE(to_jsonb(CASE WHEN e.ramo_atividade = "
-                    "'FRIG' THEN 1 ELSE r.liberado END), CAST('null' AS jsonb))) AS TEXT) FROM varno_ven.romaneio r "
+  return db::scalar("SELECT CAST(jsonb_set(to_jsonb(r) - 'arquivo_gerado', '{liberado}', COALESCE(to_jsonb(CASE WHEN "
+                    "e.ramo_atividade = 'FRIG' THEN 1 ELSE r.liberado END), CAST('null' AS jsonb))) AS TEXT) FROM "
+                    "varno_ven.romaneio r "
                     "JOIN varno_fis.empresa e ON e.codigo_empresa = r.codigo_empresa WHERE r.sequencial_romaneio = " +
                     std::to_string(static_cast<long>(romaneio)))
       .asString();
 }
 
+// Every manifest opens in its editor and saves unchanged; a transshipment child through its
+// master's "Altera Romaneio Transbordo". Where the editor offers "Salvar Arquivo" on a manifest
+// released for expedition, the warehouse file is written.
 TEST_F(DemoDb, EveryDemoManifestOpensInItsEditorAndSavesUnchanged) {
   const std::vector<Romaneio> todos = romaneiosDemo();
   ASSERT_GE(todos.size(), 5u);
-  std::vector<double> filhos;
+  std::set<double> filhos, filhosGravados;
   for (const Romaneio& m : todos)
-    if (m.mestre > 0) filhos.push_back(m.numero);
+    if (m.mestre > 0) filhos.insert(m.numero);
   ASSERT_FALSE(filhos.empty());
+  std::map<double, std::string> filhosAntes;
+  for (double filho : filhos) filhosAntes[filho] = linhaJson(filho);
+  QTemporaryDir pasta;
+  ASSERT_TRUE(pasta.isValid());
+  int arquivos = 0;
   for (const Romaneio& m : todos) {
     if (m.mestre > 0) continue;
     SCOPED_TRACE("manifest " + std::to_string(static_cast<long>(m.numero)));
@@ -199,16 +249,42 @@ TEST_F(DemoDb, EveryDemoManifestOpensInItsEditorAndSavesUnchanged) {
     lista.B_LocalizaClick();
     ASSERT_TRUE(lista.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(m.numero)));
     const std::string antes = linhaGravadaPeloEditor(m.numero);
+    const QString arquivo = pasta.filePath(QStringLiteral("Romaneio%1.TXT").arg(static_cast<long>(m.numero)));
+    bool escreveu = false;
     ScriptedModalRunner r;
     bool abriu = false;
     r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
       abriu = true;
       auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
-      // A master lists its transshipment children.
-      std::erase_if(filhos, [&](double filho) {
-        return ed.Q_RomaneioTransbordo.active() &&
-               ed.Q_RomaneioTransbordo.locate("SEQUENCIAL_ROMANEIO", db::Value(filho));
-      });
+      // The warehouse file, where the editor offers it for a manifest released for expedition.
+      if (ed.btnSalvarArquivo->isEnabled() && ed.btnSalvarArquivo->isVisibleTo(&ed) &&
+          lista.Q_Romaneio.fieldByName("EXPEDIDO").asFloat() == 1) {
+        semPrompts.expectSaveFile(arquivo);
+        semPrompts.expect(QStringLiteral("Arquivo Gerado com Sucesso! "), ui::mrOk, ui::MsgKind::Information);
+        ed.btnSalvarArquivo->click();
+        semPrompts.verify();
+        escreveu = true;
+      }
+      // Its transshipment children, each in the child's editor, saved unchanged.
+      if (ed.Q_RomaneioTransbordo.active())
+        for (double filho : filhos) {
+          if (!ed.Q_RomaneioTransbordo.locate("SEQUENCIAL_ROMANEIO", db::Value(filho))) continue;
+          SCOPED_TRACE("child " + std::to_string(static_cast<long>(filho)));
+          ed.PageControl1->setCurrentWidget(ed.TabTransbordo);
+          ASSERT_TRUE(ed.b_montagem->isEnabled());
+          r.once("F_Romaneio_Detalhe_Transbordo", [&](ui::Form& t) {
+            auto& filhoEd = static_cast<TF_Romaneio_Detalhe_Transbordo&>(t);
+            EXPECT_TRUE(filhoEd.B_Grava->isEnabled());
+            filhoEd.B_Grava->click();
+            if (t.isVisible()) {
+              ADD_FAILURE() << "the child's editor stayed open";
+              t.setModalResult(ui::mrCancel);
+            } else {
+              filhosGravados.insert(filho);
+            }
+          });
+          ed.b_montagem->click();
+        }
       if (ed.B_Grava->isEnabled())
         ed.B_Grava->click();
       else
@@ -219,9 +295,17 @@ TEST_F(DemoDb, EveryDemoManifestOpensInItsEditorAndSavesUnchanged) {
     r.verify();
     EXPECT_TRUE(abriu);
     EXPECT_EQ(linhaJson(m.numero), antes);
+    if (escreveu) {
+      ++arquivos;
+      confereArquivoArmazem(arquivo, m.numero);
+    }
     F_Romaneio = nullptr;
   }
-  EXPECT_TRUE(filhos.empty()) << "transshipment children not shown by their master";
+  EXPECT_EQ(filhosGravados, filhos) << "transshipment children not opened and saved through their master";
+  for (const auto& [filho, antes] : filhosAntes) EXPECT_EQ(linhaJson(filho), antes) << filho;
+  EXPECT_EQ(arquivos, num("SELECT COUNT(*) FROM varno_ven.romaneio WHERE local_expedicao IN ('A', 'M') AND expedido = 1 "
+                          "AND NVL(situacao, 'A') <> 'C' AND sequencial_romaneio_mestre IS NULL"));
+  EXPECT_GT(arquivos, 0) << "no demo manifest writes its warehouse file";
 }
 
 }  // namespace
@@ -425,10 +509,9 @@ TEST_F(DemoDb, TheExportManifestWritesItsWarehouseFile) {
   ASSERT_GT(romaneio, 0) << "no manifest of today's list leaves from the export warehouse";
   ASSERT_TRUE(lista.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(romaneio)));
   const std::string n = std::to_string(static_cast<long>(romaneio));
-  const int itens = static_cast<int>(num("SELECT COUNT(*) FROM varno_ven.item_pedido i JOIN varno_ven.pedido p "
-                                         "ON p.sequencial_pedido = i.sequencial_pedido WHERE p.local_expedicao = 'A' "
-                                         "AND p.sequencial_romaneio = " + n));
-  ASSERT_GE(itens, 2);
+  ASSERT_GE(num("SELECT COUNT(*) FROM varno_ven.item_pedido i JOIN varno_ven.pedido p ON p.sequencial_pedido = "
+                "i.sequencial_pedido WHERE p.local_expedicao = 'A' AND p.sequencial_romaneio = " + n),
+            2);
   QTemporaryDir pasta;
   ASSERT_TRUE(pasta.isValid());
   const QString arquivo = pasta.filePath(QString::fromStdString("Romaneio" + n + ".TXT"));
@@ -445,19 +528,9 @@ TEST_F(DemoDb, TheExportManifestWritesItsWarehouseFile) {
   lista.B_Altera->click();
   r.verify();
   p.verify();
-  QFile f(arquivo);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QByteArray bytes = f.readAll();
-  QList<QByteArray> linhas = bytes.split('\n');
-  ASSERT_EQ(linhas.takeLast(), QByteArray());  // the last line ends too
-  ASSERT_EQ(linhas.size(), itens);
-  for (const QByteArray& l : linhas) {
-    ASSERT_TRUE(l.endsWith('\r'));
-    EXPECT_EQ(l.size() - 1, 165) << l.toStdString();
-    EXPECT_EQ(l.mid(59, 20).trimmed().toStdString(), n);  // the load
-  }
-  EXPECT_EQ(num("SELECT octet_length(arquivo_gerado) FROM varno_ven.romaneio WHERE sequencial_romaneio = " + n),
-            bytes.size());
+  confereArquivoArmazem(arquivo, romaneio);
+  // The manifest leaves from its sector: the lines carry the sector's code.
+  EXPECT_FALSE(db::scalar("SELECT id_setor_entrega FROM varno_ven.romaneio WHERE sequencial_romaneio = " + n).isNull());
   F_Romaneio = nullptr;
 }
 
