@@ -1,6 +1,7 @@
 // The demo data set as the product ships it: it loads on the schema, the manifest list opens
-// on the machine's real clock, and every demo manifest opens in its editor and saves unchanged
-// without a message.
+// on the machine's real clock, and every demo record (manifest, transshipment child, order, item,
+// price release, credit request) opens in its editor and saves unchanged without a message; every
+// manifest released from the warehouse writes its warehouse file.
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QDate>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -18,6 +20,10 @@
 
 #include "DemoFixture.h"
 #include "TestDb.h"
+#include "approvals/U_LiberacaoPreco.h"
+#include "approvals/U_LiberacaoPrecoDetalhe.h"
+#include "approvals/U_Solicita_Alteracao_Limite_Credito.h"
+#include "approvals/U_Solicita_Alteracao_Limite_Credito_Detalhe.h"
 #include "forms/C_DetailGridBase.h"
 #include "host/varno_library.h"
 #include "manifests/U_Romaneio.h"
@@ -27,6 +33,7 @@
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "payment/U_HistoricoTransacaoPagamento.h"
 #include "platform/db/Query.h"
+#include "platform/ui/NumEdit.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
 using namespace varno;
@@ -649,6 +656,103 @@ TEST_F(DemoDb, EveryDemoItemIsStoredAsTheItemScreenStoresIt) {
   EXPECT_EQ(gravados, num("SELECT COUNT(*) FROM varno_ven.item_pedido i JOIN varno_ven.pedido p ON p.sequencial_pedido "
                           "= i.sequencial_pedido WHERE p.situacao NOT IN ('F', 'C') AND NOT EXISTS (SELECT 1 FROM "
                           "varno_mat.nota_saida n WHERE n.sequencial_pedido = p.sequencial_pedido)"));
+}
+
+}  // namespace
+}  // namespace varno::demo_test
+
+namespace varno::demo_test {
+namespace {
+
+std::vector<std::pair<double, double>> chaves(const std::string& sql) {
+  std::vector<std::pair<double, double>> out;
+  db::withQuery([&](db::Query& q) {
+    q.sql() = sql;
+    q.open();
+    for (; !q.eof(); q.next()) out.emplace_back(q.field(0).asFloat(), q.field(1).asFloat());
+  });
+  return out;
+}
+
+// Every price release opens in the release editor from its company's list and saves unchanged
+// (the approval bands of the user who saves accept it).
+TEST_F(DemoDb, EveryDemoPriceReleaseOpensInItsEditorAndSavesUnchanged) {
+  const auto liberacoes = chaves("SELECT ID_LIBERACAO_PRECO, CODIGO_EMPRESA FROM VARNO_VEN.LIBERACAO_PRECO ORDER BY 1");
+  ASSERT_FALSE(liberacoes.empty());
+  const auto linha = [](double id) {
+    return db::scalar("SELECT CAST(to_jsonb(l) AS VARCHAR(4000)) FROM varno_ven.liberacao_preco l "
+                      "WHERE id_liberacao_preco = :I",
+                      {{"I", db::Value(id)}})
+        .asString();
+  };
+  for (const auto& [id, empresa] : liberacoes) {
+    SCOPED_TRACE("price release " + std::to_string(static_cast<long>(id)));
+    ScriptedPrompts semPrompts;
+    approvals::TF_LiberacaoPreco lista;
+    approvals::F_LiberacaoPreco = &lista;
+    lista.SetEmpresa(empresa);
+    lista.B_LocalizaClick();
+    ASSERT_TRUE(lista.MainTable.locate("ID_LIBERACAO_PRECO", db::Value(id)));
+    const std::string antes = linha(id);
+    ScriptedModalRunner r;
+    bool gravou = false;
+    r.once("F_LiberacaoPrecoDetalhe", [&](ui::Form& f) {
+      static_cast<approvals::TF_LiberacaoPrecoDetalhe&>(f).B_Grava->click();
+      gravou = !f.isVisible();
+      if (f.isVisible()) f.setModalResult(ui::mrCancel);
+    });
+    lista.B_NovoClick(lista.B_Altera);
+    r.verify();
+    EXPECT_TRUE(gravou);
+    EXPECT_EQ(linha(id), antes);
+    approvals::F_LiberacaoPreco = nullptr;
+  }
+}
+
+// Every credit-limit request opens in its editor from the list of its period; one still open
+// saves unchanged, an approved one is only shown.
+TEST_F(DemoDb, EveryDemoCreditRequestOpensInItsEditorAndSavesUnchanged) {
+  const auto pedidos = chaves("SELECT ID_LIMITE_SOLICITACAO, TRUNC(DATA) FROM VARNO_FIN.LIMITE_SOLICITACAO ORDER BY 1");
+  ASSERT_FALSE(pedidos.empty());
+  const auto linha = [](double id) {
+    return db::scalar("SELECT CAST(to_jsonb(l) AS VARCHAR(4000)) FROM varno_fin.limite_solicitacao l "
+                      "WHERE id_limite_solicitacao = :I",
+                      {{"I", db::Value(id)}})
+        .asString();
+  };
+  int gravados = 0;
+  for (const auto& [id, dia] : pedidos) {
+    SCOPED_TRACE("credit request " + std::to_string(static_cast<long>(id)));
+    ScriptedPrompts semPrompts;
+    approvals::TF_Solicita_Alteracao_Limite_Credito lista;
+    const auto d = db::DateTime(dia).decode();
+    lista.edtDataInicial->setDate(QDate(d.year, d.month, d.day));
+    lista.edtDataFinal->setDate(QDate(d.year, d.month, d.day));
+    lista.edtCliente->setValue(0);
+    lista.B_LocalizaClick();
+    ASSERT_TRUE(lista.MainTable.locate("ID_LIMITE_SOLICITACAO", db::Value(id)));
+    const bool aprovado = lista.MainTable.fieldByName("SITUACAO").asString() == "A";
+    const std::string antes = linha(id);
+    ScriptedModalRunner r;
+    bool fechou = false;
+    r.once("F_Solicita_Alteracao_Limite_Credito_Detalhe", [&](ui::Form& f) {
+      auto& ed = static_cast<approvals::TF_Solicita_Alteracao_Limite_Credito_Detalhe&>(f);
+      EXPECT_EQ(ed.B_Grava->isEnabled(), !aprovado);
+      if (ed.B_Grava->isEnabled()) {
+        ed.B_Grava->click();
+        if (!f.isVisible()) ++gravados;
+      } else {
+        ed.B_Sair->click();
+      }
+      fechou = !f.isVisible();
+      if (f.isVisible()) f.setModalResult(ui::mrCancel);
+    });
+    lista.B_AlteraClick();
+    r.verify();
+    EXPECT_TRUE(fechou);
+    EXPECT_EQ(linha(id), antes);
+  }
+  EXPECT_EQ(gravados, num("SELECT COUNT(*) FROM varno_fin.limite_solicitacao WHERE situacao <> 'A'"));
 }
 
 }  // namespace
