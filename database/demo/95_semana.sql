@@ -17,7 +17,9 @@ SELECT c.codigo_cliente, 1, 1 FROM varno_fin.cliente c
  WHERE NOT EXISTS (SELECT 1 FROM varno_fin.cliente_tabela_preco x WHERE x.codigo_cliente = c.codigo_cliente);
 UPDATE varno_fin.cliente SET sequencial_situacao_cliente = 1, limite_credito = 30000, limite_pedido = 8000
  WHERE sequencial_situacao_cliente IS NULL;
-UPDATE varno_fin.cliente SET id_setor_entrega = 1, horario_entrega = '06:00 às 10:00'
+-- Each store in the sector of its city (Aparecida in the south, Anápolis in the north).
+UPDATE varno_fin.cliente SET id_setor_entrega = CASE codigo_cliente WHEN 106 THEN 1 ELSE 2 END,
+                             horario_entrega = '06:00 às 10:00'
  WHERE codigo_cliente IN (106, 107) AND id_setor_entrega IS NULL;
 UPDATE varno_fin.cliente SET id_setor_entrega = 3 WHERE codigo_cliente IN (104, 108) AND id_setor_entrega IS NULL;
 

@@ -71,6 +71,11 @@ TEST_F(DemoDb, TheDemoLoadsAndTellsAWeek) {
                 "OR NOT regexp_like(codigo_setor_entrega, '^[0-9]{1,20}$')"),
             0);
   EXPECT_EQ(num("SELECT COUNT(*) - COUNT(DISTINCT codigo_setor_entrega) FROM varno_ven.setor_entrega"), 0);
+  // A customer's sector serves the customer's city (the assembly's sector page orders by it).
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_fin.cliente c WHERE c.id_setor_entrega IS NOT NULL AND NOT EXISTS "
+                "(SELECT 1 FROM varno_ven.setor_entrega_cidade s WHERE s.id_setor_entrega = c.id_setor_entrega "
+                "AND s.id_cidade = c.id_cidade)"),
+            0);
 }
 
 // The text colours of the list's rows (each seen while another row is the current one).
