@@ -657,6 +657,20 @@ void TF_DigitacaoPedidoDetalheProduto::B_SairClick() {
   close();
 }
 
+// The measure an existing item opens with is the stored code of the one read ("P" for "KG",
+// "U" for "UN"): that alone is no change of the item to ask about on closing.
+bool TF_DigitacaoPedidoDetalheProduto::registroAlterado() const {
+  const db::Field* medida = MainTable && MainTable->active() && MainTable->state() == db::DatasetState::Edit
+                                ? MainTable->findField("TIPO_UNIDADE_MEDIDA")
+                                : nullptr;
+  if (medida) {
+    const std::string lido = medida->oldValue().asString(), agora = medida->asString();
+    const std::string gravado = lido == "KG" ? "P" : lido == "UN" ? "U" : lido;
+    if (agora != gravado) medida = nullptr;
+  }
+  return forms::DadosAlterados(MainTable, medida);
+}
+
 void TF_DigitacaoPedidoDetalheProduto::FormClose(CloseAction& action) {
   if (validaQuantidadeExpIndireta) {
     try {

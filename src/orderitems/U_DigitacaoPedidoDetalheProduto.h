@@ -169,6 +169,9 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
   void HabilitaFormaExpedicao();
   bool PermiteAlterarFormaExpedicao();
 
+ protected:
+  bool registroAlterado() const override;
+
  private:
   db::Dataset& item();
   db::Dataset& pedido() { return itens_.editor().pedido(); }

@@ -370,4 +370,32 @@ TEST_F(TelaItemTest, AQuantidadeExpedidaConferidaAoSairSoComControleAtivo) {
   prompts.verify();
 }
 
+// An existing item opened and closed untouched asks nothing, whatever its measure: the screen
+// reads the measure as the stored code ("P" for "KG", "U" for "UN") without changing the item.
+TEST_F(TelaItemTest, ItemExistenteFechadoSemMudarNadaNaoPerguntaNada) {
+  test::superExec(test::itensComoTela("(96001, 9001, '2001', 6, 10, 'P'), (96002, 9001, '2003', 2, 10, 'U')"));
+  for (const char* codigo : {"2001", "2003"}) {
+    itens->reabreItens();
+    ASSERT_TRUE(editor->Q_Item_Pedido().locate("CODIGO_PRODUTO", db::Value(std::string(codigo))));
+    const bool quilos = std::string(codigo) == "2001";
+    ScriptedPrompts prompts;  // nothing expected: any question fails the test
+    ScriptedModalRunner runner;
+    runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
+      auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+      EXPECT_EQ(t.MainTable->fieldByName("TIPO_UNIDADE_MEDIDA").asString(), quilos ? "P" : "U") << codigo;
+      EXPECT_EQ(t.dbRgTipoUnidadeMedida->itemIndex(), quilos ? 1 : 0) << codigo;
+      EXPECT_EQ(t.vUnidadeMedida(), quilos ? QStringLiteral("KG") : QStringLiteral("UN")) << codigo;
+      t.B_Sair->click();
+      EXPECT_FALSE(t.isVisible()) << codigo;
+    });
+    comandos->B_AlteraClick();
+    runner.verify();
+    prompts.verify();
+    EXPECT_EQ(db::scalar("SELECT TIPO_UNIDADE_MEDIDA FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = " +
+                         std::string(quilos ? "96001" : "96002"))
+                  .asString(),
+              quilos ? "P" : "U");
+  }
+}
+
 }  // namespace
