@@ -254,6 +254,19 @@ TEST_F(EditorPedidoItens, AsColunasDaGradeSeguemATabelaDePreco) {
     });
   }
   test::superExec("UPDATE varno.config_varno SET multi_tabela_app_pedido = NULL");
+  // An order opened on a table that varies by units sold shows both columns from the start.
+  test::superExec("UPDATE varno_ven.tabela_preco SET variacao_unidade_vendida = 1 WHERE sequencial_tabela_preco = 871");
+  abre([&](TF_DigitacaoPedidoDetalhe& e) {
+    EXPECT_TRUE(visivel(e, "QUANTIDADE_ITEM_FATOR"));
+    EXPECT_TRUE(visivel(e, "PRECO_MINIMO"));
+  });
+  test::superExec("UPDATE varno_ven.tabela_preco SET variacao_unidade_vendida = 0 WHERE sequencial_tabela_preco = 871");
+  // The shipped units of the items show for a return bulletin's order only.
+  for (const QString origem : {QStringLiteral("CA"), QStringLiteral("BO")}) {
+    ScriptedPrompts prompts;
+    abre([&](TF_DigitacaoPedidoDetalhe& e) { EXPECT_EQ(visivel(e, "QUANTIDADE_EXPEDIDO"), origem == "BO"); }, nullptr,
+         origem);
+  }
 }
 
 // Items with their own price table (MULTI_TABELA_APP_PEDIDO = 1): an existing item opens on its own
