@@ -705,6 +705,18 @@ TEST_F(Montagem, ATitleClickSortsTheGridsAndTheItemsDialog) {
   ASSERT_TRUE(itens.DBGrid1->onTitleClick);
   itens.DBGrid1->onTitleClick(itens.DBGrid1->columnOf("QUANTIDADE"));
   EXPECT_EQ(itens.Q_Itens_Pedido.fieldByName("CODIGO_PRODUTO").asStringAt(0), "B");
+  // The quantity and the value to invoice on their own backgrounds; a line fully invoiced in black.
+  const ui::CellStyle faturar = itens.DBGrid1->cellStyle(0, itens.DBGrid1->columnOf("QUANTIDADE_FATURAR"));
+  const ui::CellStyle valor = itens.DBGrid1->cellStyle(0, itens.DBGrid1->columnOf("VALOR_TOTAL_FATURAR"));
+  const ui::CellStyle outra = itens.DBGrid1->cellStyle(0, itens.DBGrid1->columnOf("QUANTIDADE"));
+  EXPECT_EQ(faturar.background, QColor(255, 255, 225));
+  EXPECT_EQ(valor.background, QColor(192, 220, 192));
+  EXPECT_NE(outra.background, faturar.background);
+  EXPECT_NE(outra.background, valor.background);
+  EXPECT_EQ(faturar.text, itens.Q_Itens_Pedido.fieldByName("QUANTIDADE_FATURAR").asFloatAt(0) ==
+                                  itens.Q_Itens_Pedido.fieldByName("QUANTIDADE").asFloatAt(0)
+                              ? QColor(Qt::black)
+                              : QColor(Qt::red));
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
