@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -14,6 +18,7 @@
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "orders/U_DigitacaoPedidoExclusao.h"
+#include "orders/RegrasPedido.h"
 #include "platform/db/Transacao.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -43,6 +48,27 @@ TEST(EditorPedido, StatusColours) {
   EXPECT_EQ(*CorSituacaoPedido("Cancelado"), QColor(140, 0, 140));
   EXPECT_EQ(*CorSituacaoPedido("Reprovado"), QColor(255, 111, 40));
   EXPECT_FALSE(CorSituacaoPedido("Outro").has_value());
+}
+
+TEST(EditorPedido, CustomerPanelHeights) {
+  EXPECT_EQ(AlturasPainelSituacaoCliente(true, 25).vencimentos, 35);
+  EXPECT_EQ(AlturasPainelSituacaoCliente(false, 25).vencimentos, 10) << "the button's room goes";
+  EXPECT_EQ(AlturasPainelSituacaoCliente(false, 25).situacao, 116);
+  // payment panel shown, its height, due dates shown, their height: group height
+  struct Case {
+    bool pagamento;
+    int alturaPagamento;
+    bool vencimentos;
+    int alturaVencimentos, esperado;
+  } cases[] = {
+      {false, 30, true, 35, 203},  // 168 + 35
+      {true, 30, true, 35, 233},   // card orders show the payment state
+      {true, 30, false, 35, 198},  // no due-date panel
+      {false, 30, false, 10, 168},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(AlturaGrupoSituacaoCliente(c.pagamento, c.alturaPagamento, c.vencimentos, c.alturaVencimentos),
+              c.esperado);
 }
 
 // ------------------------------------------------------------ with the database
@@ -839,3 +865,64 @@ TEST_F(EditorDetalhe, NovoAsksToCloseAnOrderOnNoManifestThenShowsTheNewOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string logoHex() {
+  QImage img(40, 20, QImage::Format_RGB32);
+  img.fill(Qt::darkGreen);
+  QByteArray png;
+  QBuffer b(&png);
+  b.open(QIODevice::WriteOnly);
+  img.save(&b, "PNG");
+  return png.toHex().toStdString();
+}
+
+}  // namespace
+
+TEST_F(EditorDetalhe, CustomerPanelFollowsTheRequestButtonAndTheCreditSupplier) {
+  test::superExec("INSERT INTO varno_fin.tipo_analise_credito (id_tipo_analise_credito, descricao, supplier_logotipo) "
+                  "VALUES (1, 'Bureau', decode('" + logoHex() + "', 'hex')) ON CONFLICT DO NOTHING;"
+                  "UPDATE varno_fin.cliente SET tipo_limite_pedido = 'D' WHERE codigo_cliente = 1");
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    EXPECT_EQ(e.Label20->text(), "Limite p/ Dia") << "the caption of the limit row follows the customer";
+    EXPECT_TRUE(e.pnlSituacao->isAncestorOf(e.Label20));
+    // The request button sits on the due-date panel, which makes room for it.
+    ASSERT_TRUE(e.pnlVencimentos->isAncestorOf(e.B_SolicitaCredito));
+    ASSERT_FALSE(e.B_SolicitaCredito->isHidden());
+    const int comBotao = e.pnlVencimentos->maximumHeight();
+    const int grupoComBotao = e.gbSituacaoCliente->minimumHeight();
+    EXPECT_GE(comBotao, 35);
+    EXPECT_GE(e.pnlSituacao->maximumHeight(), 116);
+    EXPECT_GE(grupoComBotao, 168 + comBotao);
+    // The registry box starts where the credit panel ends.
+    e.resize(1366, 768);
+    e.layout()->activate();
+    e.gbSituacaoCliente->parentWidget()->layout()->activate();
+    EXPECT_EQ(e.gbConsultaSefaz->geometry().top(), e.gbSituacaoCliente->geometry().bottom() + 1);
+
+    // An outside credit supplier: its logo, and neither the refresh nor the request.
+    test::superExec("UPDATE varno_fin.cliente SET forma_analise_credito = 2, id_tipo_analise_credito = 1 "
+                    "WHERE codigo_cliente = 1");
+    e.atualizaCreditoCliente();
+    EXPECT_FALSE(e.pnlLogoAnaliseCredito->isHidden());
+    EXPECT_FALSE(e.imgFoto->pixmap().isNull());
+    EXPECT_TRUE(e.B_SolicitaCredito->isHidden());
+    EXPECT_TRUE(e.btnAtualizaLimiteCredito->isHidden());
+    EXPECT_TRUE(e.dbObsAtualizacaoLimiteCredito->isHidden());
+    EXPECT_LT(e.pnlVencimentos->maximumHeight(), comBotao) << "without the button the due-date panel shrinks";
+    EXPECT_LT(e.gbSituacaoCliente->minimumHeight(), grupoComBotao);
+
+    // Back to the company's own analysis: the logo goes, the request button comes back.
+    test::superExec("UPDATE varno_fin.cliente SET forma_analise_credito = NULL WHERE codigo_cliente = 1");
+    e.atualizaCreditoCliente();
+    EXPECT_TRUE(e.pnlLogoAnaliseCredito->isHidden());
+    EXPECT_TRUE(e.imgFoto->pixmap().isNull());
+    EXPECT_FALSE(e.B_SolicitaCredito->isHidden());
+    EXPECT_EQ(e.pnlVencimentos->maximumHeight(), comBotao);
+  });
+  test::superExec("UPDATE varno_fin.cliente SET tipo_limite_pedido = NULL, id_tipo_analise_credito = NULL "
+                  "WHERE codigo_cliente = 1");
+}
