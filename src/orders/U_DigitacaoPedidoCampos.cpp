@@ -109,12 +109,15 @@ void TF_DigitacaoPedidoDetalhe::SpeedButton4Click() {
       "E.CGC \"CNPJ\"\n"
       "  FROM VARNO_VEN.ENTIDADE E, VARNO_FIN.CLIENTE C, VARNO_FIN.CLIENTE_REPRESENTANTE CR\n"
       " WHERE C.ID_ENTIDADE = E.ID_ENTIDADE AND CR.CODIGO_CLIENTE = C.CODIGO_CLIENTE");
-  if (!val("CODIGO_REPRESENTANTE").isNull())
+  db::ParamValues parametros;
+  // With an agent, its current customers only; the agent reaches the search as a bound number.
+  if (!val("CODIGO_REPRESENTANTE").isNull()) {
     sql += QStringLiteral("\n   AND CR.DATA_EXCLUSAO IS NULL AND CR.USUARIO_EXCLUSAO IS NULL"
-                          "\n   AND CR.CODIGO_REPRESENTANTE = ") +
-           QString::number(val("CODIGO_REPRESENTANTE").asFloat(), 'f', 0);
+                          "\n   AND CR.CODIGO_REPRESENTANTE = :CODIGO_REPRESENTANTE");
+    parametros.push_back({"CODIGO_REPRESENTANTE", db::Value(val("CODIGO_REPRESENTANTE").asFloat())});
+  }
   sql += QStringLiteral("\n ORDER BY 2");
-  const db::Value v = pesquisa(QStringLiteral("Cliente"), sql, 1, 2, 3, {});
+  const db::Value v = pesquisa(QStringLiteral("Cliente"), sql, 1, 2, 3, parametros);
   if (v.isNull()) return;
   if (!editando() && !inserindo()) pedido().edit();
   setVal("CODIGO_CLIENTE_REMESSA", v);
@@ -369,14 +372,14 @@ void TF_DigitacaoPedidoDetalhe::DBEdit9Exit() {
 
 void TF_DigitacaoPedidoDetalhe::b_secaoClick() {
   DBEdit9->setFocus();
-  const double cliente = val("CODIGO_CLIENTE").asFloat();
+  // The order's customer reaches the search as a bound number.
   const QString sql = QString::fromUtf8(
-                          "SELECT S.DESCRICAO \"Descrição\", S.ID_SECAO_COMERCIAL \"Código\"\n"
-                          "  FROM VARNO_VEN.SECAO_COMERCIAL S\n"
-                          " WHERE S.ID_SECAO_COMERCIAL IN (SELECT SC.ID_SECAO_COMERCIAL FROM "
-                          "VARNO_VEN.SECAO_COMERCIAL_CLIENTE SC WHERE SC.CODIGO_CLIENTE = ") +
-                      QString::number(cliente, 'f', 0) + ")";
-  const db::Value v = pesquisa(QString::fromUtf8("Seção Comercial"), sql, 2, 1, 3, {});
+      "SELECT S.DESCRICAO \"Descrição\", S.ID_SECAO_COMERCIAL \"Código\"\n"
+      "  FROM VARNO_VEN.SECAO_COMERCIAL S\n"
+      " WHERE S.ID_SECAO_COMERCIAL IN (SELECT SC.ID_SECAO_COMERCIAL FROM "
+      "VARNO_VEN.SECAO_COMERCIAL_CLIENTE SC WHERE SC.CODIGO_CLIENTE = :CODIGO_CLIENTE)");
+  const db::Value v = pesquisa(QString::fromUtf8("Seção Comercial"), sql, 2, 1, 3,
+                               {{"CODIGO_CLIENTE", db::Value(val("CODIGO_CLIENTE").asFloat())}});
   if (v.isNull()) return;
   if (!editando() && !inserindo()) pedido().edit();
   setVal("ID_SECAO_COMERCIAL", v);

@@ -393,6 +393,39 @@ TEST_F(AcoesPedido, CancelActionAsksAboutTheRoutingRunAndNoLeavesTheOrder) {
   EXPECT_EQ(lista_->MainTable.fieldByName("SITUACAO").asString(), "C");
 }
 
+TEST_F(AcoesPedido, CancelAndMoveReadTheRightAgainAtTheClick) {
+  RegistraAcoesDigitacaoPedido();
+  abre(2008);
+  ASSERT_EQ(situacao(2008), "A/-");
+  lista_->B_Cancela->setEnabled(true);  // as the list showed it while the user held the right
+  // The right is taken away after the list showed the button enabled.
+  test::superExec("UPDATE varno_rh.funcionario SET cancelar_pedido = 0 WHERE username = 'VENDEDOR'");
+  {
+    ScriptedPrompts prompts;  // no question: refused as the disabled button is
+    ScriptedModalRunner runner;
+    TF_DigitacaoPedido::AbreCancelamentoPedido(*lista_);
+    EXPECT_TRUE(runner.shown().isEmpty());
+    EXPECT_FALSE(lista_->B_Cancela->isEnabled());
+    // moving cancels the order in its company: the same right
+    prompts.expect(u(kMsgSemPermissaoMover), ui::mrOk, ui::MsgKind::Warning);
+    abre(2012);
+    TF_DigitacaoPedido::AbreMoverPedido(*lista_);
+    prompts.verify();
+    EXPECT_TRUE(runner.shown().isEmpty());
+  }
+  test::superExec("UPDATE varno_rh.funcionario SET cancelar_pedido = 1 WHERE username = 'VENDEDOR'");
+  EXPECT_EQ(situacao(2008), "A/-");
+  EXPECT_EQ(situacao(2012), "A/-");
+  // A cancelled order is not cancelled again, whatever the button showed.
+  abre(2009);
+  lista_->B_Cancela->setEnabled(true);
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  TF_DigitacaoPedido::AbreCancelamentoPedido(*lista_);
+  EXPECT_TRUE(runner.shown().isEmpty());
+  EXPECT_FALSE(lista_->B_Cancela->isEnabled());
+}
+
 // ------------------------------------------------------------ company move
 
 TEST_F(AcoesPedido, MoveIsRefusedForOrdersOnAManifestCancelledOrOpen) {

@@ -850,6 +850,20 @@ TEST_F(Fechamento, DeliveryAddressBoxesActAsAPairAndDeliveryDateSetsItsFlag) {
 
 namespace {
 
+// The first column of a search's rows, ordered as text, run as the search dialog runs it.
+QStringList primeiraColuna(const QString& sql, const db::ParamValues& ps) {
+  QStringList r;
+  db::withQuery([&](db::Query& q) {
+    q.sql().setText(sql.toStdString());
+    for (const auto& [nome, valor] : ps) q.paramByName(nome).setValue(valor);
+    q.open();
+    for (; !q.eof(); q.next())
+      r << (q.field(0).value().isNull() ? QString() : QString::fromStdString(q.field(0).asString()));
+  });
+  r.sort();
+  return r;
+}
+
 TEST_F(Fechamento, SalesTeamAndShipmentCustomerSearches) {
   test::superExec(R"(
     INSERT INTO varno_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) VALUES (41, 14, 'Norte'),
@@ -871,17 +885,35 @@ TEST_F(Fechamento, SalesTeamAndShipmentCustomerSearches) {
     EXPECT_TRUE(sqlVisto.contains("USERNAME = USER"));
     EXPECT_EQ(p.fieldByName("DESCRICAO_EQUIPE_VENDA").asString(), "Norte");
     EXPECT_EQ(p.fieldByName("ID_EQUIPE_VENDA").asFloat(), 41);
-    // the shipment-on-account customer must be one of the agent's current customers
-    e.pesquisa = [&](const QString&, const QString& sql, int, int, int, const db::ParamValues&) {
+    // The search lists the agent's current customers, the agent bound as a number; the exit
+    // refuses any other customer.
+    QStringList listados;
+    e.pesquisa = [&](const QString&, const QString& sql, int, int, int, const db::ParamValues& ps) {
       sqlVisto = sql;
+      listados = primeiraColuna(sql, ps);
       return db::Value(13.0);
     };
     prompts.expect(QString::fromUtf8("Cliente não Encontrado"), ui::mrOk, ui::MsgKind::Error);
     e.SpeedButton4Click();
     prompts.verify();
-    EXPECT_TRUE(sqlVisto.contains("CR.CODIGO_REPRESENTANTE = 1"));
+    EXPECT_TRUE(sqlVisto.contains(":CODIGO_REPRESENTANTE")) << "bound, not written into the text";
+    EXPECT_EQ(listados, QStringList({"301", "302", "311", "312"}).join(',').split(',')) << listados.join(',').toStdString();
     EXPECT_TRUE(p.fieldByName("CODIGO_CLIENTE_REMESSA").isNull());
+    // The section search lists the sections of the order's customer, the customer bound.
+    test::superExec("INSERT INTO varno_ven.secao_comercial (id_secao_comercial, descricao) VALUES (61, 'Acougue'), "
+                    "(62, 'Padaria') ON CONFLICT DO NOTHING;"
+                    "INSERT INTO varno_ven.secao_comercial_cliente (id_secao_comercial, codigo_cliente) "
+                    "VALUES (61, 1), (62, 2)");
+    e.pesquisa = [&](const QString&, const QString& sql, int, int, int, const db::ParamValues& ps) {
+      sqlVisto = sql;
+      listados = primeiraColuna(sql, ps);
+      return db::Value();
+    };
+    e.b_secaoClick();
+    EXPECT_TRUE(sqlVisto.contains(":CODIGO_CLIENTE"));
+    EXPECT_EQ(listados, QStringList{"Acougue"});
   });
+  test::superExec("DELETE FROM varno_ven.secao_comercial_cliente WHERE id_secao_comercial IN (61, 62)");
 }
 
 }  // namespace
