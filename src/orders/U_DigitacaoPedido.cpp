@@ -975,6 +975,15 @@ bool TF_DigitacaoPedido::pesquisaPorChave() const {
 void TF_DigitacaoPedido::ConsultaPedidoRomaneio(double codigoEmpresa, double sequencialPedido, double regiaoVenda,
                                                 const db::DateTime& dataEmissao) {
   origem = QStringLiteral("CO");
+  // The list holds the order of the manifest's company: its company row (shown by the editor)
+  // and parameters are that company's, not the session's.
+  if (codigoEmpresa != empresaSelecionada() && ComboEmpresa->findData(codigoEmpresa) >= 0) {
+    selecionaEmpresa(codigoEmpresa);
+    abreParametros();
+    vFiltro_digitacao_pedido =
+        Q_Parametros.isEmpty() ? QString()
+                               : QString::fromStdString(Q_Parametros.fieldByName("FILTRO_DIGITACAO_PEDIDO").asString());
+  }
   MainTable.close();
   MainTable.sql().setText(MainTableOriginal.toStdString());
   substituiMarcador(MainTable, "/*FILTRO_DATA*/", " AND PEDIDO.DATA_EMISSAO = :DATA ");

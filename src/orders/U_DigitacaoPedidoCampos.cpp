@@ -46,14 +46,17 @@ void TF_DigitacaoPedidoDetalhe::ligaCamposCabecalho() {
   DBLookupComboBox2->onExit = [this](QWidget*) { DBLookupComboBox2Exit(); };
   ui::connectGuarded(DBLookupComboBox2, &QComboBox::activated, this, [this](int) { DBLookupComboBox2Exit(); });
   ui::connectGuarded(B_Local_Entrega, &QToolButton::clicked, this, [this](bool) { B_Local_EntregaClick(); });
-  // A new order of the list takes its agent again.
-  if (F_DigitacaoPedido) {
-    db::Dataset& tabela = F_DigitacaoPedido->MainTable;
+  // A new order of the list takes its agent again. The editor's link comes off when it goes
+  // (~TF_DigitacaoPedidoDetalhe), so the chain does not grow with every editor opened.
+  if (lista_) {
+    db::Dataset& tabela = lista_->MainTable;
+    anteriorNewRecord_ = tabela.onNewRecord;
     QPointer<TF_DigitacaoPedidoDetalhe> editor(this);
     tabela.onNewRecord = [editor, anterior = tabela.onNewRecord](db::Dataset& d) {
       if (anterior) anterior(d);
       if (editor) editor->MainTableNewRecord();
     };
+    ligouNewRecord_ = true;
   }
 }
 

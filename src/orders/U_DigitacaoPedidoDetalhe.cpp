@@ -904,6 +904,7 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
 }
 
 TF_DigitacaoPedidoDetalhe::~TF_DigitacaoPedidoDetalhe() {
+  if (lista_ && ligouNewRecord_) lista_->MainTable.onNewRecord = std::move(anteriorNewRecord_);
   if (lista_ && lista_->editor == this) lista_->editor = nullptr;
   runDestroy();
   if (F_DigitacaoPedidoDetalhe == this) F_DigitacaoPedidoDetalhe = nullptr;

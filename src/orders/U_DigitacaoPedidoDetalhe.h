@@ -432,6 +432,9 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
  private:
   // The list that opened the editor; cleared when the list goes first (a manifest frees both).
   QPointer<TF_DigitacaoPedido> lista_;
+  // The list's new-record handler before this editor linked itself in, put back when it goes.
+  std::function<void(db::Dataset&)> anteriorNewRecord_;
+  bool ligouNewRecord_ = false;
   void aplicaSomenteVisualizacao();
   void aplicaSituacaoPedido();
   void buscaModalidadeFretePadrao();

@@ -926,3 +926,47 @@ TEST_F(EditorDetalhe, CustomerPanelFollowsTheRequestButtonAndTheCreditSupplier) 
   test::superExec("UPDATE varno_fin.cliente SET tipo_limite_pedido = NULL, id_tipo_analise_credito = NULL "
                   "WHERE codigo_cliente = 1");
 }
+
+TEST_F(EditorDetalhe, AnOrderOpenedFromAnotherCompanysManifestShowsItsOwnCompany) {
+  test::superExec(R"(
+    INSERT INTO varno_fis.empresa (codigo_empresa, razao_social) VALUES (802, 'Filial Pedido'), (803, 'Alheia');
+    INSERT INTO varno_ven.parametros (codigo_empresa, tipo_nome_cliente, filtro_digitacao_pedido)
+      VALUES (802, 'F', 'E'), (803, 'F', 'R');
+    INSERT INTO varno.usuario_empresa (username, codigo_empresa) VALUES ('VENDEDOR', 802);
+    INSERT INTO varno_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, codigo_representante,
+      sequencial_tabela_preco, sequencial_regiao_venda, sequencial_categoria_pedido, situacao, fechado, data_emissao,
+      numero_pedido, sequencial_condicao_pagamento, id_especie_cobranca, usuario_digitacao)
+    VALUES (2102, 802, 1, 1, 1, 1, 1, 'A', 1, trunc(sysdate()), '2102', 1, 1, 'VENDEDOR'),
+           (2103, 803, 1, 1, 1, 1, 1, 'A', 1, trunc(sysdate()), '2103', 1, 1, 'VENDEDOR');
+  )");
+  // The list form is created with the session's company (801), as the manifest editor creates it.
+  lista_ = std::make_unique<TF_DigitacaoPedido>();
+  F_DigitacaoPedido = lista_.get();
+  ASSERT_EQ(lista_->empresaSelecionada(), 801);
+  lista_->ConsultaPedidoRomaneio(802, 2102, 1, db::DateTime::now().date());
+  ASSERT_EQ(lista_->MainTable.recordCount(), 1);
+  EXPECT_EQ(lista_->empresaSelecionada(), 802);
+  EXPECT_EQ(lista_->Q_Parametros.fieldByName("FILTRO_DIGITACAO_PEDIDO").asString(), "E") << "the order's company's";
+  ScriptedPrompts prompts;
+  // (codes above 99 do not fit the list's two-digit company format)
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) { EXPECT_TRUE(e.DBText14->text().endsWith(") Filial Pedido")); });
+  // A company the user may not work in is not chosen (the list keeps its own).
+  lista_->ConsultaPedidoRomaneio(803, 2103, 1, db::DateTime::now().date());
+  EXPECT_EQ(lista_->empresaSelecionada(), 802);
+}
+
+TEST_F(EditorDetalhe, EachEditorTakesItsLinkOffTheListsNewRecordHandlerWhenItGoes) {
+  // A marker captured by the list's own handler: every link chained after it holds a copy.
+  auto marca = std::make_shared<int>(0);
+  lista_->MainTable.onNewRecord = [marca, anterior = lista_->MainTable.onNewRecord](db::Dataset& d) {
+    ++*marca;
+    if (anterior) anterior(d);
+  };
+  const long base = marca.use_count();
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  for (int i = 0; i < 3; ++i) mostra([&](TF_DigitacaoPedidoDetalhe&) { EXPECT_GT(marca.use_count(), base); });
+  EXPECT_EQ(marca.use_count(), base) << "the chain is back to the list's own handler";
+  lista_->MainTable.onNewRecord(lista_->MainTable);
+  EXPECT_EQ(*marca, 1);
+}
