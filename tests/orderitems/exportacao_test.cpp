@@ -169,7 +169,7 @@ TEST_F(ExportacaoTest, ReferenciaPeloDialogo) {
   EXPECT_EQ(db::scalar("SELECT NUMERO_RE || '/' || CODIGO_MATERIAL || '/' || QUANTIDADE_EXPORTADA FROM "
                        "VARNO_VEN.ITEM_PEDIDO_EXPORTACAO WHERE SEQUENCIAL_ITEM_PEDIDO = 95001")
                 .asString(),
-            "RE-77/1/1000.0000");
+            "RE-77/1/1000");
   EXPECT_EQ(exportacao->Q_ItemPedidoExportacao.recordCount(), 1);
   EXPECT_NO_THROW(tela->validaQuantidadeExpIndireta());
 }

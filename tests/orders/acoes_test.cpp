@@ -479,7 +479,7 @@ TEST_F(AcoesPedido, MoveShowsTheOrderOffersTheOtherPermittedCompaniesAndMovesOnY
   EXPECT_EQ(super("SELECT count(*) || '/' || sum(i.quantidade) FROM varno_ven.pedido p JOIN varno_ven.item_pedido i "
                   "ON i.sequencial_pedido = p.sequencial_pedido WHERE p.codigo_empresa = 902 AND p.situacao = 'A' "
                   "AND p.codigo_cliente = 31").asString(),
-            "2/4.000");
+            "2/4");
 }
 
 TEST_F(AcoesPedido, MoveToTheOnlyPermittedCompanyOffersNothingAndTheServerRefuses) {

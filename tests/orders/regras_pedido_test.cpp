@@ -865,9 +865,9 @@ TEST_F(GravacaoPedido, CommercialAgreementOfANewOrder) {
   };
   // the financial discount when above 0, else the instruction discount, each with its amount to add
   const std::string um = novo(1, 821);
-  EXPECT_EQ(valor("SELECT condicao_desconto_valor || '/' || condicao_desconto_acrescer" + um).asString(), "2.50/1.00");
+  EXPECT_EQ(valor("SELECT condicao_desconto_valor || '/' || condicao_desconto_acrescer" + um).asString(), "2.5/1");
   const std::string dois = novo(2, 822);
-  EXPECT_EQ(valor("SELECT condicao_desconto_valor || '/' || condicao_desconto_acrescer" + dois).asString(), "3.00/4.00");
+  EXPECT_EQ(valor("SELECT condicao_desconto_valor || '/' || condicao_desconto_acrescer" + dois).asString(), "3/4");
   test::superExec("DELETE FROM varno_ven.condicao_desconto");
   prompts.verify();
 }
