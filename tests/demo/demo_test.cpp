@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "DemoFixture.h"
+#include "TestDb.h"
 #include "forms/C_DetailGridBase.h"
 #include "host/varno_library.h"
 #include "manifests/U_Romaneio.h"
@@ -422,6 +423,90 @@ TEST_F(DemoDb, TheExportManifestWritesItsWarehouseFile) {
   EXPECT_EQ(num("SELECT octet_length(arquivo_gerado) FROM varno_ven.romaneio WHERE sequencial_romaneio = " + n),
             bytes.size());
   F_Romaneio = nullptr;
+}
+
+}  // namespace
+}  // namespace varno::demo_test
+
+namespace varno::demo_test {
+namespace {
+
+// Every demo item is stored the way the item screen stores it: a product by its key with its
+// code, a measure, the quantity it was ordered with, and each order's total is its items'.
+// Every item of an order still being entered goes through the item screen's "Grava" unchanged.
+TEST_F(DemoDb, EveryDemoItemIsStoredAsTheItemScreenStoresIt) {
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.item_pedido i LEFT JOIN varno_ven.produto p "
+                "ON p.sequencial_produto = i.sequencial_produto WHERE p.codigo_produto IS DISTINCT FROM "
+                "i.codigo_produto OR i.tipo_unidade_medida NOT IN ('U', 'P') OR i.quantidade_original IS NULL "
+                "OR i.modo_embarque NOT IN ('L', 'B') OR i.valor_unitario IS NULL OR i.desconto IS NULL"),
+            0);
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.pedido p WHERE p.valor_total <> varno_ven.valor_pedido(p.sequencial_pedido)"),
+            0);
+  EXPECT_GT(num("SELECT COUNT(*) FROM varno_ven.item_pedido"), 10);
+
+  // Every item of the first company not yet shipped nor invoiced, through the screen (its order
+  // opened for the while: closed orders are read-only there). The second company's orders carry
+  // a payment condition their customers are not given, which the header's save refuses.
+  struct Item {
+    double pedido, item, empresa, fechado;
+  };
+  std::vector<Item> itens;
+  db::withQuery([&](db::Query& q) {
+    q.sql() = "SELECT I.SEQUENCIAL_PEDIDO, I.SEQUENCIAL_ITEM_PEDIDO, P.CODIGO_EMPRESA, P.FECHADO "
+              "FROM VARNO_VEN.ITEM_PEDIDO I JOIN VARNO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = I.SEQUENCIAL_PEDIDO "
+              "WHERE P.SITUACAO NOT IN ('F', 'C') AND NVL(I.EXPEDIDO, 0) = 0 AND P.CODIGO_EMPRESA = 1 ORDER BY 1, 2";
+    q.open();
+    for (; !q.eof(); q.next())
+      itens.push_back({q.fieldByName("SEQUENCIAL_PEDIDO").asFloat(), q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").asFloat(),
+                       q.fieldByName("CODIGO_EMPRESA").asFloat(), q.fieldByName("FECHADO").asFloat()});
+  });
+  ASSERT_GE(itens.size(), 5u);
+  const auto linha = [](double item) {
+    return db::scalar("SELECT CAST(row_to_json(i) AS VARCHAR(4000)) FROM varno_ven.item_pedido i "
+                      "WHERE sequencial_item_pedido = :I",
+                      {{"I", db::Value(item)}})
+        .asString();
+  };
+  const auto versao = [](double item) {  // the row's version: changes with every write
+    return db::scalar("SELECT CAST(xmin AS VARCHAR(20)) FROM varno_ven.item_pedido WHERE sequencial_item_pedido = :I",
+                      {{"I", db::Value(item)}})
+        .asString();
+  };
+  for (const auto& [pedido, item, empresa, fechado] : itens) {
+    SCOPED_TRACE("item " + std::to_string(static_cast<long>(item)));
+    const std::string chavePedido = std::to_string(static_cast<long>(pedido));
+    test::superExec("UPDATE varno_ven.pedido SET fechado = 0 WHERE sequencial_pedido = " + chavePedido);
+    const std::string antes = linha(item), versaoAntes = versao(item);
+    ScriptedPrompts semPrompts;
+    orders::TF_DigitacaoPedido lista;
+    orders::F_DigitacaoPedido = &lista;
+    lista.selecionaEmpresa(empresa);
+    lista.ConsultaPedidoRomaneio(empresa, pedido, 1,
+                                 db::DateTime(db::scalar("SELECT TRUNC(DATA_EMISSAO) FROM VARNO_VEN.PEDIDO WHERE "
+                                                         "SEQUENCIAL_PEDIDO = :P", {{"P", db::Value(pedido)}})
+                                                  .asDateTime()));
+    ASSERT_EQ(lista.MainTable.recordCount(), 1);
+    lista.origem = QStringLiteral("CA");
+    ScriptedModalRunner r;
+    r.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+      auto& ed = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
+      ASSERT_TRUE(ed.Q_Item_Pedido.locate("SEQUENCIAL_ITEM_PEDIDO", db::Value(item)));
+      r.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& t) {
+        static_cast<forms::TF_DetailGridBase&>(t).B_Grava->click();
+        if (t.isVisible()) t.setModalResult(ui::mrCancel);
+      });
+      ed.B_Altera->click();
+      if (lista.MainTable.isEditing()) lista.MainTable.cancel();
+      f.setModalResult(ui::mrCancel);
+    });
+    orders::AbreDetalhePedido(lista, false);
+    r.verify();
+    EXPECT_NE(versao(item), versaoAntes) << "the screen wrote nothing";
+    EXPECT_EQ(linha(item), antes);
+    orders::F_DigitacaoPedido = nullptr;
+    test::superExec("UPDATE varno_ven.pedido SET fechado = " + std::to_string(static_cast<int>(fechado)) +
+                    " WHERE sequencial_pedido = " + chavePedido);
+  }
 }
 
 }  // namespace

@@ -119,9 +119,14 @@ class AdicionaPedido : public ::testing::Test {
                  "sequencial_condicao_pagamento) SELECT v.k, v.e, v.c, v.a, v.cat, v.m, v.s, "
                  "v.r::numeric, v.o, 1, 91, trunc(sysdate()), v.k::text, 91, 'VENDEDOR', 91, 91 FROM (VALUES ") +
              p + ") v(k, e, c, a, cat, m, s, r, o);\n";
-    ins += "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade, "
-           "valor_unitario, expedido, quantidade_expedido) SELECT sequencial_pedido, sequencial_pedido, 'P1', 10, 2, "
-           "0, 0 FROM varno_ven.pedido WHERE sequencial_pedido BETWEEN 9100 AND 9299;\n";
+    // One item per order, as the item screen stores it: 10 kg of P1 at 2,00.
+    ins += "INSERT INTO varno_ven.produto (codigo_produto, descricao) VALUES ('P1', 'Produto 1')\n"
+           "  ON CONFLICT DO NOTHING;\n"
+           "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, "
+           "tipo_unidade_medida, modo_embarque, quantidade, quantidade_original, valor_unitario, desconto, expedido, "
+           "quantidade_expedido, quantidade_peso) SELECT p.sequencial_pedido, p.sequencial_pedido, pr.sequencial_produto, "
+           "'P', 'L', 10, 10, 2, 0, 0, 0, 0 FROM varno_ven.pedido p, varno_ven.produto pr "
+           "WHERE p.sequencial_pedido BETWEEN 9100 AND 9299 AND pr.codigo_produto = 'P1';\n";
     test::superExec(ins);
     lista_ = std::make_unique<orders::TF_DigitacaoPedido>();
     orders::F_DigitacaoPedido = lista_.get();

@@ -57,9 +57,12 @@ void semeia() {
       (97776, 'M76', 977, CURRENT_DATE, CURRENT_DATE, 'A', 97780, 97761, 1),
       (97777, 'M77', 977, CURRENT_DATE, CURRENT_DATE - 1, 'A', 97780, NULL, 0),
       (97778, 'M78', 977, CURRENT_DATE, CURRENT_DATE - 2, 'A', 97781, NULL, 0);
-    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                       valor_unitario, tipo_unidade, quantidade_faturar)
-      SELECT sequencial_pedido, sequencial_pedido, 'X', 1, 10, 'U', 1 FROM varno_ven.pedido WHERE codigo_empresa = 977;
+    INSERT INTO varno_ven.produto (codigo_produto, descricao) VALUES ('X', 'Produto X'), ('A', 'Produto A'),
+      ('B', 'Produto B') ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                       quantidade_original, valor_unitario, desconto, tipo_unidade_medida, modo_embarque)
+      SELECT p.sequencial_pedido, p.sequencial_pedido, pr.sequencial_produto, 1, 1, 10, 0, 'U', 'L'
+        FROM varno_ven.pedido p, varno_ven.produto pr WHERE p.codigo_empresa = 977 AND pr.codigo_produto = 'X';
     INSERT INTO varno_fin.especie_cobranca (id_especie_cobranca, descricao, tipo) VALUES (97790, 'CARTEIRA', 'CA')
       ON CONFLICT DO NOTHING;
     DELETE FROM varno_fin.titulo_receber WHERE codigo_cliente = 97781;
@@ -371,9 +374,9 @@ TEST_F(Montagem, AReDeliveryGoesOnWithItsBulletinAndComesOffThroughIt) {
     INSERT INTO varno_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, data_emissao, data_chegada, situacao,
                                   codigo_cliente, sequencial_romaneio, ordem_carregamento)
       VALUES (97779, 'M79', 977, CURRENT_DATE, CURRENT_DATE, 'F', 97780, 97761, 2);
-    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                       valor_unitario, tipo_unidade, quantidade_faturar)
-      VALUES (97779, 97779, 'X', 1, 10, 'U', 1);
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                       quantidade_original, valor_unitario, desconto, tipo_unidade_medida, modo_embarque)
+      SELECT 97779, 97779, sequencial_produto, 1, 1, 10, 0, 'U', 'L' FROM varno_ven.produto WHERE codigo_produto = 'X';
     INSERT INTO varno_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_empresa, codigo_cliente, data,
                                                   operacao, sequencial_pedido)
       VALUES (97790, 977, 97780, CURRENT_DATE, 'R', 97779);
@@ -410,9 +413,7 @@ TEST_F(Montagem, AReDeliveryTakenByAnotherDeskIsNotSentTwice) {
     INSERT INTO varno_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, data_emissao, data_chegada, situacao,
                                   codigo_cliente, sequencial_romaneio, ordem_carregamento)
       VALUES (97779, 'M79', 977, CURRENT_DATE, CURRENT_DATE, 'F', 97780, 97761, 2);
-    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                       valor_unitario, tipo_unidade, quantidade_faturar)
-      VALUES (97779, 97779, 'X', 1, 10, 'U', 1);
+  )SQL" + test::itensComoTela("(97779, 97779, 'X', 1, 10, 'U')") + R"SQL(
     INSERT INTO varno_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_empresa, codigo_cliente, data,
                                                   operacao, sequencial_pedido)
       VALUES (97790, 977, 97780, CURRENT_DATE, 'R', 97779);
@@ -681,9 +682,10 @@ TEST_F(Montagem, ATitleClickSortsTheGridsAndTheItemsDialog) {
 
   test::superExec(R"SQL(
     DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido = 97777;
-    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                       valor_unitario, tipo_unidade, quantidade_faturar)
-      VALUES (97791, 97777, 'A', 5, 10, 'U', 5), (97792, 97777, 'B', 1, 10, 'U', 1);
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                       quantidade_original, valor_unitario, desconto, tipo_unidade_medida, modo_embarque)
+      SELECT v.k, 97777, pr.sequencial_produto, v.q, v.q, 10, 0, 'U', 'L'
+        FROM (VALUES (97791, 'A', 5), (97792, 'B', 1)) v (k, c, q) JOIN varno_ven.produto pr ON pr.codigo_produto = v.c;
   )SQL");
   TF_Romaneio_Detalhe_Itens_Pedido itens;
   itens.abre(97777);

@@ -33,8 +33,8 @@ using varno::uitest::ScriptedPrompts;
 
 namespace {
 
-// An order item as the item screen stores it: the product by code and by key, the unit type in
-// both columns the readers use. Every item of these tests goes through here.
+// An order item as the item screen stores it: the product by its key, the unit type, the quantity
+// ordered. Every item of these tests goes through here.
 struct Item {
   int item, pedido;
   const char* produto;
@@ -46,11 +46,11 @@ std::string insereItens(std::initializer_list<Item> itens) {
   std::string sql;
   for (const Item& i : itens) {
     const std::string q = std::to_string(i.quantidade), v = std::to_string(i.valor), t = i.tipo;
-    sql += "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, "
-           "sequencial_produto, quantidade, quantidade_faturar, valor_unitario, tipo_unidade, tipo_unidade_medida, "
+    sql += "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, "
+           "quantidade, quantidade_original, valor_unitario, desconto, tipo_unidade_medida, modo_embarque, expedido, "
            "quantidade_peso, quantidade_expedido) SELECT " +
-           std::to_string(i.item) + ", " + std::to_string(i.pedido) + ", p.codigo_produto, p.sequencial_produto, " + q +
-           ", " + q + ", " + v + ", '" + t + "', '" + t + "', 0, " + std::to_string(i.expedido) +
+           std::to_string(i.item) + ", " + std::to_string(i.pedido) + ", p.sequencial_produto, " + q + ", " + q +
+           ", " + v + ", 0, '" + t + "', 'L', 0, 0, " + std::to_string(i.expedido) +
            " FROM varno_ven.produto p WHERE p.codigo_produto = '" + i.produto + "';";
   }
   return sql;

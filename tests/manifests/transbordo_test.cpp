@@ -342,12 +342,13 @@ TEST_F(Transbordo, TheChildsTotalsWeighShippedItemsByTheirOwnGrossWeight) {
     INSERT INTO varno_ven.produto (codigo_produto, descricao, peso_bruto, peso_liquido, quantidade_caixa,
                                    quantidade_embalagem, codigo_unidade_medida)
       VALUES ('TRB1', 'CAIXA TRANSBORDO', 2, 1.5, 1, 1, 'CX') ON CONFLICT DO NOTHING;
-    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                       quantidade_faturar, quantidade_peso, quantidade_peso_bruto, expedido,
-                                       tipo_unidade, modo_embarque, valor_unitario)
-    VALUES (979711, 97971, 'TRB1', 10, 10, 100, 110, 1, 'U', 'B', 1),
-           (979712, 97971, 'TRB1', 50, 50, 0, 0, 0, 'P', 'B', 1),
-           (979701, 97970, 'TRB1', 7, 7, 0, 0, 0, 'P', 'B', 1);
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                       quantidade_original, quantidade_peso, quantidade_peso_bruto, expedido,
+                                       tipo_unidade_medida, modo_embarque, valor_unitario, desconto)
+    SELECT v.k, v.p, pr.sequencial_produto, v.q, v.q, v.peso, v.bruto, v.e, v.t, 'B', 1, 0
+      FROM (VALUES (979711, 97971, 10, 100, 110, 1, 'U'), (979712, 97971, 50, 0, 0, 0, 'P'),
+                   (979701, 97970, 7, 0, 0, 0, 'P')) v (k, p, q, peso, bruto, e, t)
+      JOIN varno_ven.produto pr ON pr.codigo_produto = 'TRB1';
   )SQL");
   noEditor(97960, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner& r) {
     r.once("F_Romaneio_Detalhe_Transbordo", [&](ui::Form& f) {
@@ -437,8 +438,12 @@ TEST_F(Transbordo, TheVehicleFillsTheChildsCrewAndPlateOnlyWhereBlank) {
 // ------------------------------------------------------------------ the mover
 
 TEST_F(Transbordo, OrdersModeIsTheAssemblyScreenOnTheChild) {
-  test::superExec("INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, "
-                  "quantidade, valor_unitario, tipo_unidade, quantidade_faturar) VALUES (97971, 97971, 'X', 1, 10, 'U', 1)");
+  test::superExec("INSERT INTO varno_ven.produto (codigo_produto, descricao) VALUES ('X', 'Produto X') "
+                  "ON CONFLICT DO NOTHING;"
+                  "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, "
+                  "quantidade, quantidade_original, valor_unitario, desconto, tipo_unidade_medida, modo_embarque) "
+                  "SELECT 97971, 97971, sequencial_produto, 1, 1, 10, 0, 'U', 'L' FROM varno_ven.produto "
+                  "WHERE codigo_produto = 'X'");
   noEditor(97960, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner& r) {
     EXPECT_EQ(R().fieldByName("ALTERA_TRANSBORDO").asFloat(), 0);
     bool montou = false, ordem = false;
