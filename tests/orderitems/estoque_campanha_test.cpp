@@ -1,6 +1,6 @@
 // Stock of an item from the branch its company's version names, with the date fallback; the
 // sales quota with and without campaign; the FIFO campaign offer, search (bound values) and
-// exit (validity refused with its number, a valid one prices the item again).
+// exit (validity refused with its number, a valid one prices the item at the campaign's price).
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
@@ -133,7 +133,7 @@ TEST_F(EstoqueCampanhaTest, PesquisaESaidaDaCampanha) {
   tela->Codigo_Produto->setText("2003");
   estoque->edtI_CamanhaFIFOExit();
   EXPECT_EQ(q.fieldByName("DESCRICAO_CAMPANHA").asString(), "Fifo Dezembro");
-  EXPECT_DOUBLE_EQ(q.fieldByName("VALOR_UNITARIO").asFloat(), 12.3456);  // priced again from the table
+  EXPECT_DOUBLE_EQ(q.fieldByName("VALOR_UNITARIO").asFloat(), 9.5) << "the campaign's price, not the table's";
   EXPECT_EQ(estoque->Q_Disponibilidade.fieldByName("DISPONIVEL").asFloat(), 4);
   // A campaign that does not exist is reported while the field can take the focus (hidden here).
   q.fieldByName("ID_CAMPANHA_FIFO").setAsFloat(77);
