@@ -23,6 +23,7 @@
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "payment/U_HistoricoTransacaoPagamento.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DbControls.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
 using namespace varno;
@@ -260,9 +261,10 @@ TEST_F(DemoDb, EveryDemoOrderOpensInItsEditorAndSavesUnchanged) {
   for (const Pedido& p : todos) {
     SCOPED_TRACE("order " + std::to_string(static_cast<long>(p.numero)));
     ScriptedPrompts semPrompts;  // any message fails
+    // The list is created on the session's company, as a manifest's "Detalhes do Pedido" does;
+    // the order's own company is what it holds and the editor shows.
     orders::TF_DigitacaoPedido lista;
     orders::F_DigitacaoPedido = &lista;
-    lista.selecionaEmpresa(p.empresa);
     lista.ConsultaPedidoRomaneio(p.empresa, p.numero, p.regiao, db::DateTime(p.emissao));
     ASSERT_EQ(lista.MainTable.recordCount(), 1);
     lista.origem = QStringLiteral("CA");  // opened from the order list, where it may be saved
@@ -272,6 +274,9 @@ TEST_F(DemoDb, EveryDemoOrderOpensInItsEditorAndSavesUnchanged) {
     r.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
       abriu = true;
       auto& ed = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
+      EXPECT_TRUE(ed.DBText14->text().startsWith(QStringLiteral("(%1) ").arg(static_cast<int>(p.empresa), 2, 10,
+                                                                              QChar('0'))))
+          << ed.DBText14->text().toStdString();
       if (ed.B_Grava->isEnabled()) {
         ++gravados;
         // an open order off any manifest is offered to be closed: the demo keeps it as it is
