@@ -653,6 +653,7 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
   auto& c = editor().campos();
   const QString codigo = textoProduto();
   const Value valorCodigo = Value(ss(codigo));
+  if (disponibilidade) disponibilidade(false);
   if (!codigo.isEmpty()) {
     New_produto = qs(q.fieldByName("CODIGO_PRODUTO").asString());
     // The product must be priced in the table (for the order's condition, of the return invoice).

@@ -93,6 +93,22 @@ TEST_F(EstoqueCampanhaTest, CotaComESemCampanha) {
   q.cancel();
 }
 
+// Every product exit starts by closing the quota: a product refused half-way through the exit
+// leaves no figures of the product shown before.
+TEST_F(EstoqueCampanhaTest, UmaSaidaDeProdutoRecusadaNaoMostraACotaDoAnterior) {
+  estoque->abreDisponibilidade();
+  ASSERT_EQ(estoque->Q_Disponibilidade.fieldByName("DISPONIVEL").asFloat(), 12);
+  auto& q = editor->Q_Item_Pedido();
+  q.edit();
+  ScriptedPrompts prompts;
+  prompts.expect(QString::fromUtf8("Este produto não pertence à tabela de preço selecionada ! "));
+  tela->Codigo_Produto->setText("99999");
+  EXPECT_ANY_THROW(tela->Codigo_ProdutoExit());
+  prompts.verify();
+  EXPECT_FALSE(estoque->Q_Disponibilidade.active());
+  q.cancel();
+}
+
 TEST_F(EstoqueCampanhaTest, OfertaDeCampanha) {
   // The agent's entity, the table and the product take part in campaign 5.
   editor->pedido().fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").setAsFloat(8111);
