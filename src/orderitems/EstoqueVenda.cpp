@@ -131,7 +131,8 @@ EstoqueVenda::EstoqueVenda(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&te
   };
   tela.ofertaCampanha = [this] { ofertaCampanha(); };
   // The quota is refreshed on its own occasions (item shown, product found, campaign left, its
-  // button), never with the commercial stock.
+  // button), never with the commercial stock; every product exit starts without the last
+  // product's quota, so an exit refused half-way shows none rather than another product's.
   tela.fechaEstoqueVenda = [this] { Q_Estoque_venda.close(); };
   tela.disponibilidade = [this](bool reabre) {
     if (reabre)

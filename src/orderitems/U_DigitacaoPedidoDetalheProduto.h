@@ -97,6 +97,7 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
   std::function<void()> carregaCriterios;                         // criteria radios and Q_CriterioExpedicao
   std::function<bool()> exportacaoComNotaVisivel;                 // export tab and its entry-invoice box shown
   std::function<void()> ofertaCampanha;                           // FIFO campaign offer
+  std::function<void()> travaCriterios;                           // locks the criteria area's own controls
   // The search dialog's answer (tests replace it); null when cancelled.
   std::function<db::Value(const QString& caption, const QString& sql, int resultField, int defaultField,
                           int defaultOperator)>
