@@ -20,6 +20,7 @@
 #include "orders/U_DigitacaoPedido.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/FormBinding.h"
 
 class QCheckBox;
 class QFrame;
@@ -65,6 +66,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   ~TF_DigitacaoPedidoDetalhe() override;
 
   // ---- components ----
+  // The panels are form files (U_DigitacaoPedidoDetalhe_*.ui); these point at their controls.
   QToolButton* B_FecharPedido = nullptr;
   QFrame* Panel7 = nullptr;
   ui::DbText* DBText13 = nullptr;
@@ -431,12 +433,17 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   void abreCondicaoDesconto();
 
   TF_DigitacaoPedido& lista() const;
+  // The data sources the panels' forms name by role.
+  ui::DataSourceRoles papeisDados();
   using Rotina = std::function<void(TF_DigitacaoPedidoDetalhe&)>;
   void opcional(const Rotina& r);
   void exige(const Rotina& r, const char* nome);
   db::Dataset& pedido() const;
 
  private:
+  struct Paineis;
+  std::unique_ptr<Paineis> paineis_;
+  void montaPaineis();
   // The list that opened the editor; cleared when the list goes first (a manifest frees both).
   QPointer<TF_DigitacaoPedido> lista_;
   // The list's new-record handler before this editor linked itself in, put back when it goes.
