@@ -396,6 +396,20 @@ TEST_F(TelaItemTest, ItemExistenteFechadoSemMudarNadaNaoPerguntaNada) {
                   .asString(),
               quilos ? "P" : "U");
   }
+  // A measure really changed is a change: leaving asks.
+  itens->reabreItens();
+  ASSERT_TRUE(editor->Q_Item_Pedido().locate("CODIGO_PRODUTO", db::Value(std::string("2001"))));
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
+    auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+    t.MainTable->fieldByName("TIPO_UNIDADE_MEDIDA").setAsString("U");
+    prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    t.B_Sair->click();
+  });
+  comandos->B_AlteraClick();
+  runner.verify();
+  prompts.verify();
 }
 
 }  // namespace
