@@ -24,6 +24,7 @@
 #include "common/RotinasBanco.h"
 #include "forms/RotinasForm.h"
 #include "forms/U_PesquisaGlobal5.h"
+#include "orders/CamposPedido.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe_Paineis.h"
 #include "orders/U_DigitacaoPedidoDetalhe_Sql.h"
@@ -176,71 +177,24 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent)
 
   // ---- datasets ----
   Q_Item_Pedido.setName("Q_Item_Pedido");
-  Q_Item_Pedido.sql().setText(
-      "SELECT I.* FROM VARNO_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO "
-      "ORDER BY I.SEQUENCIAL_ITEM_PEDIDO");
+  Q_Item_Pedido.sql().setText(sql::kItensPedido);
   Q_Peso.setName("Q_Peso");
-  Q_Peso.sql().setText(
-      "SELECT NVL(SUM(I.QUANTIDADE), 0) PESO_BRUTO FROM VARNO_VEN.ITEM_PEDIDO I "
-      "WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO");
+  Q_Peso.sql().setText(sql::kPesoPedido);
   Q_Cliente.setName("Q_Cliente");
-  Q_Cliente.sql().setText(
-      "SELECT E.ID_ENTIDADE, C.CGC_MATRIZ, C.TIPO_LIMITE_PEDIDO, C.CODIGO_CLIENTE, C.UF,\n"
-      "       VARNO_FIN.PKG_CLIENTE.RETORNA_NOME_CLIENTE(C.CODIGO_CLIENTE, :CODIGO_EMPRESA) NOME,\n"
-      "       C.EXIGE_INF_PEDIDO_COMPRA_XML,\n"
-      "       (SELECT COUNT(1) FROM VARNO_VEN.SECAO_COMERCIAL_CLIENTE S WHERE S.CODIGO_CLIENTE = C.CODIGO_CLIENTE) "
-      "TEM_SECAO,\n"
-      "       NVL(C.IGNORAR_LIMITE_CREDITO_MATRIZ, 0) IGNORAR_LIMITE_CREDITO_MATRIZ\n"
-      "  FROM VARNO_VEN.ENTIDADE E, VARNO_FIN.CLIENTE C\n"
-      " WHERE E.CODIGO_ENTIDADE = :CODIGO_ENTIDADE\n"
-      "   AND E.ID_ENTIDADE = C.ID_ENTIDADE (+)");
+  Q_Cliente.sql().setText(sql::kClienteEntidade);
   Q_Entidade.setName("Q_Entidade");
-  Q_Entidade.sql().setText("SELECT ENTIDADE.ID_ENTIDADE FROM VARNO_VEN.ENTIDADE WHERE CODIGO_ENTIDADE = :CODIGO_ENTIDADE");
+  Q_Entidade.sql().setText(sql::kEntidade);
   Q_Categoria.setName("Q_Categoria");
-  Q_Categoria.sql().setText(
-      "SELECT BLOQUEIO_POR_LIMITE, NECESSITA_APROVACAO, SUB_OPERACAO, GERAR_NOTA_REMESSA,\n"
-      "       INFORMAR_QTDE_AUX_MOV_ESTOQUE, UTILIZA_COTA_ESTOQUE\n"
-      "  FROM VARNO_VEN.CATEGORIA_PEDIDO WHERE SEQUENCIAL_CATEGORIA_PEDIDO = :SEQUENCIAL_CATEGORIA_PEDIDO");
+  Q_Categoria.sql().setText(sql::kCategoriaPedido);
   Q_Categoria.afterOpen = [this](db::Dataset& d) { Q_CategoriaAfterOpen(d); };
   Q_LocalEntrega.setName("Q_LocalEntrega");
-  Q_LocalEntrega.sql().setText(
-      "SELECT L.ID_LOCAL_ENTREGA SEQUENCIAL_LOCAL_ENTREGA, L.BAIRRO BAIRRO_LOCAL_ENTREGA, L.CIDADE CIDADE_LOCAL_ENTREGA,\n"
-      "       L.CEP CEP_LOCAL_ENTREGA, L.UF UF_LOCAL_ENTREGA\n"
-      "  FROM VARNO_FIN.LOCAL_ENTREGA L\n"
-      " WHERE L.CODIGO_CLIENTE = :CODIGO_CLIENTE\n"
-      "   AND (:LOCAL_ENTREGA = 1 OR L.ID_LOCAL_ENTREGA = :SEQUENCIAL_LOCAL_ENTREGA OR "
-      ":SEQUENCIAL_LOCAL_ENTREGA = 0)");
+  Q_LocalEntrega.sql().setText(sql::kLocaisEntrega);
   Q_ModalidadePadrao.setName("Q_ModalidadePadrao");
-  Q_ModalidadePadrao.sql().setText(
-      "SELECT X.CODIGO_MODALIDADE_FRETE, SUBSTR(X.CODIGO_MODALIDADE_FRETE || ' - ' || X.DESCRICAO, 1, 120) "
-      "DESC_MODALIDADE,\n"
-      "       X.PADRAO, X.COBRAR_FRETE_VENDA\n"
-      "  FROM (SELECT M.CODIGO_MODALIDADE_FRETE, M.DESCRICAO,\n"
-      "               CASE WHEN M.CODIGO_MODALIDADE_FRETE = C.CODIGO_MODALIDADE_FRETE THEN 1\n"
-      "                    WHEN M.CODIGO_MODALIDADE_FRETE = P.FRETE_PADRAO THEN 1 ELSE 0 END PADRAO,\n"
-      "               CASE WHEN M.CODIGO_MODALIDADE_FRETE = C.CODIGO_MODALIDADE_FRETE THEN "
-      "NVL(C.COBRAR_FRETE_VENDA, 0) ELSE 0 END COBRAR_FRETE_VENDA\n"
-      "          FROM VARNO_FIS.MODALIDADE_FRETE_NFE M, VARNO_FIN.CLIENTE C, VARNO_VEN.PARAMETROS P,\n"
-      "               VARNO_NFE.PARAMETROS N\n"
-      "         WHERE C.CODIGO_CLIENTE (+) = :CODIGO_CLIENTE\n"
-      "           AND P.CODIGO_EMPRESA (+) = :CODIGO_EMPRESA\n"
-      "           AND N.CODIGO_EMPRESA (+) = :CODIGO_EMPRESA\n"
-      "           AND (M.CODIGO_MODALIDADE_FRETE NOT IN (3, 4) OR SUBSTR(NVL(N.VERSAO_XML_NFE, '0'), 1, 1) >= '4')) X\n"
-      " ORDER BY X.PADRAO DESC, X.CODIGO_MODALIDADE_FRETE");
+  Q_ModalidadePadrao.sql().setText(sql::kModalidadesFrete);
   Q_LogoAnaliseCredito.setName("Q_LogoAnaliseCredito");
-  Q_LogoAnaliseCredito.sql().setText(
-      "SELECT T.SUPPLIER_LOGOTIPO\n"
-      "  FROM VARNO_FIN.CLIENTE C, VARNO_FIN.TIPO_ANALISE_CREDITO T\n"
-      " WHERE C.CODIGO_CLIENTE = :CODIGO_CLIENTE\n"
-      "   AND T.ID_TIPO_ANALISE_CREDITO = C.ID_TIPO_ANALISE_CREDITO");
+  Q_LogoAnaliseCredito.sql().setText(sql::kLogoAnaliseCredito);
   Q_ValidaBotaoSolicitaCredito.setName("Q_ValidaBotaoSolicitaCredito");
-  Q_ValidaBotaoSolicitaCredito.sql().setText(
-      "SELECT NVL(P.ATIVAR_CONTROLE_ANALI_CREDITO, 0) ATIVAR_CONTROLE_ANALI_CREDITO,\n"
-      "       NVL(AC.SOLICITAR_CREDITO, 0) SOLICITAR_CREDITO\n"
-      "  FROM VARNO_VEN.PARAMETROS P, VARNO_VEN.PERMISSAO_ANALISE_CREDITO AC\n"
-      " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-      "   AND AC.CODIGO_EMPRESA (+) = P.CODIGO_EMPRESA\n"
-      "   AND AC.USUARIO (+) = USER");
+  Q_ValidaBotaoSolicitaCredito.sql().setText(sql::kPermissaoSolicitaCredito);
   Q_Credito_Cliente.setName("Q_Credito_Cliente");
   Q_Credito_Cliente.afterOpen = [this](db::Dataset& d) { Q_Credito_ClienteAfterOpen(d); };
   Q_Pedidos_Dia.setName("Q_Pedidos_Dia");
@@ -251,82 +205,14 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent)
         .asFloat();
   };
   Q_BuscaSituacao.setName("Q_BuscaSituacao");
-  Q_BuscaSituacao.sql().setText(
-      "SELECT CASE\n"
-      "         WHEN X.FECHADO = 1 AND X.SITUACAO = 'E' AND X.QUANTIA_ITENS > 0\n"
-      "          AND (X.PEDIDO_MIX = 0 OR (X.PEDIDO_MIX = 1 AND X.FECHADO = 1))\n"
-      "          AND (X.VALOR_TOTAL >= X.PEDIDO_MINIMO OR X.CORTE_AUTOMATICO_PEDIDO = 1) THEN 'Pendente'\n"
-      "         WHEN X.SITUACAO <> 'C' AND (X.FECHADO = 0 OR X.QUANTIA_ITENS = 0\n"
-      "          OR (X.VALOR_TOTAL < X.PEDIDO_MINIMO AND X.CORTE_AUTOMATICO_PEDIDO = 0)\n"
-      "          OR X.SITUACAO_SINTEGRA = 'N') THEN 'Incompleto'\n"
-      "         WHEN X.SITUACAO = 'A' AND (X.QUANTIDADE_EXPEDIDO <> 0 OR X.QUANTIDADE_PESO <> 0)\n"
-      "          AND X.QUANTIA_ITENS = X.COUNT_EXPEDIDO AND X.VALOR_TOTAL >= X.PEDIDO_MINIMO THEN 'Em Expedição'\n"
-      "         WHEN X.SITUACAO = 'A' AND X.QUANTIA_ITENS = X.COUNT_EXPEDIDO\n"
-      "          AND X.VALOR_TOTAL >= X.PEDIDO_MINIMO THEN 'Expedido'\n"
-      "         WHEN X.SITUACAO = 'A' THEN 'Aprovado'\n"
-      "         WHEN X.SITUACAO = 'C' THEN 'Cancelado'\n"
-      "         WHEN X.SITUACAO = 'F' THEN 'Faturado'\n"
-      "         WHEN X.SITUACAO = 'R' THEN 'Reprovado'\n"
-      "       END SITUACAO_PED,\n"
-      "       CASE WHEN X.SITUACAO = 'C' THEN 'CA'\n"
-      "            WHEN X.QUANTIA_ITENS > 0 AND X.VALOR_TOTAL >= X.PEDIDO_MINIMO THEN 'C' ELSE 'E' END "
-      "SITUACAO_PEDIDO,\n"
-      "       CASE WHEN X.SITUACAO = 'C' THEN 'CANCELADO'\n"
-      "            WHEN X.NOTA_SAIDA > 0 OR X.V_PEDIDO_PLATAFORMA = 1\n"
-      "              OR (X.DESCONTO_ESPECIAL = 100 AND X.SITUACAO = 'F') THEN 'FATURADO'\n"
-      "            WHEN X.SEQUENCIAL_ROMANEIO IS NULL THEN 'ABERTO' ELSE 'EXPEDIDO' END CONDICAO_PEDIDO\n"
-      "  FROM (SELECT NVL(P.FECHADO, 0) FECHADO, P.SITUACAO, P.SITUACAO_SINTEGRA, P.SEQUENCIAL_ROMANEIO,\n"
-      "               NVL(P.DESCONTO_ESPECIAL, 0) DESCONTO_ESPECIAL,\n"
-      "               NVL(PA.CORTE_AUTOMATICO_PEDIDO, 0) CORTE_AUTOMATICO_PEDIDO,\n"
-      "               (SELECT COUNT(1) FROM VARNO_MAT.NOTA_SAIDA NS WHERE NS.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) "
-      "NOTA_SAIDA,\n"
-      "               CASE WHEN NVL(P.PEDIDO_PLATAFORMA, 0) = 1 AND EXISTS (SELECT 1 FROM "
-      "VARNO_VEN.ITEM_DISTRIBUICAO_PEDIDO D\n"
-      "                     WHERE D.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) THEN 1 ELSE 0 END V_PEDIDO_PLATAFORMA,\n"
-      "               VARNO_VEN.VALOR_PEDIDO(P.SEQUENCIAL_PEDIDO) VALOR_TOTAL,\n"
-      "               NVL((SELECT MAX(ER.PEDIDO_MINIMO) FROM VARNO_FIN.ESPECIE_COBRANCA_REPRES ER\n"
-      "                     WHERE ER.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE\n"
-      "                       AND ER.ID_ESPECIE_COBRANCA = P.ID_ESPECIE_COBRANCA), 0) PEDIDO_MINIMO,\n"
-      "               (SELECT COUNT(1) FROM VARNO_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) "
-      "QUANTIA_ITENS,\n"
-      "               (SELECT COUNT(1) FROM VARNO_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-      "                   AND I.EXPEDIDO = 1) COUNT_EXPEDIDO,\n"
-      "               (SELECT NVL(SUM(I.QUANTIDADE_PESO), 0) FROM VARNO_VEN.ITEM_PEDIDO I\n"
-      "                 WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) QUANTIDADE_PESO,\n"
-      "               (SELECT NVL(SUM(I.QUANTIDADE_EXPEDIDO), 0) FROM VARNO_VEN.ITEM_PEDIDO I\n"
-      "                 WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) QUANTIDADE_EXPEDIDO,\n"
-      "               CASE WHEN T.TIPO_QTDE_NEGOCIADA = 'P' AND T.VARIACAO_UNIDADE_VENDIDA = 1 THEN 1 ELSE 0 END "
-      "PEDIDO_MIX\n"
-      "          FROM VARNO_VEN.PEDIDO P, VARNO_VEN.PARAMETROS PA, VARNO_VEN.TABELA_PRECO T\n"
-      "         WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
-      "           AND P.SEQUENCIAL_PEDIDO > 0\n"
-      "           AND PA.CODIGO_EMPRESA (+) = P.CODIGO_EMPRESA\n"
-      "           AND T.SEQUENCIAL_TABELA_PRECO = P.SEQUENCIAL_TABELA_PRECO) X");
+  Q_BuscaSituacao.sql().setText(sql::kSituacaoPedido);
   Q_HistoricoReentrega.setName("Q_HistoricoReentrega");
-  Q_HistoricoReentrega.sql().setText(
-      "SELECT C.SEQUENCIAL_ROMANEIO_REENTREGA \"Romaneio\", B.ID_BOLETIM_OCORRENCIA_DEV \"Boletim\",\n"
-      "       M.CODIGO_MOTIVO_DEVOLUCAO_VENDA || ' - ' || M.DESCRICAO \"Motivo\", B.OBSERVACAO \"Observação\",\n"
-      "       B.USUARIO \"Usuário\",\n"
-      "       B.DATA \"Data\"\n"
-      "  FROM VARNO_VEN.BOLETIM_OCORRENCIA_DEV B, VARNO_VEN.MOTIVO_DEVOLUCAO_VENDA M,\n"
-      "       VARNO_VEN.CONTROLE_PEDIDO_ENTREGAS C\n"
-      " WHERE B.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND B.OPERACAO = 'R'\n"
-      "   AND M.ID_MOTIVO_DEVOLUCAO_VENDA (+) = B.ID_MOTIVO_DEVOLUCAO_VENDA\n"
-      "   AND C.SEQUENCIAL_PEDIDO (+) = B.SEQUENCIAL_PEDIDO\n"
-      "   AND C.ID_BOLETIM_OCORRENCIA_DEV (+) = B.ID_BOLETIM_OCORRENCIA_DEV\n"
-      " ORDER BY B.DATA DESC, B.ID_BOLETIM_OCORRENCIA_DEV");
+  Q_HistoricoReentrega.sql().setText(sql::kHistoricoReentrega);
   Q_ItemComissao.setName("Q_ItemComissao");
-  Q_ItemComissao.sql().setText(
-      "SELECT C.DATA_CRIACAO, C.DATA_LANCAMENTO, E.DESCRICAO ESPECIE, C.OPERACAO, C.DOCUMENTO, C.TITULO,\n"
-      "       C.VALOR_BASE, C.ALIQUOTA_COMISSAO, C.VALOR_COMISSAO,\n"
-      "       SUM(CASE WHEN C.OPERACAO = 'C' THEN C.VALOR_COMISSAO ELSE -C.VALOR_COMISSAO END) OVER () TOTAL\n"
-      "  FROM VARNO_FIN.CONTA_CORRENTE_AGENTE C, VARNO_FIN.ESPECIE_COMISSAO E\n"
-      " WHERE C.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
-      "   AND E.ID_ESPECIE_COMISSAO = C.ID_ESPECIE_COMISSAO");
+  Q_ItemComissao.sql().setText(sql::kComissaoPedido);
   Q_ItemComissao.afterOpen = [this](db::Dataset& d) { Q_ItemComissaoAfterOpen(d); };
   Q_ItemDistribuicaoRede.setName("Q_ItemDistribuicaoRede");
-  Q_ItemDistribuicaoRede.sql().setText(
-      "SELECT D.* FROM VARNO_VEN.PEDIDO_DISTRIBUICAO_REDE D WHERE D.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO");
+  Q_ItemDistribuicaoRede.sql().setText(sql::kDistribuicaoRede);
 
   // ---- handlers ----
   QObject::disconnect(B_Sair, &QToolButton::clicked, this, nullptr);
@@ -442,6 +328,48 @@ bool TF_DigitacaoPedidoDetalhe::inserindo() const { return pedido().state() == d
 bool TF_DigitacaoPedidoDetalhe::editando() const { return pedido().state() == db::DatasetState::Edit; }
 bool TF_DigitacaoPedidoDetalhe::derivado() const { return !val("SEQUENCIAL_PEDIDO_ORIGEM").isNull(); }
 bool TF_DigitacaoPedidoDetalhe::podeFocar(QWidget* w) const { return w && w->isEnabled() && w->isVisible(); }
+
+FatosCamposPedido TF_DigitacaoPedidoDetalhe::fatosCampos() const {
+  FatosCamposPedido f;
+  f.origem = origem();
+  f.visualizaPedido = VisualizaPedido;
+  f.inserindo = inserindo();
+  f.editando = editando();
+  f.emEdicao = pedido().isEditing();
+  f.situacao = txt(val("SITUACAO"));
+  f.situacaoPed = txt(val("SITUACAO_PED"));
+  f.condicao = txt(val("CONDICAO_PEDIDO"));
+  f.situacaoSintegra = txt(val("SITUACAO_SINTEGRA"));
+  f.tipoEspecieCobranca = txt(val("TIPO_ESPECIE_COBRANCA"));
+  f.ufCliente = vUf_Cliente;
+  f.fechado = val("FECHADO").asFloat() == 1;
+  f.derivado = derivado();
+  f.refaturado = val("PEDIDO_REFATURADO").asFloat() == 1;
+  f.distribuicaoRede = val("DISTRIBUICAO_REDE").asFloat() == 1;
+  f.semLacre = val("NUMERO_LACRE").isNull();
+  f.modoEmbarque = val("MODO_EMBARQUE").asFloat() > 0;
+  f.notaDevolucao = !val("NOTA_DEVOLUCAO").isNull();
+  f.tabelaDoCliente = !val("TABELA_CLIENTE").isNull();
+  f.temItens = Q_Item_Pedido.active() && !Q_Item_Pedido.isEmpty();
+  f.primeiroItemExpedido =
+      f.temItens && Q_Item_Pedido.findField("EXPEDIDO") && Q_Item_Pedido.fieldByName("EXPEDIDO").asFloat() > 0;
+  f.matrizConhecida = !Q_Cliente.active() || !Q_Cliente.fieldByName("CGC_MATRIZ").isNull();
+  f.botaoFecharDizFechar = B_FecharPedido->text() == "&Fechar";
+  f.representanteDigitando = vRepresentanteDigitando;
+  f.tipoRepresentante = vTipoRepresentante;
+  f.corteAutomatico = par("CORTE_AUTOMATICO_PEDIDO").asFloat() != 0;
+  f.obsCorpoNota = static_cast<int>(par("PED_EXIBIR_OBS_CORPO").asInteger());
+  f.obsFaturamento = static_cast<int>(par("PED_EXIBIR_OBS_FATURAMENTO").asInteger());
+  f.filtroDigitacao = vFiltro_digitacao_pedido;
+  f.gerarRomaneioPedido = F_DigitacaoPedido ? F_DigitacaoPedido->vGerarRomaneioPedido : 0;
+  f.freteNoPedido = par("UTILIZA_FRETE_PEDIDO").asFloat() == 1;
+  f.usuarioVeFrete = usuarioVeFrete_;
+  f.calculoFaturamento = calculoFaturamento_;
+  f.formaFaturamento = formaFaturamento_;
+  f.buscaEspecieCobranca = par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() == 1;
+  f.permiteLiberarPreco = vPERMITE_LIBERAR_PRECO_VENDA;
+  return f;
+}
 
 void TF_DigitacaoPedidoDetalhe::setCampoHabilitado(QWidget* campo, QWidget* botao, bool on) {
   if (campo) {
@@ -573,7 +501,6 @@ bool TF_DigitacaoPedidoDetalhe::ValidaTabelaPreco() {
 
 void TF_DigitacaoPedidoDetalhe::FormShow() {
   TF_DigitacaoPedido& l = lista();
-  db::Dataset& p = pedido();
   // The list created hidden by a manifest has not read the company's parameters yet.
   if (!l.Q_Parametros.active() ||
       l.Q_Parametros.paramByName("CODIGO_EMPRESA").asFloat() != val("CODIGO_EMPRESA").asFloat()) {
@@ -581,7 +508,6 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
     l.Q_Parametros.paramByName("CODIGO_EMPRESA").setValue(db::Value(val("CODIGO_EMPRESA").asFloat()));
     l.Q_Parametros.open();
   }
-  // 1-4
   forms::TF_DetailGrid5::FormShow();
   OnCommit = [this](bool exclusao) {
     if (exclusao) return;
@@ -595,7 +521,6 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
     l.Q_Observacoes.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
   l.Q_Observacoes.open();
   if (!l.Q_Observacoes.isEmpty() && l.Q_Observacoes.state() != db::DatasetState::Edit) l.Q_Observacoes.edit();
-  // 5-6
   opcional(Cabecalho.ValidaIndiceDolar);
   vExigeInfPedidoCompraXML = 0;
   vExigeInfQtdeAuxiliar = 0;
@@ -606,35 +531,29 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
   const double variacao = val("VARIACAO_UNIDADE_VENDIDA").asFloat();
   l.vExibirQtdeNegociadaMixProduto = tipoQtde == "P" && variacao == 1;
   l.vQtdeNegociadaPorItem = tipoQtde == "I" && variacao == 1;
-  // 7
+  // An export customer (state "EX") shows the export tab; the category may still change that.
   if (!inserindo()) {
     const db::Value uf = db::scalar("Select c.uf from varno_fin.cliente c\nwhere c.codigo_cliente = :p_codigo_cliente",
                                     {{"p_codigo_cliente", val("CODIGO_CLIENTE")}});
     vUf_Cliente = txt(uf);
-    PageControl1->setTabVisible(PageControl1->indexOf(Tab_Exp), vUf_Cliente == "EX");
+    PageControl1->setTabVisible(PageControl1->indexOf(Tab_Exp), *camposPedido(fatosCampos()).abaExportacao);
   }
   opcional(Cabecalho.configuraAbasCategoria);
-  // 9
   if (Itens.escolheAtualizacaoItens)
     Itens.escolheAtualizacaoItens(*this, par("ALTERA_COMISSAO_ITEM_PEDIDO").asFloat() != 0);
-  // 10-11
-  const bool corte = par("CORTE_AUTOMATICO_PEDIDO").asFloat() != 0;
-  btnListaCortesProdutos->setEnabled(corte);
-  btnListaCortesProdutos->setVisible(corte);
-  btnCortarProdutoPedido->setEnabled(corte);
-  btnCortarProdutoPedido->setVisible(corte);
-  PopupMenu5->actions().at(4)->setVisible(corte);
-  PopupMenu5->actions().at(5)->setVisible(corte);
-  const int obsCorpo = static_cast<int>(par("PED_EXIBIR_OBS_CORPO").asInteger());
-  const int obsFat = static_cast<int>(par("PED_EXIBIR_OBS_FATURAMENTO").asInteger());
-  gbObservacaoCorpoNota->setVisible(obsCorpo == 1);
-  gbObservacaoFaturamento->setVisible(obsFat == 1);
-  // Parameters other than 0 and 1 must not leave the panel without columns.
-  const int colunas = std::max(1, (obsCorpo == 1 ? 1 : 0) + (obsFat == 1 ? 1 : 0) + 2);
-  const int largura = pnObervacao->width() / colunas;
+  // Each group of fields below is set once the facts it depends on are read.
+  CamposPedido campos = camposPedido(fatosCampos());
+  for (QWidget* b : {btnListaCortesProdutos, btnCortarProdutoPedido}) {
+    b->setEnabled(campos.cortes);
+    b->setVisible(campos.cortes);
+  }
+  PopupMenu5->actions().at(4)->setVisible(campos.cortes);
+  PopupMenu5->actions().at(5)->setVisible(campos.cortes);
+  gbObservacaoCorpoNota->setVisible(campos.obsCorpoNota);
+  gbObservacaoFaturamento->setVisible(campos.obsFaturamento);
+  const int largura = pnObervacao->width() / campos.colunasObservacao;
   for (QGroupBox* g : {gbObservacaoPedido, gbObservacaoExpedicao, gbObservacaoCorpoNota, gbObservacaoFaturamento})
     g->setFixedWidth(largura);
-  // 12-15
   const db::Value empresa = val("CODIGO_EMPRESA");
   vFiltroCategoriaVenda = static_cast<int>(
       common::RetornaValorCampo("VARNO_VEN.PARAMETROS", "FILTRO_CATEGORIA_PEDIDO", "CODIGO_EMPRESA", "", empresa)
@@ -643,8 +562,9 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
       common::RetornaValorCampo("VARNO_VEN.PARAMETROS", "FILTRO_DIGITACAO_PEDIDO", "CODIGO_EMPRESA", "", empresa));
   vCota_Estoque_Segmentar = txt(
       common::RetornaValorCampo("VARNO_VEN.PARAMETROS", "COTA_ESTOQUE_SEGMENTAR", "CODIGO_EMPRESA", "", empresa));
-  Panel_EquipeVenda->setVisible(vFiltro_digitacao_pedido == "E");
-  FirstTabField = vFiltro_digitacao_pedido == "E" ? static_cast<QWidget*>(dbEquipeVenda) : DBEdit1;
+  campos = camposPedido(fatosCampos());
+  Panel_EquipeVenda->setVisible(campos.equipeVenda);
+  FirstTabField = campos.equipeVenda ? static_cast<QWidget*>(dbEquipeVenda) : DBEdit1;
   limite_itens_pedido = static_cast<int>(common::RetornaConfiguracao("LIMITE_ITENS_PEDIDO").asInteger());
   pnlNumeroReservado->hide();
   vUtilizaReplicacaoDados = common::RetornaConfiguracao("UTILIZA_REPLICACAO_DADOS");
@@ -652,16 +572,15 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
   vUtilizaLimiteCreditoRpl = par("UTILIZA_LIMITE_CREDITO_RPL");
   vcodClienteAntigo = val("CODIGO_ENTIDADE_CLIENTE").asFloat();
   v_UF_Cliente = txt(val("UF"));
-  pnlOrdem->setVisible(l.vGerarRomaneioPedido == 0);
-  // 16-17
+  pnlOrdem->setVisible(campos.ordemCarregamento);
   modifica_item = inseriu = false;
   Agente_OK = Cliente_OK = Categoria_OK = TabelaPreco_OK = CondicaoPagamento_OK = EspeciePagamento_OK = Secao_OK =
       false;
   NotaDevolucao_Ok = QuantidadePrevista_OK = true;
   DataEntrega_OK = par("LAYOUT_EXPORTACAO_DADOS").asFloat() != 3;
-  setCampoHabilitado(DBEdit3, B_Categoria, txt(val("SITUACAO")) != "F" && !derivado());
+  setCampoHabilitado(DBEdit3, B_Categoria, campos.categoria);
   Panel_Secao->hide();
-  // 18-21
+  campos = camposPedido(fatosCampos());
   if (editando()) {
     opcional(Cabecalho.Visualiza_Descontos);
     vExigeInfQtdeAuxiliar = static_cast<int>(val("INFORMAR_QTDE_AUX_MOV_ESTOQUE").asInteger());
@@ -674,9 +593,10 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
                          ? QStringLiteral("Limite p/ Dia")
                          : QStringLiteral("Limite p/ Pedido"));
     exibeLimitesRede();
-  } else {
-    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), false);
-    PageControl1->setTabVisible(PageControl1->indexOf(tabRemessaContaOrdem), false);
+  }
+  if (campos.abasDescontoRemessa) {
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), *campos.abasDescontoRemessa);
+    PageControl1->setTabVisible(PageControl1->indexOf(tabRemessaContaOrdem), *campos.abasDescontoRemessa);
   }
   abreLocalEntrega();
   vExecutouAtualizacaoLimiteCredCliente = false;
@@ -688,7 +608,6 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
   Q_Peso.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
   Q_Peso.open();
   sair = false;
-  // 22-25
   if (editando()) {
     const bool tem = db::withQuery([&](db::Query& q) {
       q.sql().setText(kEspeciesCliente);
@@ -701,72 +620,28 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
   }
   CheckBox1->setChecked(!val("DATA_ENTREGA").isNull());
   habilitaDataEntrega();
-  btnHabilitaPedido->setEnabled(txt(val("SITUACAO_SINTEGRA")) == "N");
+  // Freight shows where the company charges it and the user may see it.
+  usuarioVeFrete_ =
+      par("UTILIZA_FRETE_PEDIDO").asFloat() == 1 &&
+      db::scalar("SELECT NVL(VISUALIZA_FRETE_PEDIDO, 0) FROM VARNO_RH.FUNCIONARIO WHERE USERNAME = USER").asFloat() == 1;
+  calculoFaturamento_ = txt(common::RetornaConfiguracao("CALCULO_FATURAMENTO"));
+  formaFaturamento_ =
+      calculoFaturamento_ != "METODO_C" ? txt(common::RetornaConfiguracao("FORMA_FATURAMENTO")) : QString();
+  campos = camposPedido(fatosCampos());
+  btnHabilitaPedido->setEnabled(campos.habilitaPedidoSefaz);
   txtSituacaoConsultaSefaz->setText(txt(val("DESCRICAO_SITUACAO_SINTEGRA")));
-  bool frete = par("UTILIZA_FRETE_PEDIDO").asFloat() == 1;
-  if (frete)
-    frete = db::scalar("SELECT NVL(VISUALIZA_FRETE_PEDIDO, 0) FROM VARNO_RH.FUNCIONARIO WHERE USERNAME = USER")
-                .asFloat() == 1;
-  chkCobrarFrete->setVisible(frete);
-  lblValorFrete->setVisible(frete);
-  edtValorFrete->setVisible(frete);
-  // 26: item buttons
-  const QString calculo = txt(common::RetornaConfiguracao("CALCULO_FATURAMENTO"));
-  if (calculo != "METODO_C") {
-    const QString o = origem();
-    const bool faturado = txt(val("SITUACAO_PED")) == "Faturado";
-    const bool refaturado = val("PEDIDO_REFATURADO").asFloat() == 1;
-    const bool expedido = Q_Item_Pedido.active() && !Q_Item_Pedido.isEmpty() && Q_Item_Pedido.findField("EXPEDIDO")
-                              ? Q_Item_Pedido.fieldByName("EXPEDIDO").asFloat() > 0
-                              : false;
-    auto abertoCA = [&] {
-      B_Adiciona->setEnabled(true);
-      B_Altera->setEnabled(true);
-      B_Exclui->setEnabled(!expedido);
-    };
-    if (txt(common::RetornaConfiguracao("FORMA_FATURAMENTO")) == "R") {
-      if (o == "BO" && !faturado) {
-        B_Adiciona->setEnabled(false);
-        B_Altera->setEnabled(true);
-        B_Exclui->setEnabled(true);
-      } else if (val("NUMERO_LACRE").isNull() && o == "CA") {
-        abertoCA();
-      } else if (val("MODO_EMBARQUE").asFloat() <= 0 || faturado || refaturado) {
-        B_Adiciona->setEnabled(false);
-        B_Exclui->setEnabled(false);
-      } else {
-        abertoCA();
-      }
-    } else {
-      if (txt(val("CONDICAO_PEDIDO")) == "FATURADO" || (refaturado && o != "BO")) {
-        B_Adiciona->setEnabled(false);
-        B_Exclui->setEnabled(false);
-      } else if (o == "CA") {
-        abertoCA();
-      } else if (o == "BO") {
-        B_Adiciona->setEnabled(false);
-        B_Altera->setEnabled(true);
-        B_Exclui->setEnabled(true);
-      } else {
-        B_Adiciona->setEnabled(false);
-        B_Exclui->setEnabled(false);
-      }
-    }
-  }
-  // 27: the user's agent row
-  const QString condicao = txt(val("CONDICAO_PEDIDO"));
-  const bool fechadaOuCancelada =
-      condicao == "FATURADO" || condicao == "CANCELADO" || val("PEDIDO_REFATURADO").asFloat() == 1;
+  for (QWidget* w : {static_cast<QWidget*>(chkCobrarFrete), static_cast<QWidget*>(lblValorFrete),
+                     static_cast<QWidget*>(edtValorFrete)})
+    w->setVisible(campos.cobrarFrete);
+  if (campos.adicionaItem) B_Adiciona->setEnabled(*campos.adicionaItem);
+  if (campos.alteraItem) B_Altera->setEnabled(*campos.alteraItem);
+  if (campos.excluiItem) B_Exclui->setEnabled(*campos.excluiItem);
+  // The user's agent row: a new order starts with the user's own agent and sales team.
   struct Agente {
     db::Value entidade, representante, tipo, fantasia, vendaPadrao;
   };
   const std::optional<Agente> ag = db::withQuery([](db::Query& q) -> std::optional<Agente> {
-    q.sql().setText(
-        "SELECT e.codigo_entidade, r.codigo_representante, r.tipo_agente, e.fantasia, r.venda_padrao\n"
-        "  FROM VARNO_FIN.REPRESENTANTE r, VARNO_VEN.ENTIDADE e, VARNO_RH.FUNCIONARIO f\n"
-        " WHERE r.id_entidade = e.id_entidade\n"
-        "   AND f.id_entidade = e.id_entidade\n"
-        "   AND f.username = USER");
+    q.sql().setText(sql::kAgenteDoUsuario);
     q.open();
     if (q.isEmpty()) return std::nullopt;
     return Agente{q.field(0).value(), q.field(1).value(), q.field(2).value(), q.field(3).value(), q.field(4).value()};
@@ -788,11 +663,6 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
         opcional(Cabecalho.dbEquipeVendaExit);
       }
     }
-    if (porEquipe && !fechadaOuCancelada) {
-      const bool sg = vTipoRepresentante == "S" || vTipoRepresentante == "G";
-      DBEdit1->setReadOnly(!sg);
-      setCampoHabilitado(nullptr, b_representante, sg);
-    }
   } else {
     if (inserindo()) {
       setVal("CODIGO_ENTIDADE_REPRESENTANTE", db::Value());
@@ -800,30 +670,19 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
       setVal("CODIGO_REPRESENTANTE", db::Value());
       setVal("FORMA_PEDIDO", db::Value(""));
     }
-    if (!fechadaOuCancelada) {
-      DBEdit1->setReadOnly(false);
-      b_representante->setEnabled(true);
-    }
   }
-  // 28-31
+  campos = camposPedido(fatosCampos());
+  if (campos.agenteSomenteLeitura) DBEdit1->setReadOnly(*campos.agenteSomenteLeitura);
+  if (campos.buscaAgenteDoUsuario) b_representante->setEnabled(*campos.buscaAgenteDoUsuario);
   PageControl1->setTabVisible(PageControl1->indexOf(TabFretes), true);
-  if (editando()) {
-    setCampoHabilitado(DBEdit1, b_representante, false);
-    setCampoHabilitado(DBEdit4, B_Cliente, false);
-  } else {
-    setCampoHabilitado(DBEdit1, nullptr, true);
-    b_representante->setEnabled(!(porEquipe && vRepresentanteDigitando) || vTipoRepresentante == "S" ||
-                                vTipoRepresentante == "G");
-    setCampoHabilitado(DBEdit4, B_Cliente, true);
-  }
+  setCampoHabilitado(DBEdit1, nullptr, campos.agente);
+  b_representante->setEnabled(campos.buscaAgente);
+  setCampoHabilitado(DBEdit4, B_Cliente, campos.cliente);
   B_Altera->setEnabled(true);
-  const bool bo = origem() == "BO";
-  gbAdicionaItensBO->setVisible(bo);
-  PopupMenu5->actions().at(7)->setVisible(bo);
-  PopupMenu5->actions().at(8)->setVisible(bo);
-  forms::HabilitaComponentes(gbAdicionaItensBO,
-                             bo && p.isEditing() && txt(val("SITUACAO_PED")) != "Faturado");
-  // 32-34
+  gbAdicionaItensBO->setVisible(campos.boletim);
+  PopupMenu5->actions().at(7)->setVisible(campos.boletim);
+  PopupMenu5->actions().at(8)->setVisible(campos.boletim);
+  forms::HabilitaComponentes(gbAdicionaItensBO, campos.boletimHabilitado);
   try {
     gbConsultaSefaz->setVisible(ativaConsultaSEFAZ(val("SEQUENCIAL_CATEGORIA_PEDIDO").asFloat()));
   } catch (...) {
@@ -833,28 +692,23 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
   if (Q_Item_Pedido.active()) Q_Item_Pedido.first();
   v_codigo_pais_empresa = common::RetornaConfiguracao("CODIGO_PAIS_EMPRESA").asFloat();
   v_total_itens_nota = common::RetornaConfiguracao("TOTAL_ITENS_NOTA").asFloat();
-  if (editando() && !val("NOTA_DEVOLUCAO").isNull()) {
-    pnlNotaDevolucao->show();
-    NotaDevolucao_Ok = false;
-  } else {
-    pnlNotaDevolucao->hide();
-    NotaDevolucao_Ok = true;
-  }
-  // 35: view only
+  campos = camposPedido(fatosCampos());
+  pnlNotaDevolucao->setVisible(campos.notaDevolucao);
+  NotaDevolucao_Ok = !campos.notaDevolucao;
   aplicaSomenteVisualizacao();
   opcional(Cabecalho.verificaOrdemTransferencia);
   opcional(Cabecalho.bloqueiaPedidoOrdemTransferencia);
   opcional(Cabecalho.atualizaBotaoFechar);
-  // 37-40
   vPERMITE_LIBERAR_PRECO_VENDA =
       db::scalar("SELECT NVL(PERMITE_LIBERAR_PRECO_VENDA,0) FROM VARNO_RH.FUNCIONARIO WHERE USERNAME = :USUARIO",
                  {{"USUARIO", db::Value(common::RetornaUsuario())}})
           .asFloat() == 1;
-  btnLiberarPrecoVenda->setEnabled(B_FecharPedido->text() == "&Fechar" && !derivado());
-  btnLiberarPrecoVenda->setVisible(vPERMITE_LIBERAR_PRECO_VENDA);
+  campos = camposPedido(fatosCampos());
+  btnLiberarPrecoVenda->setEnabled(campos.liberarPrecoHabilitado);
+  btnLiberarPrecoVenda->setVisible(campos.liberarPrecoVisivel);
   opcional(Itens.atualizaPrecoMinimoItens);
-  // 2 (here, once the item grid has its columns): each item's own price table shows only where
-  // items carry one
+  // Here, once the item grid has its columns: each item's own price table shows only where
+  // items carry one.
   for (const char* campo : {"NUMERO_TABELA", "DESCRICAO_TABELA"}) {
     const int i = cxGridItens->columnOf(QString::fromUtf8(campo));
     if (i < 0) continue;
@@ -862,31 +716,27 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
     c.visible = multiTabela;
     cxGridItens->setColumn(i, c);
   }
-  if (val("DISTRIBUICAO_REDE").asFloat() == 1) {
+  if (campos.abaDistribuicao) {
     Q_ItemDistribuicaoRede.close();
     Q_ItemDistribuicaoRede.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
     Q_ItemDistribuicaoRede.open();
-    PageControl1->setTabVisible(PageControl1->indexOf(tabDistribuicaoRede), true);
-  } else {
-    PageControl1->setTabVisible(PageControl1->indexOf(tabDistribuicaoRede), false);
   }
-  // 41
+  PageControl1->setTabVisible(PageControl1->indexOf(tabDistribuicaoRede), campos.abaDistribuicao);
   aplicaSituacaoPedido();
   atualizaCorSituacaoPedido();
   buscaModalidadeFretePadrao();
   dblkModalidadeFreteCloseUp();
   ajustaAlturaCabecalho();
-  // 42
   ajustaBotaoSolicitaCredito();
-  // 43-48
-  if (par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() == 1) setCampoHabilitado(DBEdit11, B_EspeciePagamento, false);
+  campos = camposPedido(fatosCampos());
+  if (campos.especieBloqueada) setCampoHabilitado(DBEdit11, B_EspeciePagamento, false);
   if (pedidoDerivadoSemNotaAutorizada()) {
     DBEdit12->setReadOnly(false);
     DBEdit12->setEnabled(true);
   }
   if (PageControl1->isTabVisible(PageControl1->indexOf(Tab_LocalEntrega))) PageControl1->setCurrentWidget(Tab_LocalEntrega);
   PageControl1->setCurrentWidget(Tab_Produto);
-  pnlSituacaoPagamento->setVisible(txt(val("TIPO_ESPECIE_COBRANCA")) == "CT");
+  pnlSituacaoPagamento->setVisible(campos.situacaoPagamento);
   ajustaPainelSituacaoCliente();
   vValidarCotaEstoqueComercial = val("UTILIZA_COTA_ESTOQUE").asFloat() == 1;
   PgC_LocalEntrega->setCurrentWidget(TbS_Local);
@@ -905,7 +755,7 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
 }
 
 void TF_DigitacaoPedidoDetalhe::aplicaSomenteVisualizacao() {
-  if (!VisualizaPedido && origem() != "CO") return;
+  if (!camposPedido(fatosCampos()).somenteVisualizacao) return;
   B_Sair->setEnabled(true);
   for (QWidget* w : {static_cast<QWidget*>(B_Grava), static_cast<QWidget*>(B_Novo),
                      static_cast<QWidget*>(B_Adiciona), static_cast<QWidget*>(B_Exclui)})
@@ -946,80 +796,61 @@ void TF_DigitacaoPedidoDetalhe::somenteLeituraTotal() {
 }
 
 void TF_DigitacaoPedidoDetalhe::aplicaSituacaoPedido() {
+  using Situacao = CamposPedido::Situacao;
   try {
-    const QString o = origem();
-    if (o != "CA" && o != "BO") {
+    CamposPedido campos = camposPedido(fatosCampos());
+    if (campos.situacao == Situacao::SomenteLeitura) {
       somenteLeituraTotal();
       return;
     }
-    const QString condicao = txt(val("CONDICAO_PEDIDO"));
-    const bool fechado = val("FECHADO").asFloat() == 1;
-    const bool distribuicao = val("DISTRIBUICAO_REDE").asFloat() == 1;
-    if (!fechado && condicao != "FATURADO" && condicao != "CANCELADO" &&
-        (val("PEDIDO_REFATURADO").asFloat() != 1 || o == "BO")) {
+    if (campos.situacao == Situacao::Aberta) {
       B_FecharPedido->setText(QStringLiteral("&Fechar"));
-      if (!derivado()) {
-        habilitaTudo(true);
-        // an existing order keeps its agent and customer
-        if (editando()) {
-          setCampoHabilitado(DBEdit1, b_representante, false);
-          setCampoHabilitado(DBEdit4, B_Cliente, false);
-        }
+      if (campos.habilitaTudo) habilitaTudo(true);
+      if (campos.travaAgenteCliente) {
+        setCampoHabilitado(DBEdit1, b_representante, false);
+        setCampoHabilitado(DBEdit4, B_Cliente, false);
       }
-      if (derivado()) ckbDistribuicaoRede->setEnabled(false);
-      else
-        ckbDistribuicaoRede->setEnabled(!Q_Cliente.active() ||
-                                        !Q_Cliente.fieldByName("CGC_MATRIZ").isNull());
-      setCampoHabilitado(DBEdit9, b_secao, inserindo());
-      setCampoHabilitado(DBEdit5, B_TabelaPreco, val("TABELA_CLIENTE").isNull() && inserindo());
+      ckbDistribuicaoRede->setEnabled(campos.distribuicaoRedeMarcavel);
+      setCampoHabilitado(DBEdit9, b_secao, campos.secao);
+      setCampoHabilitado(DBEdit5, B_TabelaPreco, campos.tabelaPeloCliente);
       opcional(Cabecalho.HabilitaCondicaoPagamento);
-      const bool temItens = Q_Item_Pedido.active() && !Q_Item_Pedido.isEmpty();
-      setCampoHabilitado(DBEdit5, B_TabelaPreco, !temItens);
-      if (distribuicao) cxGridDistribuicaoRede->setEnabled(true);
+      setCampoHabilitado(DBEdit5, B_TabelaPreco, camposPedido(fatosCampos()).tabela);
+      if (campos.gradeDistribuicao) cxGridDistribuicaoRede->setEnabled(*campos.gradeDistribuicao);
     } else {
-      if (fechado) {
+      if (campos.reabre) {
         B_FecharPedido->setText(QStringLiteral("&Reabrir"));
         habilitaTudo(false);
         cxGridItens->setEnabled(true);
         btnSituacaoPagamento->setEnabled(true);
       }
       B_Sair->setEnabled(true);
-      if (condicao == "CANCELADO" && !distribuicao) B_FecharPedido->setEnabled(false);
-      else B_FecharPedido->setEnabled(condicao != "FATURADO");
+      B_FecharPedido->setEnabled(campos.fecharHabilitado);
       exibeMensagem = false;
-      const bool denegada = db::scalar(
-                                "SELECT COUNT(1) FROM VARNO_MAT.NOTA_SAIDA NS, VARNO_NFE.NOTA_FISCAL NF\n"
-                                " WHERE NS.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
-                                "   AND NF.SEQUENCIAL_NOTA = NS.SEQUENCIAL_NOTA\n"
-                                "   AND NF.SITUACAO = 'D'",
-                                {{"SEQUENCIAL_PEDIDO", val("SEQUENCIAL_PEDIDO")}})
-                                .asFloat() > 0;
+      // An invoice the registry denied leaves the order's notes to be corrected and saved.
+      const bool denegada =
+          db::scalar(sql::kNotaDenegada, {{"SEQUENCIAL_PEDIDO", val("SEQUENCIAL_PEDIDO")}}).asFloat() > 0;
       if (denegada) {
         DBMemo5->setReadOnly(false);
         DBMemo5->setEnabled(true);
         B_Grava->setEnabled(true);
         exibeMensagem = true;
       }
-      if (distribuicao) cxGridDistribuicaoRede->setEnabled(false);
+      if (campos.gradeDistribuicao) cxGridDistribuicaoRede->setEnabled(*campos.gradeDistribuicao);
       opcional(Itens.Q_Item_PedidoAfterScroll);
     }
-    // 4: collection species
     if (!val("ID_ESPECIE_COBRANCA").isNull() && val("FECHADO").asFloat() == 0) {
       contaEspeciesCliente();
-      if (especie_pagamento_cliente != 1 && !derivado())
-        setCampoHabilitado(DBEdit11, B_EspeciePagamento, par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() == 0);
-      else
-        setCampoHabilitado(DBEdit11, B_EspeciePagamento, false);
+      setCampoHabilitado(DBEdit11, B_EspeciePagamento,
+                         especieHabilitada(especie_pagamento_cliente, derivado(),
+                                           par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() != 0));
     }
-    // 5: derived order
-    if (derivado()) {
-      B_FecharPedido->setEnabled(false);
-      if (condicao != "FATURADO") {
-        CheckBox1->setChecked(!val("DATA_ENTREGA").isNull());
-        pnlDataEntrega->setEnabled(true);
-        CheckBox1->setEnabled(true);
-        OstrelDBDateTimeEdit1->setEnabled(true);
-      }
+    campos = camposPedido(fatosCampos());
+    if (campos.fecharBloqueado) B_FecharPedido->setEnabled(false);
+    if (campos.dataEntregaDerivado) {
+      CheckBox1->setChecked(!val("DATA_ENTREGA").isNull());
+      pnlDataEntrega->setEnabled(true);
+      CheckBox1->setEnabled(true);
+      OstrelDBDateTimeEdit1->setEnabled(true);
     }
   } catch (const std::exception&) {
     // The state pass reports nothing; a pass that could not decide leaves nothing editable.

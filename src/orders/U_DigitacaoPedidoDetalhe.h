@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "forms/C_DetailGrid5.h"
+#include "orders/CamposPedido.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataSource.h"
@@ -449,6 +450,11 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   // The list's new-record handler before this editor linked itself in, put back when it goes.
   std::function<void(db::Dataset&)> anteriorNewRecord_;
   bool ligouNewRecord_ = false;
+  // The facts the enabled and shown fields depend on, as read now (see CamposPedido.h).
+  FatosCamposPedido fatosCampos() const;
+  // Read by the show set-up: freight shown to the user, the invoicing method and form.
+  bool usuarioVeFrete_ = false;
+  QString calculoFaturamento_, formaFaturamento_;
   void aplicaSomenteVisualizacao();
   void aplicaSituacaoPedido();
   void buscaModalidadeFretePadrao();
