@@ -1,10 +1,17 @@
-// Writing through db::Query inside one transaction against raw libpq in the same run:
-// 10,000 inserts. The layer keeps a savepoint around each statement (a failing one leaves
-// the transaction usable) and sends savepoint, statement and release in one round trip.
-// "ratio" is Query time over raw libpq time (goal: at most 1.3); "ratio_prepared" is
-// Query time over a prepared libpq statement.
+// Writing through the dataset and its UpdateSql inside one transaction against bare libpq
+// in the same run, alternating, so that each ratio compares like with like:
+// - 10,000 inserts: rows appended and posted to a cached query, then applyUpdates;
+//   the bare figure is PQexecPrepared of the same INSERT, row after row ("vs_libpq_prepared"),
+//   and PQexecParams of it unprepared ("vs_libpq_params");
+// - 10,000 updates of rows read before: each row edited and posted, then applyUpdates;
+//   bare: PQexecPrepared of the same UPDATE;
+// - the same inserts posted one by one without cached updates (each post writes at once);
+// - what a savepoint around each statement costs (the Oracle behaviour of a failed statement
+//   inside a transaction), measured on bare libpq with savepoint, statement and release sent
+//   together: the layer takes one for a run of writes instead.
 //
-// Needs a server: VARNO_BENCH_CONNINFO (libpq conninfo), as bench_platform_db.
+// Needs a server: VARNO_BENCH_CONNINFO (libpq conninfo), as bench_platform_db; bench/run
+// starts one.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
@@ -16,6 +23,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transacao.h"
+#include "platform/db/UpdateSql.h"
 
 using namespace varno;
 
@@ -23,7 +31,10 @@ namespace {
 
 constexpr int kRows = 10000;
 constexpr const char* kInsertPg = "INSERT INTO bench_write (id, nome, valor) VALUES ($1, $2, $3)";
-constexpr const char* kInsertOracle = "INSERT INTO bench_write (id, nome, valor) VALUES (:ID, :NOME, :VALOR)";
+constexpr const char* kUpdatePg = "UPDATE bench_upd SET nome = $2, valor = $3 WHERE id = $1";
+
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 struct Server {
   PGconn* pg = nullptr;
@@ -37,19 +48,25 @@ struct Server {
       std::fprintf(stderr, "bench_platform_db_write: no server (%s)\n", PQerrorMessage(pg));
       return;
     }
-    PGresult* r = PQexec(pg, "CREATE TEMP TABLE bench_write (id numeric, nome varchar(40), valor numeric)");
-    ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    if (!ok) std::fprintf(stderr, "bench_platform_db_write: %s\n", PQresultErrorMessage(r));
-    PQclear(r);
-    r = PQprepare(pg, "ins", kInsertPg, 3, nullptr);
-    PQclear(r);
+    ok = simple("CREATE TEMP TABLE bench_write (id numeric PRIMARY KEY, nome varchar(40), valor numeric)") &&
+         simple("CREATE TEMP TABLE bench_upd AS SELECT g::numeric AS id, ('PRODUTO ' || g)::varchar(40) AS nome, "
+                "(g * 1.5)::numeric AS valor FROM generate_series(1, 10000) g") &&
+         simple("ALTER TABLE bench_upd ADD PRIMARY KEY (id)") && simple("ANALYZE bench_upd");
+    PQclear(PQprepare(pg, "ins", kInsertPg, 3, nullptr));
+    PQclear(PQprepare(pg, "upd", kUpdatePg, 3, nullptr));
     conn.attach(pg);
   }
   ~Server() {
     conn.detach();
     PQfinish(pg);
   }
-  void simple(const char* sql) { PQclear(PQexec(pg, sql)); }
+  bool simple(const char* sql) {
+    PGresult* r = PQexec(pg, sql);
+    const bool good = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!good) std::fprintf(stderr, "bench_platform_db_write: %s", PQresultErrorMessage(r));
+    PQclear(r);
+    return good;
+  }
 };
 
 Server& server() {
@@ -57,83 +74,170 @@ Server& server() {
   return s;
 }
 
-void insertsLibpq(Server& s, bool prepared) {
+// ---- bare libpq: the values formatted as text, one statement a row
+
+enum class Bare { Params, Prepared, PreparedWithSavepoint };
+
+void insertsLibpq(Server& s, Bare how) {
   s.simple("BEGIN");
   char id[16], valor[32];
   for (int i = 0; i < kRows; ++i) {
     std::snprintf(id, sizeof id, "%d", i);
     std::snprintf(valor, sizeof valor, "%d.25", i);
     const char* v[3] = {id, "PRODUTO DE TESTE", valor};
-    PGresult* r = prepared ? PQexecPrepared(s.pg, "ins", 3, v, nullptr, nullptr, 0)
-                           : PQexecParams(s.pg, kInsertPg, 3, nullptr, v, nullptr, nullptr, 0);
+    if (how == Bare::PreparedWithSavepoint) {
+      PQenterPipelineMode(s.pg);
+      PQsendQueryParams(s.pg, "SAVEPOINT s", 0, nullptr, nullptr, nullptr, nullptr, 0);
+      PQsendQueryPrepared(s.pg, "ins", 3, v, nullptr, nullptr, 0);
+      PQsendQueryParams(s.pg, "RELEASE SAVEPOINT s", 0, nullptr, nullptr, nullptr, nullptr, 0);
+      PQpipelineSync(s.pg);
+      for (;;) {
+        PGresult* r = PQgetResult(s.pg);
+        if (!r) continue;
+        const auto st = PQresultStatus(r);
+        if (st == PGRES_FATAL_ERROR) std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+        PQclear(r);
+        if (st == PGRES_PIPELINE_SYNC) break;
+      }
+      PQexitPipelineMode(s.pg);
+      continue;
+    }
+    PGresult* r = how == Bare::Prepared ? PQexecPrepared(s.pg, "ins", 3, v, nullptr, nullptr, 0)
+                                        : PQexecParams(s.pg, kInsertPg, 3, nullptr, v, nullptr, nullptr, 0);
     if (PQresultStatus(r) != PGRES_COMMAND_OK) std::fprintf(stderr, "%s", PQresultErrorMessage(r));
     PQclear(r);
   }
   s.simple("ROLLBACK");
 }
 
-// As a screen writes rows: one query, its parameters set for each row.
-void insertsQuery(Server& s) {
+void updatesLibpq(Server& s) {
+  s.simple("BEGIN");
+  char id[16], nome[48], valor[32];
+  for (int i = 1; i <= kRows; ++i) {
+    std::snprintf(id, sizeof id, "%d", i);
+    std::snprintf(nome, sizeof nome, "PRODUTO ALTERADO %d", i);
+    std::snprintf(valor, sizeof valor, "%d.75", i);
+    const char* v[3] = {id, nome, valor};
+    PGresult* r = PQexecPrepared(s.pg, "upd", 3, v, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK || std::string(PQcmdTuples(r)) != "1")
+      std::fprintf(stderr, "update: %s", PQresultErrorMessage(r));
+    PQclear(r);
+  }
+  s.simple("ROLLBACK");
+}
+
+// ---- the layer, as a screen writes rows
+
+struct Writer {
+  db::UpdateSql upd;
+  db::Query q;
+  explicit Writer(Server& s, const char* select) : q(s.conn) {
+    upd.insertSql().setText("INSERT INTO bench_write (id, nome, valor) VALUES (:ID, :NOME, :VALOR)");
+    upd.modifySql().setText("UPDATE bench_upd SET nome = :NOME, valor = :VALOR WHERE id = :OLD_ID");
+    q.sql().setText(select);
+    q.setUpdateObject(&upd);
+  }
+};
+
+// Rows appended to a cached query (the record editor's way), then stored in one transaction.
+void insertsDataset(Server& s, bool cached) {
+  Writer w(s, "SELECT id, nome, valor FROM bench_write WHERE 1 = 0");
+  w.q.setCachedUpdates(cached);
+  w.q.open();
+  db::Field& id = w.q.fieldByName("ID");
+  db::Field& nome = w.q.fieldByName("NOME");
+  db::Field& valor = w.q.fieldByName("VALOR");
   db::Transacao t(s.conn);
-  db::Query q(s.conn);
-  q.sql().setText(kInsertOracle);
-  db::Param& id = q.paramByName("ID");
-  db::Param& nome = q.paramByName("NOME");
-  db::Param& valor = q.paramByName("VALOR");
   for (int i = 0; i < kRows; ++i) {
+    w.q.append();
     id.setAsFloat(i);
     nome.setAsString("PRODUTO DE TESTE");
     valor.setAsFloat(i + 0.25);
-    q.execSql();
+    w.q.post();
   }
+  if (cached) w.q.applyUpdates();
   t.rollback();
 }
 
-void BM_InsertsPlainLibpq(benchmark::State& st) {
-  auto& s = server();
-  if (!s.ok) return st.SkipWithError("no server");
-  for (auto _ : st) insertsLibpq(s, false);
-  st.SetItemsProcessed(st.iterations() * kRows);
-}
-BENCHMARK(BM_InsertsPlainLibpq)->Unit(benchmark::kMillisecond);
-
-void BM_InsertsPreparedLibpq(benchmark::State& st) {
-  auto& s = server();
-  if (!s.ok) return st.SkipWithError("no server");
-  for (auto _ : st) insertsLibpq(s, true);
-  st.SetItemsProcessed(st.iterations() * kRows);
-}
-BENCHMARK(BM_InsertsPreparedLibpq)->Unit(benchmark::kMillisecond);
-
-void BM_InsertsQuery(benchmark::State& st) {
-  auto& s = server();
-  if (!s.ok) return st.SkipWithError("no server");
-  for (auto _ : st) insertsQuery(s);
-  st.SetItemsProcessed(st.iterations() * kRows);
-}
-BENCHMARK(BM_InsertsQuery)->Unit(benchmark::kMillisecond);
-
-// The three in each iteration, alternating, so that the ratios compare like with like.
-void BM_InsertsRatio(benchmark::State& st) {
-  auto& s = server();
-  if (!s.ok) return st.SkipWithError("no server");
-  double tl = 0, tp = 0, tq = 0;
-  for (auto _ : st) {
-    auto a = std::chrono::steady_clock::now();
-    insertsLibpq(s, false);
-    auto b = std::chrono::steady_clock::now();
-    insertsLibpq(s, true);
-    auto c = std::chrono::steady_clock::now();
-    insertsQuery(s);
-    auto d = std::chrono::steady_clock::now();
-    tl += std::chrono::duration<double>(b - a).count();
-    tp += std::chrono::duration<double>(c - b).count();
-    tq += std::chrono::duration<double>(d - c).count();
+// The rows are read before the clock starts (reading is bench_platform_db's part).
+struct UpdateRun {
+  Writer w;
+  explicit UpdateRun(Server& s) : w(s, "SELECT id, nome, valor FROM bench_upd ORDER BY id") {
+    w.q.setCachedUpdates(true);
+    w.q.open();
   }
-  st.counters["ratio"] = tq / tl;
-  st.counters["ratio_prepared"] = tq / tp;
+  void run(Server& s) {
+    db::Field& nome = w.q.fieldByName("NOME");
+    db::Field& valor = w.q.fieldByName("VALOR");
+    char text[48];
+    int i = 0;
+    for (w.q.first(); !w.q.eof(); w.q.next()) {
+      ++i;
+      w.q.edit();
+      std::snprintf(text, sizeof text, "PRODUTO ALTERADO %d", i);
+      nome.setAsString(text);
+      valor.setAsFloat(i + 0.75);
+      w.q.post();
+    }
+    db::Transacao t(s.conn);
+    w.q.applyUpdates();
+    t.rollback();
+  }
+};
+
+void BM_Inserts_Dataset_vs_Libpq(benchmark::State& st) {
+  auto& s = server();
+  if (!s.ok) return st.SkipWithError("no server");
+  double params = 0, prepared = 0, cached = 0, posted = 0, savepoint = 0;
+  for (auto _ : st) {
+    auto a = Clock::now();
+    insertsLibpq(s, Bare::Prepared);
+    auto b = Clock::now();
+    insertsDataset(s, true);
+    auto c = Clock::now();
+    insertsLibpq(s, Bare::Params);
+    auto d = Clock::now();
+    insertsDataset(s, false);
+    auto e = Clock::now();
+    insertsLibpq(s, Bare::PreparedWithSavepoint);
+    auto f = Clock::now();
+    prepared += seconds(a, b);
+    cached += seconds(b, c);
+    params += seconds(c, d);
+    posted += seconds(d, e);
+    savepoint += seconds(e, f);
+  }
+  const double n = static_cast<double>(st.iterations()) * kRows;
+  st.counters["cached_vs_libpq_prepared"] = cached / prepared;
+  st.counters["cached_vs_libpq_params"] = cached / params;
+  st.counters["posted_vs_libpq_prepared"] = posted / prepared;
+  st.counters["libpq_prepared_us"] = prepared / n * 1e6;
+  // What the Oracle behaviour would cost with a savepoint around each statement.
+  st.counters["savepoint_each_us"] = (savepoint - prepared) / n * 1e6;
+  st.counters["savepoint_each_vs_libpq_prepared"] = savepoint / prepared;
 }
-BENCHMARK(BM_InsertsRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Inserts_Dataset_vs_Libpq)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Updates_Dataset_vs_Libpq(benchmark::State& st) {
+  auto& s = server();
+  if (!s.ok) return st.SkipWithError("no server");
+  double prepared = 0, cached = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    UpdateRun u(s);
+    st.ResumeTiming();
+    auto a = Clock::now();
+    updatesLibpq(s);
+    auto b = Clock::now();
+    u.run(s);
+    auto c = Clock::now();
+    prepared += seconds(a, b);
+    cached += seconds(b, c);
+  }
+  st.counters["cached_vs_libpq_prepared"] = cached / prepared;
+  st.counters["libpq_prepared_us"] = prepared / (static_cast<double>(st.iterations()) * kRows) * 1e6;
+}
+BENCHMARK(BM_Updates_Dataset_vs_Libpq)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

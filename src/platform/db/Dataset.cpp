@@ -148,8 +148,8 @@ void Dataset::beginLoad(const std::vector<ColumnDef>& columns) {
     f->column_ = -1;
   }
   fields_.clear();
-  store_.cols.clear();
-  store_.physRows = 0;
+  std::vector<std::pair<FieldType, int>> storeColumns;
+  storeColumns.reserve(columns.size());
   std::vector<std::string> seen;
   for (const auto& def : columns) {
     // Unquoted names come back in lower case and read as Oracle's upper-case ones;
@@ -171,27 +171,26 @@ void Dataset::beginLoad(const std::vector<ColumnDef>& columns) {
     // A field defined by code keeps its declared type over the column's.
     if (!f->defined_) f->type_ = def.type;
     f->size_ = def.size ? def.size : f->size_;
-    f->column_ = static_cast<int>(store_.cols.size());
-    store_.cols.emplace_back();
-    store_.cols.back().type = f->type_;
+    f->column_ = static_cast<int>(storeColumns.size());
+    storeColumns.emplace_back(f->type_, static_cast<int>(storeColumns.size()));
     f->index_ = static_cast<int>(fields_.size());
     fields_.push_back(f);
   }
   for (auto& p : fieldPool_) {
     if (!p->defined_ || p->column_ >= 0) continue;
     p->kind_ = FieldKind::Extra;
-    p->column_ = static_cast<int>(store_.cols.size());
-    store_.cols.emplace_back();
-    store_.cols.back().type = p->type_;
+    p->column_ = static_cast<int>(storeColumns.size());
+    storeColumns.emplace_back(p->type_, -1);
     p->index_ = static_cast<int>(fields_.size());
     fields_.push_back(p.get());
   }
+  store_.reset(storeColumns);
+  ++layout_;
 }
 
 void Dataset::endLoad(uint32_t nRows) {
-  for (auto& c : store_.cols)
-    while (c.size() < nRows) c.pushNull();
-  store_.physRows = nRows;
+  // Rows beyond the result's (none from a subclass that reads no result) are null rows.
+  while (store_.physRows < nRows) store_.appendNulls();
   rows_.clear();
   rows_.resize(nRows);
   for (uint32_t i = 0; i < nRows; ++i) {
@@ -333,10 +332,7 @@ double Dataset::asFloatAt(int row, const Field& f) const {
   if (row < 0 || row >= recordCount() || f.column_ < 0) return 0;
   uint32_t rec = view_[static_cast<size_t>(row)];
   const auto& c = store_.cols[static_cast<size_t>(f.column_)];
-  if (!(isEditing() && static_cast<int>(rec) == editRec_) && c.isNumber()) {
-    uint32_t p = rows_[rec].cur;
-    return c.null[p] ? 0.0 : c.num[p];
-  }
+  if (!(isEditing() && static_cast<int>(rec) == editRec_) && c.isNumber()) return c.number(rows_[rec].cur);
   return valueAt(row, f).asFloat();
 }
 
@@ -347,8 +343,15 @@ std::string_view Dataset::textAt(int row, const Field& f) const {
   if (!c.isText()) return {};
   // The row being edited is in the edit buffer: read it through valueAt.
   if (isEditing() && static_cast<int>(rec) == editRec_ && !buf_.empty()) return {};
-  uint32_t p = rows_[rec].cur;
-  return c.null[p] ? std::string_view() : c.text(p);
+  return c.text(rows_[rec].cur);
+}
+
+const detail::Column* Dataset::cellAt(int row, const Field& f, uint32_t& physRow) const {
+  if (row < 0 || row >= recordCount() || f.column_ < 0) return nullptr;
+  const uint32_t rec = view_[static_cast<size_t>(row)];
+  if (isEditing() && static_cast<int>(rec) == editRec_ && !buf_.empty()) return nullptr;
+  physRow = rows_[rec].cur;
+  return &store_.cols[static_cast<size_t>(f.column_)];
 }
 
 UpdateStatus Dataset::updateStatusAt(int row) const {
@@ -658,8 +661,10 @@ void Dataset::post() {
     rec.cur = store_.append(buf_);
     rec.status = RowStatus::Modified;
     rec.applied = false;
+  } else if ((inserting || rec.status != RowStatus::Unmodified) && rec.cur >= store_.readRows) {
+    for (size_t c = 0; c < store_.cols.size(); ++c) store_.set(rec.cur, c, buf_[c]);
   } else if (inserting || rec.status != RowStatus::Unmodified) {
-    for (size_t c = 0; c < store_.cols.size(); ++c) store_.cols[c].set(rec.cur, buf_[c]);
+    rec.cur = store_.append(buf_);  // a row as read is never overwritten
   } else if (modified_) {
     rec.cur = store_.append(buf_);
     rec.status = RowStatus::Modified;

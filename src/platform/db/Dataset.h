@@ -148,6 +148,8 @@ class Dataset {
   // String/Memo/Blob as stored, without a copy; "" for other types and for the row
   // being edited (read that one with valueAt).
   std::string_view textAt(int row, const Field& f) const;
+  // The stored cell of a visible row (nullptr for the row in the edit buffer or none).
+  const detail::Column* cellAt(int row, const Field& f, uint32_t& physRow) const;
   UpdateStatus updateStatusAt(int row) const;
 
   // ---- events: replaceable closures; a handler may throw to stop the action ----
@@ -171,8 +173,8 @@ class Dataset {
     uint32_t tableOid = 0;
     int tableColumn = 0;
   };
-  // Subclasses call beginLoad with the result's columns, then fill store() columns
-  // [0, columns) for nRows rows, then endLoad(nRows).
+  // Subclasses call beginLoad with the result's columns (column i of the result is
+  // columns[i]), hand the result to store().setResult, then call endLoad(rows).
   void beginLoad(const std::vector<ColumnDef>& columns);
   detail::RowStore& store() { return store_; }
   void endLoad(uint32_t nRows);
@@ -193,6 +195,8 @@ class Dataset {
   virtual std::vector<std::string> primaryKeyFields() const { return {}; }
 
   void notifyDataChanged();
+  // Changes whenever the fields are laid out again (each open).
+  uint64_t layout() const { return layout_; }
 
  private:
   friend class Field;
@@ -246,6 +250,7 @@ class Dataset {
   int editRec_ = -1;         // rows_ index of the row being edited/inserted
   uint32_t nextRowId_ = 1;
   uint64_t generation_ = 0;
+  uint64_t layout_ = 0;
   bool cachedUpdates_ = false;
   bool readOnly_ = false;
   bool filtered_ = false;

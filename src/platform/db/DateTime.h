@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varno::db {
 
@@ -36,12 +37,29 @@ struct DateTime {
   std::string format(std::string_view pattern) const;
   // "dd/mm/yyyy", plus " hh:nn:ss" unless the time is midnight (the default display).
   std::string displayText() const;
+  void appendDisplayText(std::string& out) const;
 
   friend constexpr bool operator==(DateTime a, DateTime b) { return a.days == b.days; }
   friend constexpr auto operator<=>(DateTime a, DateTime b) { return a.days <=> b.days; }
   friend constexpr DateTime operator+(DateTime a, double d) { return DateTime(a.days + d); }
   friend constexpr DateTime operator-(DateTime a, double d) { return DateTime(a.days - d); }
   friend constexpr double operator-(DateTime a, DateTime b) { return a.days - b.days; }
+};
+
+// A date pattern (see DateTime::format) read once, for formatting many values.
+class DateFormat {
+ public:
+  DateFormat() = default;  // formats nothing
+  explicit DateFormat(std::string_view pattern);
+  void append(std::string& out, DateTime d) const;
+
+ private:
+  struct Token {
+    char kind = 0;  // D M Y H N S Z, or 0: literal text
+    int count = 0;
+    std::string text;
+  };
+  std::vector<Token> tokens_;
 };
 
 }  // namespace varno::db

@@ -159,12 +159,13 @@ void Query::doOpen() {
   PgResult r = run(true);
   if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) throw DbError("A instrução de " + name() + " não devolve linhas.");
   openOn_ = &connection();
-  loadResult(r.get());
+  loadResult(r.release());
 }
 
 void Query::doClose() { openOn_ = nullptr; }
 
 void Query::loadResult(PGresult* res) {
+  PgResult owned(res);
   const int nf = PQnfields(res);
   const int nr = PQntuples(res);
   std::vector<ColumnDef> defs;
@@ -196,80 +197,8 @@ void Query::loadResult(PGresult* res) {
     defs.push_back(std::move(d));
   }
   beginLoad(defs);
-  auto& cols = store().cols;
-  const size_t n = static_cast<size_t>(nr);
-  for (int c = 0; c < nf; ++c) {
-    auto& col = cols[static_cast<size_t>(c)];
-    col.null.resize(n);
-    switch (col.type) {
-      case FieldType::Float: {
-        col.num.resize(n);
-        for (int r = 0; r < nr; ++r) {
-          if (PQgetisnull(res, r, c)) {
-            col.null[static_cast<size_t>(r)] = 1;
-            continue;
-          }
-          const char* s = PQgetvalue(res, r, c);
-          double d = 0;
-          std::from_chars(s, s + PQgetlength(res, r, c), d);
-          col.num[static_cast<size_t>(r)] = d;
-        }
-        break;
-      }
-      case FieldType::Integer:
-      case FieldType::Boolean: {
-        col.ints.resize(n);
-        for (int r = 0; r < nr; ++r) {
-          if (PQgetisnull(res, r, c)) {
-            col.null[static_cast<size_t>(r)] = 1;
-            continue;
-          }
-          const char* s = PQgetvalue(res, r, c);
-          int64_t v = 0;
-          if (col.type == FieldType::Boolean) v = s[0] == 't' ? 1 : 0;
-          else std::from_chars(s, s + PQgetlength(res, r, c), v);
-          col.ints[static_cast<size_t>(r)] = v;
-        }
-        break;
-      }
-      case FieldType::DateTime: {
-        col.num.resize(n);
-        for (int r = 0; r < nr; ++r) {
-          if (PQgetisnull(res, r, c)) {
-            col.null[static_cast<size_t>(r)] = 1;
-            continue;
-          }
-          DateTime d;
-          if (!DateTime::parse(std::string_view(PQgetvalue(res, r, c), static_cast<size_t>(PQgetlength(res, r, c))), d))
-            throw DbError(std::string("Data inválida vinda do servidor: ") + PQgetvalue(res, r, c));
-          col.num[static_cast<size_t>(r)] = d.days;
-        }
-        break;
-      }
-      default: {
-        col.off.resize(n);
-        col.len.resize(n);
-        size_t total = 0;
-        for (int r = 0; r < nr; ++r) total += static_cast<size_t>(PQgetlength(res, r, c));
-        col.bytes.reserve(col.type == FieldType::Blob ? total / 2 : total);
-        for (int r = 0; r < nr; ++r) {
-          size_t at = col.bytes.size();
-          col.off[static_cast<size_t>(r)] = at;
-          if (PQgetisnull(res, r, c)) {
-            col.null[static_cast<size_t>(r)] = 1;
-            col.len[static_cast<size_t>(r)] = 0;
-            continue;
-          }
-          const char* s = PQgetvalue(res, r, c);
-          int len = PQgetlength(res, r, c);
-          if (col.type == FieldType::Blob) appendBytea(col.bytes, s, len);
-          else col.bytes.append(s, static_cast<size_t>(len));
-          col.len[static_cast<size_t>(r)] = static_cast<uint32_t>(col.bytes.size() - at);
-        }
-        break;
-      }
-    }
-  }
+  // The rows stay in the server's text form; each cell is converted when first read.
+  store().setResult(owned.release());
   endLoad(static_cast<uint32_t>(nr));
 }
 

@@ -72,7 +72,7 @@ class Query : public Dataset {
   void sqlChanged();
   void ensureParsed();
   PgResult run(bool wantRows);
-  void loadResult(PGresult* res);
+  void loadResult(PGresult* res);  // takes the result over
   void bindFromFields(Params& ps) const;
   // A column a modify writes (upper case); `padrao` is the literal of "col = NVL(:X, literal)".
   struct WrittenColumn {

@@ -110,6 +110,11 @@ std::string Value::asString() const {
   }
 }
 
+void Value::appendText(std::string& out) const {
+  if (v_.index() == 5) out += std::get<Text>(v_).s;
+  else out += asString();
+}
+
 DateTime Value::asDateTime() const {
   switch (v_.index()) {
     case 4: return std::get<DateTime>(v_);

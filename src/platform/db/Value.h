@@ -53,6 +53,7 @@ class Value {
   double asFloat() const;
   int64_t asInteger() const;       // rounds a float to the nearest whole number
   std::string asString() const;    // date-times as "dd/mm/yyyy[ hh:nn:ss]"
+  void appendText(std::string& out) const;  // asString() added to out
   DateTime asDateTime() const;
   bool asBoolean() const;
   bool toFloat(double& out) const;  // false when null or not a number
