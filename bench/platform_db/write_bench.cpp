@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 
@@ -33,8 +34,20 @@ constexpr int kRows = 10000;
 constexpr const char* kInsertPg = "INSERT INTO bench_write (id, nome, valor) VALUES ($1, $2, $3)";
 constexpr const char* kUpdatePg = "UPDATE bench_upd SET nome = $2, valor = $3 WHERE id = $1";
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+// Wall time, and the client's own processor time (what the layer adds, whatever the server does).
+struct Clock {
+  struct time_point {
+    std::chrono::steady_clock::time_point wall;
+    double cpu;
+  };
+  static time_point now() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return {std::chrono::steady_clock::now(), static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9};
+  }
+};
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b.wall - a.wall).count(); }
+double cpuSeconds(Clock::time_point a, Clock::time_point b) { return b.cpu - a.cpu; }
 
 struct Server {
   PGconn* pg = nullptr;
@@ -188,7 +201,7 @@ struct UpdateRun {
 void BM_Inserts_Dataset_vs_Libpq(benchmark::State& st) {
   auto& s = server();
   if (!s.ok) return st.SkipWithError("no server");
-  double params = 0, prepared = 0, cached = 0, posted = 0, savepoint = 0;
+  double params = 0, prepared = 0, cached = 0, posted = 0, savepoint = 0, cpuPrepared = 0, cpuCached = 0;
   for (auto _ : st) {
     auto a = Clock::now();
     insertsLibpq(s, Bare::Prepared);
@@ -203,6 +216,8 @@ void BM_Inserts_Dataset_vs_Libpq(benchmark::State& st) {
     auto f = Clock::now();
     prepared += seconds(a, b);
     cached += seconds(b, c);
+    cpuPrepared += cpuSeconds(a, b);
+    cpuCached += cpuSeconds(b, c);
     params += seconds(c, d);
     posted += seconds(d, e);
     savepoint += seconds(e, f);
@@ -212,6 +227,8 @@ void BM_Inserts_Dataset_vs_Libpq(benchmark::State& st) {
   st.counters["cached_vs_libpq_params"] = cached / params;
   st.counters["posted_vs_libpq_prepared"] = posted / prepared;
   st.counters["libpq_prepared_us"] = prepared / n * 1e6;
+  st.counters["client_cpu_us_libpq_prepared"] = cpuPrepared / n * 1e6;
+  st.counters["client_cpu_us_cached"] = cpuCached / n * 1e6;
   // What the Oracle behaviour would cost with a savepoint around each statement.
   st.counters["savepoint_each_us"] = (savepoint - prepared) / n * 1e6;
   st.counters["savepoint_each_vs_libpq_prepared"] = savepoint / prepared;
@@ -221,7 +238,7 @@ BENCHMARK(BM_Inserts_Dataset_vs_Libpq)->Unit(benchmark::kMillisecond)->Iteration
 void BM_Updates_Dataset_vs_Libpq(benchmark::State& st) {
   auto& s = server();
   if (!s.ok) return st.SkipWithError("no server");
-  double prepared = 0, cached = 0;
+  double prepared = 0, cached = 0, cpuPrepared = 0, cpuCached = 0;
   for (auto _ : st) {
     st.PauseTiming();
     UpdateRun u(s);
@@ -233,9 +250,14 @@ void BM_Updates_Dataset_vs_Libpq(benchmark::State& st) {
     auto c = Clock::now();
     prepared += seconds(a, b);
     cached += seconds(b, c);
+    cpuPrepared += cpuSeconds(a, b);
+    cpuCached += cpuSeconds(b, c);
   }
+  const double n = static_cast<double>(st.iterations()) * kRows;
   st.counters["cached_vs_libpq_prepared"] = cached / prepared;
-  st.counters["libpq_prepared_us"] = prepared / (static_cast<double>(st.iterations()) * kRows) * 1e6;
+  st.counters["libpq_prepared_us"] = prepared / n * 1e6;
+  st.counters["client_cpu_us_libpq_prepared"] = cpuPrepared / n * 1e6;
+  st.counters["client_cpu_us_cached"] = cpuCached / n * 1e6;
 }
 BENCHMARK(BM_Updates_Dataset_vs_Libpq)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -567,6 +567,16 @@ class Pipeline {
 
 }  // namespace
 
+void Connection::forgetRun() {
+  run_.clear();
+  runTypes_.clear();
+  runFormats_.clear();
+  runLengths_.clear();
+  runOffsets_.clear();
+  runBytes_.clear();
+  runOpen_ = false;
+}
+
 Connection::Statement& Connection::statement(const std::string& sql) {
   auto it = statements_.find(sql);
   if (it != statements_.end()) return it->second;
@@ -774,7 +784,7 @@ PgResult Connection::executeWrite(Statement& st, const BoundValues* v) {
           }
           throw errorFrom(f, conn_);
         }
-        run_.clear();
+        forgetRun();
         runOpen_ = true;
         runNotes_ = notesBefore;
       }
@@ -800,18 +810,24 @@ PgResult Connection::executeWrite(Statement& st, const BoundValues* v) {
     if (tx) {
       RunWrite w;
       w.text = st.text;
-      w.types = types;
-      w.values.reserve(static_cast<size_t>(n));
-      w.nulls.reserve(static_cast<size_t>(n));
+      w.first = static_cast<uint32_t>(runTypes_.size());
+      w.count = static_cast<uint32_t>(n);
       for (int i = 0; i < n; ++i) {
-        const char* val = v->values[static_cast<size_t>(i)];
-        const bool binary = v->formats[static_cast<size_t>(i)] != 0;
-        w.nulls.push_back(val == nullptr);
-        w.values.emplace_back(val ? (binary ? std::string(val, static_cast<size_t>(v->lengths[static_cast<size_t>(i)])) : std::string(val))
-                                  : std::string());
+        const auto k = static_cast<size_t>(i);
+        const char* val = v->values[k];
+        runTypes_.push_back(v->types[k]);
+        runFormats_.push_back(v->formats[k]);
+        runOffsets_.push_back(runBytes_.size());
+        if (!val) {
+          runLengths_.push_back(-1);
+          continue;
+        }
+        const size_t len = v->formats[k] ? static_cast<size_t>(v->lengths[k]) : std::strlen(val);
+        runBytes_.append(val, len);
+        runBytes_.push_back('\0');
+        runLengths_.push_back(static_cast<int>(len));
       }
-      w.formats = v ? v->formats : std::vector<int>();
-      w.tuples = PQcmdTuples(r.get());
+      w.tuples = std::strtoull(PQcmdTuples(r.get()), nullptr, 10);
       run_.push_back(std::move(w));
     }
     return r;
@@ -838,23 +854,18 @@ void Connection::recoverRun(size_t failedNotes) {
   try {
     Pipeline pl(conn_);
     pl.query("ROLLBACK TO SAVEPOINT varno_run");
-    std::vector<const char*> values;
-    std::vector<int> lengths;
+    std::vector<const char*> values(runLengths_.size());
+    for (size_t i = 0; i < values.size(); ++i) values[i] = runLengths_[i] < 0 ? nullptr : runBytes_.data() + runOffsets_[i];
     for (const RunWrite& w : run_) {
-      const size_t k = w.values.size();
-      values.resize(k);
-      lengths.resize(k);
-      for (size_t i = 0; i < k; ++i) {
-        values[i] = w.nulls[i] ? nullptr : w.values[i].data();
-        lengths[i] = static_cast<int>(w.values[i].size());
-      }
-      pl.replay(*w.text, static_cast<int>(k), k ? w.types.data() : nullptr, k ? values.data() : nullptr,
-                k ? lengths.data() : nullptr, k ? w.formats.data() : nullptr);
+      const int k = static_cast<int>(w.count);
+      pl.replay(*w.text, k, k ? runTypes_.data() + w.first : nullptr, k ? values.data() + w.first : nullptr,
+                k ? runLengths_.data() + w.first : nullptr, k ? runFormats_.data() + w.first : nullptr);
     }
     pl.finish();
     for (int i = 0; i < pl.size() && same; ++i) {
       same = pl.ok(i);
-      if (same && i > 0) same = run_[static_cast<size_t>(i - 1)].tuples == PQcmdTuples(const_cast<PGresult*>(pl.result(i)));
+      if (same && i > 0)
+        same = run_[static_cast<size_t>(i - 1)].tuples == std::strtoull(PQcmdTuples(const_cast<PGresult*>(pl.result(i))), nullptr, 10);
     }
   } catch (const DbError&) {
     same = false;

@@ -153,14 +153,13 @@ class Connection {
     std::vector<Oid> types;
     std::vector<Prepared> prepared;   // this text prepared in the session, by parameter types
   };
-  // A write of the current run, kept so that it can be done again (see executeOnce).
+  // A write of the current run, kept so that it can be done again (see executeOnce); its
+  // values lie in the run's arrays from `first` on.
   struct RunWrite {
     std::shared_ptr<const std::string> text;
-    std::vector<Oid> types;
-    std::vector<std::string> values;
-    std::vector<uint8_t> nulls;
-    std::vector<int> formats;
-    std::string tuples;  // rows it touched
+    uint32_t first = 0;
+    uint32_t count = 0;
+    uint64_t tuples = 0;  // rows it touched
   };
 
   void addDataset(Dataset* d);
@@ -180,7 +179,7 @@ class Connection {
   PgResult executeOther(Statement& st, const BoundValues* v);
   PgResult executeControl(Statement& st, const BoundValues* v);
   void recoverRun(size_t failedNotes);
-  void forgetRun() { run_.clear(), runOpen_ = false; }
+  void forgetRun();
   void forgetPrepared(const std::string& name);
   void forgetAllPrepared();
   bool resolveParamTypes(const std::string& sql, const BoundValues& v, std::vector<Oid>& types);
@@ -196,6 +195,11 @@ class Connection {
   std::unordered_map<std::string, Statement> statements_;        // by text
   std::unordered_map<std::string, std::string> preparedNames_;   // server name -> text
   std::vector<RunWrite> run_;  // writes since the run's savepoint
+  std::vector<Oid> runTypes_;  // their values, one write after another
+  std::vector<int> runFormats_;
+  std::vector<int> runLengths_;  // -1: NULL
+  std::vector<size_t> runOffsets_;
+  std::string runBytes_;         // each value followed by a NUL
   bool runOpen_ = false;       // the run's savepoint is set
   size_t runNotes_ = 0;        // autonomous_ from here on came from the run's writes
   bool doomed_ = false;        // the transaction can only be rolled back

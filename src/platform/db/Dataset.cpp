@@ -44,17 +44,18 @@ bool sameValue(const Value& row, const Value& want, const LocateOptions& o) {
 }
 
 // Converts a value written to a field to the field's type ("" is null).
-Value convertTo(FieldType t, const Value& v) {
+Value convertTo(FieldType t, Value v) {
   if (v.isNull()) return v;
-  if (v.type() == FieldType::String && v.asString().empty()) return Value();
+  const FieldType vt = v.type();
+  if (vt == FieldType::String && v.isEmptyText()) return Value();
   switch (t) {
-    case FieldType::Float: return Value(v.asFloat());
-    case FieldType::Integer: return Value(static_cast<long long>(v.asInteger()));
-    case FieldType::Boolean: return Value(v.asBoolean());
-    case FieldType::DateTime: return Value(v.asDateTime());
-    case FieldType::Blob: return v.type() == FieldType::Blob ? v : Value::blob(v.asString());
+    case FieldType::Float: return vt == FieldType::Float ? v : Value(v.asFloat());
+    case FieldType::Integer: return vt == FieldType::Integer ? v : Value(static_cast<long long>(v.asInteger()));
+    case FieldType::Boolean: return vt == FieldType::Boolean ? v : Value(v.asBoolean());
+    case FieldType::DateTime: return vt == FieldType::DateTime ? v : Value(v.asDateTime());
+    case FieldType::Blob: return vt == FieldType::Blob ? v : Value::blob(v.asString());
     case FieldType::String:
-    case FieldType::Memo: return v.type() == FieldType::String ? v : Value(v.asString());
+    case FieldType::Memo: return vt == FieldType::String ? v : Value(v.asString());
     default: return v;
   }
 }
@@ -319,6 +320,27 @@ Value Dataset::readOldValue(const Field& f) const {
   return store_.cols[static_cast<size_t>(f.column_)].get(r->old);
 }
 
+Dataset::CellKind Dataset::writeCell(const Field& f, bool old, const detail::Column*& column, uint32_t& row,
+                                     const Value*& value) const {
+  if (probeRec_ < 0) requireActive();
+  if (f.column_ < 0) throw DbError("Campo '" + f.name_ + "' não está no resultado de " + name_ + ".");
+  const detail::RowRec* r;
+  if (old) {
+    r = probeRec_ < 0 && isEditing() && editRec_ >= 0 ? &rows_[static_cast<size_t>(editRec_)] : readRec();
+    if (!r || r->status == RowStatus::Inserted) return CellKind::Null;
+  } else {
+    if (readFromBuffer()) {
+      value = &buf_[static_cast<size_t>(f.column_)];
+      return CellKind::Buffered;
+    }
+    r = readRec();
+    if (!r) return CellKind::Null;
+  }
+  column = &store_.cols[static_cast<size_t>(f.column_)];
+  row = old ? r->old : r->cur;
+  return CellKind::Stored;
+}
+
 bool Dataset::isNullAt(int row, const Field& f) const { return valueAt(row, f).isNull(); }
 
 Value Dataset::valueAt(int row, const Field& f) const {
@@ -361,13 +383,13 @@ UpdateStatus Dataset::updateStatusAt(int row) const {
 
 // ---------------------------------------------------------------- writing
 
-void Dataset::writeValue(Field& f, const Value& v) {
+void Dataset::writeValue(Field& f, Value v) {
   requireActive();
   if (!isEditing())
     throw DbError("O conjunto de dados " + name_ + " não está em modo de edição ou inclusão.");
   if (f.readOnly_) throw DbError("O campo '" + f.displayLabel() + "' não pode ser modificado.");
   if (f.column_ < 0) throw DbError("Campo '" + f.name_ + "' não está no resultado de " + name_ + ".");
-  Value conv = convertTo(f.type_, v);
+  Value conv = convertTo(f.type_, std::move(v));
   if (f.onValidate) f.onValidate(f, conv);
   buf_[static_cast<size_t>(f.column_)] = std::move(conv);
   modified_ = true;

@@ -195,6 +195,11 @@ class Dataset {
   virtual std::vector<std::string> primaryKeyFields() const { return {}; }
 
   void notifyDataChanged();
+  // The cell a write of the row being stored binds: its current value (from the store or
+  // the edit buffer) or, with old, its value as read. Null: nothing (an inserted row's old
+  // value, no row).
+  enum class CellKind { Null, Stored, Buffered };
+  CellKind writeCell(const Field& f, bool old, const detail::Column*& column, uint32_t& row, const Value*& value) const;
   // Changes whenever the fields are laid out again (each open).
   uint64_t layout() const { return layout_; }
 
@@ -211,7 +216,7 @@ class Dataset {
   bool readFromBuffer() const;
   Value readValue(const Field& f) const;
   Value readOldValue(const Field& f) const;
-  void writeValue(Field& f, const Value& v);
+  void writeValue(Field& f, Value v);
   void rebuildView(uint32_t keepRowId, bool keep);
   bool passesFilter(size_t recIndex);
   void setState(DatasetState s);

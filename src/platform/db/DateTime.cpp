@@ -187,14 +187,40 @@ DateTime DateTime::date() const {
 double DateTime::timeOfDay() const { return days - date().days; }
 
 std::string DateTime::isoText() const {
+  std::string out;
+  appendIsoText(out);
+  return out;
+}
+
+void DateTime::appendIsoText(std::string& out) const {
   auto p = decode();
-  char b[40];
-  if (p.msec)
-    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour, p.minute,
-                  p.second, p.msec);
-  else
-    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
-  return b;
+  if (p.year < 0 || p.year > 9999) {
+    char b[48];
+    if (p.msec)
+      std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour, p.minute,
+                    p.second, p.msec);
+    else
+      std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
+    out += b;
+    return;
+  }
+  char b[23] = {0, 0, 0, 0, '-', 0, 0, '-', 0, 0, ' ', 0, 0, ':', 0, 0, ':', 0, 0, '.', 0, 0, 0};
+  auto two = [&](int at, int v) {
+    b[at] = static_cast<char>('0' + v / 10);
+    b[at + 1] = static_cast<char>('0' + v % 10);
+  };
+  two(0, p.year / 100);
+  two(2, p.year % 100);
+  two(5, p.month);
+  two(8, p.day);
+  two(11, p.hour);
+  two(14, p.minute);
+  two(17, p.second);
+  if (p.msec) {
+    b[20] = static_cast<char>('0' + p.msec / 100);
+    two(21, p.msec % 100);
+  }
+  out.append(b, p.msec ? 23 : 19);
 }
 
 DateFormat::DateFormat(std::string_view pat) {

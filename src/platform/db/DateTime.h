@@ -32,6 +32,7 @@ struct DateTime {
   double timeOfDay() const;       // the fraction
   // "yyyy-mm-dd hh:mm:ss[.zzz]": what the server is sent.
   std::string isoText() const;
+  void appendIsoText(std::string& out) const;
   // Original-style pattern: d dd m mm yy yyyy h hh n nn s ss z zzz; "mm" right after
   // "h"/"hh" means minutes; text in quotes is literal; anything else is copied.
   std::string format(std::string_view pattern) const;

@@ -158,7 +158,7 @@ std::string Field::editOrDisplay(bool forDisplay) const {
   return formatValue(value(), forDisplay);
 }
 
-void Field::setValue(const Value& v) { dataset_->writeValue(*this, v); }
+void Field::setValue(Value&& v) { dataset_->writeValue(*this, std::move(v)); }
 
 void Field::setAsString(std::string_view v) {
   if (type_ == FieldType::Float || type_ == FieldType::Integer) {

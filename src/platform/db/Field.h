@@ -75,7 +75,8 @@ class Field {
 
   // Writing needs Edit or Insert state (DbError otherwise). An empty string
   // writes null. setAsString on a number field accepts "1234.5" and "1.234,5".
-  void setValue(const Value& v);
+  void setValue(const Value& v) { setValue(Value(v)); }
+  void setValue(Value&& v);
   void setAsFloat(double v) { setValue(Value(v)); }
   void setAsInteger(int64_t v) { setValue(Value(static_cast<long long>(v))); }
   void setAsString(std::string_view v);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/db/DbError.h"
@@ -22,17 +23,29 @@ const char* fieldTypeName(FieldType t) {
   return "?";
 }
 
-std::string floatText(double v) {
-  if (v == 0) return "0";
+void appendFloatText(std::string& out, double v) {
+  if (v == 0) {
+    out += '0';
+    return;
+  }
   char buf[64];
+  // A whole number a double holds exactly: its digits, which the shortest form is too.
+  if (std::fabs(v) < 9007199254740992.0 && v == std::trunc(v)) {
+    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(v));
+    out.append(buf, r.ptr);
+    return;
+  }
   auto r = std::to_chars(buf, buf + sizeof buf, v);
-  std::string s(buf, r.ptr);
   // to_chars may choose the exponent form ("1e+20"); the server and the screens
   // read plain digits better.
-  if (s.find('e') != std::string::npos && std::fabs(v) < 1e21 && std::fabs(v) >= 1e-6) {
+  if (std::memchr(buf, 'e', static_cast<size_t>(r.ptr - buf)) && std::fabs(v) < 1e21 && std::fabs(v) >= 1e-6)
     r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    s.assign(buf, r.ptr);
-  }
+  out.append(buf, r.ptr);
+}
+
+std::string floatText(double v) {
+  std::string s;
+  appendFloatText(s, v);
   return s;
 }
 

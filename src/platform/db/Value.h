@@ -45,6 +45,7 @@ class Value {
   }
 
   bool isNull() const { return v_.index() == 0; }
+  bool isEmptyText() const { return v_.index() == 5 && std::get<5>(v_).s.empty(); }
   // Float, Integer, Boolean, DateTime, String or Blob (Unknown when null).
   FieldType type() const;
 
@@ -73,6 +74,7 @@ class Value {
 
 // Shortest text that reads back as the same double ("12.5", "123", "0.1").
 std::string floatText(double v);
+void appendFloatText(std::string& out, double v);
 // Parses a number written with '.' or with the Brazilian ',' decimal and '.'
 // thousands ("1.234,56"); blanks around are allowed.
 bool parseFloatText(std::string_view text, double& out);
