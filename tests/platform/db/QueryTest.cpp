@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "DbFixture.h"
 #include "platform/db/Query.h"
 
@@ -87,6 +89,92 @@ TEST_F(DbTest, NullFieldsReadAsZeroOrEmpty) {
   EXPECT_EQ(q.fieldByName("QTD").asFloat(), 0);
   EXPECT_EQ(q.fieldByName("OBS").asString(), "");
   EXPECT_EQ(q.fieldByName("OBS").displayText(), "");
+}
+
+// Rows stay as the server sent them until read: every way of reading a cell (cursor,
+// getters, a grid's position, display and edit texts, old values) gives the same answer,
+// converted or not yet, for rows as read, changed, inserted and given back by cancel.
+TEST_F(DbTest, EveryWayOfReadingACellAgrees) {
+  Query q(*db);
+  q.sql().setText(
+      "SELECT id, nome, valor, data, obs, qtd, CAST('NaN' AS numeric) AS nada, "
+      "CAST(data AS oracle.date) AS dia FROM dbt.item ORDER BY id");
+  q.setCachedUpdates(true);
+  q.open();
+  q.fieldByName("VALOR").setDisplayFormat(",0.00");
+  q.fieldByName("DATA").setDisplayFormat("dd/mm/yyyy hh:nn");
+  q.fieldByName("VALOR").setEditFormat("0.000");
+  // Expected texts by row: ID, NOME, VALOR shown, DATA shown, DIA shown, QTD.
+  struct Row {
+    const char* id;
+    const char* nome;
+    const char* valor;
+    const char* data;
+    const char* dia;
+    const char* qtd;
+  };
+  auto confere = [&](const std::vector<Row>& rows, const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_EQ(q.recordCount(), static_cast<int>(rows.size()));
+    for (int r = 0; r < q.recordCount(); ++r) {
+      const Row& e = rows[static_cast<size_t>(r)];
+      SCOPED_TRACE(e.id);
+      // A grid's way first, then the cursor's (converted by then, or not).
+      EXPECT_EQ(q.fieldByName("ID").displayTextAt(r), e.id);
+      EXPECT_EQ(q.fieldByName("NOME").displayTextAt(r), e.nome);
+      EXPECT_EQ(std::string(q.fieldByName("NOME").valueAt(r).asString()), e.nome);
+      EXPECT_EQ(q.fieldByName("VALOR").displayTextAt(r), e.valor);
+      EXPECT_EQ(q.fieldByName("DATA").displayTextAt(r), e.data);
+      EXPECT_EQ(q.fieldByName("DIA").displayTextAt(r), e.dia);
+      EXPECT_EQ(q.fieldByName("QTD").displayTextAt(r), e.qtd);
+      EXPECT_TRUE(std::isnan(q.fieldByName("NADA").asFloatAt(r)));
+      q.setRecNo(r + 1);
+      EXPECT_EQ(q.fieldByName("ID").asString(), e.id);
+      EXPECT_EQ(q.fieldByName("NOME").asString(), e.nome);
+      EXPECT_EQ(q.fieldByName("NOME").isNull(), std::string(e.nome).empty());
+      EXPECT_EQ(q.fieldByName("VALOR").displayText(), e.valor);
+      EXPECT_EQ(q.fieldByName("DATA").displayText(), e.data);
+      EXPECT_EQ(q.fieldByName("DIA").displayText(), e.dia);
+      EXPECT_EQ(q.fieldByName("QTD").displayText(), e.qtd);
+      EXPECT_EQ(q.fieldByName("QTD").asInteger(), std::atoi(e.qtd));
+      EXPECT_EQ(q.fieldByName("DIA").asDateTime(), q.fieldByName("DATA").asDateTime());
+    }
+  };
+  confere({{"1", "Alcatra", "10,50", "02/01/2026 10:20", "02/01/2026 10:20:30", "5"},
+           {"2", "Picanha", "55,25", "03/01/2026 00:00", "03/01/2026", "7"},
+           {"3", "Lombo", "20,00", "", "", ""}},
+          "as read");
+  q.first();
+  EXPECT_EQ(q.fieldByName("VALOR").editText(), "10,500");
+  q.edit();
+  q.fieldByName("NOME").setAsString("");
+  q.fieldByName("VALOR").setAsFloat(1234.5);
+  q.fieldByName("QTD").clear();
+  EXPECT_EQ(q.fieldByName("VALOR").displayText(), "1.234,50");  // the edit buffer
+  q.post();
+  q.append();
+  q.fieldByName("ID").setAsFloat(4);
+  q.fieldByName("NOME").setAsString("Cupim");
+  q.fieldByName("DATA").setAsDateTime(DateTime::fromParts(2026, 2, 3, 4, 5, 6));
+  q.fieldByName("DIA").setAsDateTime(DateTime::fromParts(2026, 2, 3, 4, 5, 6));
+  q.fieldByName("NADA").setAsFloat(std::nan(""));
+  q.post();
+  confere({{"1", "", "1.234,50", "02/01/2026 10:20", "02/01/2026 10:20:30", ""},
+           {"2", "Picanha", "55,25", "03/01/2026 00:00", "03/01/2026", "7"},
+           {"3", "Lombo", "20,00", "", "", ""},
+           {"4", "Cupim", "", "03/02/2026 04:05", "03/02/2026 04:05:06", ""}},
+          "changed and inserted");
+  q.first();
+  EXPECT_EQ(q.fieldByName("NOME").oldValue().asString(), "Alcatra");
+  EXPECT_EQ(q.fieldByName("QTD").oldValue().asInteger(), 5);
+  EXPECT_EQ(q.fieldByName("VALOR").oldValue().asFloat(), 10.5);
+  q.cancelUpdates();
+  confere({{"1", "Alcatra", "10,50", "02/01/2026 10:20", "02/01/2026 10:20:30", "5"},
+           {"2", "Picanha", "55,25", "03/01/2026 00:00", "03/01/2026", "7"},
+           {"3", "Lombo", "20,00", "", "", ""}},
+          "changes cancelled");
+  ASSERT_TRUE(q.locate("NOME", Value("Picanha")));
+  EXPECT_EQ(q.recNo(), 2);
 }
 
 TEST_F(DbTest, TypedParametersRoundTrip) {
