@@ -632,7 +632,10 @@ void Connection::forgetAllPrepared() {
 
 PgResult Connection::executeOnce(const std::string& sql, const BoundValues* v) {
   ensureConnected();
-  Statement& st = statement(sql);
+  return executeOnce(statement(sql), v);
+}
+
+PgResult Connection::executeOnce(Statement& st, const BoundValues* v) {
   switch (st.kind) {
     case Kind::Write: return executeWrite(st, v);
     case Kind::TxEnd:
@@ -982,21 +985,20 @@ BoundValues retyped(const BoundValues& v, const std::vector<Oid>& types) {
 }  // namespace
 
 PgResult Connection::executeTyped(const std::string& sql, const BoundValues* v) {
-  if (!v || v->count() == 0) return executeOnce(sql, v);
-  {
-    const Statement& known = statement(sql);
-    if (known.typesKnown && known.types.size() == v->types.size()) {
-      const BoundValues typed = retyped(*v, known.types);
-      return executeOnce(sql, &typed);
-    }
+  ensureConnected();
+  Statement& st = statement(sql);
+  if (!v || v->count() == 0) return executeOnce(st, v);
+  if (st.typesKnown && st.types.size() == v->types.size()) {
+    const BoundValues typed = retyped(*v, st.types);
+    return executeOnce(st, &typed);
   }
   try {
-    return executeOnce(sql, v);
+    return executeOnce(st, v);
   } catch (const DbError& e) {
     // 42P18/42P08: a parameter the text gives no type ("$1 IS NULL", "$1 IS NULL OR c = $1");
     // 42883: a number against a text column. Worked out once, then the statement runs again.
-    const std::string& st = e.sqlState();
-    if ((st != "42P18" && st != "42P08" && st != "42883") || !connected() || PQtransactionStatus(conn_) == PQTRANS_INERROR ||
+    const std::string& state = e.sqlState();
+    if ((state != "42P18" && state != "42P08" && state != "42883") || !connected() || PQtransactionStatus(conn_) == PQTRANS_INERROR ||
         doomed_)
       throw;
     std::vector<Oid> types;

@@ -174,6 +174,7 @@ class Connection {
   void endTransaction(bool committed);
   Statement& statement(const std::string& sql);
   PgResult executeOnce(const std::string& sql, const BoundValues* values);
+  PgResult executeOnce(Statement& st, const BoundValues* values);
   PgResult executeTyped(const std::string& sql, const BoundValues* values);
   PgResult executeWrite(Statement& st, const BoundValues* v);
   PgResult executeOther(Statement& st, const BoundValues* v);

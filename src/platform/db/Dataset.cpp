@@ -293,13 +293,6 @@ void Dataset::refresh() {
 
 // ---------------------------------------------------------------- reading
 
-const detail::RowRec* Dataset::readRec() const {
-  if (probeRec_ >= 0) return &rows_[static_cast<size_t>(probeRec_)];
-  if (pos_ < 0) return nullptr;
-  return &rows_[view_[static_cast<size_t>(pos_)]];
-}
-
-bool Dataset::readFromBuffer() const { return probeRec_ < 0 && isEditing() && !buf_.empty(); }
 
 Value Dataset::readValue(const Field& f) const {
   if (probeRec_ < 0) requireActive();

@@ -212,8 +212,12 @@ class Dataset {
   // The connection closes: a dataset whose close handler refused is closed quietly.
   void connectionGone();
 
-  const detail::RowRec* readRec() const;
-  bool readFromBuffer() const;
+  const detail::RowRec* readRec() const {
+    if (probeRec_ >= 0) return &rows_[static_cast<size_t>(probeRec_)];
+    if (pos_ < 0) return nullptr;
+    return &rows_[view_[static_cast<size_t>(pos_)]];
+  }
+  bool readFromBuffer() const { return probeRec_ < 0 && isEditing() && !buf_.empty(); }
   Value readValue(const Field& f) const;
   Value readOldValue(const Field& f) const;
   void writeValue(Field& f, Value v);

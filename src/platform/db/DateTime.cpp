@@ -88,34 +88,32 @@ DateTime DateTime::now() {
                    tm.tm_sec > 59 ? 59 : tm.tm_sec, static_cast<int>(tv.tv_usec / 1000));
 }
 
-namespace {
-
-// The server's own forms "yyyy-mm-dd" and "yyyy-mm-dd hh:mm:ss", read without the general
-// reader's steps; false for anything else (the general reader then decides).
-bool parseServerText(std::string_view s, DateTime& out) {
-  if (s.size() != 10 && s.size() != 19) return false;
-  auto d = [&](size_t i) { return static_cast<unsigned>(s[i] - '0'); };
-  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (d(i) > 9) return false;
-  if (s[4] != '-' || s[7] != '-') return false;
-  const int y = static_cast<int>(d(0) * 1000 + d(1) * 100 + d(2) * 10 + d(3));
-  const int mo = static_cast<int>(d(5) * 10 + d(6)), day = static_cast<int>(d(8) * 10 + d(9));
+// The server's own forms, read without the general reader's steps.
+bool DateTime::parseServerText(std::string_view s, DateTime& out) {
+  const size_t n = s.size();
+  if (n != 10 && n != 19) return false;
+  const char* c = s.data();
+  auto digit = [&](size_t i) { return static_cast<unsigned>(c[i] - '0'); };
+  const unsigned y3 = digit(0), y2 = digit(1), y1 = digit(2), y0 = digit(3), m1 = digit(5), m0 = digit(6), d1 = digit(8),
+                 d0 = digit(9);
+  if ((y3 > 9) | (y2 > 9) | (y1 > 9) | (y0 > 9) | (m1 > 9) | (m0 > 9) | (d1 > 9) | (d0 > 9) || c[4] != '-' || c[7] != '-')
+    return false;
+  const int y = static_cast<int>(y3 * 1000 + y2 * 100 + y1 * 10 + y0);
+  const int mo = static_cast<int>(m1 * 10 + m0), day = static_cast<int>(d1 * 10 + d0);
   int h = 0, mi = 0, se = 0;
-  if (s.size() == 19) {
-    if (s[10] != ' ' || s[13] != ':' || s[16] != ':') return false;
-    for (size_t i : {11, 12, 14, 15, 17, 18})
-      if (d(i) > 9) return false;
-    h = static_cast<int>(d(11) * 10 + d(12));
-    mi = static_cast<int>(d(14) * 10 + d(15));
-    se = static_cast<int>(d(17) * 10 + d(18));
+  if (n == 19) {
+    const unsigned h1 = digit(11), h0 = digit(12), n1 = digit(14), n0 = digit(15), s1 = digit(17), s0 = digit(18);
+    if ((h1 > 9) | (h0 > 9) | (n1 > 9) | (n0 > 9) | (s1 > 9) | (s0 > 9) || c[10] != ' ' || c[13] != ':' || c[16] != ':')
+      return false;
+    h = static_cast<int>(h1 * 10 + h0);
+    mi = static_cast<int>(n1 * 10 + n0);
+    se = static_cast<int>(s1 * 10 + s0);
   }
   if (y < 1 || mo < 1 || mo > 12 || day < 1 || day > daysInMonth(y, mo) || h > 23 || mi > 59 || se > 59) return false;
   const double days = static_cast<double>(daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(day)) + kEpochShift);
-  out = DateTime(days + (h * 3600000.0 + mi * 60000.0 + se * 1000.0) / kMsPerDay);
+  out = DateTime(h | mi | se ? days + (h * 3600000.0 + mi * 60000.0 + se * 1000.0) / kMsPerDay : days);
   return true;
 }
-
-}  // namespace
 
 bool DateTime::parse(std::string_view s, DateTime& out) {
   if (parseServerText(s, out)) return true;

@@ -23,6 +23,9 @@ struct DateTime {
   // Parses "yyyy-mm-dd[ hh:mm:ss[.ffffff]][+zz]" (server text) or "dd/mm/yyyy[ hh:mm[:ss]]";
   // returns false when the text is neither.
   static bool parse(std::string_view text, DateTime& out);
+  // Only the server's own "yyyy-mm-dd" and "yyyy-mm-dd hh:mm:ss", quickly; false for any
+  // other text (parse then reads it).
+  static bool parseServerText(std::string_view text, DateTime& out);
 
   struct Parts {
     int year, month, day, hour, minute, second, msec;

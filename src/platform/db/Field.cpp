@@ -96,7 +96,16 @@ std::string Field::asString() const {
   return value().asString();
 }
 
-DateTime Field::asDateTime() const { return value().asDateTime(); }
+DateTime Field::asDateTime() const {
+  const Dataset& d = *dataset_;
+  if ((d.active() || d.probeRec_ >= 0) && column_ >= 0 && !d.readFromBuffer()) {
+    const auto* r = d.readRec();
+    if (!r) return {};
+    const auto& c = d.store_.cols[static_cast<size_t>(column_)];
+    if (c.type == FieldType::DateTime) return c.dateTime(r->cur);
+  }
+  return value().asDateTime();
+}
 bool Field::asBoolean() const { return value().asBoolean(); }
 
 // For display the display format; for editing the edit format, else the plain form.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/db/Value.h"
+
 namespace varno::db {
 namespace {
 
@@ -27,6 +29,8 @@ void roundedDigits(double v, int decimals, Digits& d) {
   if (a == 0) {
     t[0] = '0';
     n = 1;
+  } else if (shortFixedText(a, t, n)) {
+    // the shortest form, found quickly
   } else {
     auto r = std::to_chars(t, end, a);
     n = static_cast<size_t>(r.ptr - t);
@@ -180,8 +184,13 @@ void NumberFormat::append(std::string& out, double value) const {
       out += '0';
       return;
     }
-    // As printf's "%.15g".
+    // As printf's "%.15g": a whole number below 1e15 is its digits.
     char b[64];
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+      const auto r = std::to_chars(b, b + sizeof b, static_cast<int64_t>(value));
+      out.append(b, r.ptr);
+      return;
+    }
     const auto r = std::to_chars(b, b + sizeof b, value, std::chars_format::general, 15);
     for (const char* p = b; p < r.ptr; ++p) out += *p == '.' ? ',' : *p;
     return;

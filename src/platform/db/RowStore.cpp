@@ -12,16 +12,11 @@ namespace {
 
 // A NaN no conversion gives (the server's 'NaN' reads as the quiet NaN): a read cell not
 // converted yet.
-constexpr uint64_t kNotYetBits = 0x7ff4'0000'0000'0badULL;
 double notYet() {
   double d;
-  std::memcpy(&d, &kNotYetBits, sizeof d);
+  const uint64_t bits = 0x7ff4'0000'0000'0badULL;
+  std::memcpy(&d, &bits, sizeof d);
   return d;
-}
-bool isNotYet(double d) {
-  uint64_t b;
-  std::memcpy(&b, &d, sizeof b);
-  return b == kNotYetBits;
 }
 
 int hexNibble(char c) {
@@ -65,7 +60,8 @@ double Column::readNumber(uint32_t row) const {
   const int len = PQgetlength(r, rr, source);
   if (type == FieldType::DateTime) {
     DateTime t;
-    if (!DateTime::parse(std::string_view(s, static_cast<size_t>(len)), t))
+    if (!DateTime::parseServerText(std::string_view(s, static_cast<size_t>(len)), t) &&
+        !DateTime::parse(std::string_view(s, static_cast<size_t>(len)), t))
       throw DbError(std::string("Data inválida vinda do servidor: ") + s);
     return d = t.days;
   }
@@ -109,7 +105,7 @@ void Column::decodeBlobs() const {
   blobsDecoded = true;
 }
 
-double Column::number(uint32_t row) const {
+double Column::slowNumber(uint32_t row) const {
   if (row >= store_->readRows) return num[row - store_->readRows];
   return readNumber(row);
 }
@@ -227,12 +223,14 @@ void RowStore::setResult(PGresult* res) {
   for (auto& c : cols) c.clear();
   result_.reset(res);
   readRows = physRows = res ? static_cast<uint32_t>(PQntuples(res)) : 0;
+  for (auto& c : cols) c.readRowsCache_ = readRows;
 }
 
 void RowStore::clear() {
   for (auto& c : cols) c.clear();
   result_.reset();
   physRows = readRows = 0;
+  for (auto& c : cols) c.readRowsCache_ = 0;
 }
 
 uint32_t RowStore::appendNulls() {

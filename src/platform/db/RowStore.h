@@ -6,6 +6,7 @@
 // [0, readRows) are the result's, the rest the written ones. Used by Dataset; not meant
 // for screens.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,7 +28,13 @@ struct Column {
 
   // Any physical row.
   bool isNull(uint32_t row) const;
-  double number(uint32_t row) const;        // Float (DateTime: its day count); 0 when null
+  double number(uint32_t row) const {       // Float (DateTime: its day count); 0 when null
+    if (row < readRowsCache_ && !readNum.empty()) {
+      const double d = readNum[row];
+      if (!isNotYet(d)) return d;
+    }
+    return slowNumber(row);
+  }
   int64_t integer(uint32_t row) const;      // Integer, Boolean; 0 when null
   std::string_view text(uint32_t row) const;  // String, Memo, Blob bytes; "" when null
   DateTime dateTime(uint32_t row) const { return DateTime(number(row)); }
@@ -53,6 +60,14 @@ struct Column {
   std::vector<uint8_t> null;
 
   double readNumber(uint32_t row) const;
+  double slowNumber(uint32_t row) const;
+  uint32_t readRowsCache_ = 0;  // the store's readRows, kept here for the inline path
+  static constexpr uint64_t kNotYetBits = 0x7ff4'0000'0000'0badULL;
+  static bool isNotYet(double d) {
+    uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b == kNotYetBits;
+  }
   int64_t readInteger(uint32_t row) const;
   void decodeBlobs() const;
   void clear();

@@ -75,6 +75,9 @@ class Value {
 // Shortest text that reads back as the same double ("12.5", "123", "0.1").
 std::string floatText(double v);
 void appendFloatText(std::string& out, double v);
+// floatText of a >= 0 (no sign) into out (room for 24 characters) when it is a whole number
+// or has up to six decimals below 1e9, found quickly; false otherwise.
+bool shortFixedText(double a, char* out, size_t& length);
 // Parses a number written with '.' or with the Brazilian ',' decimal and '.'
 // thousands ("1.234,56"); blanks around are allowed.
 bool parseFloatText(std::string_view text, double& out);
