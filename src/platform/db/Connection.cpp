@@ -303,6 +303,7 @@ void Connection::sessionReset() {
   preparedNames_.clear();
   forgetRun();
   doomed_ = false;
+  txSeen_ = false;
   blocks_.clear();
   blocksInTx_.clear();
   pkCache_.clear();
@@ -331,6 +332,9 @@ void Connection::startTransaction() {
   ensureConnected();
   if (inTransaction()) throw DbError("Uma transação já está aberta na conexão '" + name_ + "'.");
   runSimple("BEGIN");
+  forgetRun();
+  doomed_ = false;
+  txSeen_ = true;
 }
 
 void Connection::commit() {
@@ -363,6 +367,7 @@ void Connection::rollback() {
 void Connection::endTransaction(bool committed) {
   forgetRun();
   doomed_ = false;
+  txSeen_ = false;
   if (!committed)
     for (const auto& n : blocksInTx_) blocks_.erase(n);
   blocksInTx_.clear();
@@ -715,6 +720,11 @@ PgResult Connection::executeControl(Statement& st, const BoundValues* v) {
   if (st.kind != Kind::TxEnd || !tx) {
     PgResult r = plain();
     if (!resultOk(r.get())) throw errorFrom(r.get(), conn_);
+    if (st.kind == Kind::TxBegin && !tx && inTransaction()) {
+      forgetRun();
+      doomed_ = false;
+      txSeen_ = true;
+    }
     return r;
   }
   // COMMIT, ROLLBACK... as text: the transaction ends as if commit() or rollback() ran.
@@ -742,6 +752,10 @@ PgResult Connection::executeWrite(Statement& st, const BoundValues* v) {
   const int n = v ? v->count() : 0;
   const bool tx = inTransaction();
   if (tx && doomed_) throw DbError(kMsgTransacaoPerdida, "25P02");
+  // Runs only in a transaction the layer saw begin: one begun on the session behind its back
+  // may follow another the run belonged to. There each write gets a savepoint of its own.
+  const bool inRun = tx && txSeen_;
+  const bool ownSavepoint = tx && !txSeen_;
   static const std::vector<Oid> noTypes;
   const std::vector<Oid>& types = v ? v->types : noTypes;
   for (int attempt = 0;; ++attempt) {
@@ -757,13 +771,13 @@ PgResult Connection::executeWrite(Statement& st, const BoundValues* v) {
       }
       name = "varno_w" + std::to_string(++g_preparedSerial);
     }
-    const bool newRun = tx && (!runOpen_ || run_.size() >= kMaxRun);
+    const bool newRun = inRun && (!runOpen_ || run_.size() >= kMaxRun);
     const size_t notesBefore = autonomous_.size();
     PgResult r;
     const PGresult* failed = nullptr;
     std::optional<Pipeline> pl;
     int at = -1;
-    if (known && !newRun) {
+    if (known && !newRun && !ownSavepoint) {
       // The usual case: one prepared statement, nothing else to send.
       r.reset(PQexecPrepared(conn_, name.c_str(), n, n ? v->values.data() : nullptr, n ? v->lengths.data() : nullptr,
                              n ? v->formats.data() : nullptr, 0));
@@ -772,36 +786,46 @@ PgResult Connection::executeWrite(Statement& st, const BoundValues* v) {
     } else {
       pl.emplace(conn_);
       const int end = newRun && runOpen_ ? pl->query("RELEASE SAVEPOINT varno_run") : -1;
-      const int sp = newRun ? pl->query("SAVEPOINT varno_run") : -1;
+      const int sp = newRun ? pl->query("SAVEPOINT varno_run") : ownSavepoint ? pl->query("SAVEPOINT varno_stmt") : -1;
       const int parse = known ? -1 : pl->prepare(name, sql, v);
       at = pl->prepared(name, v);
+      const int release = ownSavepoint ? pl->query("RELEASE SAVEPOINT varno_stmt") : -1;
       pl->finish();
       const int first = end >= 0 ? end : sp >= 0 ? sp : parse >= 0 ? parse : at;
-      if (newRun) {
-        if (const PGresult* f = pl->firstFailure(first, sp + 1)) {
-          // The run's savepoint could not be set: the transaction had failed before.
-          forgetRun();
-          if (parse >= 0 && pl->ok(parse)) {
-            st.prepared.push_back({types, name});
-            preparedNames_[name] = sql;
-          }
-          throw errorFrom(f, conn_);
-        }
-        forgetRun();
-        runOpen_ = true;
-        runNotes_ = notesBefore;
-      }
       if (parse >= 0 && pl->ok(parse)) {
         st.prepared.push_back({types, name});
         preparedNames_[name] = sql;
       }
+      if (sp >= 0) {
+        if (const PGresult* f = pl->firstFailure(first, sp + 1)) {
+          // The savepoint could not be set: the transaction had failed before.
+          if (newRun) forgetRun();
+          throw errorFrom(f, conn_);
+        }
+        if (newRun) {
+          forgetRun();
+          runOpen_ = true;
+          runNotes_ = notesBefore;
+        }
+      }
       if (parse >= 0 && !pl->ok(parse)) failed = pl->result(parse);
       else if (!pl->ok(at)) failed = pl->result(at);
+      else if (release >= 0 && !pl->ok(release)) throw errorFrom(pl->result(release), conn_);
       else r = pl->take(at);
+    }
+    if (failed && ownSavepoint) {
+      DbError e = errorFrom(failed, conn_);
+      // Undo only this statement; the transaction stays usable.
+      PgResult u(PQexec(conn_, "ROLLBACK TO SAVEPOINT varno_stmt; RELEASE SAVEPOINT varno_stmt"));
+      if (e.sqlState() == "26000" && known && attempt == 0) {
+        forgetPrepared(name);
+        continue;
+      }
+      throw e;
     }
     if (failed) {
       DbError e = errorFrom(failed, conn_);
-      if (tx) recoverRun(notesBefore);
+      if (inRun) recoverRun(notesBefore);
       // A prepared statement the server no longer has (dropped behind the layer's back):
       // prepared again and the write sent once more.
       if (e.sqlState() == "26000" && known && attempt == 0 && !doomed_) {
@@ -810,7 +834,7 @@ PgResult Connection::executeWrite(Statement& st, const BoundValues* v) {
       }
       throw e;
     }
-    if (tx) {
+    if (inRun) {
       RunWrite w;
       w.text = st.text;
       w.first = static_cast<uint32_t>(runTypes_.size());
@@ -986,6 +1010,12 @@ BoundValues retyped(const BoundValues& v, const std::vector<Oid>& types) {
 
 PgResult Connection::executeTyped(const std::string& sql, const BoundValues* v) {
   ensureConnected();
+  if (txSeen_ && !inTransaction()) {
+    // The transaction ended on the session behind the layer's back.
+    forgetRun();
+    doomed_ = false;
+    txSeen_ = false;
+  }
   Statement& st = statement(sql);
   if (!v || v->count() == 0) return executeOnce(st, v);
   if (st.typesKnown && st.types.size() == v->types.size()) {

@@ -204,6 +204,7 @@ class Connection {
   bool runOpen_ = false;       // the run's savepoint is set
   size_t runNotes_ = 0;        // autonomous_ from here on came from the run's writes
   bool doomed_ = false;        // the transaction can only be rolled back
+  bool txSeen_ = false;        // the open transaction was begun through this connection
   std::vector<Dataset*> datasets_;
   std::unordered_map<std::string, bool> blocks_;
   std::set<std::string> blocksInTx_;

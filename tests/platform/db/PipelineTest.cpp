@@ -249,3 +249,24 @@ TEST_F(PipelineTest, SavepointsSentAsText) {
   EXPECT_EQ(count("id >= 10"), 2);
   EXPECT_EQ(count("id = 11"), 0);
 }
+
+// A transaction the layer did not see begin (the host's own, on the session it handed over):
+// each write there gets a savepoint of its own, and a failed one still undoes only itself.
+TEST_F(PipelineTest, ATransactionBegunBehindTheLayerKeepsEachFailureToItself) {
+  PgResult begin(PQexec(db->handle(), "BEGIN"));
+  ASSERT_TRUE(db->inTransaction());
+  EXPECT_EQ(insere(10), 1);
+  EXPECT_EQ(insere(11), 1);
+  EXPECT_THROW(insere(10), DbError);
+  EXPECT_EQ(insere(12), 1);
+  EXPECT_EQ(ids("id >= 10"), "10,11,12");
+  PgResult commit(PQexec(db->handle(), "COMMIT"));
+  EXPECT_EQ(count("id >= 10"), 3);
+  // The layer's own transaction afterwards runs its writes in a run again.
+  Transacao t(*db);
+  EXPECT_EQ(insere(13), 1);
+  EXPECT_THROW(insere(13), DbError);
+  EXPECT_EQ(insere(14), 1);
+  t.commit();
+  EXPECT_EQ(count("id >= 10"), 5);
+}
