@@ -194,26 +194,32 @@ void BM_SlipsToOnePdf_vs_BareDrawing(benchmark::State& state) {
   for (auto& t : titulos) forms.push_back(MontarBoleto(*t));
   double layer = 0, bare = 0;
   qint64 bytes = 0;
-  for (auto _ : state) {
-    auto a = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(barePdf(forms));
-    auto b = std::chrono::steady_clock::now();
+  auto layerPdf = [&] {
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     SlipPdfDocument doc(&out, QStringLiteral("Boletos"));
     for (auto& t : titulos) doc.add(*MontarBoleto(*t));
     doc.finish();
     bytes = out.size();
-    auto c = std::chrono::steady_clock::now();
-    bare += std::chrono::duration<double>(b - a).count();
-    layer += std::chrono::duration<double>(c - b).count();
+  };
+  // Which side goes first turns from iteration to iteration.
+  int64_t iteration = 0;
+  for (auto _ : state) {
+    const bool bareFirst = iteration++ % 2 == 0;
+    for (int side = 0; side < 2; ++side) {
+      const bool isBare = (side == 0) == bareFirst;
+      auto a = std::chrono::steady_clock::now();
+      if (isBare) benchmark::DoNotOptimize(barePdf(forms));
+      else layerPdf();
+      (isBare ? bare : layer) += std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+    }
   }
   state.counters["vs_bare_drawing"] = layer / bare;
   state.counters["slips/s"] = static_cast<double>(kSlips) * static_cast<double>(state.iterations()) / layer;
   state.counters["pdf_MB"] = static_cast<double>(bytes) / 1e6;
   state.counters["peak_rss_MB"] = static_cast<double>(peakRssKb()) / 1024.0;
 }
-BENCHMARK(BM_SlipsToOnePdf_vs_BareDrawing)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SlipsToOnePdf_vs_BareDrawing)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // Only the fills (no drawing): the model's share of the cost.
 void BM_FillOnly(benchmark::State& state) {

@@ -1,5 +1,5 @@
 // Reading a result set through db::Query against a plain libpq loop over the same cells, in
-// the same run, alternating; each ratio is the query's time over libpq's ("vs_libpq"):
+// the same run, taking turns; each ratio is the query's time over libpq's ("vs_libpq"):
 // - BM_Read_Mixed: 100,000 rows x 10 columns as the order lists hold them: about 30% NULLs,
 //   Oracle-style dates (orafce's oracle.date, with and without a time), numbers with
 //   decimals, long texts. Four measures, each from the statement on:
@@ -245,16 +245,19 @@ void BM_Read_Mixed(benchmark::State& st) {
   if (!s.ok) return st.SkipWithError("no server");
   const Work works[] = {Work::Open, Work::Typed, Work::EveryCell, Work::Display};
   double tl[4] = {}, tq[4] = {};
-  for (auto _ : st)
-    for (int k = 0; k < 4; ++k) {
-      auto a = Clock::now();
-      benchmark::DoNotOptimize(readLibpq(s.pg, kSelectMixed, works[k]));
-      auto b = Clock::now();
-      benchmark::DoNotOptimize(readQuery(s.conn, kSelectMixed, works[k]));
-      auto c = Clock::now();
-      tl[k] += seconds(a, b);
-      tq[k] += seconds(b, c);
-    }
+  // Which side goes first turns from iteration to iteration (neither finds the caches warmed
+  // by the other more often).
+  int64_t iteration = 0;
+  for (auto _ : st) {
+    const bool libpqFirst = iteration++ % 2 == 0;
+    for (int k = 0; k < 4; ++k)
+      for (int side = 0; side < 2; ++side) {
+        const bool libpq = (side == 0) == libpqFirst;
+        auto a = Clock::now();
+        benchmark::DoNotOptimize(libpq ? readLibpq(s.pg, kSelectMixed, works[k]) : readQuery(s.conn, kSelectMixed, works[k]));
+        (libpq ? tl : tq)[k] += seconds(a, Clock::now());
+      }
+  }
   const char* names[] = {"open", "typed", "every_cell", "display"};
   for (int k = 0; k < 4; ++k) st.counters[std::string(names[k]) + "_vs_libpq"] = tq[k] / tl[k];
   st.counters["libpq_open_ms"] = tl[0] / static_cast<double>(st.iterations()) * 1e3;
@@ -280,14 +283,15 @@ void BM_Read_Project(benchmark::State& st) {
   auto& s = server();
   if (!s.ok) return st.SkipWithError("no server");
   double tq = 0, tl = 0;
+  int64_t iteration = 0;
   for (auto _ : st) {
-    auto a = Clock::now();
-    benchmark::DoNotOptimize(readLibpqProject(s.pg));
-    auto b = Clock::now();
-    benchmark::DoNotOptimize(readQuery(s.conn, kSelectProject, Work::Typed));
-    auto c = Clock::now();
-    tl += seconds(a, b);
-    tq += seconds(b, c);
+    const bool libpqFirst = iteration++ % 2 == 0;
+    for (int side = 0; side < 2; ++side) {
+      const bool libpq = (side == 0) == libpqFirst;
+      auto a = Clock::now();
+      benchmark::DoNotOptimize(libpq ? readLibpqProject(s.pg) : readQuery(s.conn, kSelectProject, Work::Typed));
+      (libpq ? tl : tq) += seconds(a, Clock::now());
+    }
   }
   st.counters["vs_libpq"] = tq / tl;
 }

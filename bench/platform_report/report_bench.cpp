@@ -1,7 +1,7 @@
 // A 1,000-row listing (page header, column titles, details with a memo, summary, page footer
 // with the print date and "Pag.: N de M") rendered to PDF through the report engine, against
 // the same pages drawn straight on a QPdfWriter: the same texts, lines, fonts and places,
-// laid out by hand ("vs_bare_qpdfwriter"). Both in each iteration, alternating.
+// laid out by hand ("vs_bare_qpdfwriter"). Both in each iteration, taking turns to go first.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -107,14 +107,15 @@ void BM_ReportToPdf_vs_BareQPdfWriter(benchmark::State& state) {
   const MemRowSource rows = inconsistencyRows(kRows);
   const Report report = inconsistencyReport(rows);
   double engine = 0, bare = 0;
+  int64_t iteration = 0;
   for (auto _ : state) {
-    auto a = Clock::now();
-    benchmark::DoNotOptimize(bareToPdf(report, rows));
-    auto b = Clock::now();
-    benchmark::DoNotOptimize(engineToPdf(report));
-    auto c = Clock::now();
-    bare += seconds(a, b);
-    engine += seconds(b, c);
+    const bool bareFirst = iteration++ % 2 == 0;
+    for (int side = 0; side < 2; ++side) {
+      const bool isBare = (side == 0) == bareFirst;
+      auto a = Clock::now();
+      benchmark::DoNotOptimize(isBare ? bareToPdf(report, rows) : engineToPdf(report));
+      (isBare ? bare : engine) += seconds(a, Clock::now());
+    }
   }
   state.counters["vs_bare_qpdfwriter"] = engine / bare;
   state.counters["rows/s"] = benchmark::Counter(kRows / (engine / static_cast<double>(state.iterations())));

@@ -88,29 +88,39 @@ DateTime DateTime::now() {
                    tm.tm_sec > 59 ? 59 : tm.tm_sec, static_cast<int>(tv.tv_usec / 1000));
 }
 
+namespace {
+
+// Two digits at c (both checked to be digits by the caller).
+unsigned two(const char* c) { return static_cast<unsigned>(c[0] - '0') * 10 + static_cast<unsigned>(c[1] - '0'); }
+bool isDigit(char ch) { return static_cast<unsigned>(ch - '0') <= 9; }
+
+}  // namespace
+
 // The server's own forms, read without the general reader's steps.
 bool DateTime::parseServerText(std::string_view s, DateTime& out) {
   const size_t n = s.size();
   if (n != 10 && n != 19) return false;
   const char* c = s.data();
-  auto digit = [&](size_t i) { return static_cast<unsigned>(c[i] - '0'); };
-  const unsigned y3 = digit(0), y2 = digit(1), y1 = digit(2), y0 = digit(3), m1 = digit(5), m0 = digit(6), d1 = digit(8),
-                 d0 = digit(9);
-  if ((y3 > 9) | (y2 > 9) | (y1 > 9) | (y0 > 9) | (m1 > 9) | (m0 > 9) | (d1 > 9) | (d0 > 9) || c[4] != '-' || c[7] != '-')
+  if (!(isDigit(c[0]) && isDigit(c[1]) && isDigit(c[2]) && isDigit(c[3]) && c[4] == '-' && isDigit(c[5]) &&
+        isDigit(c[6]) && c[7] == '-' && isDigit(c[8]) && isDigit(c[9])))
     return false;
-  const int y = static_cast<int>(y3 * 1000 + y2 * 100 + y1 * 10 + y0);
-  const int mo = static_cast<int>(m1 * 10 + m0), day = static_cast<int>(d1 * 10 + d0);
+  const int y = static_cast<int>(two(c) * 100 + two(c + 2));
+  const int mo = static_cast<int>(two(c + 5)), day = static_cast<int>(two(c + 8));
   int h = 0, mi = 0, se = 0;
   if (n == 19) {
-    const unsigned h1 = digit(11), h0 = digit(12), n1 = digit(14), n0 = digit(15), s1 = digit(17), s0 = digit(18);
-    if ((h1 > 9) | (h0 > 9) | (n1 > 9) | (n0 > 9) | (s1 > 9) | (s0 > 9) || c[10] != ' ' || c[13] != ':' || c[16] != ':')
+    if (!(c[10] == ' ' && isDigit(c[11]) && isDigit(c[12]) && c[13] == ':' && isDigit(c[14]) && isDigit(c[15]) &&
+          c[16] == ':' && isDigit(c[17]) && isDigit(c[18])))
       return false;
-    h = static_cast<int>(h1 * 10 + h0);
-    mi = static_cast<int>(n1 * 10 + n0);
-    se = static_cast<int>(s1 * 10 + s0);
+    h = static_cast<int>(two(c + 11));
+    mi = static_cast<int>(two(c + 14));
+    se = static_cast<int>(two(c + 17));
   }
   if (y < 1 || mo < 1 || mo > 12 || day < 1 || day > daysInMonth(y, mo) || h > 23 || mi > 59 || se > 59) return false;
-  const double days = static_cast<double>(daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(day)) + kEpochShift);
+  // Days from civil for years 1..9999, in unsigned arithmetic (as daysFromCivil).
+  const unsigned yy = static_cast<unsigned>(y) - (mo <= 2), era = yy / 400, yoe = yy - era * 400;
+  const unsigned doy = (153 * static_cast<unsigned>(mo + (mo > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(day) - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const double days = static_cast<double>(static_cast<int64_t>(era) * 146097 + doe - 719468 + kEpochShift);
   out = DateTime(h | mi | se ? days + (h * 3600000.0 + mi * 60000.0 + se * 1000.0) / kMsPerDay : days);
   return true;
 }

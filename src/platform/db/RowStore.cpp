@@ -53,11 +53,13 @@ double Column::readNumber(uint32_t row) const {
   if (readNum.empty()) readNum.assign(store_->readRows, notYet());
   double& d = readNum[row];
   if (!isNotYet(d)) return d;
+  if (source < 0) return d = 0;
   const PGresult* r = store_->result();
   const int rr = static_cast<int>(row);
-  if (source < 0 || PQgetisnull(r, rr, source)) return d = 0;
   const char* s = PQgetvalue(r, rr, source);
   const int len = PQgetlength(r, rr, source);
+  // A null comes back as an empty text, which no number or date is written as.
+  if (len == 0 && PQgetisnull(r, rr, source)) return d = 0;
   if (type == FieldType::DateTime) {
     DateTime t;
     if (!DateTime::parseServerText(std::string_view(s, static_cast<size_t>(len)), t) &&
@@ -103,11 +105,6 @@ void Column::decodeBlobs() const {
     readLen[i] = static_cast<uint32_t>(readBytes.size() - readOff[i]);
   }
   blobsDecoded = true;
-}
-
-double Column::slowNumber(uint32_t row) const {
-  if (row >= store_->readRows) return num[row - store_->readRows];
-  return readNumber(row);
 }
 
 int64_t Column::integer(uint32_t row) const {

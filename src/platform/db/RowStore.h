@@ -29,11 +29,12 @@ struct Column {
   // Any physical row.
   bool isNull(uint32_t row) const;
   double number(uint32_t row) const {       // Float (DateTime: its day count); 0 when null
-    if (row < readRowsCache_ && !readNum.empty()) {
+    if (row >= readRowsCache_) return num[row - readRowsCache_];
+    if (!readNum.empty()) {
       const double d = readNum[row];
       if (!isNotYet(d)) return d;
     }
-    return slowNumber(row);
+    return readNumber(row);
   }
   int64_t integer(uint32_t row) const;      // Integer, Boolean; 0 when null
   std::string_view text(uint32_t row) const;  // String, Memo, Blob bytes; "" when null
@@ -60,7 +61,6 @@ struct Column {
   std::vector<uint8_t> null;
 
   double readNumber(uint32_t row) const;
-  double slowNumber(uint32_t row) const;
   uint32_t readRowsCache_ = 0;  // the store's readRows, kept here for the inline path
   static constexpr uint64_t kNotYetBits = 0x7ff4'0000'0000'0badULL;
   static bool isNotYet(double d) {
