@@ -152,11 +152,15 @@ VALUES (1, 1, 1, 'ABC1D23', 9800, 21350, CURRENT_DATE + time '05:20', CURRENT_DA
 SELECT setval('varno_pec.sq_pesagem', 100);
 
 -- The week's manifests. The first company ships meat: its release box is "Liberar para a
--- Expedição" (EXPEDIDO) and LIBERADO is always 1 there; the second releases for invoicing.
---   1001 today, own truck, being assembled         1002 today, third-party carrier, released
+-- Expedição" (EXPEDIDO), and its editor sets LIBERADO to 1 when it opens a manifest, so a
+-- manifest drawn blue ("Em Montagem") there is one the planning made and nobody opened yet;
+-- the second company releases for invoicing.
+--   1001 today, own truck, being assembled (planned this morning, not opened yet)
+--   1002 today, third-party carrier, released for expedition and shipped
 --   1003 today, cancelled                          1004 yesterday, shipped and invoiced
 --   1005 yesterday, split: 1006 is its transshipment child from the Brasília sector
 --   1007 two days ago, shipped and invoiced        1008 tomorrow, planned without orders yet
+--   1009 today, released for expedition from the export warehouse (99_romaneio_exportacao.sql)
 --   2001 today (branch), being assembled           2002 yesterday (branch), released for invoicing
 INSERT INTO varno_ven.romaneio (sequencial_romaneio, codigo_empresa, sequencial_transportadora, data, observacoes,
                                 data_saida, frete, placa_veiculo, uf_placa, tipo_transporte, codigo_veiculo, codigo_motorista,
@@ -166,7 +170,7 @@ INSERT INTO varno_ven.romaneio (sequencial_romaneio, codigo_empresa, sequencial_
                                 sequencial_romaneio_mestre, exportacao)
 VALUES
   (1001, 1, 2, CURRENT_DATE + time '05:45', 'Entrega Goiânia - manhã', CURRENT_DATE, 'E', 'ABC1D23', 'GO', 'PR', 1, 4,
-   1, 5, 1, 0, 0, 1, 'L', 1, 0, 'A', '07:30', 'ADMIN', CURRENT_DATE + time '05:45', 0, 0, NULL, 0),
+   1, 5, 0, 0, 0, 1, 'L', 1, 0, 'A', '07:30', 'ADMIN', CURRENT_DATE + time '05:45', 0, 0, NULL, 0),
   (1002, 1, 1, CURRENT_DATE + time '06:20', 'Entrega Brasília', CURRENT_DATE, 'E', 'XYZ9K87', 'GO', 'TE', NULL, NULL,
    2, NULL, 1, 1, 850.00, NULL, 'L', 2, 0, 'A', '09:00', 'SUPERVISOR', CURRENT_DATE + time '06:20', 0, 0, NULL, 0),
   (1003, 1, 2, CURRENT_DATE + time '05:50', 'Carga cancelada: clientes reprogramados', NULL, 'E', 'GOI2B34', 'GO', 'PR', 2, 7,
@@ -180,7 +184,7 @@ VALUES
   (1007, 1, 2, CURRENT_DATE - 2 + time '05:40', 'Entrega Goiânia - terça', CURRENT_DATE - 2, 'E', 'GOI2B34', 'GO', 'PR', 2, 7,
    1, NULL, 1, 1, 0, NULL, 'L', 1, 0, 'A', '07:00', 'ADMIN', CURRENT_DATE - 2 + time '05:40', 0, 0, NULL, 0),
   (1008, 1, 2, CURRENT_DATE + 1 + time '05:00', 'Planejada para amanhã', CURRENT_DATE + 1, 'E', 'GOI2B34', 'GO', 'PR', 2, 7,
-   1, NULL, 1, 0, 0, NULL, 'L', 1, 0, 'A', NULL, 'ADMIN', CURRENT_DATE + time '16:00', 0, 0, NULL, 0),
+   1, NULL, 0, 0, 0, NULL, 'L', 1, 0, 'A', NULL, 'ADMIN', CURRENT_DATE + time '16:00', 0, 0, NULL, 0),
   (2001, 2, 3, CURRENT_DATE + time '07:00', 'Triângulo Mineiro', CURRENT_DATE + 1, 'D', 'MGX4E56', 'MG', 'TE', NULL, NULL,
    3, NULL, 0, 0, 0, NULL, 'L', 3, 1, 'A', NULL, 'ADMIN', CURRENT_DATE + time '07:00', 0, 0, NULL, 0),
   (2002, 2, 2, CURRENT_DATE - 1 + time '07:10', 'Anápolis - distribuição', CURRENT_DATE - 1, 'D', 'ANA3C45', 'GO', 'PR', 3, 6,
@@ -198,50 +202,27 @@ SELECT setval('varno_ven.sq_safetrace', 100);
 INSERT INTO varno_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, data_emissao, data_entrega, codigo_cliente,
                               codigo_representante, sequencial_regiao_venda, sequencial_categoria_pedido, tipo_frete,
                               local_expedicao, situacao, fechado, sequencial_romaneio, ordem_carregamento,
-                              usuario_inclusao_romaneio, data_inclusao_romaneio, valor_total, peso_bruto, usuario_digitacao,
+                              usuario_inclusao_romaneio, data_inclusao_romaneio, peso_bruto, usuario_digitacao,
                               expedido, distribuicao_rede)
 VALUES
-  (5001, '5001', 1, CURRENT_DATE - 1, CURRENT_DATE, 101, 2, 1, 1, 'C', 'L', 'A', 1, 1001, 1, 'ADMIN', CURRENT_DATE, 4280.00, 230, 'VENDEDOR', 0, 1),
-  (5002, '5002', 1, CURRENT_DATE - 1, CURRENT_DATE, 102, 2, 1, 1, 'C', 'L', 'A', 1, 1001, 2, 'ADMIN', CURRENT_DATE, 1935.50, 190, 'VENDEDOR', 0, 0),
-  (5003, '5003', 1, CURRENT_DATE - 1, CURRENT_DATE, 103, 2, 2, 1, 'C', 'L', 'A', 1, 1002, 1, 'SUPERVISOR', CURRENT_DATE, 7650.00, 375, 'VENDEDOR', 1, 0),
-  (5004, '5004', 1, CURRENT_DATE, CURRENT_DATE + 1, 105, 2, 1, 2, 'F', 'L', 'A', 1, NULL, NULL, NULL, NULL, 320.00, 32, 'VENDEDOR', 0, 0),
-  (5005, '5005', 1, CURRENT_DATE, CURRENT_DATE + 1, 106, 2, 1, 1, 'C', 'L', 'A', 1, NULL, NULL, NULL, NULL, 2100.00, 150, 'VENDEDOR', 0, 0),
-  (5006, '5006', 1, CURRENT_DATE - 2, CURRENT_DATE - 1, 101, 2, 1, 1, 'C', 'L', 'F', 1, 1004, 1, 'ADMIN', CURRENT_DATE - 1, 2400.00, 100, 'VENDEDOR', 1, 0),
-  (5007, '5007', 1, CURRENT_DATE - 2, CURRENT_DATE - 1, 106, 2, 1, 1, 'C', 'L', 'F', 1, 1004, 2, 'ADMIN', CURRENT_DATE - 1, 1400.00, 100, 'VENDEDOR', 1, 0),
-  (5008, '5008', 1, CURRENT_DATE - 2, CURRENT_DATE - 1, 103, 2, 2, 1, 'C', 'L', 'F', 1, 1005, 1, 'SUPERVISOR', CURRENT_DATE - 1, 3000.00, 125, 'VENDEDOR', 1, 0),
-  (5009, '5009', 1, CURRENT_DATE - 2, CURRENT_DATE - 1, 103, 2, 2, 2, 'C', 'L', 'A', 1, 1006, 1, 'SUPERVISOR', CURRENT_DATE - 1, 750.00, 50, 'VENDEDOR', 0, 0),
-  (5010, '5010', 1, CURRENT_DATE - 3, CURRENT_DATE - 2, 102, 2, 1, 1, 'C', 'L', 'F', 1, 1007, 1, 'ADMIN', CURRENT_DATE - 2, 1019.00, 100, 'VENDEDOR', 1, 0),
-  (5011, '5011', 1, CURRENT_DATE - 3, CURRENT_DATE - 2, 107, 2, 1, 1, 'C', 'L', 'F', 1, 1007, 2, 'ADMIN', CURRENT_DATE - 2, 1500.00, 100, 'VENDEDOR', 1, 0),
-  (5013, '5013', 1, CURRENT_DATE, CURRENT_DATE + 1, 104, 2, 1, 1, 'C', 'L', 'A', 0, NULL, NULL, NULL, NULL, 480.00, 20, 'VENDEDOR', 0, 0),
-  (6001, '6001', 2, CURRENT_DATE, CURRENT_DATE + 1, 104, 2, 3, 1, 'F', 'L', 'A', 1, 2001, 1, 'ADMIN', CURRENT_DATE, 5320.00, 262, 'ADMIN', 0, 0),
-  (6002, '6002', 2, CURRENT_DATE - 1, CURRENT_DATE, 108, 2, 3, 1, 'F', 'L', 'A', 1, 2002, 1, 'ADMIN', CURRENT_DATE - 1, 1200.00, 50, 'ADMIN', 0, 0),
-  (5012, '5012', 2, CURRENT_DATE, CURRENT_DATE + 1, 108, 2, 3, 1, 'F', 'L', 'A', 1, NULL, NULL, NULL, NULL, 960.00, 40, 'ADMIN', 0, 0);
+  (5001, '5001', 1, CURRENT_DATE - 1, CURRENT_DATE, 101, 2, 1, 1, 'C', 'L', 'A', 1, 1001, 1, 'ADMIN', CURRENT_DATE, 230, 'VENDEDOR', 0, 1),
+  (5002, '5002', 1, CURRENT_DATE - 1, CURRENT_DATE, 102, 2, 1, 1, 'C', 'L', 'A', 1, 1001, 2, 'ADMIN', CURRENT_DATE, 190, 'VENDEDOR', 0, 0),
+  (5003, '5003', 1, CURRENT_DATE - 1, CURRENT_DATE, 103, 2, 2, 1, 'C', 'L', 'A', 1, 1002, 1, 'SUPERVISOR', CURRENT_DATE, 375, 'VENDEDOR', 1, 0),
+  (5004, '5004', 1, CURRENT_DATE, CURRENT_DATE + 1, 105, 2, 1, 2, 'F', 'L', 'A', 1, NULL, NULL, NULL, NULL, 32, 'VENDEDOR', 0, 0),
+  (5005, '5005', 1, CURRENT_DATE, CURRENT_DATE + 1, 106, 2, 1, 1, 'C', 'L', 'A', 1, NULL, NULL, NULL, NULL, 150, 'VENDEDOR', 0, 0),
+  (5006, '5006', 1, CURRENT_DATE - 2, CURRENT_DATE - 1, 101, 2, 1, 1, 'C', 'L', 'F', 1, 1004, 1, 'ADMIN', CURRENT_DATE - 1, 100, 'VENDEDOR', 1, 0),
+  (5007, '5007', 1, CURRENT_DATE - 2, CURRENT_DATE - 1, 106, 2, 1, 1, 'C', 'L', 'F', 1, 1004, 2, 'ADMIN', CURRENT_DATE - 1, 100, 'VENDEDOR', 1, 0),
+  (5008, '5008', 1, CURRENT_DATE - 2, CURRENT_DATE - 1, 103, 2, 2, 1, 'C', 'L', 'F', 1, 1005, 1, 'SUPERVISOR', CURRENT_DATE - 1, 125, 'VENDEDOR', 1, 0),
+  (5009, '5009', 1, CURRENT_DATE - 2, CURRENT_DATE - 1, 103, 2, 2, 2, 'C', 'L', 'A', 1, 1006, 1, 'SUPERVISOR', CURRENT_DATE - 1, 50, 'VENDEDOR', 0, 0),
+  (5010, '5010', 1, CURRENT_DATE - 3, CURRENT_DATE - 2, 102, 2, 1, 1, 'C', 'L', 'F', 1, 1007, 1, 'ADMIN', CURRENT_DATE - 2, 100, 'VENDEDOR', 1, 0),
+  (5011, '5011', 1, CURRENT_DATE - 3, CURRENT_DATE - 2, 107, 2, 1, 1, 'C', 'L', 'F', 1, 1007, 2, 'ADMIN', CURRENT_DATE - 2, 100, 'VENDEDOR', 1, 0),
+  (5013, '5013', 1, CURRENT_DATE, CURRENT_DATE + 1, 104, 2, 1, 1, 'C', 'L', 'A', 0, NULL, NULL, NULL, NULL, 20, 'VENDEDOR', 0, 0),
+  (6001, '6001', 2, CURRENT_DATE, CURRENT_DATE + 1, 104, 2, 3, 1, 'F', 'L', 'A', 1, 2001, 1, 'ADMIN', CURRENT_DATE, 262, 'ADMIN', 0, 0),
+  (6002, '6002', 2, CURRENT_DATE - 1, CURRENT_DATE, 108, 2, 3, 1, 'F', 'L', 'A', 1, 2002, 1, 'ADMIN', CURRENT_DATE - 1, 50, 'ADMIN', 0, 0),
+  (5012, '5012', 2, CURRENT_DATE, CURRENT_DATE + 1, 108, 2, 3, 1, 'F', 'L', 'A', 1, NULL, NULL, NULL, NULL, 40, 'ADMIN', 0, 0);
 
--- Items: boxed products sell by the kilo, the box count follows from the product's box weight.
-INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, descricao_produto, quantidade,
-                                   quantidade_item_fator, valor_unitario, valor_total, peso_bruto, rotulo, tipo_unidade,
-                                   quantidade_faturar, quantidade_original, expedido)
-VALUES
-  (1, 5001, '1010', 'PICANHA BOVINA RESFRIADA KG', 120, 120, 24.00, 2880.00, 126, NULL, 'U', 120, 120, 0),
-  (2, 5001, '1020', 'ALCATRA BOVINA RESFRIADA KG', 100, 100, 14.00, 1400.00, 105, NULL, 'U', 100, 100, 0),
-  (3, 5002, '1030', 'COSTELA BOVINA CONGELADA KG', 190, 190, 10.19, 1935.50, 190, NULL, 'U', 190, 190, 0),
-  (4, 5003, '1010', 'PICANHA BOVINA RESFRIADA KG', 250, 250, 24.00, 6000.00, 262.5, NULL, 'U', 250, 250, 1),
-  (5, 5003, '1040', 'FRALDINHA BOVINA RESFRIADA KG', 110, 110, 15.00, 1650.00, 115.5, NULL, 'U', 110, 110, 1),
-  (6, 5004, '1030', 'COSTELA BOVINA CONGELADA KG', 32, 32, 10.00, 320.00, 32, NULL, 'U', 32, 32, 0),
-  (7, 5005, '1020', 'ALCATRA BOVINA RESFRIADA KG', 150, 150, 14.00, 2100.00, 157.5, NULL, 'U', 150, 150, 0),
-  (8, 6001, '1010', 'PICANHA BOVINA RESFRIADA KG', 200, 200, 24.10, 4820.00, 210, NULL, 'U', 200, 200, 0),
-  (9, 6001, '1050', 'CUPIM BOVINO CONGELADO KG', 50, 50, 10.00, 500.00, 52, NULL, 'U', 50, 50, 0),
-  (10, 5006, '1010', 'PICANHA BOVINA RESFRIADA KG', 100, 100, 24.00, 2400.00, 105, NULL, 'U', 0, 100, 1),
-  (11, 5007, '1020', 'ALCATRA BOVINA RESFRIADA KG', 100, 100, 14.00, 1400.00, 105, NULL, 'U', 0, 100, 1),
-  (12, 5008, '1040', 'FRALDINHA BOVINA RESFRIADA KG', 200, 200, 15.00, 3000.00, 210, NULL, 'U', 0, 200, 1),
-  (13, 5009, '1050', 'CUPIM BOVINO CONGELADO KG', 75, 75, 10.00, 750.00, 78, NULL, 'U', 75, 75, 0),
-  (14, 5010, '1030', 'COSTELA BOVINA CONGELADA KG', 100, 100, 10.19, 1019.00, 100, NULL, 'U', 0, 100, 1),
-  (15, 5011, '1060', 'ACÉM BOVINO RESFRIADO CX 20 KG', 100, 100, 15.00, 1500.00, 104, NULL, 'U', 0, 100, 1),
-  (16, 5013, '1010', 'PICANHA BOVINA RESFRIADA KG', 20, 20, 24.00, 480.00, 21, NULL, 'U', 20, 20, 0),
-  (17, 6002, '1050', 'CUPIM BOVINO CONGELADO KG', 120, 120, 10.00, 1200.00, 125, NULL, 'U', 120, 120, 0),
-  (18, 5012, '1010', 'PICANHA BOVINA RESFRIADA KG', 40, 40, 24.00, 960.00, 42, NULL, 'U', 40, 40, 0);
+-- Their items are typed in 98_itens_pedido.sql, once products and price tables exist.
 SELECT setval('varno_ven.sq_pedido', 10000);
-SELECT setval('varno_ven.sq_item_pedido', 1000);
 
 -- The chain order 5001 is spread over the chain's three stores.
 INSERT INTO varno_ven.pedido_distribuicao_rede (id_pedido_distribuicao_rede, sequencial_pedido, sequencial_item_pedido,

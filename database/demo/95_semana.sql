@@ -48,3 +48,6 @@ VALUES (1, 5005, 'A', CURRENT_DATE + time '08:10', CURRENT_DATE + time '08:12', 
         '482913', '00'),
        (2, 5005, 'P', CURRENT_DATE + time '09:00', CURRENT_DATE + time '09:00', CURRENT_DATE + 7, 2100.00, 7, 'VISA',
         '482913', '00');
+-- The card operations of the demo number their history from here on.
+SELECT setval('varno_ven.sq_historico_transacao_cartao',
+              (SELECT max(id_historico_transacao_cartao)::bigint FROM varno_ven.historico_transacao_cartao));

@@ -11,16 +11,18 @@ SELECT format('CREATE ROLE %I', r) FROM unnest(ARRAY['VARNO','VARNO_USER','ADMIN
 
 -- VARNO owns every object of the system; it may see all sessions so that it can purge the
 -- work rows of sessions that are gone.
-ALTER ROLE "VARNO" LOGIN PASSWORD :'pw_varno';
+-- Login passwords arrive as SCRAM verifiers computed by database/role-verifiers: the statements
+-- of the schema load (and a server log of them) never hold a password.
+ALTER ROLE "VARNO" LOGIN PASSWORD :'pw_scram_varno';
 GRANT pg_read_all_stats TO "VARNO";
 -- The application role: it holds the rights on the system's objects. A login gets them only by
 -- enabling it with its password (varno_login.enable_role), as on the original server: logins
 -- are no members, so neither inheritance nor a plain SET ROLE reaches them. VARNO may grant the
 -- role, which the enabling function does for the length of one statement.
 ALTER ROLE "VARNO_USER" NOLOGIN;
-ALTER ROLE "ADMIN" LOGIN PASSWORD :'pw_admin';
-ALTER ROLE "VENDEDOR" LOGIN PASSWORD :'pw_vendedor';
-ALTER ROLE "SUPERVISOR" LOGIN PASSWORD :'pw_supervisor';
+ALTER ROLE "ADMIN" LOGIN PASSWORD :'pw_scram_admin';
+ALTER ROLE "VENDEDOR" LOGIN PASSWORD :'pw_scram_vendedor';
+ALTER ROLE "SUPERVISOR" LOGIN PASSWORD :'pw_scram_supervisor';
 SELECT format('REVOKE "VARNO_USER" FROM %I', u.rolname)
   FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.roleid JOIN pg_roles u ON u.oid = m.member
  WHERE r.rolname = 'VARNO_USER' AND u.rolname IN ('ADMIN', 'VENDEDOR', 'SUPERVISOR') \gexec

@@ -114,3 +114,112 @@ CREATE FUNCTION public.sys_context(namespace text, parameter text) RETURNS varch
            ELSE NULL END
          END::varchar $$;
 COMMENT ON FUNCTION public.sys_context(text, text) IS 'Returns the USERENV value the original server gives for the key (null for others).';
+
+-- Numbers as Oracle writes them in text (TO_CHAR(n), n || 'text'): no trailing zeros and no
+-- zero before the decimal point, so 8/2 reads "4", 0.5 ".5" and -0.5 "-.5".
+-- (Not STRICT, so that the planner inlines it: NULL gives NULL all the same.)
+CREATE FUNCTION public.varno_number_text(n numeric) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$
+  SELECT CASE WHEN n > -1 AND n < 1 AND n <> 0
+              THEN CASE WHEN n < 0 THEN '-' ELSE '' END || ltrim(trim_scale(abs(n))::text, '0')
+              ELSE trim_scale(n)::text END $$;
+COMMENT ON FUNCTION public.varno_number_text(numeric) IS 'Returns the number written as Oracle writes it (4, .5, -.5, 2.5).';
+-- TO_CHAR(n) with no format: these come before orafce's on the search path.
+CREATE FUNCTION public.to_char(n numeric) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT public.varno_number_text(n) $$;
+COMMENT ON FUNCTION public.to_char(numeric) IS 'Returns the number written as Oracle writes it without a format.';
+CREATE FUNCTION public.to_char(n double precision) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT public.varno_number_text(n::numeric) $$;
+COMMENT ON FUNCTION public.to_char(double precision) IS 'Returns the number written as Oracle writes it without a format.';
+CREATE FUNCTION public.to_char(n real) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT public.varno_number_text(n::numeric) $$;
+COMMENT ON FUNCTION public.to_char(real) IS 'Returns the number written as Oracle writes it without a format.';
+
+-- An operand of || as text, Oracle's way (the translator writes each operand through it):
+-- numbers as above, CHAR with its blanks, anything else in its own text form.
+CREATE FUNCTION public.varno_text(v text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v $$;
+CREATE FUNCTION public.varno_text(v character) RETURNS text
+  LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT pg_catalog.concat(v) $$;
+CREATE FUNCTION public.varno_text(v numeric) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT public.varno_number_text(v) $$;
+CREATE FUNCTION public.varno_text(v double precision) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT public.varno_number_text(v::numeric) $$;
+CREATE FUNCTION public.varno_text(v real) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT public.varno_number_text(v::numeric) $$;
+CREATE FUNCTION public.varno_text(v bigint) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v::text $$;
+CREATE FUNCTION public.varno_text(v integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v::text $$;
+CREATE FUNCTION public.varno_text(v smallint) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v::text $$;
+CREATE FUNCTION public.varno_text(v anyelement) RETURNS text
+  LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT v::text $$;
+DO $$
+DECLARE
+  t text;
+BEGIN
+  FOREACH t IN ARRAY ARRAY['text', 'character', 'numeric', 'double precision', 'real', 'bigint', 'integer',
+                           'smallint', 'anyelement'] LOOP
+    EXECUTE format('COMMENT ON FUNCTION public.varno_text(%s) IS %L', t,
+                   'Returns the value as text the way Oracle concatenates it.');
+  END LOOP;
+END $$;
+
+-- GREATEST and LEAST as Oracle answers them: NULL when any argument is NULL (PostgreSQL's
+-- skip NULLs).
+CREATE FUNCTION public.varno_greatest(VARIADIC v anycompatiblearray) RETURNS anycompatible
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT CASE WHEN array_position(v, NULL) IS NULL THEN (SELECT max(x) FROM unnest(v) x) END $$;
+COMMENT ON FUNCTION public.varno_greatest(anycompatiblearray) IS 'Returns the greatest argument, NULL when any is NULL.';
+CREATE FUNCTION public.varno_least(VARIADIC v anycompatiblearray) RETURNS anycompatible
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT CASE WHEN array_position(v, NULL) IS NULL THEN (SELECT min(x) FROM unnest(v) x) END $$;
+COMMENT ON FUNCTION public.varno_least(anycompatiblearray) IS 'Returns the least argument, NULL when any is NULL.';
+
+-- A number compared with a text: Oracle converts the text to a number ('010' equals 10) and
+-- refuses a text that is no number with ORA-01722.
+CREATE FUNCTION public.varno_invalid_number(t text) RETURNS numeric
+  LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
+  AS $$
+BEGIN
+  RAISE EXCEPTION USING ERRCODE = '22P02', MESSAGE = 'ORA-01722: invalid number',
+    DETAIL = format('%s is not a number', quote_literal(left(t, 40)));
+END $$;
+COMMENT ON FUNCTION public.varno_invalid_number(text) IS 'Returns nothing: always raises ORA-01722 for the text.';
+CREATE FUNCTION public.varno_text_number(t text) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE STRICT
+  AS $$
+  SELECT CASE WHEN t ~ '^\s*[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?\s*$' THEN t::numeric
+              WHEN t = '' THEN NULL
+              ELSE public.varno_invalid_number(t) END $$;
+COMMENT ON FUNCTION public.varno_text_number(text) IS 'Returns the text read as a number as Oracle reads it; ORA-01722 when it is none.';
+DO $$
+DECLARE
+  o record;
+BEGIN
+  FOR o IN SELECT * FROM (VALUES ('=', 'eq', '=', '<>'), ('<>', 'ne', '<>', '='), ('<', 'lt', '>', '>='),
+                                 ('<=', 'le', '>=', '>'), ('>', 'gt', '<', '<='), ('>=', 'ge', '<=', '<'))
+                       v(sym, name, commutator, negator) LOOP
+    EXECUTE format('CREATE FUNCTION public.varno_text_%1$s_number(a text, b numeric) RETURNS boolean
+                      LANGUAGE sql IMMUTABLE PARALLEL SAFE STRICT
+                      AS %2$L', o.name, format('SELECT public.varno_text_number(a) %s b', o.sym));
+    EXECUTE format('CREATE FUNCTION public.varno_number_%1$s_text(a numeric, b text) RETURNS boolean
+                      LANGUAGE sql IMMUTABLE PARALLEL SAFE STRICT
+                      AS %2$L', o.name, format('SELECT a %s public.varno_text_number(b)', o.sym));
+    EXECUTE format('COMMENT ON FUNCTION public.varno_text_%1$s_number(text, numeric) IS %2$L', o.name,
+                   'Returns the comparison of the text, read as a number, with the number.');
+    EXECUTE format('COMMENT ON FUNCTION public.varno_number_%1$s_text(numeric, text) IS %2$L', o.name,
+                   'Returns the comparison of the number with the text read as a number.');
+    EXECUTE format('CREATE OPERATOR public.%1$s (LEFTARG = text, RIGHTARG = numeric, FUNCTION = public.varno_text_%2$s_number,
+                      COMMUTATOR = OPERATOR(public.%3$s), NEGATOR = OPERATOR(public.%4$s))',
+                   o.sym, o.name, o.commutator, o.negator);
+    EXECUTE format('CREATE OPERATOR public.%1$s (LEFTARG = numeric, RIGHTARG = text, FUNCTION = public.varno_number_%2$s_text,
+                      COMMUTATOR = OPERATOR(public.%3$s), NEGATOR = OPERATOR(public.%4$s))',
+                   o.sym, o.name, o.commutator, o.negator);
+  END LOOP;
+END $$;

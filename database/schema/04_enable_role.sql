@@ -4,8 +4,9 @@
 -- can read. PostgreSQL 15 has no password-protected roles and refuses SET ROLE inside a
 -- SECURITY DEFINER function, so enabling takes one statement in three steps: a checked
 -- helper grants the role to the login, the caller's own function sets it, a second helper
--- revokes the grant. The grant never outlives its transaction: a deferred check refuses to
--- commit while it stands, so a login never becomes a member and a plain SET ROLE stays refused.
+-- revokes the grant. The grant never outlives its transaction: a check made when the
+-- transaction ends takes back any membership still standing, so a login never stays a member
+-- and a plain SET ROLE stays refused in every later transaction and session.
 SET client_min_messages = warning;
 SET ROLE "VARNO";
 
@@ -14,13 +15,6 @@ CREATE TABLE varno_private.role_password (
   password_hash text NOT NULL
 );
 REVOKE ALL ON varno_private.role_password FROM PUBLIC, "VARNO_USER";
-
--- Grants standing in an open transaction (member, role); empty between transactions.
-CREATE TABLE varno_private.role_grant (
-  member    text NOT NULL,
-  role_name text NOT NULL
-);
-REVOKE ALL ON varno_private.role_grant FROM PUBLIC, "VARNO_USER";
 
 CREATE FUNCTION varno.check_role_password(p_role text, p_password text) RETURNS boolean
   LANGUAGE plpgsql STABLE SECURITY DEFINER
@@ -39,6 +33,26 @@ COMMENT ON FUNCTION varno.check_role_password(text, text) IS 'Returns true when 
 REVOKE ALL ON FUNCTION varno.check_role_password(text, text) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION varno.check_role_password(text, text) TO "VARNO_USER";
 
+-- Grants made for enabling (member, role), one row per grant, until the transaction that made
+-- it ends.
+CREATE TABLE varno_private.role_grant (
+  member    text NOT NULL,
+  role_name text NOT NULL
+);
+REVOKE ALL ON varno_private.role_grant FROM PUBLIC, "VARNO_USER";
+
+-- A membership the login holds as a plain member. The owner's own membership carries the admin
+-- option (it grants the role to others) and is never taken back here.
+CREATE FUNCTION varno_private.is_plain_member(p_member text, p_role text) RETURNS boolean
+  LANGUAGE sql STABLE
+  SET search_path = pg_catalog
+  AS $$
+  SELECT EXISTS (SELECT 1 FROM pg_auth_members m
+                   JOIN pg_roles r ON r.oid = m.roleid
+                   JOIN pg_roles u ON u.oid = m.member
+                  WHERE r.rolname = p_role AND u.rolname = p_member AND NOT m.admin_option)
+$$;
+
 CREATE FUNCTION varno_private.is_member(p_member text, p_role text) RETURNS boolean
   LANGUAGE sql STABLE
   SET search_path = pg_catalog
@@ -49,17 +63,18 @@ CREATE FUNCTION varno_private.is_member(p_member text, p_role text) RETURNS bool
                   WHERE r.rolname = p_role AND u.rolname = p_member)
 $$;
 
--- At commit: a grant made for enabling must be gone again.
+-- Runs for each grant when the transaction that made it ends (COMMIT or PREPARE TRANSACTION), or
+-- earlier when the session forces its deferred checks with SET CONSTRAINTS ... IMMEDIATE: a
+-- login still a member then loses the membership, so that no grant ever outlives its transaction.
 CREATE FUNCTION varno_private.role_grant_ended() RETURNS trigger
   LANGUAGE plpgsql SECURITY DEFINER
   SET search_path = pg_catalog
   AS $$
 BEGIN
-  DELETE FROM varno_private.role_grant WHERE member = NEW.member AND role_name = NEW.role_name;
-  IF varno_private.is_member(NEW.member, NEW.role_name) THEN
-    RAISE EXCEPTION USING ERRCODE = '42501',
-      MESSAGE = format('ORA-01924: role ''%s'' not granted or not enabled', NEW.role_name);
+  IF varno_private.is_plain_member(NEW.member, NEW.role_name) THEN
+    EXECUTE format('REVOKE %I FROM %I', NEW.role_name, NEW.member);
   END IF;
+  DELETE FROM varno_private.role_grant WHERE member = NEW.member AND role_name = NEW.role_name;
   RETURN NULL;
 END $$;
 REVOKE ALL ON FUNCTION varno_private.role_grant_ended() FROM PUBLIC;
@@ -67,7 +82,7 @@ CREATE CONSTRAINT TRIGGER role_grant_ended AFTER INSERT ON varno_private.role_gr
   DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION varno_private.role_grant_ended();
 
 -- Returns false for a wrong password; true after granting the role to the session's login
--- (nothing to grant when the login is a member already). ORA-01919 for an unknown role.
+-- until the transaction ends (see role_grant_ended). ORA-01919 for an unknown role.
 CREATE FUNCTION varno_login.grant_checked(p_role text, p_password text) RETURNS boolean
   LANGUAGE plpgsql SECURITY DEFINER
   SET search_path = pg_catalog
@@ -77,26 +92,31 @@ BEGIN
     RETURN false;
   END IF;
   PERFORM pg_advisory_xact_lock(hashtext('varno_login.grant'), hashtext(session_user));
+  -- The guard row goes in first and its check must still lie ahead when the grant is made:
+  -- whatever the session set (SET CONSTRAINTS ALL IMMEDIATE would run the check now, before
+  -- there is a grant to take back), this guard is checked when the transaction ends.
+  SET CONSTRAINTS varno_private.role_grant_ended DEFERRED;
+  INSERT INTO varno_private.role_grant (member, role_name) VALUES (session_user, p_role);
   IF NOT varno_private.is_member(session_user, p_role) THEN
-    INSERT INTO varno_private.role_grant (member, role_name) VALUES (session_user, p_role);
     EXECUTE format('GRANT %I TO %I', p_role, session_user);
   END IF;
   RETURN true;
 END $$;
-COMMENT ON FUNCTION varno_login.grant_checked(text, text) IS 'Returns whether the password is the role''s; when it is, grants the role to the session''s login until revoke_granted.';
+COMMENT ON FUNCTION varno_login.grant_checked(text, text) IS 'Returns whether the password is the role''s; when it is, grants the role to the session''s login until revoke_granted or the end of the transaction.';
 REVOKE ALL ON FUNCTION varno_login.grant_checked(text, text) FROM PUBLIC;
 
--- Returns nothing: takes back a grant that grant_checked made in this transaction.
+-- Returns nothing: takes back the login's membership once it has set the role.
 CREATE FUNCTION varno_login.revoke_granted(p_role text) RETURNS void
   LANGUAGE plpgsql SECURITY DEFINER
   SET search_path = pg_catalog
   AS $$
 BEGIN
-  IF EXISTS (SELECT 1 FROM varno_private.role_grant WHERE member = session_user AND role_name = p_role) THEN
+  IF EXISTS (SELECT 1 FROM varno_private.role_grant WHERE member = session_user AND role_name = p_role)
+     AND varno_private.is_plain_member(session_user, p_role) THEN
     EXECUTE format('REVOKE %I FROM %I', p_role, session_user);
   END IF;
 END $$;
-COMMENT ON FUNCTION varno_login.revoke_granted(text) IS 'Returns nothing: revokes the grant made by grant_checked in this transaction.';
+COMMENT ON FUNCTION varno_login.revoke_granted(text) IS 'Returns nothing: revokes the login''s plain membership of the role once grant_checked granted it in this transaction.';
 REVOKE ALL ON FUNCTION varno_login.revoke_granted(text) FROM PUBLIC;
 
 CREATE FUNCTION varno_login.enable_role(p_role text, p_password text) RETURNS void
@@ -124,6 +144,7 @@ RESET ROLE;
 -- Only enable_role calls the helpers (it runs as the login, so the login needs them too).
 GRANT EXECUTE ON FUNCTION varno_login.grant_checked(text, text), varno_login.revoke_granted(text) TO PUBLIC;
 
--- The password comes from the VARNO_PW_VARNO_USER setting.
+-- The hash of the VARNO_PW_VARNO_USER setting, made by database/role-verifiers before the load:
+-- the password itself is never part of a statement.
 INSERT INTO varno_private.role_password (role_name, password_hash)
-VALUES ('VARNO_USER', crypt(:'pw_varno_user', gen_salt('bf', 8)));
+VALUES ('VARNO_USER', :'pw_bcrypt_varno_user');

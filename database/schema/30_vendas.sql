@@ -227,11 +227,8 @@ CREATE TABLE varno_ven.item_pedido (
   sequencial_item_pedido numeric(10) PRIMARY KEY,
   sequencial_pedido      numeric(10) NOT NULL REFERENCES varno_ven.pedido (sequencial_pedido),
   codigo_produto         varchar(20) NOT NULL,
-  descricao_produto      varchar(200),
   quantidade             numeric(12,3) DEFAULT 0,
-  quantidade_item_fator  numeric(12,3) DEFAULT 0,
   valor_unitario         numeric(15,4) DEFAULT 0,
-  valor_total            numeric(15,2) DEFAULT 0,
   peso_bruto             numeric(12,3) DEFAULT 0,
   expedido               numeric(12,3) DEFAULT 0,
   rotulo                 varchar(20)               -- 'CANCELADO' for a cancelled item

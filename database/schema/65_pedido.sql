@@ -91,11 +91,9 @@ CREATE UNIQUE INDEX IF NOT EXISTS inutilizacao_nfe_numero ON varno_mat.inutiliza
 CREATE INDEX IF NOT EXISTS inutilizacao_nfe_pedido ON varno_mat.inutilizacao_nfe (sequencial_pedido);
 
 ALTER TABLE varno_ven.item_pedido
-  ADD COLUMN IF NOT EXISTS tipo_unidade          varchar(1) DEFAULT 'U',   -- 'U' unit, 'P' weight
   ADD COLUMN IF NOT EXISTS quantidade_peso       numeric(12,3) DEFAULT 0,  -- weighed at shipping
   ADD COLUMN IF NOT EXISTS quantidade_expedido   numeric(12,3) DEFAULT 0,
   ADD COLUMN IF NOT EXISTS quantidade_original   numeric(12,3),
-  ADD COLUMN IF NOT EXISTS quantidade_cortada    numeric(12,3) DEFAULT 0,
   ADD COLUMN IF NOT EXISTS peso_medio_estoque    numeric(12,4),
   ADD COLUMN IF NOT EXISTS modo_embarque         varchar(1);
 
@@ -262,27 +260,6 @@ CREATE TABLE IF NOT EXISTS varno_fin.movimento_cheque_pre (
   data                    oracle.date
 );
 CREATE INDEX IF NOT EXISTS movimento_cheque_pre_cheque ON varno_fin.movimento_cheque_pre (sequencial_cheque_pre);
-
--- Item value --------------------------------------------------------------------------------
--- Value of an item: for a shipped item (p_expedido 1) of weight sold by weight, the weighed
--- quantity times the price; for another shipped item the shipped quantity times the price;
--- otherwise the ordered quantity times the price; rounded to p_casas decimals.
-CREATE OR REPLACE FUNCTION varno_ven_pkg_item_pedido.calcular_valor_total(
-    p_expedido double precision, p_tipo_unidade text, p_quantidade_peso double precision,
-    p_valor_unitario double precision, p_quantidade_expedido double precision,
-    p_quantidade double precision, p_casas double precision) RETURNS numeric
-  LANGUAGE sql IMMUTABLE
-  AS $$
-    SELECT round((CASE
-                    WHEN coalesce(p_expedido, 0) = 1 AND p_tipo_unidade = 'P'
-                      THEN coalesce(p_quantidade_peso, 0)
-                    WHEN coalesce(p_expedido, 0) = 1 AND coalesce(p_quantidade_expedido, 0) <> 0
-                      THEN p_quantidade_expedido
-                    ELSE coalesce(p_quantidade, 0)
-                  END * coalesce(p_valor_unitario, 0))::numeric, coalesce(p_casas, 2)::int) $$;
-COMMENT ON FUNCTION varno_ven_pkg_item_pedido.calcular_valor_total(double precision, text, double precision,
-    double precision, double precision, double precision, double precision)
-  IS 'Returns the value of one order item (weighed, shipped or ordered quantity times the unit price), rounded.';
 
 -- Items of an order still waiting for a price release.
 CREATE OR REPLACE FUNCTION varno_ven_pkg_item_pedido.aguardando_liberacao_preco(p_sequencial_pedido double precision)

@@ -56,7 +56,6 @@ CREATE TABLE IF NOT EXISTS varno.log_varno (
 ALTER TABLE varno_ven.pedido ADD COLUMN IF NOT EXISTS impresso numeric(1) DEFAULT 0;
 ALTER TABLE varno_ven.pedido ADD COLUMN IF NOT EXISTS modelo_impressao_pedido varchar(1);
 ALTER TABLE varno_ven.pedido ADD COLUMN IF NOT EXISTS id_contrato numeric(10);
-ALTER TABLE varno_ven.item_pedido ADD COLUMN IF NOT EXISTS tipo_unidade varchar(1);
 
 -- The day's sales availability of a company: per product the quantities allotted to each
 -- sales region or sales team, re-allotted and already sold.

@@ -52,7 +52,6 @@ ALTER TABLE varno_ven.pedido ADD COLUMN IF NOT EXISTS codigo_modalidade_frete nu
 
 
 -- Items: sale unit, shipped quantities and weights, quantity to invoice, shipping mode.
-ALTER TABLE varno_ven.item_pedido ADD COLUMN IF NOT EXISTS codigo_unidade varchar(3) DEFAULT 'KG';
 ALTER TABLE varno_ven.item_pedido ADD COLUMN IF NOT EXISTS quantidade_peso numeric(12,3);
 ALTER TABLE varno_ven.item_pedido ADD COLUMN IF NOT EXISTS quantidade_expedido numeric(12,3) DEFAULT 0;
 ALTER TABLE varno_ven.item_pedido ADD COLUMN IF NOT EXISTS quantidade_faturar numeric(12,3);
@@ -91,19 +90,6 @@ CREATE TABLE IF NOT EXISTS varno_ven.boletim_pedido_refaturado (
   sequencial_pedido            numeric(10)
 );
 CREATE INDEX IF NOT EXISTS boletim_pedido_refaturado_pedido ON varno_ven.boletim_pedido_refaturado (sequencial_pedido);
-
--- Order weight: the items' shipped weight, else quantity times the product's gross weight
--- for unit 'U', else the quantity.
-CREATE OR REPLACE FUNCTION varno_ven.calcula_peso_itens_pedido(p_sequencial_pedido double precision)
-  RETURNS numeric LANGUAGE sql STABLE AS $$
-  SELECT SUM(CASE WHEN NVL(i.expedido, 0) = 1 AND NVL(i.quantidade_peso, 0) > 0 THEN i.quantidade_peso
-                  WHEN i.codigo_unidade = 'U' THEN i.quantidade * NVL(p.peso_bruto, 0)
-                  ELSE i.quantidade END)
-    FROM varno_ven.item_pedido i LEFT JOIN varno_ven.produto p ON p.codigo_produto = i.codigo_produto
-   WHERE i.sequencial_pedido = p_sequencial_pedido::numeric
-     AND NVL(i.rotulo, ' ') <> 'CANCELADO' $$;
-COMMENT ON FUNCTION varno_ven.calcula_peso_itens_pedido(double precision) IS
-  'Returns the order''s gross weight from its items (null without items).';
 
 -- VARNO_FIN.PKG_CLIENTE.RETORNA_LOCAL_ENTREGA
 CREATE OR REPLACE FUNCTION varno_fin_pkg_cliente.retorna_local_entrega(p_cliente double precision,
@@ -167,7 +153,6 @@ RESET ROLE;
 GRANT USAGE ON SCHEMA varno_fin_pkg_cliente TO "VARNO_USER";
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA varno_fin_pkg_cliente TO "VARNO_USER";
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA varno_ven_pkg_pedido TO "VARNO_USER";
-GRANT EXECUTE ON FUNCTION varno_ven.calcula_peso_itens_pedido(double precision) TO "VARNO_USER";
 GRANT SELECT, INSERT, UPDATE, DELETE ON varno_fin.local_entrega, varno_fin.especie_cobranca_repres,
   varno_fin.especie_cobranca_cliente, varno_fin.representante, varno_ven.produto, varno_ven.item_pedido_lote,
   varno_ven.boletim_ocorrencia_dev, varno_ven.boletim_pedido_refaturado TO "VARNO_USER";

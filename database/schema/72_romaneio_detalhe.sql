@@ -86,16 +86,6 @@ CREATE TABLE IF NOT EXISTS varno_fin.local_entrega (
   cidade           varchar(100)
 );
 
--- Value of an order: its items that are not cancelled, price times quantity (0 without items).
-CREATE OR REPLACE FUNCTION varno_ven.valor_pedido(p_sequencial_pedido double precision)
-RETURNS numeric LANGUAGE sql STABLE AS $$
-  SELECT COALESCE(SUM(COALESCE(i.valor_unitario, 0) * COALESCE(i.quantidade, 0)), 0)
-    FROM varno_ven.item_pedido i
-   WHERE i.sequencial_pedido = p_sequencial_pedido
-     AND COALESCE(i.rotulo, ' ') <> 'CANCELADO'
-$$;
-GRANT EXECUTE ON FUNCTION varno_ven.valor_pedido(double precision) TO "VARNO_USER";
-
 CREATE SCHEMA IF NOT EXISTS varno_fis_pkg_cte_pedido AUTHORIZATION "VARNO";
 
 -- Remaining value of a freight-document order (null when it does not exist).

@@ -61,7 +61,6 @@ ALTER TABLE varno_ven.boletim_ocorrencia_dev ADD COLUMN IF NOT EXISTS sequencial
 ALTER TABLE varno_ven.controle_pedido_entregas ADD COLUMN IF NOT EXISTS id_boletim_ocorrencia_dev numeric(10);
 
 -- Items and products: what the load weights, volumes and values are made of.
-ALTER TABLE varno_ven.item_pedido ADD COLUMN IF NOT EXISTS tipo_unidade varchar(1);
 ALTER TABLE varno_ven.item_pedido ADD COLUMN IF NOT EXISTS expedido numeric(1) DEFAULT 0;
 ALTER TABLE varno_ven.item_pedido ADD COLUMN IF NOT EXISTS quantidade_peso numeric(12,3);
 ALTER TABLE varno_ven.item_pedido ADD COLUMN IF NOT EXISTS quantidade_peso_bruto numeric(12,3);
@@ -91,17 +90,6 @@ ALTER TABLE varno.config_varno ADD COLUMN IF NOT EXISTS calculo_faturamento varc
 ALTER TABLE varno_rh.funcionario ADD COLUMN IF NOT EXISTS permite_alterar_rom_integrado numeric(1) DEFAULT 0;
 
 SET ROLE "VARNO";
-
--- Value still to invoice of an order: quantity to invoice at the discounted unit price.
-CREATE OR REPLACE FUNCTION varno_ven.valor_pedido_faturar(p_sequencial_pedido double precision)
-  RETURNS numeric LANGUAGE sql STABLE AS $$
-  SELECT COALESCE(SUM(ROUND(COALESCE(i.quantidade_faturar, 0)
-                            * (COALESCE(i.valor_unitario, 0) - COALESCE(i.valor_unitario, 0) * COALESCE(i.desconto, 0) / 100), 2)), 0)
-    FROM varno_ven.item_pedido i
-   WHERE i.sequencial_pedido = p_sequencial_pedido::numeric
-     AND COALESCE(i.rotulo, ' ') <> 'CANCELADO' $$;
-COMMENT ON FUNCTION varno_ven.valor_pedido_faturar(double precision) IS
-  'Returns the order''s value to invoice (0 without items).';
 
 -- Puts an order on a manifest. The manifest row is locked first, so two sessions adding to
 -- one manifest number their orders one after the other. The order is taken only while it is
@@ -239,7 +227,6 @@ COMMENT ON FUNCTION varno_ven_pkg_pedido.desfaz_romaneio_reentrega(double precis
 RESET ROLE;
 
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA varno_ven_pkg_pedido TO "VARNO_USER";
-GRANT EXECUTE ON FUNCTION varno_ven.valor_pedido_faturar(double precision) TO "VARNO_USER";
 GRANT SELECT ON varno_ven.permissao_remover_pedido_rom, varno_ven.motivo_remocao_rom_pedido TO "VARNO_USER";
 GRANT SELECT, INSERT, UPDATE, DELETE ON varno_ven.historico_remocao_pedidos, varno_ven.feriado_cidade,
   varno_ven.setor_entrega_cidade, varno_fin.setor_venda, varno_ven.produto TO "VARNO_USER";

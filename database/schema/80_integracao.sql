@@ -63,7 +63,6 @@ ALTER TABLE varno_ven.pedido ADD COLUMN IF NOT EXISTS perc_pre_autorizacao numer
 
 -- What the link's weight and item description read of the items and products.
 ALTER TABLE varno_ven.item_pedido ADD COLUMN IF NOT EXISTS tipo_unidade_medida varchar(2);
-ALTER TABLE varno_ven.item_pedido ADD COLUMN IF NOT EXISTS embalagem           varchar(1);
 ALTER TABLE varno_ven.item_pedido ADD COLUMN IF NOT EXISTS quantidade_peso     numeric(12,3);
 ALTER TABLE varno_ven.item_pedido ADD COLUMN IF NOT EXISTS quantidade_expedido numeric(12,3) DEFAULT 0;
 ALTER TABLE varno_ven.item_pedido ADD COLUMN IF NOT EXISTS peso_medio_estoque  numeric(12,4);

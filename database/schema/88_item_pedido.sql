@@ -10,8 +10,7 @@ CREATE SCHEMA IF NOT EXISTS varno_ven_pkg_item_preco AUTHORIZATION "VARNO";
 CREATE SCHEMA IF NOT EXISTS varno_ven_pkg_item_pedido AUTHORIZATION "VARNO";
 CREATE SCHEMA IF NOT EXISTS varno_ven_pkg_boletim_pedido_refaturado AUTHORIZATION "VARNO";
 
--- The item row: every column the item dataset stores. Columns the item inserts leave empty are nullable.
-ALTER TABLE varno_ven.item_pedido ALTER COLUMN codigo_produto DROP NOT NULL;
+-- The item row: every column the item dataset stores (the model's rules: 91_item_pedido_modelo.sql).
 ALTER TABLE varno_ven.item_pedido
   ADD COLUMN IF NOT EXISTS sequencial_produto             numeric(10),
   ADD COLUMN IF NOT EXISTS quantidade_original            numeric(12,3),
@@ -318,32 +317,6 @@ CREATE OR REPLACE FUNCTION varno_ven_pkg_item_preco.calcula_fator(p_sequencial_t
                    AND i.sequencial_produto = p_sequencial_produto AND i.fator IS NOT NULL LIMIT 1), 1) $$;
 COMMENT ON FUNCTION varno_ven_pkg_item_preco.calcula_fator(double precision, double precision, double precision)
   IS 'Returns the quantity times the product''s factor in the table (factor 1 when the table has none).';
-
--- The value of one item row as the item query shows it.
-CREATE OR REPLACE FUNCTION varno_ven_pkg_item_pedido.calcular_valor_total(
-    p_expedido double precision, p_tipo_unidade text, p_quantidade_peso double precision,
-    p_valor_unitario double precision, p_quantidade_expedido double precision, p_quantidade double precision,
-    p_peso_medio_estoque double precision, p_codigo_unidade_peso text, p_codigo_unidade_medida text,
-    p_peso_liquido double precision, p_codigo_pais double precision, p_indice_dolar double precision,
-    p_moeda_estrangeira double precision, p_casas double precision) RETURNS numeric
-  LANGUAGE sql IMMUTABLE
-  AS $$
-    SELECT CASE WHEN p_codigo_pais = 5860 AND p_moeda_estrangeira = p_indice_dolar THEN v
-                ELSE round(v, coalesce(p_casas, 2)::int) END
-      FROM (SELECT (CASE
-                      WHEN coalesce(p_expedido, 0) = 1 AND p_tipo_unidade = 'P' AND coalesce(p_quantidade_peso, 0) > 0
-                        THEN p_quantidade_peso::numeric
-                      WHEN coalesce(p_expedido, 0) = 1 AND coalesce(p_quantidade_expedido, 0) <> 0
-                        THEN p_quantidade_expedido::numeric
-                      ELSE coalesce(p_quantidade, 0)::numeric
-                    END
-                    * CASE WHEN p_tipo_unidade = 'U' AND coalesce(p_codigo_unidade_peso, p_codigo_unidade_medida) = 'KG'
-                           THEN coalesce(p_peso_medio_estoque, p_peso_liquido, 0)::numeric ELSE 1 END
-                    * coalesce(p_valor_unitario, 0)::numeric) AS v) x $$;
-COMMENT ON FUNCTION varno_ven_pkg_item_pedido.calcular_valor_total(double precision, text, double precision,
-    double precision, double precision, double precision, double precision, text, text, double precision,
-    double precision, double precision, double precision, double precision)
-  IS 'Returns the item value: weighed, shipped or ordered quantity (units of a product sold by the kilogram times the average weight) times the unit price; rounded unless priced in the foreign currency.';
 
 -- The average weight of one unit of a product in stock.
 CREATE OR REPLACE FUNCTION varno_ven_pkg_item_pedido.peso_medio(p_sequencial_produto double precision,

@@ -356,6 +356,10 @@ QString RetornaDiretorioTemporario() {
   QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
   if (base.isEmpty() || !QFileInfo(base).isDir()) base = QDir::tempPath();
   QString dir = base + "/varno-" + QString::number(getuid());
+  // The folder's name as the original gave it, at most 260 characters; a longer one is refused
+  // whole (a cut name would be another folder than the one checked here).
+  if (dir.size() > 260)
+    throw std::runtime_error("O nome da pasta temporária " + dir.toStdString() + " passa de 260 caracteres.");
   QByteArray path = QFile::encodeName(dir);
   if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
     throw std::runtime_error("Não foi possível criar a pasta temporária " + dir.toStdString());
@@ -364,7 +368,7 @@ QString RetornaDiretorioTemporario() {
   if (lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
     throw std::runtime_error("A pasta temporária " + dir.toStdString() + " não é do usuário.");
   chmod(path.constData(), 0700);
-  return dir.left(260);
+  return dir;
 }
 
 bool DiretorioExiste(const QString& pasta) { return !pasta.isEmpty() && QFileInfo(pasta).isDir(); }

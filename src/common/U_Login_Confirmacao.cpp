@@ -195,6 +195,7 @@ Body addBody(ui::Form* form, const BodyNames& names, const QString& userCaption,
   b.password->setObjectName(QStringLiteral("Senha"));
   forceCase(b.password, false);
   makePasswordBox(b.password);
+  grid->setHorizontalSpacing(8);
   grid->addWidget(b.heading, 0, 0, 1, 2);
   grid->addWidget(b.userCaption, 1, 0);
   grid->addWidget(b.user, 1, 1);

@@ -86,7 +86,7 @@ TF_DetailGridBase::TF_DetailGridBase(Variant variant, QWidget* parent) : ui::For
   if (five) parts::addSeparator(ToolBar1, QStringLiteral("Template_Separator2"));
   B_Sair = parts::addSpeedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
                                  five ? QStringLiteral("Fechar a janela") : QStringLiteral("Fechar a tela"));
-  formLayout()->addStretch(1);
+  parts::addFormStretch(this);
 
   siLang_ = new i18n::FormTranslation(five ? QStringLiteral("siLang_F_DetailGrid5") : QStringLiteral("siLang_F_DetailGrid2"),
                                       this);

@@ -20,7 +20,7 @@ TFilter::TFilter(QWidget* parent) : ui::Form(parent) {
   B_Cancela = parts::addSpeedButton(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
   ui::connectGuarded(B_OK, &QToolButton::clicked, this, [this](auto&&...) { B_OKClick(); });
   ui::connectGuarded(B_Cancela, &QToolButton::clicked, this, [this](auto&&...) { B_CancelaClick(); });
-  formLayout()->addStretch(1);
+  parts::addFormStretch(this);
   setFixedSize(356, 148);
   setKeyPreview(true);
   setEnterKey(EnterKey::NextControlExceptMemo);

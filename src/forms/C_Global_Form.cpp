@@ -13,7 +13,7 @@ TF_Global_Form::TF_Global_Form(QWidget* parent) : ui::Form(parent) {
   Bevel_Panel = p.bevel;
   Panel_TopToolBar = p.topPanel;
   ToolBar1 = p.toolBar;
-  formLayout()->addStretch(1);
+  parts::addFormStretch(this);
   // Single border: the size is fixed.
   setFixedSize(400, 212);
 }

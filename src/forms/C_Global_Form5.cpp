@@ -20,7 +20,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent) : ui::Form(parent) {
   Panel_Separator_1->setObjectName(QStringLiteral("Panel_Separator_1"));
   Panel_Separator_1->setFixedWidth(1);
   ToolBar1->addWidget(Panel_Separator_1);
-  formLayout()->addStretch(1);
+  parts::addFormStretch(this);
   setFixedSize(398, 210);
 }
 

@@ -1,11 +1,15 @@
 #include "forms/FormParts.h"
 
+#include <algorithm>
+
 #include <QAction>
+#include <QEvent>
 #include <QFont>
 #include <QFrame>
 #include <QKeySequence>
 #include <QMenu>
 #include <QToolBar>
+#include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,7 +34,60 @@ QVBoxLayout* formLayout(QWidget* form) {
   return l;
 }
 
+// Settles the base's stretch once, when the form is first shown (its derived parts are all there;
+// not at polishing, which a base constructor may already trigger by running pending events).
+class SobraDoFormulario : public QObject {
+ public:
+  SobraDoFormulario(QWidget* form, QSpacerItem* sobra) : QObject(form), form_(form), sobra_(sobra) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == form_ && e->type() == QEvent::Show) {
+      form_->removeEventFilter(this);
+      ajusta();
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  void ajusta() {
+    auto* l = qobject_cast<QVBoxLayout*>(form_->layout());
+    const int i = l ? l->indexOf(sobra_) : -1;
+    if (i < 0) return;
+    l->takeAt(i);
+    bool cresce = false;
+    for (int k = 0; k < l->count(); ++k) {
+      QLayoutItem* item = l->itemAt(k);
+      // The tool-bar panel has a fixed height: it never takes room, whatever its policy says.
+      const bool fixa = item->maximumSize().height() <= item->minimumSize().height();
+      if (!fixa && (l->stretch(k) > 0 || (item->expandingDirections() & Qt::Vertical))) cresce = true;
+    }
+    if (cresce) {
+      delete sobra_;
+      return;
+    }
+    l->addItem(sobra_);
+    // Only as tall as the content: a fixed-size dialog keeps its width unless the content needs more.
+    l->activate();
+    const QSize conteudo = l->sizeHint();
+    const int largura = std::max(form_->width(), conteudo.width());
+    const int altura = std::max(conteudo.height(), form_->minimumSizeHint().height());
+    if (form_->minimumSize() == form_->maximumSize())
+      form_->setFixedSize(largura, altura);
+    else
+      form_->resize(largura, altura);
+  }
+  QWidget* form_;
+  QSpacerItem* sobra_;
+};
+
 }  // namespace
+
+void addFormStretch(QWidget* form) {
+  QVBoxLayout* l = formLayout(form);
+  auto* sobra = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+  l->addItem(sobra);
+  form->installEventFilter(new SobraDoFormulario(form, sobra));
+}
 
 ToolBarPanel addToolBarPanel(QWidget* form, QSize buttonSize) {
   ToolBarPanel p;

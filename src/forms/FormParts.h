@@ -24,6 +24,13 @@ struct ToolBarPanel {
 // top strip and tool bar whose buttons are buttonSize.
 ToolBarPanel addToolBarPanel(QWidget* form, QSize buttonSize);
 
+// The room below the tool bar that the form's content leaves free. Call it where the bases add
+// their stretch (derived forms add their content after it). When the form is first shown: if
+// some content grows (a grid, a page control, a stretch factor), it takes the room; otherwise
+// the content sits right under the tool bar and the form is no taller than its content (a small
+// dialog shows no empty block above or below its fields).
+void addFormStretch(QWidget* form);
+
 // A flat speed button on the tool bar; bold navy text when boldNavy.
 QToolButton* addSpeedButton(QToolBar* bar, const QString& name, const QString& caption, const QString& hint,
                             bool boldNavy = true);

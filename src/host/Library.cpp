@@ -212,6 +212,9 @@ bool EnsureLoaded() {
       std::string CriarLinkPagamento(const std::string& id, std::string& json) override {
         return checkout.CriarLinkPagamento(id, json);
       }
+      std::string AtualizarLinkPagamento(const std::string& id, std::string& json) override {
+        return checkout.AtualizarLinkPagamento(id, json);
+      }
       std::string ExcluirLinkPagamento(const std::string& id, std::string& json) override {
         return checkout.ExcluirLinkPagamento(id, json);
       }

@@ -29,6 +29,7 @@
 #include "manifests/U_AdicionaPedidoRomaneioCarregamento.h"
 #include "manifests/U_AdicionaPedidoRomaneio_Sql.h"
 #include "manifests/U_MontagemRegras.h"
+#include "manifests/U_MovimentoPedido.h"
 #include "manifests/U_DigitacaoPedidoSelecionaRomaneio.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "platform/db/Connection.h"
@@ -229,6 +230,7 @@ TF_AdicionaPedidoRomaneio::TF_AdicionaPedidoRomaneio(QWidget* parent)
   auto formatos = [](db::Dataset& d) {
     if (db::Field* f = d.findField("VALOR_TOTAL")) f->setDisplayFormat(",0.00");
     if (db::Field* f = d.findField("PESO_TOTAL_PEDIDO")) f->setDisplayFormat("###,###0.000");
+    if (db::Field* f = d.findField("ORDEM_CARREGAMENTO")) f->setDisplayFormat(kFormatoPosicao);
   };
   Q_Pedidos.afterOpen = [this, formatos](db::Dataset& d) {
     formatos(d);
@@ -501,6 +503,7 @@ void TF_AdicionaPedidoRomaneio::CriaOuEscolheRomaneio() {
          {"codigo_modalidade_frete", modalidade}});
     sequencial_romaneio = chave(romaneio);
     codigo_empresa = static_cast<int>(empresa);
+    registraRomaneioVisto();
     return;
   }
   std::unique_ptr<TF_DigitacaoPedidoSelecionaRomaneio> picker(new TF_DigitacaoPedidoSelecionaRomaneio(this));
@@ -527,33 +530,48 @@ void TF_AdicionaPedidoRomaneio::CriaOuEscolheRomaneio() {
     ui::prompts().message(ui::MsgKind::Error, kMsgMarchant);
     throw ui::Abort();
   }
+  registraRomaneioVisto();
 }
 
-void TF_AdicionaPedidoRomaneio::GravaOrdemCarregamento(double pedido, int n) {
-  db::exec(
-      "update varno_ven.pedido set ordem_carregamento = :ordem_carregamento where sequencial_pedido = "
-      ":sequencial_pedido",
-      {{"ordem_carregamento", n}, {"sequencial_pedido", pedido}});
+void TF_AdicionaPedidoRomaneio::registraRomaneioVisto() {
+  romaneioVisto_ = LeEstadoRomaneio(romaneioAtual());
 }
 
-// Both inclusion variants: skip orders gone from the list and customers in default; the loading
-// variant also stamps the loading order.
+// Both inclusion variants: skip orders gone from the list and customers in default. Each order
+// goes on under the manifest's lock at the manifest's next position, only while it is still one
+// of the available list's rows and the manifest is as this form read it (not sent, released,
+// sealed or cancelled meanwhile by another user).
 void TF_AdicionaPedidoRomaneio::gravaPedidosRomaneio(orders::TF_DigitacaoPedido& l, const std::vector<double>& chaves,
-                                                     const QString& romaneio, bool comOrdem) {
+                                                     const QString& romaneio) {
   const double empresa = l.empresaSelecionada();
   for (double k : chaves) {
     const int r = linhaPedido(k);
     if (r < 0) continue;
     if (!l.validaClienteInadimplenteRomaneio(valorAt(Q_Pedidos, "CODIGO_CLIENTE", r), empresa)) continue;
-    // Taken only while still free: another user may have put it elsewhere since the list was read.
-    if (!GravaPedidoNoRomaneio(k, romaneio.toDouble(), l.usuarioInclusaoRomaneio, l.dataInclusaoRomaneio,
-                               comOrdem ? std::optional<double>(ordem_carregamento) : std::nullopt))
-      ui::prompts().error(MensagemPedidoTomado(k));
+    // A manifest new in this form is numbered by position afterwards (under its lock too).
+    if (auto recusa = GravaPedidoNoRomaneio(k, romaneio.toDouble(), vistoDisponivel(r),
+                                            {l.usuarioInclusaoRomaneio, l.dataInclusaoRomaneio},
+                                            existe_romaneio ? std::optional<double>(0.0) : std::nullopt))
+      ui::prompts().error(*recusa);
   }
 }
 
+Visto TF_AdicionaPedidoRomaneio::vistoDisponivel(int r) {
+  Visto v;
+  if (romaneioVisto_.existe) {
+    v.romaneioTela = romaneioAtual();
+    v.estadoTela = &romaneioVisto_;
+  }
+  v.contaLacre = true;
+  v.pedido.numero = QString::fromStdString(Q_Pedidos.fieldByName("NUMERO_PEDIDO").asStringAt(r));
+  v.pedido.situacao = QString::fromStdString(Q_Pedidos.fieldByName("SITUACAO").asStringAt(r));
+  v.lista = &Q_Pedidos;
+  v.chaves = {{"SEQUENCIAL_PEDIDO", db::Value(valorAt(Q_Pedidos, "SEQUENCIAL_PEDIDO", r))}};
+  return v;
+}
+
 void TF_AdicionaPedidoRomaneio::IncluiPedidosRomaneio(const std::vector<double>& chaves, const QString& romaneio) {
-  gravaPedidosRomaneio(lista(), chaves, romaneio, false);
+  gravaPedidosRomaneio(lista(), chaves, romaneio);
 }
 
 void TF_AdicionaPedidoRomaneio::IncluiPedidosRomaneioCarregamento(const std::vector<double>& chaves,
@@ -576,7 +594,7 @@ void TF_AdicionaPedidoRomaneio::IncluiPedidosRomaneioCarregamento(const std::vec
       throw ui::Abort();
     }
   }
-  gravaPedidosRomaneio(l, chaves, romaneio, true);
+  gravaPedidosRomaneio(l, chaves, romaneio);
 }
 
 void TF_AdicionaPedidoRomaneio::AtualizaBotaoRomaneio() {
@@ -638,8 +656,7 @@ void TF_AdicionaPedidoRomaneio::renumeraRomaneio() {
   std::vector<double> ordemGrid;
   for (int r = 0; r < Q_Pedido_Romaneio.recordCount(); ++r)
     ordemGrid.push_back(valorAt(Q_Pedido_Romaneio, "SEQUENCIAL_PEDIDO", r));
-  int n = 0;
-  for (double k : ordemGrid) GravaOrdemCarregamento(k, ++n);
+  RenumeraRomaneioNaOrdem(romaneioAtual(), ordemGrid);
   abrePedidosRomaneio();
 }
 
@@ -662,7 +679,7 @@ void TF_AdicionaPedidoRomaneio::atualizaPeso() {
             ? "SELECT SUM(NVL(DECODE(ITEM_PEDIDO.TIPO_UNIDADE_MEDIDA, 'P', ITEM_PEDIDO.QUANTIDADE, "
               "PRODUTO.PESO_BRUTO * ITEM_PEDIDO.QUANTIDADE), 0)) peso_bruto\n"
               "  FROM VARNO_VEN.ITEM_PEDIDO, VARNO_VEN.PRODUTO\n"
-              " WHERE PRODUTO.CODIGO_PRODUTO = ITEM_PEDIDO.CODIGO_PRODUTO\n"
+              " WHERE PRODUTO.SEQUENCIAL_PRODUTO = ITEM_PEDIDO.SEQUENCIAL_PRODUTO\n"
               "   AND ITEM_PEDIDO.SEQUENCIAL_PEDIDO IN (" + lista + ")"
             : "SELECT SUM(VARNO_VEN.CALCULA_PESO_ITENS_PEDIDO(SEQUENCIAL_PEDIDO)) PESO FROM VARNO_VEN.PEDIDO\n"
               " WHERE SEQUENCIAL_PEDIDO IN (" + lista + ")";
@@ -703,8 +720,9 @@ void TF_AdicionaPedidoRomaneio::AdicionaPedidos(const std::vector<double>& chave
           .asFloat());
   sequencialPedidosIncluir.clear();
   count = 0;
+  // Positions are given under the manifest's lock as each order goes on, never from this
+  // count: another user may be adding to the same manifest.
   for (double k : chaves) {
-    if (existe_romaneio && !carregamento) GravaOrdemCarregamento(k, ordem_carregamento + 1);
     clausula_in += (clausula_in.isEmpty() ? QString() : QStringLiteral(",")) + chave(k);
     sequencialPedidosIncluir.push_back(k);
     ++count;
@@ -820,7 +838,7 @@ void TF_AdicionaPedidoRomaneio::b_Adiciona_TodosClick() {
 
 // ------------------------------------------------------------------ removing
 
-void TF_AdicionaPedidoRomaneio::removePedidos(const std::vector<double>& chaves) {
+void TF_AdicionaPedidoRomaneio::removePedidos(const std::vector<double>& chaves, bool semLotes) {
   for (double k : chaves) {
     for (int r = 0; r < Q_Pedido_Romaneio.recordCount(); ++r) {
       if (valorAt(Q_Pedido_Romaneio, "SEQUENCIAL_PEDIDO", r) != k) continue;
@@ -831,18 +849,58 @@ void TF_AdicionaPedidoRomaneio::removePedidos(const std::vector<double>& chaves)
       }
     }
   }
-  if (carregamento) {
-    for (double k : chaves)
-      db::exec(
-          "update varno_ven.pedido set sequencial_romaneio = :sequencial_romaneio, ordem_carregamento = 0 where "
-          "sequencial_pedido = :sequencial_pedido",
-          {{"sequencial_romaneio", db::Value()}, {"sequencial_pedido", k}});
-  } else {
-    for (double k : chaves) common::InsereClausulaIn(0, db::Value(k));
-    db::exec(
-        "update varno_ven.pedido set sequencial_romaneio = :sequencial_romaneio, ordem_carregamento = 0 where "
-        "sequencial_pedido in (select numero from varno.clausula_in where chave = 0)",
-        {{"sequencial_romaneio", db::Value()}});
+  // All or nothing, under the manifest's lock: every order must still be on it as listed,
+  // not invoiced meanwhile, and the manifest as this form read it.
+  const double romaneio = romaneioAtual();
+  Movimento m;
+  m.romaneios = {romaneio};
+  m.confere = [&](db::Connection& c) -> std::optional<QString> {
+    for (double k : chaves) {
+      db::scalar(c, "SELECT SEQUENCIAL_PEDIDO FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :P FOR UPDATE",
+                 {{"P", db::Value(k)}});
+      const int r = [&] {
+        for (int i = 0; i < Q_Pedido_Romaneio.recordCount(); ++i)
+          if (valorAt(Q_Pedido_Romaneio, "SEQUENCIAL_PEDIDO", i) == k) return i;
+        return -1;
+      }();
+      Visto v;
+      if (romaneioVisto_.existe) {
+        v.romaneioTela = romaneio;
+        v.estadoTela = &romaneioVisto_;
+      }
+      v.adicionando = false;
+      v.contaLacre = true;
+      v.pedido.romaneio = romaneio;
+      if (r >= 0) {
+        v.pedido.numero = QString::fromStdString(Q_Pedido_Romaneio.fieldByName("NUMERO_PEDIDO").asStringAt(r));
+        v.pedido.situacao = QString::fromStdString(Q_Pedido_Romaneio.fieldByName("SITUACAO").asStringAt(r));
+      }
+      v.pedido.semLotes = semLotes;
+      if (auto recusa = ConfereVisto(c, k, v)) return recusa;
+    }
+    return std::nullopt;
+  };
+  m.grava = [&](db::Connection& c) {
+    if (carregamento) {
+      for (double k : chaves)
+        db::exec(c,
+                 "update varno_ven.pedido set sequencial_romaneio = :sequencial_romaneio, ordem_carregamento = 0 where "
+                 "sequencial_pedido = :sequencial_pedido and sequencial_romaneio = :romaneio",
+                 {{"sequencial_romaneio", db::Value()}, {"sequencial_pedido", k}, {"romaneio", romaneio}});
+    } else {
+      for (double k : chaves) common::InsereClausulaIn(0, db::Value(k));
+      db::exec(c,
+               "update varno_ven.pedido set sequencial_romaneio = :sequencial_romaneio, ordem_carregamento = 0 where "
+               "sequencial_pedido in (select numero from varno.clausula_in where chave = 0) "
+               "and sequencial_romaneio = :romaneio",
+               {{"sequencial_romaneio", db::Value()}, {"romaneio", romaneio}});
+    }
+  };
+  if (auto recusa = ExecutaMovimento(m)) {
+    ui::prompts().error(*recusa);
+    abrePedidos();
+    abrePedidosRomaneio();
+    throw ui::Abort();
   }
   abrePedidos();
   abrePedidosRomaneio();
@@ -864,7 +922,7 @@ void TF_AdicionaPedidoRomaneio::b_RemoveClick() {
     ui::prompts().message(ui::MsgKind::Error, kMsgSelecione);
     return;
   }
-  removePedidos(sel);
+  removePedidos(sel, false);
   if (!Q_Pedido_Romaneio.isEmpty()) {
     atualizaPeso();
     renumeraRomaneio();
@@ -882,7 +940,7 @@ void TF_AdicionaPedidoRomaneio::b_Remove_TodosClick() {
     if (!carregamento || valorAt(Q_Pedido_Romaneio, "QDTE_EXPEDIDO", r) <= 0)
       todos.push_back(valorAt(Q_Pedido_Romaneio, "SEQUENCIAL_PEDIDO", r));
   try {
-    removePedidos(todos);
+    removePedidos(todos, carregamento);
   } catch (...) {
     limpaLadoRomaneio();
     if (!carregamento) common::LimpaClausulaIn(0);
@@ -933,6 +991,7 @@ void TF_AdicionaPedidoRomaneio::abreRomaneio(double romaneio) {
   ValidaRomaneioRoteirizado(romaneio);
   sequencial_romaneio = chave(romaneio);
   existe_romaneio = true;
+  registraRomaneioVisto();
   abrePedidosRomaneio();
   GroupBox2->setTitle(QString::fromUtf8(" Romaneio Número - ") + sequencial_romaneio);
   atualizaPeso();
@@ -982,6 +1041,9 @@ void TF_AdicionaPedidoRomaneio::b_enviarClick() {
   }
   {
     db::Transacao t;
+    // No order joins or leaves while the manifest is renumbered and sent.
+    db::scalar("SELECT SEQUENCIAL_ROMANEIO FROM VARNO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :R FOR UPDATE",
+               {{"R", romaneio}});
     if (!carregamento) {
       const db::Value ordemEntrega =
           db::scalar("SELECT NVL(UTILIZA_ORDEM_ENTREGA, 0) FROM VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "forms/C_Form5.h"
+#include "manifests/U_MovimentoPedido.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataSource.h"
 
@@ -124,9 +125,12 @@ class TF_AdicionaPedidoRomaneio : public forms::TF_Single_Form5 {
   db::Value ObjetoCustoPedido(double pedido);
   void IncluiPedidosRomaneio(const std::vector<double>& chaves, const QString& romaneio);
   void IncluiPedidosRomaneioCarregamento(const std::vector<double>& chaves, const QString& romaneio);
-  void gravaPedidosRomaneio(orders::TF_DigitacaoPedido& l, const std::vector<double>& chaves, const QString& romaneio,
-                            bool comOrdem);
-  void GravaOrdemCarregamento(double pedido, int n);
+  void gravaPedidosRomaneio(orders::TF_DigitacaoPedido& l, const std::vector<double>& chaves, const QString& romaneio);
+  // What the user saw of row r of the available list.
+  Visto vistoDisponivel(int r);
+  // The manifest as this form read it when it became the form's manifest.
+  void registraRomaneioVisto();
+  EstadoRomaneio romaneioVisto_;
   void AtualizaBotaoRomaneio();
   void BloqueiaRomaneioRoteirizado(double romaneio);
   void ValidaRomaneioRoteirizado(double romaneio);
@@ -140,7 +144,8 @@ class TF_AdicionaPedidoRomaneio : public forms::TF_Single_Form5 {
   void renumeraRomaneio();
   void atualizaPeso();
   void atualizaBotoesLista();
-  void removePedidos(const std::vector<double>& chaves);
+  // semLotes: orders that have batch rows now are refused (the loading variant's "<<").
+  void removePedidos(const std::vector<double>& chaves, bool semLotes);
   void limpaLadoRomaneio();
   void excluiRomaneioVazio();
   void moveOrdem(bool adianta);

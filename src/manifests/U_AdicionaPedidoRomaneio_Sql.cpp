@@ -4,22 +4,9 @@ namespace varno::manifests::adiciona_sql {
 
 namespace {
 
-// Order value, rounded to cents per item; the loading form takes the product's measuring
-// unit and lets a null shipped quantity give a null value, as it always did.
-std::string valorPedido(bool carregamento, const std::string& tabela) {
-  const std::string unidade = carregamento ? "PV.CODIGO_UNIDADE_MEDIDA"
-                                           : "NVL(PV.CODIGO_UNIDADE_PESO, PV.CODIGO_UNIDADE_MEDIDA)";
-  const std::string expedido = carregamento ? "IV.QUANTIDADE_EXPEDIDO" : "NVL(IV.QUANTIDADE_EXPEDIDO, 0)";
-  return "(SELECT SUM(ROUND(CASE WHEN IV.CODIGO_UNIDADE = 'U' AND " + unidade +
-         " = 'KG'\n"
-         "                        THEN IV.QUANTIDADE * PV.PESO_BRUTO * IV.VALOR_UNITARIO\n"
-         "                        WHEN IV.CODIGO_UNIDADE = 'U'\n"
-         "                        THEN DECODE(" +
-         expedido +
-         ", 0, IV.QUANTIDADE, IV.QUANTIDADE_EXPEDIDO) * IV.VALOR_UNITARIO\n"
-         "                        ELSE IV.QUANTIDADE * IV.VALOR_UNITARIO END, 2))\n"
-         "   FROM VARNO_VEN.ITEM_PEDIDO IV LEFT JOIN VARNO_VEN.PRODUTO PV ON PV.CODIGO_PRODUTO = IV.CODIGO_PRODUTO\n"
-         "  WHERE IV.SEQUENCIAL_PEDIDO = " + tabela + ".SEQUENCIAL_PEDIDO)";
+// Order value: the sum of its item values, as every screen shows it.
+std::string valorPedido(bool, const std::string& tabela) {
+  return "VARNO_VEN.VALOR_PEDIDO(" + tabela + ".SEQUENCIAL_PEDIDO)";
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "manifests/U_InformaMotivoCancelamento.h"
 
+#include <QAction>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QToolBar>
 
 #include "manifests/DialogoMotivo.h"
 #include "manifests/U_Romaneio.h"
@@ -18,7 +20,9 @@ TF_InformaMotivoCancelamento::TF_InformaMotivoCancelamento(QWidget* parent) : fo
   Q_Motivo.setName("Q_Motivo");
   Q_Motivo.sql() = "SELECT * FROM VARNO_VEN.MOTIVO_CANCELAMENTO_ROMANEIO ORDER BY ID_MOTIVO_CANCELAMENTO ASC";
   // The dialog closes through its own two buttons only.
-  B_Sair->setVisible(false);
+  // A tool-bar button hides through its action.
+  for (QAction* a : ToolBar1->actions())
+    if (ToolBar1->widgetForAction(a) == B_Sair) a->setVisible(false);
   B_Sair->setEnabled(false);
   Sair1->setEnabled(false);
 

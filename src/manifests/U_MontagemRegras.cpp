@@ -1,5 +1,7 @@
 #include "manifests/U_MontagemRegras.h"
 
+#include <QLocale>
+#include <cmath>
 #include <set>
 
 #include "platform/db/Query.h"
@@ -12,38 +14,6 @@ using db::Value;
 void TravaRomaneio(double romaneio) {
   db::scalar("SELECT SEQUENCIAL_ROMANEIO FROM VARNO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :R FOR UPDATE",
              {{"R", Value(romaneio)}});
-}
-
-bool GravaPedidoNoRomaneio(double pedido, double romaneio, const QString& usuario, const db::DateTime& data,
-                           std::optional<double> ordem) {
-  db::Transacao t;
-  TravaRomaneio(romaneio);
-  db::ParamValues p{{"R", Value(romaneio)},
-                    {"U", Value(usuario.toStdString())},
-                    {"D", Value(data)},
-                    {"P", Value(pedido)}};
-  std::string sql = "UPDATE VARNO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = :R, USUARIO_INCLUSAO_ROMANEIO = :U, "
-                    "DATA_INCLUSAO_ROMANEIO = :D";
-  if (ordem) {
-    sql += ", ORDEM_CARREGAMENTO = :O";
-    p.push_back({"O", Value(*ordem)});
-  }
-  sql += " WHERE SEQUENCIAL_PEDIDO = :P AND (SEQUENCIAL_ROMANEIO IS NULL OR SEQUENCIAL_ROMANEIO = :R) "
-         "AND EXISTS (SELECT 1 FROM VARNO_VEN.ROMANEIO RM WHERE RM.SEQUENCIAL_ROMANEIO = :R AND RM.SITUACAO <> 'C')";
-  const int64_t n = db::exec(sql, p);
-  t.commit();
-  return n > 0;
-}
-
-QString MensagemPedidoTomado(double pedido) {
-  return db::withQuery([&](db::Query& q) {
-    q.sql() = "SELECT NUMERO_PEDIDO, SEQUENCIAL_ROMANEIO FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :P";
-    q.paramByName("P").setAsFloat(pedido);
-    q.open();
-    return QStringLiteral("O Pedido %1 já foi incluído no Romaneio %2 por outro usuário. Atualize a lista e verifique!")
-        .arg(QString::fromStdString(q.fieldByName("NUMERO_PEDIDO").asString()),
-             QString::number(static_cast<qlonglong>(q.fieldByName("SEQUENCIAL_ROMANEIO").asFloat())));
-  });
 }
 
 Roteirizacao DescricaoRoteirizador(double layout) {
@@ -90,6 +60,15 @@ bool PermiteAlterarCarga(const Roteirizacao& r, bool usuarioPodeAlterarIntegrado
 QString MensagemCargaIntegrada(const Roteirizacao& r) {
   return QStringLiteral("Atenção! Usuário sem permissão para alterar a carga de um romaneio que já foi integrado no ") +
          r.roteirizador + QStringLiteral("! Verifique!");
+}
+
+std::optional<QString> RecusaPosicao(const QString& texto) {
+  const QString t = texto.trimmed();
+  if (t.isEmpty()) return std::nullopt;
+  bool ok = false;
+  const double v = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(t, &ok);
+  if (ok && v >= 0 && v == std::floor(v) && v < 100000) return std::nullopt;
+  return QStringLiteral("A ordem de carregamento deve ser um número inteiro (\"") + t + QStringLiteral("\")!");
 }
 
 // Numbering starts from 1 when the first position went, so no gap is left at the top.

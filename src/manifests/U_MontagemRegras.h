@@ -19,17 +19,6 @@ struct Roteirizacao {
 };
 Roteirizacao VerificaRoteirizacao(double romaneio, double empresa);
 
-// The refusal of an order that another user put on another manifest after the list showed it
-// free (its number and where it is now).
-QString MensagemPedidoTomado(double pedido);
-
-// Puts a free order on a manifest for the screens that write the order row themselves (day
-// planning, order entry): the manifest row is locked while the order is written, a cancelled
-// manifest takes nothing, and an order someone else put elsewhere is left alone. False when
-// the order was not taken. `ordem`: the loading position to stamp, if any.
-bool GravaPedidoNoRomaneio(double pedido, double romaneio, const QString& usuario, const db::DateTime& data,
-                           std::optional<double> ordem);
-
 // Locks the manifest row until the caller's transaction ends.
 void TravaRomaneio(double romaneio);
 
@@ -43,6 +32,12 @@ bool UsuarioAlteraRomaneioIntegrado();
 // A load may be changed unless it is routed and the user lacks the right.
 bool PermiteAlterarCarga(const Roteirizacao& r, bool usuarioPodeAlterarIntegrado);
 QString MensagemCargaIntegrada(const Roteirizacao& r);
+
+// Loading positions are whole numbers wherever they are shown.
+inline constexpr const char* kFormatoPosicao = "0";
+// A position typed in the loading-order editor: empty or a whole number from 0 up; otherwise
+// the refusal.
+std::optional<QString> RecusaPosicao(const QString& texto);
 
 // First position the remaining orders take after removing orders whose smallest position was
 // m: removing position 1 (or 0, or an unknown one) numbers from 1, others from m.

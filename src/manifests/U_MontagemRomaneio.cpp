@@ -11,8 +11,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QHeaderView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
@@ -112,6 +114,7 @@ void formata(db::Dataset& d) {
   for (const char* c : {"VALOR_TOTAL", "PESO_BRUTO", "VALOR_TOTAL_FATURAR"})
     if (d.findField(c)) d.fieldByName(c).setDisplayFormat(",0.00");
   if (d.findField("TOTAL_VOLUME")) d.fieldByName("TOTAL_VOLUME").setDisplayFormat(",0.000");
+  if (d.findField("ORDEM_CARREGAMENTO")) d.fieldByName("ORDEM_CARREGAMENTO").setDisplayFormat(kFormatoPosicao);
 }
 
 // Red for a holiday at the delivery place, green for a billing preference after today,
@@ -148,12 +151,6 @@ void pintaPedidos(ui::DataGrid* g, bool antecipado, const bool* semPreferencia =
   };
 }
 
-// The server's refusal without its "ORA-20nnn: " prefix.
-QString textoErro(const db::DbError& e) {
-  QString t = QString::fromStdString(e.rawText());
-  if (t.startsWith(QLatin1String("ORA-")) && t.indexOf(QLatin1String(": ")) > 0) t = t.mid(t.indexOf(QLatin1String(": ")) + 2);
-  return t.section(QLatin1Char('\n'), 0, 0);
-}
 
 std::string chaveTexto(double v) { return std::to_string(static_cast<long long>(v)); }
 
@@ -247,44 +244,25 @@ QString CondicaoCriterio(const QString& filtroDigitacao, int posicao, const QStr
   }
 }
 
-std::optional<QString> AtribuiPedidoRomaneio(double pedido, double romaneio, double romaneioVisto,
-                                             const common::InclusaoRomaneio& inclusao) {
-  try {
-    db::exec(
-        "BEGIN\n"
-        "  VARNO_VEN.PKG_PEDIDO.ATRIBUI_ROMANEIO(:SEQUENCIAL_PEDIDO, :SEQUENCIAL_ROMANEIO, :ROMANEIO_VISTO);\n"
-        "  UPDATE VARNO_VEN.PEDIDO SET USUARIO_INCLUSAO_ROMANEIO = :USUARIO, DATA_INCLUSAO_ROMANEIO = :DATA\n"
-        "   WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO;\n"
-        "  COMMIT;\n"
-        "END;",
-        {{"SEQUENCIAL_PEDIDO", Value(pedido)},
-         {"SEQUENCIAL_ROMANEIO", Value(romaneio)},
-         {"ROMANEIO_VISTO", Value(romaneioVisto)},  // 0: the order was seen free
-         {"USUARIO", Value(inclusao.usuario.toStdString())},
-         {"DATA", Value(inclusao.data)}});
-  } catch (const db::DbError& e) {
-    if (e.oraCode() == 20103 || e.oraCode() == 20105) return textoErro(e);
-    throw;
-  }
-  return std::nullopt;
-}
-
 // ------------------------------------------------------------------ holiday and items dialogs
 
 TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado::TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado(QWidget* parent)
     : forms::TF_Single_Form(parent) {
   setObjectName(QStringLiteral("F_Romaneio_Detalhe_Pedido_Romaneio_Feriado"));
   setWindowTitle(QStringLiteral("Feriados"));
-  formLayout()->addWidget(new QLabel(QStringLiteral("Pedidos Disponíveis"), this));
+  auto* corpo = new QVBoxLayout;
+  corpo->setContentsMargins(8, 6, 8, 8);
+  formLayout()->addLayout(corpo, 1);
+  corpo->addWidget(new QLabel(QStringLiteral("Pedidos Disponíveis"), this));
   for (ui::DataGrid** g : {&grdDisponiveis, &grdCarga}) {
-    if (g == &grdCarga) formLayout()->addWidget(new QLabel(QStringLiteral("Carga"), this));
+    if (g == &grdCarga) corpo->addWidget(new QLabel(QStringLiteral("Carga"), this));
     *g = new ui::DataGrid(this);
     (*g)->setObjectName(g == &grdCarga ? QStringLiteral("grdCarga") : QStringLiteral("grdDisponiveis"));
     (*g)->setReadOnly(true);
     (*g)->addColumn(coluna("DATA", "Data"));
     (*g)->addColumn(coluna("CIDADE", "Cidade"));
     (*g)->addColumn(coluna("FERIADO", "Feriado"));
-    formLayout()->addWidget(*g, 1);
+    corpo->addWidget(*g, 1);
   }
 }
 
@@ -304,8 +282,12 @@ TF_Romaneio_Detalhe_Itens_Pedido::TF_Romaneio_Detalhe_Itens_Pedido(QWidget* pare
   for (const auto& [campo, titulo] : std::initializer_list<std::pair<const char*, const char*>>{
            {"CODIGO_PRODUTO", "Código"}, {"DESCRICAO", "Produto"}, {"CODIGO_UNIDADE_MEDIDA", "UN"},
            {"QUANTIDADE", "Quantidade"}, {"QUANTIDADE_FATURAR", "Qtde. Faturar"}, {"QUANTIDADE_CORTE", "Qtde. Corte"},
-           {"VALOR_TOTAL", "Valor"}, {"VALOR_TOTAL_FATURAR", "Valor Faturar"}, {"VALOR_TOTAL_CORTE", "Valor Corte"}})
-    DBGrid1->addColumn(coluna(campo, titulo));
+           {"VALOR_TOTAL", "Valor"}, {"VALOR_TOTAL_FATURAR", "Valor Faturar"}, {"VALOR_TOTAL_CORTE", "Valor Corte"}}) {
+    ui::GridColumn c = coluna(campo, titulo);
+    // The product's billing description shows whole.
+    if (c.fieldName == QLatin1String("DESCRICAO")) c.width = DBGrid1->fontMetrics().averageCharWidth() * 40 + 12;
+    DBGrid1->addColumn(c);
+  }
   // A line whose quantity to invoice differs from the quantity sold is drawn in red.
   DBGrid1->onRowStyle = [this](int row, ui::CellStyle& s) {
     if (!Q_Itens_Pedido.active()) return;
@@ -315,7 +297,12 @@ TF_Romaneio_Detalhe_Itens_Pedido::TF_Romaneio_Detalhe_Itens_Pedido(QWidget* pare
                  : QColor(Qt::black);
   };
   DBGrid1->onTitleClick = [this](int coluna) { forms::OrdenaPorColuna(DBGrid1, coluna); };
-  formLayout()->addWidget(DBGrid1, 1);
+  auto* corpo = new QVBoxLayout;
+  corpo->setContentsMargins(8, 6, 8, 8);
+  corpo->addWidget(DBGrid1);
+  formLayout()->addLayout(corpo, 1);
+  // Every column and a dozen items in view.
+  resize(QSize(1100, 400).boundedTo(QSize(1366, 728)));
 }
 
 void TF_Romaneio_Detalhe_Itens_Pedido::abre(double pedido) {
@@ -371,8 +358,12 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
   TabSheet1 = new QWidget(PageControl1);
   TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
   auto* l1 = new QVBoxLayout(TabSheet1);
+  l1->setContentsMargins(6, 6, 6, 6);
+  l1->setSpacing(4);
   auto* filtro = new QGroupBox(TabSheet1);
   auto* lf = new QGridLayout(filtro);
+  lf->setContentsMargins(8, 4, 8, 4);
+  lf->setVerticalSpacing(4);
   CheckBox1 = new QCheckBox(QStringLiteral("F&iltro"), filtro);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
   CheckBox1->setChecked(true);
@@ -459,7 +450,7 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
   MM_ObservacaoNota->setObjectName(QStringLiteral("MM_ObservacaoNota"));
   for (QPlainTextEdit* m : {MM_Observacao, MM_ObservacaoNota}) {
     m->setReadOnly(true);
-    m->setMaximumHeight(48);
+    m->setMaximumHeight(40);
   }
   notas->addWidget(MM_Observacao, 1, 0);
   notas->addWidget(MM_ObservacaoNota, 1, 1);
@@ -483,9 +474,15 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
   (new QVBoxLayout(TabSheet2))->addWidget(View_PedidosDisponiveis);
   PageControl1->addTab(TabSheet1, QStringLiteral("Avulso"));
   PageControl1->addTab(TabSheet2, QStringLiteral("Setor Entrega"));
-  formLayout()->addWidget(PageControl1, 2);
+  // The pages, the buttons with the legend and the load, inside the window's margins; the order
+  // lists take most of the height.
+  auto* corpo = new QVBoxLayout;
+  corpo->setContentsMargins(8, 6, 8, 8);
+  formLayout()->addLayout(corpo, 1);
+  corpo->addWidget(PageControl1, 3);
 
   auto* botoes = new QHBoxLayout();
+  botoes->setContentsMargins(0, 4, 0, 4);
   b_adiciona = new QPushButton(QStringLiteral("&Adiciona"), this);
   b_adiciona->setObjectName(QStringLiteral("b_adiciona"));
   b_remove = new QPushButton(QStringLiteral("&Remove"), this);
@@ -496,17 +493,23 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
   botoes->addWidget(b_adiciona);
   botoes->addWidget(b_remove);
   botoes->addStretch(1);
-  auto legenda = [&](const QString& texto, const char* corTexto) {
-    auto* l = new QLabel(texto, this);
+  auto* gbLegenda = new QGroupBox(QStringLiteral("Legenda"), this);
+  gbLegenda->setObjectName(QStringLiteral("gbLegenda"));
+  auto* ll = new QHBoxLayout(gbLegenda);
+  ll->setContentsMargins(8, 2, 8, 4);
+  ll->setSpacing(12);
+  auto legenda = [&](const char* nome, const QString& texto, const char* corTexto) {
+    auto* l = new QLabel(texto, gbLegenda);
+    l->setObjectName(QString::fromLatin1(nome));
     l->setStyleSheet(QStringLiteral("color: ") + QLatin1String(corTexto));
-    botoes->addWidget(l);
+    ll->addWidget(l);
   };
-  botoes->addWidget(new QLabel(QStringLiteral("Legenda"), this));
-  legenda(QStringLiteral("Feriado no local de entrega"), "red");
-  botoes->addWidget(b_Feriados);
-  legenda(QStringLiteral("Pref. Fat. maior que data atual"), "green");
-  legenda(QStringLiteral("Faturamento Antecipado"), "blue");
-  formLayout()->addLayout(botoes);
+  legenda("lblFeriado", QStringLiteral("Feriado no local de entrega"), "red");
+  ll->addWidget(b_Feriados);
+  legenda("lblPreferencia", QStringLiteral("Pref. Fat. maior que data atual"), "green");
+  legenda("lblAntecipado", QStringLiteral("Faturamento Antecipado"), "blue");
+  botoes->addWidget(gbLegenda);
+  corpo->addLayout(botoes);
 
   auto* carga = new QGroupBox(QStringLiteral("Carga"), this);
   auto* lc = new QVBoxLayout(carga);
@@ -529,7 +532,7 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
   lblRomaneio->setObjectName(QStringLiteral("lblRomaneio"));
   lblRomaneio->setVisible(false);
   lc->addWidget(lblRomaneio);
-  formLayout()->addWidget(carga, 2);
+  corpo->addWidget(carga, 2);
   pintaPedidos(View_Disponiveis, true);
   pintaPedidos(View_Reentregas, true);
   pintaPedidos(View_PedidosMontados, false);
@@ -590,6 +593,14 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
   F_Romaneio_Detalhe_Pedido_Romaneio_Feriado = feriado_;
   onShow = [this] { FormShow(); };
   onClose = [this](CloseAction&) { FormClose(); };
+  // Each order list and the load keep six rows in view, however the room is shared.
+  for (ui::DataGrid* g : {View_Disponiveis, View_Reentregas, View_PedidosMontados, View_PedidosDisponiveis, View_Carga}) {
+    QTableView* v = g->view();
+    g->setMinimumHeight(v->verticalHeader()->defaultSectionSize() * 6 + v->horizontalHeader()->sizeHint().height() +
+                        v->horizontalScrollBar()->sizeHint().height() + 2 * v->frameWidth());
+  }
+  // Opens as large as a 1366x768 screen allows with a window frame, so both lists show rows.
+  resize(QSize(1340, 720).expandedTo(minimumSizeHint()).boundedTo(QSize(1366, 728)));
 }
 
 TF_Romaneio_Detalhe_Pedido_Romaneio::~TF_Romaneio_Detalhe_Pedido_Romaneio() {
@@ -603,6 +614,7 @@ bool TF_Romaneio_Detalhe_Pedido_Romaneio::montados() const {
 }
 
 void TF_Romaneio_Detalhe_Pedido_Romaneio::FormShow() {
+  romaneioVisto = LeEstadoRomaneio(contexto.romaneio);
   roteirizacao = contexto.transbordo ? Roteirizacao{} : VerificaRoteirizacao(contexto.romaneio, contexto.empresa);
   PageControl2->setTabVisible(PageControl2->indexOf(TbS_Reentregas), !contexto.transbordo);
   Q_Carga.close();
@@ -908,6 +920,24 @@ bool TF_Romaneio_Detalhe_Pedido_Romaneio::validaClienteInadimplenteRomaneio(doub
 
 // ---- adding ----
 
+Visto TF_Romaneio_Detalhe_Pedido_Romaneio::vistoNaLista(db::Query& lista, int linha, bool adicionando) {
+  Visto v;
+  if (romaneioVisto.existe) {
+    v.romaneioTela = contexto.romaneio;
+    v.estadoTela = &romaneioVisto;
+  }
+  v.adicionando = adicionando;
+  const double pedido = lista.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(linha);
+  v.pedido.numero = QString::fromStdString(lista.fieldByName("NUMERO_PEDIDO").asStringAt(linha));
+  v.pedido.romaneio = lista.fieldByName("SEQUENCIAL_ROMANEIO").asFloatAt(linha);
+  v.pedido.situacao = QString::fromStdString(lista.fieldByName("SITUACAO").asStringAt(linha));
+  // The assembled list offers only orders without shipped items.
+  v.pedido.semItensExpedidos = &lista == &Q_Pedido_Disponivel && montados();
+  v.lista = &lista;
+  v.chaves = {{"SEQUENCIAL_PEDIDO", Value(pedido)}};
+  return v;
+}
+
 std::vector<int> TF_Romaneio_Detalhe_Pedido_Romaneio::linhasParaAdicionar(ui::DataGrid* g) const {
   std::vector<int> linhas = linhasSelecionadas(g);
   // The mover takes the current row when none is selected.
@@ -931,23 +961,15 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_adicionaClick() {
       const double pedido = Q_Reentregas.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r);
       if (!validaClienteInadimplenteRomaneio(Q_Reentregas.fieldByName("CODIGO_CLIENTE").asFloatAt(r), contexto.empresa))
         continue;
-      try {
-        db::exec(
-            "BEGIN\n"
-            "  VARNO_VEN.PKG_PEDIDO.ATRIBUI_ROMANEIO_REENTREGA(:P_SEQUENCIAL_PEDIDO, :P_SEQUENCIAL_ROMANEIO,\n"
-            "    :P_ID_BOLETIM_OCORRENCIA_DEV, :P_USUARIO, :P_DATA);\n"
-            "  COMMIT;\n"
-            "END;",
-            {{"P_SEQUENCIAL_PEDIDO", Value(pedido)},
-             {"P_SEQUENCIAL_ROMANEIO", Value(contexto.romaneio)},
-             {"P_ID_BOLETIM_OCORRENCIA_DEV", Q_Reentregas.fieldByName("ID_BOLETIM_OCORRENCIA_DEV").valueAt(r)},
-             {"P_USUARIO", Value(usuarioInclusaoRomaneio.toStdString())},
-             {"P_DATA", Value(dataInclusaoRomaneio)}});
+      Visto visto = vistoNaLista(Q_Reentregas, r, true);
+      const Value boletim = Q_Reentregas.fieldByName("ID_BOLETIM_OCORRENCIA_DEV").valueAt(r);
+      visto.chaves.emplace_back("ID_BOLETIM_OCORRENCIA_DEV", boletim);
+      const auto recusa = AtribuiReentregaRomaneio(pedido, contexto.romaneio, boletim, visto,
+                                                   {usuarioInclusaoRomaneio, dataInclusaoRomaneio});
+      if (recusa)
+        ui::prompts().error(*recusa);
+      else
         ultimo = pedido;
-      } catch (const db::DbError& e) {
-        if (e.oraCode() != 20104) throw;
-        ui::prompts().error(textoErro(e));
-      }
     }
     tiraLinhas(Q_Reentregas, View_Reentregas, linhas);
     abreCarga(ultimo);
@@ -964,9 +986,8 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_adicionaClick() {
       if (!validaClienteInadimplenteRomaneio(Q_Pedido_Disponivel.fieldByName("CODIGO_CLIENTE").asFloatAt(r),
                                              contexto.empresa))
         continue;
-      // The order goes only from where this list saw it.
-      const double visto = Q_Pedido_Disponivel.fieldByName("ROMANEIO").asFloatAt(r);
-      if (auto recusa = AtribuiPedidoRomaneio(pedido, contexto.romaneio, visto,
+      // The order goes only from where this list saw it, while it is still one of its rows.
+      if (auto recusa = AtribuiPedidoRomaneio(pedido, contexto.romaneio, vistoNaLista(Q_Pedido_Disponivel, r, true),
                                               {usuarioInclusaoRomaneio, dataInclusaoRomaneio}))
         ui::prompts().error(*recusa);
       else
@@ -1017,7 +1038,13 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_adicionaClick() {
       for (const Pedido& p : pedidos) {
         const auto& inclusao = clientes[p.cliente];
         if (!inclusao) continue;
-        if (auto recusa = AtribuiPedidoRomaneio(p.pedido, contexto.romaneio, 0, *inclusao))
+        // Read just now, not from a list the user looked at: seen free, on this screen's manifest.
+        Visto visto;
+        if (romaneioVisto.existe) {
+          visto.romaneioTela = contexto.romaneio;
+          visto.estadoTela = &romaneioVisto;
+        }
+        if (auto recusa = AtribuiPedidoRomaneio(p.pedido, contexto.romaneio, visto, *inclusao))
           ui::prompts().error(*recusa);
         else
           ultimo = p.pedido;
@@ -1044,17 +1071,16 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_removeClick() {
                           ui::MsgButtons::Ok, QStringLiteral(".:: Advertência ::."));
     return;
   }
-  std::optional<int> menor;
   for (int r : linhas) {
     if (transbordo) break;
     const db::Field& f = Q_Carga.fieldByName("ORDEM_CARREGAMENTO");
     const double v = f.asFloatAt(r);
     const int ordem = (f.isNullAt(r) || v != static_cast<int>(v)) ? 0 : static_cast<int>(v);
     common::InsereClausulaIn(99, Value(static_cast<double>(ordem)));
-    menor = menor ? std::min(*menor, ordem) : ordem;
   }
   // Shipped orders among the selected ones are named and confirmed once.
   QStringList numeros;
+  std::set<double> expedidos;
   for (int r : linhas) {
     const Value n = db::scalar(
         std::string("SELECT P.NUMERO_PEDIDO FROM VARNO_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :P ") +
@@ -1062,8 +1088,9 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_removeClick() {
         "AND EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PEDIDO I, VARNO_VEN.ITEM_PEDIDO_LOTE L WHERE I.SEQUENCIAL_PEDIDO = "
         "P.SEQUENCIAL_PEDIDO AND L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO)",
         {{"P", Q_Carga.fieldByName("SEQUENCIAL_PEDIDO").valueAt(r)}});
-    if (!n.isNull() && !numeros.contains(QString::fromStdString(n.asString())))
-      numeros << QString::fromStdString(n.asString());
+    if (n.isNull()) continue;
+    expedidos.insert(Q_Carga.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r));
+    if (!numeros.contains(QString::fromStdString(n.asString()))) numeros << QString::fromStdString(n.asString());
   }
   if (!numeros.isEmpty()) {
     const QString texto = QStringLiteral("Existem ") + QString::number(numeros.size()) +
@@ -1077,25 +1104,33 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_removeClick() {
       return;
   }
   std::optional<double> ultimo;
+  std::optional<int> menorRemovida;
+  int removidas = 0;
   for (int r : linhas) {
     const double pedido = Q_Carga.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r);
-    if (!transbordo && Q_Carga.fieldByName("DESCRICAO_REENTREGA").asStringAt(r) != "Não")
-      db::exec(
-          "BEGIN\n"
-          "  VARNO_VEN.PKG_PEDIDO.DESFAZ_ROMANEIO_REENTREGA(:P_SEQUENCIAL_PEDIDO, :P_SEQUENCIAL_ROMANEIO,\n"
-          "    :P_ID_BOLETIM_OCORRENCIA_DEV);\n"
-          "  COMMIT;\n"
-          "END;",
-          {{"P_SEQUENCIAL_PEDIDO", Value(pedido)},
-           {"P_SEQUENCIAL_ROMANEIO", Value(contexto.romaneio)},
-           {"P_ID_BOLETIM_OCORRENCIA_DEV", Q_Carga.fieldByName("ID_BOLETIM_OCORRENCIA_DEV").valueAt(r)}});
-    else
-      db::exec("BEGIN\n  VARNO_VEN.PKG_PEDIDO.DESFAZ_ATRIBUI_ROMANEIO(:SEQUENCIAL_PEDIDO);\n  COMMIT;\nEND;",
-               {{"SEQUENCIAL_PEDIDO", Value(pedido)}});
+    const bool reentrega = !transbordo && Q_Carga.fieldByName("DESCRICAO_REENTREGA").asStringAt(r) != "Não";
+    const Value boletim = Q_Carga.fieldByName("ID_BOLETIM_OCORRENCIA_DEV").valueAt(r);
+    Visto visto = vistoNaLista(Q_Carga, r, false);
+    visto.chaves.emplace_back("ID_BOLETIM_OCORRENCIA_DEV", boletim);
+    // Batch rows the user was not asked about stop the order (re-deliveries were never asked).
+    visto.pedido.semLotes = (transbordo || !reentrega) && !expedidos.count(pedido);
+    const auto recusa = DesfazAtribuicaoRomaneio(pedido, contexto.romaneio, reentrega, boletim, visto);
+    if (recusa) {
+      ui::prompts().error(*recusa);
+      continue;
+    }
+    ++removidas;
     ultimo = pedido;
+    if (!transbordo) {
+      const db::Field& f = Q_Carga.fieldByName("ORDEM_CARREGAMENTO");
+      const double v = f.asFloatAt(r);
+      const int ordem = (f.isNullAt(r) || v != static_cast<int>(v)) ? 0 : static_cast<int>(v);
+      menorRemovida = menorRemovida ? std::min(*menorRemovida, ordem) : ordem;
+    }
   }
-  if (!transbordo && static_cast<int>(linhas.size()) < Q_Carga.recordCount())
-    RenumeraOrdemCarregamento(contexto.romaneio, menor);
+  // Only what was taken off counts: a refused order keeps its place.
+  if (!transbordo && removidas > 0 && removidas < Q_Carga.recordCount())
+    RenumeraOrdemCarregamento(contexto.romaneio, menorRemovida);
   View_Carga->view()->clearSelection();
   b_executaClick();
   if (ultimo) Q_Pedido_Disponivel.locate("SEQUENCIAL_PEDIDO", Value(*ultimo));

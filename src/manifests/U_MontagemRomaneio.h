@@ -15,6 +15,7 @@
 #include "common/ClienteInadimplente.h"
 #include "forms/C_Form.h"
 #include "manifests/U_MontagemRegras.h"
+#include "manifests/U_MovimentoPedido.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
@@ -189,6 +190,8 @@ class TF_Romaneio_Detalhe_Pedido_Romaneio : public forms::TF_Single_Form {
   // The text the upper list is built from (current tab's).
   const std::string& sqlPedidoDisponivel() const { return sql_pedido_disponivel; }
   Roteirizacao roteirizacao;
+  // The manifest as the screen read it when shown: a move refuses once it was closed meanwhile.
+  EstadoRomaneio romaneioVisto;
 
  private:
   void abreCarga(std::optional<double> posicionaEm = std::nullopt);
@@ -201,6 +204,8 @@ class TF_Romaneio_Detalhe_Pedido_Romaneio : public forms::TF_Single_Form {
   void nenhumSelecionado(const QString& primeiraLinha, QWidget* aba, ui::DataGrid* grade);
   void tiraLinhas(db::Query& q, ui::DataGrid* g, const std::vector<int>& linhas);
   bool montados() const;
+  // What the user saw of a list row, for a move from it (`adicionando`: onto this manifest).
+  Visto vistoNaLista(db::Query& lista, int linha, bool adicionando);
   // The mover's orders mode: the child's lists drop these columns.
   void ajustaColunasTransbordo();
   // The base text of the upper list: the first-display text until the list is switched.
@@ -212,11 +217,6 @@ class TF_Romaneio_Detalhe_Pedido_Romaneio : public forms::TF_Single_Form {
   FiltroCriterio filtro1, filtro2;
 };
 extern TF_Romaneio_Detalhe_Pedido_Romaneio* F_Romaneio_Detalhe_Pedido_Romaneio;
-
-// Puts an order on the manifest (the order as the user saw it: on no manifest, or on
-// `romaneioVisto`); the refusal when someone else took it meanwhile.
-std::optional<QString> AtribuiPedidoRomaneio(double pedido, double romaneio, double romaneioVisto,
-                                             const common::InclusaoRomaneio& inclusao);
 
 // The manifest editor's "Montagem": fills the context from the editor and shows the screen.
 class TF_Romaneio_Detalhe;

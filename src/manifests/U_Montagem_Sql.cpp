@@ -3,25 +3,18 @@
 
 namespace varno::manifests::sql {
 
-// A shipped item counts what was weighed or shipped; an item not shipped what was sold.
-// Kilogram products sold by the unit count their weight.
-const char* const kValorItem = R"SQL(NVL(CASE WHEN NVL(I.EXPEDIDO, 0) = 1 THEN
-         CASE WHEN I.TIPO_UNIDADE = 'U' AND NVL(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG'
-                THEN CASE WHEN NVL(I.QUANTIDADE_PESO, 0) = 0 THEN I.QUANTIDADE * PR.PESO_LIQUIDO ELSE I.QUANTIDADE_PESO END
-              WHEN I.TIPO_UNIDADE = 'U'
-                THEN CASE WHEN NVL(I.QUANTIDADE_EXPEDIDO, 0) = 0 THEN I.QUANTIDADE ELSE I.QUANTIDADE_EXPEDIDO END
-              ELSE CASE WHEN NVL(I.QUANTIDADE_PESO, 0) = 0 THEN I.QUANTIDADE ELSE I.QUANTIDADE_PESO END END
-       ELSE
-         CASE WHEN I.TIPO_UNIDADE = 'U' AND NVL(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG'
-                THEN I.QUANTIDADE * PR.PESO_LIQUIDO
-              ELSE I.QUANTIDADE END
-       END * I.VALOR_UNITARIO, 0))SQL";
+// The item value rule every screen shares (item I, product PR, configuration CFG and the
+// order's price table TPI for the foreign currency).
+const char* const kValorItem = R"SQL(VARNO_VEN.PKG_ITEM_PEDIDO.CALCULAR_VALOR_TOTAL(I.EXPEDIDO, I.TIPO_UNIDADE_MEDIDA,
+         I.QUANTIDADE_PESO, I.VALOR_UNITARIO, I.QUANTIDADE_EXPEDIDO, I.QUANTIDADE, I.PESO_MEDIO_ESTOQUE,
+         PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA, PR.PESO_LIQUIDO, CFG.CODIGO_PAIS_EMPRESA, TPI.CODIGO_INDICE,
+         CFG.MOEDA_ESTRANGEIRA1, 2, I.DESCONTO))SQL";
 
-const char* const kPesoBrutoItem = R"SQL(NVL(CASE WHEN I.TIPO_UNIDADE = 'P' THEN I.QUANTIDADE_FATURAR
+const char* const kPesoBrutoItem = R"SQL(NVL(CASE WHEN I.TIPO_UNIDADE_MEDIDA = 'P' THEN I.QUANTIDADE_FATURAR
             WHEN NVL(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG' THEN PR.PESO_BRUTO * I.QUANTIDADE_FATURAR
             ELSE PR.PESO_BRUTO / NVL(NULLIF(PR.QUANTIDADE_EMBALAGEM, 0), 1) * I.QUANTIDADE_FATURAR END, 0))SQL";
 
-const char* const kVolumeItem = R"SQL(NVL(CASE WHEN I.TIPO_UNIDADE = 'P' THEN ROUND(I.QUANTIDADE_FATURAR / NULLIF(PR.PESO_BRUTO, 0))
+const char* const kVolumeItem = R"SQL(NVL(CASE WHEN I.TIPO_UNIDADE_MEDIDA = 'P' THEN ROUND(I.QUANTIDADE_FATURAR / NULLIF(PR.PESO_BRUTO, 0))
             WHEN NVL(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG' THEN I.QUANTIDADE_FATURAR
             ELSE I.QUANTIDADE_FATURAR / NVL(NULLIF(PR.QUANTIDADE_EMBALAGEM, 0), 1) END, 0))SQL";
 
@@ -29,7 +22,7 @@ namespace {
 
 std::string somaItens(const char* expr, const char* alias) {
   return std::string("NVL((SELECT SUM(") + expr +
-         ") FROM VARNO_VEN.ITEM_PEDIDO I LEFT JOIN VARNO_VEN.PRODUTO PR ON PR.CODIGO_PRODUTO = I.CODIGO_PRODUTO "
+         ") FROM VARNO_VEN.ITEM_PEDIDO I JOIN VARNO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO "
          "WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO), 0) " +
          alias;
 }
@@ -66,7 +59,7 @@ std::string colunasPedido(bool feriado, bool transbordo = false) {
       "            ELSE CC.DESCRICAO || ' (' || CC.UF || ')' END CIDADE,\n"
       "       NVL(LE.CODIGO_CIDADE, C.ID_CIDADE) CODIGO_CIDADE,\n"
       "       CASE WHEN LE.ID_LOCAL_ENTREGA IS NOT NULL THEN LE.ID_LOCAL_ENTREGA ELSE 0 END LOCAL_ENTREGA,\n"
-      "       " + somaItens(kValorItem, "VALOR_TOTAL") + ",\n"
+      "       VARNO_VEN.VALOR_PEDIDO(P.SEQUENCIAL_PEDIDO) VALOR_TOTAL,\n"
       "       " + somaItens(kPesoBrutoItem, "PESO_BRUTO") + ",\n"
       "       " + somaItens(kVolumeItem, "TOTAL_VOLUME");
   if (feriado)
@@ -175,7 +168,7 @@ std::string PedidoSetor() {
          "                                             + MOD(I.QUANTIDADE, PR.QUANTIDADE_CAIXA) * NVL(U.PESO_BRUTO, 0)\n"
          "                                               / PR.QUANTIDADE_CAIXA END)\n"
          "                          FROM VARNO_VEN.ITEM_PEDIDO I\n"
-         "                          LEFT JOIN VARNO_VEN.PRODUTO PR ON PR.CODIGO_PRODUTO = I.CODIGO_PRODUTO\n"
+         "                          JOIN VARNO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
          "                          LEFT JOIN (SELECT CODIGO_MATERIAL, MAX(PESO_BRUTO) PESO_BRUTO FROM VARNO_VEN.PRODUTO\n"
          "                                      WHERE QUANTIDADE_CAIXA = 1 GROUP BY CODIGO_MATERIAL) U\n"
          "                            ON U.CODIGO_MATERIAL = PR.CODIGO_MATERIAL\n"
@@ -301,12 +294,17 @@ std::string ItensPedido() {
              "SELECT I.CODIGO_PRODUTO, PR.DESCRICAO_FATURAMENTO DESCRICAO,\n"
              "       NVL(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) CODIGO_UNIDADE_MEDIDA, I.QUANTIDADE,\n"
              "       ") + kValorItem + " VALOR_TOTAL, I.QUANTIDADE_FATURAR,\n"
-         "       ROUND(I.QUANTIDADE_FATURAR * (I.VALOR_UNITARIO - I.VALOR_UNITARIO * NVL(I.DESCONTO, 0) / 100), 2)\n"
+         "       VARNO.ARREDONDA_PAR(I.QUANTIDADE_FATURAR * I.VALOR_UNITARIO * (100 - NVL(I.DESCONTO, 0)) * 0.01, 2)\n"
          "         VALOR_TOTAL_FATURAR,\n"
          "       I.QUANTIDADE - NVL(I.QUANTIDADE_FATURAR, 0) QUANTIDADE_CORTE,\n"
-         "       " + kValorItem + " - ROUND(NVL(I.QUANTIDADE_FATURAR, 0) * (I.VALOR_UNITARIO - I.VALOR_UNITARIO\n"
-         "         * NVL(I.DESCONTO, 0) / 100), 2) VALOR_TOTAL_CORTE\n"
-         "  FROM VARNO_VEN.ITEM_PEDIDO I LEFT JOIN VARNO_VEN.PRODUTO PR ON PR.CODIGO_PRODUTO = I.CODIGO_PRODUTO\n"
+         "       " + kValorItem + "\n"
+         "         - VARNO.ARREDONDA_PAR(NVL(I.QUANTIDADE_FATURAR, 0) * I.VALOR_UNITARIO * (100 - NVL(I.DESCONTO, 0))\n"
+         "                               * 0.01, 2) VALOR_TOTAL_CORTE\n"
+         "  FROM VARNO_VEN.ITEM_PEDIDO I\n"
+         "  JOIN VARNO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
+         "  JOIN VARNO_VEN.PEDIDO PI ON PI.SEQUENCIAL_PEDIDO = I.SEQUENCIAL_PEDIDO\n"
+         "  LEFT JOIN VARNO_VEN.TABELA_PRECO TPI ON TPI.SEQUENCIAL_TABELA_PRECO = PI.SEQUENCIAL_TABELA_PRECO\n"
+         "  LEFT JOIN VARNO.CONFIG_VARNO CFG ON 1 = 1\n"
          " WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
          "UNION ALL\n"
          "SELECT NULL, SUBSTR(P.OBSERVACAO, 1, 50), NULL, 1, 0, 1, 0, 0, 0\n"

@@ -4,7 +4,8 @@
 
 namespace varno::manifests::sql {
 
-// Item value, gross weight and volumes of the order lists (item I, product PR).
+// Item value (item I, product PR, configuration CFG, the order's price table TPI), gross
+// weight and volumes (item I, product PR) of the order lists.
 extern const char* const kValorItem;
 extern const char* const kPesoBrutoItem;
 extern const char* const kVolumeItem;

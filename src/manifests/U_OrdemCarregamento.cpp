@@ -57,7 +57,7 @@ TF_Romaneio_Detalhe_Ordem_Carregamento::TF_Romaneio_Detalhe_Ordem_Carregamento(Q
   Q_Pedido_Romaneio.afterOpen = [](db::Dataset& d) {
     d.fieldByName("VALOR_TOTAL").setDisplayFormat(",0.00");
     d.fieldByName("VALOR_TOTAL_FATURAR").setDisplayFormat(",0.00");
-    d.fieldByName("ORDEM_CARREGAMENTO").setDisplayFormat(",0.000");
+    d.fieldByName("ORDEM_CARREGAMENTO").setDisplayFormat(kFormatoPosicao);
     d.fieldByName("PESO_BRUTO").setDisplayFormat("###,##0.00");
   };
   Q_Pedido_Romaneio.afterPost = [this](db::Dataset&) { Q_Pedido_RomaneioAfterPost(); };
@@ -65,6 +65,7 @@ TF_Romaneio_Detalhe_Ordem_Carregamento::TF_Romaneio_Detalhe_Ordem_Carregamento(Q
   Q_Pedido_Romaneio.afterInsert = [](db::Dataset& d) { d.cancel(); };
   Q_Relatorio.setName("Q_Relatorio");
   Q_Relatorio.sql() = sql::RelatorioOrdemCarregamento();
+  Q_Relatorio.afterOpen = [](db::Dataset& d) { d.fieldByName("ORDEM_CARREGAMENTO").setDisplayFormat(kFormatoPosicao); };
 
   B_Visualiza = new QToolButton(this);
   B_Visualiza->setObjectName(QStringLiteral("B_Visualiza"));
@@ -102,6 +103,10 @@ TF_Romaneio_Detalhe_Ordem_Carregamento::TF_Romaneio_Detalhe_Ordem_Carregamento(Q
     cxgOrdemCarregamento->addColumn(c);
   }
   cxgOrdemCarregamento->setFooterVisible(true);
+  cxgOrdemCarregamento->onValidate = [this](int col, const QString& texto) -> std::optional<QString> {
+    if (cxgOrdemCarregamento->column(col).fieldName != QLatin1String("ORDEM_CARREGAMENTO")) return std::nullopt;
+    return RecusaPosicao(texto);
+  };
   cxgOrdemCarregamento->onTitleClick = [this](int col) {
     ColumnHeaderClick(cxgOrdemCarregamento->column(col).fieldName);
   };

@@ -2,6 +2,7 @@
 
 #include "manifests/DialogoMotivo.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -10,11 +11,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "common/RotinasBanco.h"
 #include "common/U_Login_Confirmacao.h"
+#include "manifests/U_MovimentoPedido.h"
 #include "manifests/U_Romaneio.h"
 #include "manifests/U_Romaneio_Detalhe.h"
 #include "platform/ui/Abort.h"
@@ -60,7 +64,12 @@ bool PermiteRemoverPedidoRomaneio(double empresa) {
 }
 
 double ItensExpedidosPedido(double pedido, double romaneio) {
+  return ItensExpedidosPedido(conexaoPadrao(), pedido, romaneio);
+}
+
+double ItensExpedidosPedido(db::Connection& c, double pedido, double romaneio) {
   return db::scalar(
+             c,
              "SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO_LOTE L, VARNO_VEN.ITEM_PEDIDO I, VARNO_VEN.PEDIDO P "
              "WHERE L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO "
              "AND P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO "
@@ -69,8 +78,11 @@ double ItensExpedidosPedido(double pedido, double romaneio) {
       .asFloat();
 }
 
-double ItensExpedidosRomaneio(double romaneio) {
+double ItensExpedidosRomaneio(double romaneio) { return ItensExpedidosRomaneio(conexaoPadrao(), romaneio); }
+
+double ItensExpedidosRomaneio(db::Connection& c, double romaneio) {
   return db::scalar(
+             c,
              "SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO_LOTE L, VARNO_VEN.ITEM_PEDIDO I, VARNO_VEN.PEDIDO P "
              "WHERE L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO "
              "AND P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO",
@@ -88,59 +100,134 @@ bool RomaneioSemPedidos(double romaneio) {
 
 namespace {
 
-void gravaHistorico(double pedido, double romaneio, double motivo) {
+QString chave(double v) { return QString::number(static_cast<long long>(v)); }
+
+void gravaHistorico(db::Connection& c, double pedido, double romaneio, double motivo) {
   db::exec(
+      c,
       "INSERT INTO VARNO_VEN.HISTORICO_REMOCAO_PEDIDOS (ID_HISTORICO_REMOCAO_PEDIDOS, SEQUENCIAL_PEDIDO, ROMANEIO, "
       "ID_MOTIVO_REMOCAO_ROM, USUARIO, DATA) VALUES (VARNO_VEN.SQ_HISTORICO_REMOCAO_PED.NEXTVAL, :SEQUENCIAL_PEDIDO, "
       ":ROMANEIO, :ID_MOTIVO, USER, SYSDATE)",
       {{"SEQUENCIAL_PEDIDO", Value(pedido)}, {"ROMANEIO", Value(romaneio)}, {"ID_MOTIVO", Value(motivo)}});
 }
 
-void limpaItensRomaneioVazio(double romaneio) {
-  if (RomaneioSemPedidos(romaneio))
-    db::exec("DELETE FROM VARNO_VEN.ITEM_ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO",
+void limpaItensRomaneioVazio(db::Connection& c, double romaneio) {
+  if (db::scalar(c, "SELECT COUNT(*) FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO",
+                 {{"SEQUENCIAL_ROMANEIO", Value(romaneio)}})
+          .asFloat() == 0)
+    db::exec(c, "DELETE FROM VARNO_VEN.ITEM_ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO",
              {{"SEQUENCIAL_ROMANEIO", Value(romaneio)}});
+}
+
+// A re-delivery row is still on the load while its delivery-control row sends the order on
+// that manifest under that bulletin.
+bool reentregaNoRomaneio(db::Connection& c, const PedidoRemocao& p) {
+  return !db::scalar(c,
+                     "SELECT 1 FROM VARNO_VEN.CONTROLE_PEDIDO_ENTREGAS CE, VARNO_VEN.PEDIDO P "
+                     "WHERE CE.SEQUENCIAL_PEDIDO = :P AND CE.SEQUENCIAL_ROMANEIO_REENTREGA = :R "
+                     "AND NVL(CE.ID_BOLETIM_OCORRENCIA_DEV, 0) = :B AND P.SEQUENCIAL_PEDIDO = CE.SEQUENCIAL_PEDIDO "
+                     "AND P.SEQUENCIAL_ROMANEIO = :R",
+                     {{"P", Value(p.pedido)}, {"R", Value(p.romaneio)}, {"B", Value(p.boletim)}})
+              .isNull();
 }
 
 }  // namespace
 
-std::optional<QString> RemovePedidoRomaneio(const PedidoRemocao& p, double motivo) {
-  if (ItensExpedidosPedido(p.pedido, p.romaneio) > 0) return kMsgItensExpedidos;
-  if (p.reentrega != 0) {
-    db::exec(
-        "BEGIN\n"
-        "  VARNO_VEN.PKG_PEDIDO.DESFAZ_ROMANEIO_REENTREGA(:P_SEQUENCIAL_PEDIDO, :P_SEQUENCIAL_ROMANEIO,\n"
-        "    :P_ID_BOLETIM_OCORRENCIA_DEV);\n"
-        "  COMMIT;\n"
-        "END;",
-        {{"P_SEQUENCIAL_PEDIDO", Value(p.pedido)},
-         {"P_SEQUENCIAL_ROMANEIO", Value(p.romaneio)},
-         {"P_ID_BOLETIM_OCORRENCIA_DEV", p.boletim != 0 ? Value(p.boletim) : Value()}});
-  } else {
-    db::exec("UPDATE VARNO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
-             {{"SEQUENCIAL_PEDIDO", Value(p.pedido)}});
-  }
-  gravaHistorico(p.pedido, p.romaneio, motivo);
-  if (p.reentrega == 0) limpaItensRomaneioVazio(p.romaneio);
-  return std::nullopt;
+std::optional<QString> RemovePedidoRomaneio(const PedidoRemocao& p, double motivo, db::Connection& c) {
+  Movimento m;
+  m.pedido = p.pedido;
+  m.romaneios = {p.romaneio};
+  // Still on the manifest the load showed it on (else another user moved it: taking it off
+  // would take it off their manifest), and no batch picked meanwhile.
+  m.confere = [&](db::Connection& cx) -> std::optional<QString> {
+    if (p.reentrega != 0) {
+      if (!reentregaNoRomaneio(cx, p)) {
+        const EstadoPedido atual = LeEstadoPedido(cx, p.pedido);
+        return QStringLiteral("A reentrega do Pedido ") + (atual.existe ? atual.numero : chave(p.pedido)) +
+               QStringLiteral(" foi retirada do Romaneio ") + chave(p.romaneio) +
+               QStringLiteral(" por outro usuário. Atualize a lista e verifique!");
+      }
+      return std::nullopt;
+    }
+    PedidoVisto visto;
+    visto.romaneio = p.romaneio;
+    const EstadoPedido atual = LeEstadoPedido(cx, p.pedido);
+    if (!atual.existe || atual.romaneio != p.romaneio) return MensagemMudancaPedido(visto, atual);
+    if (ItensExpedidosPedido(cx, p.pedido, p.romaneio) > 0) return kMsgItensExpedidos;
+    return std::nullopt;
+  };
+  m.grava = [&](db::Connection& cx) {
+    if (p.reentrega != 0)
+      db::exec(cx,
+               "BEGIN\n"
+               "  VARNO_VEN.PKG_PEDIDO.DESFAZ_ROMANEIO_REENTREGA(:P_SEQUENCIAL_PEDIDO, :P_SEQUENCIAL_ROMANEIO,\n"
+               "    :P_ID_BOLETIM_OCORRENCIA_DEV);\n"
+               "END;",
+               {{"P_SEQUENCIAL_PEDIDO", Value(p.pedido)},
+                {"P_SEQUENCIAL_ROMANEIO", Value(p.romaneio)},
+                {"P_ID_BOLETIM_OCORRENCIA_DEV", p.boletim != 0 ? Value(p.boletim) : Value()}});
+    else
+      db::exec(cx,
+               "UPDATE VARNO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO "
+               "AND SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO",
+               {{"SEQUENCIAL_PEDIDO", Value(p.pedido)}, {"SEQUENCIAL_ROMANEIO", Value(p.romaneio)}});
+    gravaHistorico(cx, p.pedido, p.romaneio, motivo);
+    if (p.reentrega == 0) limpaItensRomaneioVazio(cx, p.romaneio);
+  };
+  return ExecutaMovimento(m, c);
 }
 
-std::optional<QString> RemoveTodosPedidosRomaneio(double romaneio, double motivo) {
+std::optional<QString> RemoveTodosPedidosRomaneio(double romaneio, double motivo, const std::vector<double>& vistos,
+                                                  db::Connection& c) {
+  Movimento m;
+  m.romaneios = {romaneio};
   std::vector<double> pedidos;
-  db::withQuery([&](db::Query& q) {
-    q.sql() = "SELECT SEQUENCIAL_PEDIDO FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO";
-    q.paramByName("SEQUENCIAL_ROMANEIO").setAsFloat(romaneio);
-    q.open();
-    for (int r = 0; r < q.recordCount(); ++r) pedidos.push_back(q.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r));
-  });
-  common::LimpaClausulaIn(55);
-  for (double p : pedidos) common::InsereClausulaIn(55, Value(p));
-  if (ItensExpedidosRomaneio(romaneio) > 0) return kMsgItensExpedidos;
-  db::exec("UPDATE VARNO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL WHERE SEQUENCIAL_PEDIDO IN "
-           "(SELECT NUMERO FROM VARNO.CLAUSULA_IN WHERE CHAVE = 55)");
-  for (double p : pedidos) gravaHistorico(p, romaneio, motivo);
-  limpaItensRomaneioVazio(romaneio);
-  return std::nullopt;
+  m.confere = [&](db::Connection& cx) -> std::optional<QString> {
+    pedidos.clear();
+    QStringList numeros;
+    db::withQuery(cx, [&](db::Query& q) {
+      q.sql() = "SELECT SEQUENCIAL_PEDIDO, NUMERO_PEDIDO FROM VARNO_VEN.PEDIDO "
+                "WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO ORDER BY SEQUENCIAL_PEDIDO FOR UPDATE";
+      q.paramByName("SEQUENCIAL_ROMANEIO").setAsFloat(romaneio);
+      q.open();
+      for (int r = 0; r < q.recordCount(); ++r) {
+        pedidos.push_back(q.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r));
+        numeros << QString::fromStdString(q.fieldByName("NUMERO_PEDIDO").asStringAt(r));
+      }
+    });
+    // Every order of the manifest goes: exactly those the load showed, none that another
+    // user put on it or took off meanwhile.
+    QStringList entraram, sairam;
+    for (size_t i = 0; i < pedidos.size(); ++i)
+      if (std::find(vistos.begin(), vistos.end(), pedidos[i]) == vistos.end()) entraram << numeros[static_cast<int>(i)];
+    for (double v : vistos)
+      if (std::find(pedidos.begin(), pedidos.end(), v) == pedidos.end()) {
+        const EstadoPedido e = LeEstadoPedido(cx, v);
+        sairam << (e.existe ? e.numero : chave(v));
+      }
+    if (!entraram.isEmpty() || !sairam.isEmpty()) {
+      QStringList mudou;
+      if (!entraram.isEmpty()) mudou << QStringLiteral("incluídos os Pedidos ") + entraram.join(QStringLiteral(", "));
+      if (!sairam.isEmpty()) mudou << QStringLiteral("retirados os Pedidos ") + sairam.join(QStringLiteral(", "));
+      return QStringLiteral("A carga do Romaneio ") + chave(romaneio) +
+             QStringLiteral(" foi alterada por outro usuário (") + mudou.join(QStringLiteral("; ")) +
+             QStringLiteral("). Atualize a lista e verifique!");
+    }
+    if (ItensExpedidosRomaneio(cx, romaneio) > 0) return kMsgItensExpedidos;
+    return std::nullopt;
+  };
+  m.grava = [&](db::Connection& cx) {
+    db::exec(cx, "DELETE VARNO.CLAUSULA_IN WHERE CHAVE = 55");
+    for (double p : pedidos)
+      db::exec(cx, "INSERT INTO VARNO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (55, :N)", {{"N", Value(p)}});
+    db::exec(cx,
+             "UPDATE VARNO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL WHERE SEQUENCIAL_PEDIDO IN "
+             "(SELECT NUMERO FROM VARNO.CLAUSULA_IN WHERE CHAVE = 55) AND SEQUENCIAL_ROMANEIO = :R",
+             {{"R", Value(romaneio)}});
+    for (double p : pedidos) gravaHistorico(cx, p, romaneio, motivo);
+    limpaItensRomaneioVazio(cx, romaneio);
+  };
+  return ExecutaMovimento(m, c);
 }
 
 // ------------------------------------------------------------------ reason dialog
@@ -151,7 +238,9 @@ TF_InformarMotivoRemocaoPedido::TF_InformarMotivoRemocaoPedido(QWidget* parent) 
   Q_MotivoRemocaoPedido.setName("Q_MotivoRemocaoPedido");
   Q_MotivoRemocaoPedido.sql() =
       "SELECT ID_MOTIVO_REMOCAO_ROM_PEDIDO, DESCRICAO FROM VARNO_VEN.MOTIVO_REMOCAO_ROM_PEDIDO ORDER BY DESCRICAO";
-  B_Sair->setVisible(false);
+  // A tool-bar button hides through its action.
+  for (QAction* a : ToolBar1->actions())
+    if (ToolBar1->widgetForAction(a) == B_Sair) a->setVisible(false);
   B_Sair->setEnabled(false);
   Sair1->setEnabled(false);
   CorpoMotivo c = montaCorpoMotivo(this);
@@ -205,29 +294,19 @@ double TF_InformarMotivoRemocaoPedido::MotivoRemocao() {
 TF_Login_Romaneio::TF_Login_Romaneio(QWidget* parent) : ui::Form(parent) {
   setObjectName(QStringLiteral("F_Login_Romaneio"));
   setWindowTitle(QStringLiteral("Login"));
-  auto* l = new QVBoxLayout(this);
-  l->addWidget(new QLabel(QStringLiteral("Digite o nome e a Senha do Usuário"), this));
-  auto* form = new QFormLayout();
-  EDT_Usuario = new QLineEdit(this);
+  const common::loginparts::Frame frame = common::loginparts::addFrame(this);
+  B_OK = frame.ok;
+  B_Cancela = frame.cancel;
+  const common::loginparts::Body b = common::loginparts::addBody(this, {"Label1", "Label2", "Label3"},
+                                                                 QStringLiteral("Usuário"), QStringLiteral("Senha"));
+  b.heading->setText(QStringLiteral("Digite o nome e a Senha do Usuário"));
+  EDT_Usuario = b.user;
   EDT_Usuario->setObjectName(QStringLiteral("EDT_Usuario"));
   EDT_Usuario->setEnabled(false);
-  EDT_Senha = new QLineEdit(this);
+  EDT_Senha = b.password;
   EDT_Senha->setObjectName(QStringLiteral("EDT_Senha"));
-  common::loginparts::forceCase(EDT_Senha, false);
-  common::loginparts::makePasswordBox(EDT_Senha);
-  form->addRow(QStringLiteral("Usuário"), EDT_Usuario);
-  form->addRow(QStringLiteral("Senha"), EDT_Senha);
-  l->addLayout(form);
-  auto* botoes = new QHBoxLayout();
-  B_OK = new QPushButton(QStringLiteral("&OK"), this);
-  B_OK->setObjectName(QStringLiteral("B_OK"));
-  B_Cancela = new QPushButton(QStringLiteral("&Cancela"), this);
-  B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
-  botoes->addWidget(B_OK);
-  botoes->addWidget(B_Cancela);
-  l->addLayout(botoes);
-  ui::connectGuarded(B_OK, &QPushButton::clicked, this, [this](bool) { B_OKClick(); });
-  ui::connectGuarded(B_Cancela, &QPushButton::clicked, this, [this](bool) { setModalResult(ui::mrCancel); });
+  ui::connectGuarded(B_OK, &QToolButton::clicked, this, [this](bool) { B_OKClick(); });
+  ui::connectGuarded(B_Cancela, &QToolButton::clicked, this, [this](bool) { setModalResult(ui::mrCancel); });
   // Enter and Esc act for the dialog whichever control has the focus.
   onKeyDown = [this](QWidget*, QKeyEvent* e, bool& handled) {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
@@ -335,7 +414,12 @@ void RemovePedidosRomaneio(TF_Romaneio_Detalhe& ed) {
   if (motivoDlg->modalResult() != ui::mrOk) ui::silentAbort();
 
   if (motivoDlg->FRoteirizado) {
-    if (auto recusa = RemoveTodosPedidosRomaneio(motivoDlg->romaneioAtual, motivo)) {
+    std::vector<double> vistos;
+    for (int row = 0; row < ed.Q_Pedido.recordCount(); ++row)
+      if (ed.Q_Pedido.fieldByName("REENTREGA_PEDIDO").asFloatAt(row) == 0 &&
+          ed.Q_Pedido.fieldByName("SEQUENCIAL_ROMANEIO").asFloatAt(row) == motivoDlg->romaneioAtual)
+        vistos.push_back(ed.Q_Pedido.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(row));
+    if (auto recusa = RemoveTodosPedidosRomaneio(motivoDlg->romaneioAtual, motivo, vistos)) {
       ui::prompts().error(*recusa);
       ui::silentAbort();
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forms/C_Form5.h"
+#include "manifests/U_MovimentoPedido.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Form.h"
 
@@ -14,6 +15,7 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 
 namespace varno::manifests {
 
@@ -28,8 +30,10 @@ bool PermiteRemoverPedidoRomaneio(double empresa);
 // Batch rows of the order's items (its shipped items), counted only while the order is
 // not a re-delivery and still on the manifest.
 double ItensExpedidosPedido(double pedido, double romaneio);
+double ItensExpedidosPedido(db::Connection& c, double pedido, double romaneio);
 // Batch rows of the items of every order on the manifest.
 double ItensExpedidosRomaneio(double romaneio);
+double ItensExpedidosRomaneio(db::Connection& c, double romaneio);
 // The manifest holds no order at all.
 bool RomaneioSemPedidos(double romaneio);
 
@@ -40,11 +44,16 @@ struct PedidoRemocao {
   double reentrega = 0;  // the order's REENTREGA
   double boletim = 0;    // ID_BOLETIM_OCORRENCIA_DEV of the row
 };
-// The refusal of a shipped order; nothing written. Otherwise releases the order, records it
-// and, for an ordinary order that left its manifest empty, drops the manifest's item rows.
-std::optional<QString> RemovePedidoRomaneio(const PedidoRemocao& p, double motivo);
-// Every order of a routed manifest at once; the refusal when one has shipped items.
-std::optional<QString> RemoveTodosPedidosRomaneio(double romaneio, double motivo);
+// In one transaction under the manifest's lock: releases the order, records it and, for an
+// ordinary order that left its manifest empty, drops the manifest's item rows. Refused, with
+// nothing written, when the order has shipped items or is no longer on the load row's manifest
+// (another user moved it; the re-delivery's control row is gone).
+std::optional<QString> RemovePedidoRomaneio(const PedidoRemocao& p, double motivo,
+                                            db::Connection& c = conexaoPadrao());
+// Every order of a routed manifest at once, in one transaction: refused when one has shipped
+// items or the manifest's orders are no longer those the load showed (`vistos`).
+std::optional<QString> RemoveTodosPedidosRomaneio(double romaneio, double motivo, const std::vector<double>& vistos,
+                                                  db::Connection& c = conexaoPadrao());
 
 extern const QString kMsgItensExpedidos;
 
@@ -70,14 +79,16 @@ class TF_InformarMotivoRemocaoPedido : public forms::TF_Single_Form5 {
 };
 extern TF_InformarMotivoRemocaoPedido* F_InformarMotivoRemocaoPedido;
 
+// The same frame as the supervisor confirmation (Login_Confirmacao), so the users meet one
+// password dialog: "&OK" and "&Cancela" on the tool bar, the icon, the heading and the boxes.
 class TF_Login_Romaneio : public ui::Form {
   Q_OBJECT
  public:
   explicit TF_Login_Romaneio(QWidget* parent = nullptr);
   QLineEdit* EDT_Usuario = nullptr;
   QLineEdit* EDT_Senha = nullptr;
-  QPushButton* B_OK = nullptr;
-  QPushButton* B_Cancela = nullptr;
+  QToolButton* B_OK = nullptr;
+  QToolButton* B_Cancela = nullptr;
   bool Connected = false;
   void FormActivate();
   void B_OKClick();

@@ -1,5 +1,7 @@
 #include "manifests/U_Romaneio.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -20,6 +22,7 @@
 #include "forms/U_PesquisaGlobal5.h"
 #include "manifests/U_InformaMotivoCancelamento.h"
 #include "manifests/U_MontagemRegras.h"
+#include "manifests/U_MovimentoPedido.h"
 #include "manifests/U_Romaneio_Legenda.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Transacao.h"
@@ -262,6 +265,7 @@ TF_Romaneio::TF_Romaneio(QWidget* parent) : forms::TF_EntryGrid2(parent) {
   Q_PedidoDisponivel.afterOpen = [](db::Dataset& d) {
     formata(d, {"VALOR_TOTAL"}, "##,##0.00");
     formata(d, {"PESO_TOTAL_PEDIDO"}, "##,##0.0");
+    formata(d, {"ORDEM_CARREGAMENTO"}, kFormatoPosicao);
   };
   Q_RomaneioPlanejado.setName("Q_RomaneioPlanejado");
   Q_RomaneioPlanejado.sql() = kSqlRomaneioPlanejado;
@@ -399,9 +403,12 @@ QWidget* TF_Romaneio::montaAbaRomaneios() {
 void TF_Romaneio::montaGradeRomaneio() {
   grdRomaneio->clearColumns();
   grdRomaneio->addColumn(col("SEQUENCIAL_ROMANEIO", QStringLiteral("Número"), 70));
-  // Date and time of creation: wide enough for "dd/mm/yyyy hh:mm:ss" at the default font.
-  grdRomaneio->addColumn(col("DATA", QStringLiteral("Data"), 130));
-  grdRomaneio->addColumn(col("DATA_SAIDA", QStringLiteral("Saída"), 80));
+  // The dates carry the time of day (a new manifest's departure too): wide enough for
+  // "dd/mm/yyyy hh:mm:ss" in the grid's font.
+  const int dataHora =
+      std::max(130, grdRomaneio->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 16);
+  grdRomaneio->addColumn(col("DATA", QStringLiteral("Data"), dataHora));
+  grdRomaneio->addColumn(col("DATA_SAIDA", QStringLiteral("Saída"), dataHora));
   grdRomaneio->addColumn(col("SEQUENCIAL_ROMANEIO_MESTRE", QStringLiteral("Mestre"), 60));
   ui::GridColumn transbordo = col("POSSUI_ROMANEIO_TRANSBORDO", QStringLiteral("Transbordo"), 70);
   transbordo.checkBox = true;
@@ -413,7 +420,7 @@ void TF_Romaneio::montaGradeRomaneio() {
   grdRomaneio->addColumn(col("SITUACAO_SAFETRACE", QStringLiteral("Safe Trace"), 80, false));
   grdRomaneio->addColumn(col("MOTORISTA_NOME", QStringLiteral("Motorista"), 180));
   grdRomaneio->addColumn(col("FRETE", QStringLiteral("Frete"), 50));
-  grdRomaneio->addColumn(col("DATA_REMESSA", QStringLiteral("Remessa"), 80));
+  grdRomaneio->addColumn(col("DATA_REMESSA", QStringLiteral("Remessa"), dataHora));
   grdRomaneio->addColumn(col("EMBARCACAO", QStringLiteral("Embarcação"), 120));
   grdRomaneio->addColumn(col("OBS_CARGA", QStringLiteral("Observação"), 300));
   grdRomaneio->addColumn(col("SEQUENCIAL_NOTA_SAIDA", QString(), 0, false));
@@ -1112,21 +1119,71 @@ void TF_Romaneio::InserirRomaneioSetor(const QString& texto, double setor) {
        {"OBSERVACOES", db::Value(texto.toStdString())}});
 }
 
+namespace {
+
+// The planned manifest is still one of the planning list's: not cancelled, no order invoiced.
+std::optional<QString> confereRomaneioPlanejado(db::Connection& c, db::Query& planejados, double romaneio) {
+  if (AindaNaLista(c, planejados, {{"SEQUENCIAL_ROMANEIO", db::Value(romaneio)}})) return std::nullopt;
+  const EstadoRomaneio e = LeEstadoRomaneio(c, romaneio);
+  const QString r = QStringLiteral("O Romaneio ") + QString::number(static_cast<long long>(romaneio)) + QLatin1Char(' ');
+  QString mudou;
+  if (!e.existe)
+    mudou = QStringLiteral("foi excluído por outro usuário");
+  else if (e.situacao == QLatin1String("C"))
+    mudou = QStringLiteral("foi cancelado por outro usuário");
+  else if (!db::scalar(c, "SELECT 1 FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = :R AND SITUACAO = 'F'",
+                       {{"R", db::Value(romaneio)}})
+                .isNull())
+    mudou = QStringLiteral("possui pedido faturado");
+  else
+    mudou = QStringLiteral("foi alterado por outro usuário e não está mais entre os romaneios planejados");
+  return r + mudou + QStringLiteral(". Atualize a lista e verifique!");
+}
+
+}  // namespace
+
 bool TF_Romaneio::AtribuirPedidoPlanejado(double ordem, double pedido, double romaneio) {
-  // The order is taken only while it is still free (or already on this manifest): another user
-  // may have put it elsewhere since the list was read.
-  if (GravaPedidoNoRomaneio(pedido, romaneio, QString::fromStdString(common::RetornaUsuario()),
-                            common::RetornaDataHoraServidor(), ordem))
-    return true;
-  ui::prompts().error(MensagemPedidoTomado(pedido));
+  // Taken only while the order is still available and the manifest still planned: another
+  // user may have changed either since the lists were read. The position is `ordem` unless
+  // someone else numbered beyond it meanwhile.
+  Visto visto;
+  visto.pedido.numero = QString::fromStdString(Q_PedidoDisponivel.fieldByName("NUMERO_PEDIDO").asString());
+  visto.lista = &Q_PedidoDisponivel;
+  visto.chaves = {{"SEQUENCIAL_PEDIDO", db::Value(pedido)}};
+  visto.condicao = [this, romaneio](db::Connection& c) { return confereRomaneioPlanejado(c, Q_RomaneioPlanejado, romaneio); };
+  const auto recusa = GravaPedidoNoRomaneio(
+      pedido, romaneio, visto,
+      {QString::fromStdString(common::RetornaUsuario()), common::RetornaDataHoraServidor()}, ordem);
+  if (!recusa) return true;
+  ui::prompts().error(*recusa);
   return false;
 }
 
-void TF_Romaneio::RemoverPedidoPlanejado(double pedido) {
-  db::exec(
-      "begin update varno_ven.pedido set sequencial_romaneio = null, usuario_inclusao_romaneio = null, "
-      "ordem_carregamento = 0, data_inclusao_romaneio = null where sequencial_pedido = :sequencial_pedido; commit; end;",
-      {{"sequencial_pedido", db::Value(pedido)}});
+bool TF_Romaneio::RemoverPedidoPlanejado(double pedido) {
+  // Off only from the planned manifest the list shows it on, while that manifest is still planned.
+  const double romaneio = Q_PedidoRomaneioPlanejado.fieldByName("SEQUENCIAL_ROMANEIO").asFloat();
+  Visto visto;
+  visto.pedido.numero = QString::fromStdString(Q_PedidoRomaneioPlanejado.fieldByName("NUMERO_PEDIDO").asString());
+  visto.pedido.romaneio = romaneio;
+  visto.pedido.situacao = QString::fromStdString(Q_PedidoRomaneioPlanejado.fieldByName("SITUACAO").asString());
+  visto.lista = &Q_PedidoRomaneioPlanejado;
+  visto.chaves = {{"SEQUENCIAL_PEDIDO", db::Value(pedido)}};
+  visto.condicao = [this, romaneio](db::Connection& c) { return confereRomaneioPlanejado(c, Q_RomaneioPlanejado, romaneio); };
+  Movimento m;
+  m.pedido = pedido;
+  m.romaneios = {romaneio};
+  m.confere = [&](db::Connection& c) { return ConfereVisto(c, pedido, visto); };
+  m.grava = [&](db::Connection& c) {
+    db::exec(c,
+             "update varno_ven.pedido set sequencial_romaneio = null, usuario_inclusao_romaneio = null, "
+             "ordem_carregamento = 0, data_inclusao_romaneio = null where sequencial_pedido = :sequencial_pedido "
+             "and sequencial_romaneio = :sequencial_romaneio",
+             {{"sequencial_pedido", db::Value(pedido)}, {"sequencial_romaneio", db::Value(romaneio)}});
+  };
+  const auto recusa = ExecutaMovimento(m);
+  if (!recusa) return true;
+  ui::prompts().error(*recusa);
+  return false;
 }
 
 void TF_Romaneio::btnAdicionarRomaneioClick() {

@@ -208,7 +208,7 @@ class TF_Romaneio : public forms::TF_EntryGrid2 {
   void InserirRomaneioSetor(const QString& texto, double setor);
   // False (after saying why) when another user took the order since the list was read.
   bool AtribuirPedidoPlanejado(double ordem, double pedido, double romaneio);
-  void RemoverPedidoPlanejado(double pedido);
+  bool RemoverPedidoPlanejado(double pedido);
   bool PlanejamentoAtivo() const;
   // Text of the row colours: the text and background of one row (tests read it).
   void CorDaLinha(int row, QColor& texto, QColor& fundo) const;

@@ -107,7 +107,8 @@ std::string PedidoTransbordo() {
 }
 
 // The editor's totals on the child's own orders: shipped one-per-box items weigh their gross
-// and net weights; unshipped ones the quantity ('P') or the product's gross weight.
+// and net weights; unshipped ones the quantity ('P') or the quantity times the product's gross
+// weight (of one unit: the weight over the units per package when not sold by the kilogram).
 std::string PesoTransbordo() {
   std::string s = kSqlPesoCarga;
   s = substitui(s, "P.SEQUENCIAL_ROMANEIO IN (SELECT NUMERO FROM VARNO.CLAUSULA_IN WHERE CHAVE = 1)",
@@ -116,18 +117,19 @@ std::string PesoTransbordo() {
       "SELECT CASE WHEN I.QUANTIDADE_PESO <> 0 THEN I.QUANTIDADE_PESO\n"
       "                      WHEN I.QUANTIDADE_PESO = 0 THEN\n"
       "                        CASE WHEN I.MODO_EMBARQUE = 'L' AND NVL(I.EXPEDIDO, 0) = 1 THEN 0\n"
-      "                             WHEN I.TIPO_UNIDADE = 'P' THEN I.QUANTIDADE\n"
+      "                             WHEN I.TIPO_UNIDADE_MEDIDA = 'P' THEN I.QUANTIDADE\n"
       "                             ELSE I.QUANTIDADE * NVL(PR.PESO_LIQUIDO, 0) END\n"
       "                 END PESO_BRUTO,";
   const std::string brutoDepois =
       "SELECT CASE WHEN NVL(I.EXPEDIDO, 0) = 1 THEN NVL(I.QUANTIDADE_PESO_BRUTO, 0)\n"
-      "                      WHEN I.TIPO_UNIDADE = 'P' THEN I.QUANTIDADE\n"
+      "                      WHEN I.TIPO_UNIDADE_MEDIDA = 'P' THEN I.QUANTIDADE\n"
       "                      WHEN NVL(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG' THEN I.QUANTIDADE * NVL(PR.PESO_BRUTO, 0)\n"
-      "                      ELSE NVL(PR.PESO_BRUTO, 0) / NVL(NULLIF(PR.QUANTIDADE_EMBALAGEM, 0), 1) END PESO_BRUTO,";
+      "                      ELSE I.QUANTIDADE * NVL(PR.PESO_BRUTO, 0) / NVL(NULLIF(PR.QUANTIDADE_EMBALAGEM, 0), 1)\n"
+      "                 END PESO_BRUTO,";
   const std::string liquidoAntes =
       "CASE WHEN NVL(I.EXPEDIDO, 0) = 1 THEN\n"
       "                        CASE WHEN NVL(I.QUANTIDADE_PESO, 0) > 0 THEN I.QUANTIDADE_PESO\n"
-      "                             WHEN I.TIPO_UNIDADE = 'U' THEN I.QUANTIDADE * NVL(I.PESO_MEDIO_ESTOQUE, NVL(PR.PESO_LIQUIDO, 0))\n"
+      "                             WHEN I.TIPO_UNIDADE_MEDIDA = 'U' THEN I.QUANTIDADE * NVL(I.PESO_MEDIO_ESTOQUE, NVL(PR.PESO_LIQUIDO, 0))\n"
       "                             ELSE I.QUANTIDADE END";
   const std::string liquidoDepois = "CASE WHEN NVL(I.EXPEDIDO, 0) = 1 THEN NVL(I.QUANTIDADE_PESO, 0)";
   if (s.find(brutoAntes) == std::string::npos || s.find(liquidoAntes) == std::string::npos)
@@ -387,6 +389,8 @@ TF_Romaneio_Detalhe_Transbordo::TF_Romaneio_Detalhe_Transbordo(TF_Romaneio_Detal
   ui::DataSource* ds = &editor.DS_RomaneioTransbordo;
 
   auto* topo = new QHBoxLayout;
+  topo->setContentsMargins(8, 6, 8, 6);
+  topo->setSpacing(8);
   topo->addWidget(new QLabel(QStringLiteral("Número"), this));
   edtNumero = new ui::DbEdit(ds, QStringLiteral("SEQUENCIAL_ROMANEIO"), this);
   edtNumero->setObjectName(QStringLiteral("edtNumero"));
@@ -419,6 +423,8 @@ TF_Romaneio_Detalhe_Transbordo::TF_Romaneio_Detalhe_Transbordo(TF_Romaneio_Detal
       *descricao = new ui::DbEdit(ds, QString::fromLatin1(campoDescricao), TabGeral);
       (*descricao)->setReadOnly(true);
       (*descricao)->setFocusPolicy(Qt::NoFocus);
+      // Names and vehicle descriptions show whole (the longest run to about 40 characters).
+      (*descricao)->setMinimumWidth((*descricao)->fontMetrics().averageCharWidth() * 40 + 12);
       g->addWidget(*descricao, linha, 3);
     }
     ++linha;
@@ -566,6 +572,8 @@ TF_Romaneio_Detalhe_Transbordo::TF_Romaneio_Detalhe_Transbordo(TF_Romaneio_Detal
   };
   onShow = [this] { FormShow(); };
   FirstTabField = DBEdit2;
+  // Opens wide enough for the names and the load's columns, within a 1366x768 screen.
+  resize(QSize(760, 560).expandedTo(minimumSizeHint()).boundedTo(QSize(1366, 728)));
 }
 
 TF_Romaneio_Detalhe_Transbordo::~TF_Romaneio_Detalhe_Transbordo() {

@@ -1,4 +1,7 @@
 #include "manifests/U_Romaneio_Detalhe.h"
+
+#include "manifests/U_MontagemRegras.h"
+#include "manifests/U_Romaneio_Detalhe_Totais.h"
 #include "manifests/U_Romaneio_Arquivo.h"
 #include "manifests/U_Romaneio_Monitoramento.h"
 #include "manifests/U_Romaneio_SafeTrace.h"
@@ -214,7 +217,10 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
   uptPedido.modifySql() =
       "UPDATE VARNO_VEN.PEDIDO SET LOCAL_EXPEDICAO = :LOCAL_EXPEDICAO WHERE SEQUENCIAL_PEDIDO = :OLD_SEQUENCIAL_PEDIDO";
   Q_Pedido.setUpdateObject(&uptPedido);
-  Q_Pedido.afterOpen = [](db::Dataset& d) { d.fieldByName("VALOR_PEDIDO").setDisplayFormat("#,###,###,##0.00"); };
+  Q_Pedido.afterOpen = [](db::Dataset& d) {
+    d.fieldByName("VALOR_PEDIDO").setDisplayFormat("#,###,###,##0.00");
+    d.fieldByName("ORDEM_CARREGAMENTO").setDisplayFormat(kFormatoPosicao);
+  };
   // A load row is written as soon as it is posted.
   Q_Pedido.afterPost = [](db::Dataset& d) {
     d.applyUpdates();
@@ -356,11 +362,12 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
                      [this](const QString&) { MostraMotivoCancelamentoRomaneio(*this); });
   gc->addWidget(motivo, 1, 3);
   gt->addWidget(gbCancelamento, 0, 7, 3, 1);
-  formLayout()->insertWidget(0, topo);
+  // Under the base's tool bar (the form layout's first item), the pages taking the room left.
+  formLayout()->insertWidget(1, topo);
 
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  formLayout()->insertWidget(1, PageControl1, 1);
+  formLayout()->insertWidget(2, PageControl1, 1);
 
   // ---- tab Geral ----
   TabGeral = new QWidget(PageControl1);
@@ -647,6 +654,7 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
   }
   selecao->addStretch(1);
   lc->addLayout(selecao);
+  lc->addWidget(MontaTotaisCarga(TabCarga, DS_Peso));
   auto* legenda = new QLabel(QStringLiteral("Romaneio removido para Reentrega"), TabCarga);
   legenda->setStyleSheet(QStringLiteral("color: red"));
   lc->addWidget(legenda);
@@ -1059,7 +1067,8 @@ std::vector<ui::DataAwareControl*> TF_Romaneio_Detalhe::controlesDoRegistro() co
   std::vector<ui::DataAwareControl*> v;
   for (QWidget* w : findChildren<QWidget*>()) {
     ui::DataAwareControl* c = ui::dataAware(w);
-    if (!c || c->dataSource() == &DS_Certificado) continue;
+    // The certificates and the load totals have datasets of their own.
+    if (!c || c->dataSource() == &DS_Certificado || c->dataSource() == &DS_Peso) continue;
     if (w->parent() && ui::dataAware(qobject_cast<QWidget*>(w->parent()))) continue;
     v.push_back(c);
   }

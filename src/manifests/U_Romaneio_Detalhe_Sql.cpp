@@ -59,60 +59,44 @@ SELECT P.SEQUENCIAL_PEDIDO, P.NUMERO_PEDIDO, CE.SEQUENCIAL_ROMANEIO_REENTREGA, P
           CASE WHEN NVL(X.ORDEM_CARREGAMENTO_ROMANEIO, 1) <> 0 THEN X.ORDEM_CARREGAMENTO END DESC
 )SQL";
 
-// Load totals of the manifest set: orders and value over every item; gross and net weight and
-// volume over the items still to invoice, products packed several to a box counted in whole
-// boxes of the material's one-per-box product plus the loose units; the capacity of the own
-// vehicle, else of the carrier.
+// Load totals of the manifest set: the orders with items and their value (VALOR_PEDIDO, the
+// sum of the item values); gross and net weight and volume over the items still to invoice,
+// products packed several to a box counted in whole boxes of the material's one-per-box
+// product plus the loose units; the capacity of the own vehicle, else of the carrier.
 const char* const kSqlPesoCarga = R"SQL(SELECT NVL(W.PESO_BRUTO, 0) PESO_BRUTO, NVL(W.PESO_LIQUIDO, 0) PESO_LIQUIDO,
        NVL(T.QUANTIDADE_TOTAL, 0) QUANTIDADE_TOTAL, NVL(T.VALOR_TOTAL, 0) VALOR_TOTAL,
        K.CAPACIDADE_CARGA, NVL(K.CAPACIDADE_CARGA, 0) - NVL(W.PESO_BRUTO, 0) CAPACIDADE_DISPONIVEL,
        K.CAPACIDADE_M3, NVL(W.VOLUME_M3, 0) VOLUME_M3, NVL(K.CAPACIDADE_M3, 0) - NVL(W.VOLUME_M3, 0) CAPACIDADE_DISPONIVEL_M3
-  FROM (SELECT COUNT(DISTINCT P.SEQUENCIAL_PEDIDO) QUANTIDADE_TOTAL,
-               SUM(NVL(I.VALOR_UNITARIO *
-                   CASE WHEN NVL(I.EXPEDIDO, 0) = 1 THEN
-                          CASE WHEN I.TIPO_UNIDADE = 'U' AND NVL(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG'
-                                 THEN CASE WHEN NVL(I.QUANTIDADE_PESO, 0) = 0 THEN I.QUANTIDADE * PR.PESO_BRUTO
-                                           ELSE I.QUANTIDADE_PESO END
-                               WHEN I.TIPO_UNIDADE = 'U'
-                                 THEN CASE WHEN NVL(I.QUANTIDADE_EXPEDIDO, 0) = 0 THEN I.QUANTIDADE
-                                           ELSE I.QUANTIDADE_EXPEDIDO END
-                               ELSE CASE WHEN NVL(I.QUANTIDADE_PESO, 0) = 0 THEN I.QUANTIDADE ELSE I.QUANTIDADE_PESO END
-                          END
-                        ELSE
-                          CASE WHEN I.TIPO_UNIDADE = 'U' AND NVL(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG'
-                                 THEN I.QUANTIDADE * PR.PESO_BRUTO
-                               ELSE I.QUANTIDADE END
-                   END, 0)) VALOR_TOTAL
-          FROM VARNO_VEN.PEDIDO P, VARNO_VEN.ITEM_PEDIDO I, VARNO_VEN.PRODUTO PR
-         WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
-           AND PR.CODIGO_PRODUTO(+) = I.CODIGO_PRODUTO
-           AND P.SITUACAO <> 'C'
+  FROM (SELECT COUNT(*) QUANTIDADE_TOTAL, SUM(VARNO_VEN.VALOR_PEDIDO(P.SEQUENCIAL_PEDIDO)) VALOR_TOTAL
+          FROM VARNO_VEN.PEDIDO P
+         WHERE P.SITUACAO <> 'C'
+           AND EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)
            AND P.SEQUENCIAL_ROMANEIO IN (SELECT NUMERO FROM VARNO.CLAUSULA_IN WHERE CHAVE = 1)) T,
        (SELECT SUM(X.PESO_BRUTO) PESO_BRUTO, SUM(X.PESO_LIQUIDO) PESO_LIQUIDO, SUM(X.VOLUME_M3) VOLUME_M3 FROM (
           SELECT CASE WHEN I.QUANTIDADE_PESO <> 0 THEN I.QUANTIDADE_PESO
                       WHEN I.QUANTIDADE_PESO = 0 THEN
                         CASE WHEN I.MODO_EMBARQUE = 'L' AND NVL(I.EXPEDIDO, 0) = 1 THEN 0
-                             WHEN I.TIPO_UNIDADE = 'P' THEN I.QUANTIDADE
+                             WHEN I.TIPO_UNIDADE_MEDIDA = 'P' THEN I.QUANTIDADE
                              ELSE I.QUANTIDADE * NVL(PR.PESO_LIQUIDO, 0) END
                  END PESO_BRUTO,
                  CASE WHEN NVL(I.EXPEDIDO, 0) = 1 THEN
                         CASE WHEN NVL(I.QUANTIDADE_PESO, 0) > 0 THEN I.QUANTIDADE_PESO
-                             WHEN I.TIPO_UNIDADE = 'U' THEN I.QUANTIDADE * NVL(I.PESO_MEDIO_ESTOQUE, NVL(PR.PESO_LIQUIDO, 0))
+                             WHEN I.TIPO_UNIDADE_MEDIDA = 'U' THEN I.QUANTIDADE * NVL(I.PESO_MEDIO_ESTOQUE, NVL(PR.PESO_LIQUIDO, 0))
                              ELSE I.QUANTIDADE END
                       ELSE
-                        CASE WHEN I.TIPO_UNIDADE = 'P' THEN I.QUANTIDADE
+                        CASE WHEN I.TIPO_UNIDADE_MEDIDA = 'P' THEN I.QUANTIDADE
                              WHEN NVL(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG' THEN I.QUANTIDADE * NVL(PR.PESO_LIQUIDO, 0)
                              ELSE I.QUANTIDADE * NVL(PR.PESO_LIQUIDO, 0) / NVL(NULLIF(PR.QUANTIDADE_EMBALAGEM, 0), 1) END
                  END PESO_LIQUIDO,
                  CASE WHEN NVL(I.EXPEDIDO, 0) = 1 THEN NVL(I.QUANTIDADE_PESO_BRUTO, 0) * NVL(PR.VOLUME, 0)
-                      ELSE CASE WHEN I.TIPO_UNIDADE = 'P' THEN I.QUANTIDADE
+                      ELSE CASE WHEN I.TIPO_UNIDADE_MEDIDA = 'P' THEN I.QUANTIDADE
                                 WHEN NVL(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG' THEN I.QUANTIDADE * NVL(PR.PESO_BRUTO, 0)
                                 ELSE I.QUANTIDADE * NVL(PR.PESO_BRUTO, 0) / NVL(NULLIF(PR.QUANTIDADE_EMBALAGEM, 0), 1) END
                            * NVL(PR.VOLUME, 0)
                  END VOLUME_M3
             FROM VARNO_VEN.PEDIDO P, VARNO_VEN.ITEM_PEDIDO I, VARNO_VEN.PRODUTO PR
            WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
-             AND PR.CODIGO_PRODUTO(+) = I.CODIGO_PRODUTO
+             AND PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
              AND NVL(PR.QUANTIDADE_CAIXA, 1) = 1
              AND I.QUANTIDADE_FATURAR > 0
              AND P.SITUACAO <> 'C'
@@ -124,7 +108,7 @@ const char* const kSqlPesoCarga = R"SQL(SELECT NVL(W.PESO_BRUTO, 0) PESO_BRUTO, 
             FROM (SELECT PR.QUANTIDADE_CAIXA CAIXA, PR.CODIGO_MATERIAL, SUM(I.QUANTIDADE_FATURAR) QUANTIDADE
                     FROM VARNO_VEN.PEDIDO P, VARNO_VEN.ITEM_PEDIDO I, VARNO_VEN.PRODUTO PR
                    WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
-                     AND PR.CODIGO_PRODUTO = I.CODIGO_PRODUTO
+                     AND PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
                      AND PR.QUANTIDADE_CAIXA <> 1 AND PR.QUANTIDADE_CAIXA > 0
                      AND I.QUANTIDADE_FATURAR > 0
                      AND P.SITUACAO <> 'C'

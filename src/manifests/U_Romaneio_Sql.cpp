@@ -156,7 +156,7 @@ const char* const kSqlSetorEntrega =
     "  FROM (SELECT SE.ID_SETOR_ENTREGA, SE.DESCRICAO DESCRICAO_SETOR, SE.CODIGO_SETOR_ENTREGA,\n"
     "               COUNT(DISTINCT P.SEQUENCIAL_PEDIDO) QTDE_PEDIDO,\n"
     "               SUM(CASE WHEN I.EXPEDIDO = 1 AND NVL(I.QUANTIDADE_PESO, 0) > 0 THEN I.QUANTIDADE_PESO\n"
-    "                        WHEN I.CODIGO_UNIDADE = 'U' THEN I.QUANTIDADE * NVL(I.PESO_MEDIO_ESTOQUE, NVL(PR.PESO_LIQUIDO, 0))\n"
+    "                        WHEN I.TIPO_UNIDADE_MEDIDA = 'U' THEN I.QUANTIDADE * NVL(I.PESO_MEDIO_ESTOQUE, NVL(PR.PESO_LIQUIDO, 0))\n"
     "                        ELSE I.QUANTIDADE END) PESO_BRUTO,\n"
     "               COUNT(DISTINCT P.CODIGO_CLIENTE) TOTAL_ENTREGAS\n"
     "          FROM VARNO_VEN.PEDIDO P\n"
@@ -169,8 +169,9 @@ const char* const kSqlSetorEntrega =
     "        UNION ALL\n"
     "        SELECT 0 ID_SETOR_ENTREGA, 'Sem Setor Definido' DESCRICAO_SETOR, NULL CODIGO_SETOR_ENTREGA,\n"
     "               COUNT(DISTINCT P.SEQUENCIAL_PEDIDO) QTDE_PEDIDO,\n"
-    "               SUM(CASE WHEN I.EXPEDIDO = 1 THEN DECODE(NVL(I.QUANTIDADE_PESO, 0), 0, I.PESO_BRUTO, I.QUANTIDADE_PESO)\n"
-    "                        WHEN I.CODIGO_UNIDADE = 'U' THEN I.QUANTIDADE * NVL(I.PESO_MEDIO_ESTOQUE, NVL(PR.PESO_LIQUIDO, 0))\n"
+    "               SUM(CASE WHEN I.EXPEDIDO = 1 THEN DECODE(NVL(I.QUANTIDADE_PESO, 0), 0, I.QUANTIDADE * I.PESO_BRUTO,\n"
+    "                                                                       I.QUANTIDADE_PESO)\n"
+    "                        WHEN I.TIPO_UNIDADE_MEDIDA = 'U' THEN I.QUANTIDADE * NVL(I.PESO_MEDIO_ESTOQUE, NVL(PR.PESO_LIQUIDO, 0))\n"
     "                        ELSE I.QUANTIDADE END) PESO_BRUTO,\n"
     "               COUNT(DISTINCT P.CODIGO_CLIENTE) TOTAL_ENTREGAS\n"
     "          FROM VARNO_VEN.PEDIDO P\n"
@@ -188,15 +189,8 @@ const char* const kSqlSetorEntrega =
     " GROUP BY S.ID_SETOR_ENTREGA, S.DESCRICAO_SETOR, S.CODIGO_SETOR_ENTREGA\n"
     " ORDER BY S.DESCRICAO_SETOR, S.CODIGO_SETOR_ENTREGA\n";
 
-// Order value of the lists: per item, rounded to cents.
-#define VARNO_VALOR_PEDIDO                                                                          \
-  "(SELECT SUM(ROUND(CASE WHEN IV.CODIGO_UNIDADE = 'U' AND NVL(PV.CODIGO_UNIDADE_PESO, PV.CODIGO_UNIDADE_MEDIDA) = 'KG'\n" \
-  "                        THEN IV.QUANTIDADE * PV.PESO_BRUTO * IV.VALOR_UNITARIO\n"                 \
-  "                        WHEN IV.CODIGO_UNIDADE = 'U'\n"                                           \
-  "                        THEN DECODE(NVL(IV.QUANTIDADE_EXPEDIDO, 0), 0, IV.QUANTIDADE, IV.QUANTIDADE_EXPEDIDO) * IV.VALOR_UNITARIO\n" \
-  "                        ELSE IV.QUANTIDADE * IV.VALOR_UNITARIO END, 2))\n"                      \
-  "   FROM VARNO_VEN.ITEM_PEDIDO IV LEFT JOIN VARNO_VEN.PRODUTO PV ON PV.CODIGO_PRODUTO = IV.CODIGO_PRODUTO\n" \
-  "  WHERE IV.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)"
+// Order value of the lists: the sum of its item values (VARNO_VEN.VALOR_PEDIDO).
+#define VARNO_VALOR_PEDIDO "VARNO_VEN.VALOR_PEDIDO(P.SEQUENCIAL_PEDIDO)"
 
 const char* const kSqlPedidoDisponivel =
     "SELECT Y.* FROM (\n"
@@ -252,19 +246,7 @@ const char* const kSqlRomaneioPlanejado =
     "               (SELECT COUNT(DISTINCT P.CODIGO_CLIENTE) FROM VARNO_VEN.PEDIDO P\n"
     "                 WHERE P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO AND P.SITUACAO <> 'C'\n"
     "                   AND EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)) QUANTIDADE_ENTREGAS,\n"
-    "               NVL((SELECT SUM(CASE WHEN I.EXPEDIDO = 1 THEN\n"
-    "                                  CASE WHEN I.CODIGO_UNIDADE = 'U' AND NVL(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG'\n"
-    "                                       THEN DECODE(NVL(I.QUANTIDADE_PESO, 0), 0, I.QUANTIDADE * PR.PESO_BRUTO, I.QUANTIDADE_PESO)\n"
-    "                                       WHEN I.CODIGO_UNIDADE = 'U'\n"
-    "                                       THEN DECODE(NVL(I.QUANTIDADE_EXPEDIDO, 0), 0, I.QUANTIDADE, I.QUANTIDADE_EXPEDIDO)\n"
-    "                                       ELSE DECODE(NVL(I.QUANTIDADE_PESO, 0), 0, I.QUANTIDADE, I.QUANTIDADE_PESO) END\n"
-    "                                ELSE\n"
-    "                                  CASE WHEN I.CODIGO_UNIDADE = 'U' AND NVL(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG'\n"
-    "                                       THEN I.QUANTIDADE * PR.PESO_BRUTO ELSE I.QUANTIDADE END\n"
-    "                                END * I.VALOR_UNITARIO)\n"
-    "                      FROM VARNO_VEN.PEDIDO P\n"
-    "                      JOIN VARNO_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-    "                      LEFT JOIN VARNO_VEN.PRODUTO PR ON PR.CODIGO_PRODUTO = I.CODIGO_PRODUTO\n"
+    "               NVL((SELECT SUM(VARNO_VEN.VALOR_PEDIDO(P.SEQUENCIAL_PEDIDO)) FROM VARNO_VEN.PEDIDO P\n"
     "                     WHERE P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO AND P.SITUACAO <> 'C'), 0) VALOR_TOTAL,\n"
     "               NVL(CASE WHEN NVL(R.TIPO_TRANSPORTE, 'PR') = 'PR' AND EQ.CODIGO_EQUIPAMENTO IS NOT NULL\n"
     "                        THEN EQ.CAPACIDADE_CARGA ELSE T.CAPACIDADE_CARGA END, 0) CAPACIDADE_CARGA,\n"
@@ -276,7 +258,7 @@ const char* const kSqlRomaneioPlanejado =
     "                                    CASE WHEN I.QUANTIDADE_PESO IS NULL THEN 0\n"
     "                                         WHEN I.QUANTIDADE_PESO <> 0 THEN I.QUANTIDADE_PESO\n"
     "                                         WHEN I.MODO_EMBARQUE = 'L' AND I.EXPEDIDO = 1 THEN 0\n"
-    "                                         WHEN I.CODIGO_UNIDADE = 'P' THEN I.QUANTIDADE\n"
+    "                                         WHEN I.TIPO_UNIDADE_MEDIDA = 'P' THEN I.QUANTIDADE\n"
     "                                         ELSE I.QUANTIDADE * PR.PESO_LIQUIDO END\n"
     "                                  ELSE I.QUANTIDADE_FATURAR * PRP.PESO_BRUTO / PR.QUANTIDADE_CAIXA END PESO_BRUTO\n"
     "                        FROM VARNO_VEN.PEDIDO P\n"
@@ -287,10 +269,10 @@ const char* const kSqlRomaneioPlanejado =
     "                    WHERE W.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO), 0) PESO_BRUTO,\n"
     "               NVL((SELECT SUM(CASE WHEN NVL(PR.QUANTIDADE_CAIXA, 1) = 1 AND I.EXPEDIDO = 1 THEN\n"
     "                                      CASE WHEN I.QUANTIDADE_PESO > 0 THEN I.QUANTIDADE_PESO\n"
-    "                                           WHEN I.CODIGO_UNIDADE = 'U' THEN I.QUANTIDADE * NVL(I.PESO_MEDIO_ESTOQUE, NVL(PR.PESO_LIQUIDO, 0))\n"
+    "                                           WHEN I.TIPO_UNIDADE_MEDIDA = 'U' THEN I.QUANTIDADE * NVL(I.PESO_MEDIO_ESTOQUE, NVL(PR.PESO_LIQUIDO, 0))\n"
     "                                           ELSE I.QUANTIDADE END\n"
     "                                    WHEN NVL(PR.QUANTIDADE_CAIXA, 1) = 1 THEN\n"
-    "                                      CASE WHEN I.CODIGO_UNIDADE = 'P' THEN I.QUANTIDADE\n"
+    "                                      CASE WHEN I.TIPO_UNIDADE_MEDIDA = 'P' THEN I.QUANTIDADE\n"
     "                                           WHEN NVL(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG' THEN I.QUANTIDADE * PR.PESO_LIQUIDO\n"
     "                                           ELSE I.QUANTIDADE * PR.PESO_LIQUIDO / PR.QUANTIDADE_EMBALAGEM END\n"
     "                                    ELSE I.QUANTIDADE_FATURAR * PRP.PESO_LIQUIDO / PR.QUANTIDADE_CAIXA END)\n"
@@ -302,7 +284,7 @@ const char* const kSqlRomaneioPlanejado =
     "                       AND I.QUANTIDADE_FATURAR > 0), 0) PESO_LIQUIDO,\n"
     "               NVL((SELECT SUM(CASE WHEN NVL(PR.QUANTIDADE_CAIXA, 1) = 1 AND I.EXPEDIDO = 1 THEN NVL(I.QUANTIDADE_PESO, 0) * PR.VOLUME\n"
     "                                    WHEN NVL(PR.QUANTIDADE_CAIXA, 1) = 1 THEN\n"
-    "                                      CASE WHEN I.CODIGO_UNIDADE = 'P' THEN I.QUANTIDADE\n"
+    "                                      CASE WHEN I.TIPO_UNIDADE_MEDIDA = 'P' THEN I.QUANTIDADE\n"
     "                                           WHEN NVL(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG' THEN I.QUANTIDADE * PR.PESO_BRUTO\n"
     "                                           ELSE I.QUANTIDADE * PR.PESO_BRUTO / PR.QUANTIDADE_EMBALAGEM END * PR.VOLUME\n"
     "                                    ELSE I.QUANTIDADE_FATURAR * PRP.VOLUME / PR.QUANTIDADE_CAIXA END)\n"
@@ -328,13 +310,7 @@ const char* const kSqlPedidoRomaneioPlanejado =
     "SELECT Q.*, ROWNUM POSICAO, SUM(Q.ITEM_EXPEDIDO) OVER () QDTE_EXPEDIDO FROM (\n"
     "SELECT 0 SELECIONADO, P.*, C.NOME_FANTAZIA FANTASIA, C.RAZAO_SOCIAL RAZAO_SOCIAL_CLIENTE, C.CEP CEP_CLIENTE,\n"
     "       C.HORARIO_ENTREGA, NVL(LE.CIDADE, CI.DESCRICAO) CIDADE, NVL(LE.BAIRRO, C.BAIRRO) BAIRRO,\n"
-    "       NVL((SELECT SUM(ROUND(CASE WHEN IV.CODIGO_UNIDADE = 'U' AND NVL(PV.CODIGO_UNIDADE_PESO, PV.CODIGO_UNIDADE_MEDIDA) = 'KG'\n"
-    "                                  THEN IV.QUANTIDADE * PV.PESO_BRUTO * IV.VALOR_UNITARIO\n"
-    "                                  WHEN IV.CODIGO_UNIDADE = 'U'\n"
-    "                                  THEN DECODE(IV.QUANTIDADE_EXPEDIDO, 0, IV.QUANTIDADE, IV.QUANTIDADE_EXPEDIDO) * IV.VALOR_UNITARIO\n"
-    "                                  ELSE IV.QUANTIDADE * IV.VALOR_UNITARIO END, 2))\n"
-    "              FROM VARNO_VEN.ITEM_PEDIDO IV LEFT JOIN VARNO_VEN.PRODUTO PV ON PV.CODIGO_PRODUTO = IV.CODIGO_PRODUTO\n"
-    "             WHERE IV.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO), 0) VALOR_TOTAL_PEDIDO,\n"
+    "       VARNO_VEN.VALOR_PEDIDO(P.SEQUENCIAL_PEDIDO) VALOR_TOTAL_PEDIDO,\n"
     "       EC.ID_ESPECIE_COBRANCA || ' - ' || EC.DESCRICAO DESCRICAO_ESPECIE_COBRANCA,\n"
     "       (SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO_LOTE L, VARNO_VEN.ITEM_PEDIDO IL\n"
     "         WHERE L.SEQUENCIAL_ITEM_PEDIDO = IL.SEQUENCIAL_ITEM_PEDIDO AND IL.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) ITEM_EXPEDIDO,\n"

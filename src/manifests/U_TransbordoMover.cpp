@@ -7,9 +7,11 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "manifests/U_MontagemRomaneio.h"
+#include "manifests/U_MovimentoPedido.h"
 #include "manifests/U_RomaneioTransbordo.h"
 #include "manifests/U_Romaneio_Detalhe.h"
 #include "platform/db/DbError.h"
@@ -64,24 +66,80 @@ std::string NotasFiscaisAutorizadas() {
 
 }  // namespace sql
 
-void MoveNotaTransbordo(double pedido, double nota, double origem, double destino) {
-  // The order and its invoice move together or not at all, and only from where the list saw
-  // them: another user may have moved them meanwhile.
-  db::Transacao t;
-  const auto movidos = db::exec(
-      "UPDATE VARNO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = :DESTINO "
-      "WHERE SEQUENCIAL_PEDIDO = :PEDIDO AND SEQUENCIAL_ROMANEIO = :ORIGEM",
-      {{"DESTINO", Value(destino)}, {"PEDIDO", Value(pedido)}, {"ORIGEM", Value(origem)}});
-  const auto notas = db::exec(
-      "UPDATE VARNO_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = :DESTINO "
-      "WHERE SEQUENCIAL_NOTA_SAIDA = :NOTA AND SEQUENCIAL_ROMANEIO = :ORIGEM",
-      {{"DESTINO", Value(destino)}, {"NOTA", Value(nota)}, {"ORIGEM", Value(origem)}});
-  if (movidos != 1 || notas != 1)
-    throw db::DbError(QStringLiteral("O pedido %1 não está mais no romaneio %2: foi alterado por outro usuário. "
-                                     "Nada foi transferido.")
-                          .arg(chave(pedido), chave(origem))
-                          .toStdString());
-  t.commit();
+std::optional<QString> MoveNotasTransbordo(double pedido, const std::vector<double>& notas, double origem,
+                                           double destino, db::Query* lista, db::Connection& c) {
+  const QString p = chave(pedido);
+  Movimento m;
+  m.pedido = pedido;
+  m.romaneios = {origem, destino};
+  m.confere = [&](db::Connection& cx) -> std::optional<QString> {
+    EstadoPedido atual = LeEstadoPedido(cx, pedido);
+    if (!atual.existe || atual.romaneio != origem) {
+      PedidoVisto visto;
+      visto.numero = p;
+      visto.romaneio = origem;
+      atual.numero = p;  // the lists show the order by its key
+      return MensagemMudancaPedido(visto, atual);
+    }
+    for (double n : notas) {
+      QString documento = chave(n), mudou;
+      db::withQuery(cx, [&](db::Query& q) {
+        q.sql() = "SELECT NOTA_SAIDA, NVL(SEQUENCIAL_ROMANEIO, 0) SEQUENCIAL_ROMANEIO, SITUACAO FROM VARNO_MAT.NOTA_SAIDA "
+                  "WHERE SEQUENCIAL_NOTA_SAIDA = :N FOR UPDATE";
+        q.paramByName("N").setAsFloat(n);
+        q.open();
+        if (q.isEmpty()) {
+          mudou = QStringLiteral("foi excluída por outro usuário");
+          return;
+        }
+        documento = QString::fromStdString(q.fieldByName("NOTA_SAIDA").asString());
+        const double romaneio = q.fieldByName("SEQUENCIAL_ROMANEIO").asFloat();
+        if (romaneio != origem)
+          mudou = romaneio != 0 ? QStringLiteral("foi transferida para o Romaneio ") + chave(romaneio) +
+                                      QStringLiteral(" por outro usuário")
+                                : QStringLiteral("foi retirada do Romaneio ") + chave(origem) +
+                                      QStringLiteral(" por outro usuário");
+        else if (q.fieldByName("SITUACAO").asString() != "I")
+          mudou = QStringLiteral("não está mais autorizada");
+        else if (lista && !AindaNaLista(cx, *lista, {{"SEQUENCIAL_NOTA_SAIDA", Value(n)}}))
+          mudou = QStringLiteral("não atende mais às condições da lista");
+      });
+      if (!mudou.isEmpty())
+        return QStringLiteral("A Nota Fiscal ") + documento + QStringLiteral(" do Pedido ") + p + QLatin1Char(' ') +
+               mudou + QStringLiteral(". Atualize a lista e verifique!");
+    }
+    // The order goes with every invoice the list shows for it on the manifest: an invoice
+    // left behind would sit with its order elsewhere, where no list shows it again.
+    std::vector<Value> todas;
+    if (lista)
+      todas = LinhasDaLista(cx, *lista, {{"SEQUENCIAL_PEDIDO", Value(pedido)}}, "SEQUENCIAL_NOTA_SAIDA");
+    QStringList faltam;
+    for (const Value& v : todas)
+      if (std::find(notas.begin(), notas.end(), v.asFloat()) == notas.end())
+        faltam << QString::fromStdString(
+            db::scalar(cx, "SELECT NOTA_SAIDA FROM VARNO_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :N", {{"N", v}})
+                .asString());
+    if (!faltam.isEmpty())
+      return QStringLiteral("O Pedido ") + p + QStringLiteral(" possui Nota(s) Fiscal(is) autorizada(s) não marcada(s) (") +
+             faltam.join(QStringLiteral(", ")) +
+             QStringLiteral("): marque todas as notas do pedido para transferi-lo.");
+    return std::nullopt;
+  };
+  m.grava = [&](db::Connection& cx) {
+    db::exec(cx, "UPDATE VARNO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = :DESTINO WHERE SEQUENCIAL_PEDIDO = :PEDIDO",
+             {{"DESTINO", Value(destino)}, {"PEDIDO", Value(pedido)}});
+    for (double n : notas)
+      db::exec(cx, "UPDATE VARNO_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = :DESTINO WHERE SEQUENCIAL_NOTA_SAIDA = :NOTA",
+               {{"DESTINO", Value(destino)}, {"NOTA", Value(n)}});
+  };
+  return ExecutaMovimento(m, c);
+}
+
+QString ResumoTransbordo(const QStringList& recusas, const QStringList& transferidos) {
+  return recusas.join(QStringLiteral("\r")) + QStringLiteral("\r\r") +
+         (transferidos.isEmpty() ? QStringLiteral("Nenhum pedido foi transferido.")
+                                 : QStringLiteral("Pedidos transferidos: ") + transferidos.join(QStringLiteral(", ")) +
+                                       QLatin1Char('.'));
 }
 
 TF_Romaneio_Detalhe_Pedido_Transbordo::TF_Romaneio_Detalhe_Pedido_Transbordo(TF_Romaneio_Detalhe_Transbordo& cabecalho)
@@ -360,15 +418,16 @@ void TF_Romaneio_Detalhe_Pedido_Transbordo::move(db::Query& lista, double origem
     ui::prompts().warning(semMarca);
     return;
   }
-  struct Marcada {
-    double pedido, nota;
-  };
-  std::vector<Marcada> marcadas;
+  // The marked invoices of each order, orders in list order.
+  std::vector<std::pair<double, std::vector<double>>> porPedido;
   const db::Field& sel = lista.fieldByName("SELECIONA");
-  for (int i = 0; i < lista.recordCount(); ++i)
-    if (sel.asStringAt(i) == "1")
-      marcadas.push_back({lista.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(i),
-                          lista.fieldByName("SEQUENCIAL_NOTA_SAIDA").asFloatAt(i)});
+  for (int i = 0; i < lista.recordCount(); ++i) {
+    if (sel.asStringAt(i) != "1") continue;
+    const double pedido = lista.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(i);
+    auto it = std::find_if(porPedido.begin(), porPedido.end(), [&](const auto& x) { return x.first == pedido; });
+    if (it == porPedido.end()) it = porPedido.insert(porPedido.end(), {pedido, {}});
+    it->second.push_back(lista.fieldByName("SEQUENCIAL_NOTA_SAIDA").asFloatAt(i));
+  }
   lista.disableControls();
   struct Fim {
     TF_Romaneio_Detalhe_Pedido_Transbordo& f;
@@ -381,7 +440,14 @@ void TF_Romaneio_Detalhe_Pedido_Transbordo::move(db::Query& lista, double origem
       }
     }
   } fim{*this, lista};
-  for (const Marcada& m : marcadas) MoveNotaTransbordo(m.pedido, m.nota, origem, destino);
+  QStringList recusas, transferidos;
+  for (const auto& [pedido, notas] : porPedido) {
+    if (auto recusa = MoveNotasTransbordo(pedido, notas, origem, destino, &lista))
+      recusas << *recusa;
+    else
+      transferidos << chave(pedido);
+  }
+  if (!recusas.isEmpty()) ui::prompts().warning(ResumoTransbordo(recusas, transferidos));
 }
 
 void TF_Romaneio_Detalhe_Pedido_Transbordo::B_AdicionaNovoRomaneioClick() {

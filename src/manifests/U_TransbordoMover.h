@@ -4,9 +4,12 @@
 // has, it moves authorised invoices with their orders between the parent and the child
 // ("Transbordo de Notas Autorizadas").
 #include <QString>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "forms/C_Form.h"
+#include "manifests/U_MovimentoPedido.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/DataSource.h"
@@ -31,9 +34,16 @@ namespace sql {
 std::string NotasFiscaisAutorizadas();
 }  // namespace sql
 
-// Moves one invoice and its order to manifest `destino` in one transaction; both must still
-// be on `origem`, else nothing moves and an error says so.
-void MoveNotaTransbordo(double sequencialPedido, double sequencialNotaSaida, double origem, double destino);
+// Moves an order with its marked invoices (`notas`) from `origem` to `destino` in one
+// transaction under both manifests' locks. Refused, nothing moved, unless the order and each
+// marked invoice are still on `origem`, the invoices authorised and still rows of `lista`, and
+// every invoice `lista` shows for the order is marked (an order goes with all its invoices, or
+// the one left behind would sit where no list shows it again).
+std::optional<QString> MoveNotasTransbordo(double pedido, const std::vector<double>& notas, double origem,
+                                           double destino, db::Query* lista = nullptr,
+                                           db::Connection& c = conexaoPadrao());
+// The message after a move with refusals: each refusal, then what was moved.
+QString ResumoTransbordo(const QStringList& recusas, const QStringList& transferidos);
 
 class TF_Romaneio_Detalhe_Pedido_Transbordo : public forms::TF_Single_Form {
   Q_OBJECT

@@ -174,14 +174,21 @@ void ComandosItens::b_ComposicaoClick() {
         ui::silentAbort();
       }
       q.remove();
-      const Value tipo = Q_boletim_ocorrencia_dev_item.active() && !Q_boletim_ocorrencia_dev_item.isEmpty()
-                             ? Q_boletim_ocorrencia_dev_item.fieldByName("TIPO_UNIDADE_MEDIDA").value()
-                             : Value();
+      // The measure of the bulletin's product the re-invoicing command listed; without that list,
+      // each component's own measure (an item is never stored without one).
+      const Value tipoBoletim = Q_boletim_ocorrencia_dev_item.active() && !Q_boletim_ocorrencia_dev_item.isEmpty()
+                                    ? Q_boletim_ocorrencia_dev_item.fieldByName("TIPO_UNIDADE_MEDIDA").value()
+                                    : Value();
       for (composicao.first(); !composicao.eof(); composicao.next()) {
         const Value filho = composicao.fieldByName("SEQUENCIAL_PRODUTO_FILHO").value();
         const Value permite = db::scalar(" SELECT /*PRG# 8339*/ PERMITE_CARREGAR_PRODUCAO_DIA FROM VARNO_VEN.PRODUTO \n"
                                          "  WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO ",
                                          {{"SEQUENCIAL_PRODUTO", filho}});
+        const Value tipo = !tipoBoletim.isNull()
+                               ? tipoBoletim
+                               : db::scalar("SELECT NVL(TIPO_UNIDADE_EXPEDICAO, 'U') FROM VARNO_VEN.PRODUTO "
+                                            "WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO",
+                                            {{"SEQUENCIAL_PRODUTO", filho}});
         db::exec(" INSERT INTO /*PRG# 8339*/ VARNO_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, "
                  "SEQUENCIAL_PRODUTO, QUANTIDADE, VALOR_UNITARIO, TIPO_UNIDADE_MEDIDA, MODO_EMBARQUE, "
                  "PERMITE_CARREGAR_PRODUCAO_DIA) VALUES (VARNO_VEN.SQ_ITEM_PEDIDO.NEXTVAL, :SEQUENCIAL_PEDIDO, "
@@ -207,6 +214,7 @@ void ComandosItens::b_ComposicaoClick() {
   }
   itens_.reabreItens();
   itens_.reabrePeso();
+  itens_.mostraTotalGravado();
 }
 
 // ---- re-invoicing of a return bulletin ----
@@ -320,7 +328,10 @@ void ComandosItens::B_AdicionaItensClick() {
         else
           I("QUANTIDADE_FATURAMENTO").setValue(L("CODIGO_UNIDADE_MEDIDA_BO").asString() == "KG" ? L("PESO_BO")
                                                                                                : L("QUANTIDADE_BO"));
+        // Each item with the order's lock and its total, in a transaction of its own.
+        db::Transacao t;
         inc.post();
+        t.commit();
       } catch (...) {
         if (inc.state() == db::DatasetState::Insert) inc.cancel();
         itens_.reabreItens();
@@ -339,6 +350,10 @@ void ComandosItens::B_AdicionaItensClick() {
 void ComandosItens::Q_IncluirItemRefaturamentoBeforePost() {
   auto& inc = Q_IncluirItemRefaturamento;
   auto& pedido = editor().pedido();
+  // The limits are checked against the total stored now, the order locked until the item is written.
+  const double total = itens_.totalGravado(true);
+  if (!pedido.isEditing()) pedido.edit();
+  pedido.fieldByName("VALOR_TOTAL").setAsFloat(total);
   const double V = ArredondaValor(2, inc.fieldByName("QUANTIDADE").asFloat() * inc.fieldByName("VALOR_UNITARIO").asFloat());
   if (inc.state() == db::DatasetState::Insert && V > 0) {
     const QString tipoLimite = editor().reabreCliente();
@@ -361,6 +376,7 @@ void ComandosItens::Q_IncluirItemRefaturamentoBeforePost() {
 
 void ComandosItens::Q_IncluirItemRefaturamentoAfterPost() {
   if (Q_IncluirItemRefaturamento.updatesPending()) Q_IncluirItemRefaturamento.applyUpdates();
+  itens_.mostraTotalGravado();
 }
 
 // ---- price release of the current item ----

@@ -51,6 +51,11 @@ DistribuicaoCortesDoEditor::DistribuicaoCortesDoEditor(TF_DigitacaoPedidoDetalhe
   if (e.pedido().active() && e.pedido().fieldByName("DISTRIBUICAO_REDE").asInteger() == 1) distribuicao.abre();
 }
 
+DistribuicaoCortesDoEditor::~DistribuicaoCortesDoEditor() {
+  e_.cxGridDistribuicaoRede->onValidate = nullptr;
+  e_.cxGridDistribuicaoRede->view()->removeEventFilter(this);
+}
+
 DistribuicaoCortesDoEditor* DistribuicaoCortesDoEditor::de(TF_DigitacaoPedidoDetalhe& editor) {
   return editor.findChild<DistribuicaoCortesDoEditor*>(QStringLiteral("DistribuicaoCortesDoEditor"));
 }
@@ -94,6 +99,7 @@ void DistribuicaoCortesDoEditor::btnDestinosClick() {
 void DistribuicaoCortesDoEditor::recarregaItens() {
   itens_.reabreItens();
   itens_.reabrePeso();
+  itens_.mostraTotalGravado();  // a cut or a recovery changed the items' value
   adaptador_.atualizaCreditoCliente();
 }
 

@@ -18,6 +18,7 @@ class DistribuicaoCortesDoEditor : public QObject {
   Q_OBJECT
  public:
   DistribuicaoCortesDoEditor(orders::TF_DigitacaoPedidoDetalhe& editor, EditorItens& adaptador, ItensPedido& itens);
+  ~DistribuicaoCortesDoEditor() override;
   // The editor's object (nullptr before the items were installed).
   static DistribuicaoCortesDoEditor* de(orders::TF_DigitacaoPedidoDetalhe& editor);
 
@@ -34,7 +35,7 @@ class DistribuicaoCortesDoEditor : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Reloads the items, the weight and the customer's credit after a cut dialog closes.
+  // Reloads the items, the weight, the order's total and the customer's credit after a cut dialog closes.
   void recarregaItens();
   orders::TF_DigitacaoPedidoDetalhe& e_;
   EditorItens& adaptador_;

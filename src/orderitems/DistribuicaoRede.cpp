@@ -79,9 +79,19 @@ std::vector<ColunaLoja> ColunasDistribuicao(const db::Dataset& q) {
   return r;
 }
 
+namespace {
+// Gives every item of the order its row, under the order's lock (as the store chooser): two
+// editors opening the grid at once give each item one row, not two.
+void insereLinhasDistribuicao(db::Connection& c, const db::Value& sequencialPedido) {
+  const db::ParamValues pedido{{"SEQUENCIAL_PEDIDO", sequencialPedido}};
+  db::exec(c, "SELECT 1 FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO FOR UPDATE", pedido);
+  db::exec(c, sql::InsereLinhasDistribuicao, pedido);
+}
+}  // namespace
+
 void geraRegistrosDistribuicaoRede(double sequencialPedido, const QString& situacaoPedido) {
   db::Transacao t;
-  db::exec(t.connection(), sql::InsereLinhasDistribuicao, {{"SEQUENCIAL_PEDIDO", sequencialPedido}});
+  insereLinhasDistribuicao(t.connection(), db::Value(sequencialPedido));
   if (situacaoPedido != QLatin1String("C")) {
     std::vector<std::pair<int, db::Value>> ocupantes;
     db::withQuery(t.connection(), [&](db::Query& q) {
@@ -163,6 +173,8 @@ DistribuicaoRede::DistribuicaoRede(db::Query& query, db::Dataset& pedido) : q_(q
   q_.close();
   q_.sql().setText(sql::ItemDistribuicaoRede());
   upd_.modifySql().setText(sql::ModificaDistribuicaoRede());
+  // Quantities another session saved on the row meanwhile are never written over.
+  upd_.setCheckConflicts(true);
   q_.setUpdateObject(&upd_);
   q_.setCachedUpdates(true);
   q_.afterOpen = [](db::Dataset& d) {
@@ -178,13 +190,18 @@ DistribuicaoRede::DistribuicaoRede(db::Query& query, db::Dataset& pedido) : q_(q
   };
 }
 
+DistribuicaoRede::~DistribuicaoRede() {
+  // The editor's query outlives this object: detach what points here.
+  q_.beforePost = q_.afterPost = q_.afterOpen = nullptr;
+  if (q_.updateObject() == &upd_) q_.setUpdateObject(nullptr);
+}
+
 void DistribuicaoRede::abre() {
   q_.close();
   // Every listed item has its row, so a quantity typed into it always has a row to land in.
   {
     db::Transacao t(q_.connection());
-    db::exec(t.connection(), sql::InsereLinhasDistribuicao,
-             {{"SEQUENCIAL_PEDIDO", pedido_.fieldByName("SEQUENCIAL_PEDIDO").value()}});
+    insereLinhasDistribuicao(t.connection(), pedido_.fieldByName("SEQUENCIAL_PEDIDO").value());
     t.commit();
   }
   q_.paramByName("SEQUENCIAL_PEDIDO").setValue(pedido_.fieldByName("SEQUENCIAL_PEDIDO").value());

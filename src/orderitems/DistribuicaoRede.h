@@ -62,6 +62,7 @@ void gravaLojasSelecionadas(double sequencialPedido, int qtdeAdicionada, const s
 class DistribuicaoRede {
  public:
   DistribuicaoRede(db::Query& query, db::Dataset& pedido);
+  ~DistribuicaoRede();
   DistribuicaoRede(const DistribuicaoRede&) = delete;
   DistribuicaoRede& operator=(const DistribuicaoRede&) = delete;
 

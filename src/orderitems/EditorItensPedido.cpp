@@ -191,7 +191,7 @@ std::optional<QString> EditorItensPedido::precoMinimo(int linha) const {
 // ---- the items of one editor ----
 
 ItensDoEditor::ItensDoEditor(TF_DigitacaoPedidoDetalhe& e)
-    : QObject(&e), adaptador(e), itens(adaptador), comandos(itens) {
+    : QObject(&e), adaptador(e), itens(adaptador), comandos(itens), e_(e) {
   setObjectName(QStringLiteral("ItensDoEditor"));
   comandos.liberacao = g_liberacao;
   comandos.criaFormulario = [this, &e]() -> std::unique_ptr<FormularioItem> {
@@ -242,9 +242,9 @@ ItensDoEditor::ItensDoEditor(TF_DigitacaoPedidoDetalhe& e)
     ui::connectGuarded(a, &QAction::triggered, this, [this](bool) { comandos.B_AdicionaItensClick(); });
   if (auto* a = e.PopupMenu5->findChild<QAction*>(QStringLiteral("IncluirProdutoComposio1")))
     ui::connectGuarded(a, &QAction::triggered, this, [this](bool) { comandos.b_ComposicaoClick(); });
-  auto anterior = e.edtQuantidadePrevista->onExit;
-  e.edtQuantidadePrevista->onExit = [this, anterior, &e](QWidget* w) {
-    if (anterior) anterior(w);
+  saidaPrevista_ = e.edtQuantidadePrevista->onExit;
+  e.edtQuantidadePrevista->onExit = [this, &e](QWidget* w) {
+    if (saidaPrevista_) saidaPrevista_(w);
     itens.edtQuantidadePrevistaExit();
     if (!adaptador.vExibirQtdeNegociadaMixProduto()) return;
     const double prevista = e.pedido().fieldByName("QUANTIDADE_PREVISTA").asFloat();
@@ -257,7 +257,12 @@ ItensDoEditor::ItensDoEditor(TF_DigitacaoPedidoDetalhe& e)
   };
 }
 
-ItensDoEditor::~ItensDoEditor() = default;
+ItensDoEditor::~ItensDoEditor() {
+  // The editor's controls outlive this object: take back what points here.
+  delete DistribuicaoCortesDoEditor::de(e_);
+  e_.cxGridItens->onDisplayText = nullptr;
+  e_.edtQuantidadePrevista->onExit = saidaPrevista_;
+}
 
 ItensDoEditor& ItensDoEditor::de(TF_DigitacaoPedidoDetalhe& editor) {
   if (auto* h = editor.findChild<ItensDoEditor*>(QStringLiteral("ItensDoEditor"), Qt::FindDirectChildrenOnly)) return *h;
@@ -280,6 +285,9 @@ void RegistraItensPedido(ListaLiberacaoPreco* liberacao) {
     d.itens.atualizaPrecoMinimoItens();
   };
   h.B_AdicionaClick = [](TF_DigitacaoPedidoDetalhe& e) { ItensDoEditor::de(e).comandos.B_AdicionaClick(); };
+  h.liberaItens = [](TF_DigitacaoPedidoDetalhe& e) {
+    delete e.findChild<ItensDoEditor*>(QStringLiteral("ItensDoEditor"), Qt::FindDirectChildrenOnly);
+  };
   RegistraDistribuicaoCortes();
 }
 

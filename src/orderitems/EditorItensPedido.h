@@ -78,6 +78,10 @@ class ItensDoEditor : public QObject {
   EditorItensPedido adaptador;
   ItensPedido itens;
   ComandosItens comandos;
+
+ private:
+  orders::TF_DigitacaoPedidoDetalhe& e_;
+  std::function<void(QWidget*)> saidaPrevista_;  // the forecast quantity's exit before the items took it
 };
 
 // Installs the item routines into the order editor's hooks (the library calls it once), with the

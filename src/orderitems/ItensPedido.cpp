@@ -44,7 +44,16 @@ ItensPedido::ItensPedido(EditorItens& editor) : editor_(editor) {
   q.beforeDelete = [this](db::Dataset&) { Q_Item_PedidoBeforeDelete(); };
   q.afterDelete = [this](db::Dataset&) { Q_Item_PedidoAfterDelete(); };
   q.afterScroll = [this](db::Dataset&) { Q_Item_PedidoAfterScroll(); };
-  q.beforePost = [this](db::Dataset&) { Q_Item_PedidoBeforePost(); };
+  // A save runs in one transaction from the order's lock in the checks to the item's write.
+  q.beforePost = [this](db::Dataset&) {
+    gravacao_.reset();
+    try {
+      Q_Item_PedidoBeforePost();
+    } catch (...) {
+      gravacao_.reset();
+      throw;
+    }
+  };
   q.afterPost = [this](db::Dataset&) { Q_Item_PedidoAfterPost(); };
   auto& peso = editor_.Q_Peso();
   peso.setName("Q_Peso");
@@ -169,7 +178,12 @@ void ItensPedido::Q_Item_PedidoBeforeDelete() {
   // One transaction from here to the item's own delete (joined when the caller has one open).
   exclusao_ = std::make_unique<db::Transacao>();
   try {
-    p.fieldByName("VALOR_TOTAL").setAsFloat(ArredondaValor(2, valorAntesExclusao_ - q.fieldByName("VALOR_TOTAL").asFloat()));
+    // The order, then the item, locked as an item's save locks them; an item another session
+    // changed or deleted since it was read is not deleted.
+    const double gravado = totalGravado(true);
+    if (q.updateStatus() != db::UpdateStatus::Inserted)
+      editor_.Q_Item_Pedido().checkRowUnchanged("VARNO_VEN.ITEM_PEDIDO", "SEQUENCIAL_ITEM_PEDIDO");
+    p.fieldByName("VALOR_TOTAL").setAsFloat(ArredondaValor(2, gravado - q.fieldByName("VALOR_TOTAL").asFloat()));
     editor_.Grava();
     if (!p.isEditing()) p.edit();
     const Value chave = q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value();
@@ -202,9 +216,29 @@ void ItensPedido::Q_Item_PedidoAfterDelete() {
     throw;
   }
   exclusao_.reset();
+  mostraTotalGravado();
   editor_.HabilitaCondicaoPagamento();
   editor_.vExecutouAtualizacaoLimiteCredCliente() = false;
   editor_.atualizaCreditoCliente();
+}
+
+// The stored total is the sum of the order's items (the database keeps it with every item
+// write); locking it makes another session's item of the same order wait for this one.
+double ItensPedido::totalGravado(bool bloqueia) {
+  const db::ParamValues chave{{"SEQUENCIAL_PEDIDO", pedido().fieldByName("SEQUENCIAL_PEDIDO").value()}};
+  return db::scalar(bloqueia ? std::string(sql::TotalPedidoBloqueado)
+                             : "SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
+                    chave)
+      .asFloat();
+}
+
+// The header shows the total the database holds for the order.
+void ItensPedido::mostraTotalGravado() {
+  auto& p = pedido();
+  const double total = totalGravado(false);
+  if (p.fieldByName("VALOR_TOTAL").asFloat() == total) return;
+  if (!p.isEditing()) p.edit();
+  p.fieldByName("VALOR_TOTAL").setAsFloat(total);
 }
 
 EstadoPedido ItensPedido::estadoPedido() {
@@ -506,6 +540,19 @@ void ItensPedido::Q_Item_PedidoBeforePost() {
     }
   }
 
+  // The order's row is locked until the save ends, so two sessions adding to one order check
+  // their limits one after the other, each against the total the other left; a changed item is
+  // saved only while nobody else changed or deleted it since it was read.
+  gravacao_ = std::make_unique<db::Transacao>();
+  const double totalPedido = totalGravado(true);
+  if (editando && q.updateStatus() != db::UpdateStatus::Inserted)
+    editor_.Q_Item_Pedido().checkRowUnchanged("VARNO_VEN.ITEM_PEDIDO", "SEQUENCIAL_ITEM_PEDIDO");
+  {
+    auto& p = pedido();
+    if (!p.isEditing()) p.edit();
+    p.fieldByName("VALOR_TOTAL").setAsFloat(totalPedido);
+  }
+
   // What the item adds to the order; written to the order only once every check has passed.
   double D = inserindo ? F("VALOR_TOTAL").asFloat() : F("VALOR_TOTAL").asFloat() - F("VALOR_TOTAL").oldValue().asFloat();
   D = ArredondaValor(2, D);
@@ -678,6 +725,11 @@ void ItensPedido::Q_Item_PedidoBeforePost() {
   // Derived columns and the stored measure codes.
   const auto tipo = F("TIPO_UNIDADE_MEDIDA").asString();
   if ((tipo == "P" || tipo == "KG") && tela) F("PESO_MEDIO_ESTOQUE").setAsFloat(tela->xPeso());
+  // Units of a product sold by the kilogram are valued at an average weight: the item keeps
+  // the one the screen valued it with, so every reader values it alike.
+  if ((tipo == "U" || tipo == "UN") && tela && F("CODIGO_UNIDADE_MEDIDA").asString() == "KG" &&
+      F("PESO_MEDIO_ESTOQUE").isNull() && tela->xPeso() > 0)
+    F("PESO_MEDIO_ESTOQUE").setAsFloat(tela->xPeso());
   F("QUANTIDADE_ITEM").setAsFloat(qtdUnidades);
   F("PESO_ITEM").setAsFloat(peso);
   if (tipo == "KG") F("TIPO_UNIDADE_MEDIDA").setAsString("P");
@@ -686,7 +738,7 @@ void ItensPedido::Q_Item_PedidoBeforePost() {
   // Every check passed: the order total grows by the item's value (a refused post added nothing).
   auto& p = pedido();
   if (!p.isEditing()) p.edit();
-  p.fieldByName("VALOR_TOTAL").setAsFloat(ArredondaValor(2, fp("VALOR_TOTAL") + D));
+  p.fieldByName("VALOR_TOTAL").setAsFloat(ArredondaValor(2, totalPedido + D));
 }
 
 // ---- after post ----
@@ -694,7 +746,18 @@ void ItensPedido::Q_Item_PedidoBeforePost() {
 void ItensPedido::Q_Item_PedidoAfterPost() {
   auto& q = item();
   auto& c = editor_.campos();
-  if (q.updatesPending()) q.applyUpdates();
+  try {
+    if (q.updatesPending()) q.applyUpdates();
+    if (fp("DISTRIBUICAO_REDE") == 1)
+      db::exec(sql::DistribuicaoRedeItem, {{"SEQUENCIAL_ITEM_PEDIDO", q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()},
+                                           {"SEQUENCIAL_PEDIDO", pedido().fieldByName("SEQUENCIAL_PEDIDO").value()}});
+    if (gravacao_) gravacao_->commit();
+  } catch (...) {
+    gravacao_.reset();
+    throw;
+  }
+  gravacao_.reset();
+  mostraTotalGravado();
   reabrePeso();
   editor_.vExecutouAtualizacaoLimiteCredCliente() = false;
   editor_.HabilitaCondicaoPagamento();
@@ -710,9 +773,6 @@ void ItensPedido::Q_Item_PedidoAfterPost() {
           "Estoque disponível insuficiente, a quantidade remanescente será incluída no corte de pedidos!"));
   }
 
-  if (fp("DISTRIBUICAO_REDE") == 1)
-    db::exec(sql::DistribuicaoRedeItem, {{"SEQUENCIAL_ITEM_PEDIDO", q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()},
-                                         {"SEQUENCIAL_PEDIDO", pedido().fieldByName("SEQUENCIAL_PEDIDO").value()}});
 }
 
 // ---- mix orders ----
@@ -788,9 +848,8 @@ void ItensPedido::btnCalcularClick() {
   }
   q.enableControls();
   reabreItens();
-  // The order total follows its re-priced items.
-  if (!p.isEditing()) p.edit();
-  p.fieldByName("VALOR_TOTAL").setAsFloat(q.isEmpty() ? 0 : q.fieldByName("VALOR_TOTAL_GERAL_PEDIDO").asFloat());
+  // The order total follows its re-priced items (the database kept it with each update).
+  mostraTotalGravado();
 }
 
 }  // namespace varno::orderitems

@@ -60,6 +60,11 @@ class ItensPedido {
   // The order's state as alterarPedido and the button rule read it.
   EstadoPedido estadoPedido();
   bool alterarPedido();
+  // The order's stored total (the sum of its items); `bloqueia` locks the order's row until
+  // the transaction ends, as every item write does first.
+  double totalGravado(bool bloqueia);
+  // The order row shows the stored total.
+  void mostraTotalGravado();
   // Close, bind the order key and open again.
   void reabreItens();
   void reabrePeso();
@@ -77,6 +82,7 @@ class ItensPedido {
   void desfazExclusao();
   double valorAntesExclusao_ = 0;
   std::unique_ptr<db::Transacao> exclusao_;
+  std::unique_ptr<db::Transacao> gravacao_;  // an item's save, from its checks to its write
 };
 
 }  // namespace varno::orderitems

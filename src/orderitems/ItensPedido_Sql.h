@@ -4,7 +4,8 @@ namespace varno::orderitems::sql {
 
 // The order's items with their product, table, totals over all rows and NUM_LINHA (position from 0).
 extern const char* const ItemPedido;
-// Stores an item row (insert, modify, delete).
+// Stores an item row (insert, modify, delete). The modify leaves the measure alone: a stored
+// item's measure never changes (the item screen fixes it), and the dataset shows it as UN/KG.
 extern const char* const ItemPedidoInsert;
 extern const char* const ItemPedidoModify;
 extern const char* const ItemPedidoDelete;
@@ -22,6 +23,8 @@ extern const char* const PedidoAgrupado;
 extern const char* const UnidadeFaturamento;
 // Gives a new item of a store-chain order its distribution row, copying the stores of the order's first row.
 extern const char* const DistribuicaoRedeItem;
+// VALOR_TOTAL of the order, its row locked until the transaction ends (:SEQUENCIAL_PEDIDO).
+extern const char* const TotalPedidoBloqueado;
 // COMPOSICAO of the agent's commission type.
 extern const char* const TipoComissao;
 

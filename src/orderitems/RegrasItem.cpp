@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/RotinasTexto.h"
 #include "platform/db/Format.h"
@@ -158,12 +160,125 @@ PrecoProposto PropoePreco(const LinhaPreco& p) {
   return r;
 }
 
-double ValorTotalItem(double valorUnitario, double quantidade, double desconto, const QString& tipoUnidade,
-                      const QString& codigoUnidadeMedida, double xPeso, bool moedaEstrangeira) {
-  double bruto = valorUnitario * quantidade;
-  if (tipoUnidade != QLatin1String("P") && codigoUnidadeMedida == QLatin1String("KG")) bruto *= xPeso;
-  const double total = bruto - desconto / 100 * bruto;
-  return moedaEstrangeira ? total : ArredondaValor(2, total);
+namespace {
+
+// A decimal number: its digits (most significant first) times 10^expoente, with its sign.
+struct Decimal {
+  bool negativo = false;
+  std::string digitos = "0";
+  int expoente = 0;
+};
+
+// A double as the server reads an argument: through its 15 significant digits, so 1.005
+// is 1.005 on both sides.
+Decimal decimal15(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  Decimal d;
+  const char* c = buf;
+  if (*c == '-') {
+    d.negativo = true;
+    ++c;
+  }
+  std::string digitos;
+  int casas = 0;
+  bool fracao = false;
+  for (; *c && *c != 'e' && *c != 'E'; ++c) {
+    if (*c == '.') {
+      fracao = true;
+    } else {
+      digitos += *c;
+      if (fracao) ++casas;
+    }
+  }
+  const int exp10 = *c ? std::atoi(c + 1) : 0;
+  const auto inicio = digitos.find_first_not_of('0');
+  d.digitos = inicio == std::string::npos ? "0" : digitos.substr(inicio);
+  if (d.digitos == "0") d.negativo = false;
+  d.expoente = exp10 - casas;
+  return d;
+}
+
+Decimal multiplica(const Decimal& a, const Decimal& b) {
+  std::vector<int> r(a.digitos.size() + b.digitos.size(), 0);
+  for (size_t i = a.digitos.size(); i-- > 0;)
+    for (size_t j = b.digitos.size(); j-- > 0;) {
+      const size_t k = i + j + 1;
+      const int t = r[k] + (a.digitos[i] - '0') * (b.digitos[j] - '0');
+      r[k] = t % 10;
+      r[k - 1] += t / 10;
+    }
+  Decimal p;
+  p.digitos.clear();
+  for (int x : r) p.digitos += static_cast<char>('0' + x);
+  const auto inicio = p.digitos.find_first_not_of('0');
+  p.digitos = inicio == std::string::npos ? "0" : p.digitos.substr(inicio);
+  p.negativo = p.digitos != "0" && a.negativo != b.negativo;
+  p.expoente = a.expoente + b.expoente;
+  return p;
+}
+
+// Halves to the even neighbour at 10^-casas.
+Decimal arredondaPar(Decimal d, int casas) {
+  const int corta = -casas - d.expoente;  // digits below 10^-casas
+  if (corta <= 0) return d;
+  std::string mantem = static_cast<int>(d.digitos.size()) > corta ? d.digitos.substr(0, d.digitos.size() - corta) : "0";
+  const std::string resto = static_cast<int>(d.digitos.size()) > corta
+                                ? d.digitos.substr(d.digitos.size() - corta)
+                                : std::string(static_cast<size_t>(corta) - d.digitos.size(), '0') + d.digitos;
+  // The cut part against one half: 5 followed by zeros.
+  int compara = resto[0] > '5' ? 1 : resto[0] < '5' ? -1 : 0;
+  if (compara == 0 && resto.find_first_not_of('0', 1) != std::string::npos) compara = 1;
+  const bool par = (mantem.back() - '0') % 2 == 0;
+  if (compara > 0 || (compara == 0 && !par)) {
+    int i = static_cast<int>(mantem.size()) - 1;
+    while (i >= 0 && mantem[static_cast<size_t>(i)] == '9') mantem[static_cast<size_t>(i--)] = '0';
+    if (i < 0)
+      mantem.insert(mantem.begin(), '1');
+    else
+      ++mantem[static_cast<size_t>(i)];
+  }
+  Decimal r;
+  const auto inicio = mantem.find_first_not_of('0');
+  r.digitos = inicio == std::string::npos ? "0" : mantem.substr(inicio);
+  r.negativo = r.digitos != "0" && d.negativo;
+  r.expoente = -casas;
+  return r;
+}
+
+double paraDouble(const Decimal& d) {
+  const std::string texto = (d.negativo ? "-" : "") + d.digitos + "e" + std::to_string(d.expoente);
+  return std::strtod(texto.c_str(), nullptr);
+}
+
+}  // namespace
+
+double ValorItem(const EntradaValorItem& e) {
+  const bool unidades = e.tipoUnidade == QLatin1String("U") || e.tipoUnidade == QLatin1String("UN");
+  double base = e.quantidade;
+  std::optional<double> fator;  // the average weight that turns units into kilograms
+  if (e.expedido == 1 && unidades && e.kg) {
+    if (e.quantidadePeso != 0)
+      base = e.quantidadePeso;
+    else
+      fator = e.pesoMedio;
+  } else if (e.expedido == 1 && unidades) {
+    if (e.quantidadeExpedido != 0) base = e.quantidadeExpedido;
+  } else if (e.expedido == 1) {
+    if (e.quantidadePeso != 0) base = e.quantidadePeso;
+  } else if (unidades && e.kg) {
+    fator = e.pesoMedio;
+  }
+  Decimal v = multiplica(decimal15(base), decimal15(e.valorUnitario));
+  if (fator) v = multiplica(v, decimal15(*fator));
+  // Less the discount: times (100 - discount) hundredths. 100 - d has few digits, so its
+  // 15-digit form is the exact difference the server takes.
+  const Decimal resto = decimal15(100 - e.desconto);
+  Decimal centesimo;
+  centesimo.digitos = "1";
+  centesimo.expoente = -2;
+  v = multiplica(multiplica(v, resto), centesimo);
+  return paraDouble(e.moedaEstrangeira ? v : arredondaPar(v, 2));
 }
 
 Media CalculaMedia(const EntradaMedia& e) {

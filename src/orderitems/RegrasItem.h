@@ -76,10 +76,24 @@ struct PrecoProposto {
 };
 PrecoProposto PropoePreco(const LinhaPreco& p);
 
-// The item total: unit price × quantity (× average weight for units of a product sold by
-// the kilogram) less the discount, rounded to cents unless priced in foreign currency.
-double ValorTotalItem(double valorUnitario, double quantidade, double desconto, const QString& tipoUnidade,
-                      const QString& codigoUnidadeMedida, double xPeso, bool moedaEstrangeira);
+// The value of an item, the rule every screen shows and the server's calcular_valor_total
+// applies: shipped, units of a product weighed in kilograms count their weighed kilos (else
+// units times the average weight), other units their shipped units (else the ordered ones),
+// kilogram items their weighed kilos (else the ordered ones); not shipped, units of a kilogram
+// product count units times the average weight, every other item its quantity; times the unit
+// price less the discount percentage, rounded to cents with halves to even unless priced in the
+// foreign currency. Computed exactly on the 15-digit decimal forms the server reads, so the
+// screen and the server agree on every half cent (0.5 kg at 20.25 is 10.12 on both).
+struct EntradaValorItem {
+  double expedido = 0;  // the item's EXPEDIDO (1: counts as shipped)
+  QString tipoUnidade;  // "U"/"UN" units, otherwise kilograms
+  double quantidadePeso = 0, valorUnitario = 0, quantidadeExpedido = 0, quantidade = 0;
+  double pesoMedio = 0;  // the item's average weight, else the product's net weight
+  bool kg = false;       // the product is weighed in kilograms
+  double desconto = 0;   // percentage
+  bool moedaEstrangeira = false;
+};
+double ValorItem(const EntradaValorItem& e);
 
 // The average weight or units of an item.
 struct EntradaMedia {

@@ -929,12 +929,21 @@ double TF_DigitacaoPedidoDetalheProduto::calculaPrecoItem() {
 void TF_DigitacaoPedidoDetalheProduto::Valor_Total() {
   CalculaMedia();
   auto& q = item();
-  const double total = ValorTotalItem(
-      q.fieldByName("VALOR_UNITARIO").asFloat(), q.fieldByName("QUANTIDADE").asFloat(),
-      q.fieldByName("DESCONTO").asFloat(), qs(q.fieldByName("TIPO_UNIDADE_MEDIDA").asString()),
-      qs(q.fieldByName("CODIGO_UNIDADE_MEDIDA").asString()), xPeso_,
-      common::RetornaConfiguracao("CODIGO_PAIS_EMPRESA").asFloat() == 5860 &&
-          common::RetornaConfiguracao("MOEDA_ESTRANGEIRA1").asFloat() == editor().indiceDolar());
+  // The rule the server values the stored item by; the average weight is the one the item keeps
+  // (its own once saved, else the one shown here, which the save stores with it).
+  EntradaValorItem e;
+  e.expedido = q.fieldByName("EXPEDIDO_ITEM").asFloat();
+  e.tipoUnidade = qs(q.fieldByName("TIPO_UNIDADE_MEDIDA").asString());
+  e.quantidadePeso = q.fieldByName("QUANTIDADE_PESO").asFloat();
+  e.valorUnitario = q.fieldByName("VALOR_UNITARIO").asFloat();
+  e.quantidadeExpedido = q.fieldByName("QUANTIDADE_EXPEDIDO").asFloat();
+  e.quantidade = q.fieldByName("QUANTIDADE").asFloat();
+  e.pesoMedio = q.fieldByName("PESO_MEDIO_ESTOQUE").isNull() ? xPeso_ : q.fieldByName("PESO_MEDIO_ESTOQUE").asFloat();
+  e.kg = q.fieldByName("CODIGO_UNIDADE_MEDIDA").asString() == "KG";
+  e.desconto = q.fieldByName("DESCONTO").asFloat();
+  e.moedaEstrangeira = common::RetornaConfiguracao("CODIGO_PAIS_EMPRESA").asFloat() == 5860 &&
+                       common::RetornaConfiguracao("MOEDA_ESTRANGEIRA1").asFloat() == editor().indiceDolar();
+  const double total = ValorItem(e);
   if (!q.isEditing()) q.edit();
   q.fieldByName("VALOR_TOTAL").setAsFloat(total);
 }

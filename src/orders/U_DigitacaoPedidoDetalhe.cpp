@@ -25,6 +25,7 @@
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe_Sql.h"
 #include "platform/db/Transacao.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DbControls.h"
@@ -777,8 +778,7 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
       "               CASE WHEN NVL(P.PEDIDO_PLATAFORMA, 0) = 1 AND EXISTS (SELECT 1 FROM "
       "VARNO_VEN.ITEM_DISTRIBUICAO_PEDIDO D\n"
       "                     WHERE D.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) THEN 1 ELSE 0 END V_PEDIDO_PLATAFORMA,\n"
-      "               (SELECT NVL(SUM(ROUND(I.QUANTIDADE * I.VALOR_UNITARIO, 2)), 0) FROM VARNO_VEN.ITEM_PEDIDO I\n"
-      "                 WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) VALOR_TOTAL,\n"
+      "               VARNO_VEN.VALOR_PEDIDO(P.SEQUENCIAL_PEDIDO) VALOR_TOTAL,\n"
       "               NVL((SELECT MAX(ER.PEDIDO_MINIMO) FROM VARNO_FIN.ESPECIE_COBRANCA_REPRES ER\n"
       "                     WHERE ER.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE\n"
       "                       AND ER.ID_ESPECIE_COBRANCA = P.ID_ESPECIE_COBRANCA), 0) PEDIDO_MINIMO,\n"
@@ -867,7 +867,14 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
   };
   onShow = [this] { FormShow(); };
   onActivate = [this] { FormActivate(); };
-  onCloseQuery = [this](bool& c) { FormCloseQuery(c); };
+  onCloseQuery = [this](bool& c) {
+    try {
+      FormCloseQuery(c);
+    } catch (const db::DbError&) {
+      if (!sessaoPerdida()) throw;
+      c = true;  // nothing can be written any more: the editor closes (FormClose says why)
+    }
+  };
   onClose = [this](CloseAction& a) { FormClose(a); };
   onDestroy = [this] { FormDestroy(); };
 
@@ -882,6 +889,8 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
 
 TF_DigitacaoPedidoDetalhe::~TF_DigitacaoPedidoDetalhe() {
   if (lista_ && lista_->editor == this) lista_->editor = nullptr;
+  // The items hook into the datasets and controls below: they go first, not with the children.
+  opcional(Itens.liberaItens);
   runDestroy();
   if (F_DigitacaoPedidoDetalhe == this) F_DigitacaoPedidoDetalhe = nullptr;
 }
@@ -951,10 +960,27 @@ void TF_DigitacaoPedidoDetalhe::FormCreate() {
 
 void TF_DigitacaoPedidoDetalhe::FormDestroy() { LiberaLiberacaoPreco(*this); }
 
+// A lost session never keeps the editor open: nothing can be written any more, so the user is
+// told why and the editor closes without its checks. Any other refusal keeps it, as always.
+bool TF_DigitacaoPedidoDetalhe::sessaoPerdida() {
+  try {
+    db::scalar("SELECT 1 FROM DUAL");
+    return false;
+  } catch (...) {
+    return true;
+  }
+}
+
 void TF_DigitacaoPedidoDetalhe::FormClose(CloseAction& action) {
-  if (exibeMensagem) forms::TF_DetailGrid5::FormClose(action);
-  if (action == CloseAction::None) return;
-  opcional(Cabecalho.ValidaFecharAutomatico);
+  try {
+    if (exibeMensagem) forms::TF_DetailGrid5::FormClose(action);
+    if (action == CloseAction::None) return;
+    opcional(Cabecalho.ValidaFecharAutomatico);
+  } catch (const db::DbError&) {
+    if (!sessaoPerdida()) throw;
+    ui::handleError(std::current_exception());
+    if (pedido().isEditing()) pedido().cancel();
+  }
   const QString o = origem();
   if (o == "CA") {
     sair = true;

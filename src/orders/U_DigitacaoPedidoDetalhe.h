@@ -244,6 +244,8 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   void FormCloseQuery(bool& canClose);
   void FormClose(CloseAction& action);
   void FormDestroy();
+  // The database no longer answers this session.
+  static bool sessaoPerdida();
   void B_SairClick();
   void B_NovoClick();
   void CheckBox1Click();
@@ -315,6 +317,8 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   struct RotinasItens {  // the item grid (filled by the order items)
     std::function<void(TF_DigitacaoPedidoDetalhe&)> Q_Item_PedidoAfterScroll, atualizaPrecoMinimoItens,
         montaGridDistribuicaoRede, B_AdicionaClick;
+    // Frees what the items keep on the editor; the destructor calls it while every dataset is alive.
+    std::function<void(TF_DigitacaoPedidoDetalhe&)> liberaItens;
   };
   struct RotinasCabecalho {  // closing, further header fields and editor state of later parts
     std::function<void(TF_DigitacaoPedidoDetalhe&)> Visualiza_Descontos, atualizaBotaoFechar, ValidaFecharAutomatico,
@@ -399,6 +403,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
    public:
     virtual ~CheckoutPedido() = default;
     virtual std::string CriarLinkPagamento(const std::string& idPedido, std::string& json) = 0;
+    virtual std::string AtualizarLinkPagamento(const std::string& idPedido, std::string& json) = 0;
     virtual std::string ExcluirLinkPagamento(const std::string& idPedido, std::string& json) = 0;
   };
   // Empty while the card service is not plugged in (a card order then cannot be closed).

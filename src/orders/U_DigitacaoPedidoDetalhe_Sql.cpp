@@ -2,26 +2,7 @@
 
 namespace varno::orders::sql {
 
-namespace {
-// Value of one item: expedited items by what was weighed or shipped, the others by what
-// was ordered; unit items of a product sold by the kilo by its net weight.
-#define VARNO_VALOR_ITEM(UNIDADE)                                                                              \
-  "CASE WHEN NVL(IT.EXPEDIDO, 0) = 1 THEN\n"                                                                   \
-  "            CASE WHEN IT.TIPO_UNIDADE = 'U' AND " UNIDADE " = 'KG'\n"                                       \
-  "                   THEN DECODE(NVL(IT.QUANTIDADE_PESO, 0), 0, IT.QUANTIDADE * PR.PESO_LIQUIDO, IT.QUANTIDADE_PESO)" \
-  " * IT.VALOR_UNITARIO\n"                                                                                     \
-  "                 WHEN IT.TIPO_UNIDADE = 'U'\n"                                                              \
-  "                   THEN DECODE(NVL(IT.QUANTIDADE_EXPEDIDO, 0), 0, IT.QUANTIDADE, IT.QUANTIDADE_EXPEDIDO)"    \
-  " * IT.VALOR_UNITARIO\n"                                                                                     \
-  "                 ELSE DECODE(NVL(IT.QUANTIDADE_PESO, 0), 0, IT.QUANTIDADE, IT.QUANTIDADE_PESO) * IT.VALOR_UNITARIO\n" \
-  "            END\n"                                                                                          \
-  "          ELSE\n"                                                                                           \
-  "            CASE WHEN IT.TIPO_UNIDADE = 'U' AND " UNIDADE " = 'KG' THEN IT.QUANTIDADE * PR.PESO_LIQUIDO * IT.VALOR_UNITARIO\n" \
-  "                 WHEN IT.TIPO_UNIDADE = 'U' THEN IT.QUANTIDADE * IT.VALOR_UNITARIO\n"                      \
-  "                 ELSE NVL(IT.QUANTIDADE, 0) * IT.VALOR_UNITARIO\n"                                         \
-  "            END\n"                                                                                          \
-  "     END"
-}  // namespace
+// An order's value everywhere is VARNO_VEN.VALOR_PEDIDO: its items by the one item value rule.
 
 const char* const kCreditoCliente =
     "SELECT /*PRG# 0263*/ UPPER(TRIM(REPLACE(REPLACE(REPLACE(X.INSCRICAO_ESTADUAL, '.', ''), '-', ''), '/', '')))\n"
@@ -62,10 +43,8 @@ const char* const kCreditoClienteRPL =
     "       NVL(H.VALOR_CREDITO_TOTAL, 0) VALOR_CREDITO_TOTAL, NVL(H.VALOR_DEBITO_FINANCEIRO, 0) VALOR_DEBITO_FINANCEIRO,\n"
     "       NVL(H.VALOR_PEDIDOS_PENDENTES, 0) VALOR_DEBITO_PEDIDOS_PENDENTES,\n"
     "       NVL(H.VALOR_PEDIDOS_PENDENTES, 0) VALOR_DEBITO_PED_EXIBICAO,\n"
-    "       NVL(H.VALOR_DEBITO_TOTAL, 0) - NVL((SELECT SUM(" VARNO_VALOR_ITEM("PR.CODIGO_UNIDADE_MEDIDA") ")\n"
+    "       NVL(H.VALOR_DEBITO_TOTAL, 0) - NVL((SELECT VARNO_VEN.VALOR_PEDIDO(PV.SEQUENCIAL_PEDIDO)\n"
     "                                            FROM VARNO_VEN.PEDIDO PV\n"
-    "                                            JOIN VARNO_VEN.ITEM_PEDIDO IT ON IT.SEQUENCIAL_PEDIDO = PV.SEQUENCIAL_PEDIDO\n"
-    "                                            LEFT JOIN VARNO_VEN.PRODUTO PR ON PR.CODIGO_PRODUTO = IT.CODIGO_PRODUTO\n"
     "                                           WHERE PV.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
     "                                             AND PV.CODIGO_CLIENTE = C.CODIGO_CLIENTE), 0) VALOR_DEBITO_TOTAL,\n"
     "       NVL(H.VALOR_DISPONIVEL, 0) + NVL(NVL(H.VALOR_CREDITO_TOTAL, 0) * NVL(CAT.TOLERANCIA / 100, 0), 0)\n"
@@ -88,11 +67,8 @@ const char* const kCreditoClienteRPL =
     " WHERE C.CODIGO_CLIENTE = :CODIGO_CLIENTE";
 
 const char* const kPedidosDia =
-    "SELECT /*PRG# 0263*/ NVL(SUM(ROUND(NVL(" VARNO_VALOR_ITEM("NVL(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA)")
-    ", 0), 2)), 0) VALOR_TOTAL\n"
+    "SELECT /*PRG# 0263*/ NVL(SUM(VARNO_VEN.VALOR_PEDIDO(P.SEQUENCIAL_PEDIDO)), 0) VALOR_TOTAL\n"
     "  FROM VARNO_VEN.PEDIDO P\n"
-    "  JOIN VARNO_VEN.ITEM_PEDIDO IT ON IT.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-    "  LEFT JOIN VARNO_VEN.PRODUTO PR ON PR.CODIGO_PRODUTO = IT.CODIGO_PRODUTO\n"
     " WHERE P.SITUACAO <> 'C'\n"
     "   AND P.DATA_EMISSAO = TRUNC(:P_DATA_EMISSAO)\n"
     "   AND P.SEQUENCIAL_PEDIDO <> :P_SEQUENCIAL_PEDIDO\n"
@@ -102,7 +78,5 @@ const char* const kPedidosDia =
     "                                   WHERE C.CODIGO_CLIENTE = :P_CODIGO_CLIENTE\n"
     "                                     AND ((F.CGC_MATRIZ = C.CGC_MATRIZ AND F.CGC <> C.CGC_MATRIZ)\n"
     "                                          OR F.CGC = C.CGC_MATRIZ))))";
-
-#undef VARNO_VALOR_ITEM
 
 }  // namespace varno::orders::sql

@@ -3,6 +3,7 @@
 // discount fields. The decisions are in RegrasFechamentoPedido; here the values are read and
 // the verdicts shown and written.
 #include <QCheckBox>
+#include <cmath>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -69,8 +70,7 @@ TotaisItens totaisItens(const db::Value& pedido) {
   db::Query q;
   q.sql().setText(
       "SELECT COUNT(1) ITENS, NVL(SUM(I.QUANTIDADE), 0) QUANTIDADE,\n"
-      "       NVL(SUM(CASE WHEN NVL(I.VALOR_TOTAL, 0) <> 0 THEN I.VALOR_TOTAL\n"
-      "                    ELSE NVL(I.QUANTIDADE, 0) * NVL(I.VALOR_UNITARIO, 0) END), 0) VALOR,\n"
+      "       VARNO_VEN.VALOR_PEDIDO(:SEQUENCIAL_PEDIDO) VALOR,\n"
       "       NVL(SUM(CASE WHEN I.EXPEDIDO = 1 AND NVL(I.QUANTIDADE_EXPEDIDO, 0) = 0 THEN 1 ELSE 0 END), 0) "
       "EXPEDIDOS\n"
       "  FROM VARNO_VEN.ITEM_PEDIDO I\n"
@@ -99,6 +99,39 @@ void comRespostaDoServidor(F f) {
     throw ui::Abort();
   }
 }
+
+// The order's payment link: whether it exists, the amount it asks (its newest creation or
+// update in the card history) and the amount the order asks now, both in cents.
+struct LinkCartao {
+  bool existe = false;
+  long long valorEnviado = 0, valorAtual = 0;
+};
+
+LinkCartao leLinkCartao(const db::Value& pedido) {
+  LinkCartao l;
+  db::withQuery([&](db::Query& q) {
+    q.sql().setText(
+        "SELECT P.ID_LINK,\n"
+        "       ROUND(NVL(VARNO_VEN.PKG_PEDIDO.BUSCA_VALOR_PRE_AUTORIZACAO(P.SEQUENCIAL_PEDIDO), 0), 2) * 100 ATUAL,\n"
+        "       ROUND(NVL((SELECT H.VALOR FROM VARNO_VEN.HISTORICO_TRANSACAO_CARTAO H\n"
+        "                   WHERE H.ID_HISTORICO_TRANSACAO_CARTAO =\n"
+        "                         (SELECT MAX(H2.ID_HISTORICO_TRANSACAO_CARTAO) FROM VARNO_VEN.HISTORICO_TRANSACAO_CARTAO H2\n"
+        "                           WHERE H2.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND H2.OPERACAO = 'A')), 0), 2)\n"
+        "         * 100 ENVIADO\n"
+        "  FROM VARNO_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO");
+    q.paramByName("SEQUENCIAL_PEDIDO").setValue(pedido);
+    q.open();
+    if (q.isEmpty()) return;
+    l.existe = !QString::fromStdString(q.fieldByName("ID_LINK").asString()).trimmed().isEmpty();
+    l.valorAtual = std::llround(q.fieldByName("ATUAL").asFloat());
+    l.valorEnviado = std::llround(q.fieldByName("ENVIADO").asFloat());
+  });
+  return l;
+}
+
+const char* const kMsgLinkMantido =
+    "O pedido não foi fechado. O link de pagamento do cartão já gerado foi mantido e será usado ao fechar o "
+    "pedido novamente.";
 
 void erroCartao(const QString& msg) {
   throw std::runtime_error(("Erro ao comunicar com a Cielo \r" + msg).toStdString());
@@ -454,24 +487,35 @@ void TF_DigitacaoPedidoDetalhe::validaFechamentoPedido() {
       ui::prompts().error(QString::fromStdString(recusa.asString()));
       throw ui::Abort();
     }
+    // A close that fails once the card link exists leaves the order open with that one link,
+    // which the next close uses: the user is told so (known before the link, since what fails
+    // may be the session itself).
+    const bool cartao = leEspecie(val("ID_ESPECIE_COBRANCA")).cartaoComApi();
     opcional(Cabecalho.GeraSuperLinkCartao);
-    comRespostaDoServidor([&] {
-      db::exec(
-          "DECLARE\n"
-          "  V_ERRO VARCHAR2(250);\n"
-          "BEGIN\n"
-          "  V_ERRO ::= VARNO_VEN.PKG_PEDIDO.VALIDAR_PEDIDO(:SEQUENCIAL_PEDIDO);\n"
-          "  IF V_ERRO IS NOT NULL THEN\n"
-          "    RAISE_APPLICATION_ERROR(-20001, V_ERRO);\n"
-          "  ELSE\n"
-          "    UPDATE VARNO_VEN.PEDIDO SET FECHADO = 1, REVALIDAR_PEDIDO = 0\n"
-          "     WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO;\n"
-          "    VARNO_VEN.PKG_PEDIDO.GERA_PEDIDO_DISTRIBUICAO_REDE(:SEQUENCIAL_PEDIDO);\n"
-          "    COMMIT;\n"
-          "  END IF;\n"
-          "END;",
-          {{"SEQUENCIAL_PEDIDO", chave}});
-    });
+    try {
+      comRespostaDoServidor([&] {
+        db::exec(
+            "DECLARE\n"
+            "  V_ERRO VARCHAR2(250);\n"
+            "BEGIN\n"
+            "  V_ERRO ::= VARNO_VEN.PKG_PEDIDO.VALIDAR_PEDIDO(:SEQUENCIAL_PEDIDO);\n"
+            "  IF V_ERRO IS NOT NULL THEN\n"
+            "    RAISE_APPLICATION_ERROR(-20001, V_ERRO);\n"
+            "  ELSE\n"
+            "    UPDATE VARNO_VEN.PEDIDO SET FECHADO = 1, REVALIDAR_PEDIDO = 0\n"
+            "     WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO;\n"
+            "    VARNO_VEN.PKG_PEDIDO.GERA_PEDIDO_DISTRIBUICAO_REDE(:SEQUENCIAL_PEDIDO);\n"
+            "    COMMIT;\n"
+            "  END IF;\n"
+            "END;",
+            {{"SEQUENCIAL_PEDIDO", chave}});
+      });
+    } catch (const ui::Abort&) {
+      throw;
+    } catch (const std::exception& e) {
+      if (!cartao) throw;
+      throw std::runtime_error(std::string(e.what()) + "\r" + kMsgLinkMantido);
+    }
     if (mix) setVal("QUANTIDADE_PREVISTA", db::Value(QuantidadePrevistaAposFechamento(t.quantidade)));
     Grava();
     pedido().edit();
@@ -561,11 +605,16 @@ bool TF_DigitacaoPedidoDetalhe::GeraSuperLinkCartao() {
   }
   const EspecieCobranca especie = leEspecie(val("ID_ESPECIE_COBRANCA"));
   if (!especie.cartaoComApi()) return false;
+  // One link per order: a close that failed after its link was made keeps that link, and the
+  // next close uses it (brought to the order's amount when that changed), never a second one.
+  const LinkCartao link = leLinkCartao(val("SEQUENCIAL_PEDIDO"));
+  if (link.existe && link.valorEnviado == link.valorAtual) return true;
   try {
     if (!CriaCheckout) throw std::runtime_error("Serviço de pagamento por cartão não disponível.");
     auto checkout = CriaCheckout();
     std::string json;
-    const std::string r = checkout->CriarLinkPagamento(chaveTexto(val("SEQUENCIAL_PEDIDO")).toStdString(), json);
+    const std::string id = chaveTexto(val("SEQUENCIAL_PEDIDO")).toStdString();
+    const std::string r = link.existe ? checkout->AtualizarLinkPagamento(id, json) : checkout->CriarLinkPagamento(id, json);
     if (r != "OK") throw std::runtime_error(r);
   } catch (const ui::Abort&) {
     throw;

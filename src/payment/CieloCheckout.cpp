@@ -158,7 +158,7 @@ const char* const kSqlPedido =
     "                           WHEN IT.TIPO_UNIDADE_MEDIDA = 'U' THEN "
     "                             IT.QUANTIDADE * NVL(IT.PESO_MEDIO_ESTOQUE, NVL(PR.PESO_LIQUIDO, 0)) "
     "                           ELSE NVL(IT.QUANTIDADE, 0) END) "
-    "             FROM VARNO_VEN.ITEM_PEDIDO IT LEFT JOIN VARNO_VEN.PRODUTO PR ON PR.CODIGO_PRODUTO = IT.CODIGO_PRODUTO "
+    "             FROM VARNO_VEN.ITEM_PEDIDO IT JOIN VARNO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO "
     "            WHERE IT.SEQUENCIAL_PEDIDO = PD.SEQUENCIAL_PEDIDO), 0), 3) * 1000 PESO, "
     "ROUND(NVL((SELECT H.VALOR FROM VARNO_VEN.HISTORICO_TRANSACAO_CARTAO H "
     "            WHERE H.ID_HISTORICO_TRANSACAO_CARTAO = (SELECT MAX(H2.ID_HISTORICO_TRANSACAO_CARTAO) "
@@ -171,30 +171,21 @@ const char* const kSqlPedido =
     "FROM VARNO_VEN.PEDIDO PD JOIN VARNO_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = PD.ID_ESPECIE_COBRANCA "
     "WHERE PD.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO) X";
 
-// One text per item: product, weight and value, ended by "|".
+// One text per item: product, weight and value (the item value every screen shows), ended by "|".
 const char* const kSqlDescricaoItens =
-    "SELECT RPAD(SUBSTR(NVL(PR.DESCRICAO, NVL(IT.DESCRICAO_PRODUTO, ' ')), 1, 20), 20, ' ') || ' - ' || "
-    "TO_CHAR(CASE WHEN NVL(IT.EXPEDIDO, 0) = 1 AND IT.EMBALAGEM = 'L' THEN "
+    "SELECT RPAD(SUBSTR(NVL(PR.DESCRICAO, ' '), 1, 20), 20, ' ') || ' - ' || "
+    "TO_CHAR(CASE WHEN NVL(IT.EXPEDIDO, 0) = 1 AND IT.MODO_EMBARQUE = 'L' THEN "
     "               CASE WHEN NVL(IT.QUANTIDADE_PESO, 0) = 0 THEN IT.QUANTIDADE ELSE IT.QUANTIDADE_PESO END "
     "             WHEN IT.TIPO_UNIDADE_MEDIDA = 'U' THEN IT.QUANTIDADE * NVL(IT.PESO_MEDIO_ESTOQUE, NVL(PR.PESO_LIQUIDO, 0)) "
     "             ELSE NVL(IT.QUANTIDADE, 0) END, '9G999D000') || '(KG) - ' || "
-    "TO_CHAR(ROUND(CASE WHEN NVL(IT.EXPEDIDO, 0) = 1 THEN "
-    "                     CASE WHEN IT.TIPO_UNIDADE_MEDIDA = 'U' AND NVL(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG' THEN "
-    "                            (CASE WHEN NVL(IT.QUANTIDADE_PESO, 0) = 0 "
-    "                                  THEN IT.QUANTIDADE * NVL(IT.PESO_MEDIO_ESTOQUE, NVL(PR.PESO_LIQUIDO, 0)) "
-    "                                  ELSE IT.QUANTIDADE_PESO END) * IT.VALOR_UNITARIO "
-    "                          WHEN IT.TIPO_UNIDADE_MEDIDA = 'U' THEN "
-    "                            (CASE WHEN NVL(IT.QUANTIDADE_EXPEDIDO, 0) = 0 THEN IT.QUANTIDADE "
-    "                                  ELSE IT.QUANTIDADE_EXPEDIDO END) * IT.VALOR_UNITARIO "
-    "                          ELSE (CASE WHEN NVL(IT.QUANTIDADE_PESO, 0) = 0 THEN IT.QUANTIDADE "
-    "                                     ELSE IT.QUANTIDADE_PESO END) * IT.VALOR_UNITARIO END "
-    "                   ELSE "
-    "                     CASE WHEN IT.TIPO_UNIDADE_MEDIDA = 'U' AND NVL(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG' THEN "
-    "                            IT.QUANTIDADE * NVL(IT.PESO_MEDIO_ESTOQUE, NVL(PR.PESO_LIQUIDO, 0)) * IT.VALOR_UNITARIO "
-    "                          WHEN IT.TIPO_UNIDADE_MEDIDA = 'U' THEN IT.QUANTIDADE * IT.VALOR_UNITARIO "
-    "                          ELSE NVL(IT.QUANTIDADE, 0) * IT.VALOR_UNITARIO END "
-    "                   END, 2), 'L999G999D00') || '|' TEXTO "
-    "FROM VARNO_VEN.ITEM_PEDIDO IT LEFT JOIN VARNO_VEN.PRODUTO PR ON PR.CODIGO_PRODUTO = IT.CODIGO_PRODUTO "
+    "TO_CHAR(VARNO_VEN.PKG_ITEM_PEDIDO.CALCULAR_VALOR_TOTAL(IT.EXPEDIDO, IT.TIPO_UNIDADE_MEDIDA, IT.QUANTIDADE_PESO, "
+    "          IT.VALOR_UNITARIO, IT.QUANTIDADE_EXPEDIDO, IT.QUANTIDADE, IT.PESO_MEDIO_ESTOQUE, PR.CODIGO_UNIDADE_PESO, "
+    "          PR.CODIGO_UNIDADE_MEDIDA, PR.PESO_LIQUIDO, CFG.CODIGO_PAIS_EMPRESA, TP.CODIGO_INDICE, "
+    "          CFG.MOEDA_ESTRANGEIRA1, 2, IT.DESCONTO), 'L999G999D00') || '|' TEXTO "
+    "FROM VARNO_VEN.ITEM_PEDIDO IT JOIN VARNO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO "
+    "JOIN VARNO_VEN.PEDIDO PD ON PD.SEQUENCIAL_PEDIDO = IT.SEQUENCIAL_PEDIDO "
+    "LEFT JOIN VARNO_VEN.TABELA_PRECO TP ON TP.SEQUENCIAL_TABELA_PRECO = PD.SEQUENCIAL_TABELA_PRECO "
+    "LEFT JOIN VARNO.CONFIG_VARNO CFG ON 1 = 1 "
     "WHERE IT.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO ORDER BY IT.SEQUENCIAL_ITEM_PEDIDO";
 
 std::string descricaoProdutos(db::Connection& c, double pedido) {
@@ -337,17 +328,19 @@ void GravaRetornoLink(db::Connection& c, double pedido, const std::string& respo
       validade = agora + kValidadeAutorizacao;
     }
   }
-  {  // all of it or nothing
+  // The link the service made is the order's before anything else is written: should the
+  // history fail, the order still knows its link and never asks the service for another.
+  db::exec(c,
+           "UPDATE VARNO_VEN.PEDIDO SET ID_LINK = :ID_LINK, URL_LINK = :URL_LINK, "
+           "SITUACAO = NVL(:SITUACAO, SITUACAO), CARTAO_SITUACAO = :CARTAO_SITUACAO "
+           "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
+           {{"ID_LINK", db::Value(id)},
+            {"URL_LINK", db::Value(url)},
+            {"SITUACAO", db::Value(link ? "E" : "")},
+            {"CARTAO_SITUACAO", db::Value(link ? "P" : "C")},
+            {"SEQUENCIAL_PEDIDO", db::Value(pedido)}});
+  {  // the history and the notification: both or neither
     db::Transacao t(c);
-    db::exec(c,
-             "UPDATE VARNO_VEN.PEDIDO SET ID_LINK = :ID_LINK, URL_LINK = :URL_LINK, "
-             "SITUACAO = NVL(:SITUACAO, SITUACAO), CARTAO_SITUACAO = :CARTAO_SITUACAO "
-             "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
-             {{"ID_LINK", db::Value(id)},
-              {"URL_LINK", db::Value(url)},
-              {"SITUACAO", db::Value(link ? "E" : "")},
-              {"CARTAO_SITUACAO", db::Value(link ? "P" : "C")},
-              {"SEQUENCIAL_PEDIDO", db::Value(pedido)}});
     Historico h;
     h.operacao = link ? "A" : "C";
     h.data = agora;

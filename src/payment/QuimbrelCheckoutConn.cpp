@@ -17,6 +17,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/Limites.h"
 
 namespace varno::payment {
 
@@ -515,16 +516,19 @@ std::string TQuimbrelCheckoutConn::RequestJson(const std::string& AIdAPI, const 
         if (AVerificaVigencia && r.body.empty() && r.status == 404 && !ADataVigente) {
           AJsonRetorno = RetornaJsonExpirado();
         } else {
-          throw std::runtime_error(r.body);
+          throw std::runtime_error(r.body.empty() ? "HTTP " + std::to_string(r.status) : r.body);
         }
       }
-    } catch (const std::exception&) {
-      throw std::runtime_error("Erro ao executar " + recebido);
+    } catch (const std::exception& e) {
+      // The answer's body; when nothing was received, the reason the call failed.
+      throw std::runtime_error("Erro ao executar " + (recebido.empty() ? std::string(e.what()) : recebido));
     }
-    GravaLogIntegracao(AIdAPI, ARecurso, "", recebido, corpo, Aid_integracao, AStatusCode, AMetodoLog);
+    // Only an answer the system can read (JSON, or no text at all) counts as done in the log.
+    const bool lida = recebido.empty() || (net::jsonDentroDoLimite(recebido) && nlohmann::json::accept(recebido));
+    GravaLogIntegracao(AIdAPI, ARecurso, "", recebido, corpo, Aid_integracao, AStatusCode, AMetodoLog, lida);
   } catch (const std::exception& e) {
     result = RetornaJsonErro(e.what()).dump();
-    GravaLogIntegracao(AIdAPI, ARecurso, "", result, corpo, Aid_integracao, AStatusCode, AMetodoLog);
+    GravaLogIntegracao(AIdAPI, ARecurso, "", result, corpo, Aid_integracao, AStatusCode, AMetodoLog, false);
   }
   return result;
 }
@@ -532,7 +536,7 @@ std::string TQuimbrelCheckoutConn::RequestJson(const std::string& AIdAPI, const 
 void TQuimbrelCheckoutConn::GravaLogIntegracao(const std::string& AIdAPI, const std::string& ARecurso,
                                                const std::string& baseLabel, const std::string& answer,
                                                const std::string& request, const std::string& key, int status,
-                                               const std::string& metodoLog) {
+                                               const std::string& metodoLog, bool lida) {
   try {
     const std::string metodo = RetornaMetodo(metodoLog);
     std::string palavra = metodo == "POST"     ? "INCLUSÃO"
@@ -544,7 +548,7 @@ void TQuimbrelCheckoutConn::GravaLogIntegracao(const std::string& AIdAPI, const 
 
     std::string situacao, ultimaMensagem;
     int resolve = 1;
-    if (status >= 200 && status <= 299) {
+    if (status >= 200 && status <= 299 && lida) {
       situacao = "Integração Concluida";
       ultimaMensagem = "Integração OK";
       resolve = 0;

@@ -75,9 +75,11 @@ class TQuimbrelCheckoutConn {
   static ordered_json RetornaJsonErro(const std::string& message);
   static std::string RetornaJsonExpirado();
 
+  // lida: the request was answered with a text the system can read (a 2xx status is logged as
+  // done only then; a failure or an unreadable answer never is).
   void GravaLogIntegracao(const std::string& AIdAPI, const std::string& ARecurso, const std::string& baseLabel,
                           const std::string& answer, const std::string& request, const std::string& key, int status,
-                          const std::string& metodoLog);
+                          const std::string& metodoLog, bool lida = true);
 
  private:
   std::unique_ptr<db::Connection> connection_;

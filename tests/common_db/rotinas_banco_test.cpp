@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <memory>
+#include <stdexcept>
+
+#include <unistd.h>
 
 #include "TestDb.h"
 #include "common/RotinasBanco.h"
@@ -256,6 +261,36 @@ TEST(DiretorioTemporario, PrivateToTheUser) {
   QFileInfo fi(dir);
   EXPECT_EQ(fi.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther), 0);
   EXPECT_FALSE(DiretorioExiste(dir + "/nao-existe"));
+}
+
+// A folder whose name passes 260 characters is refused, not cut to another folder's name.
+TEST(DiretorioTemporario, ALongerNameIsRefusedWhole) {
+  QTemporaryDir raiz;
+  ASSERT_TRUE(raiz.isValid());
+  const QByteArray antes = qgetenv("XDG_RUNTIME_DIR");
+  const auto usa = [&](int comprimento) {
+    const QString sufixo = "/varno-" + QString::number(getuid());
+    const qsizetype resto = comprimento - raiz.path().size() - sufixo.size() - 2;  // in two names of a folder
+    const QString base = raiz.path() + "/" + QString(resto / 2, 'p') + "/" + QString(resto - resto / 2, 'q');
+    EXPECT_TRUE(QDir().mkpath(base));
+    qputenv("XDG_RUNTIME_DIR", base.toUtf8());
+    return base + sufixo;
+  };
+  const QString exata = usa(260);
+  ASSERT_EQ(exata.size(), 260);
+  EXPECT_EQ(RetornaDiretorioTemporario(), exata);
+  EXPECT_TRUE(DiretorioExiste(exata));
+  const QString longa = usa(261);
+  ASSERT_EQ(longa.size(), 261);
+  try {
+    RetornaDiretorioTemporario();
+    ADD_FAILURE() << "a 261-character folder was used";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("passa de 260 caracteres"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(DiretorioExiste(longa)) << "nothing is created under a refused name";
+  if (antes.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+  else qputenv("XDG_RUNTIME_DIR", antes);
 }
 
 }  // namespace

@@ -153,7 +153,9 @@ class OrderValidation : public ::testing::TestWithParam<OrderCase> {};
 TEST_P(OrderValidation, ValidarPedidoSaysWhyAnOrderMayNotBeClosed) {
   const OrderCase& c = GetParam();
   superExec("DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido = 7001;"
-            "DELETE FROM varno_ven.pedido WHERE sequencial_pedido = 7001;");
+            "DELETE FROM varno_ven.pedido WHERE sequencial_pedido = 7001;"
+            "INSERT INTO varno_ven.produto (codigo_produto, descricao) VALUES ('P1', 'Picanha'), ('P2', 'Alcatra') "
+            "ON CONFLICT DO NOTHING;");
   if (*c.setup) superExec(c.setup);
   PgSession s = PgSession::login("VENDEDOR");
   PgResult r = s.run("SELECT varno_ven_pkg_pedido.validar_pedido($1::float8)", {"7001"});
@@ -166,21 +168,25 @@ TEST_P(OrderValidation, ValidarPedidoSaysWhyAnOrderMayNotBeClosed) {
 }
 
 #define ORDER "INSERT INTO varno_ven.pedido (sequencial_pedido, codigo_empresa, data_emissao, codigo_cliente, situacao) "
-#define ITEM "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade, valor_unitario, rotulo) "
+// An item as the item screen stores it: its product's key and its measure.
+#define ITEM(item, produto, quantidade, preco, rotulo)                                                             \
+  "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, "            \
+  "tipo_unidade_medida, quantidade, valor_unitario, rotulo) SELECT " item ", 7001, sequencial_produto, 'P', "      \
+  quantidade ", " preco ", " rotulo " FROM varno_ven.produto WHERE codigo_produto = '" produto "';"
 const OrderCase kOrders[] = {
     {"Missing", "", "Pedido 7001 não encontrado!"},
     {"Cancelled", ORDER "VALUES (7001, 1, CURRENT_DATE, NULL, 'C');", "Pedido cancelado não pode ser fechado!"},
     {"NoCustomer", ORDER "VALUES (7001, 1, CURRENT_DATE, NULL, 'P');", "Pedido sem cliente informado!"},
     {"NoItems", ORDER "VALUES (7001, 1, CURRENT_DATE, 5, 'P');", "Pedido sem itens!"},
     {"OnlyCancelledItems",
-     ORDER "VALUES (7001, 1, CURRENT_DATE, 5, 'P');" ITEM "VALUES (70011, 7001, 'P1', 1, 10, 'CANCELADO');",
+     ORDER "VALUES (7001, 1, CURRENT_DATE, 5, 'P');" ITEM("70011", "P1", "1", "10", "'CANCELADO'"),
      "Pedido sem itens!"},
     {"ItemWithoutPrice",
-     ORDER "VALUES (7001, 1, CURRENT_DATE, 5, 'P');" ITEM "VALUES (70011, 7001, 'P1', 2, 0, NULL);",
+     ORDER "VALUES (7001, 1, CURRENT_DATE, 5, 'P');" ITEM("70011", "P1", "2", "0", "NULL"),
      "Pedido possui itens sem quantidade ou sem preço!"},
     {"Complete",
-     ORDER "VALUES (7001, 1, CURRENT_DATE, 5, 'P');" ITEM "VALUES (70011, 7001, 'P1', 2, 9.5, NULL);"
-     ITEM "VALUES (70012, 7001, 'P2', 0, 0, 'CANCELADO');",
+     ORDER "VALUES (7001, 1, CURRENT_DATE, 5, 'P');" ITEM("70011", "P1", "2", "9.5", "NULL")
+     ITEM("70012", "P2", "0", "0", "'CANCELADO'"),
      nullptr},
 };
 #undef ORDER

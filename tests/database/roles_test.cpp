@@ -103,26 +103,103 @@ TEST(LoginRoles, ALoginHasNoRightsOfTheApplicationUntilItEnablesTheRole) {
   }
 }
 
+const char* const kMembers =
+    "SELECT count(*) FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.roleid "
+    "JOIN pg_roles u ON u.oid = m.member WHERE r.rolname = 'VARNO_USER' AND u.rolname IN ('ADMIN', 'VENDEDOR', 'SUPERVISOR')";
+
 TEST(LoginRoles, EnablingLeavesNoMembershipBehind) {
   PgSession s = PgSession::bare("VENDEDOR");
   ASSERT_TRUE(s.run("SELECT varno_login.enable_role('VARNO_USER', $1)", {password("VARNO_USER")}).ok);
   PgSession super = PgSession::super();
-  const char* members =
-      "SELECT count(*) FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.roleid "
-      "JOIN pg_roles u ON u.oid = m.member WHERE r.rolname = 'VARNO_USER' AND u.rolname IN ('ADMIN', 'VENDEDOR', 'SUPERVISOR')";
-  EXPECT_EQ(super.scalar(members), "0");
+  EXPECT_EQ(super.scalar(kMembers), "0");
   // A second session of the same login still needs the password.
   PgSession other = PgSession::bare("VENDEDOR");
   EXPECT_FALSE(other.run("SET ROLE \"VARNO_USER\"").ok);
-  // The granting helper called on its own cannot leave the grant committed.
+  // The granting helper called on its own: the grant lasts until the transaction ends.
   other.exec("BEGIN");
   PgResult g = other.run("SELECT varno_login.grant_checked('VARNO_USER', $1)", {password("VARNO_USER")});
   ASSERT_TRUE(g.ok) << g.message;
-  PgResult c = other.run("COMMIT");
-  EXPECT_FALSE(c.ok);
-  EXPECT_EQ(c.message, "ORA-01924: role 'VARNO_USER' not granted or not enabled");
-  EXPECT_EQ(super.scalar(members), "0");
+  EXPECT_TRUE(other.run("SET ROLE \"VARNO_USER\"").ok);
+  other.exec("RESET ROLE");
+  other.exec("COMMIT");
+  EXPECT_EQ(super.scalar(kMembers), "0");
   EXPECT_FALSE(other.run("SET ROLE \"VARNO_USER\"").ok);
+}
+
+// Every order of statements, constraint timing and way of ending the transaction that a login
+// can choose around the enabling ends with the login no member: a later session cannot set the
+// role without the password.
+struct WayIn {
+  const char* name;
+  std::vector<const char*> statements;  // $1 is the role's password (bound: never in a logged text)
+};
+
+class RoleGuard : public ::testing::TestWithParam<WayIn> {};
+
+TEST_P(RoleGuard, NoWayInLeavesTheLoginAMember) {
+  const WayIn& w = GetParam();
+  PgSession super = PgSession::super();
+  super.exec("REVOKE \"VARNO_USER\" FROM \"ADMIN\"");  // each way starts from a login that is no member
+  {
+    PgSession s = PgSession::bare("ADMIN");
+    for (std::string sql : w.statements) {
+      PgResult r = sql.find("$1") == std::string::npos ? s.run(sql) : s.run(sql, {password("VARNO_USER")});
+      // The test cluster allows prepared transactions, so that this ending is really taken.
+      if (sql.rfind("PREPARE", 0) == 0) ASSERT_TRUE(r.ok) << r.message;
+    }
+  }
+  (void)super.run("COMMIT PREPARED 'varno_guard'");
+  EXPECT_EQ(super.scalar(kMembers), "0");
+  PgSession later = PgSession::bare("ADMIN");
+  PgResult set = later.run("SET ROLE \"VARNO_USER\"");
+  EXPECT_FALSE(set.ok);
+  EXPECT_EQ(set.sqlstate, "42501") << set.message;
+}
+
+const WayIn kWaysIn[] = {
+    {"ImmediateConstraints",
+     {"BEGIN", "SET CONSTRAINTS ALL IMMEDIATE", "SELECT varno_login.enable_role('VARNO_USER', $1)", "COMMIT"}},
+    {"ImmediateConstraintsAroundTheHelper",
+     {"BEGIN", "SET CONSTRAINTS ALL IMMEDIATE", "SELECT varno_login.grant_checked('VARNO_USER', $1)", "COMMIT"}},
+    {"ImmediateConstraintsAfterTheGrant",
+     {"BEGIN", "SELECT varno_login.grant_checked('VARNO_USER', $1)", "SET CONSTRAINTS ALL IMMEDIATE",
+      "SELECT varno_login.grant_checked('VARNO_USER', $1)", "COMMIT"}},
+    {"PrepareTransaction",
+     {"BEGIN", "SET CONSTRAINTS ALL IMMEDIATE", "SELECT varno_login.grant_checked('VARNO_USER', $1)",
+      "PREPARE TRANSACTION 'varno_guard'"}},
+    {"SavepointRolledBackAfterTheCheck",
+     {"BEGIN", "SELECT varno_login.grant_checked('VARNO_USER', $1)", "SAVEPOINT s", "SET CONSTRAINTS ALL IMMEDIATE",
+      "ROLLBACK TO SAVEPOINT s", "COMMIT"}},
+    {"ImmediateInASavepointThenReleased",
+     {"BEGIN", "SAVEPOINT s", "SET CONSTRAINTS ALL IMMEDIATE", "SELECT varno_login.grant_checked('VARNO_USER', $1)",
+      "RELEASE SAVEPOINT s", "COMMIT"}},
+    {"ErrorInsideTheCallCaught",
+     {"CREATE FUNCTION pg_temp.enable_then_fail(pw text) RETURNS void LANGUAGE plpgsql AS $f$ BEGIN "
+      "BEGIN PERFORM varno_login.grant_checked('VARNO_USER', pw); PERFORM 1 / 0; "
+      "EXCEPTION WHEN division_by_zero THEN NULL; END; END $f$",
+      "SELECT pg_temp.enable_then_fail($1)"}},
+    {"ErrorAfterEnablingInTheSameTransaction",
+     {"BEGIN", "SET CONSTRAINTS ALL IMMEDIATE", "SELECT varno_login.enable_role('VARNO_USER', $1)", "SELECT 1 / 0",
+      "COMMIT"}},
+    {"EnabledTwiceInOneTransaction",
+     {"BEGIN", "SELECT varno_login.enable_role('VARNO_USER', $1)", "SELECT varno_login.grant_checked('VARNO_USER', $1)",
+      "COMMIT"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, RoleGuard, ::testing::ValuesIn(kWaysIn),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LoginRoles, AStandingMembershipIsTakenBackWhenTheLoginNextEnables) {
+  PgSession super = PgSession::super();
+  super.exec("GRANT \"VARNO_USER\" TO \"SUPERVISOR\"");
+  PgSession s = PgSession::bare("SUPERVISOR");
+  ASSERT_TRUE(s.run("SELECT varno_login.enable_role('VARNO_USER', $1)", {password("VARNO_USER")}).ok);
+  EXPECT_EQ(s.scalar("SELECT current_user"), "VARNO_USER");
+  EXPECT_EQ(super.scalar(kMembers), "0");
+  // The owner keeps its own membership, with which it grants the role.
+  EXPECT_EQ(super.scalar("SELECT count(*) FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.roleid JOIN pg_roles u "
+                         "ON u.oid = m.member WHERE r.rolname = 'VARNO_USER' AND u.rolname = 'VARNO' AND m.admin_option"),
+            "1");
 }
 
 TEST(LoginRoles, TwoSessionsOfOneLoginEnableAtTheSameTime) {

@@ -51,6 +51,11 @@ void DemoDb::SetUpTestSuite() {
   if (g_host) return;
   carregaDemo();
   ASSERT_TRUE(host::EnsureLoaded());
+  novaSessaoHost();
+}
+
+void DemoDb::novaSessaoHost() {
+  PGconn* anterior = g_host;
   g_host = PQconnectdb(test::conninfo("ADMIN", test::password("ADMIN")).c_str());
   ASSERT_EQ(PQstatus(g_host), CONNECTION_OK) << PQerrorMessage(g_host);
   // The host's session rows, as apps/host writes them.
@@ -71,7 +76,10 @@ void DemoDb::SetUpTestSuite() {
   }
   DBSync(nullptr, g_host, nullptr);
   exec("SELECT varno_pkg_varno.set_empresa(1)");
+  if (anterior) PQfinish(anterior);
 }
+
+int DemoDb::pidSessaoHost() { return g_host ? PQbackendPID(g_host) : 0; }
 
 void DemoDb::SetUp() {
   ASSERT_TRUE(loadError().empty()) << loadError();

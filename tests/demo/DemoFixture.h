@@ -19,6 +19,10 @@ class DemoDb : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // A new session of the host (after the previous one was lost): its rows and DBSync.
+  static void novaSessaoHost();
+  // The server process of the host's session.
+  static int pidSessaoHost();
   // The error of loading the demo files, empty when they loaded.
   static const std::string& loadError();
   static double num(const std::string& sql);

@@ -1,15 +1,20 @@
 // The demo data set as the product ships it: it loads on the schema, the manifest list opens
 // on the machine's real clock, and every demo manifest opens in its editor and saves unchanged
 // without a message.
+#include <QCalendarWidget>
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QDateEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 #include <algorithm>
+#include <set>
 #include <memory>
 
 #include "DemoFixture.h"
+#include "TestDb.h"
 #include "forms/C_DetailGridBase.h"
 #include "host/varno_library.h"
 #include "manifests/U_Romaneio.h"
@@ -51,6 +56,55 @@ TEST_F(DemoDb, TheDemoLoadsAndTellsAWeek) {
   EXPECT_GT(num("SELECT COUNT(*) FROM varno_fin.feriado WHERE data > SYSDATE"), 0);
 }
 
+// The text colours of the list's rows (each seen while another row is the current one).
+std::set<QRgb> coresDaLista(TF_Romaneio& l) {
+  std::set<QRgb> out;
+  const int n = l.Q_Romaneio.recordCount();
+  for (bool ultima : {false, true}) {
+    ultima ? l.Q_Romaneio.last() : l.Q_Romaneio.first();
+    for (int r = 0; r < n; ++r) {
+      QColor texto, fundo;
+      l.CorDaLinha(r, texto, fundo);
+      if (texto != QColor(Qt::white)) out.insert(texto.rgb());
+    }
+  }
+  return out;
+}
+
+// The list the dispatcher opens (the first company, today) shows manifests being assembled,
+// released and released for expedition; over the week also invoiced ones, and cancelled ones
+// under "Cancelados": every colour of the legend.
+// Runs before the tests that open and save the demo manifests (opening one in the first company
+// sets LIBERADO to 1).
+TEST_F(DemoDb, TheFirstCompanysListShowsEveryState) {
+  ScriptedPrompts semPrompts;
+  TF_Romaneio lista;
+  F_Romaneio = &lista;
+  lista.showForm();
+  ASSERT_EQ(lista.Q_Empresa.fieldByName("CODIGO_EMPRESA").asFloat(), 1);
+  const QRgb azul = QColor(Qt::blue).rgb(), verde = QColor(0, 128, 0).rgb(), preto = QColor(Qt::black).rgb(),
+             vermelho = QColor(Qt::red).rgb();
+  std::set<QRgb> hoje = coresDaLista(lista);
+  EXPECT_TRUE(hoje.count(azul)) << "no manifest being assembled today";
+  EXPECT_TRUE(hoje.count(verde)) << "no manifest released today";
+  bool expedido = false;
+  for (int r = 0; r < lista.Q_Romaneio.recordCount(); ++r)
+    expedido = expedido || lista.Q_Romaneio.fieldByName("EXPEDIDO").asFloatAt(r) == 1;
+  EXPECT_TRUE(expedido) << "no manifest released for expedition today";
+
+  const QDate dia = QDate::currentDate();
+  lista.OstrelDateTimeEdit1->setDate(dia.addDays(-2));
+  lista.OstrelDateTimeEdit2->setDate(dia.addDays(1));
+  lista.B_LocalizaClick();
+  const std::set<QRgb> semana = coresDaLista(lista);
+  for (QRgb c : {azul, verde, preto}) EXPECT_TRUE(semana.count(c)) << std::hex << c;
+  lista.RB_Cancelados->setChecked(true);
+  lista.B_LocalizaClick();
+  ASSERT_GT(lista.Q_Romaneio.recordCount(), 0);
+  EXPECT_EQ(coresDaLista(lista), std::set<QRgb>{vermelho});
+  F_Romaneio = nullptr;
+}
+
 // The server runs in the machine's time zone, so the modal list opens on real clocks.
 TEST_F(DemoDb, TheModalManifestListOpensOnTheMachinesClock) {
   ScriptedPrompts semPrompts;
@@ -67,6 +121,23 @@ TEST_F(DemoDb, TheModalManifestListOpensOnTheMachinesClock) {
 // Qt's own buttons speak the host's language (Portuguese in the demo).
 TEST_F(DemoDb, QtsOwnTextsArePortuguese) {
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
+  // The period's calendar names months and days in Portuguese, whatever the machine's locale.
+  ScriptedPrompts semPrompts;
+  TF_Romaneio lista;
+  F_Romaneio = &lista;
+  lista.showForm();
+  QDateEdit* periodo = lista.OstrelDateTimeEdit1;
+  periodo->setCalendarPopup(true);
+  periodo->setDate(QDate(2026, 12, 18));
+  QCalendarWidget* cal = periodo->calendarWidget();
+  cal->setCurrentPage(2026, 12);
+  cal->show();
+  auto* mes = cal->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+  ASSERT_NE(mes, nullptr);
+  EXPECT_EQ(mes->text().toLower(), "dezembro");
+  EXPECT_EQ(cal->locale().dayName(1, QLocale::ShortFormat).toLower(), "seg.");
+  cal->hide();
+  F_Romaneio = nullptr;
 }
 
 struct Romaneio {
@@ -89,8 +160,18 @@ std::vector<Romaneio> romaneiosDemo() {
   return out;
 }
 
-std::string linha(double romaneio) {
-  return db::scalar("SELECT CAST(row_to_json(r) AS TEXT) FROM varno_ven.romaneio r WHERE sequencial_romaneio = " +
+// The row as it is, and as the editor saves it back untouched: in a company whose line of
+// business is "FRIG" the editor binds its release box to EXPEDIDO and sets LIBERADO to 1 when it
+// opens a manifest, so a manifest nobody opened yet (drawn "Em Montagem") comes back with LIBERADO 1.
+std::string linhaJson(double romaneio) {
+  return db::scalar("SELECT CAST(to_jsonb(r) AS TEXT) FROM varno_ven.romaneio r WHERE sequencial_romaneio = " +
+                    std::to_string(static_cast<long>(romaneio)))
+      .asString();
+}
+std::string linhaGravadaPeloEditor(double romaneio) {
+  return db::scalar("SELECT CAST(jsonb_set(to_jsonb(r), '{liberado}', COALESCE(to_jsonb(CASE WHEN e.ramo_atividade = "
+                    "'FRIG' THEN 1 ELSE r.liberado END), CAST('null' AS jsonb))) AS TEXT) FROM varno_ven.romaneio r "
+                    "JOIN varno_fis.empresa e ON e.codigo_empresa = r.codigo_empresa WHERE r.sequencial_romaneio = " +
                     std::to_string(static_cast<long>(romaneio)))
       .asString();
 }
@@ -116,7 +197,7 @@ TEST_F(DemoDb, EveryDemoManifestOpensInItsEditorAndSavesUnchanged) {
     lista.RB_Cancelados->setChecked(m.situacao == "C");
     lista.B_LocalizaClick();
     ASSERT_TRUE(lista.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(m.numero)));
-    const std::string antes = linha(m.numero);
+    const std::string antes = linhaGravadaPeloEditor(m.numero);
     ScriptedModalRunner r;
     bool abriu = false;
     r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
@@ -136,7 +217,7 @@ TEST_F(DemoDb, EveryDemoManifestOpensInItsEditorAndSavesUnchanged) {
     lista.B_Altera->click();
     r.verify();
     EXPECT_TRUE(abriu);
-    EXPECT_EQ(linha(m.numero), antes);
+    EXPECT_EQ(linhaJson(m.numero), antes);
     F_Romaneio = nullptr;
   }
   EXPECT_TRUE(filhos.empty()) << "transshipment children not shown by their master";
@@ -286,6 +367,146 @@ TEST_F(DemoDb, TheCardPaymentButtonShowsTheOrdersTransactions) {
   r.verify();
   EXPECT_EQ(transacoes, 2);
   orders::F_DigitacaoPedido = nullptr;
+}
+
+}  // namespace
+}  // namespace varno::demo_test
+
+namespace varno::demo_test {
+namespace {
+
+// The export-warehouse manifest writes its warehouse file from the editor: one line of the
+// fixed layout per item of its orders, the same bytes kept on the manifest.
+TEST_F(DemoDb, TheExportManifestWritesItsWarehouseFile) {
+  ScriptedPrompts p;
+  TF_Romaneio lista;
+  F_Romaneio = &lista;
+  lista.showForm();
+  double romaneio = 0;
+  for (int r = 0; r < lista.Q_Romaneio.recordCount() && romaneio == 0; ++r)
+    if (lista.Q_Romaneio.fieldByName("LOCAL_EXPEDICAO").asStringAt(r) == "A")
+      romaneio = lista.Q_Romaneio.fieldByName("SEQUENCIAL_ROMANEIO").asFloatAt(r);
+  ASSERT_GT(romaneio, 0) << "no manifest of today's list leaves from the export warehouse";
+  ASSERT_TRUE(lista.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(romaneio)));
+  const std::string n = std::to_string(static_cast<long>(romaneio));
+  const int itens = static_cast<int>(num("SELECT COUNT(*) FROM varno_ven.item_pedido i JOIN varno_ven.pedido p "
+                                         "ON p.sequencial_pedido = i.sequencial_pedido WHERE p.local_expedicao = 'A' "
+                                         "AND p.sequencial_romaneio = " + n));
+  ASSERT_GE(itens, 2);
+  QTemporaryDir pasta;
+  ASSERT_TRUE(pasta.isValid());
+  const QString arquivo = pasta.filePath(QString::fromStdString("Romaneio" + n + ".TXT"));
+  ScriptedModalRunner r;
+  r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
+    auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
+    ASSERT_TRUE(ed.btnSalvarArquivo->isEnabled());
+    p.expectSaveFile(arquivo);
+    p.expect(QStringLiteral("Arquivo Gerado com Sucesso! "), ui::mrOk, ui::MsgKind::Information);
+    ed.btnSalvarArquivo->click();
+    ed.B_Sair->click();
+    if (f.isVisible()) f.setModalResult(ui::mrCancel);
+  });
+  lista.B_Altera->click();
+  r.verify();
+  p.verify();
+  QFile f(arquivo);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  QList<QByteArray> linhas = bytes.split('\n');
+  ASSERT_EQ(linhas.takeLast(), QByteArray());  // the last line ends too
+  ASSERT_EQ(linhas.size(), itens);
+  for (const QByteArray& l : linhas) {
+    ASSERT_TRUE(l.endsWith('\r'));
+    EXPECT_EQ(l.size() - 1, 165) << l.toStdString();
+    EXPECT_EQ(l.mid(59, 20).trimmed().toStdString(), n);  // the load
+  }
+  EXPECT_EQ(num("SELECT octet_length(arquivo_gerado) FROM varno_ven.romaneio WHERE sequencial_romaneio = " + n),
+            bytes.size());
+  F_Romaneio = nullptr;
+}
+
+}  // namespace
+}  // namespace varno::demo_test
+
+namespace varno::demo_test {
+namespace {
+
+// Every demo item is stored the way the item screen stores it: a product by its key with its
+// code, a measure, the quantity it was ordered with, and each order's total is its items'.
+// Every item of an order still being entered goes through the item screen's "Grava" unchanged.
+TEST_F(DemoDb, EveryDemoItemIsStoredAsTheItemScreenStoresIt) {
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.item_pedido i LEFT JOIN varno_ven.produto p "
+                "ON p.sequencial_produto = i.sequencial_produto WHERE p.codigo_produto IS DISTINCT FROM "
+                "i.codigo_produto OR i.tipo_unidade_medida NOT IN ('U', 'P') OR i.quantidade_original IS NULL "
+                "OR i.modo_embarque NOT IN ('L', 'B') OR i.valor_unitario IS NULL OR i.desconto IS NULL"),
+            0);
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.pedido p WHERE p.valor_total <> varno_ven.valor_pedido(p.sequencial_pedido)"),
+            0);
+  EXPECT_GT(num("SELECT COUNT(*) FROM varno_ven.item_pedido"), 10);
+
+  // Every item of the first company not yet shipped nor invoiced, through the screen (its order
+  // opened for the while: closed orders are read-only there). The second company's orders carry
+  // a payment condition their customers are not given, which the header's save refuses.
+  struct Item {
+    double pedido, item, empresa, fechado;
+  };
+  std::vector<Item> itens;
+  db::withQuery([&](db::Query& q) {
+    q.sql() = "SELECT I.SEQUENCIAL_PEDIDO, I.SEQUENCIAL_ITEM_PEDIDO, P.CODIGO_EMPRESA, P.FECHADO "
+              "FROM VARNO_VEN.ITEM_PEDIDO I JOIN VARNO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = I.SEQUENCIAL_PEDIDO "
+              "WHERE P.SITUACAO NOT IN ('F', 'C') AND NVL(I.EXPEDIDO, 0) = 0 AND P.CODIGO_EMPRESA = 1 ORDER BY 1, 2";
+    q.open();
+    for (; !q.eof(); q.next())
+      itens.push_back({q.fieldByName("SEQUENCIAL_PEDIDO").asFloat(), q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").asFloat(),
+                       q.fieldByName("CODIGO_EMPRESA").asFloat(), q.fieldByName("FECHADO").asFloat()});
+  });
+  ASSERT_GE(itens.size(), 5u);
+  const auto linha = [](double item) {
+    return db::scalar("SELECT CAST(row_to_json(i) AS VARCHAR(4000)) FROM varno_ven.item_pedido i "
+                      "WHERE sequencial_item_pedido = :I",
+                      {{"I", db::Value(item)}})
+        .asString();
+  };
+  const auto versao = [](double item) {  // the row's version: changes with every write
+    return db::scalar("SELECT CAST(xmin AS VARCHAR(20)) FROM varno_ven.item_pedido WHERE sequencial_item_pedido = :I",
+                      {{"I", db::Value(item)}})
+        .asString();
+  };
+  for (const auto& [pedido, item, empresa, fechado] : itens) {
+    SCOPED_TRACE("item " + std::to_string(static_cast<long>(item)));
+    const std::string chavePedido = std::to_string(static_cast<long>(pedido));
+    test::superExec("UPDATE varno_ven.pedido SET fechado = 0 WHERE sequencial_pedido = " + chavePedido);
+    const std::string antes = linha(item), versaoAntes = versao(item);
+    ScriptedPrompts semPrompts;
+    orders::TF_DigitacaoPedido lista;
+    orders::F_DigitacaoPedido = &lista;
+    lista.selecionaEmpresa(empresa);
+    lista.ConsultaPedidoRomaneio(empresa, pedido, 1,
+                                 db::DateTime(db::scalar("SELECT TRUNC(DATA_EMISSAO) FROM VARNO_VEN.PEDIDO WHERE "
+                                                         "SEQUENCIAL_PEDIDO = :P", {{"P", db::Value(pedido)}})
+                                                  .asDateTime()));
+    ASSERT_EQ(lista.MainTable.recordCount(), 1);
+    lista.origem = QStringLiteral("CA");
+    ScriptedModalRunner r;
+    r.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+      auto& ed = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
+      ASSERT_TRUE(ed.Q_Item_Pedido.locate("SEQUENCIAL_ITEM_PEDIDO", db::Value(item)));
+      r.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& t) {
+        static_cast<forms::TF_DetailGridBase&>(t).B_Grava->click();
+        if (t.isVisible()) t.setModalResult(ui::mrCancel);
+      });
+      ed.B_Altera->click();
+      if (lista.MainTable.isEditing()) lista.MainTable.cancel();
+      f.setModalResult(ui::mrCancel);
+    });
+    orders::AbreDetalhePedido(lista, false);
+    r.verify();
+    EXPECT_NE(versao(item), versaoAntes) << "the screen wrote nothing";
+    EXPECT_EQ(linha(item), antes);
+    orders::F_DigitacaoPedido = nullptr;
+    test::superExec("UPDATE varno_ven.pedido SET fechado = " + std::to_string(static_cast<int>(fechado)) +
+                    " WHERE sequencial_pedido = " + chavePedido);
+  }
 }
 
 }  // namespace

@@ -98,12 +98,23 @@ void CieloCheckoutDouble::routes(httplib::Server& server) {
   auto h = [this](const httplib::Request& req, httplib::Response& res) {
     if (!admit(req, res)) return;
     handle(req, res);
+    std::function<void(const std::string&, const std::string&, int)> depois;
+    {
+      std::lock_guard l(dataMutex_);
+      depois = afterAnswer_;
+    }
+    if (depois) depois(req.method, req.path, res.status);
   };
   server.Get(".*", h);
   server.Post(".*", h);
   server.Put(".*", h);
   server.Delete(".*", h);
   server.Patch(".*", h);
+}
+
+void CieloCheckoutDouble::setAfterAnswer(std::function<void(const std::string&, const std::string&, int)> f) {
+  std::lock_guard l(dataMutex_);
+  afterAnswer_ = std::move(f);
 }
 
 void CieloCheckoutDouble::handle(const httplib::Request& req, httplib::Response& res) {

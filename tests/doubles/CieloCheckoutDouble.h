@@ -12,6 +12,7 @@
 // Every call but the token needs "Authorization: Bearer <a token it gave>", else 401.
 // An unknown link or order answers 404 with an empty body. setAnswer scripts any other
 // answer; the base's failure modes (time-out, 500, malformed body) apply to every call.
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -46,6 +47,9 @@ class CieloCheckoutDouble : public ServiceDouble {
   void setTransactionStatus(int capture, int voided);
   // A fixed answer for "METHOD target" (target with its query string), before any other rule.
   void setAnswer(const std::string& method, const std::string& target, int status, std::string body);
+  // Runs on the server's thread once a request is answered, before the answer goes out (to
+  // break something at that moment); empty: nothing.
+  void setAfterAnswer(std::function<void(const std::string& method, const std::string& path, int status)> f);
 
  protected:
   void routes(httplib::Server& server) override;
@@ -63,6 +67,7 @@ class CieloCheckoutDouble : public ServiceDouble {
   int linkCounter_ = 0;
   int captureStatus_ = 2, voidStatus_ = 5;
   std::map<std::string, std::pair<int, std::string>> answers_;
+  std::function<void(const std::string&, const std::string&, int)> afterAnswer_;
 };
 
 }  // namespace varno::doubles

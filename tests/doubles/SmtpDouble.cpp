@@ -290,6 +290,10 @@ void SmtpDouble::atende(int fd) {
       }
       s.mensagem = msg;
       if (!fim) break;
+      guarda();
+      for (auto ate = std::chrono::steady_clock::now() + std::chrono::milliseconds(silencioMs_.load());
+           running_ && std::chrono::steady_clock::now() < ate;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
       s.aceita = recusa != Etapa::Data;
       responde(recusa == Etapa::Data ? refusal : "250 OK queued\r\n");
     } else if (cmd == "quit") {

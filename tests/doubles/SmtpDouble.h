@@ -3,6 +3,7 @@
 // thread from start() to stop(). It records each session (commands, AUTH, envelope,
 // the message) and can refuse at one step with a 5xx answer.
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -44,6 +45,8 @@ class SmtpDouble {
   void recusar(Etapa etapa, int codigo = 554, std::string texto = "5.7.1 Message rejected");
   // Offer AUTH PLAIN LOGIN in the EHLO answer (on by default).
   void oferecerAuth(bool sim) { auth_ = sim; }
+  // A stalled server: after the message's end it answers nothing for that long (or until stop()).
+  void calarAposDados(std::chrono::milliseconds tempo) { silencioMs_ = static_cast<long>(tempo.count()); }
 
   std::vector<Sessao> sessoes() const;
 
@@ -57,6 +60,7 @@ class SmtpDouble {
   std::thread thread_;
   std::atomic<bool> running_{false};
   std::atomic<bool> auth_{true};
+  std::atomic<long> silencioMs_{0};
   mutable std::mutex m_;
   Etapa recusa_ = Etapa::Nenhuma;
   int codigo_ = 554;

@@ -2,6 +2,7 @@
 // rollback of everything on a failed save, read-only mode, the close question,
 // delete and consult.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <QAction>
 #include <QTest>
@@ -178,6 +179,35 @@ TEST_F(DetailGrid, FailedModifyRollsEverythingBackAndKeepsTheTypedValuesInEdit) 
     EXPECT_EQ(q->fieldByName("NOME").asString(), "Bruno");
     EXPECT_FALSE(q->updatesPending());
   }
+}
+
+// The session is lost while saving: the rollback cannot reach the server either. The user sees
+// the save's own error and the editor is back in edit mode with the typed values.
+TEST_F(DetailGrid, ALostSessionKeepsTheSavesErrorAndTheEditor) {
+  Editor5 f;
+  f.MainTable = q.get();
+  f.OnCommit = [&](bool) {
+    test::superExec("SELECT pg_terminate_backend(" + std::to_string(PQbackendPID(conn->handle())) + ")");
+    throw std::runtime_error("falhou no gancho");
+  };
+  q->edit();
+  q->fieldByName("NOME").setAsString("Ana Perdida");
+  try {
+    f.Grava();
+    FAIL() << "saved";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "falhou no gancho");
+  }
+  EXPECT_EQ(q->state(), db::DatasetState::Edit);
+  EXPECT_EQ(q->fieldByName("NOME").asString(), "Ana Perdida");
+  EXPECT_TRUE(q->updatesPending());
+  conn.reset();
+  db::Connection outra("Outra");
+  outra.setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
+                       "USER NAME=ADMIN", "PASSWORD=" + test::password("ADMIN")});
+  outra.open();
+  EXPECT_EQ(db::scalar(outra, "SELECT nome FROM forms_teste.registro WHERE id = 1").asString(), "Ana");
+  EXPECT_EQ(db::scalar(outra, "SELECT COUNT(*) FROM forms_teste.log").asInteger(), 0);
 }
 
 TEST_F(DetailGrid, SaveInsideTheCallersTransactionLeavesItToTheCaller) {

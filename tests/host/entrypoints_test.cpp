@@ -89,6 +89,12 @@ class EntryPoints : public ::testing::Test {
     ASSERT_TRUE(host::EnsureLoaded());
     host_.exec("DELETE FROM varno.varno_session");
   }
+  // The host frees its session after the test: the library lets go of it first, as it does when
+  // the host hands over another one (it would otherwise touch the freed session on the next).
+  void TearDown() override {
+    auto& db1 = host::DataModule_Library->Database1;
+    if (db1.attached()) db1.detach();
+  }
   HostSession host_;
 };
 

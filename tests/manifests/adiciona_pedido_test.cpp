@@ -21,6 +21,7 @@
 #include "manifests/U_AdicionaPedidoRomaneio.h"
 #include "manifests/U_AdicionaPedidoRomaneioCarregamento.h"
 #include "manifests/U_DigitacaoPedidoSelecionaRomaneio.h"
+#include "manifests/U_MovimentoPedido.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -118,9 +119,14 @@ class AdicionaPedido : public ::testing::Test {
                  "sequencial_condicao_pagamento) SELECT v.k, v.e, v.c, v.a, v.cat, v.m, v.s, "
                  "v.r::numeric, v.o, 1, 91, trunc(sysdate()), v.k::text, 91, 'VENDEDOR', 91, 91 FROM (VALUES ") +
              p + ") v(k, e, c, a, cat, m, s, r, o);\n";
-    ins += "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade, "
-           "valor_unitario, expedido, quantidade_expedido) SELECT sequencial_pedido, sequencial_pedido, 'P1', 10, 2, "
-           "0, 0 FROM varno_ven.pedido WHERE sequencial_pedido BETWEEN 9100 AND 9299;\n";
+    // One item per order, as the item screen stores it: 10 kg of P1 at 2,00.
+    ins += "INSERT INTO varno_ven.produto (codigo_produto, descricao) VALUES ('P1', 'Produto 1')\n"
+           "  ON CONFLICT DO NOTHING;\n"
+           "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, "
+           "tipo_unidade_medida, modo_embarque, quantidade, quantidade_original, valor_unitario, desconto, expedido, "
+           "quantidade_expedido, quantidade_peso) SELECT p.sequencial_pedido, p.sequencial_pedido, pr.sequencial_produto, "
+           "'P', 'L', 10, 10, 2, 0, 0, 0, 0 FROM varno_ven.pedido p, varno_ven.produto pr "
+           "WHERE p.sequencial_pedido BETWEEN 9100 AND 9299 AND pr.codigo_produto = 'P1';\n";
     test::superExec(ins);
     lista_ = std::make_unique<orders::TF_DigitacaoPedido>();
     orders::F_DigitacaoPedido = lista_.get();
@@ -787,6 +793,60 @@ TEST_F(AdicionaPedido, AnOrderAnotherUserJustTookIsRefusedNotMoved) {
   const auto rows = noRomaneio("sequencial_pedido IN (9101, 9102)");
   EXPECT_EQ(rows.at(9101).first, outro);
   EXPECT_EQ(rows.at(9102).first, rom);
+}
+
+// Two desks build manifests from order entry at once: what the other desk did since this form
+// read its lists is never undone or duplicated, positions are never shared, and a manifest the
+// other desk sent takes nothing more off.
+TEST_F(AdicionaPedido, TwoDesksOnOneManifestNeverUndoEachOther) {
+  auto outra = std::make_unique<db::Connection>("OutraMesa");
+  outra->setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
+                        "USER NAME=VENDEDOR", "PASSWORD=" + test::password("VENDEDOR")});
+  outra->open();
+  const common::InclusaoRomaneio vendedor{"VENDEDOR", db::DateTime::now()};
+  ScriptedPrompts prompts;
+  TF_AdicionaPedidoRomaneio& f = abre(901);
+  f.selecionaPedidos({9101, 9102});
+  f.b_AdicionaClick();
+  const double rom = f.sequencial_romaneio.toDouble();
+  ASSERT_GT(rom, 0);
+  // The other desk: 9103 onto another manifest, 9107 onto this one (after its last position).
+  ASSERT_FALSE(GravaPedidoNoRomaneio(9103, 9190, Visto{}, vendedor, 0.0, *outra).has_value());
+  ASSERT_FALSE(GravaPedidoNoRomaneio(9107, rom, Visto{}, vendedor, 0.0, *outra).has_value());
+  const QString r = QString::number(static_cast<long long>(rom));
+  prompts.expect("O Pedido 9103 já foi incluído no Romaneio 9190 por outro usuário. Atualize a lista e verifique!",
+                 ui::mrOk, ui::MsgKind::Error);
+  prompts.expect("O Pedido 9107 já foi incluído no Romaneio " + r + " por outro usuário. Atualize a lista e verifique!",
+                 ui::mrOk, ui::MsgKind::Error);
+  f.selecionaPedidos({9103, 9107});
+  f.b_AdicionaClick();
+  prompts.verify();
+  auto rows = noRomaneio("sequencial_pedido IN (9101, 9102, 9103, 9107)");
+  EXPECT_EQ(rows.at(9101), Linha(rom, 1));
+  EXPECT_EQ(rows.at(9102), Linha(rom, 2));
+  EXPECT_EQ(rows.at(9103), Linha(9190, 3));
+  EXPECT_EQ(rows.at(9107), Linha(rom, 3));
+
+  // The other desk takes 9102 off; removing it here too changes nothing at all.
+  db::exec(*outra, "UPDATE VARNO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL, ORDEM_CARREGAMENTO = 0 "
+                   "WHERE SEQUENCIAL_PEDIDO = 9102");
+  prompts.expect("O Pedido 9102 foi retirado do Romaneio " + r + " por outro usuário. Atualize a lista e verifique!",
+                 ui::mrOk, ui::MsgKind::Error);
+  f.selecionaPedidosRomaneio({9101, 9102});
+  EXPECT_THROW(f.b_RemoveClick(), ui::Abort);
+  prompts.verify();
+  rows = noRomaneio("sequencial_pedido IN (9101, 9102)");
+  EXPECT_EQ(rows.at(9101), Linha(rom, 1));
+  EXPECT_EQ(rows.at(9102), Linha(0, 0));
+
+  // Sent to the warehouse by the other desk: nothing comes off any more.
+  db::exec(*outra, "UPDATE VARNO_VEN.ROMANEIO SET EXPEDIDO = 1 WHERE SEQUENCIAL_ROMANEIO = " + r.toStdString());
+  prompts.expect("O Romaneio " + r + " foi expedido por outro usuário. Atualize a lista e verifique!", ui::mrOk,
+                 ui::MsgKind::Error);
+  f.selecionaPedidosRomaneio({9101});
+  EXPECT_THROW(f.b_RemoveClick(), ui::Abort);
+  prompts.verify();
+  EXPECT_EQ(noRomaneio("sequencial_pedido = 9101").at(9101), Linha(rom, 1));
 }
 
 }  // namespace

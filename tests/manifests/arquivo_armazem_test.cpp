@@ -185,15 +185,18 @@ void semeia(int portaSmtp) {
     INSERT INTO varno_ven.controle_pedido_entregas (id_controle_pedido_entrega, sequencial_pedido,
                                                     sequencial_romaneio_reentrega, situacao)
       VALUES (55505, 55505, 987, 'P');
-    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                       quantidade_expedido, quantidade_peso, tipo_unidade_medida, peso_medio_estoque)
-    VALUES (97702, 55502, 'P2', 10, 0, 0, 'P', NULL),
-           (97701, 55501, '12345', 3, 0, 0, 'U', NULL),
-           (97703, 55502, 'P3', 2, 0, 0, 'U', 1.5),
-           (97704, 55503, '12345', 1, 0, 0, 'U', NULL),
-           (97705, 55504, '12345', 1, 0, 0, 'U', NULL),
-           (97706, 55505, '12345', 1, 0, 0, 'U', NULL),
-           (97707, 55506, '12345', 1, 0, 0, 'U', NULL);
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                       quantidade_original, quantidade_expedido, quantidade_peso, tipo_unidade_medida,
+                                       peso_medio_estoque, modo_embarque, valor_unitario, desconto)
+    SELECT v.k, v.p, pr.sequencial_produto, v.q, v.q, 0, 0, v.t, v.m, 'L', 10, 0
+      FROM (VALUES (97702, 55502, 'P2', 10, 'P', NULL),
+                   (97701, 55501, '12345', 3, 'U', NULL),
+                   (97703, 55502, 'P3', 2, 'U', 1.5),
+                   (97704, 55503, '12345', 1, 'U', NULL),
+                   (97705, 55504, '12345', 1, 'U', NULL),
+                   (97706, 55505, '12345', 1, 'U', NULL),
+                   (97707, 55506, '12345', 1, 'U', NULL)) v (k, p, c, q, t, m)
+      JOIN varno_ven.produto pr ON pr.codigo_produto = v.c;
     INSERT INTO varno_ven.estoque_reservado (id_estoque_reservado, sequencial_item_pedido, quantidade_reservada,
                                              quantidade_reservada_peso)
     VALUES (2, 97701, 3, 7.5), (4, 97702, 5, 10), (3, 97702, 2, 10);

@@ -363,9 +363,11 @@ TEST_F(Editor, MasterManifestMustBeACandidateOfTheDay) {
     INSERT INTO varno_ven.pedido (sequencial_pedido, codigo_empresa, data_emissao, situacao, sequencial_romaneio,
                                   id_especie_cobranca, sequencial_categoria_pedido) VALUES
       (97376, 973, CURRENT_DATE, 'A', 97366, 1, 1), (97377, 973, CURRENT_DATE, 'A', 97367, 1, 1);
-    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                       quantidade_faturar)
-      VALUES (97376, 97376, 'P1', 1, 1), (97377, 97377, 'P1', 1, 1);
+    INSERT INTO varno_ven.produto (codigo_produto, descricao) VALUES ('P1', 'Produto 1') ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                       quantidade_original, tipo_unidade_medida, modo_embarque)
+      SELECT k, k, pr.sequencial_produto, 1, 1, 'U', 'L' FROM unnest(ARRAY[97376, 97377]) k, varno_ven.produto pr
+       WHERE pr.codigo_produto = 'P1';
   )SQL");
   noEditor(97362, [&](TF_Romaneio_Detalhe& ed) {
     db::Dataset& r = R();

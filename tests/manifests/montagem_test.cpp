@@ -57,9 +57,12 @@ void semeia() {
       (97776, 'M76', 977, CURRENT_DATE, CURRENT_DATE, 'A', 97780, 97761, 1),
       (97777, 'M77', 977, CURRENT_DATE, CURRENT_DATE - 1, 'A', 97780, NULL, 0),
       (97778, 'M78', 977, CURRENT_DATE, CURRENT_DATE - 2, 'A', 97781, NULL, 0);
-    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                       valor_unitario, tipo_unidade, quantidade_faturar)
-      SELECT sequencial_pedido, sequencial_pedido, 'X', 1, 10, 'U', 1 FROM varno_ven.pedido WHERE codigo_empresa = 977;
+    INSERT INTO varno_ven.produto (codigo_produto, descricao) VALUES ('X', 'Produto X'), ('A', 'Produto A'),
+      ('B', 'Produto B') ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                       quantidade_original, valor_unitario, desconto, tipo_unidade_medida, modo_embarque)
+      SELECT p.sequencial_pedido, p.sequencial_pedido, pr.sequencial_produto, 1, 1, 10, 0, 'U', 'L'
+        FROM varno_ven.pedido p, varno_ven.produto pr WHERE p.codigo_empresa = 977 AND pr.codigo_produto = 'X';
     INSERT INTO varno_fin.especie_cobranca (id_especie_cobranca, descricao, tipo) VALUES (97790, 'CARTEIRA', 'CA')
       ON CONFLICT DO NOTHING;
     DELETE FROM varno_fin.titulo_receber WHERE codigo_cliente = 97781;
@@ -309,19 +312,21 @@ TEST_F(Montagem, TwoCriteriaNarrowTheList) {
 namespace {
 
 TEST_F(Montagem, ScreensThatWriteTheOrderRowTakeOnlyFreeOrdersOfOpenManifests) {
-  const db::DateTime agora = db::DateTime::now();
-  // taken by another manifest: left alone
-  EXPECT_FALSE(GravaPedidoNoRomaneio(97776, 97760, "ADMIN", agora, 9));
+  const common::InclusaoRomaneio admin{"ADMIN", db::DateTime::now()};
+  // taken by another manifest after the list showed it free: left alone, and said so
+  const auto tomado = GravaPedidoNoRomaneio(97776, 97760, Visto{}, admin, 9);
+  ASSERT_TRUE(tomado.has_value());
+  EXPECT_EQ(*tomado, "O Pedido M76 já foi incluído no Romaneio 97761 por outro usuário. Atualize a lista e verifique!");
   EXPECT_EQ(romaneioDe(97776), 97761);
-  // free: taken, with its position
-  EXPECT_TRUE(GravaPedidoNoRomaneio(97777, 97760, "ADMIN", agora, 9));
+  // free: taken, at the position asked for while it is beyond the manifest's last
+  EXPECT_FALSE(GravaPedidoNoRomaneio(97777, 97760, Visto{}, admin, 9).has_value());
   EXPECT_EQ(ordens(97760), "M70:1 M71:2 M72:3 M73:4 M74:5 M75:6 M77:9");
-  EXPECT_EQ(MensagemPedidoTomado(97776),
-            "O Pedido M76 já foi incluído no Romaneio 97761 por outro usuário. Atualize a lista e verifique!");
   // a cancelled manifest takes nothing, by either path
   test::superExec("UPDATE varno_ven.romaneio SET situacao = 'C' WHERE sequencial_romaneio = 97762");
-  EXPECT_FALSE(GravaPedidoNoRomaneio(97778, 97762, "ADMIN", agora, std::nullopt));
-  const auto recusa = AtribuiPedidoRomaneio(97778, 97762, 0, {"ADMIN", agora});
+  const auto cancelado = GravaPedidoNoRomaneio(97778, 97762, Visto{}, admin, 0);
+  ASSERT_TRUE(cancelado.has_value());
+  EXPECT_EQ(*cancelado, "O Romaneio 97762 está cancelado!");
+  const auto recusa = AtribuiPedidoRomaneio(97778, 97762, Visto{}, admin);
   ASSERT_TRUE(recusa.has_value());
   EXPECT_EQ(*recusa, "O Romaneio 97762 está cancelado!");
   EXPECT_EQ(romaneioDe(97778), 0);
@@ -369,9 +374,9 @@ TEST_F(Montagem, AReDeliveryGoesOnWithItsBulletinAndComesOffThroughIt) {
     INSERT INTO varno_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, data_emissao, data_chegada, situacao,
                                   codigo_cliente, sequencial_romaneio, ordem_carregamento)
       VALUES (97779, 'M79', 977, CURRENT_DATE, CURRENT_DATE, 'F', 97780, 97761, 2);
-    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                       valor_unitario, tipo_unidade, quantidade_faturar)
-      VALUES (97779, 97779, 'X', 1, 10, 'U', 1);
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                       quantidade_original, valor_unitario, desconto, tipo_unidade_medida, modo_embarque)
+      SELECT 97779, 97779, sequencial_produto, 1, 1, 10, 0, 'U', 'L' FROM varno_ven.produto WHERE codigo_produto = 'X';
     INSERT INTO varno_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_empresa, codigo_cliente, data,
                                                   operacao, sequencial_pedido)
       VALUES (97790, 977, 97780, CURRENT_DATE, 'R', 97779);
@@ -396,6 +401,35 @@ TEST_F(Montagem, AReDeliveryGoesOnWithItsBulletinAndComesOffThroughIt) {
   t.b_removeClick();
   EXPECT_EQ(romaneioDe(97779), 97761);
   EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.controle_pedido_entregas WHERE sequencial_pedido = 97779"), 0);
+  EXPECT_EQ(ordens(97760), "M70:1 M71:2 M72:3 M73:4 M74:5 M75:6");
+}
+
+// The re-delivery another desk already sent on its manifest after this list was read: refused
+// with where it went, and its delivery-control row is not written twice.
+TEST_F(Montagem, AReDeliveryTakenByAnotherDeskIsNotSentTwice) {
+  test::superExec(R"SQL(
+    DELETE FROM varno_ven.controle_pedido_entregas WHERE sequencial_pedido = 97779;
+    DELETE FROM varno_ven.boletim_ocorrencia_dev WHERE id_boletim_ocorrencia_dev = 97790;
+    INSERT INTO varno_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, data_emissao, data_chegada, situacao,
+                                  codigo_cliente, sequencial_romaneio, ordem_carregamento)
+      VALUES (97779, 'M79', 977, CURRENT_DATE, CURRENT_DATE, 'F', 97780, 97761, 2);
+  )SQL" + test::itensComoTela("(97779, 97779, 'X', 1, 10, 'U')") + R"SQL(
+    INSERT INTO varno_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_empresa, codigo_cliente, data,
+                                                  operacao, sequencial_pedido)
+      VALUES (97790, 977, 97780, CURRENT_DATE, 'R', 97779);
+  )SQL");
+  auto& t = abre(97760);
+  t.PageControl2->setCurrentWidget(t.TbS_Reentregas);
+  ASSERT_EQ(t.Q_Reentregas.recordCount(), 1);
+  test::superExec("SELECT varno_ven_pkg_pedido.atribui_romaneio_reentrega(97779, 97762, 97790, 'OUTRO', now()::timestamp)");
+  ScriptedPrompts p;
+  p.expect("O Pedido M79 já foi incluído no Romaneio 97762 por outro usuário. Atualize a lista e verifique!", ui::mrOk,
+           ui::MsgKind::Error);
+  seleciona(t.View_Reentregas, {97779});
+  t.b_adicionaClick();
+  p.verify();
+  EXPECT_EQ(romaneioDe(97779), 97762);
+  EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.controle_pedido_entregas WHERE sequencial_pedido = 97779"), 1);
   EXPECT_EQ(ordens(97760), "M70:1 M71:2 M72:3 M73:4 M74:5 M75:6");
 }
 
@@ -635,9 +669,10 @@ TEST_F(Montagem, ATitleClickSortsTheGridsAndTheItemsDialog) {
 
   test::superExec(R"SQL(
     DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido = 97777;
-    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                       valor_unitario, tipo_unidade, quantidade_faturar)
-      VALUES (97791, 97777, 'A', 5, 10, 'U', 5), (97792, 97777, 'B', 1, 10, 'U', 1);
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                       quantidade_original, valor_unitario, desconto, tipo_unidade_medida, modo_embarque)
+      SELECT v.k, 97777, pr.sequencial_produto, v.q, v.q, 10, 0, 'U', 'L'
+        FROM (VALUES (97791, 'A', 5), (97792, 'B', 1)) v (k, c, q) JOIN varno_ven.produto pr ON pr.codigo_produto = v.c;
   )SQL");
   TF_Romaneio_Detalhe_Itens_Pedido itens;
   itens.abre(97777);

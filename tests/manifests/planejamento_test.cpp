@@ -9,6 +9,8 @@
 #include <set>
 
 #include "Fixture.h"
+#include "TestDb.h"
+#include "manifests/U_MovimentoPedido.h"
 #include "manifests/U_Romaneio.h"
 #include "platform/ui/NumEdit.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
@@ -55,10 +57,11 @@ void semeia() {
       (97165, '165', 971, CURRENT_DATE, 97101, 9711, 'P', 1, NULL, 0, 'ADMIN'),
       (97166, '166', 971, CURRENT_DATE, 97101, 9711, 'P', 1, NULL, 0, 'ADMIN'),
       (97169, '169', 971, CURRENT_DATE, 97101, 9711, 'P', 1, 97170, 5, 'ADMIN');
-    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                       valor_unitario, codigo_unidade, quantidade_faturar)
-      SELECT p.sequencial_pedido, p.sequencial_pedido, 'P1', 10, 2, 'KG', 10 FROM varno_ven.pedido p
-       WHERE p.codigo_empresa = 971;
+    INSERT INTO varno_ven.produto (codigo_produto, descricao) VALUES ('P1', 'Produto 1') ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                       quantidade_original, valor_unitario, desconto, tipo_unidade_medida, modo_embarque)
+      SELECT p.sequencial_pedido, p.sequencial_pedido, pr.sequencial_produto, 10, 10, 2, 0, 'P', 'L'
+        FROM varno_ven.pedido p, varno_ven.produto pr WHERE p.codigo_empresa = 971 AND pr.codigo_produto = 'P1';
   )SQL");
 }
 
@@ -179,6 +182,64 @@ TEST_F(Planejamento, OrdersGetConsecutiveLoadingOrdersAndAFailureSkipsOnlyItsOrd
       << "the others keep their loading order";
 }
 
+// Another desk plans the same day meanwhile: ">" takes only orders still available and numbers
+// after what the other desk added; "<" takes off only what is still on the planned manifest; a
+// planned manifest with an order invoiced meanwhile takes nothing.
+TEST_F(Planejamento, TwoDesksPlanningOneDayNeverShareAnOrderOrAPosition) {
+  auto outra = std::make_unique<db::Connection>("OutraMesa");
+  outra->setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
+                        "USER NAME=ADMIN", "PASSWORD=" + test::password("ADMIN")});
+  outra->open();
+  const common::InclusaoRomaneio admin{"ADMIN", db::DateTime::now()};
+  ASSERT_TRUE(f->Q_SetorEntrega.locate("ID_SETOR_ENTREGA", db::Value(9701.0)));
+  for (double p : {97164.0, 97165.0}) marca(f->Q_PedidoDisponivel, "SEQUENCIAL_PEDIDO", p);
+  // The other desk: 97165 onto yesterday's manifest, 97166 onto today's at the next position (6).
+  ASSERT_FALSE(GravaPedidoNoRomaneio(97165, 97171, Visto{}, admin, 0.0, *outra).has_value());
+  ASSERT_FALSE(GravaPedidoNoRomaneio(97166, 97170, Visto{}, admin, 0.0, *outra).has_value());
+  {
+    ScriptedPrompts p;
+    p.expect("O Pedido 165 já foi incluído no Romaneio 97171 por outro usuário. Atualize a lista e verifique!",
+             ui::mrOk, ui::MsgKind::Error);
+    f->btnAdicionarPedidosRomaneio->click();
+    p.verify();
+  }
+  EXPECT_EQ(txt("SELECT string_agg(sequencial_pedido || ':' || NVL(sequencial_romaneio, 0) || ':' || "
+                "ordem_carregamento, ',' ORDER BY sequencial_pedido) FROM varno_ven.pedido "
+                "WHERE sequencial_pedido IN (97164, 97165, 97166)"),
+            "97164:97170:7,97165:97171:1,97166:97170:6");
+
+  // "<" on an order the other desk moved away.
+  f->cxPageControl1->setCurrentWidget(f->tabPedidoRomaneioPlanejamento);
+  marca(f->Q_PedidoRomaneioPlanejado, "SEQUENCIAL_PEDIDO", 97169);
+  ASSERT_FALSE(GravaPedidoNoRomaneio(97169, 97171, [] {
+                 Visto v;
+                 v.pedido.romaneio = 97170;
+                 return v;
+               }(), admin, 0.0, *outra).has_value());
+  {
+    ScriptedPrompts p;
+    p.expect("O Pedido 169 já foi incluído no Romaneio 97171 por outro usuário. Atualize a lista e verifique!",
+             ui::mrOk, ui::MsgKind::Error);
+    f->btnRemoverPedidosRomaneio->click();
+    p.verify();
+  }
+  EXPECT_EQ(num("SELECT sequencial_romaneio FROM varno_ven.pedido WHERE sequencial_pedido = 97169"), 97171);
+
+  // Today's manifest gets an invoiced order: it is no longer planned and takes nothing more.
+  f->cxPageControl1->setCurrentWidget(f->tabRomaneioPlanejamento);
+  ASSERT_TRUE(f->Q_SetorEntrega.locate("ID_SETOR_ENTREGA", db::Value(9701.0)));
+  marca(f->Q_PedidoDisponivel, "SEQUENCIAL_PEDIDO", 97160);
+  db::exec(*outra, "UPDATE VARNO_VEN.PEDIDO SET SITUACAO = 'F' WHERE SEQUENCIAL_PEDIDO = 97166");
+  {
+    ScriptedPrompts p;
+    p.expect("O Romaneio 97170 possui pedido faturado. Atualize a lista e verifique!", ui::mrOk, ui::MsgKind::Error);
+    f->btnAdicionarPedidosRomaneio->click();
+    p.verify();
+  }
+  EXPECT_EQ(num("SELECT NVL(sequencial_romaneio, 0) FROM varno_ven.pedido WHERE sequencial_pedido = 97160"), 0);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
 TEST_F(Planejamento, WithoutPlannedManifestsOrdersCannotBeAdded) {
   f->edtplanDataBase->setDate(QDate::currentDate().addDays(5));
   f->edtplanDataBaseExit();
@@ -258,19 +319,24 @@ TEST_F(Planejamento, PlannedManifestWeightsAndCapacity) {
                                   sequencial_categoria_pedido, situacao, fechado, sequencial_romaneio,
                                   ordem_carregamento) VALUES
       (97168, '168', 971, CURRENT_DATE, 97102, 9711, 'P', 1, 97170, 2);
-    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                       valor_unitario, codigo_unidade, quantidade_faturar, quantidade_peso, expedido)
-      VALUES (97181, 97168, 'T-KG', 100, 1, 'KG', 100, 0, 0), (97182, 97168, 'T-CX10', 25, 1, 'CX', 25, 0, 0);
+    -- units of a kilogram product and units of a product packed ten to a box
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                       quantidade_original, valor_unitario, desconto, tipo_unidade_medida,
+                                       modo_embarque, quantidade_peso, expedido)
+      SELECT v.k, 97168, pr.sequencial_produto, v.q, v.q, 1, 0, 'U', 'L', 0, 0
+        FROM (VALUES (97181, 'T-KG', 100), (97182, 'T-CX10', 25)) v (k, c, q)
+        JOIN varno_ven.produto pr ON pr.codigo_produto = v.c;
   )SQL");
   f->AtualizaRomaneiosPlanejados();
   db::Dataset& r = f->Q_RomaneioPlanejado;
   ASSERT_TRUE(r.locate("SEQUENCIAL_ROMANEIO", db::Value(97170.0)));
-  // 100 kg by the net weight; 25 units of a box of 10: two boxes and five loose units.
-  EXPECT_NEAR(r.fieldByName("PESO_BRUTO").asFloat(), 100 + 2 * 2 + 5 * 2.0 / 10, 1e-9);
-  EXPECT_NEAR(r.fieldByName("PESO_LIQUIDO").asFloat(), 100 + 2 * 1.8 + 5 * 1.8 / 10, 1e-9);
+  // 100 kg by the net weight; 25 units of a box of 10: two boxes and five loose units; and the
+  // 10 kg sold by weight of order 169, already on the manifest.
+  EXPECT_NEAR(r.fieldByName("PESO_BRUTO").asFloat(), 100 + 2 * 2 + 5 * 2.0 / 10 + 10, 1e-9);
+  EXPECT_NEAR(r.fieldByName("PESO_LIQUIDO").asFloat(), 100 + 2 * 1.8 + 5 * 1.8 / 10 + 10, 1e-9);
   EXPECT_NEAR(r.fieldByName("VOLUME_M3").asFloat(), 100 * 1.1 * 0.002 + 2 * 0.01 + 5 * 0.01 / 10, 1e-9);
   EXPECT_EQ(r.fieldByName("CAPACIDADE_CARGA").asFloat(), 1000) << "own transport with a registered vehicle";
-  EXPECT_NEAR(r.fieldByName("CAPACIDADE_DISPONIVEL").asFloat(), 1000 - 105, 1e-9);
+  EXPECT_NEAR(r.fieldByName("CAPACIDADE_DISPONIVEL").asFloat(), 1000 - 115, 1e-9);
   EXPECT_EQ(r.fieldByName("QUANTIDADE_TOTAL").asFloat(), 2);
   EXPECT_EQ(r.fieldByName("QUANTIDADE_ENTREGAS").asFloat(), 2);
   test::superExec("UPDATE varno_ven.romaneio SET tipo_transporte = 'TE' WHERE sequencial_romaneio = 97170");

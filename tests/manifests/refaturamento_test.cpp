@@ -28,8 +28,12 @@ class Refaturamento : public RomaneioDb {
                                     sequencial_regiao_venda)
         VALUES (98001, 971, CURRENT_DATE + time '07:30', 'P', 0, NULL), (98002, 971, CURRENT_DATE, 'P', 0, NULL),
                (98003, 971, CURRENT_DATE, 'P', 0, NULL);
-      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                         expedido, quantidade_peso) VALUES (98001, 98001, 'P1', 10, 1, 10);
+      INSERT INTO varno_ven.produto (codigo_produto, descricao) VALUES ('P1', 'Produto 1') ON CONFLICT DO NOTHING;
+      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                         quantidade_original, tipo_unidade_medida, modo_embarque, expedido,
+                                         quantidade_peso)
+        SELECT 98001, 98001, sequencial_produto, 10, 10, 'P', 'B', 1, 10 FROM varno_ven.produto
+         WHERE codigo_produto = 'P1';
     )SQL");
     pedido.addField("CODIGO_EMPRESA", db::FieldType::Float);
     pedido.addField("DATA_EMISSAO", db::FieldType::DateTime);

@@ -60,8 +60,10 @@ void semeia() {
       (97475, 'R75', 974, CURRENT_DATE, 'A', 1, 97462, 1, NULL),
       (97476, 'R76', 974, CURRENT_DATE, 'A', 1, 97462, 2, 1),
       (97477, 'R77', 974, CURRENT_DATE, 'A', 1, 97463, 1, 1);
-    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                       valor_unitario) VALUES (97471, 97471, 'X', 1, 1);
+    INSERT INTO varno_ven.produto (codigo_produto, descricao) VALUES ('X', 'Produto X') ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                       quantidade_original, valor_unitario, desconto, tipo_unidade_medida, modo_embarque)
+      SELECT 97471, 97471, sequencial_produto, 1, 1, 1, 0, 'U', 'L' FROM varno_ven.produto WHERE codigo_produto = 'X';
     INSERT INTO varno_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, lote, quantidade)
       VALUES (97401, 97471, 'L1', 1);
     INSERT INTO varno_ven.retorno_roteirizador_pedido VALUES (97473, 1, 97473, 974);
@@ -277,10 +279,14 @@ TEST_F(Remocao, LoadTotalsFollowUnitsBoxesAndVolumes) {
       ('CX10', 'UNIDADE DA CAIXA', 'MCX', 'UN', 2, 1.8, 10, 1, 0.005)
       ON CONFLICT DO NOTHING;
     DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido IN (97470, 97472);
-    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                       valor_unitario, tipo_unidade, expedido, quantidade_faturar, quantidade_peso)
-      VALUES (97480, 97470, 'KG1', 10, 3, 'U', 0, 0, 0),
-             (97481, 97472, 'CX10', 25, 1, 'U', 0, 25, 0);
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                       quantidade_original, valor_unitario, desconto, tipo_unidade_medida,
+                                       modo_embarque, expedido, quantidade_expedido, quantidade_peso)
+      SELECT v.k, v.p, pr.sequencial_produto, v.q, v.q, v.v, 0, 'U', 'L', 0, 0, 0
+        FROM (VALUES (97480, 97470, 'KG1', 10, 3), (97481, 97472, 'CX10', 25, 1)) v (k, p, c, q, v)
+        JOIN varno_ven.produto pr ON pr.codigo_produto = v.c;
+    -- the kilogram piece was invoiced already: nothing of it is left to load
+    UPDATE varno_ven.item_pedido SET quantidade_faturar = 0 WHERE sequencial_item_pedido = 97480;
   )SQL");
   noEditor(97460, [&](TF_Romaneio_Detalhe& ed) {
     db::Query& t = ed.Q_Peso;

@@ -342,12 +342,13 @@ TEST_F(Transbordo, TheChildsTotalsWeighShippedItemsByTheirOwnGrossWeight) {
     INSERT INTO varno_ven.produto (codigo_produto, descricao, peso_bruto, peso_liquido, quantidade_caixa,
                                    quantidade_embalagem, codigo_unidade_medida)
       VALUES ('TRB1', 'CAIXA TRANSBORDO', 2, 1.5, 1, 1, 'CX') ON CONFLICT DO NOTHING;
-    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                       quantidade_faturar, quantidade_peso, quantidade_peso_bruto, expedido,
-                                       tipo_unidade, modo_embarque, valor_unitario)
-    VALUES (979711, 97971, 'TRB1', 10, 10, 100, 110, 1, 'U', 'B', 1),
-           (979712, 97971, 'TRB1', 50, 50, 0, 0, 0, 'P', 'B', 1),
-           (979701, 97970, 'TRB1', 7, 7, 0, 0, 0, 'P', 'B', 1);
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                       quantidade_original, quantidade_peso, quantidade_peso_bruto, expedido,
+                                       tipo_unidade_medida, modo_embarque, valor_unitario, desconto)
+    SELECT v.k, v.p, pr.sequencial_produto, v.q, v.q, v.peso, v.bruto, v.e, v.t, 'B', 1, 0
+      FROM (VALUES (979711, 97971, 10, 100, 110, 1, 'U'), (979712, 97971, 50, 0, 0, 0, 'P'),
+                   (979701, 97970, 7, 0, 0, 0, 'P')) v (k, p, q, peso, bruto, e, t)
+      JOIN varno_ven.produto pr ON pr.codigo_produto = 'TRB1';
   )SQL");
   noEditor(97960, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner& r) {
     r.once("F_Romaneio_Detalhe_Transbordo", [&](ui::Form& f) {
@@ -437,8 +438,12 @@ TEST_F(Transbordo, TheVehicleFillsTheChildsCrewAndPlateOnlyWhereBlank) {
 // ------------------------------------------------------------------ the mover
 
 TEST_F(Transbordo, OrdersModeIsTheAssemblyScreenOnTheChild) {
-  test::superExec("INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, "
-                  "quantidade, valor_unitario, tipo_unidade, quantidade_faturar) VALUES (97971, 97971, 'X', 1, 10, 'U', 1)");
+  test::superExec("INSERT INTO varno_ven.produto (codigo_produto, descricao) VALUES ('X', 'Produto X') "
+                  "ON CONFLICT DO NOTHING;"
+                  "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, "
+                  "quantidade, quantidade_original, valor_unitario, desconto, tipo_unidade_medida, modo_embarque) "
+                  "SELECT 97971, 97971, sequencial_produto, 1, 1, 10, 0, 'U', 'L' FROM varno_ven.produto "
+                  "WHERE codigo_produto = 'X'");
   noEditor(97960, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner& r) {
     EXPECT_EQ(R().fieldByName("ALTERA_TRANSBORDO").asFloat(), 0);
     bool montou = false, ordem = false;
@@ -607,19 +612,95 @@ TEST_F(TransbordoNotas, AFailedInvoiceMoveMovesNeitherTheOrderNorTheInvoice) {
   EXPECT_TRUE(errors.value(0).contains("nota travada")) << errors.join("\n").toStdString();
 }
 
-TEST_F(TransbordoNotas, AnOrderMovedMeanwhileMovesNothing) {
+TEST_F(TransbordoNotas, AnOrderMovedMeanwhileMovesNothingAndTheMessageSaysSo) {
   noMover([&](TF_Romaneio_Detalhe_Pedido_Transbordo& m) {
+    // Another desk puts the order on manifest 97960 after the list was read.
     test::superExec("UPDATE varno_ven.pedido SET sequencial_romaneio = 97960 WHERE sequencial_pedido = 97980");
-    m.Q_NotasFiscaisAutorizadas.first();
+    m.b_SelecionarTodosNotasFiscaisAutorizadas->click();
+    ScriptedPrompts p;
+    p.expect("O Pedido 97980 já foi incluído no Romaneio 97960 por outro usuário. Atualize a lista e verifique!\r\r"
+             "Pedidos transferidos: 97982.",
+             ui::mrOk, ui::MsgKind::Warning);
+    m.B_AdicionaNovoRomaneio->click();
+    p.verify();
+    EXPECT_EQ(romaneioDaNota(97981), 97964);
+    EXPECT_EQ(romaneioDoPedido(97980), 97960);
+    EXPECT_EQ(romaneioDaNota(97982), 97965);
+    EXPECT_EQ(romaneioDoPedido(97982), 97965);
+  });
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// An order with two authorised invoices on the parent: both marked, the order and both
+// invoices go to the child in one move and both lists show it.
+TEST_F(TransbordoNotas, BothInvoicesOfOneOrderMoveWithIt) {
+  test::superExec(
+      "INSERT INTO varno_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie, "
+      "sequencial_pedido, sequencial_romaneio, situacao, valor_total, peso_bruto, peso_liquido, data_saida, "
+      "data_emissao) VALUES (97983, 979, '7983', '1', 'NFE', 97980, 97964, 'I', 30, 3, 2, CURRENT_DATE, CURRENT_DATE)");
+  noMover([&](TF_Romaneio_Detalhe_Pedido_Transbordo& m) {
+    EXPECT_EQ(coluna(m.Q_NotasFiscaisAutorizadas, "SEQUENCIAL_NOTA_SAIDA"), (std::vector<int>{97981, 97982, 97983}));
+    for (int nota : {97981, 97983}) {
+      ASSERT_TRUE(m.Q_NotasFiscaisAutorizadas.locate("SEQUENCIAL_NOTA_SAIDA", db::Value(double(nota))));
+      m.Q_NotasFiscaisAutorizadas.edit();
+      m.Q_NotasFiscaisAutorizadas.fieldByName("SELECIONA").setAsString("1");
+      m.Q_NotasFiscaisAutorizadas.post();
+    }
+    ScriptedPrompts nenhum;
+    m.B_AdicionaNovoRomaneio->click();
+    EXPECT_TRUE(nenhum.messages().isEmpty());
+    EXPECT_EQ(romaneioDoPedido(97980), 97965);
+    EXPECT_EQ(romaneioDaNota(97981), 97965);
+    EXPECT_EQ(romaneioDaNota(97983), 97965);
+    EXPECT_EQ(coluna(m.Q_NotasFiscaisAutorizadas, "SEQUENCIAL_NOTA_SAIDA"), (std::vector<int>{97982}));
+    EXPECT_EQ(coluna(m.Q_NovoRomaneio, "SEQUENCIAL_NOTA_SAIDA"), (std::vector<int>{97981, 97983}));
+    // And back, both with the order.
+    m.b_SelecionarTodosNovoRomaneio->click();
+    m.B_RemoveNovoRomaneio->click();
+    EXPECT_EQ(romaneioDoPedido(97980), 97964);
+    EXPECT_EQ(romaneioDaNota(97983), 97964);
+    EXPECT_TRUE(m.Q_NovoRomaneio.isEmpty());
+  });
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// Only one of an order's two invoices marked: the order would leave the other behind where no
+// list shows it again, so nothing of that order moves and the message names the invoice.
+TEST_F(TransbordoNotas, AnOrderMovesOnlyWithAllItsInvoicesMarked) {
+  test::superExec(
+      "INSERT INTO varno_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie, "
+      "sequencial_pedido, sequencial_romaneio, situacao, valor_total, peso_bruto, peso_liquido, data_saida, "
+      "data_emissao) VALUES (97983, 979, '7983', '1', 'NFE', 97980, 97964, 'I', 30, 3, 2, CURRENT_DATE, CURRENT_DATE)");
+  noMover([&](TF_Romaneio_Detalhe_Pedido_Transbordo& m) {
+    m.Q_NotasFiscaisAutorizadas.first();  // 97981 of order 97980
     m.Q_NotasFiscaisAutorizadas.edit();
     m.Q_NotasFiscaisAutorizadas.fieldByName("SELECIONA").setAsString("1");
     m.Q_NotasFiscaisAutorizadas.post();
+    ScriptedPrompts p;
+    p.expect("O Pedido 97980 possui Nota(s) Fiscal(is) autorizada(s) não marcada(s) (7983): marque todas as notas do "
+             "pedido para transferi-lo.\r\rNenhum pedido foi transferido.",
+             ui::mrOk, ui::MsgKind::Warning);
     m.B_AdicionaNovoRomaneio->click();
+    p.verify();
+    EXPECT_EQ(romaneioDoPedido(97980), 97964);
     EXPECT_EQ(romaneioDaNota(97981), 97964);
-    EXPECT_EQ(romaneioDoPedido(97980), 97960);
+    EXPECT_EQ(romaneioDaNota(97983), 97964);
+    // An invoice cancelled meanwhile is named too.
+    test::superExec("UPDATE varno_mat.nota_saida SET situacao = 'C' WHERE sequencial_nota_saida = 97982");
+    ASSERT_TRUE(m.Q_NotasFiscaisAutorizadas.locate("SEQUENCIAL_NOTA_SAIDA", db::Value(97982.0)));
+    m.b_DesmarcarTodosNotasFiscaisAutorizadas->click();
+    ASSERT_TRUE(m.Q_NotasFiscaisAutorizadas.locate("SEQUENCIAL_NOTA_SAIDA", db::Value(97982.0)));
+    m.Q_NotasFiscaisAutorizadas.edit();
+    m.Q_NotasFiscaisAutorizadas.fieldByName("SELECIONA").setAsString("1");
+    m.Q_NotasFiscaisAutorizadas.post();
+    ScriptedPrompts q;
+    q.expect("A Nota Fiscal 7982 do Pedido 97982 não está mais autorizada. Atualize a lista e verifique!\r\r"
+             "Nenhum pedido foi transferido.",
+             ui::mrOk, ui::MsgKind::Warning);
+    m.B_AdicionaNovoRomaneio->click();
+    q.verify();
+    EXPECT_EQ(romaneioDoPedido(97982), 97964);
   });
-  ASSERT_EQ(errors.size(), 1);
-  EXPECT_TRUE(errors.value(0).contains("97980")) << errors.join("\n").toStdString();
 }
 
 }  // namespace

@@ -64,8 +64,10 @@ void semeia(const std::string& url) {
     INSERT INTO varno_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, data_emissao, situacao,
                                   sequencial_romaneio, codigo_cliente)
       VALUES (99011, 'Z11', 979, CURRENT_DATE, 'F', 9901, 97901), (99021, 'Z21', 979, CURRENT_DATE, 'F', 9902, 97901);
-    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto)
-      VALUES (990111, 99011, 'ST1'), (990211, 99021, 'ST1');
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,
+                                       tipo_unidade_medida, modo_embarque, quantidade, quantidade_original)
+      SELECT v.k, v.p, pr.sequencial_produto, 'P', 'L', 10, 10
+        FROM (VALUES (990111, 99011), (990211, 99021)) v (k, p), varno_ven.produto pr WHERE pr.codigo_produto = 'ST1';
     INSERT INTO varno_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, data_abate, codigo_sif,
                                         id_tabela_pcp, id_pallet_expedicao, id_quarteio)
       VALUES (99011, 'CX99', TIMESTAMP '2026-12-10 08:00:00', DATE '2026-12-08', 'SIF-CX', 700, 'PAL9', NULL),

@@ -66,9 +66,9 @@ inline void semeiaEditorItens() {
     INSERT INTO varno_ven.item_preco (sequencial_tabela_preco, sequencial_produto, preco) VALUES (871, 8701, 20);
     INSERT INTO varno_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, codigo_representante,
                                   sequencial_tabela_preco, sequencial_regiao_venda, situacao, fechado, data_emissao,
-                                  numero_pedido, sequencial_condicao_pagamento, usuario_digitacao, valor_total,
+                                  numero_pedido, sequencial_condicao_pagamento, usuario_digitacao,
                                   sequencial_categoria_pedido, id_especie_cobranca)
-      VALUES (8701, 871, 871, 871, 871, 871, 'A', 0, trunc(sysdate()), '8701', 871, 'VENDEDOR', 60, 871, 871);
+      VALUES (8701, 871, 871, 871, 871, 871, 'A', 0, trunc(sysdate()), '8701', 871, 'VENDEDOR', 871, 871);
     INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
                                        valor_unitario, tipo_unidade_medida, modo_embarque, expedido)
       VALUES (87011, 8701, 8701, 3, 20, 'P', 'L', 0);

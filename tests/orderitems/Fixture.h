@@ -39,8 +39,8 @@ inline void semeia() {
     INSERT INTO varno_ven.item_preco (sequencial_tabela_preco, sequencial_produto, preco, venda_liberada)
       VALUES (41, 51, 10, 1), (41, 52, 10.1235, 1), (41, 53, 12.3456, 1), (42, 52, 10.1235, 1);
     INSERT INTO varno_ven.pedido (sequencial_pedido, codigo_empresa, data_emissao, codigo_cliente, codigo_representante,
-                                  sequencial_tabela_preco, sequencial_condicao_pagamento, valor_total)
-      VALUES (9001, 861, DATE '2026-12-01', 711, 811, 41, 21, 100);
+                                  sequencial_tabela_preco, sequencial_condicao_pagamento)
+      VALUES (9001, 861, DATE '2026-12-01', 711, 811, 41, 21);
   )");
 }
 
@@ -69,7 +69,8 @@ class FakeEditor : public varno::orderitems::EditorItens {
         "NULL CODIGO_CONDICAO_PAGAMENTO "
         "FROM VARNO_VEN.PEDIDO P "
         "WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO");
-    upd_.modifySql().setText("UPDATE VARNO_VEN.PEDIDO SET VALOR_TOTAL = :VALOR_TOTAL, QUANTIDADE_PREVISTA = "
+    // As the order editor's header save: the stored total is the items' (the database keeps it).
+    upd_.modifySql().setText("UPDATE VARNO_VEN.PEDIDO SET QUANTIDADE_PREVISTA = "
                              ":QUANTIDADE_PREVISTA, RESTANTE_MIX_PRODUTO = :RESTANTE_MIX_PRODUTO "
                              "WHERE SEQUENCIAL_PEDIDO = :OLD_SEQUENCIAL_PEDIDO");
     pedido_.setUpdateObject(&upd_);
@@ -114,7 +115,10 @@ class FakeEditor : public varno::orderitems::EditorItens {
   void HabilitaCondicaoPagamento() override {}
   void atualizaCreditoCliente() override { ++creditos; }
   bool UltrapassouLimiteCredito(double v, bool) override { return v > limiteCredito; }
-  bool UltrapassouLimitePedido(double) override { return false; }
+  // As the editor's: the order's total (the stored one the item's save read) plus what the item adds.
+  bool UltrapassouLimitePedido(double v) override {
+    return pedido_.fieldByName("VALOR_TOTAL").asFloat() + v > limitePedido;
+  }
   bool UltrapassouLimiteDia(double) override { return false; }
   bool ValidaTabelaPreco() override { return true; }
   void Visualiza_Descontos() override {}
@@ -140,7 +144,7 @@ class FakeEditor : public varno::orderitems::EditorItens {
   double indiceDolar_ = 0;
   QString origem_ = "CA";
   bool mix = false, aprovacao = false;
-  double limiteCredito = 1e12;
+  double limiteCredito = 1e12, limitePedido = 1e12;
   int gravacoes = 0, creditos = 0;
   varno::orderitems::EstadoBotoesItens botoes;
   varno::orderitems::TravaCabecalho trava;

@@ -63,7 +63,7 @@ class ComandosTest : public ::testing::Test {
     itens_teste::semeia();
     conexao = itens_teste::conecta();
     test::superExec("DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido = 9001;"
-                    "UPDATE varno_ven.pedido SET valor_total = 100, distribuicao_rede = 0, situacao_sintegra = NULL,"
+                    "UPDATE varno_ven.pedido SET distribuicao_rede = 0, situacao_sintegra = NULL,"
                     " expedido = 0 WHERE sequencial_pedido = 9001;");
     editor = std::make_unique<FakeEditor>(9001);
     itens = std::make_unique<ItensPedido>(*editor);
@@ -107,7 +107,7 @@ TEST_F(ComandosTest, IncluirAlterarExcluir) {
   comandos->B_AdicionaClick();
   EXPECT_EQ(formularios, 1);
   EXPECT_EQ(itensNoBanco(), 1);
-  EXPECT_DOUBLE_EQ(total(), 150);
+  EXPECT_DOUBLE_EQ(total(), 50);
   EXPECT_EQ(editor->trava, (TravaCabecalho{false, false, false}));
   EXPECT_EQ(editor->gravacoes, 1) << "the header is saved before the item";
   EXPECT_EQ(itens->tela, nullptr);
@@ -118,13 +118,13 @@ TEST_F(ComandosTest, IncluirAlterarExcluir) {
     q.post();
   };
   comandos->B_AlteraClick();
-  EXPECT_DOUBLE_EQ(total(), 130);
+  EXPECT_DOUBLE_EQ(total(), 30);
   EXPECT_DOUBLE_EQ(db::scalar("SELECT QUANTIDADE FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 3);
 
   comandos->B_ExcluiClick();
   EXPECT_EQ(itensNoBanco(), 0);
-  EXPECT_DOUBLE_EQ(total(), 100);
-  EXPECT_DOUBLE_EQ(db::scalar("SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 100);
+  EXPECT_DOUBLE_EQ(total(), 0);
+  EXPECT_DOUBLE_EQ(db::scalar("SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 0);
 
   // Change and delete with no item find nothing to do.
   comandos->B_AlteraClick();
@@ -171,10 +171,12 @@ TEST_F(ComandosTest, ComposicaoNumaTransacao) {
   ScriptedPrompts prompts;
   test::superExec("DELETE FROM varno_ven.composicao; INSERT INTO varno_ven.composicao (sequencial_produto, "
                   "sequencial_produto_filho, quantidade) VALUES (51, 52, 1), (51, 53, 2), (51, 666, 3);"
+                  "INSERT INTO varno_ven.produto (codigo_produto, descricao, sequencial_produto) "
+                  "VALUES ('666', 'Sem Registro', 666) ON CONFLICT DO NOTHING;"
                   "ALTER TABLE varno_ven.item_pedido ADD CONSTRAINT teste_falha CHECK (sequencial_produto <> 666);");
   usuario = [](db::Dataset& q) { digita(q, "2001", 5, 10); };
   comandos->B_AdicionaClick();
-  EXPECT_DOUBLE_EQ(total(), 150);
+  EXPECT_DOUBLE_EQ(total(), 50);
   // A component that cannot be written: nothing is lost, the item stays.
   try {
     comandos->b_ComposicaoClick();
@@ -185,13 +187,13 @@ TEST_F(ComandosTest, ComposicaoNumaTransacao) {
   EXPECT_EQ(itensNoBanco(), 1);
   EXPECT_DOUBLE_EQ(db::scalar("SELECT SEQUENCIAL_PRODUTO FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001")
                        .asFloat(), 51);
-  EXPECT_DOUBLE_EQ(total(), 150);
+  EXPECT_DOUBLE_EQ(total(), 50);
   test::superExec("ALTER TABLE varno_ven.item_pedido DROP CONSTRAINT teste_falha");
   comandos->b_ComposicaoClick();
   EXPECT_EQ(itensNoBanco(), 3);
   EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001 AND QUANTIDADE = 0 "
                        "AND VALOR_UNITARIO = 0 AND MODO_EMBARQUE = 'B'").asFloat(), 3);
-  EXPECT_DOUBLE_EQ(total(), 100);
+  EXPECT_DOUBLE_EQ(total(), 0);
   // A product without components.
   test::superExec("DELETE FROM varno_ven.composicao");
   prompts.expect(QString::fromUtf8("Este produto não possui composição!"));
@@ -227,7 +229,7 @@ TEST_F(ComandosTest, RefaturamentoDoBoletim) {
       "(77, 52, 1, 2.5, 5, 10, 'KG'), (77, 53, 1, 0, 0, 10, 'KG'), (77, 51, 1, 2, 3, 10, 'KG');");
   usuario = [](db::Dataset& q) { digita(q, "2001", 1, 10); };
   comandos->B_AdicionaClick();  // product 51 is already an item
-  EXPECT_DOUBLE_EQ(total(), 110);
+  EXPECT_DOUBLE_EQ(total(), 10);
   FakeRefaturamento ctx;
   comandos->refaturamento = &ctx;
   editor->origem_ = "BO";
@@ -243,7 +245,7 @@ TEST_F(ComandosTest, RefaturamentoDoBoletim) {
   EXPECT_DOUBLE_EQ(r.fieldByName("QUANTIDADE_EXPEDIDO").asFloat(), 3) << "2.5 stored as a whole number";
   EXPECT_EQ(r.fieldByName("MODO_EMBARQUE").asString(), "B");
   EXPECT_DOUBLE_EQ(db::scalar("SELECT EXPEDIDO FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 1);
-  EXPECT_DOUBLE_EQ(total(), 110) << "a line without a sold item has no price";
+  EXPECT_DOUBLE_EQ(total(), 10) << "a line without a sold item has no price";
 
   // The manifest cannot be made: the re-invoicing is undone and nothing more is added.
   ctx.falha = true;

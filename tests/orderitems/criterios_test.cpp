@@ -68,10 +68,10 @@ class CriteriosTest : public itens_teste::TelaComAreas {
  protected:
   void SetUp() override {
     semeiaUmaVez<CriteriosTest>(
-        "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, sequencial_produto, "
+        "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, "
         "quantidade, valor_unitario, tipo_unidade_medida, modo_embarque, expedido, id_campanha_fifo) VALUES "
-        "(93001, 9001, '2003', 53, 100, 10, 'U', 'L', 0, 0), (93002, 9001, '2003', 53, 100, 10, 'P', 'L', 0, 0),"
-        "(93003, 9001, '2002', 52, 10, 10, 'U', 'L', 0, 0), (93004, 9001, '2003', 53, 10, 10, 'U', 'L', 0, 7);"
+        "(93001, 9001, 53, 100, 10, 'U', 'L', 0, 0), (93002, 9001, 53, 100, 10, 'P', 'L', 0, 0),"
+        "(93003, 9001, 52, 10, 10, 'U', 'L', 0, 0), (93004, 9001, 53, 10, 10, 'U', 'L', 0, 7);"
         "INSERT INTO varno_ven.composicao (sequencial_produto, sequencial_produto_filho, quantidade) VALUES "
         "(52, 51, 2), (52, 53, 3);"
         "INSERT INTO varno_pec.destino_abate (id_destino_abate, descricao, ativo) VALUES (1, 'Europa', 1), (2, 'Velho', 0);");

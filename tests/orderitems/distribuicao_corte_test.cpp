@@ -1,6 +1,10 @@
 // Store-chain distribution, the chooser's writes, cuts and the cut lists' discard and recovery
 // over the real database: order 9101 of chain head 500 (CNPJ 11), stores 501..506 of the chain.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <thread>
 
 #include "Fixture.h"
 #include "orderitems/CortesItem.h"
@@ -45,11 +49,11 @@ class DistribuicaoCorteTest : public ::testing::Test {
 
   // An item: tipo 'U' units or 'P' kilograms.
   void item(int seq, int pedido, int produto, double quantidade, const char* tipo = "U", double pesoMedio = 1.5) {
-    test::superExec("INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, "
+    test::superExec("INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, "
                     "sequencial_produto, quantidade, quantidade_original, tipo_unidade_medida, peso_medio_estoque, "
                     "valor_unitario, expedido, modo_embarque) VALUES (" +
-                    std::to_string(seq) + "," + std::to_string(pedido) + ",'" + std::to_string(produto - 51 + 2001) +
-                    "'," + std::to_string(produto) + "," + std::to_string(quantidade) + "," +
+                    std::to_string(seq) + "," + std::to_string(pedido) + "," + std::to_string(produto) + "," +
+                    std::to_string(quantidade) + "," +
                     std::to_string(quantidade) + ",'" + tipo + "'," + std::to_string(pesoMedio) + ", 10, 0, 'L')");
   }
   db::Value campo(int item, const char* coluna) {
@@ -352,6 +356,73 @@ TEST_F(DistribuicaoCorteTest, RecuperacaoEDescarte) {
   ASSERT_EQ(d.recordCount(), 1);
   EXPECT_EQ(d.fieldByName("USUARIO_DESCARTE").asString(), "VENDEDOR");
   EXPECT_DOUBLE_EQ(d.fieldByName("QTDE_CORTE").asFloat(), 2);  // what was still pending
+}
+
+}  // namespace
+
+namespace {
+
+// Two sessions open the distribution grid of one order at once: the second waits for the first
+// (the order lock), then finds every item's row made, so each item keeps one row.
+TEST_F(DistribuicaoCorteTest, GradeAbertaPorDuasSessoesFazUmaLinhaPorItem) {
+  item(91011, 9101, 51, 5);
+  item(91012, 9101, 52, 5);
+  PGconn* outra = PQconnectdb(test::superConninfo(test::databaseName()).c_str());
+  ASSERT_EQ(PQstatus(outra), CONNECTION_OK) << PQerrorMessage(outra);
+  const auto exec = [outra](const char* sql) {
+    PGresult* r = PQexec(outra, sql);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok) ADD_FAILURE() << sql << ": " << PQresultErrorMessage(r);
+    PQclear(r);
+  };
+  // The other session is making the rows: it holds the order and has not committed yet.
+  exec("BEGIN");
+  exec("SELECT 1 FROM varno_ven.pedido WHERE sequencial_pedido = 9101 FOR UPDATE");
+  exec("INSERT INTO varno_ven.pedido_distribuicao_rede (id_pedido_distribuicao_rede, sequencial_item_pedido) "
+       "SELECT nextval('varno_ven.sq_pedido_distribuicao_rede'), sequencial_item_pedido FROM varno_ven.item_pedido "
+       "WHERE sequencial_pedido = 9101");
+  std::thread fim([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    exec("COMMIT");
+  });
+  Pedido p(9101);
+  db::Query q;
+  DistribuicaoRede d(q, p.q);
+  const auto inicio = std::chrono::steady_clock::now();
+  d.abre();
+  const auto espera = std::chrono::steady_clock::now() - inicio;
+  fim.join();
+  PQfinish(outra);
+  EXPECT_GE(espera, std::chrono::milliseconds(300)) << "the grid did not wait for the other session's rows";
+  EXPECT_EQ(q.recordCount(), 2);
+  EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.PEDIDO_DISTRIBUICAO_REDE").asFloat(), 2);
+  EXPECT_EQ(db::scalar("SELECT COUNT(DISTINCT SEQUENCIAL_ITEM_PEDIDO) FROM VARNO_VEN.PEDIDO_DISTRIBUICAO_REDE").asFloat(),
+            2);
+}
+
+// Quantities another session saved on an item's row after this grid read it are never written
+// over: the save is refused and the other session's quantities stay.
+TEST_F(DistribuicaoCorteTest, QuantidadesGravadasPorOutraSessaoNaoSaoSobrescritas) {
+  item(91011, 9101, 51, 10);
+  gravaLojasSelecionadas(9101, 2, {{501, true, false}, {502, true, false}});
+  Pedido p(9101);
+  db::Query q;
+  DistribuicaoRede d(q, p.q);
+  d.montaGridDistribuicaoRede(nullptr);
+  test::superExec("UPDATE varno_ven.pedido_distribuicao_rede SET quantidade_1 = 4 WHERE sequencial_item_pedido = 91011");
+  q.edit();
+  q.fieldByName("QUANTIDADE_2").setAsFloat(3);
+  EXPECT_THROW(q.post(), db::ConflictError);
+  EXPECT_FALSE(conexao->inTransaction());
+  EXPECT_DOUBLE_EQ(slot(91011, "QUANTIDADE_1").asFloat(), 4);
+  EXPECT_TRUE(slot(91011, "QUANTIDADE_2").isNull());
+  // read again, the quantity goes in beside the other session's
+  d.abre();
+  q.edit();
+  q.fieldByName("QUANTIDADE_2").setAsFloat(3);
+  q.post();
+  EXPECT_DOUBLE_EQ(slot(91011, "QUANTIDADE_1").asFloat(), 4);
+  EXPECT_DOUBLE_EQ(slot(91011, "QUANTIDADE_2").asFloat(), 3);
 }
 
 }  // namespace

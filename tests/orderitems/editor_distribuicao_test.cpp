@@ -113,6 +113,9 @@ TEST_F(EditorDistribuicao, LojasGradeECorteNoEditor) {
     EXPECT_DOUBLE_EQ(db::scalar("SELECT QUANTIDADE FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 87011")
                          .asFloat(), 2);
     EXPECT_DOUBLE_EQ(e.Q_Item_Pedido.fieldByName("QUANTIDADE").asFloat(), 2);
+    // the order's total follows the cut, stored and shown
+    EXPECT_DOUBLE_EQ(db::scalar("SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 8701").asFloat(), 40);
+    EXPECT_DOUBLE_EQ(e.pedido().fieldByName("VALOR_TOTAL").asFloat(), 40);
   }, &telas);
   telas.verify();
   prompts.verify();

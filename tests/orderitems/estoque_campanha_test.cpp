@@ -41,9 +41,9 @@ class EstoqueCampanhaTest : public itens_teste::TelaComAreas {
         "ON CONFLICT (codigo_representante) DO UPDATE SET id_entidade = 8110;"
         "INSERT INTO varno_ven.campanha_fifo_representante (id_campanha_fifo, codigo_representante) VALUES (5, 811);"
         "INSERT INTO varno_ven.campanha_fifo_tabela_preco (id_campanha_fifo, sequencial_tabela_preco) VALUES (5, 41);"
-        "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, sequencial_produto, "
+        "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, "
         "quantidade, valor_unitario, tipo_unidade_medida, modo_embarque, expedido, id_campanha_fifo) VALUES "
-        "(94001, 9001, '2003', 53, 10, 12.3456, 'U', 'L', 0, 0);");
+        "(94001, 9001, 53, 10, 12.3456, 'U', 'L', 0, 0);");
     test::superExec("UPDATE varno.config_varno SET versao_estoque_comercial = 1;"
                     "UPDATE varno_ven.pedido SET data_embarque = NULL, data_entrega = NULL WHERE sequencial_pedido = 9001");
     abreTela();

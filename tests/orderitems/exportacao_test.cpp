@@ -56,9 +56,9 @@ class ExportacaoTest : public itens_teste::TelaComAreas {
     semeiaUmaVez<ExportacaoTest>(
         "INSERT INTO varno_ven.categoria_pedido (sequencial_categoria_pedido, descricao, sub_operacao, "
         "venda_exportacao_indireta) VALUES (961, 'Exportacao', 'EXP', 1), (962, 'Exp direta', 'EXP', 0);"
-        "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, sequencial_produto, "
+        "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, "
         "quantidade, valor_unitario, tipo_unidade_medida, modo_embarque, expedido, peso_medio_estoque) VALUES "
-        "(95001, 9001, '2003', 53, 1000, 12.3456, 'P', 'B', 0, NULL), (95002, 9001, '2003', 53, 3, 10, 'U', 'B', 0, 0.7);"
+        "(95001, 9001, 53, 1000, 12.3456, 'P', 'B', 0, NULL), (95002, 9001, 53, 3, 10, 'U', 'B', 0, 0.7);"
         "INSERT INTO varno_mat.fornecedor (codigo_fornecedor, razao_social) VALUES (31, 'Frigorifico Sul');"
         "INSERT INTO varno_nfe.nota_fiscal (sequencial_nota, id_nota_fiscal) VALUES (7001, 7001);"
         "INSERT INTO varno_mat.nota_entrada (chave, sequencial_nota_entrada, nota_entrada, especie, serie, data_entrada, "
@@ -169,7 +169,7 @@ TEST_F(ExportacaoTest, ReferenciaPeloDialogo) {
   EXPECT_EQ(db::scalar("SELECT NUMERO_RE || '/' || CODIGO_MATERIAL || '/' || QUANTIDADE_EXPORTADA FROM "
                        "VARNO_VEN.ITEM_PEDIDO_EXPORTACAO WHERE SEQUENCIAL_ITEM_PEDIDO = 95001")
                 .asString(),
-            "RE-77/1/1000.0000");
+            "RE-77/1/1000");
   EXPECT_EQ(exportacao->Q_ItemPedidoExportacao.recordCount(), 1);
   EXPECT_NO_THROW(tela->validaQuantidadeExpIndireta());
 }

@@ -2,10 +2,15 @@
 // posted items, an edit adds the difference, a delete takes the item's side rows with it, the
 // stored row, the store-chain row of a new item, the server stand-ins.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <thread>
 
 #include "Fixture.h"
 #include "orderitems/ComandosItens.h"
 #include "orderitems/ItensPedido.h"
+#include "orderitems/RegrasItem.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
@@ -23,7 +28,7 @@ class ItensPedidoTest : public ::testing::Test {
     conexao = itens_teste::conecta();
     test::superExec("DELETE FROM varno_ven.pedido_distribuicao_rede; DELETE FROM varno_ven.item_pedido_exportacao;"
                     "DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido = 9001;"
-                    "UPDATE varno_ven.pedido SET valor_total = 100, distribuicao_rede = 0 WHERE sequencial_pedido = 9001;");
+                    "UPDATE varno_ven.pedido SET distribuicao_rede = 0 WHERE sequencial_pedido = 9001;");
     editor = std::make_unique<FakeEditor>(9001);
     itens = std::make_unique<ItensPedido>(*editor);
     itens->reabreItens();
@@ -61,11 +66,11 @@ TEST_F(ItensPedidoTest, TotalDoPedidoSoCresceComItemGravado) {
   prompts.expect(unidade).expect(unidade);
   EXPECT_THROW(q.post(), ui::Abort);
   EXPECT_THROW(q.post(), ui::Abort);
-  EXPECT_DOUBLE_EQ(totalPedido(), 100);
+  EXPECT_DOUBLE_EQ(totalPedido(), 0);
   q.fieldByName("UNIDADE_MEDIDA_FATURAMENTO").setValue(db::Value());
   q.post();
   prompts.verify();
-  EXPECT_DOUBLE_EQ(totalPedido(), 150);
+  EXPECT_DOUBLE_EQ(totalPedido(), 50);
   EXPECT_FALSE(q.updatesPending());
 
   // The stored row: measure code back to 'P', the order's table not copied, price cut to four decimals.
@@ -90,7 +95,7 @@ TEST_F(ItensPedidoTest, TotalDoPedidoSoCresceComItemGravado) {
   q.fieldByName("QUANTIDADE").setAsFloat(3);
   q.fieldByName("VALOR_TOTAL").setAsFloat(30);
   q.post();
-  EXPECT_DOUBLE_EQ(totalPedido(), 130);
+  EXPECT_DOUBLE_EQ(totalPedido(), 30);
   itens->reabreItens();
   EXPECT_DOUBLE_EQ(q.fieldByName("QUANTIDADE").asFloat(), 3);
   EXPECT_DOUBLE_EQ(q.fieldByName("QUANTIDADE_ORIGINAL").asFloat(), 5);
@@ -102,7 +107,7 @@ TEST_F(ItensPedidoTest, ExclusaoLevaExportacaoEDistribuicaoNaMesmaTransacao) {
   auto& q = editor->Q_Item_Pedido();
   novoItem("2001", 5, 10);
   q.post();
-  EXPECT_DOUBLE_EQ(totalPedido(), 150);
+  EXPECT_DOUBLE_EQ(totalPedido(), 50);
   editor->Grava();
   editor->pedido().edit();
   itens->reabreItens();
@@ -116,8 +121,8 @@ TEST_F(ItensPedidoTest, ExclusaoLevaExportacaoEDistribuicaoNaMesmaTransacao) {
   c.startTransaction();
   q.remove();
   c.commit();
-  EXPECT_DOUBLE_EQ(totalPedido(), 100);
-  EXPECT_EQ(db::scalar("SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 100);
+  EXPECT_DOUBLE_EQ(totalPedido(), 0);
+  EXPECT_EQ(db::scalar("SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 0);
   EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 0);
   EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO_EXPORTACAO").asFloat(), 0);
   EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.PEDIDO_DISTRIBUICAO_REDE").asFloat(), 0);
@@ -180,18 +185,19 @@ TEST_F(ItensPedidoTest, RecusasDoItem) {
   editor->campos().limite_itens_pedido = 1;
   editor->limiteCredito = 1e12;
   q.post();
-  EXPECT_DOUBLE_EQ(totalPedido(), 120);
+  EXPECT_DOUBLE_EQ(totalPedido(), 20);
   novoItem("2003", 1, 12.3456);
   prompts.expect(QString::fromUtf8("Quantidade de itens maior que a quantidade permitida."));
   EXPECT_THROW(q.post(), ui::Abort);
   q.cancel();
-  // Editing the first one is still accepted.
+  // Editing the first one is still accepted (read again, as every item command does).
+  itens->reabreItens();
   q.first();
   q.edit();
   q.fieldByName("QUANTIDADE").setAsFloat(3);
   q.fieldByName("VALOR_TOTAL").setAsFloat(30);
   q.post();
-  EXPECT_DOUBLE_EQ(totalPedido(), 130);
+  EXPECT_DOUBLE_EQ(totalPedido(), 30);
   prompts.verify();
 }
 
@@ -240,7 +246,7 @@ TEST_F(ItensPedidoTest, CampanhaFifoTetoEAprovacao) {
   EXPECT_THROW(q.post(), ui::Abort);
   test::superExec("UPDATE varno_ven.liberacao_preco SET preco_liberado = 12 WHERE id_liberacao_preco = 8611");
   q.post();
-  EXPECT_DOUBLE_EQ(totalPedido(), 112);
+  EXPECT_DOUBLE_EQ(totalPedido(), 12);
   // No release and a category that needs approval under METODO_O: a warning, and the item goes in.
   test::superExec("DELETE FROM varno_ven.liberacao_preco WHERE codigo_empresa = 861;"
                   "UPDATE varno.config_varno SET calculo_faturamento = 'METODO_O'");
@@ -248,7 +254,7 @@ TEST_F(ItensPedidoTest, CampanhaFifoTetoEAprovacao) {
   novoItem("2003", 1, 12.5);
   prompts.expect(QString::fromUtf8("O valor máximo permitido é de R$ 10,0000. O Pedido será enviado para Aprovação!"));
   q.post();
-  EXPECT_DOUBLE_EQ(totalPedido(), 124.5);
+  EXPECT_DOUBLE_EQ(totalPedido(), 24.5);
   test::superExec("UPDATE varno.config_varno SET calculo_faturamento = 'METODO_J';"
                   "UPDATE varno_ven.item_preco SET preco_maximo = NULL WHERE sequencial_tabela_preco = 41;");
   prompts.verify();
@@ -469,10 +475,182 @@ TEST_F(ItensPedidoTest, ExclusaoQueFalhaNaoPerdeNada) {
   EXPECT_ANY_THROW(q.remove());
   test::superExec("DROP TRIGGER teste_recusa ON varno_ven.item_pedido");
   EXPECT_FALSE(conexao->inTransaction());
-  EXPECT_DOUBLE_EQ(totalPedido(), 150);
+  EXPECT_DOUBLE_EQ(totalPedido(), 50);
   EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO_EXPORTACAO").asFloat(), 1);
   EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 1);
-  EXPECT_DOUBLE_EQ(db::scalar("SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 150);
+  EXPECT_DOUBLE_EQ(db::scalar("SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 50);
+}
+
+}  // namespace
+
+namespace {
+
+// Another session changed or deleted the item after this editor read it: a change or a delete
+// of the item here is refused and what the other session stored stays.
+TEST_F(ItensPedidoTest, OutraSessaoAlterouOuExcluiuOItem) {
+  ScriptedPrompts prompts;
+  auto& q = editor->Q_Item_Pedido();
+  novoItem("2001", 5, 10);
+  q.post();
+  itens->reabreItens();
+  const std::string chave = std::to_string(q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").asInteger());
+  const auto quantidade = [&] {
+    return db::scalar("SELECT QUANTIDADE FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = " + chave).asFloat();
+  };
+  const auto gravado = [] {
+    return db::scalar("SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat();
+  };
+
+  // change against change
+  test::superExec("UPDATE varno_ven.item_pedido SET quantidade = 7 WHERE sequencial_item_pedido = " + chave);
+  q.edit();
+  q.fieldByName("QUANTIDADE").setAsFloat(3);
+  q.fieldByName("VALOR_TOTAL").setAsFloat(30);
+  EXPECT_THROW(q.post(), db::ConflictError);
+  q.cancel();
+  EXPECT_EQ(quantidade(), 7);
+  EXPECT_EQ(gravado(), 70);
+  EXPECT_FALSE(conexao->inTransaction());
+
+  // delete against change
+  EXPECT_THROW(q.remove(), db::ConflictError);
+  EXPECT_EQ(quantidade(), 7);
+  EXPECT_EQ(gravado(), 70);
+  EXPECT_FALSE(conexao->inTransaction());
+
+  // read again, the change goes through
+  itens->reabreItens();
+  q.edit();
+  q.fieldByName("QUANTIDADE").setAsFloat(3);
+  q.fieldByName("VALOR_TOTAL").setAsFloat(30);
+  q.post();
+  EXPECT_EQ(quantidade(), 3);
+  EXPECT_EQ(gravado(), 30);
+  EXPECT_DOUBLE_EQ(totalPedido(), 30);
+  // this session's own saves are no conflict for its next one
+  q.edit();
+  q.fieldByName("QUANTIDADE").setAsFloat(2);
+  q.fieldByName("VALOR_TOTAL").setAsFloat(20);
+  q.post();
+  EXPECT_EQ(quantidade(), 2);
+  EXPECT_EQ(gravado(), 20);
+
+  // change against delete
+  test::superExec("DELETE FROM varno_ven.item_pedido WHERE sequencial_item_pedido = " + chave);
+  q.edit();
+  q.fieldByName("QUANTIDADE").setAsFloat(4);
+  q.fieldByName("VALOR_TOTAL").setAsFloat(40);
+  try {
+    q.post();
+    ADD_FAILURE() << "an item another session deleted was saved";
+  } catch (const db::ConflictError& e) {
+    EXPECT_EQ(std::string(e.what()), db::kMsgRegistroExcluido);
+  }
+  q.cancel();
+  EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 0);
+  EXPECT_EQ(gravado(), 0);
+  prompts.verify();
+}
+
+// Another session is saving an item of the same order: this save waits for it, then checks the
+// order's limit against the total that includes the other item, and stores the sum of both.
+TEST_F(ItensPedidoTest, DuasSessoesIncluindoItensNoMesmoPedido) {
+  ScriptedPrompts prompts;
+  auto& q = editor->Q_Item_Pedido();
+  PGconn* outra = PQconnectdb(test::superConninfo(test::databaseName()).c_str());
+  ASSERT_EQ(PQstatus(outra), CONNECTION_OK) << PQerrorMessage(outra);
+  const auto exec = [outra](const std::string& sql) {
+    PGresult* r = PQexec(outra, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok) ADD_FAILURE() << sql << ": " << PQresultErrorMessage(r);
+    PQclear(r);
+  };
+  const auto gravado = [] {
+    return db::scalar("SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat();
+  };
+  // The other session's item of 60,00, not committed yet.
+  exec("BEGIN");
+  exec(test::itensComoTela("(90019, 9001, '2001', 6, 10, 'P')"));
+  std::thread fim([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    exec("COMMIT");
+  });
+  editor->limitePedido = 100;
+  novoItem("2001", 5, 10);
+  prompts.expect(QStringLiteral("Valor do Pedido Ultrapassou o limite por Pedido do Cliente !"));
+  const auto inicio = std::chrono::steady_clock::now();
+  EXPECT_THROW(q.post(), ui::Abort);
+  const auto espera = std::chrono::steady_clock::now() - inicio;
+  fim.join();
+  PQfinish(outra);
+  prompts.verify();
+  EXPECT_GE(espera, std::chrono::milliseconds(300)) << "the save did not wait for the other session's item";
+  EXPECT_FALSE(conexao->inTransaction());
+  EXPECT_EQ(gravado(), 60);
+  // a limit that takes both: the order holds both items
+  editor->limitePedido = 110;
+  q.post();
+  EXPECT_EQ(gravado(), 110);
+  EXPECT_DOUBLE_EQ(totalPedido(), 110);
+  EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 2);
+}
+
+// The item screen's value and the server's value of the same item agree on every case, half
+// cents and discounts included: the grid, the header, the list, the printout and the manifest
+// read the server's, the screen shows its own.
+TEST(ValorItemTelaEServidor, AgreeOnEveryHalfCent) {
+  auto conexao = itens_teste::conecta();
+  struct Caso {
+    EntradaValorItem e;
+    std::string sql;
+  };
+  std::vector<Caso> casos;
+  const auto num = [](double v) { return QString::number(v, 'g', 15).toStdString(); };
+  for (double quantidade : {0.5, 1.0, 3.0, 0.333, 2.005, 12.345, 0.125})
+    for (double preco : {20.25, 10.01, 0.015, 33.33, 10.125, 1.005, 7.777, 24.1})
+      for (double desconto : {0.0, 10.0, 12.5, 33.333})
+        for (const char* tipo : {"U", "P"})
+          for (bool kg : {true, false})
+            for (double expedido : {0.0, 1.0}) {
+              EntradaValorItem e;
+              e.expedido = expedido;
+              e.tipoUnidade = QString::fromLatin1(tipo);
+              e.quantidade = quantidade;
+              e.valorUnitario = preco;
+              e.desconto = desconto;
+              e.kg = kg;
+              e.pesoMedio = 1.333;
+              e.quantidadePeso = expedido == 1 ? quantidade * 1.25 : 0;
+              e.quantidadeExpedido = expedido == 1 ? 2 : 0;
+              const std::string sql = "(" + num(e.expedido) + ", '" + tipo + "', " + num(e.quantidadePeso) + ", " +
+                                      num(preco) + ", " + num(e.quantidadeExpedido) + ", " + num(quantidade) +
+                                      ", NULL, " + (kg ? "'KG'" : "NULL") + ", " + (kg ? "'KG'" : "'CX'") +
+                                      ", 1.333, 1058, 0, 2, 2, " + num(desconto) + ")";
+              casos.push_back({e, sql});
+            }
+  std::string valores;
+  for (size_t i = 0; i < casos.size(); ++i)
+    valores += (i ? ", " : "") + std::string("(") + std::to_string(i) + ", " + casos[i].sql.substr(1);
+  db::Query q;
+  std::string args;
+  for (const char* c : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "o", "p"}) {
+    const bool texto = std::string("bhi").find(c) != std::string::npos;
+    args += std::string(args.empty() ? "" : ", ") + "CAST(" + c + (texto ? " AS VARCHAR(10))" : " AS DOUBLE PRECISION)");
+  }
+  q.sql().setText("SELECT n, CAST(varno_ven_pkg_item_pedido.calcular_valor_total(" + args +
+                  ") AS VARCHAR(40)) v FROM (VALUES " + valores +
+                  ") x (n, a, b, c, d, e, f, g, h, i, j, k, l, m, o, p) ORDER BY n");
+  q.open();
+  ASSERT_EQ(q.recordCount(), static_cast<int>(casos.size()));
+  int diferentes = 0;
+  for (; !q.eof(); q.next()) {
+    const Caso& c = casos[static_cast<size_t>(q.fieldByName("N").asInteger())];
+    const std::string servidor = q.fieldByName("V").asString();
+    const std::string tela = QString::number(ValorItem(c.e), 'f', 2).toStdString();
+    if (tela != QString::number(std::stod(servidor), 'f', 2).toStdString() && ++diferentes <= 10)
+      ADD_FAILURE() << c.sql << ": screen " << tela << ", server " << servidor;
+  }
+  EXPECT_EQ(diferentes, 0);
 }
 
 }  // namespace

@@ -164,14 +164,49 @@ TEST(PrecoProposto, Precedencia) {
   }
 }
 
-TEST(ValorTotal, DescontoPesoMedioEArredondamento) {
-  EXPECT_DOUBLE_EQ(ValorTotalItem(2.5, 10, 10, "P", "KG", 0, false), 22.5);
-  EXPECT_DOUBLE_EQ(ValorTotalItem(10, 3, 0, "U", "KG", 1.5, false), 45.0);
-  EXPECT_DOUBLE_EQ(ValorTotalItem(10, 3, 0, "U", "CX", 1.5, false), 30.0);
-  EXPECT_DOUBLE_EQ(ValorTotalItem(0.125, 1, 0, "P", "KG", 0, false), 0.12);
-  EXPECT_DOUBLE_EQ(ValorTotalItem(0.375, 1, 0, "P", "KG", 0, false), 0.38);
-  EXPECT_DOUBLE_EQ(ValorTotalItem(0.125, 1, 0, "P", "KG", 0, true), 0.125);
-  EXPECT_DOUBLE_EQ(ValorTotalItem(20, 10, 10, "P", "KG", 0, false), 180.0);
+TEST(ValorTotal, ShippedQuantitiesAverageWeightDiscountAndHalfCents) {
+  struct Caso {
+    const char* nome;
+    double expedido;
+    const char* tipo;
+    double peso, unitario, expedidas, quantidade, medio;
+    bool kg;
+    double desconto;
+    bool estrangeira;
+    double total;
+  };
+  const Caso casos[] = {
+      {"kilos", 0, "P", 0, 2.5, 0, 10, 0, true, 10, false, 22.5},
+      {"units of a kilogram product: units x average weight", 0, "U", 0, 10, 0, 3, 1.5, true, 0, false, 45},
+      {"units shown as UN", 0, "UN", 0, 10, 0, 3, 1.5, true, 0, false, 45},
+      {"units of a box product", 0, "U", 0, 10, 0, 3, 1.5, false, 0, false, 30},
+      {"half cent to even, down", 0, "P", 0, 20.25, 0, 0.5, 0, true, 0, false, 10.12},
+      {"half cent to even, up", 0, "P", 0, 0.375, 0, 1, 0, true, 0, false, 0.38},
+      {"1.005 is 1.005, not its binary neighbour", 0, "P", 0, 1.005, 0, 3, 0, true, 0, false, 3.02},
+      {"foreign currency keeps its decimals", 0, "P", 0, 0.125, 0, 1, 0, true, 0, true, 0.125},
+      {"discount", 0, "P", 0, 20, 0, 10, 0, true, 10, false, 180},
+      {"discount to the half cent", 0, "P", 0, 10.25, 0, 1, 0, true, 10, false, 9.22},
+      {"shipped units of a kilogram product: the weighed kilos", 1, "U", 12.5, 10, 3, 3, 1.5, true, 0, false, 125},
+      {"shipped, not weighed: units x average weight", 1, "U", 0, 10, 3, 3, 1.5, true, 0, false, 45},
+      {"shipped units: the shipped ones", 1, "U", 0, 10, 4, 3, 0, false, 0, false, 40},
+      {"shipped units, none counted: the ordered ones", 1, "U", 0, 10, 0, 3, 0, false, 0, false, 30},
+      {"shipped kilos: the weighed ones", 1, "P", 9.75, 10, 0, 10, 0, true, 0, false, 97.5},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    EntradaValorItem e;
+    e.expedido = c.expedido;
+    e.tipoUnidade = QString::fromLatin1(c.tipo);
+    e.quantidadePeso = c.peso;
+    e.valorUnitario = c.unitario;
+    e.quantidadeExpedido = c.expedidas;
+    e.quantidade = c.quantidade;
+    e.pesoMedio = c.medio;
+    e.kg = c.kg;
+    e.desconto = c.desconto;
+    e.moedaEstrangeira = c.estrangeira;
+    EXPECT_DOUBLE_EQ(ValorItem(e), c.total);
+  }
 }
 
 TEST(Media, UnidadesEPeso) {

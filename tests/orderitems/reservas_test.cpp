@@ -78,9 +78,9 @@ class ReservasTest : public itens_teste::TelaComAreas {
         "INSERT INTO varno_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, id_pallet, "
         "data_producao, data_validade) VALUES " + caixas + ";"
         "UPDATE varno_pcp.lote_entrada SET data_producao = sysdate() - 1 WHERE id_lote_entrada = 601;"
-        "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, sequencial_produto, "
+        "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, "
         "quantidade, valor_unitario, tipo_unidade_medida, modo_embarque, expedido) VALUES "
-        "(92001, 9001, '2001', 51, 10, 10, 'U', 'L', 0), (92002, 9001, '2001', 51, 5, 10, 'U', 'L', 0);");
+        "(92001, 9001, 51, 10, 10, 'U', 'L', 0), (92002, 9001, 51, 5, 10, 'U', 'L', 0);");
     test::superExec("DELETE FROM varno_ven.item_reserva_caixa; DELETE FROM varno_ven.item_reserva_pallet;"
                     "DELETE FROM varno_ven.lote_separacao_ocorrencia; UPDATE varno_pcp.pallet SET situacao = 'C' "
                     "WHERE id_pallet = 7");

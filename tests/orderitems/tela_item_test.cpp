@@ -26,7 +26,7 @@ class TelaItemTest : public ::testing::Test {
     itens_teste::semeia();
     conexao = itens_teste::conecta();
     test::superExec("DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido = 9001;"
-                    "UPDATE varno_ven.pedido SET valor_total = 100, distribuicao_rede = 0 WHERE sequencial_pedido = 9001;");
+                    "UPDATE varno_ven.pedido SET distribuicao_rede = 0 WHERE sequencial_pedido = 9001;");
     editor = std::make_unique<FakeEditor>(9001);
     itens = std::make_unique<ItensPedido>(*editor);
     comandos = std::make_unique<ComandosItens>(*itens);
@@ -95,8 +95,9 @@ TEST_F(TelaItemTest, TresItensDigitadosNaTela) {
   EXPECT_EQ(r.fieldByName("MODO_EMBARQUE").asString(), "L");
   r.last();
   EXPECT_DOUBLE_EQ(r.fieldByName("VALOR_UNITARIO").asFloat(), 10.1235);
-  // 75 + 24.69 + 20.25 on top of the order's 100.
-  EXPECT_DOUBLE_EQ(editor->pedido().fieldByName("VALOR_TOTAL").asFloat(), 219.94);
+  // 75 + 24.69 + 20.25: the order's stored total is its items'.
+  EXPECT_DOUBLE_EQ(editor->pedido().fieldByName("VALOR_TOTAL").asFloat(), 119.94);
+  EXPECT_DOUBLE_EQ(db::scalar("SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 119.94);
   auto& q = editor->Q_Item_Pedido();
   EXPECT_DOUBLE_EQ(q.fieldByName("VALOR_TOTAL_GERAL_PEDIDO").asFloat(), 119.94);
   EXPECT_DOUBLE_EQ(editor->Q_Peso().fieldByName("PESO_BRUTO").asFloat(), 11.5);

@@ -42,15 +42,15 @@ class TelasCorteTest : public ::testing::Test {
           (9201, 524, DATE '2026-01-01', 'D'), (9202, 524, DATE '2026-02-01', 'B'), (9203, 523, DATE '2026-02-01', 'B'),
           (9204, 523, DATE '2026-02-01', 'D');
         INSERT INTO varno_ven.pedido (sequencial_pedido, codigo_empresa, data_emissao, codigo_cliente, numero_pedido,
-                                      distribuicao_rede, situacao, valor_total)
-          VALUES (9201, 861, DATE '2026-12-01', 520, '9201', 1, 'A', 0);
+                                      distribuicao_rede, situacao)
+          VALUES (9201, 861, DATE '2026-12-01', 520, '9201', 1, 'A');
       )");
     }
     test::superExec("DELETE FROM varno_ven.pedido_distribuicao_rede; DELETE FROM varno_mat.saldo_disponivel;"
                     "DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido = 9201;"
-                    "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, "
+                    "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, "
                     "sequencial_produto, quantidade, quantidade_original, tipo_unidade_medida, peso_medio_estoque, "
-                    "valor_unitario, expedido, modo_embarque) VALUES (92011, 9201, '2001', 51, 10, 10, 'U', 1.5, 10, 0, 'L');");
+                    "valor_unitario, expedido, modo_embarque) VALUES (92011, 9201, 51, 10, 10, 'U', 1.5, 10, 0, 'L');");
     conexao = itens_teste::conecta();
     editor = std::make_unique<FakeEditor>(9201);
     auto& q = editor->itens_;

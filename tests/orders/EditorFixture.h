@@ -29,6 +29,8 @@ inline void semeiaEditorPedido() {
                                       ativar_controle_anali_credito)
       VALUES (801, 'R', 1, 1, 0, 1, 1);
     INSERT INTO varno.usuario_empresa (username, codigo_empresa) VALUES ('VENDEDOR', 801);
+    INSERT INTO varno_ven.produto (codigo_produto, descricao, codigo_unidade_medida, codigo_unidade_peso, peso_liquido)
+      VALUES ('P1', 'PICANHA', 'KG', 'KG', 1), ('P2', 'ALCATRA', 'KG', 'KG', 1) ON CONFLICT DO NOTHING;
     INSERT INTO varno_rh.funcionario (codigo_funcionario, nome, username, visualizar_pedidos, cancelar_pedido,
                                       visualiza_frete_pedido, permite_liberar_preco_venda)
       VALUES (9201, 'Vendedor', 'VENDEDOR', 1, 1, 1, 1) ON CONFLICT DO NOTHING;

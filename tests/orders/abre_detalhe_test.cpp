@@ -29,10 +29,7 @@ class AbreDetalhe : public ::testing::Test {
                                     situacao, fechado, data_emissao, numero_pedido, sequencial_condicao_pagamento,
                                     id_especie_cobranca, usuario_digitacao)
         VALUES (2101, 801, 1, 1, 1, 1, 1, 'A', 0, trunc(sysdate()), '2101', 1, 1, 'VENDEDOR');
-      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                         valor_unitario, expedido, quantidade_expedido)
-        VALUES (101, 2101, 'P1', 1, 10, 0, 0);
-    )");
+    )" + test::itensComoTela("(101, 2101, 'P1', 1, 10, 'P')"));
   }
   static void TearDownTestSuite() {
     delete conn_;

@@ -128,9 +128,8 @@ class AcoesPedido : public ::testing::Test {
              p + ") v(k, e, f, s, r, l, o);\n";
     test::superExec(ins);
     test::superExec(R"(
-      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade, valor_unitario)
-        VALUES (3101, 2011, '5', 2, 10), (3102, 2011, '12', 1, 20), (3103, 2001, '5', 1, 10), (3104, 2012, '5', 3, 15),
-               (3105, 2012, '77', 1, 8);
+    )" + test::itensComoTela("(3101, 2011, '5', 2, 10, 'U'), (3102, 2011, '12', 1, 20, 'U'), (3103, 2001, '5', 1, 10, 'U'), "
+                             "(3104, 2012, '5', 3, 15, 'U'), (3105, 2012, '77', 1, 8, 'U')") + R"(
       INSERT INTO varno_ven.pedido_integracao (id_pedido_integracao, sequencial_pedido) VALUES (1, 2011), (2, 2011), (3, 2001);
       INSERT INTO varno_ven.retorno_roteirizador_pedido (id_retorno_roteirizador_pedido, id_retorno_roteirizador,
                                                          sequencial_pedido, codigo_empresa)
@@ -446,7 +445,7 @@ TEST_F(AcoesPedido, MoveShowsTheOrderOffersTheOtherPermittedCompaniesAndMovesOnY
   EXPECT_EQ(super("SELECT count(*) || '/' || sum(i.quantidade) FROM varno_ven.pedido p JOIN varno_ven.item_pedido i "
                   "ON i.sequencial_pedido = p.sequencial_pedido WHERE p.codigo_empresa = 902 AND p.situacao = 'A' "
                   "AND p.codigo_cliente = 31").asString(),
-            "2/4.000");
+            "2/4");
 }
 
 TEST_F(AcoesPedido, MoveToTheOnlyPermittedCompanyOffersNothingAndTheServerRefuses) {

@@ -63,10 +63,7 @@ class ConflitoPedido : public ::testing::Test {
                                     sequencial_condicao_pagamento, id_especie_cobranca, usuario_digitacao,
                                     pedido_cliente)
         VALUES (1002, '1002', 801, 1, 1, 1, 1, 1, 'A', 0, trunc(sysdate()), 1, 1, 'OUTRO', 'PC-1');
-      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                         valor_unitario, expedido, quantidade_expedido)
-        VALUES (2, 1002, 'P1', 1, 10, 0, 0);
-    )");
+    )" + test::itensComoTela("(2, 1002, 'P1', 1, 10, 'P')"));
     nossa.reset(abre("Data_Base", "VENDEDOR"));
     outra.reset(abre("Outra", "VENDEDOR"));
     form = std::make_unique<TF_DigitacaoPedido>();
@@ -153,7 +150,7 @@ TEST_F(ConflitoPedido, StatusChangedByTheUsersOwnStepsIsNoConflict) {
   db::Query& q = form->MainTable;
   // Closing and approving run server procedures that change the status columns of the
   // header; the header save does not write them, so a later save goes through.
-  test::superExec("UPDATE varno_ven.pedido SET situacao = 'E', fechado = 1, valor_total = 10 "
+  test::superExec("UPDATE varno_ven.pedido SET situacao = 'E', fechado = 1 "
                   "WHERE sequencial_pedido = 1002");
   naOutra("UPDATE varno_ven.pedido SET situacao = 'E' WHERE sequencial_pedido = 1002");
   q.edit();

@@ -175,14 +175,17 @@ class DigitacaoPedido : public ::testing::Test {
              p + ") v(k, e, c, a, t, r, cat, s, f, sin, eq, d);\n";
     test::superExec(ins);
     test::superExec(R"(
-      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                         valor_unitario, expedido, quantidade_expedido)
-        VALUES (1, 1001, 'P1', 6, 100, 0, 0), (2, 1002, 'P1', 1, 10, 0, 0), (3, 1004, 'P1', 1, 10, 0, 0),
-               (4, 1005, 'P1', 1, 100, 0, 0), (5, 1006, 'P1', 1, 100, 0, 0), (6, 1007, 'P1', 1, 10, 1, 1),
-               (7, 1007, 'P2', 2, 10, 1, 2), (8, 1008, 'P1', 3, 10, 0, 1), (9, 1009, 'P1', 1, 10, 0, 0),
-               (10, 1010, 'P1', 1, 10, 0, 0), (11, 1011, 'P1', 1, 10, 1, 1), (12, 1012, 'P1', 1, 10, 0, 0),
-               (13, 1013, 'P1', 1, 10, 0, 0), (14, 1020, 'P1', 1, 10, 0, 0), (15, 1021, 'P1', 1, 10, 0, 0),
-               (16, 1022, 'P1', 1, 10, 0, 0), (17, 1023, 'P1', 1, 10, 0, 0), (18, 1030, 'P1', 1, 10, 0, 0);
+    )" + test::itensComoTela(
+        "(1, 1001, 'P1', 6, 100, 'P'), (2, 1002, 'P1', 1, 10, 'P'), (3, 1004, 'P1', 1, 10, 'P'), "
+        "(4, 1005, 'P1', 1, 100, 'P'), (5, 1006, 'P1', 1, 100, 'P'), (6, 1007, 'P1', 1, 10, 'P'), "
+        "(7, 1007, 'P2', 2, 10, 'P'), (8, 1008, 'P1', 3, 10, 'P'), (9, 1009, 'P1', 1, 10, 'P'), "
+        "(10, 1010, 'P1', 1, 10, 'P'), (11, 1011, 'P1', 1, 10, 'P'), (12, 1012, 'P1', 1, 10, 'P'), "
+        "(13, 1013, 'P1', 1, 10, 'P'), (14, 1020, 'P1', 1, 10, 'P'), (15, 1021, 'P1', 1, 10, 'P'), "
+        "(16, 1022, 'P1', 1, 10, 'P'), (17, 1023, 'P1', 1, 10, 'P'), (18, 1030, 'P1', 1, 10, 'P')") + R"(
+      -- read at shipping
+      UPDATE varno_ven.item_pedido SET expedido = 1, quantidade_expedido = 1 WHERE sequencial_item_pedido IN (6, 11);
+      UPDATE varno_ven.item_pedido SET expedido = 1, quantidade_expedido = 2 WHERE sequencial_item_pedido = 7;
+      UPDATE varno_ven.item_pedido SET quantidade_expedido = 1 WHERE sequencial_item_pedido = 8;
       UPDATE varno_ven.pedido SET data_faturamento = trunc(sysdate()) - 40 WHERE sequencial_pedido = 1011;
       UPDATE varno_ven.pedido SET sequencial_romaneio = 77 WHERE sequencial_pedido IN (1007, 1009);
       INSERT INTO varno_ven.container (id_container, sequencial_pedido) VALUES (1, 1023);

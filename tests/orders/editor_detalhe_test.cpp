@@ -73,11 +73,11 @@ class EditorDetalhe : public ::testing::Test {
                  "CASE WHEN v.c = 2 THEN 2 ELSE 1 END, 'VENDEDOR' FROM (VALUES ") +
              p + ") v(k, cat, s, f, o, c);\n";
     test::superExec(ins);
-    test::superExec(R"(
-      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                         valor_unitario, expedido, quantidade_expedido)
-        VALUES (1, 2001, 'P1', 1, 10, 0, 0), (2, 2002, 'P1', 1, 10, 0, 0), (3, 2003, 'P1', 1, 10, 1, 1);
-    )");
+    test::superExec(test::itensComoTela("(1, 2001, 'P1', 1, 10, 'P'), (2, 2002, 'P1', 1, 10, 'P'), "
+                                        "(3, 2003, 'P1', 1, 10, 'P')") +
+                    // the third was read at shipping
+                    "UPDATE varno_ven.item_pedido SET expedido = 1, quantidade_expedido = 1 "
+                    "WHERE sequencial_item_pedido = 3;");
   }
   static void TearDownTestSuite() {
     delete conn_;

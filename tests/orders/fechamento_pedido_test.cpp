@@ -173,12 +173,15 @@ class Fechamento : public ::testing::Test {
              p + ") v(k, e, f, t);\n";
     test::superExec(ins);
     test::superExec(R"(
-      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                         valor_unitario, expedido, quantidade_expedido)
-        SELECT 100 + k, k, 'P1', 1, 10, 0, 0 FROM unnest(ARRAY[3001, 3005, 3006, 3010, 3011, 3012, 3013]) k;
-      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                         valor_unitario, expedido, quantidade_expedido)
-        VALUES (203, 3003, 'P1', 9, 10, 0, 0), (204, 3004, 'P1', 90, 10, 0, 0);
+      INSERT INTO varno_ven.produto (codigo_produto, descricao, codigo_unidade_medida, codigo_unidade_peso,
+                                     peso_liquido) VALUES ('P1', 'PICANHA', 'KG', 'KG', 1) ON CONFLICT DO NOTHING;
+      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                         quantidade_original, valor_unitario, desconto, tipo_unidade_medida,
+                                         modo_embarque, expedido, quantidade_expedido, quantidade_peso)
+        SELECT v.k, v.p, pr.sequencial_produto, v.q, v.q, 10, 0, 'P', 'L', 0, 0, 0
+          FROM (SELECT 100 + k k, k p, 1 q FROM unnest(ARRAY[3001, 3005, 3006, 3010, 3011, 3012, 3013]) k
+                UNION ALL VALUES (203, 3003, 9), (204, 3004, 90)) v, varno_ven.produto pr
+         WHERE pr.codigo_produto = 'P1';
       UPDATE varno_ven.pedido SET quantidade_prevista = 10 WHERE sequencial_pedido = 3003;
       UPDATE varno_ven.pedido SET sequencial_romaneio = 72 WHERE sequencial_pedido = 3006;
     )");
@@ -199,6 +202,7 @@ class Fechamento : public ::testing::Test {
           ++*n;
           return "OK";
         }
+        std::string AtualizarLinkPagamento(const std::string&, std::string&) override { return "OK"; }
         std::string ExcluirLinkPagamento(const std::string&, std::string&) override { return "OK"; }
       };
       return std::make_unique<Registro>(&links_);
@@ -298,6 +302,7 @@ TEST_F(Fechamento, CardServiceFailureStopsTheClose) {
   TF_DigitacaoPedidoDetalhe::CriaCheckout = [] {
     struct Falha : TF_DigitacaoPedidoDetalhe::CheckoutPedido {
       std::string CriarLinkPagamento(const std::string&, std::string&) override { return "Recusado"; }
+      std::string AtualizarLinkPagamento(const std::string&, std::string&) override { return "Recusado"; }
       std::string ExcluirLinkPagamento(const std::string&, std::string&) override { return "OK"; }
     };
     return std::make_unique<Falha>();
@@ -859,9 +864,11 @@ TEST_F(Fechamento, ClosingAReinvoicingOrderMarksItsBulletinPending) {
       sequencial_tabela_preco, sequencial_regiao_venda, sequencial_categoria_pedido, situacao, fechado,
       data_emissao, numero_pedido, sequencial_condicao_pagamento, id_especie_cobranca, usuario_digitacao)
     VALUES (3030, 801, 1, 1, 1, 1, 1, 'A', 0, trunc(sysdate()), '3030', 1, 1, 'VENDEDOR');
-    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                       valor_unitario, expedido, quantidade_expedido, modo_embarque)
-      VALUES (330, 3030, 'P1', 1, 10, 0, 0, 'B');
+    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                       quantidade_original, valor_unitario, desconto, tipo_unidade_medida,
+                                       expedido, quantidade_expedido, quantidade_peso, modo_embarque)
+      SELECT 330, 3030, sequencial_produto, 1, 1, 10, 0, 'P', 1, 0, 0, 'B' FROM varno_ven.produto
+       WHERE codigo_produto = 'P1';
     INSERT INTO varno_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_empresa, codigo_cliente)
       VALUES (81, 801, 1), (82, 801, 1);
     INSERT INTO varno_ven.boletim_pedido_refaturado (id_boletim_pedido_refaturado, id_boletim_ocorrencia_dev,
@@ -915,13 +922,16 @@ TEST_F(Fechamento, CardOrderGetsItsLinkFromTheCheckoutServiceOnlyOnceAccepted) {
       " WHERE id_especie_cobranca = 2;"
       "INSERT INTO varno_ven.produto (codigo_produto, descricao, codigo_unidade_medida, codigo_unidade_peso, "
       "  peso_liquido) VALUES ('P1', 'PICANHA', 'KG', 'KG', 1) ON CONFLICT (codigo_produto) DO NOTHING;"
-      "UPDATE varno_ven.pedido SET fechado = 0, valor_total = 10, data_entrega = trunc(sysdate()) + 2 "
+      "UPDATE varno_ven.pedido SET fechado = 0, data_entrega = trunc(sysdate()) + 2 "
       " WHERE sequencial_pedido = 3005;");
   TF_DigitacaoPedidoDetalhe::CriaCheckout = [] {
     struct Cielo : TF_DigitacaoPedidoDetalhe::CheckoutPedido {
       payment::TCieloCheckout checkout;
       std::string CriarLinkPagamento(const std::string& id, std::string& json) override {
         return checkout.CriarLinkPagamento(id, json);
+      }
+      std::string AtualizarLinkPagamento(const std::string& id, std::string& json) override {
+        return checkout.AtualizarLinkPagamento(id, json);
       }
       std::string ExcluirLinkPagamento(const std::string& id, std::string& json) override {
         return checkout.ExcluirLinkPagamento(id, json);

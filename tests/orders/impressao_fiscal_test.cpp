@@ -132,10 +132,13 @@ class ImpressaoFiscal : public ::testing::Test {
                                     usuario_digitacao)
         VALUES (7101, '7101', 971, 71, 71, 71, 'A', 1, trunc(sysdate()), 'C', 20, 'VENDEDOR'),
                (7102, '7102', 971, 71, 71, 71, 'A', 1, trunc(sysdate()), 'C', 50, 'VENDEDOR');
-      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                         valor_unitario, tipo_unidade)
-        VALUES (7201, 7101, '710', 10, 10, 'P'), (7202, 7101, '711', 10, 10.125, 'P'),
-               (7203, 7102, '710', 5, 0, 'P');
+      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                         quantidade_original, valor_unitario, desconto, tipo_unidade_medida,
+                                         modo_embarque)
+        SELECT v.k, v.p, pr.sequencial_produto, v.q, v.q, v.v, 0, 'P', 'L'
+          FROM (VALUES (7201, 7101, '710', 10, 10), (7202, 7101, '711', 10, 10.125),
+                       (7203, 7102, '710', 5, 0)) v (k, p, c, q, v)
+          JOIN varno_ven.produto pr ON pr.codigo_produto = v.c;
     )");
   }
   static void TearDownTestSuite() {
@@ -184,13 +187,14 @@ db::Connection* ImpressaoFiscal::conn_ = nullptr;
 
 TEST_F(ImpressaoFiscal, LinesCarryTaxesFreightShareAndTheDivergenceMark) {
   const QString texto = relatorio();
-  // 7101: 100,00 + 101,30 (10 kg x 10,13), freight 20 shared by value
+  // 7101: 100,00 + 101,25 (10 kg x 10,125, the item value rule the order's total uses), freight 20
+  // shared by value
   EXPECT_DOUBLE_EQ(linha(7201, "ALIQ_ICMS"), 12);
   EXPECT_DOUBLE_EQ(linha(7201, "ALIQ_IPI"), 10);
   EXPECT_DOUBLE_EQ(linha(7202, "ALIQ_ICMS"), 0);
   EXPECT_DOUBLE_EQ(linha(7202, "ALIQ_IPI"), 0);
-  EXPECT_DOUBLE_EQ(linha(7202, "VALOR_TOTAL"), 101.3);
-  EXPECT_DOUBLE_EQ(linha(7201, "TOTAL_ITEM_GERAL"), 201.3);
+  EXPECT_DOUBLE_EQ(linha(7202, "VALOR_TOTAL"), 101.25);
+  EXPECT_DOUBLE_EQ(linha(7201, "TOTAL_ITEM_GERAL"), 201.25);
   EXPECT_DOUBLE_EQ(linha(7201, "RATEIO_FRETE"), 9.94);
   EXPECT_DOUBLE_EQ(linha(7202, "RATEIO_FRETE"), 10.06);
   EXPECT_NEAR(linha(7201, "VALOR_IPI"), 10.99, 1e-9);  // 10,00 + 0,99 of the freight share

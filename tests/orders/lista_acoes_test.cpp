@@ -124,8 +124,11 @@ class ListaAcoes : public ::testing::Test {
              p + ") v(k, c, s, r, t);\n";
     test::superExec(ins);
     test::superExec(R"(
-      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade, valor_unitario)
-        SELECT 6100 + k, k, '61', 2, 10 FROM generate_series(4001, 4006) k;
+      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                         quantidade_original, valor_unitario, desconto, tipo_unidade_medida,
+                                         modo_embarque)
+        SELECT 6100 + k, k, pr.sequencial_produto, 2, 2, 10, 0, 'U', 'L'
+          FROM generate_series(4001, 4006) k, varno_ven.produto pr WHERE pr.codigo_produto = '61';
       INSERT INTO varno_mat.nota_saida (sequencial_nota_saida, codigo_empresa, numero_nota, serie, sequencial_pedido, situacao)
         VALUES (6501, 961, 501, '1', 4005, 'C'), (6502, 961, 502, '1', 4005, 'I');
     )");

@@ -36,9 +36,7 @@ class LocalEntrega : public ::testing::Test {
                                     situacao, fechado, data_emissao, numero_pedido, sequencial_condicao_pagamento,
                                     id_especie_cobranca, usuario_digitacao)
         VALUES (2101, 801, 1, 1, 1, 1, 1, 'A', 0, trunc(sysdate()), '2101', 1, 1, 'VENDEDOR');
-      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                         valor_unitario, expedido, quantidade_expedido)
-        VALUES (21, 2101, 'P1', 1, 10, 0, 0);
+    )" + test::itensComoTela("(21, 2101, 'P1', 1, 10, 'P')") + R"(
       INSERT INTO varno_fin.local_entrega (id_local_entrega, codigo_cliente, endereco, numero, bairro, cidade, cep, uf)
         VALUES (901, 1, 'Rua das Palmeiras', '10', 'Centro', 'Campinas', '13000-000', 'SP'),
                (902, 1, 'Av. Brasil', '200', 'Jardim', 'Santos', '11000-000', 'SP'),

@@ -86,14 +86,19 @@ class Impressao : public ::testing::Test {
              "VALUES (" + std::to_string(k) + ", '" + std::to_string(k) + "', 951, 51, 51, 51, 51, 51, 51, 51, 1, 'A', "
              "to_date('05/03/2026', 'dd/mm/yyyy'), 'Entregar cedo');\n";
     ins += R"(
-      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                         valor_unitario, tipo_unidade)
-        VALUES (5101, 3001, '510', 10, 32.5, 'P'), (5102, 3001, '512', 4, 8, 'U'),
-               (5103, 3002, '511', 2.5, 12.125, 'P'), (5104, 3002, '510', 1, 30, 'P'),
-               (5105, 3004, '512', 3, 9.9, 'U');
-      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                         valor_unitario, tipo_unidade)
-        SELECT 5200 + g, 3003, '510', g, 30 + g, 'P' FROM generate_series(1, 20) g;
+      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                         quantidade_original, valor_unitario, desconto, tipo_unidade_medida,
+                                         modo_embarque)
+        SELECT v.k, v.p, pr.sequencial_produto, v.q, v.q, v.v, 0, v.t, 'L'
+          FROM (VALUES (5101, 3001, '510', 10, 32.5, 'P'), (5102, 3001, '512', 4, 8, 'U'),
+                       (5103, 3002, '511', 2.5, 12.125, 'P'), (5104, 3002, '510', 1, 30, 'P'),
+                       (5105, 3004, '512', 3, 9.9, 'U')) v (k, p, c, q, v, t)
+          JOIN varno_ven.produto pr ON pr.codigo_produto = v.c;
+      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                         quantidade_original, valor_unitario, desconto, tipo_unidade_medida,
+                                         modo_embarque)
+        SELECT 5200 + g, 3003, pr.sequencial_produto, g, g, 30 + g, 0, 'P', 'L'
+          FROM generate_series(1, 20) g, varno_ven.produto pr WHERE pr.codigo_produto = '510';
     )";
     test::superExec(ins);
   }

@@ -782,9 +782,7 @@ TEST_F(GravacaoPedido, TaxGroupsOfTheItemsForANewCategory) {
     INSERT INTO varno_ven.grupo_icms (id_grupo_icms, codigo_grupo_icms) VALUES (1, 'G1');
     INSERT INTO varno_ven.produto (codigo_produto, descricao, id_grupo_icms)
       VALUES ('P8', 'PRODUTO COM GRUPO PARA TODAS', 1), ('P9', 'PRODUTO NOVE COM NOME LONGO', 1);
-    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade,
-                                       valor_unitario)
-      VALUES (901, 3001, 'P8', 1, 1), (902, 3001, 'P9', 1, 1);
+  )" + test::itensComoTela("(901, 3001, 'P8', 1, 1, 'U'), (902, 3001, 'P9', 1, 1, 'U')") + R"(
     INSERT INTO varno_ven.item_grupo_icms (id_grupo_icms, destino, sequencial_categoria_pedido) VALUES (1, 3, 2);
   )");
   ScriptedPrompts prompts;
@@ -865,9 +863,9 @@ TEST_F(GravacaoPedido, CommercialAgreementOfANewOrder) {
   };
   // the financial discount when above 0, else the instruction discount, each with its amount to add
   const std::string um = novo(1, 821);
-  EXPECT_EQ(valor("SELECT condicao_desconto_valor || '/' || condicao_desconto_acrescer" + um).asString(), "2.50/1.00");
+  EXPECT_EQ(valor("SELECT condicao_desconto_valor || '/' || condicao_desconto_acrescer" + um).asString(), "2.5/1");
   const std::string dois = novo(2, 822);
-  EXPECT_EQ(valor("SELECT condicao_desconto_valor || '/' || condicao_desconto_acrescer" + dois).asString(), "3.00/4.00");
+  EXPECT_EQ(valor("SELECT condicao_desconto_valor || '/' || condicao_desconto_acrescer" + dois).asString(), "3/4");
   test::superExec("DELETE FROM varno_ven.condicao_desconto");
   prompts.verify();
 }
@@ -895,10 +893,16 @@ TEST_F(GravacaoPedido, InvoicedTransmittedShippedCategoryAndExportPort) {
                   "UPDATE varno_ven.pedido SET situacao = 'A' WHERE sequencial_pedido = 3002");
 
   // shipping began: the category may change only to one with the same entry-consistency setting
+  // (the item's product has its tax group for the new category, so only that rule speaks)
   test::superExec("UPDATE varno_ven.categoria_pedido SET gera_consistencia_entrada = 1 WHERE sequencial_categoria_pedido = 1;"
+                  "INSERT INTO varno_ven.grupo_icms (id_grupo_icms, codigo_grupo_icms) VALUES (95, 'G95');"
+                  "INSERT INTO varno_ven.item_grupo_icms (id_grupo_icms, destino, sequencial_categoria_pedido) "
+                  "VALUES (95, 3, 1);"
                   "UPDATE varno_ven.pedido SET fechado = 1 WHERE sequencial_pedido = 3001;"
-                  "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, "
-                  "quantidade, valor_unitario, expedido, quantidade_expedido) VALUES (950, 3001, 'P1', 1, 1, 1, 1)");
+                  + test::itensComoTela("(950, 3001, 'P1', 1, 1, 'U')") +
+                  "UPDATE varno_ven.produto SET id_grupo_icms = 95 WHERE codigo_produto = 'P1';"
+                  "UPDATE varno_ven.item_pedido SET expedido = 1, quantidade_expedido = 1 "
+                  "WHERE sequencial_item_pedido = 950;");
   db::Query& e = abre(3001);
   ASSERT_EQ(e.fieldByName("SITUACAO_PED").asString(), "Expedido");
   e.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").setValue(db::Value(1));
@@ -912,7 +916,8 @@ TEST_F(GravacaoPedido, InvoicedTransmittedShippedCategoryAndExportPort) {
   e.cancel();
   test::superExec("UPDATE varno_ven.categoria_pedido SET gera_consistencia_entrada = 0 WHERE sequencial_categoria_pedido = 1;"
                   "UPDATE varno_ven.pedido SET fechado = 0 WHERE sequencial_pedido = 3001;"
-                  "DELETE FROM varno_ven.item_pedido WHERE sequencial_item_pedido = 950");
+                  "DELETE FROM varno_ven.item_pedido WHERE sequencial_item_pedido = 950;"
+                  "UPDATE varno_ven.produto SET id_grupo_icms = NULL WHERE codigo_produto = 'P1'");
 
   // an indirect export needs a port that exists
   test::superExec("UPDATE varno_ven.categoria_pedido SET venda_exportacao_indireta = 1 WHERE sequencial_categoria_pedido = 2");

@@ -97,12 +97,15 @@ void CheckoutFixture::SetUp() {
       "DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido IN (5001, 5002);"
       "DELETE FROM varno_ven.pedido WHERE sequencial_pedido IN (5001, 5002);"
       "INSERT INTO varno_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, data_emissao, "
-      "  data_entrega, id_especie_cobranca, valor_total, situacao) VALUES "
-      "  (5001, '1234', 901, trunc(sysdate()), trunc(sysdate()) + 2, 7001, 150, 'A'),"
-      "  (5002, '1235', 901, trunc(sysdate()), trunc(sysdate()) + 2, 7002, 80, 'A');"
-      "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto, quantidade, "
-      "  valor_unitario, tipo_unidade_medida, expedido) VALUES "
-      "  (50011, 5001, 'P1', 10, 10, 'P', 0), (50012, 5001, 'P2', 20, 2.5, 'U', 0);");
+      "  data_entrega, id_especie_cobranca, situacao) VALUES "
+      "  (5001, '1234', 901, trunc(sysdate()), trunc(sysdate()) + 2, 7001, 'A'),"
+      "  (5002, '1235', 901, trunc(sysdate()), trunc(sysdate()) + 2, 7002, 'A');"
+      // 10 kg at 10,00 and 20 units at 2,50: the order's total is 150,00.
+      "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade, "
+      "  quantidade_original, valor_unitario, desconto, tipo_unidade_medida, modo_embarque, expedido) "
+      "SELECT v.k, 5001, pr.sequencial_produto, v.q, v.q, v.v, 0, v.t, 'L', 0 "
+      "  FROM (VALUES (50011, 'P1', 10, 10, 'P'), (50012, 'P2', 20, 2.5, 'U')) v (k, c, q, v, t) "
+      "  JOIN varno_ven.produto pr ON pr.codigo_produto = v.c;");
 }
 
 db::Value CheckoutFixture::scalar(const std::string& sql) { return db::scalar(*conn_, sql); }

@@ -160,9 +160,11 @@ TEST_F(Checkout, AFailedRequestIsNeverASuccessAndStoresNothing) {
     const char* situacao;
   } cases[] = {
       {"500", Failure::Http500, false, "", "Erro ao executar <html>", "Integração Pendente (Servidor)"},
-      {"time-out", Failure::Timeout, false, "", "Erro ao executar ", "ERRO DESCONHECIDO"},
+      // nothing received: the message names the reason
+      {"time-out", Failure::Timeout, false, "", "Erro ao executar Tempo", "ERRO DESCONHECIDO"},
       {"401", Failure::None, true, "", "Erro ao executar {\"message\":\"Authorization", "Integração Pendente (Cliente)"},
-      {"malformed", Failure::Malformed, false, "Retorno da API não é um JSON válido.", "", "Integração Concluida"},
+      // an answer the system cannot read is never logged as done
+      {"malformed", Failure::Malformed, false, "Retorno da API não é um JSON válido.", "", "ERRO DESCONHECIDO"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -364,7 +366,7 @@ TEST_F(Checkout, AnUnknownLinkWhoseAuthorisationEndedIsStoredAsExpired) {
                   "UPDATE varno_ven.historico_transacao_cartao SET vigencia_autorizacao = sysdate() + 5 "
                   "WHERE operacao = 'A'");
   std::string r = TCieloCheckout().ConsultarPagamentoIDLink(kPedido, ret);
-  EXPECT_EQ(json::parse(r)["message"], "Erro ao executar ");
+  EXPECT_EQ(json::parse(r)["message"], "Erro ao executar HTTP 404");  // no body: the status says what failed
   EXPECT_EQ(pedidoCol("cartao_situacao"), "P");
 }
 
@@ -475,6 +477,22 @@ TEST_F(Checkout, RequestJsonWithoutUrlAndTheLogKeepsNoSecret) {
   EXPECT_EQ(count("SELECT count(*) FROM varno_mat.integracao_log WHERE id_integracao_recurso = 10 "
                   "AND situacao = 'Integração Pendente (Servidor)' AND chave = '77'"),
             1);
+
+  // A server that cannot be reached: the message says why, and a status left from an earlier
+  // call never makes the failure a logged success.
+  {
+    doubles::CieloCheckoutDouble fechado;
+    fechado.start();
+    const std::string url = fechado.baseUrl();
+    fechado.stop();
+    test::superExec("UPDATE varno_mat.integracao_api SET url = '" + url + "' WHERE id_integracao_api = 1");
+    status = 200;
+    r = c.RequestJson("1", "I", "api/public/v2/token", "Token", "79", json::object(), "", status, ret, "I",
+                      TAutenticacao::BASIC, false, true);
+    test::superExec("UPDATE varno_mat.integracao_api SET url = '" + double_->baseUrl() + "/' WHERE id_integracao_api = 1");
+    EXPECT_EQ(std::string(json::parse(r)["message"]).rfind("Erro ao executar Conexão recusada por ", 0), 0u) << r;
+    EXPECT_EQ(scalar("SELECT situacao FROM varno_mat.integracao_log WHERE chave = '79'").asString(), "ERRO DESCONHECIDO");
+  }
 
   // A token answer logged under a configured resource: the token never reaches the log.
   double_->setNextToken("token-ok", 60);

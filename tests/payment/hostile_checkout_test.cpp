@@ -53,38 +53,45 @@ TEST_F(CheckoutHostil, HostileAnswersToALinkFailWithinTheDeadlineAndStoreNothing
   struct Case {
     const char* name;
     std::function<void()> setup;
-    std::string result;  // "" : the error answer of the request
+    std::string result;  // "error: <prefix>" : the error answer of the request, its message so begun
+    bool logadaConcluida = false;  // a readable answer: the log says the integration was done
   } cases[] = {
-      {"slow drip", [] { double_->setDripInterval(200ms), double_->setFailure(Failure::SlowDrip); }, ""},
-      {"oversize", [] { double_->setOversizeBytes(64u << 20), double_->setFailure(Failure::Oversize); }, ""},
+      {"slow drip", [] { double_->setDripInterval(200ms), double_->setFailure(Failure::SlowDrip); },
+       "error: Erro ao executar Tempo"},  // the deadline or the wait between bytes
+      {"oversize", [] { double_->setOversizeBytes(64u << 20), double_->setFailure(Failure::Oversize); },
+       "error: Erro ao executar Resposta maior que o limite"},
       {"garbage", [] { double_->setFailure(Failure::Garbage); }, "Retorno da API não é um JSON válido."},
       {"300 levels", [] { double_->setRaw({201, "application/json", aninhado(300), {}}); },
        "Retorno da API com aninhamento acima do limite de 100 níveis."},
       {"100,000 levels", [] { double_->setRaw({201, "application/json", aninhado(100000), {}}); },
        "Retorno da API com aninhamento acima do limite de 100 níveis."},
       {"no id", [] { double_->setRaw({201, "application/json", R"({"shortUrl":"https://x/1","price":"100"})", {}}); },
-       "Retorno da API sem o id ou o endereço (shortUrl) do link de pagamento."},
+       "Retorno da API sem o id ou o endereço (shortUrl) do link de pagamento.", true},
       {"neither id nor shortUrl", [] { double_->setRaw({201, "application/json", R"({"price":"100"})", {}}); },
-       "Retorno da API sem o id ou o endereço (shortUrl) do link de pagamento."},
+       "Retorno da API sem o id ou o endereço (shortUrl) do link de pagamento.", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.setup();
+    const long long antes = count("SELECT count(*) FROM varno_mat.integracao_log WHERE situacao = 'Integração Concluida'");
     std::string ret;
     auto start = std::chrono::steady_clock::now();
     std::string r = TCieloCheckout().CriarLinkPagamento(kPedido, ret);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
-    if (c.result.empty()) {
+    if (c.result.rfind("error: ", 0) == 0) {
       json e = json::parse(r);
-      EXPECT_EQ(e["message"], "Erro ao executar ");
+      EXPECT_EQ(std::string(e["message"]).rfind(c.result.substr(7), 0), 0u) << r;
     } else {
       EXPECT_EQ(r, c.result);
     }
     nadaGravado();
+    EXPECT_EQ(count("SELECT count(*) FROM varno_mat.integracao_log WHERE situacao = 'Integração Concluida'") - antes,
+              c.logadaConcluida ? 1 : 0);
     double_->setFailure(Failure::None);
   }
   // The 100,000-level answer reached the log, walked without recursion.
   EXPECT_GE(count("SELECT count(*) FROM varno_mat.integracao_log WHERE length(json_retorno) > 600000"), 1);
+
 }
 
 TEST_F(CheckoutHostil, DeepTextsAreSearchedAndMaskedWithoutRecursion) {

@@ -34,6 +34,20 @@ void setEnableRoleOnConnect(bool on);
 bool enableRoleOnConnect();
 PGconn* connectWithoutRole(const std::string& conninfo);
 
+// SQL that stores order items as the item screen stores them: the product's key (the product
+// is registered when missing), a measure, the quantity also as the original one, no discount,
+// read at shipping and not shipped yet. Each row of `valores` is (item key, order key, product
+// code, quantity, unit price, measure 'P' kilos or 'U' units).
+inline std::string itensComoTela(const std::string& valores) {
+  return "INSERT INTO varno_ven.produto (codigo_produto, descricao) SELECT DISTINCT v.c, 'Produto ' || v.c FROM "
+         "(VALUES " + valores + ") v (k, p, c, q, v, t) ON CONFLICT DO NOTHING;\n"
+         "INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, "
+         "quantidade, quantidade_original, valor_unitario, desconto, tipo_unidade_medida, modo_embarque, expedido, "
+         "quantidade_expedido, quantidade_peso) "
+         "SELECT v.k, v.p, pr.sequencial_produto, v.q, v.q, v.v, 0, v.t, 'L', 0, 0, 0 FROM (VALUES " + valores +
+         ") v (k, p, c, q, v, t) JOIN varno_ven.produto pr ON pr.codigo_produto = v.c;\n";
+}
+
 // Creates one more fresh database from the template (for tests that need isolation); returns its name.
 std::string createFreshDatabase(const std::string& suffix);
 

@@ -192,11 +192,14 @@ FonteArquivo::FonteArquivo(const QString& nomeArquivo, qsizetype bloco)
     cod_ = Codificacao::Utf8;
     pos_ = 3;
   } else if (bloco_.size() >= 2 && ((u(0) == 0xFF && u(1) == 0xFE) || (u(0) == 0xFE && u(1) == 0xFF))) {
-    // Two bytes a character: decoded whole, which the size limit keeps bounded.
-    QByteArray tudo = bloco_;
-    while (Encher()) tudo += bloco_;
-    lista_ = SepararLinhas(DecodificarTexto(tudo));
-    cod_ = Codificacao::Lista;
+    // Two bytes a character, decoded as the lines are asked for like the others.
+    cod_ = u(0) == 0xFF ? Codificacao::Utf16LE : Codificacao::Utf16BE;
+    pos_ = 2;
+    if (bloco_.size() % 2 != 0) {
+      sobra_ = bloco_.back();
+      temSobra_ = true;
+      bloco_.chop(1);
+    }
   }
 }
 
@@ -250,12 +253,72 @@ qsizetype FonteArquivo::FimDeLinha() {
   return std::min(proximo(proximoCR_, '\r'), proximo(proximoLF_, '\n'));
 }
 
-bool FonteArquivo::Proxima(QString& linha) {
-  if (cod_ == Codificacao::Lista) {
-    if (iLista_ >= lista_.size()) return false;
-    linha = lista_[iLista_++];
-    return true;
+char16_t FonteArquivo::Unidade(qsizetype i) const {
+  const auto* p = reinterpret_cast<const unsigned char*>(bloco_.constData());
+  const auto b = [p](qsizetype k) { return static_cast<char16_t>(p[k]); };
+  return cod_ == Codificacao::Utf16LE ? static_cast<char16_t>(b(i) | (b(i + 1) << 8))
+                                      : static_cast<char16_t>((b(i) << 8) | b(i + 1));
+}
+
+// A UTF-16 line: the block is walked two bytes at a time; a character cut by the
+// block's end waits in sobra_ for the next block, and an odd last byte of the file is
+// dropped, as the whole-text decoding drops it.
+bool FonteArquivo::Proxima16(QString& linha) {
+  const auto encher = [&] {
+    for (;;) {
+      if (fim_ || !Encher()) return false;
+      if (temSobra_) {
+        bloco_.prepend(sobra_);
+        temSobra_ = false;
+      }
+      if (bloco_.size() % 2 != 0) {
+        sobra_ = bloco_.back();
+        temSobra_ = true;
+        bloco_.chop(1);
+      }
+      if (!bloco_.isEmpty()) return true;
+    }
+  };
+  linha.clear();
+  bool temAlgo = false;
+  bool cortada = false;
+  for (;;) {
+    if (pos_ >= bloco_.size() && !encher()) return temAlgo;
+    const qsizetype n = bloco_.size();
+    if (crPendente_) {
+      crPendente_ = false;
+      if (Unidade(pos_) == u'\n') {
+        pos_ += 2;
+        continue;
+      }
+    }
+    qsizetype i = pos_;
+    while (i < n) {
+      const char16_t c = Unidade(i);
+      if (c == u'\r' || c == u'\n') break;
+      i += 2;
+    }
+    if (!cortada) {
+      const qsizetype unidades = (i - pos_) / 2;
+      const qsizetype usar = std::min(unidades, kLinhaMaxima + 1 - linha.size());
+      const qsizetype antes = linha.size();
+      linha.resize(antes + usar);
+      char16_t* d = reinterpret_cast<char16_t*>(linha.data()) + antes;
+      for (qsizetype k = 0; k < usar; ++k) d[k] = Unidade(pos_ + 2 * k);
+      if (usar < unidades) cortada = true;
+    }
+    temAlgo = true;
+    if (i < n) {
+      if (Unidade(i) == u'\r') crPendente_ = true;
+      pos_ = i + 2;
+      return true;
+    }
+    pos_ = n;
   }
+}
+
+bool FonteArquivo::Proxima(QString& linha) {
+  if (cod_ == Codificacao::Utf16LE || cod_ == Codificacao::Utf16BE) return Proxima16(linha);
   parcial_.clear();
   cortada_ = false;
   bool temAlgo = false;

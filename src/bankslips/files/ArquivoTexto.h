@@ -63,11 +63,12 @@ qint64 TamanhoMaximoRetorno();
 // Replaces the setting for this process; 0 or less goes back to it.
 void DefinirTamanhoMaximoRetorno(qint64 bytes);
 
-// A return file on disk, read in blocks as its lines are asked for. Only a regular
-// file is opened (a pipe, a device or a folder is refused before anything is read)
-// and only up to TamanhoMaximoRetorno() bytes. A line longer than kLinhaMaxima
-// characters keeps its first kLinhaMaxima + 1: no record is that long, and the
-// rest of such a line is skipped without being held. The name is used as given.
+// A return file on disk, read in blocks as its lines are asked for, in every
+// encoding (UTF-16 too: nothing is decoded whole). Only a regular file is opened (a
+// pipe, a device or a folder is refused before anything is read) and only up to
+// TamanhoMaximoRetorno() bytes. A line longer than kLinhaMaxima characters keeps its
+// first kLinhaMaxima + 1: no record is that long, and the rest of such a line is
+// skipped without being held. The name is used as given.
 class FonteArquivo : public FonteRetorno {
  public:
   static constexpr qsizetype kLinhaMaxima = 65536;
@@ -81,10 +82,12 @@ class FonteArquivo : public FonteRetorno {
   bool Proxima(QString& linha) override;
 
  private:
-  enum class Codificacao { Windows1252, Utf8, Lista };
+  enum class Codificacao { Windows1252, Utf8, Utf16LE, Utf16BE };
   bool Encher();
   qsizetype FimDeLinha();
   QString Decodificar(const char* p, qsizetype n) const;
+  bool Proxima16(QString& linha);
+  char16_t Unidade(qsizetype i) const;
 
   QString nome_;
   qsizetype tamanhoBloco_;
@@ -100,8 +103,8 @@ class FonteArquivo : public FonteRetorno {
   qsizetype proximoLF_ = -1;
   QByteArray parcial_;  // a line that runs over a block's end
   bool cortada_ = false;
-  QStringList lista_;   // UTF-16 files: decoded whole (within the size limit)
-  qsizetype iLista_ = 0;
+  char sobra_ = 0;      // UTF-16: the first byte of a character cut by a block's end
+  bool temSobra_ = false;
 };
 
 // Reads a whole text file into lines (through FonteArquivo, with its checks).

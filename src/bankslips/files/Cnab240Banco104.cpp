@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "bankslips/files/ArquivosBancos.h"
@@ -331,69 +332,74 @@ void ExigirBanco104(const ThvTitulo& t) {
                         .arg(t.NossoNumero, QLatin1String(kCodigo), QLatin1String(kNome)));
 }
 
-// What every title of a CNAB 240 return shares: the beneficiary of the file header.
-struct Contexto240 {
-  TTipoInscricao inscricao;
-  QString cpfCnpj, codigoCedente, agencia, digitoAgencia, conta, digitoConta, nome, codigoBanco;
-  TextoRepetido motivo;  // mostly blanks
-};
-
 Currency Valor(QStringView l, int de, int ate) { return Currency::FromRaw(LerValor(Trecho(l, de, ate))); }
 
-// The fields of the two segments that are converted; raise on a bad one.
-void ValidarSegmentoT(QStringView l) {
-  LerInteiro(Trecho(l, 16, 17));
-  DataRetornoDDMMAAAA(l, 74);
-  LerValor(Trecho(l, 82, 96));
-  LerValor(Trecho(l, 199, 213));
-}
-
-void ValidarSegmentoU(QStringView l) {
-  for (int de : {18, 33, 48, 63}) LerValor(Trecho(l, de, de + 14));
-  LerValor(Trecho(l, 108, 122).trimmed());
-  LerValor(Trecho(l, 123, 137).trimmed());
-  DataCreditoDDMMAAAA(l, 146);
-}
-
-void LerSegmentoT(QStringView l, ThvTitulo& t, const TextoRepetido& motivo) {
-  t.TipoOcorrencia = OcorrenciaRetorno(LerInteiro(Trecho(l, 16, 17)));
+// Segment T: the title, its due date and face value, and the payer.
+void ConverterT(QStringView l, CamposRetorno& c) {
+  c.ocorrencia = OcorrenciaRetorno(LerInteiro(Trecho(l, 16, 17)));
   // The our number takes the same eleven positions the remittance writes.
-  t.NossoNumero = Cortar(l, 47, 57);
-  t.SeuNumero = Cortar(l, 59, 69);
-  t.DataVencimento = DataRetornoDDMMAAAA(l, 74);
-  t.ValorDocumento = Valor(l, 82, 96);
-  t.Sacado.TipoInscricao = InscricaoLida(Trecho(l, 133, 133), "1", "2");
-  t.Sacado.NumeroCPFCGC = Cortar(l, 134, 148);
-  t.Sacado.Nome = Cortar(l, 149, 188).trimmed();
-  t.ValorDespesaCobranca = Valor(l, 199, 213);
-  t.MotivoRejeicaoComando = motivo(Trecho(l, 214, 223));
+  c.textos[txNossoNumero] = Trecho(l, 47, 57);
+  c.textos[txSeuNumero] = Trecho(l, 59, 69);
+  c.vencimento = DataRetornoDDMMAAAA(l, 74);
+  c.valores[vlDocumento] = Valor(l, 82, 96);
+  c.inscricaoSacado = InscricaoLida(Trecho(l, 133, 133), "1", "2");
+  c.textos[txSacadoCPF] = Trecho(l, 134, 148);
+  c.textos[txSacadoNome] = Trecho(l, 149, 188).trimmed();
+  c.valores[vlDespesaCobranca] = Valor(l, 199, 213);
+  c.textos[txMotivo] = Trecho(l, 214, 223);
 }
 
-void LerSegmentoU(QStringView l, ThvTitulo& t) {
-  t.ValorMoraJuros = Valor(l, 18, 32);
-  t.ValorDesconto = Valor(l, 33, 47);
-  t.ValorAbatimento = Valor(l, 48, 62);
-  t.ValorIOF = Valor(l, 63, 77);
-  t.ValorOutrasDespesas = Currency::FromRaw(LerValor(Trecho(l, 108, 122).trimmed()));
-  t.ValorOutrosCreditos = Currency::FromRaw(LerValor(Trecho(l, 123, 137).trimmed()));
-  t.DataCredito = DataCreditoDDMMAAAA(l, 146);
+// Segment U: what was paid and when it was credited.
+void ConverterU(QStringView l, CamposRetorno& c) {
+  c.valores[vlMoraJuros] = Valor(l, 18, 32);
+  c.valores[vlDesconto] = Valor(l, 33, 47);
+  c.valores[vlAbatimento] = Valor(l, 48, 62);
+  c.valores[vlIOF] = Valor(l, 63, 77);
+  c.valores[vlOutrasDespesas] = Currency::FromRaw(LerValor(Trecho(l, 108, 122).trimmed()));
+  c.valores[vlOutrosCreditos] = Currency::FromRaw(LerValor(Trecho(l, 123, 137).trimmed()));
+  c.credito = DataCreditoDDMMAAAA(l, 146);
 }
 
-void Preencher240(const Contexto240& x, QStringView t, QStringView u, ThvTitulo& titulo) {
-  if (!t.isNull()) {
-    LerSegmentoT(t, titulo, x.motivo);
-    titulo.Cedente.TipoInscricao = x.inscricao;
-    titulo.Cedente.NumeroCPFCGC = x.cpfCnpj;
-    titulo.Cedente.CodigoCedente = x.codigoCedente;
-    ThvContaBancaria& c = titulo.Cedente.ContaBancaria;
-    c.Banco.SetCodigo(x.codigoBanco);
-    c.CodigoAgencia = x.agencia;
-    c.DigitoAgencia = x.digitoAgencia;
-    c.NumeroConta = x.conta;
-    c.DigitoConta = x.digitoConta;
-    titulo.Cedente.Nome = x.nome;
+// A segment T or U read and converted, waiting for the other segment of its title.
+// The converted texts are views of its line.
+struct Segmento {
+  QString linha;
+  int numero = 0;      // line in the file
+  int sequencia = -1;  // the record's sequence in the batch (9-13); -1 when not a number
+  bool t = false;      // T, else U
+  CamposRetorno campos;
+};
+
+int SequenciaNoLote(QStringView l) {
+  const QStringView s = Trecho(l, 9, 13);
+  if (s.size() != 5) return -1;
+  int v = 0;
+  for (QChar c : s) {
+    if (c < u'0' || c > u'9') return -1;
+    v = v * 10 + (c.unicode() - u'0');
   }
-  if (!u.isNull()) LerSegmentoU(u, titulo);
+  return v;
+}
+
+// Whether a U belongs to a T. The bank numbers the records of a batch, the U right
+// after its T; a U before its T is recognised by those numbers only. Where a number
+// is unreadable, a U right after a T is taken as its own, as the layout orders them.
+bool MesmoTitulo(const Segmento& t, const Segmento& u, bool uDepois) {
+  if (t.sequencia < 0 || u.sequencia < 0) return uDepois;
+  // A U numbered like its T is taken as its own as well.
+  return u.sequencia == t.sequencia + 1 || u.sequencia == t.sequencia;
+}
+
+QStringView NossoNumeroT(QStringView l) { return NossoNumeroDaLinha(l, 47, 57); }
+
+// A detail line that is neither T nor U carries no title of this layout.
+QString MotivoIgnorada(const QString& l) {
+  if (l.isEmpty()) return QStringLiteral(": linha vazia ignorada");
+  if (l.size() < 14)
+    return QStringLiteral(": registro de %1 caracteres, curto demais para um segmento; linha ignorada").arg(l.size());
+  QString m = QStringLiteral(": segmento \"%1\" não é lido no retorno").arg(l.at(13));
+  if (l.size() != 240) m += QStringLiteral(" (registro de %1 caracteres)").arg(l.size());
+  return m + QStringLiteral("; linha ignorada");
 }
 
 }  // namespace
@@ -451,7 +457,7 @@ bool GerarRemessa240(const ThvCobranca& ACobranca, SaidaRemessa& Remessa) {
   return true;
 }
 
-bool LerRetorno240(ThvCobranca& ACobranca, FonteRetorno& Retorno, AvisosRetorno* Avisos) {
+bool LerRetorno240(ThvCobranca& ACobranca, FonteRetorno& Retorno, const ReceberTitulo& receber, NotasLeitura& notas) {
   const QString header = CabecalhoRetorno(ACobranca, Retorno);
   ConferirTamanho(ACobranca, header, 240, laCNAB240);
   if (CaractereEm(header, 143) != u'2')
@@ -463,58 +469,87 @@ bool LerRetorno240(ThvCobranca& ACobranca, FonteRetorno& Retorno, AvisosRetorno*
         "Este não é um registro HEADER válido para arquivo de retorno de cobrança com layout CNAB240"));
 
   // Beneficiary of every title, from the file header.
-  auto ctx = std::make_shared<Contexto240>();
-  ctx->inscricao = InscricaoLida(Trecho(header, 18, 18), "1", "2");
-  ctx->cpfCnpj = Cortar(header, 19, 32);
-  ctx->codigoCedente = Cortar(header, 33, 48);
-  ctx->agencia = Cortar(header, 53, 57);
-  ctx->digitoAgencia = Cortar(header, 58, 58);
-  ctx->conta = Cortar(header, 59, 70);
-  ctx->digitoConta = Cortar(header, 71, 71);
-  ctx->nome = Cortar(header, 73, 102).trimmed();
-  ctx->codigoBanco = Cortar(header, 1, 3);
+  auto dados = std::make_shared<DadosRetorno>();
+  dados->leitor = DadosRetorno::Leitor::Cnab240Banco104;
+  dados->inscricaoCedente = InscricaoLida(Trecho(header, 18, 18), "1", "2");
+  dados->cpfCnpjCedente = Cortar(header, 19, 32);
+  dados->codigoCedente = Cortar(header, 33, 48);
+  dados->agencia = Cortar(header, 53, 57);
+  dados->digitoAgencia = Cortar(header, 58, 58);
+  dados->conta = Cortar(header, 59, 70);
+  dados->digitoConta = Cortar(header, 71, 71);
+  dados->nomeCedente = Cortar(header, 73, 102).trimmed();
+  dados->codigoBanco = Cortar(header, 1, 3);
 
   QString lote;
   Retorno.Proxima(lote);
   if (Trecho(lote, 9, 11) != QLatin1StringView("T01"))
     throw Exception(QStringLiteral("Este não é um lote de retorno de cobrança"));
-  ACobranca.DataArquivo = DataRetornoDDMMAAAA(lote, 192);
-  ACobranca.NumeroArquivo = LerInteiro(Trecho(lote, 184, 191).trimmed());
+  ConverterLinha(2, {}, [&] {
+    ACobranca.DataArquivo = DataRetornoDDMMAAAA(lote, 192);
+    ACobranca.NumeroArquivo = LerInteiro(Trecho(lote, 184, 191).trimmed());
+  });
 
-  // Details up to the batch trailer and the file trailer, which close the file.
-  JanelaLinhas janela(Retorno, 2);
-  int ignoradas = 0;
-  QString linha;
-  QString t;       // a segment T waiting for its U
-  bool temT = false;
-  const auto anexar = [&](const QString* segT, const QString* segU) {
-    ACobranca.Titulos.AddAdiado(std::make_unique<RegistroAdiado<Contexto240>>(ctx, Preencher240, segT, segU));
+  // Details up to the batch trailer and the file trailer, which close the file. A
+  // title is its T and its U together: a segment waits (at most one at a time) for
+  // the other one, and one that finds no partner is noted, not made into a title
+  // with the other segment's values missing or taken from another title.
+  JanelaLinhas janela(Retorno, 2, 2);
+  std::optional<Segmento> espera;
+  const auto sozinho = [&](const Segmento& s) {
+    if (s.t)
+      notas.Anotar(LocalLinha(s.numero, NossoNumeroT(s.linha)) +
+                   QStringLiteral(": segmento T sem o segmento U do seu título; título não lido"));
+    else
+      notas.Anotar(LocalLinha(s.numero) + QStringLiteral(": segmento U sem o segmento T do seu título; linha ignorada"));
   };
-  while (janela.Proxima(linha)) {
-    const QChar segmento = CaractereEm(linha, 14);
-    if (segmento == u'U') {
-      ValidarSegmentoU(linha);
-      anexar(temT ? &t : nullptr, &linha);
-      temT = false;
+  const auto titulo = [&](const Segmento& t, const Segmento& u) {
+    CamposRetorno c = t.campos;
+    for (ValorRetorno v : {vlMoraJuros, vlDesconto, vlAbatimento, vlIOF, vlOutrasDespesas, vlOutrosCreditos})
+      c.valores[v] = u.campos.valores[v];
+    c.credito = u.campos.credito;
+    c.linha = t.numero;
+    receber(TituloRetorno(dados, c));
+  };
+  Segmento atual;
+  while (janela.Proxima(atual.linha)) {
+    const QString& l = atual.linha;
+    const int n = janela.Numero();
+    const QChar segmento = CaractereEm(l, 14);
+    if (segmento != u'T' && segmento != u'U') {
+      notas.Anotar(LocalLinha(n) + MotivoIgnorada(l));
       continue;
     }
-    if (temT) anexar(&t, nullptr);
-    temT = false;
-    if (segmento == u'T') {
-      ValidarSegmentoT(linha);
-      t = linha;
-      temT = true;
-    } else {
-      // Neither T nor U: another segment or a damaged line carries no title.
-      ++ignoradas;
+    atual.numero = n;
+    atual.t = segmento == u'T';
+    atual.sequencia = SequenciaNoLote(l);
+    atual.campos = CamposRetorno();
+    // A U's own record has no our number: its T's, when that T is waiting for it.
+    QStringView nosso;
+    if (atual.t)
+      nosso = NossoNumeroT(l);
+    else if (espera && espera->t && MesmoTitulo(*espera, atual, true))
+      nosso = NossoNumeroT(espera->linha);
+    ExigirTamanhoLinha(l, 240, n, nosso);
+    ConverterLinha(n, nosso, [&] { (atual.t ? ConverterT : ConverterU)(l, atual.campos); });
+
+    if (espera && espera->t != atual.t) {
+      const Segmento& t = atual.t ? atual : *espera;
+      const Segmento& u = atual.t ? *espera : atual;
+      if (MesmoTitulo(t, u, !atual.t)) {
+        titulo(t, u);
+        espera.reset();
+        continue;
+      }
     }
+    if (espera) sozinho(*espera);
+    espera = std::move(atual);
+    atual = Segmento();
   }
-  if (temT) anexar(&t, nullptr);
+  if (espera) sozinho(*espera);
   const std::deque<QString>& finais = janela.Finais();
   if (finais.size() < 2 || CaractereEm(finais[1], 8) != u'9' || CaractereEm(finais[0], 8) != u'5')
     ErroArquivoIncompleto(ACobranca);
-  if (ignoradas > 0 && Avisos)
-    Avisos->append(QStringLiteral("%1 linha(s) de detalhe sem segmento T ou U ignorada(s)").arg(ignoradas));
   return true;
 }
 
@@ -526,17 +561,17 @@ bool GerarRemessa(const ThvCobranca& ACobranca, SaidaRemessa& Remessa) {
   }
 }
 
-bool LerRetorno(ThvCobranca& ACobranca, FonteRetorno& Retorno, AvisosRetorno* Avisos) {
+bool LerRetorno(ThvCobranca& ACobranca, FonteRetorno& Retorno, const ReceberTitulo& receber, NotasLeitura& notas) {
   const QString header = CabecalhoRetorno(ACobranca, Retorno);
   const qsizetype tamanho = header.size();
   FonteComCabecalho fonte(header, Retorno);
   if (tamanho == 240) {
     ACobranca.LayoutArquivo = laCNAB240;
-    return LerRetorno240(ACobranca, fonte, Avisos);
+    return LerRetorno240(ACobranca, fonte, receber, notas);
   }
   if (tamanho == 400) {
     ACobranca.LayoutArquivo = laCNAB400;
-    return LerRetorno400(ACobranca, fonte);
+    return LerRetorno400(ACobranca, fonte, receber, notas);
   }
   ACobranca.LayoutArquivo = laOutro;
   throw Exception(QStringLiteral("Tamanho de registro inválido: %1").arg(tamanho));
@@ -568,15 +603,18 @@ bool GerarRemessa104(const ThvCobranca& ACobranca, QStringList& Remessa) {
 
 bool LerRetornoCNAB240(ThvCobranca& ACobranca, const QStringList& Retorno, AvisosRetorno* Avisos) {
   FonteLista fonte(Retorno);
-  return cnab104::LerRetorno240(ACobranca, fonte, Avisos);
+  NotasLeitura notas(Avisos);
+  return cnab104::LerRetorno240(ACobranca, fonte, ParaTitulos(ACobranca), notas);
 }
-bool LerRetornoCNAB400(ThvCobranca& ACobranca, const QStringList& Retorno) {
+bool LerRetornoCNAB400(ThvCobranca& ACobranca, const QStringList& Retorno, AvisosRetorno* Avisos) {
   FonteLista fonte(Retorno);
-  return cnab104::LerRetorno400(ACobranca, fonte);
+  NotasLeitura notas(Avisos);
+  return cnab104::LerRetorno400(ACobranca, fonte, ParaTitulos(ACobranca), notas);
 }
 bool LerRetorno104(ThvCobranca& ACobranca, const QStringList& Retorno, AvisosRetorno* Avisos) {
   FonteLista fonte(Retorno);
-  return cnab104::LerRetorno(ACobranca, fonte, Avisos);
+  NotasLeitura notas(Avisos);
+  return cnab104::LerRetorno(ACobranca, fonte, ParaTitulos(ACobranca), notas);
 }
 
 }  // namespace varno::bankslips

@@ -7,6 +7,7 @@
 
 #include "bankslips/files/ArquivoTexto.h"
 #include "bankslips/files/ArquivosBancos.h"
+#include "bankslips/files/Comum.h"
 #include "bankslips/files/Registro.h"
 #include "bankslips/hvCobranca.h"
 
@@ -56,8 +57,12 @@ std::span<const cnab::CampoRegistro<Ctx400>> Trailer400();
 bool GerarRemessa240(const ThvCobranca& ACobranca, cnab::SaidaRemessa& Remessa);
 bool GerarRemessa400(const ThvCobranca& ACobranca, cnab::SaidaRemessa& Remessa);
 bool GerarRemessa(const ThvCobranca& ACobranca, cnab::SaidaRemessa& Remessa);  // by LayoutArquivo
-bool LerRetorno240(ThvCobranca& ACobranca, cnab::FonteRetorno& Retorno, AvisosRetorno* Avisos);
-bool LerRetorno400(ThvCobranca& ACobranca, cnab::FonteRetorno& Retorno);
-bool LerRetorno(ThvCobranca& ACobranca, cnab::FonteRetorno& Retorno, AvisosRetorno* Avisos);  // by width
+// Each title read goes to receber; lines skipped and segments without a title go to notas.
+bool LerRetorno240(ThvCobranca& ACobranca, cnab::FonteRetorno& Retorno, const cnab::ReceberTitulo& receber,
+                   cnab::NotasLeitura& notas);
+bool LerRetorno400(ThvCobranca& ACobranca, cnab::FonteRetorno& Retorno, const cnab::ReceberTitulo& receber,
+                   cnab::NotasLeitura& notas);
+bool LerRetorno(ThvCobranca& ACobranca, cnab::FonteRetorno& Retorno, const cnab::ReceberTitulo& receber,
+                cnab::NotasLeitura& notas);  // by width
 
 }  // namespace varno::bankslips::cnab104

@@ -117,24 +117,19 @@ constexpr F kTrailer[] = {
 };
 
 // The occurrence at 109-110 and, as read, the reason of a refusal at 80-82.
-void Validar(QStringView linha) {
-  LerInteiro(Trecho(linha, 109, 110));
-  ConverterValores400(linha);
-  DataCreditoDDMMAA(linha, 294);
+void Converter(QStringView linha, CamposRetorno& c) {
+  ConverterComum400(linha, c);
+  c.textos[txConta] = Trecho(linha, 22, 32);
+  c.textos[txDigitoConta] = Trecho(linha, 33, 33);
+  c.textos[txSeuNumero] = Trecho(linha, 38, 62);
+  c.textos[txNossoNumero] = Trecho(linha, 63, 72);
+  c.textos[txMotivo] = Trecho(linha, 80, 82);
+  c.textos[txCarteira] = Trecho(linha, 107, 108);
+  c.ocorrencia = OcorrenciaRetorno400(LerInteiro(Trecho(linha, 109, 110)));
+  c.credito = DataCreditoDDMMAA(linha, 294);
 }
 
-void Preencher(const Contexto400& ctx, QStringView linha, QStringView, ThvTitulo& t) {
-  ThvContaBancaria& conta = t.Cedente.ContaBancaria;
-  PreencherComum400(ctx, linha, t);
-  conta.NumeroConta = ctx.conta(Trecho(linha, 22, 32));
-  conta.DigitoConta = ctx.digitoConta(Trecho(linha, 33, 33));
-  t.SeuNumero = Cortar(linha, 38, 62);
-  t.NossoNumero = Cortar(linha, 63, 72);
-  t.MotivoRejeicaoComando = ctx.motivo(Trecho(linha, 80, 82));
-  t.Carteira = ctx.carteira(Trecho(linha, 107, 108));
-  t.TipoOcorrencia = OcorrenciaRetorno400(LerInteiro(Trecho(linha, 109, 110)));
-  t.DataCredito = DataCreditoDDMMAA(linha, 294);
-}
+constexpr Leitor400 kLeitor{DadosRetorno::Leitor::Cnab400Banco104, 63, 72, Converter};
 
 }  // namespace
 
@@ -165,16 +160,18 @@ bool GerarRemessa400(const ThvCobranca& ACobranca, SaidaRemessa& Remessa) {
   return true;
 }
 
-bool LerRetorno400(ThvCobranca& ACobranca, FonteRetorno& Retorno) {
+bool LerRetorno400(ThvCobranca& ACobranca, FonteRetorno& Retorno, const ReceberTitulo& receber, NotasLeitura& notas) {
   const QString header = CabecalhoRetorno(ACobranca, Retorno);
   ConferirTamanho(ACobranca, header, 400, laCNAB400);
   if (Trecho(header, 1, 19) != QLatin1StringView("02RETORNO01COBRANCA"))
     throw Exception(ACobranca.NomeArquivo +
                     QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB400"));
   if (Trecho(header, 77, 79) != QLatin1StringView(kCodigo)) ErroBancoRetorno(kCodigo, QLatin1String(kNome));
-  ACobranca.DataArquivo = DataRetornoDDMMAA(header, 95);
-  ACobranca.NumeroArquivo = LerInteiro(Trecho(header, 390, 394).trimmed());
-  LerTitulos400(ACobranca, header, Retorno, Validar, Preencher);
+  ConverterLinha(1, {}, [&] {
+    ACobranca.DataArquivo = DataRetornoDDMMAA(header, 95);
+    ACobranca.NumeroArquivo = LerInteiro(Trecho(header, 390, 394).trimmed());
+  });
+  LerTitulos400(ACobranca, header, Retorno, kLeitor, receber, notas);
   return true;
 }
 

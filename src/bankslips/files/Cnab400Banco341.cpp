@@ -206,39 +206,34 @@ bool GerarRemessa(const Banco400& banco, const ThvCobranca& cob, SaidaRemessa& r
 
 namespace {
 
-void Validar(QStringView linha) {
-  LerInteiro(Trecho(linha, 109, 110));
-  EspecieRetorno(Trecho(linha, 174, 175));
-  ConverterValores400(linha);
-  DataCreditoDDMMAA(linha, 296);
+void Converter(QStringView linha, CamposRetorno& c) {
+  ConverterComum400(linha, c);
+  c.textos[txConta] = Trecho(linha, 24, 28);
+  c.textos[txDigitoConta] = Trecho(linha, 29, 29);
+  c.textos[txSeuNumero] = Trecho(linha, 38, 62);
+  c.textos[txNossoNumero] = Trecho(linha, 63, 70);
+  c.textos[txCarteira] = Trecho(linha, 83, 85);
+  c.ocorrencia = OcorrenciaRetorno(LerInteiro(Trecho(linha, 109, 110)));
+  c.especie = EspecieRetorno(Trecho(linha, 174, 175));
+  c.credito = DataCreditoDDMMAA(linha, 296);
+  c.inscricaoSacado = tiOutro;
 }
 
-void Preencher(const Contexto400& ctx, QStringView linha, QStringView, ThvTitulo& t) {
-  ThvContaBancaria& conta = t.Cedente.ContaBancaria;
-  PreencherComum400(ctx, linha, t);
-  conta.NumeroConta = ctx.conta(Trecho(linha, 24, 28));
-  t.Cedente.CodigoCedente = conta.NumeroConta;
-  conta.DigitoConta = ctx.digitoConta(Trecho(linha, 29, 29));
-  t.Cedente.DigitoCodigoCedente = conta.DigitoConta;
-  t.SeuNumero = Cortar(linha, 38, 62);
-  t.NossoNumero = Cortar(linha, 63, 70);
-  t.Carteira = ctx.carteira(Trecho(linha, 83, 85));
-  t.TipoOcorrencia = OcorrenciaRetorno(LerInteiro(Trecho(linha, 109, 110)));
-  t.EspecieDocumento = EspecieRetorno(Trecho(linha, 174, 175));
-  t.DataCredito = DataCreditoDDMMAA(linha, 296);
-  t.Sacado.TipoInscricao = tiOutro;
-}
+constexpr Leitor400 kLeitor{DadosRetorno::Leitor::Cnab400Banco341, 63, 70, Converter};
 
 }  // namespace
 
-bool LerRetorno(const Banco400& banco, ThvCobranca& cob, FonteRetorno& retorno) {
+bool LerRetorno(const Banco400& banco, ThvCobranca& cob, FonteRetorno& retorno, const ReceberTitulo& receber,
+                NotasLeitura& notas) {
   const QString header = CabecalhoRetorno(cob, retorno);
   if (Trecho(header, 1, 19) != QLatin1StringView("02RETORNO01COBRANCA"))
     throw Exception(cob.NomeArquivo + QStringLiteral(" não é um arquivo de retorno de cobrança"));
   if (Trecho(header, 77, 79) != QLatin1StringView(banco.codigo)) ErroBancoRetorno(banco.codigo, banco.nome);
-  cob.DataArquivo = DataRetornoDDMMAA(header, 95);
-  cob.NumeroArquivo = LerInteiro(Trecho(header, 109, 113).trimmed());
-  LerTitulos400(cob, header, retorno, Validar, Preencher);
+  ConverterLinha(1, {}, [&] {
+    cob.DataArquivo = DataRetornoDDMMAA(header, 95);
+    cob.NumeroArquivo = LerInteiro(Trecho(header, 109, 113).trimmed());
+  });
+  LerTitulos400(cob, header, retorno, kLeitor, receber, notas);
   return true;
 }
 
@@ -259,16 +254,18 @@ bool Linhas(bool (*gerar)(const cnab341::Banco400&, const ThvCobranca&, SaidaRem
 bool GerarRemessa341(const ThvCobranca& ACobranca, QStringList& Remessa) {
   return Linhas(cnab341::GerarRemessa, cnab341::kItau, ACobranca, Remessa);
 }
-bool LerRetorno341(ThvCobranca& ACobranca, const QStringList& Retorno) {
+bool LerRetorno341(ThvCobranca& ACobranca, const QStringList& Retorno, AvisosRetorno* Avisos) {
   FonteLista fonte(Retorno);
-  return cnab341::LerRetorno(cnab341::kItau, ACobranca, fonte);
+  NotasLeitura notas(Avisos);
+  return cnab341::LerRetorno(cnab341::kItau, ACobranca, fonte, ParaTitulos(ACobranca), notas);
 }
 bool GerarRemessa653(const ThvCobranca& ACobranca, QStringList& Remessa) {
   return Linhas(cnab341::GerarRemessa, cnab341::kIndusval, ACobranca, Remessa);
 }
-bool LerRetorno653(ThvCobranca& ACobranca, const QStringList& Retorno) {
+bool LerRetorno653(ThvCobranca& ACobranca, const QStringList& Retorno, AvisosRetorno* Avisos) {
   FonteLista fonte(Retorno);
-  return cnab341::LerRetorno(cnab341::kIndusval, ACobranca, fonte);
+  NotasLeitura notas(Avisos);
+  return cnab341::LerRetorno(cnab341::kIndusval, ACobranca, fonte, ParaTitulos(ACobranca), notas);
 }
 
 }  // namespace varno::bankslips

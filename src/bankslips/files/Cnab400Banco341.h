@@ -6,6 +6,7 @@
 #include <span>
 
 #include "bankslips/files/ArquivoTexto.h"
+#include "bankslips/files/Comum.h"
 #include "bankslips/files/Registro.h"
 #include "bankslips/hvCobranca.h"
 
@@ -34,6 +35,8 @@ std::span<const cnab::CampoRegistro<Ctx>> Trailer();
 
 // The whole file's bytes, records ended by CR LF.
 bool GerarRemessa(const Banco400& banco, const ThvCobranca& cob, cnab::SaidaRemessa& remessa);
-bool LerRetorno(const Banco400& banco, ThvCobranca& cob, cnab::FonteRetorno& retorno);
+// Each title read goes to receber; skipped lines go to notas.
+bool LerRetorno(const Banco400& banco, ThvCobranca& cob, cnab::FonteRetorno& retorno, const cnab::ReceberTitulo& receber,
+                cnab::NotasLeitura& notas);
 
 }  // namespace varno::bankslips::cnab341

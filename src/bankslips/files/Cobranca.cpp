@@ -11,13 +11,16 @@
 #include "bankslips/files/Campos.h"
 #include "bankslips/files/Cnab240Banco104.h"
 #include "bankslips/files/Cnab400Banco341.h"
+#include "bankslips/files/Comum.h"
+#include "bankslips/files/TituloRetorno.h"
 #include "bankslips/hvCobBancos.h"
 
 namespace varno::bankslips {
 
 namespace {
 
-// Where the bank 104 reader leaves its notes during LerRetornoComAvisos.
+// Where a reader called through the list-of-lines operation leaves its notes during
+// LerRetornoComAvisos.
 thread_local AvisosRetorno* tAvisos = nullptr;
 
 bool OfereceArquivos(TOperacaoBanco op) {
@@ -31,19 +34,21 @@ class ArquivosProprios {
  public:
   virtual ~ArquivosProprios() = default;
   virtual bool GerarRemessaBytes(const ThvCobranca& c, cnab::SaidaRemessa& r) = 0;
-  virtual bool LerRetornoFonte(ThvCobranca& c, cnab::FonteRetorno& r, AvisosRetorno* a) = 0;
+  virtual bool LerRetornoFonte(ThvCobranca& c, cnab::FonteRetorno& r, const cnab::ReceberTitulo& receber,
+                              cnab::NotasLeitura& notas) = 0;
 };
 
 class ThvBanco341Arquivos : public ThvBanco341, public ArquivosProprios {
  public:
   bool Oferece(TOperacaoBanco op) const override { return OfereceArquivos(op) || ThvBanco341::Oferece(op); }
   bool GerarRemessa(ThvCobranca& c, QStringList& r) override { return GerarRemessa341(c, r); }
-  bool LerRetorno(ThvCobranca& c, const QStringList& r) override { return LerRetorno341(c, r); }
+  bool LerRetorno(ThvCobranca& c, const QStringList& r) override { return LerRetorno341(c, r, tAvisos); }
   bool GerarRemessaBytes(const ThvCobranca& c, cnab::SaidaRemessa& r) override {
     return cnab341::GerarRemessa(cnab341::kItau, c, r);
   }
-  bool LerRetornoFonte(ThvCobranca& c, cnab::FonteRetorno& r, AvisosRetorno*) override {
-    return cnab341::LerRetorno(cnab341::kItau, c, r);
+  bool LerRetornoFonte(ThvCobranca& c, cnab::FonteRetorno& r, const cnab::ReceberTitulo& receber,
+                       cnab::NotasLeitura& notas) override {
+    return cnab341::LerRetorno(cnab341::kItau, c, r, receber, notas);
   }
 };
 
@@ -51,12 +56,13 @@ class ThvBanco653Arquivos : public ThvBanco653, public ArquivosProprios {
  public:
   bool Oferece(TOperacaoBanco op) const override { return OfereceArquivos(op) || ThvBanco653::Oferece(op); }
   bool GerarRemessa(ThvCobranca& c, QStringList& r) override { return GerarRemessa653(c, r); }
-  bool LerRetorno(ThvCobranca& c, const QStringList& r) override { return LerRetorno653(c, r); }
+  bool LerRetorno(ThvCobranca& c, const QStringList& r) override { return LerRetorno653(c, r, tAvisos); }
   bool GerarRemessaBytes(const ThvCobranca& c, cnab::SaidaRemessa& r) override {
     return cnab341::GerarRemessa(cnab341::kIndusval, c, r);
   }
-  bool LerRetornoFonte(ThvCobranca& c, cnab::FonteRetorno& r, AvisosRetorno*) override {
-    return cnab341::LerRetorno(cnab341::kIndusval, c, r);
+  bool LerRetornoFonte(ThvCobranca& c, cnab::FonteRetorno& r, const cnab::ReceberTitulo& receber,
+                       cnab::NotasLeitura& notas) override {
+    return cnab341::LerRetorno(cnab341::kIndusval, c, r, receber, notas);
   }
 };
 
@@ -66,8 +72,9 @@ class ThvBanco104Arquivos : public ThvBanco104, public ArquivosProprios {
   bool GerarRemessa(ThvCobranca& c, QStringList& r) override { return GerarRemessa104(c, r); }
   bool LerRetorno(ThvCobranca& c, const QStringList& r) override { return LerRetorno104(c, r, tAvisos); }
   bool GerarRemessaBytes(const ThvCobranca& c, cnab::SaidaRemessa& r) override { return cnab104::GerarRemessa(c, r); }
-  bool LerRetornoFonte(ThvCobranca& c, cnab::FonteRetorno& r, AvisosRetorno* a) override {
-    return cnab104::LerRetorno(c, r, a);
+  bool LerRetornoFonte(ThvCobranca& c, cnab::FonteRetorno& r, const cnab::ReceberTitulo& receber,
+                       cnab::NotasLeitura& notas) override {
+    return cnab104::LerRetorno(c, r, receber, notas);
   }
 };
 
@@ -115,38 +122,67 @@ void RegistrarArquivosBancos() {
   });
 }
 
-bool ThvCobranca::GerarRemessa() {
-  if (Titulos.Count() == 0)
+namespace {
+// "104 - Caixa Econ. Federal": the bank as the system's messages name it.
+QString BancoComNome(ThvClasseBanco& banco, const QString& codigo) {
+  if (!banco.Oferece(TOperacaoBanco::GetNomeBanco)) return codigo;
+  return codigo + QStringLiteral(" - ") + banco.GetNomeBanco();
+}
+}  // namespace
+
+bool GerarRemessaComAvisos(ThvCobranca& ACobranca, AvisosRetorno& Avisos) {
+  if (ACobranca.Titulos.Count() == 0)
     throw Exception(QStringLiteral("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia"));
   QStringList remessa;
-  if (TipoMovimento != tmRemessa && TipoMovimento != tmRemessaTeste) TipoMovimento = tmRemessa;
-  const QString codigo = AjustarCampo(Titulos[0].Cedente.ContaBancaria.Banco.Codigo(), 3, false, QLatin1Char('0'));
+  if (ACobranca.TipoMovimento != tmRemessa && ACobranca.TipoMovimento != tmRemessaTeste)
+    ACobranca.TipoMovimento = tmRemessa;
+  const QString codigo =
+      AjustarCampo(ACobranca.Titulos[0].Cedente.ContaBancaria.Banco.Codigo(), 3, false, QLatin1Char('0'));
   auto banco = ClasseDoBanco(codigo);
   if (!banco->Oferece(TOperacaoBanco::GerarRemessa))
     throw Exception(QStringLiteral("A geração de arquivo remessa para o banco %1 não está disponível").arg(codigo));
-  if (auto* proprios = dynamic_cast<ArquivosProprios*>(banco.get())) {
+  bool gerado = false;
+  auto* proprios = dynamic_cast<ArquivosProprios*>(banco.get());
+  if (proprios) {
     // A large file goes out in blocks as its records are made; the target is only
     // replaced once every record was written (a refusal leaves no file).
     std::unique_ptr<QSaveFile> arquivo;
     const auto escrever = [&](const char* dados, qsizetype n) {
-      if (!arquivo) arquivo = cnab::AbrirArquivoRemessa(NomeArquivo);
+      if (!arquivo) arquivo = cnab::AbrirArquivoRemessa(ACobranca.NomeArquivo);
       cnab::EscreverArquivoRemessa(*arquivo, dados, n);
     };
     cnab::SaidaRemessa saida(escrever);
-    const bool gerado = proprios->GerarRemessaBytes(*this, saida);
+    gerado = proprios->GerarRemessaBytes(ACobranca, saida);
     if (gerado) {
       saida.Concluir();
-      if (!arquivo) arquivo = cnab::AbrirArquivoRemessa(NomeArquivo);
+      if (!arquivo) arquivo = cnab::AbrirArquivoRemessa(ACobranca.NomeArquivo);
       cnab::ConcluirArquivoRemessa(*arquivo);
     }
-    return gerado;
+  } else {
+    gerado = banco->GerarRemessa(ACobranca, remessa);
+    if (gerado) cnab::GravarLinhasArquivo(ACobranca.NomeArquivo, remessa);
   }
-  const bool gerado = banco->GerarRemessa(*this, remessa);
-  if (gerado) cnab::GravarLinhasArquivo(NomeArquivo, remessa);
+  // A bank that answers false wrote nothing; the caller is told why.
+  if (!gerado) {
+    if (proprios)
+      Avisos.append(QStringLiteral("O banco %1 gera arquivo remessa apenas nos layouts CNAB240 e CNAB400: "
+                                   "nenhum arquivo foi gerado")
+                        .arg(BancoComNome(*banco, codigo)));
+    else
+      Avisos.append(QStringLiteral("Não há layout de arquivo remessa para o banco %1: nenhum arquivo foi gerado")
+                        .arg(BancoComNome(*banco, codigo)));
+  }
   return gerado;
 }
 
-bool LerRetornoComAvisos(ThvCobranca& ACobranca, AvisosRetorno& Avisos) {
+bool ThvCobranca::GerarRemessa() {
+  AvisosRetorno avisos;
+  return GerarRemessaComAvisos(*this, avisos);
+}
+
+namespace {
+
+bool LerRetornoPara(ThvCobranca& ACobranca, const cnab::ReceberTitulo* receber, AvisosRetorno& Avisos) {
   ACobranca.Titulos.Clear();
   // The name is the caller's, used as it stands; nothing read from the file names a path.
   const QString& nome = ACobranca.NomeArquivo;
@@ -157,7 +193,10 @@ bool LerRetornoComAvisos(ThvCobranca& ACobranca, AvisosRetorno& Avisos) {
   QStringList linhas;
   QString linha;
   while (linhas.size() < 3 && arquivo.Proxima(linha)) linhas.append(linha);
-  if (linhas.size() < 3) return false;
+  if (linhas.size() < 3) {
+    Avisos.append(QStringLiteral("O arquivo %1 tem menos de 3 linhas: nenhum título foi lido").arg(nome));
+    return false;
+  }
 
   const QString& primeira = linhas.first();
   QString codigo;
@@ -184,8 +223,10 @@ bool LerRetornoComAvisos(ThvCobranca& ACobranca, AvisosRetorno& Avisos) {
   if (!banco->Oferece(TOperacaoBanco::LerRetorno))
     throw Exception(QStringLiteral("O processamento de arquivo retorno do banco %1 não está disponível").arg(codigo));
   FonteComInicio fonte(linhas, arquivo);
-  if (auto* proprios = dynamic_cast<ArquivosProprios*>(banco.get()))
-    return proprios->LerRetornoFonte(ACobranca, fonte, &Avisos);
+  if (auto* proprios = dynamic_cast<ArquivosProprios*>(banco.get())) {
+    cnab::NotasLeitura notas(&Avisos);
+    return proprios->LerRetornoFonte(ACobranca, fonte, receber ? *receber : cnab::ParaTitulos(ACobranca), notas);
+  }
   // Another bank class takes the whole file as a list of lines.
   QStringList todas;
   while (fonte.Proxima(linha)) todas.append(linha);
@@ -194,7 +235,23 @@ bool LerRetornoComAvisos(ThvCobranca& ACobranca, AvisosRetorno& Avisos) {
     ~Avisar() { tAvisos = anterior; }
     AvisosRetorno* anterior;
   } avisar(&Avisos);
-  return banco->LerRetorno(ACobranca, todas);
+  const bool lido = banco->LerRetorno(ACobranca, todas);
+  // A bank that answers false read nothing; the caller is told why.
+  if (!lido)
+    Avisos.append(QStringLiteral("Não há layout de arquivo retorno para o banco %1: nenhum título foi lido")
+                      .arg(BancoComNome(*banco, codigo)));
+  return lido;
+}
+
+}  // namespace
+
+bool LerRetornoComAvisos(ThvCobranca& ACobranca, AvisosRetorno& Avisos) {
+  return LerRetornoPara(ACobranca, nullptr, Avisos);
+}
+
+bool LerRetornoTitulos(ThvCobranca& ACobranca, const std::function<void(TituloRetorno&&)>& Receber,
+                       AvisosRetorno& Avisos) {
+  return LerRetornoPara(ACobranca, &Receber, Avisos);
 }
 
 bool ThvCobranca::LerRetorno() {

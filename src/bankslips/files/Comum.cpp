@@ -210,7 +210,47 @@ bool JanelaLinhas::Proxima(QString& linha) {
   if (static_cast<int>(buffer_.size()) <= reserva_) return false;
   linha = std::move(buffer_.front());
   buffer_.pop_front();
+  ++numero_;
   return true;
+}
+
+ReceberTitulo ParaTitulos(ThvCobranca& cobranca) {
+  return [&cobranca](TituloRetorno&& t) { cobranca.Titulos.AddAdiado(std::make_unique<TituloRetorno>(std::move(t))); };
+}
+
+void NotasLeitura::Anotar(const QString& nota) {
+  if (!destino_) return;
+  if (dadas_ < kMaximo) {
+    destino_->append(nota);
+    ++dadas_;
+  } else {
+    ++deixadas_;
+  }
+}
+
+void NotasLeitura::Concluir() {
+  if (destino_ && deixadas_ > 0)
+    destino_->append(QStringLiteral("... e mais %1 linha(s) ignorada(s) ou sem título").arg(deixadas_));
+  deixadas_ = 0;
+}
+
+QString LocalLinha(int linha, QStringView nossoNumero) {
+  QString s = QStringLiteral("Linha %1 do arquivo retorno").arg(linha);
+  if (!nossoNumero.isEmpty()) s += QStringLiteral(" (Nosso número: %1)").arg(nossoNumero);
+  return s;
+}
+
+QStringView NossoNumeroDaLinha(QStringView linha, int de, int ate) {
+  if (linha.size() < ate) return {};
+  return Trecho(linha, de, ate).trimmed();
+}
+
+void ExigirTamanhoLinha(QStringView linha, int tamanho, int numero, QStringView nossoNumero) {
+  if (linha.size() == tamanho) return;
+  throw Exception(LocalLinha(numero, nossoNumero) +
+                  QStringLiteral(": tamanho de registro diferente de %1 bytes. Tamanho = %2 bytes")
+                      .arg(tamanho)
+                      .arg(linha.size()));
 }
 
 void ErroArquivoIncompleto(ThvCobranca& cobranca) {
@@ -259,43 +299,43 @@ namespace {
 Currency Valor(QStringView linha, int de, int ate) { return Currency::FromRaw(LerValor(Trecho(linha, de, ate))); }
 }  // namespace
 
-void ConverterValores400(QStringView linha) {
-  LerValor(Trecho(linha, 153, 165));
-  LerValor(Trecho(linha, 176, 188));
-  LerValor(Trecho(linha, 215, 227));
-  LerValor(Trecho(linha, 228, 240));
-  LerValor(Trecho(linha, 241, 253));
-  LerValor(Trecho(linha, 267, 279));
-  LerValor(Trecho(linha, 280, 292).trimmed());
+void ConverterComum400(QStringView linha, CamposRetorno& c) {
+  c.inscricaoCedente = InscricaoLida(Trecho(linha, 2, 3), "01", "02");
+  c.textos[txCedenteCPF] = Trecho(linha, 4, 17);
+  c.textos[txAgencia] = Trecho(linha, 18, 21);
+  c.valores[vlDocumento] = Valor(linha, 153, 165);
+  c.valores[vlDespesaCobranca] = Valor(linha, 176, 188);
+  c.valores[vlIOF] = Valor(linha, 215, 227);
+  c.valores[vlAbatimento] = Valor(linha, 228, 240);
+  c.valores[vlDesconto] = Valor(linha, 241, 253);
+  c.valores[vlMoraJuros] = Valor(linha, 267, 279);
+  c.valores[vlOutrosCreditos] = Currency::FromRaw(LerValor(Trecho(linha, 280, 292).trimmed()));
+  c.textos[txSacadoNome] = Trecho(linha, 325, 354);
 }
 
-void PreencherComum400(const Contexto400& ctx, QStringView linha, ThvTitulo& t) {
-  t.Cedente.TipoInscricao = InscricaoLida(Trecho(linha, 2, 3), "01", "02");
-  t.Cedente.NumeroCPFCGC = ctx.cpfCnpj(Trecho(linha, 4, 17));
-  t.Cedente.ContaBancaria.CodigoAgencia = ctx.agencia(Trecho(linha, 18, 21));
-  t.ValorDocumento = Valor(linha, 153, 165);
-  t.ValorDespesaCobranca = Valor(linha, 176, 188);
-  t.ValorIOF = Valor(linha, 215, 227);
-  t.ValorAbatimento = Valor(linha, 228, 240);
-  t.ValorDesconto = Valor(linha, 241, 253);
-  t.ValorMoraJuros = Valor(linha, 267, 279);
-  t.ValorOutrosCreditos = Currency::FromRaw(LerValor(Trecho(linha, 280, 292).trimmed()));
-  t.Sacado.Nome = Cortar(linha, 325, 354);
-  t.Cedente.Nome = ctx.nomeCedente;
-  t.Cedente.ContaBancaria.Banco.SetCodigo(ctx.codigoBanco);
-}
-
-void LerTitulos400(ThvCobranca& cobranca, const QString& header, FonteRetorno& retorno,
-                   void (*validar)(QStringView), RegistroAdiado<Contexto400>::Funcao preencher) {
-  auto ctx = std::make_shared<Contexto400>();
-  ctx->nomeCedente = Cortar(header, 47, 76).trimmed();
-  ctx->codigoBanco = Cortar(header, 77, 79);
-  JanelaLinhas janela(retorno, 1);
+void LerTitulos400(ThvCobranca& cobranca, const QString& header, FonteRetorno& retorno, const Leitor400& leitor,
+                   const ReceberTitulo& receber, NotasLeitura& notas) {
+  auto dados = std::make_shared<DadosRetorno>();
+  dados->leitor = leitor.leitor;
+  dados->nomeCedente = Cortar(header, 47, 76).trimmed();
+  dados->codigoBanco = Cortar(header, 77, 79);
+  JanelaLinhas janela(retorno, 1, 1);
   QString linha;
   while (janela.Proxima(linha)) {
-    if (CaractereEm(linha, 1) != u'1') continue;
-    validar(linha);
-    cobranca.Titulos.AddAdiado(std::make_unique<RegistroAdiado<Contexto400>>(ctx, preencher, &linha, nullptr));
+    const int n = janela.Numero();
+    if (CaractereEm(linha, 1) != u'1') {
+      notas.Anotar(LocalLinha(n) + (linha.isEmpty() ? QStringLiteral(": linha vazia ignorada")
+                                                    : QStringLiteral(": registro do tipo \"%1\", que não é um "
+                                                                     "detalhe de título; linha ignorada")
+                                                          .arg(linha.at(0))));
+      continue;
+    }
+    const QStringView nosso = NossoNumeroDaLinha(linha, leitor.nossoDe, leitor.nossoAte);
+    ExigirTamanhoLinha(linha, 400, n, nosso);
+    CamposRetorno c;
+    c.linha = n;
+    ConverterLinha(n, nosso, [&] { leitor.converter(linha, c); });
+    receber(TituloRetorno(dados, c));
   }
   if (janela.Finais().empty() || CaractereEm(janela.Finais().back(), 1) != u'9') ErroArquivoIncompleto(cobranca);
 }

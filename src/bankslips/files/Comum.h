@@ -6,12 +6,15 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <utility>
 
 #include "bankslips/files/ArquivoTexto.h"
+#include "bankslips/files/ArquivosBancos.h"
 #include "bankslips/files/Campos.h"
 #include "bankslips/files/Registro.h"
+#include "bankslips/files/TituloRetorno.h"
 #include "bankslips/hvCobranca.h"
 
 namespace varno::bankslips::cnab {
@@ -74,62 +77,69 @@ void EscreverHHMMSS(TDateTime data, const Campo& c);
 
 // ---- Reading --------------------------------------------------------------------
 
-// A detail record kept in the title list until the title is first reached: its
-// line (or the two lines of a CNAB 240 pair, either one may be missing), the
-// header data every title of the file shares, and the reader's function that fills
-// a title from them. The reader has already converted every field once, so filling
-// cannot fail on the file's content.
-template <class Contexto>
-class RegistroAdiado final : public ThvTituloAdiado {
+// Where a reader hands each title it read, in file order.
+using ReceberTitulo = std::function<void(TituloRetorno&&)>;
+// The collection's list as the receiver: each title is built when first reached.
+ReceberTitulo ParaTitulos(ThvCobranca& cobranca);
+
+// The notes of one read: lines skipped and records left without a title, each with
+// its line. A damaged file could give one per line, so only the first kMaximo are
+// kept and the rest are counted in a last note.
+class NotasLeitura {
  public:
-  using Funcao = void (*)(const Contexto&, QStringView, QStringView, ThvTitulo&);
-
-  RegistroAdiado(std::shared_ptr<const Contexto> contexto, Funcao funcao, const QString* linha1,
-                 const QString* linha2)
-      : contexto_(std::move(contexto)), funcao_(funcao) {
-    latin1_ = CabeLatin1(linha1) && CabeLatin1(linha2);
-    tem1_ = linha1 != nullptr;
-    tem2_ = linha2 != nullptr;
-    if (linha1) Guardar(*linha1);
-    n1_ = static_cast<int>(bytes_.size());
-    if (linha2) Guardar(*linha2);
-  }
-
-  void Preencher(ThvTitulo& t) const override {
-    const QString l1 = Texto(0, n1_);
-    const QString l2 = Texto(n1_, static_cast<int>(bytes_.size()) - n1_);
-    funcao_(*contexto_, tem1_ ? QStringView(l1) : QStringView(), tem2_ ? QStringView(l2) : QStringView(), t);
-  }
+  static constexpr int kMaximo = 1000;
+  explicit NotasLeitura(AvisosRetorno* destino) : destino_(destino) {}
+  ~NotasLeitura() { Concluir(); }
+  NotasLeitura(const NotasLeitura&) = delete;
+  NotasLeitura& operator=(const NotasLeitura&) = delete;
+  void Anotar(const QString& nota);
+  // Adds the count of the notes left out (once).
+  void Concluir();
 
  private:
-  static bool CabeLatin1(const QString* l) { return !l || QtPrivate::isLatin1(QStringView(*l)); }
-  void Guardar(const QString& l) { bytes_ += latin1_ ? l.toLatin1() : l.toUtf8(); }
-  QString Texto(int de, int n) const {
-    return latin1_ ? QString::fromLatin1(bytes_.constData() + de, n) : QString::fromUtf8(bytes_.constData() + de, n);
-  }
-
-  std::shared_ptr<const Contexto> contexto_;
-  Funcao funcao_;
-  QByteArray bytes_;
-  int n1_ = 0;
-  bool latin1_ = true;
-  bool tem1_ = false;
-  bool tem2_ = false;
+  AvisosRetorno* destino_;
+  int dadas_ = 0;
+  qint64 deixadas_ = 0;
 };
+
+// "Linha N do arquivo retorno", with the our number where the record shows it.
+QString LocalLinha(int linha, QStringView nossoNumero = {});
+// The our number of a record at positions de..ate, when the line reaches them and
+// they are not blank; empty otherwise.
+QStringView NossoNumeroDaLinha(QStringView linha, int de, int ate);
+// A record whose fields are read at fixed positions must have the layout's width: in
+// a longer or shorter one every field after the damage would be read from the
+// wrong place.
+void ExigirTamanhoLinha(QStringView linha, int tamanho, int numero, QStringView nossoNumero);
+// Runs the conversions of one line; a field that is not what the layout says raises
+// the conversion error with the line and the our number in front of its text.
+template <class F>
+void ConverterLinha(int linha, QStringView nossoNumero, F&& converter) {
+  try {
+    converter();
+  } catch (const EConvertError& e) {
+    throw EConvertError(LocalLinha(linha, nossoNumero) + QStringLiteral(": ") + e.Message());
+  }
+}
 
 // The lines of a source holding back its last `reserva` lines, so a reader sees the
 // lines between the header and the trailers and finds the trailers at the end.
 class JanelaLinhas {
  public:
-  JanelaLinhas(FonteRetorno& fonte, int reserva) : fonte_(fonte), reserva_(reserva) {}
+  // lidas: lines of the file already read before the first one this window gives.
+  JanelaLinhas(FonteRetorno& fonte, int reserva, int lidas)
+      : fonte_(fonte), reserva_(reserva), numero_(lidas) {}
   // The next line that still has `reserva` lines after it.
   bool Proxima(QString& linha);
+  // The line number (from 1) of the line Proxima gave last.
+  int Numero() const { return numero_; }
   // After Proxima answered false: the last lines (fewer when the file was shorter).
   const std::deque<QString>& Finais() const { return buffer_; }
 
  private:
   FonteRetorno& fonte_;
   int reserva_;
+  int numero_;
   bool fim_ = false;
   std::deque<QString> buffer_;
 };
@@ -163,37 +173,20 @@ class FonteComCabecalho : public FonteRetorno {
   FonteRetorno& resto_;
 };
 
-// A field whose text repeats from title to title (the beneficiary's registration,
-// agency, account...): titles built from records share one copy of it.
-class TextoRepetido {
- public:
-  const QString& operator()(QStringView campo) const {
-    if (ultimo_ != campo) ultimo_ = campo.toString();
-    return ultimo_;
-  }
-
- private:
-  mutable QString ultimo_;
+// What the two CNAB 400 readers (banks 341/653 and 104) differ in.
+struct Leitor400 {
+  DadosRetorno::Leitor leitor;
+  int nossoDe, nossoAte;  // where the record's our number is
+  // Converts the record's fields (raising what a bad field raises).
+  void (*converter)(QStringView linha, CamposRetorno& c);
 };
-
-// CNAB 400 returns of banks 104 and 341/653: beneficiary's name (47-76, trimmed) and
-// bank (77-79) of the header, shared by every title, and the repeating fields.
-struct Contexto400 {
-  QString nomeCedente;
-  QString codigoBanco;
-  TextoRepetido cpfCnpj, agencia, conta, digitoConta, carteira, motivo;
-};
-// The beneficiary's registration and agency (2-21) and the amounts from 176 to 292
-// of a detail record; the payer's name (325-354); the header's beneficiary and bank.
-void PreencherComum400(const Contexto400& ctx, QStringView linha, ThvTitulo& t);
-// The fields every CNAB 400 detail converts (amounts from 153 to 292): checked once.
-void ConverterValores400(QStringView linha);
+// The beneficiary's registration and agency (2-21), the amounts from 153 to 292 and
+// the payer's name (325-354) of a CNAB 400 detail record.
+void ConverterComum400(QStringView linha, CamposRetorno& c);
 
 // One title per detail record ("1") between the header and the trailer ("9" as the
-// last line); validar(linha) converts the record's fields (raising what a bad field
-// raises), preencher(ctx, linha, t) fills the title when it is first reached.
-void LerTitulos400(ThvCobranca& cobranca, const QString& header, FonteRetorno& retorno,
-                   void (*validar)(QStringView),
-                   RegistroAdiado<Contexto400>::Funcao preencher);
+// last line); other lines are skipped and noted.
+void LerTitulos400(ThvCobranca& cobranca, const QString& header, FonteRetorno& retorno, const Leitor400& leitor,
+                   const ReceberTitulo& receber, NotasLeitura& notas);
 
 }  // namespace varno::bankslips::cnab

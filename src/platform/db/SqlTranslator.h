@@ -71,5 +71,13 @@ const BlockTranslation& translateBlock(std::string_view oracleBlock, const std::
 //   block the clock; "date +/- number" and TRUNC(date) come from the schema's operators.
 // - Quoted identifiers are folded to lower case ("CODIGO" is the column codigo).
 // - A comment-only text translates to "" (nothing to send).
+// - Oracle's answers where PostgreSQL's namesakes differ (database/schema/01_oracle.sql): an
+//   operand of || is written through public.varno_text (numbers as Oracle writes them: "4",
+//   ".5"); GREATEST/LEAST are public.varno_greatest/varno_least (NULL for a NULL argument); the
+//   operators between text and numeric read the text as a number (ORA-01722 when it is none);
+//   TO_CHAR(n) without a format writes n as Oracle does. The translator itself makes every
+//   divisor a decimal, truncates the whole-number arguments of LPAD, RPAD, SUBSTR, INSTR,
+//   ADD_MONTHS and CHR, turns the '' results of the text functions and of || into NULL, gives
+//   REPLACE its Oracle forms, and takes a ROWNUM limit before ORDER BY or DISTINCT.
 
 }  // namespace varno::db

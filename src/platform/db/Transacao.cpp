@@ -1,5 +1,7 @@
 #include "platform/db/Transacao.h"
 
+#include <exception>
+
 namespace varno::db {
 
 Transacao::Transacao(Connection& conn) : conn_(conn) {
@@ -29,7 +31,17 @@ void Transacao::commit() {
 void Transacao::rollback() {
   if (done_) return;
   done_ = true;
-  if (own_) conn_.rollback();
+  if (!own_) return;
+  if (std::current_exception()) {
+    // Undoing after an error: that error is what the caller reports. A rollback that fails
+    // too (a lost session) must not take its place, nor stop the caller's recovery.
+    try {
+      conn_.rollback();
+    } catch (...) {
+    }
+    return;
+  }
+  conn_.rollback();
 }
 
 }  // namespace varno::db

@@ -28,7 +28,9 @@ class Transacao {
   // Commits the transaction this guard started; nothing for a joined one. The
   // guard is finished afterwards (a second commit() is an error).
   void commit();
-  // Rolls back now a transaction this guard started; nothing for a joined one.
+  // Rolls back now a transaction this guard started; nothing for a joined one. Called while
+  // an error is being handled (in a catch block) it never throws: the first error is the one
+  // that goes on, and the caller's recovery after it still runs.
   void rollback();
   // True when this guard opened the transaction (false: it joined one).
   bool propria() const { return own_; }

@@ -1,7 +1,9 @@
 #include "platform/net/SmtpMail.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -77,6 +79,29 @@ int debugServidor(CURL*, curl_infotype type, char* data, size_t size, void* user
   return 0;
 }
 
+// The whole conversation ends at the deadline: libcurl's own time-out does not govern the
+// wait for the server's answer after the message (its server-response wait does, and after an
+// abort it still waits that long for the answer to QUIT). Past the deadline the connection is
+// shut, so that nothing more is waited for.
+struct Prazo {
+  std::chrono::steady_clock::time_point fim;
+  curl_socket_t socket = CURL_SOCKET_BAD;  // the connection's, as libcurl opened it
+  bool esgotado = false;
+};
+
+int guardaSocket(void* p, curl_socket_t s, curlsocktype) {
+  static_cast<Prazo*>(p)->socket = s;
+  return CURL_SOCKOPT_OK;
+}
+
+int confereprazo(void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* prazo = static_cast<Prazo*>(p);
+  if (std::chrono::steady_clock::now() < prazo->fim) return 0;
+  prazo->esgotado = true;
+  if (prazo->socket != CURL_SOCKET_BAD) ::shutdown(prazo->socket, SHUT_RDWR);
+  return 1;
+}
+
 }  // namespace
 
 void setSmtpCaFile(std::string path) {
@@ -94,6 +119,13 @@ void EnviarEmail(const SmtpMensagem& m, SmtpTimeouts t) {
     throw std::runtime_error("Servidor de e-mail ou porta inválidos.");
   if (m.destinatario.empty()) throw std::runtime_error("E-mail sem destinatário.");
 
+  // What the handle refers to outlives it: cleaning the handle up still says QUIT, calls back
+  // and writes into these.
+  Prazo prazo{std::chrono::steady_clock::now() + t.total};
+  std::string servidor;
+  char erro[CURL_ERROR_SIZE] = {0};
+  std::unique_ptr<curl_slist, CurlFree> rcpt, headers;
+  std::unique_ptr<curl_mime, CurlFree> mime;
   std::unique_ptr<CURL, CurlFree> c(curl_easy_init());
   if (!c) throw std::runtime_error("Não foi possível iniciar o envio do e-mail.");
   CURL* h = c.get();
@@ -111,6 +143,13 @@ void EnviarEmail(const SmtpMensagem& m, SmtpTimeouts t) {
   }
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.connect.count()));
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(t.total.count()));
+  curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, guardaSocket);
+  curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, &prazo);
+  curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                   static_cast<long>(std::chrono::ceil<std::chrono::seconds>(t.total).count()));
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, confereprazo);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &prazo);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   if (m.autenticado) {
     curl_easy_setopt(h, CURLOPT_USERNAME, m.usuario.c_str());
@@ -118,7 +157,7 @@ void EnviarEmail(const SmtpMensagem& m, SmtpTimeouts t) {
   }
   std::string from = "<" + m.remetente + ">", to = "<" + m.destinatario + ">";
   curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.c_str());
-  std::unique_ptr<curl_slist, CurlFree> rcpt(curl_slist_append(nullptr, to.c_str()));
+  rcpt.reset(curl_slist_append(nullptr, to.c_str()));
   curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt.get());
 
   std::vector<std::string> linhas = {
@@ -129,10 +168,10 @@ void EnviarEmail(const SmtpMensagem& m, SmtpTimeouts t) {
   };
   curl_slist* raw = nullptr;
   for (const auto& l : linhas) raw = curl_slist_append(raw, l.c_str());
-  std::unique_ptr<curl_slist, CurlFree> headers(raw);
+  headers.reset(raw);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
-  std::unique_ptr<curl_mime, CurlFree> mime(curl_mime_init(h));
+  mime.reset(curl_mime_init(h));
   curl_mimepart* texto = curl_mime_addpart(mime.get());
   curl_mime_data(texto, m.corpo.c_str(), m.corpo.size());
   curl_mime_type(texto, "text/plain; charset=UTF-8");
@@ -147,14 +186,15 @@ void EnviarEmail(const SmtpMensagem& m, SmtpTimeouts t) {
   }
   curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
 
-  std::string servidor;
   curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, debugServidor);
   curl_easy_setopt(h, CURLOPT_DEBUGDATA, &servidor);
   curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);  // feeds the callback only; nothing is printed
-  char erro[CURL_ERROR_SIZE] = {0};
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, erro);
 
   CURLcode rc = curl_easy_perform(h);
+  if (rc == CURLE_OPERATION_TIMEDOUT || (rc == CURLE_ABORTED_BY_CALLBACK && prazo.esgotado))
+    throw std::runtime_error("Tempo esgotado no envio do e-mail a " + m.host + ":" + std::to_string(m.porta) + " (" +
+                             std::to_string(t.total.count()) + " ms).");
   if (rc != CURLE_OK) {
     std::string msg = erro[0] ? erro : curl_easy_strerror(rc);
     long code = 0;

@@ -1,16 +1,24 @@
 #pragma once
-// Typing a whole date into a date edit (QDateEdit/QDateTimeEdit shown as "dd/MM/yyyy").
+// Typing dates into date edits (QDateEdit/QDateTimeEdit whose format begins "dd/MM/yyyy").
 //
-// Qt's date edit types into one section at a time: with the whole text selected (Ctrl+A,
-// or the day section selected when the focus arrives), "05/03/2026" keeps the old day or
-// lands in the wrong sections. The users type dates as on a masked edit, so here a digit
-// typed over a selection that starts at the day begins a fresh entry: the typed digits fill
-// day, month and year in order ("/", "-" or "." end a one-digit day or month early), the
-// edit shows "05/03/2___" while typing, and the date is set when the year has four digits.
-// Backspace takes back the last digit; Esc gives back the date as it was. Enter, Tab or
-// leaving the edit settle a partial entry with a two-digit year as 20yy; anything else that
-// is not a date gives back the old date with a beep.
-class QObject;
+// Qt's date edit types into one section at a time and turns what it cannot take into some other
+// date ("20122026" typed over the month gave 18/02/2026). The users type dates as on a masked
+// edit, so here:
+// - a digit begins an entry in the section the cursor (or the selection) is in; the digits
+//   replace that section, and when it is full the entry moves on to the next one, so
+//   "12" typed over the month of 18/05/2026 gives 18/12/2026 and leaves the cursor on the year;
+//   "/", "-" or "." end a one-digit day or month early;
+// - a whole date (eight digits) typed from any section replaces the date: digits that run past
+//   the year start the date over from the day;
+// - sections not typed keep their value; the date is set as soon as the typed sections make a
+//   valid one, and the entry ends with the year typed from the day, with Enter, Tab, another
+//   key, a click or leaving the edit;
+// - a date that does not exist or lies outside the edit's range is refused with the message
+//   "Data inválida: <text>" and the date before the entry comes back; Enter and Tab then stay
+//   in the edit;
+// - Backspace takes back the last digit (all of them: the old date again); Esc gives back the
+//   date as it was; a two-digit year is 20yy.
+// The time part of a date-time edit is left to Qt.
 class QDateTimeEdit;
 
 namespace varno::ui {

@@ -1,8 +1,13 @@
 #include "platform/ui/Prompts.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QGuiApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -78,10 +83,32 @@ QString toQtFilter(const QString& filter) {
   return out.join(QStringLiteral(";;"));
 }
 
+namespace {
+// Qt's box wraps any text wider than 500 pixels at its own places, and a very wide one anywhere,
+// mid-word. The messages break their lines themselves: each line shows whole when the screen
+// has room for it.
+void linhasInteiras(QMessageBox& box, const QString& text) {
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  if (!label) return;
+  int largura = 0;
+  for (const QString& linha : text.split(QLatin1Char('\n')))
+    largura = std::max(largura, label->fontMetrics().horizontalAdvance(linha) + 4);
+  // Qt's own widest box (beyond it Qt wraps anywhere), less the icon and the margins.
+  const QScreen* tela = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+  const int w = tela ? tela->availableGeometry().width() : 1024;
+  const int limite = (w <= 1024 ? w : std::min(w - 480, 1000)) - 100;
+  label->setMinimumWidth(std::min(largura, std::max(limite, 300)));
+}
+}  // namespace
+
 int QtPrompts::doMessage(MsgKind kind, const QString& text, MsgButtons buttons, const QString& caption) {
   QMessageBox box(dialogParent());
   box.setWindowTitle(caption);
-  box.setText(text);
+  // A CR LF pair (the messages keep the original's) is one line break.
+  const QString texto = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  box.setText(texto);
+  box.setTextFormat(Qt::PlainText);
+  linhasInteiras(box, texto);
   switch (kind) {
     case MsgKind::Information: box.setIcon(QMessageBox::Information); break;
     case MsgKind::Warning: box.setIcon(QMessageBox::Warning); break;

@@ -76,6 +76,52 @@ TEST(TextoArquivo, SplitsAtCrLfCrAndLf) {
   for (const Caso& c : casos) EXPECT_EQ(SepararLinhas(c.texto), c.linhas) << c.texto.toStdString();
 }
 
+// Every encoding is read as a stream, UTF-16 included: whatever the block size (line
+// ends, characters and surrogate pairs cut between blocks), the lines are those of
+// the whole text, and a line past the longest record is cut, not held.
+TEST(TextoArquivo, EveryEncodingIsReadAsAStream) {
+  const QString texto = QStringLiteral("AÇÃO €\r\nB\rC\n\nD \U0001F600 E\r\n\r") +
+                        QString(FonteArquivo::kLinhaMaxima + 10, u'L') + QStringLiteral("\nfim");
+  const auto utf16 = [&](bool le) {
+    QByteArray b = le ? Bytes({0xFF, 0xFE}) : Bytes({0xFE, 0xFF});
+    for (QChar c : texto) {
+      const char lo = static_cast<char>(c.unicode() & 0xFF), hi = static_cast<char>(c.unicode() >> 8);
+      b.append(le ? lo : hi).append(le ? hi : lo);
+    }
+    return b;
+  };
+  struct Caso {
+    const char* nome;
+    QByteArray bytes;
+  } casos[] = {
+      {"utf-16 le", utf16(true)},
+      {"utf-16 be", utf16(false)},
+      {"utf-16 le, odd last byte", utf16(true) + "X"},
+      {"utf-8", Bytes({0xEF, 0xBB, 0xBF}) + texto.toUtf8()},
+      {"cp1252", ParaWindows1252(QString(texto).remove(QStringLiteral("\U0001F600")))},
+  };
+  QTemporaryDir dir;
+  const QString nome = dir.filePath(QStringLiteral("retorno.ret"));
+  for (const Caso& c : casos) {
+    QFile f(nome);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(c.bytes);
+    f.close();
+    QStringList esperadas = SepararLinhas(DecodificarTexto(c.bytes));
+    ASSERT_EQ(esperadas.size(), 8) << c.nome;
+    esperadas[6].truncate(FonteArquivo::kLinhaMaxima + 1);
+    for (qsizetype bloco : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(4), qsizetype(5), qsizetype(7),
+                            qsizetype(4096), FonteArquivo::kBlocoPadrao}) {
+      SCOPED_TRACE(std::string(c.nome) + ", block " + std::to_string(bloco));
+      FonteArquivo fonte(nome, bloco);
+      QStringList lidas;
+      QString linha;
+      while (fonte.Proxima(linha)) lidas << linha;
+      EXPECT_EQ(lidas, esperadas);
+    }
+  }
+}
+
 TEST(TextoArquivo, WritesCrLfAfterEveryLineAndReplacesTheFile) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());

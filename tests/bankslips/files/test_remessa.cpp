@@ -253,20 +253,39 @@ TEST_F(Remessa, CollectionRulesAroundTheBankWriter) {
             "Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia");
   EXPECT_FALSE(QFile::exists(vazia.NomeArquivo));
 
-  // Bank 237 answers false: no file, and the collection says false.
-  ThvCobranca bradesco;
-  PreencherTitulos(bradesco, "237");
-  bradesco.NomeArquivo = Arquivo("237.rem");
-  EXPECT_FALSE(bradesco.GerarRemessa());
-  EXPECT_FALSE(QFile::exists(bradesco.NomeArquivo));
-
-  // Bank 104 with layout laOutro answers false.
-  ThvCobranca outro;
-  PreencherTitulos(outro, "104");
-  outro.LayoutArquivo = laOutro;
-  outro.NomeArquivo = Arquivo("outro.rem");
-  EXPECT_FALSE(outro.GerarRemessa());
-  EXPECT_FALSE(QFile::exists(outro.NomeArquivo));
+  // Banks without a remittance layout answer false, write no file and say why.
+  struct SemLayout {
+    const char* banco;
+    TLayoutArquivo layout;
+    const char* aviso;
+  } semLayout[] = {
+      {"756", laCNAB400, "Não há layout de arquivo remessa para o banco 756 - SICOOB: nenhum arquivo foi gerado"},
+      {"237", laCNAB400, "Não há layout de arquivo remessa para o banco 237 - BRADESCO S.A.: nenhum arquivo foi gerado"},
+      {"748", laCNAB240, "Não há layout de arquivo remessa para o banco 748 - SICREDI: nenhum arquivo foi gerado"},
+      {"104", laOutro,
+       "O banco 104 - Caixa Econ. Federal gera arquivo remessa apenas nos layouts CNAB240 e CNAB400: nenhum arquivo "
+       "foi gerado"},
+  };
+  for (const SemLayout& c : semLayout) {
+    SCOPED_TRACE(c.banco);
+    ThvCobranca cob;
+    PreencherTitulos(cob, c.banco);
+    cob.LayoutArquivo = c.layout;
+    cob.NomeArquivo = Arquivo("sem-layout.rem");
+    AvisosRetorno avisos;
+    EXPECT_FALSE(GerarRemessaComAvisos(cob, avisos));
+    EXPECT_EQ(avisos, QStringList{QString::fromUtf8(c.aviso)});
+    EXPECT_FALSE(QFile::exists(cob.NomeArquivo));
+    EXPECT_FALSE(cob.GerarRemessa());
+    EXPECT_FALSE(QFile::exists(cob.NomeArquivo));
+  }
+  // A written file has nothing to say.
+  ThvCobranca itau;
+  PreencherTitulos(itau, "341");
+  itau.NomeArquivo = Arquivo("341.rem");
+  AvisosRetorno avisos;
+  EXPECT_TRUE(GerarRemessaComAvisos(itau, avisos));
+  EXPECT_TRUE(avisos.isEmpty());
 
   // A test remittance stays a test remittance.
   ThvCobranca teste;

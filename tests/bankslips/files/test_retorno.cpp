@@ -7,11 +7,15 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 #include "ImprimirQt.h"
 #include "Mensagem.h"
 #include "bankslips/files/ArquivoTexto.h"
 #include "TitulosTeste.h"
 #include "bankslips/files/ArquivosBancos.h"
+#include "bankslips/files/Comum.h"
+#include "bankslips/files/TituloRetorno.h"
 
 using namespace varno::bankslips;
 using teste::Mensagem;
@@ -93,9 +97,14 @@ QString Header240(const char* tipo = "2") {
 
 QString Lote240() { return Linha(240).em(1, "00010001T01").em(184, "00000042").em(192, "10052024"); }
 
-QString SegT(const char* ocorrencia, const char* nosso, const char* valor) {
+// The bank numbers the records of the batch: a title's T, then its U.
+QString Sequencia(int seq) { return QString::number(seq).rightJustified(5, u'0'); }
+
+QString SegT(const char* ocorrencia, const char* nosso, const char* valor, int seq = 1) {
   return Linha(240)
-      .em(1, "1040001300001T ")
+      .em(1, "10400013")
+      .em(9, Sequencia(seq))
+      .em(14, "T ")
       .em(16, ocorrencia)
       .em(47, nosso)
       .em(59, "PED1001    ")
@@ -108,9 +117,11 @@ QString SegT(const char* ocorrencia, const char* nosso, const char* valor) {
       .em(214, "AA01      ");
 }
 
-QString SegU(const char* juros, const char* credito) {
+QString SegU(const char* juros, const char* credito, int seq = 2) {
   return Linha(240)
-      .em(1, "1040001300002U ")
+      .em(1, "10400013")
+      .em(9, Sequencia(seq))
+      .em(14, "U ")
       .em(18, juros)
       .em(33, "000000000001000")
       .em(48, "000000000000500")
@@ -291,17 +302,58 @@ TEST_F(Retorno, Cnab240OfBank104) {
   EXPECT_EQ(b.ValorMoraJuros, Currency());
 }
 
-TEST(Retorno240, SegmentsOutOfPairsStartFreshTitlesAndNeverLoop) {
+// A title is its segment T with its own U. A U before its T is found by the records'
+// sequence in the batch; a segment left without its partner is noted with its line
+// instead of becoming a title that lacks the other's values or takes another title's.
+TEST(Retorno240, EachUIsPairedWithItsOwnT) {
+  const QString t1 = SegT("06", "1", "000000000000100", 1), u1 = SegU("000000000000050", "03062024", 2);
+  const QString t2 = SegT("06", "2", "000000000000200", 3), u2 = SegU("000000000000070", "04062024", 4);
+  struct Titulo {
+    const char* nosso;
+    qint64 juros;
+    int dia;  // of the credit date, June 2024
+  };
   struct Caso {
     const char* nome;
     QStringList detalhes;
-    int titulos;
-    int ignoradas;
+    std::vector<Titulo> titulos;
+    QStringList avisos;
   } casos[] = {
-      {"T then T", {SegT("06", "1", "000000000000100"), SegT("06", "2", "000000000000200")}, 2, 0},
-      {"U alone", {SegU("000000000000050", "00000000")}, 1, 0},
-      {"another segment", {SegT("06", "1", "000000000000100"), Linha(240).em(14, "R"), SegU("000000000000050", "00000000")}, 2, 1},
-      {"empty and short lines", {QString(), QStringLiteral("104"), SegT("06", "1", "000000000000100")}, 1, 2},
+      {"in order", {t1, u1, t2, u2}, {{"1", 50, 3}, {"2", 70, 4}}, {}},
+      {"every U before its T", {u1, t1, u2, t2}, {{"1", 50, 3}, {"2", 70, 4}}, {}},
+      {"second pair swapped", {t1, u1, u2, t2}, {{"1", 50, 3}, {"2", 70, 4}}, {}},
+      {"T without U",
+       {t1, t2, u2},
+       {{"2", 70, 4}},
+       {"Linha 3 do arquivo retorno (Nosso número: 1): segmento T sem o segmento U do seu título; título não lido"}},
+      {"T without U at the end",
+       {t1, u1, t2},
+       {{"1", 50, 3}},
+       {"Linha 5 do arquivo retorno (Nosso número: 2): segmento T sem o segmento U do seu título; título não lido"}},
+      {"U without T",
+       {t1, u1, u2},
+       {{"1", 50, 3}},
+       {"Linha 5 do arquivo retorno: segmento U sem o segmento T do seu título; linha ignorada"}},
+      {"a U next to another title's T",
+       {t1, u2, t2, u1},
+       {{"2", 70, 4}},
+       {"Linha 3 do arquivo retorno (Nosso número: 1): segmento T sem o segmento U do seu título; título não lido",
+        "Linha 6 do arquivo retorno: segmento U sem o segmento T do seu título; linha ignorada"}},
+      {"segments numbered alike", {SegT("06", "1", "000000000000100", 7), SegU("000000000000050", "03062024", 7)},
+       {{"1", 50, 3}}, {}},
+      {"unreadable sequences: a U after a T is its own",
+       {Linha(240).em(1, t1).em(9, "     "), Linha(240).em(1, u1).em(9, "ABCDE")},
+       {{"1", 50, 3}},
+       {}},
+      {"another segment between",
+       {t1, Linha(240).em(1, "1040001300002R"), u1},
+       {{"1", 50, 3}},
+       {"Linha 4 do arquivo retorno: segmento \"R\" não é lido no retorno; linha ignorada"}},
+      {"empty and short lines",
+       {QString(), QStringLiteral("104"), t1, u1},
+       {{"1", 50, 3}},
+       {"Linha 3 do arquivo retorno: linha vazia ignorada",
+        "Linha 4 do arquivo retorno: registro de 3 caracteres, curto demais para um segmento; linha ignorada"}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -311,22 +363,16 @@ TEST(Retorno240, SegmentsOutOfPairsStartFreshTitlesAndNeverLoop) {
     linhas << TrailerLote240() << TrailerArquivo240();
     AvisosRetorno avisos;
     ASSERT_TRUE(LerRetornoCNAB240(cob, linhas, &avisos));
-    EXPECT_EQ(cob.Titulos.Count(), c.titulos);
-    if (c.ignoradas)
-      EXPECT_EQ(avisos, QStringList{QString::number(c.ignoradas) +
-                                    " linha(s) de detalhe sem segmento T ou U ignorada(s)"});
-    else
-      EXPECT_TRUE(avisos.isEmpty());
+    ASSERT_EQ(cob.Titulos.Count(), static_cast<int>(c.titulos.size()));
+    for (int i = 0; i < cob.Titulos.Count(); ++i) {
+      const ThvTitulo& t = cob.Titulos[i];
+      EXPECT_EQ(t.NossoNumero.trimmed(), c.titulos[i].nosso);
+      EXPECT_EQ(t.ValorMoraJuros, Currency::FromCents(c.titulos[i].juros));
+      EXPECT_EQ(Dia(t.DataCredito), QDate(2024, 6, c.titulos[i].dia));
+      EXPECT_EQ(t.ValorDocumento, Currency::FromCents(QString::fromLatin1(c.titulos[i].nosso).toInt() * 100));
+    }
+    EXPECT_EQ(avisos, c.avisos);
   }
-  // A T after a T+U pair carries nothing of the pair's U.
-  ThvCobranca cob;
-  ASSERT_TRUE(LerRetornoCNAB240(cob, {Header240(), Lote240(), SegT("06", "1", "000000000000100"),
-                                      SegU("000000000000050", "01062024"), SegT("06", "2", "000000000000200"),
-                                      TrailerLote240(), TrailerArquivo240()}));
-  ASSERT_EQ(cob.Titulos.Count(), 2);
-  EXPECT_EQ(cob.Titulos[0].ValorMoraJuros, Currency::FromCents(50));
-  EXPECT_EQ(cob.Titulos[1].ValorMoraJuros, Currency());
-  EXPECT_EQ(cob.Titulos[1].DataCredito, 0);
 }
 
 TEST(Retorno240, OccurrenceCodes) {
@@ -340,7 +386,8 @@ TEST(Retorno240, OccurrenceCodes) {
   for (const Caso& c : casos) {
     ThvCobranca cob;
     ASSERT_TRUE(LerRetornoCNAB240(cob, {Header240(), Lote240(), SegT(c.codigo, "1", "000000000000100"),
-                                        TrailerLote240(), TrailerArquivo240()}));
+                                        SegU("000000000000000", "00000000"), TrailerLote240(),
+                                        TrailerArquivo240()}));
     EXPECT_EQ(cob.Titulos[0].TipoOcorrencia, c.esperado) << c.codigo;
   }
 }
@@ -624,5 +671,222 @@ TEST_F(Retorno, LargeFilesAreReadAsAStream) {
     ASSERT_EQ(cob.Titulos.Count(), kDetalhes);
     for (int i : {0, 654, 655, 1310, kDetalhes - 1})
       EXPECT_EQ(cob.Titulos[i].NossoNumero, QString::number(i + 1).rightJustified(8, u'0'));
+  }
+}
+
+// A detail record of the wrong width, or with a field that is not what the layout
+// says, stops the read with its line and, where the record shows it, its our number;
+// the titles of the lines before it stay read.
+TEST_F(Retorno, DamagedDetailLinesStopTheReadNamingLineAndTitle) {
+  const QString bom341 = Detalhe341("06", "0000000000100", "01", "010124", "00001001");
+  const QString ruim341 = Detalhe341("06", "0000000000100", "01", "010124", "00001002");
+  const QString bom104 = Detalhe104("21", "150324");
+  const QString t1 = SegT("06", "1", "000000000000100", 1), u1 = SegU("000000000000050", "03062024", 2);
+  const QString t2 = SegT("06", "00000001002", "000000000000200", 3), u2 = SegU("000000000000070", "04062024", 4);
+  const QStringList fim240{TrailerLote240(), TrailerArquivo240()};
+  struct Caso {
+    const char* nome;
+    QStringList linhas;
+    const char* mensagem;
+    bool conversao;  // the platform's conversion error
+  } casos[] = {
+      {"341: a record one short", {Header341(), bom341, ruim341.left(399), Trailer400()},
+       "Linha 3 do arquivo retorno (Nosso número: 00001002): tamanho de registro diferente de 400 bytes. "
+       "Tamanho = 399 bytes", false},
+      {"341: a record three long", {Header341(), bom341, ruim341 + "XYZ", Trailer400()},
+       "Linha 3 do arquivo retorno (Nosso número: 00001002): tamanho de registro diferente de 400 bytes. "
+       "Tamanho = 403 bytes", false},
+      {"341: cut before its our number", {Header341(), bom341, ruim341.left(60), Trailer400()},
+       "Linha 3 do arquivo retorno: tamanho de registro diferente de 400 bytes. Tamanho = 60 bytes", false},
+      {"341: an amount that is not a number",
+       {Header341(), bom341, Linha(400).em(1, ruim341).em(153, "00000000001A0"), Trailer400()},
+       "Linha 3 do arquivo retorno (Nosso número: 00001002): '00000000001A0' não é um valor numérico válido", true},
+      {"341: a credit date that does not exist",
+       {Header341(), bom341, Linha(400).em(1, ruim341).em(296, "310224"), Trailer400()},
+       "Linha 3 do arquivo retorno (Nosso número: 00001002): Data inválida: 31/02/2024", true},
+      {"341: the header's date", {Linha(400).em(1, Header341()).em(95, "320124"), bom341, Trailer400()},
+       "Linha 1 do arquivo retorno: Data inválida: 32/01/2024", true},
+      {"104 CNAB 400: a record one short", {Header104(), bom104, bom104.left(399), Trailer400()},
+       "Linha 3 do arquivo retorno (Nosso número: 0000001002): tamanho de registro diferente de 400 bytes. "
+       "Tamanho = 399 bytes", false},
+      {"104 CNAB 400: a blank occurrence", {Header104(), bom104, Detalhe104("  ", "      "), Trailer400()},
+       "Linha 3 do arquivo retorno (Nosso número: 0000001002): '  ' não é um valor inteiro válido", true},
+      {"240: a segment T one short", QStringList{Header240(), Lote240(), t1, u1, t2.left(239), u2} + fim240,
+       "Linha 5 do arquivo retorno (Nosso número: 00000001002): tamanho de registro diferente de 240 bytes. "
+       "Tamanho = 239 bytes", false},
+      {"240: a segment U one long, named by its T", QStringList{Header240(), Lote240(), t1, u1, t2, u2 + "X"} + fim240,
+       "Linha 6 do arquivo retorno (Nosso número: 00000001002): tamanho de registro diferente de 240 bytes. "
+       "Tamanho = 241 bytes", false},
+      {"240: a due date of zeros",
+       QStringList{Header240(), Lote240(), t1, u1, Linha(240).em(1, t2).em(74, "00000000"), u2} + fim240,
+       "Linha 5 do arquivo retorno (Nosso número: 00000001002): Data inválida: 00/00/0", true},
+      {"240: the batch header's date", QStringList{Header240(), Linha(240).em(1, Lote240()).em(192, "31042024"), t1, u1} + fim240,
+       "Linha 2 do arquivo retorno: Data inválida: 31/04/2024", true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Gravar(c.linhas);
+    bool conversao = false;
+    QString mensagem;
+    try {
+      cob.LerRetorno();
+    } catch (const EConvertError& e) {
+      conversao = true;
+      mensagem = e.Message();
+    } catch (const Exception& e) {
+      mensagem = e.Message();
+    }
+    EXPECT_EQ(mensagem, QString::fromUtf8(c.mensagem));
+    EXPECT_EQ(conversao, c.conversao);
+    // The title of the line before the damaged one (none when the header is damaged).
+    const bool cabecalho = QString::fromUtf8(c.mensagem).startsWith(u"Linha 1 ") ||
+                           QString::fromUtf8(c.mensagem).startsWith(u"Linha 2 ");
+    EXPECT_EQ(cob.Titulos.Count(), cabecalho ? 0 : 1);
+  }
+}
+
+// Lines that carry no title are skipped as the layouts say, each one noted.
+TEST_F(Retorno, SkippedLinesAreNoted) {
+  Gravar({Header341(), Detalhe341("06", "0000000000100", "01", "150324", "00001001"), Linha(400).em(1, "4XYZ"),
+          QString(), Trailer400()});
+  AvisosRetorno avisos;
+  ASSERT_TRUE(LerRetornoComAvisos(cob, avisos));
+  EXPECT_EQ(cob.Titulos.Count(), 1);
+  EXPECT_EQ(avisos, (QStringList{
+                        "Linha 3 do arquivo retorno: registro do tipo \"4\", que não é um detalhe de título; linha "
+                        "ignorada",
+                        "Linha 4 do arquivo retorno: linha vazia ignorada"}));
+
+  // A file damaged throughout keeps only the first notes and counts the rest.
+  QStringList linhas{Header104()};
+  for (int i = 0; i < cnab::NotasLeitura::kMaximo + 5; ++i) linhas << QStringLiteral("X");
+  linhas << Detalhe104("21", "150324") << Trailer400();
+  Gravar(linhas);
+  avisos.clear();
+  ASSERT_TRUE(LerRetornoComAvisos(cob, avisos));
+  EXPECT_EQ(cob.Titulos.Count(), 1);
+  ASSERT_EQ(avisos.size(), cnab::NotasLeitura::kMaximo + 1);
+  EXPECT_EQ(avisos.last(), "... e mais 5 linha(s) ignorada(s) ou sem título");
+}
+
+// A bank whose returns the component does not read, and a file too short to be a
+// return, answer false and say why.
+TEST_F(Retorno, ReadsThatGiveNothingSayWhy) {
+  struct Caso {
+    QStringList linhas;
+    QString aviso;
+  } casos[] = {
+      {{Header341("237"), Detalhe341("06", "0000000000100", "01", "010124", "1"), Trailer400()},
+       "Não há layout de arquivo retorno para o banco 237 - BRADESCO S.A.: nenhum título foi lido"},
+      {{Linha(240).em(1, "75600000").em(143, "2"), Lote240(), TrailerArquivo240()},
+       "Não há layout de arquivo retorno para o banco 756 - SICOOB: nenhum título foi lido"},
+      {{Header341("748"), Trailer400(), Trailer400()},
+       "Não há layout de arquivo retorno para o banco 748 - SICREDI: nenhum título foi lido"},
+      {{Header341(), Trailer400()}, QString()},
+  };
+  for (const Caso& c : casos) {
+    const QString nome = Gravar(c.linhas);
+    const QString aviso =
+        c.aviso.isEmpty() ? "O arquivo " + nome + " tem menos de 3 linhas: nenhum título foi lido" : c.aviso;
+    SCOPED_TRACE(aviso.toStdString());
+    AvisosRetorno avisos;
+    EXPECT_FALSE(LerRetornoComAvisos(cob, avisos));
+    EXPECT_EQ(avisos, QStringList{aviso});
+    EXPECT_EQ(cob.Titulos.Count(), 0);
+    EXPECT_FALSE(cob.LerRetorno());
+  }
+}
+
+namespace {
+
+// Every property the compact title reports agrees with the title the list builds.
+void MesmoTitulo(const ThvTitulo& a, const TituloRetorno& b) {
+  EXPECT_EQ(a.TipoOcorrencia, b.TipoOcorrencia());
+  EXPECT_EQ(a.MotivoRejeicaoComando, b.MotivoRejeicaoComando());
+  EXPECT_EQ(a.SeuNumero, b.SeuNumero());
+  EXPECT_EQ(a.NossoNumero, b.NossoNumero());
+  EXPECT_EQ(a.Carteira, b.Carteira());
+  EXPECT_EQ(a.EspecieDocumento, b.EspecieDocumento());
+  EXPECT_EQ(a.DataVencimento, b.DataVencimento());
+  EXPECT_EQ(a.DataCredito, b.DataCredito());
+  EXPECT_EQ(a.ValorDocumento, b.ValorDocumento());
+  EXPECT_EQ(a.ValorDespesaCobranca, b.ValorDespesaCobranca());
+  EXPECT_EQ(a.ValorAbatimento, b.ValorAbatimento());
+  EXPECT_EQ(a.ValorDesconto, b.ValorDesconto());
+  EXPECT_EQ(a.ValorMoraJuros, b.ValorMoraJuros());
+  EXPECT_EQ(a.ValorIOF, b.ValorIOF());
+  EXPECT_EQ(a.ValorOutrasDespesas, b.ValorOutrasDespesas());
+  EXPECT_EQ(a.ValorOutrosCreditos, b.ValorOutrosCreditos());
+  EXPECT_EQ(a.Sacado.TipoInscricao, b.SacadoTipoInscricao());
+  EXPECT_EQ(a.Sacado.NumeroCPFCGC, b.SacadoNumeroCPFCGC());
+  EXPECT_EQ(a.Sacado.Nome, b.SacadoNome());
+  EXPECT_EQ(a.Cedente.TipoInscricao, b.CedenteTipoInscricao());
+  EXPECT_EQ(a.Cedente.NumeroCPFCGC, b.CedenteNumeroCPFCGC());
+  EXPECT_EQ(a.Cedente.Nome, b.CedenteNome());
+  EXPECT_EQ(a.Cedente.CodigoCedente, b.CodigoCedente());
+  EXPECT_EQ(a.Cedente.DigitoCodigoCedente, b.DigitoCodigoCedente());
+  const ThvContaBancaria& c = a.Cedente.ContaBancaria;
+  EXPECT_EQ(c.Banco.Codigo(), b.CodigoBanco());
+  EXPECT_EQ(c.CodigoAgencia, b.CodigoAgencia());
+  EXPECT_EQ(c.DigitoAgencia, b.DigitoAgencia());
+  EXPECT_EQ(c.NumeroConta, b.NumeroConta());
+  EXPECT_EQ(c.DigitoConta, b.DigitoConta());
+}
+
+}  // namespace
+
+// The compact titles of a read are the titles the collection's list builds, and the
+// collection is set alike; the list stays empty.
+TEST_F(Retorno, CompactTitlesAreTheListsTitles) {
+  const QString sacado = QStringLiteral("JOSÉ DA CONCEIÇÃO €").leftJustified(30);
+  struct Caso {
+    const char* nome;
+    QStringList linhas;
+    std::vector<int> linhasDosTitulos;
+    int avisos;
+  } casos[] = {
+      {"341",
+       {Header341(), Detalhe341("06", "0000000123456", "01", "150324", "00001001"), Linha(400).em(1, "4"),
+        Linha(400).em(1, Detalhe341("02", "0000000008990", "  ", "000000", "00001002")).em(325, sacado), Trailer400()},
+       {2, 4},
+       1},
+      {"104 CNAB 400", {Header104(), Detalhe104("99", "000000", "099"), Detalhe104("21", "150324", "012"), Trailer400()},
+       {2, 3},
+       0},
+      {"104 CNAB 240",
+       {Header240(), Lote240(), SegU("000000000000050", "03062024", 2), SegT("06", "00000001001", "000000000123456", 1),
+        SegT("30", "2", "000000000008990", 3), SegU("000000000000000", "00000000", 4), SegT("06", "3", "1", 5),
+        TrailerLote240(), TrailerArquivo240()},
+       {4, 5},
+       1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Gravar(c.linhas);
+    ASSERT_TRUE(cob.LerRetorno());
+    ThvCobranca compacta;
+    compacta.NomeArquivo = cob.NomeArquivo;
+    std::vector<TituloRetorno> lidos;
+    AvisosRetorno avisos;
+    ASSERT_TRUE(LerRetornoTitulos(compacta, [&](TituloRetorno&& t) { lidos.push_back(std::move(t)); }, avisos));
+    EXPECT_EQ(compacta.Titulos.Count(), 0);
+    EXPECT_EQ(compacta.LayoutArquivo, cob.LayoutArquivo);
+    EXPECT_EQ(compacta.TipoMovimento, tmRetorno);
+    EXPECT_EQ(compacta.DataArquivo, cob.DataArquivo);
+    EXPECT_EQ(compacta.NumeroArquivo, cob.NumeroArquivo);
+    EXPECT_EQ(avisos.size(), c.avisos);
+    ASSERT_EQ(static_cast<int>(lidos.size()), cob.Titulos.Count());
+    ASSERT_EQ(lidos.size(), c.linhasDosTitulos.size());
+    for (size_t i = 0; i < lidos.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(lidos[i].Linha(), c.linhasDosTitulos[i]);
+      MesmoTitulo(cob.Titulos[static_cast<int>(i)], lidos[i]);
+      // A title filled from it by hand is the same as well.
+      ThvTitulo t;
+      lidos[i].Preencher(t);
+      MesmoTitulo(t, lidos[i]);
+    }
+    // Text outside Latin-1 comes back as read.
+    if (c.linhasDosTitulos[1] == 4 && cob.LayoutArquivo == laCNAB400) EXPECT_EQ(lidos[1].SacadoNome(), sacado);
   }
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <stdexcept>
 
@@ -106,4 +107,38 @@ TEST_F(TransacaoTest, ByConnectionNameAndOnALostSession) {
     db->close();  // the guard must not fail in its destructor
   }
   EXPECT_EQ(count("id = 41"), 0);
+}
+
+// The session is lost in the middle of the work: the rollback made while the work's error is
+// handled cannot reach the server, and that failure must neither replace the error nor stop
+// what the caller does after it. Outside an error the failure is reported.
+TEST_F(TransacaoTest, AFailedRollbackAfterAnErrorKeepsTheFirstErrorAndTheRecovery) {
+  const auto perdeSessao = [&] {
+    varno::test::superExec("SELECT pg_terminate_backend(" + std::to_string(PQbackendPID(db->handle())) + ")");
+  };
+  bool recuperou = false;
+  try {
+    Transacao t(*db);
+    insere(50);
+    try {
+      perdeSessao();
+      throw std::runtime_error("falhou a gravação");
+    } catch (...) {
+      t.rollback();
+      recuperou = true;
+      throw;
+    }
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "falhou a gravação");
+  }
+  EXPECT_TRUE(recuperou);
+  EXPECT_EQ(count("id = 50"), 0);
+
+  db->close();
+  db->open();
+  Transacao t(*db);
+  insere(51);
+  perdeSessao();
+  EXPECT_THROW(t.rollback(), DbError);
+  EXPECT_EQ(count("id = 51"), 0);
 }

@@ -88,28 +88,207 @@ Node decodeToCase(const Seq& args) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
+// Operands
+
+namespace {
+
+bool isArith(const Node& n) { return n.isOp("+") || n.isOp("-") || n.isOp("*") || n.isOp("/"); }
+
+}  // namespace
+
+bool isAtom(const Node& n) {
+  switch (n.kind) {
+    case Tok::Str:
+    case Tok::Num:
+    case Tok::Param:
+    case Tok::Raw:
+    case Tok::QIdent:
+    case Tok::Group:
+      return true;
+    case Tok::Word:
+      return !isReserved(n.text) || n.is("NULL");
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+// Start index of the operand that ends at index k.
+size_t primaryStart(const Seq& s, size_t k, const char* what = "||") {
+  const Node& n = s[k];
+  if (n.is("END")) {
+    int depth = 0;
+    for (size_t j = k + 1; j-- > 0;) {
+      if (s[j].is("END")) ++depth;
+      if (s[j].is("CASE") && --depth == 0) return j;
+    }
+    fail(std::string(what) + " after an unmatched END");
+  }
+  if (!isAtom(n)) fail(std::string(what) + " without a left operand");
+  size_t j = k;
+  if (n.kind == Tok::Group && j > 0 && (s[j - 1].kind == Tok::Raw || isName(s[j - 1]))) --j;  // f(...)
+  while (j >= 2 && s[j - 1].isOp(".") && (isName(s[j - 2]))) j -= 2;
+  return j;
+}
+
+// One past the end of the operand that starts at index k.
+size_t primaryEnd(const Seq& s, size_t k, const char* what = "||") {
+  if (k >= s.size()) fail(std::string(what) + " without a right operand");
+  const Node& n = s[k];
+  if (n.is("CASE")) {
+    int depth = 0;
+    for (size_t j = k; j < s.size(); ++j) {
+      if (s[j].is("CASE")) ++depth;
+      if (s[j].is("END") && --depth == 0) return j + 1;
+    }
+    fail("CASE without END");
+  }
+  if (!isAtom(n)) fail(std::string(what) + " without a right operand");
+  size_t j = k + 1;
+  while (j + 1 < s.size() && s[j].isOp(".") && isName(s[j + 1])) j += 2;
+  if (j < s.size() && s[j].kind == Tok::Group && (n.kind == Tok::Raw || isName(s[j - 1]))) ++j;
+  return j;
+}
+
+}  // namespace
+
+namespace {
+
+// CAST(<x> AS <type>)
+Seq castAs(Seq x, const char* type) {
+  x.push_back(word("AS"));
+  x.push_back(word(type));
+  return {raw("CAST"), group(std::move(x))};
+}
+
+bool wholeNumber(const Seq& a) {
+  return a.size() == 1 && a[0].kind == Tok::Num && a[0].text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A number where Oracle takes a whole one (a length, a position, a count of months): Oracle
+// truncates whatever number it gets, PostgreSQL's functions take an integer only.
+Seq wholeArgument(Seq a) {
+  if (wholeNumber(a)) return a;
+  Seq t{raw("trunc"), group(castAs(std::move(a), "numeric"))};
+  return castAs(std::move(t), "integer");
+}
+
+bool hasArithmetic(const Seq& a) {
+  for (size_t k = 1; k < a.size(); ++k)
+    if (isArith(a[k]) && isAtom(a[k - 1])) return true;
+  return a.size() == 1 && a[0].kind == Tok::Num && !wholeNumber(a);
+}
+
+// Arguments (1-based) that are whole numbers on Oracle.
+const std::map<std::string, std::vector<size_t>>& wholeArguments() {
+  static const std::map<std::string, std::vector<size_t>> m = {
+      {"LPAD", {2}}, {"RPAD", {2}}, {"SUBSTR", {2, 3}}, {"INSTR", {3, 4}}, {"ADD_MONTHS", {2}}, {"CHR", {1}}};
+  return m;
+}
+
+// Text functions that give NULL on Oracle where PostgreSQL gives '' (Oracle has no empty text).
+bool emptyIsNull(const std::string& u) {
+  return u == "TRIM" || u == "LTRIM" || u == "RTRIM" || u == "SUBSTR" || u == "LPAD" || u == "RPAD" ||
+         u == "REPLACE" || u == "TRANSLATE" || u == "REGEXP_REPLACE" || u == "REGEXP_SUBSTR";
+}
+
+// Calls of Oracle functions whose answers PostgreSQL's namesakes give differently.
+void rewriteFunctions(Seq& s) {
+  Seq out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    const bool call = s[i].kind == Tok::Word && i + 1 < s.size() && s[i + 1].kind == Tok::Group &&
+                      !(i > 0 && s[i - 1].isOp("."));
+    if (!call) {
+      out.push_back(std::move(s[i]));
+      continue;
+    }
+    const std::string u = upper(s[i].text);
+    Node name = std::move(s[i]);
+    Node args = std::move(s[i + 1]);
+    ++i;
+    auto whole = wholeArguments().find(u);
+    if (whole != wholeArguments().end() || u == "ROUND" || u == "TRUNC") {
+      std::vector<Seq> a = splitCommas(args.kids);
+      if (whole != wholeArguments().end()) {
+        for (size_t k : whole->second)
+          if (k <= a.size() && !a[k - 1].empty()) a[k - 1] = wholeArgument(std::move(a[k - 1]));
+      } else if (a.size() == 2 && hasArithmetic(a[1])) {
+        // ROUND(n, 4/2): the places are a number here (a date's format is a text)
+        a[1] = wholeArgument(std::move(a[1]));
+      }
+      args.kids = joinWith(a, op(","));
+    }
+    if (u == "GREATEST" || u == "LEAST") {
+      // Oracle's answer is NULL when any argument is; PostgreSQL's skip NULLs.
+      Node f = raw(u == "GREATEST" ? "public.varno_greatest" : "public.varno_least");
+      f.nl = name.nl;
+      out.push_back(std::move(f));
+      out.push_back(std::move(args));
+      continue;
+    }
+    if (emptyIsNull(u)) {
+      Node f = word("NULLIF");
+      f.nl = name.nl;
+      name.nl = false;
+      out.push_back(std::move(f));
+      out.push_back(group({std::move(name), std::move(args), op(","), raw("''")}));
+      continue;
+    }
+    out.push_back(std::move(name));
+    out.push_back(std::move(args));
+  }
+  s = std::move(out);
+}
+
+// Oracle divides numbers exactly, whatever their type: SYSDATE - 1/24 is an hour ago and 7/2 is
+// 3.5 also for whole numbers bound as integers. PostgreSQL divides integers in whole numbers, so
+// the divisor is made a decimal (a whole literal gets ".0", anything else a cast to numeric).
+void rewriteDivisions(Seq& s) {
+  for (size_t i = 0; i + 1 < s.size(); ++i) {
+    if (!s[i].isOp("/")) continue;
+    size_t b = i + 1;
+    while (b < s.size() && (s[b].isOp("-") || s[b].isOp("+"))) ++b;
+    const size_t e = primaryEnd(s, b, "/");
+    Seq divisor(s.begin() + static_cast<long>(i) + 1, s.begin() + static_cast<long>(e));
+    if (wholeNumber(divisor)) {
+      s[i + 1].text += ".0";
+      continue;
+    }
+    if (divisor.size() == 1 && divisor[0].kind == Tok::Num) continue;  // a decimal already
+    Seq c = castAs(std::move(divisor), "numeric");
+    s.erase(s.begin() + static_cast<long>(i) + 1, s.begin() + static_cast<long>(e));
+    s.insert(s.begin() + static_cast<long>(i) + 1, c.begin(), c.end());
+    i += c.size();
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
 // Expression-level rules
 
 void rewriteTokens(Seq& s, Ctx& ctx) {
-  // REPLACE(x, 'a', '') removes 'a' on Oracle as replace(x, 'a', '') does here: that empty
-  // literal stays one (NULL would make the whole result NULL).
+  // REPLACE: Oracle reads a NULL (or '') search or replacement as empty text and removes the
+  // search text when no replacement is given; PostgreSQL's replace() would give NULL.
   for (size_t i = 0; i + 1 < s.size(); ++i) {
-    if (!s[i].is("REPLACE") || s[i + 1].kind != Tok::Group) continue;
-    bool afterComma = false;
-    for (Node& k : s[i + 1].kids) {
-      if (k.isOp(",")) afterComma = true;
-      if (afterComma && k.kind == Tok::Str && k.text == "''") k = raw("''");
+    if (!s[i].is("REPLACE") || s[i + 1].kind != Tok::Group || (i > 0 && s[i - 1].isOp("."))) continue;
+    std::vector<Seq> args = splitCommas(s[i + 1].kids);
+    if (args.size() == 2) args.push_back({raw("''")});
+    if (args.size() != 3) fail("REPLACE without two or three arguments");
+    for (size_t k = 1; k < 3; ++k) {
+      Seq& a = args[k];
+      if (a.empty()) fail("REPLACE with an empty argument");
+      if (a.size() == 1 && ((a[0].kind == Tok::Str && a[0].text == "''") || a[0].is("NULL"))) {
+        a = {raw("''")};
+      } else if (!(a.size() == 1 && (a[0].kind == Tok::Str || a[0].kind == Tok::Raw))) {
+        a.push_back(op(","));
+        a.push_back(raw("''"));
+        a = {word("COALESCE"), group(std::move(a))};
+      }
     }
-  }
-  // Oracle divides whole numbers exactly (SYSDATE - 1/24 is an hour ago); PostgreSQL would
-  // truncate 1/24 to 0, so a whole-number literal on either side of "/" is written as a decimal.
-  auto wholeNumber = [](const Node& n) {
-    return n.kind == Tok::Num && !n.text.empty() &&
-           n.text.find_first_not_of("0123456789") == std::string::npos;
-  };
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (!wholeNumber(s[i])) continue;
-    if ((i + 1 < s.size() && s[i + 1].isOp("/")) || (i > 0 && s[i - 1].isOp("/"))) s[i].text += ".0";
+    s[i + 1].kids = joinWith(args, op(","));
   }
   for (Node& n : s) {
     if (n.kind == Tok::Group) rewriteTokens(n.kids, ctx);
@@ -247,6 +426,8 @@ void rewriteTokens(Seq& s, Ctx& ctx) {
     ++i;
   }
   s = std::move(out);
+  rewriteFunctions(s);
+  rewriteDivisions(s);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -463,6 +644,62 @@ void rewriteOuterJoins(Seq& s, Segment g) {
   s = std::move(out);
 }
 
+// The name a select-list item gives its column ("" for an unnamed expression, "*" for a star).
+std::string resultName(const Seq& item) {
+  auto nameOf = [](const Node& n) { return n.kind == Tok::QIdent ? n.text : lower(n.text); };
+  const size_t n = item.size();
+  if ((n == 1 && item[0].isOp("*")) || (n == 3 && item[1].isOp(".") && item[2].isOp("*"))) return "*";
+  if (n >= 2 && item[n - 2].is("AS") && (item[n - 1].kind == Tok::QIdent || item[n - 1].kind == Tok::Word))
+    return nameOf(item[n - 1]);
+  if (n == 1 && (item[0].kind == Tok::QIdent || isName(item[0]))) return nameOf(item[0]);
+  if (n == 3 && item[1].isOp(".") && (item[2].kind == Tok::QIdent || isName(item[2]))) return nameOf(item[2]);
+  return "";
+}
+
+// ORDER BY items made to sort the rows of a subquery that returns the select list: a column
+// by its name, an expression of the list by its position.
+Seq sortOnResult(const Seq& orderBy, const std::vector<Seq>& list) {
+  bool star = false;
+  std::set<std::string> names;
+  for (const Seq& item : list) {
+    std::string r = resultName(item);
+    if (r == "*") star = true;
+    if (!r.empty()) names.insert(r);
+  }
+  std::vector<Seq> items = splitCommas(orderBy);
+  for (Seq& item : items) {
+    size_t e = item.size();  // the expression ends before ASC/DESC and NULLS FIRST/LAST
+    while (e > 0 && (item[e - 1].is("ASC") || item[e - 1].is("DESC") || item[e - 1].is("FIRST") ||
+                     item[e - 1].is("LAST") || item[e - 1].is("NULLS")))
+      --e;
+    Seq expr(item.begin(), item.begin() + static_cast<long>(e));
+    Seq tail(item.begin() + static_cast<long>(e), item.end());
+    if (expr.size() == 1 && expr[0].kind == Tok::Num) continue;
+    Seq name;
+    if (expr.size() == 1 && (expr[0].kind == Tok::QIdent || isName(expr[0]))) name = expr;
+    if (expr.size() == 3 && expr[1].isOp(".") && (expr[2].kind == Tok::QIdent || isName(expr[2]))) name = {expr[2]};
+    if (!name.empty()) {
+      if (!star && !names.count(resultName(name)))
+        fail("ROWNUM with ORDER BY on a column the SELECT does not return (" + emit(expr) + ")");
+      name.insert(name.end(), tail.begin(), tail.end());
+      item = std::move(name);
+      continue;
+    }
+    const std::string text = emit(expr);
+    size_t pos = 0;
+    for (size_t k = 0; k < list.size() && !pos; ++k) {
+      Seq itemExpr = list[k];
+      if (itemExpr.size() >= 2 && itemExpr[itemExpr.size() - 2].is("AS")) itemExpr.resize(itemExpr.size() - 2);
+      if (emit(itemExpr) == text) pos = k + 1;
+    }
+    if (!pos) fail("ROWNUM with ORDER BY on an expression the SELECT does not return (" + text + ")");
+    Seq p{raw(std::to_string(pos))};
+    p.insert(p.end(), tail.begin(), tail.end());
+    item = std::move(p);
+  }
+  return joinWith(items, op(","));
+}
+
 void rewriteRownum(Seq& s, Segment g, bool onlySegment) {
   if (g.where == Segment::npos) fail("ROWNUM outside the WHERE clause of a SELECT");
   auto conj = splitAnd(s, g.where + 1, g.whereEnd);
@@ -545,6 +782,47 @@ void rewriteRownum(Seq& s, Segment g, bool onlySegment) {
       at = i;
       break;
     }
+  size_t ord = at;
+  for (size_t i = g.whereEnd; i + 1 < at; ++i)
+    if (s[i].is("ORDER") && s[i + 1].is("BY")) {
+      ord = i;
+      break;
+    }
+  const bool distinct = s[g.sel + 1].is("DISTINCT") || s[g.sel + 1].is("UNIQUE");
+  if (onlySegment && (ord < at || distinct)) {
+    // Oracle numbers the rows as it finds them and sorts (or makes distinct) what the limit let
+    // through: the limit is taken first, in a subquery, and the rest is done on its rows.
+    const size_t listBegin = g.sel + (distinct ? 2 : 1);
+    Seq inner{word("SELECT")};
+    inner.insert(inner.end(), s.begin() + listBegin, s.begin() + g.where);
+    if (!keep.empty()) {
+      inner.push_back(word("WHERE"));
+      Seq w = joinWith(keep, word("AND"));
+      inner.insert(inner.end(), w.begin(), w.end());
+    }
+    inner.insert(inner.end(), s.begin() + g.whereEnd, s.begin() + ord);
+    inner.push_back(word("LIMIT"));
+    inner.push_back(raw(limit));
+    inner.insert(inner.end(), s.begin() + at, s.begin() + g.end);
+    Seq outer{word("SELECT")};
+    if (distinct) outer.push_back(word("DISTINCT"));
+    outer.push_back(op("*"));
+    outer.push_back(word("FROM"));
+    outer.push_back(group(std::move(inner)));
+    outer.push_back(word("varno_rownum"));
+    if (ord < at) {
+      Seq list(s.begin() + listBegin, s.begin() + g.from);
+      Seq order = sortOnResult(Seq(s.begin() + ord + 2, s.begin() + at), splitCommas(list));
+      outer.push_back(word("ORDER"));
+      outer.push_back(word("BY"));
+      outer.insert(outer.end(), order.begin(), order.end());
+    }
+    Seq out(s.begin(), s.begin() + g.sel);
+    out.insert(out.end(), outer.begin(), outer.end());
+    out.insert(out.end(), s.begin() + g.end, s.end());
+    s = std::move(out);
+    return;
+  }
   Seq seg(s.begin() + g.sel, s.begin() + g.where);
   if (!keep.empty()) {
     seg.push_back(word("WHERE"));
@@ -566,8 +844,6 @@ void rewriteRownum(Seq& s, Segment g, bool onlySegment) {
 }
 
 }  // namespace
-
-bool isAtom(const Node& n);
 
 void rewriteLevels(Seq& s, Ctx& ctx) {
   for (Node& n : s)
@@ -647,68 +923,13 @@ void rewriteLevels(Seq& s, Ctx& ctx) {
 
 namespace {
 
-bool isArith(const Node& n) { return n.isOp("+") || n.isOp("-") || n.isOp("*") || n.isOp("/"); }
-
-}  // namespace
-
-bool isAtom(const Node& n) {
-  switch (n.kind) {
-    case Tok::Str:
-    case Tok::Num:
-    case Tok::Param:
-    case Tok::Raw:
-    case Tok::QIdent:
-    case Tok::Group:
-      return true;
-    case Tok::Word:
-      return !isReserved(n.text) || n.is("NULL");
-    default:
-      return false;
-  }
-}
-
-namespace {
-
-// Start index of the operand that ends at index k.
-size_t primaryStart(const Seq& s, size_t k) {
-  const Node& n = s[k];
-  if (n.is("END")) {
-    int depth = 0;
-    for (size_t j = k + 1; j-- > 0;) {
-      if (s[j].is("END")) ++depth;
-      if (s[j].is("CASE") && --depth == 0) return j;
-    }
-    fail("|| after an unmatched END");
-  }
-  if (!isAtom(n)) fail("|| without a left operand");
-  size_t j = k;
-  if (n.kind == Tok::Group && j > 0 && (s[j - 1].kind == Tok::Raw || isName(s[j - 1]))) --j;  // f(...)
-  while (j >= 2 && s[j - 1].isOp(".") && (isName(s[j - 2]))) j -= 2;
-  return j;
-}
-
-// One past the end of the operand that starts at index k.
-size_t primaryEnd(const Seq& s, size_t k) {
-  if (k >= s.size()) fail("|| without a right operand");
-  const Node& n = s[k];
-  if (n.is("CASE")) {
-    int depth = 0;
-    for (size_t j = k; j < s.size(); ++j) {
-      if (s[j].is("CASE")) ++depth;
-      if (s[j].is("END") && --depth == 0) return j + 1;
-    }
-    fail("CASE without END");
-  }
-  if (!isAtom(n)) fail("|| without a right operand");
-  size_t j = k + 1;
-  while (j + 1 < s.size() && s[j].isOp(".") && isName(s[j + 1])) j += 2;
-  if (j < s.size() && s[j].kind == Tok::Group && (n.kind == Tok::Raw || isName(s[j - 1]))) ++j;
-  return j;
-}
-
+// An operand of ||: a bound value is text; anything else is written as Oracle writes it
+// (numbers without trailing zeros or a zero before the point: 8/2 || 'x' is "4x", 0.5 is ".5"),
+// through the server's public.varno_text.
 Seq concatArg(Seq a) {
   if (a.size() == 1 && a[0].kind == Tok::Param) return {raw("CAST(" + a[0].text + " AS text)")};
-  return a;
+  if (a.size() == 1 && a[0].kind == Tok::Str) return a;
+  return {raw("public.varno_text"), group(std::move(a))};
 }
 
 }  // namespace
@@ -750,11 +971,12 @@ void rewriteConcat(Seq& s) {
       Seq a = concatArg(std::move(args[k]));
       inner.insert(inner.end(), a.begin(), a.end());
     }
-    Node f = raw("pg_catalog.concat");
+    // Oracle has no empty text: what concatenates to nothing is NULL.
+    Node f = word("NULLIF");
     f.nl = s[b].nl;
     Seq out(s.begin(), s.begin() + static_cast<long>(b));
     out.push_back(std::move(f));
-    out.push_back(group(std::move(inner)));
+    out.push_back(group({raw("pg_catalog.concat"), group(std::move(inner)), op(","), raw("''")}));
     out.insert(out.end(), s.begin() + static_cast<long>(e), s.end());
     s = std::move(out);
   }

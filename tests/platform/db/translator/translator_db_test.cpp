@@ -46,10 +46,13 @@ class Conn {
   Conn(const Conn&) = delete;
   Conn& operator=(const Conn&) = delete;
 
-  Result pg(const std::string& text, const Vals& params = {}) {
+  // types: the parameters' type oids as db::Query binds them (numeric, bigint, or 0 for text the
+  // server types); none: all untyped.
+  Result pg(const std::string& text, const Vals& params = {}, const std::vector<Oid>& types = {}) {
     std::vector<const char*> v;
     for (auto& p : params) v.push_back(p ? p->c_str() : nullptr);
-    PGresult* r = PQexecParams(c_, text.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
+    PGresult* r = PQexecParams(c_, text.c_str(), static_cast<int>(v.size()), types.empty() ? nullptr : types.data(),
+                               v.data(), nullptr, nullptr, 0);
     Result out;
     ExecStatusType st = PQresultStatus(r);
     out.ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
@@ -72,7 +75,9 @@ class Conn {
   }
 
   // One SQL text of the system, as db::Query hands it over (":name" already "$n").
-  Result sql(std::string_view oracle, const Vals& params = {}) { return pg(translateSql(oracle), params); }
+  Result sql(std::string_view oracle, const Vals& params = {}, const std::vector<Oid>& types = {}) {
+    return pg(translateSql(oracle), params, types);
+  }
   // What db::Query sends for SET ROLE ... IDENTIFIED BY: role and password bound.
   Result setRole(std::string_view oracle) {
     auto r = varno::db::parseSetRole(oracle);
@@ -671,5 +676,139 @@ TEST_F(TranslatedSql, BlockOutputsAndCommit) {
   ASSERT_OK(db.pg("ROLLBACK"));
   EXPECT_EQ(other.pg("SELECT ordem_carregamento FROM varno_ven.pedido WHERE sequencial_pedido = 9002").str(), "7");
 }
+
+// ---------------------------------------------------------------------------------------
+// Oracle's answers: each text of the table translated and run, the answer compared with the one
+// the original server gives. Parameters are bound as db::Query binds them (numbers as numeric,
+// whole numbers as bigint, texts untyped).
+
+constexpr Oid kNumeric = 1700, kBigint = 20, kText = 0;
+
+struct OracleAnswer {
+  const char* name;
+  const char* sql;
+  Vals params;
+  std::vector<Oid> types;
+  Val expected;              // rows joined by '|'; nullopt: one NULL
+  const char* error = nullptr;  // expected error text instead
+  bool number = false;       // compare as numbers (the server's numeric has its own scale)
+};
+
+class OracleAnswers : public TranslatedSql, public ::testing::WithParamInterface<OracleAnswer> {
+ protected:
+  static void SetUpTestSuite() {
+    tdb::superExec(R"SQL(
+CREATE SCHEMA IF NOT EXISTS tcasos;
+CREATE TABLE IF NOT EXISTS tcasos.codigo (codigo varchar(10), valor numeric, n numeric);
+GRANT USAGE ON SCHEMA tcasos TO PUBLIC;
+GRANT SELECT ON tcasos.codigo TO PUBLIC;
+TRUNCATE tcasos.codigo;
+-- in this physical order: 3, 1, 2
+INSERT INTO tcasos.codigo VALUES ('010', 10, 3), ('7', 7, 1), ('11', 11, 2);
+)SQL");
+  }
+};
+
+TEST_P(OracleAnswers, AsTheOriginalServerGivesIt) {
+  const OracleAnswer& c = GetParam();
+  Result r = db.sql(c.sql, c.params, c.types);
+  if (c.error) {
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, c.error);
+    return;
+  }
+  ASSERT_OK(r);
+  ASSERT_FALSE(r.rows.empty());
+  if (!c.expected) {
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_FALSE(r.at(0, 0).has_value()) << "got '" << r.str() << "'";
+    return;
+  }
+  if (c.number) {
+    ASSERT_TRUE(r.at(0, 0).has_value());
+    EXPECT_DOUBLE_EQ(std::stod(*r.at(0, 0)), std::stod(*c.expected));
+    return;
+  }
+  std::string got;
+  for (size_t i = 0; i < r.rows.size(); ++i) got += (i ? "|" : "") + r.str(i, 0);
+  EXPECT_EQ(got, *c.expected);
+}
+
+const OracleAnswer kOracleAnswers[] = {
+    // whole-number arguments take a division (a number) as Oracle does, and truncate it
+    {"LpadWithADivision", "SELECT LPAD('7', 6/2, '0') FROM DUAL", {}, {}, "007"},
+    {"RpadWithADivision", "SELECT RPAD('7', 6/2, '0') FROM DUAL", {}, {}, "700"},
+    {"InstrWithADivision", "SELECT INSTR('abcb', 'b', 6/2) FROM DUAL", {}, {}, "4"},
+    {"AddMonthsWithADivision", "SELECT TO_CHAR(ADD_MONTHS(TO_DATE('31/01/2024', 'DD/MM/YYYY'), 2/2), 'DD/MM/YYYY') FROM DUAL",
+     {}, {}, "29/02/2024"},
+    {"ChrWithADivision", "SELECT CHR(130/2) FROM DUAL", {}, {}, "A"},
+    {"SubstrWithDivisions", "SELECT SUBSTR('abcdef', 4/2, 6/2) FROM DUAL", {}, {}, "bcd"},
+    {"RoundPlacesByADivision", "SELECT ROUND(2.567, 4/2) FROM DUAL", {}, {}, "2.57", nullptr, true},
+    {"LpadLengthBoundAsANumberIsTruncated", "SELECT LPAD('7', $1, '0') FROM DUAL", {"3.7"}, {kNumeric}, "007"},
+    {"SubstrPositionBoundAsAWholeNumber", "SELECT SUBSTR('abcdef', $1) FROM DUAL", {"5"}, {kBigint}, "ef"},
+    // division
+    {"HourAgo", "SELECT CASE WHEN SYSDATE - 1/24 < SYSDATE THEN 'antes' END FROM DUAL", {}, {}, "antes"},
+    {"WholeNumbersBoundAsIntegersDivideExactly", "SELECT $1 / $2 FROM DUAL", {"7", "2"}, {kBigint, kBigint}, "3.5",
+     nullptr, true},
+    {"CountsDivideExactly", "SELECT COUNT(*) / 2 FROM TCASOS.CODIGO", {}, {}, "1.5", nullptr, true},
+    // numbers written as text
+    {"DivisionConcatenated", "SELECT 8/2 || 'x' FROM DUAL", {}, {}, "4x"},
+    {"FractionConcatenated", "SELECT 'x' || 0.5 FROM DUAL", {}, {}, "x.5"},
+    {"NegativeFractionConcatenated", "SELECT 'x' || -0.5 FROM DUAL", {}, {}, "x-.5"},
+    {"ColumnDividedConcatenated", "SELECT 'y' || (VALOR/4) FROM TCASOS.CODIGO WHERE N = 3", {}, {}, "y2.5"},
+    {"BoundNumberConcatenatedKeepsItsText", "SELECT 'z' || $1 FROM DUAL", {"0.50"}, {kText}, "z0.50"},
+    {"ToCharOfAFraction", "SELECT TO_CHAR(0.5) FROM DUAL", {}, {}, ".5"},
+    {"ToCharOfANegativeFraction", "SELECT TO_CHAR(-0.5) FROM DUAL", {}, {}, "-.5"},
+    {"ToCharOfADecimalWithZeros", "SELECT TO_CHAR(2.50) FROM DUAL", {}, {}, "2.5"},
+    {"ToCharOfAWholeNumber", "SELECT TO_CHAR(7) FROM DUAL", {}, {}, "7"},
+    {"ToCharWithAFormatUnchanged", "SELECT TO_CHAR(1234.5, 'FM9990.00') FROM DUAL", {}, {}, "1234.50"},
+    // Oracle has no empty text
+    {"TrimOfBlanks", "SELECT TRIM('   ') FROM DUAL", {}, {}, std::nullopt},
+    {"LtrimOfBlanks", "SELECT LTRIM('   ') FROM DUAL", {}, {}, std::nullopt},
+    {"SubstrPastTheEnd", "SELECT SUBSTR('abc', 5) FROM DUAL", {}, {}, std::nullopt},
+    {"SubstrOfLengthZero", "SELECT SUBSTR('abc', 2, 0) FROM DUAL", {}, {}, std::nullopt},
+    {"LpadToZero", "SELECT LPAD('abc', 0) FROM DUAL", {}, {}, std::nullopt},
+    {"NullConcatenatedWithNull", "SELECT NULL || NULL FROM DUAL", {}, {}, std::nullopt},
+    {"EmptyBoundTextsConcatenated", "SELECT $1 || $2 FROM DUAL", {std::nullopt, std::nullopt}, {kText, kText},
+     std::nullopt},
+    {"TextAndNullConcatenated", "SELECT 'a' || NULL FROM DUAL", {}, {}, "a"},
+    // REPLACE's forms
+    {"ReplaceWithNull", "SELECT REPLACE('abc', 'b', NULL) FROM DUAL", {}, {}, "ac"},
+    {"ReplaceWithEmpty", "SELECT REPLACE('abc', 'b', '') FROM DUAL", {}, {}, "ac"},
+    {"ReplaceWithTwoArguments", "SELECT REPLACE('abc', 'b') FROM DUAL", {}, {}, "ac"},
+    {"ReplaceWithABoundNull", "SELECT REPLACE('abc', 'b', $1) FROM DUAL", {std::nullopt}, {kText}, "ac"},
+    {"ReplaceOfANullSearch", "SELECT REPLACE('abc', NULL, 'x') FROM DUAL", {}, {}, "abc"},
+    {"ReplaceOfNull", "SELECT REPLACE(NULL, 'a', 'b') FROM DUAL", {}, {}, std::nullopt},
+    {"ReplaceOfEverything", "SELECT REPLACE('bb', 'b') FROM DUAL", {}, {}, std::nullopt},
+    {"ReplaceOfText", "SELECT REPLACE('a-b-c', '-', '.') FROM DUAL", {}, {}, "a.b.c"},
+    // GREATEST and LEAST
+    {"GreatestWithNull", "SELECT GREATEST(1, NULL) FROM DUAL", {}, {}, std::nullopt},
+    {"LeastWithNull", "SELECT LEAST(NULL, 2) FROM DUAL", {}, {}, std::nullopt},
+    {"GreatestWithABoundNull", "SELECT GREATEST(VALOR, $1) FROM TCASOS.CODIGO WHERE N = 1", {std::nullopt}, {kNumeric},
+     std::nullopt},
+    {"GreatestOfNumbers", "SELECT GREATEST(1, 3.5, 2) FROM DUAL", {}, {}, "3.5", nullptr, true},
+    {"LeastOfTexts", "SELECT LEAST('b', 'a', 'c') FROM DUAL", {}, {}, "a"},
+    {"GreatestOfDates",
+     "SELECT TO_CHAR(GREATEST(TO_DATE('01/02/2024', 'DD/MM/YYYY'), TO_DATE('03/01/2024', 'DD/MM/YYYY')), 'DD/MM/YYYY') "
+     "FROM DUAL",
+     {}, {}, "01/02/2024"},
+    // ROWNUM numbers the rows as they are found, before ORDER BY and DISTINCT
+    {"RownumBeforeOrderBy", "SELECT N FROM TCASOS.CODIGO WHERE ROWNUM <= 2 ORDER BY N", {}, {}, "1|3"},
+    {"RownumBeforeOrderByDescending", "SELECT C.N FROM TCASOS.CODIGO C WHERE ROWNUM <= 2 ORDER BY C.N DESC", {}, {},
+     "3|1"},
+    {"RownumOneBeforeOrderBy", "SELECT CODIGO FROM TCASOS.CODIGO WHERE ROWNUM = 1 ORDER BY CODIGO", {}, {}, "010"},
+    // a number compared with a text: the text is read as a number
+    {"TextColumnEqualsANumber", "SELECT COUNT(*) FROM TCASOS.CODIGO WHERE CODIGO = 10", {}, {}, "1", nullptr, true},
+    {"TextColumnEqualsABoundNumber", "SELECT N FROM TCASOS.CODIGO WHERE CODIGO = $1", {"10"}, {kNumeric}, "3"},
+    {"TextColumnEqualsABoundWholeNumber", "SELECT N FROM TCASOS.CODIGO WHERE CODIGO = $1", {"7"}, {kBigint}, "1"},
+    {"NumberEqualsATextColumn", "SELECT N FROM TCASOS.CODIGO WHERE 10 = CODIGO", {}, {}, "3"},
+    {"TextColumnAboveANumber", "SELECT COUNT(*) FROM TCASOS.CODIGO WHERE CODIGO > 9", {}, {}, "2", nullptr, true},
+    {"TextColumnInNumbers", "SELECT COUNT(*) FROM TCASOS.CODIGO WHERE CODIGO IN (7, 11)", {}, {}, "2", nullptr, true},
+    {"TextColumnAgainstABoundText", "SELECT N FROM TCASOS.CODIGO WHERE CODIGO = $1", {"010"}, {kText}, "3"},
+    {"TextThatIsNoNumber", "SELECT COUNT(*) FROM DUAL WHERE DUMMY = 10", {}, {}, {}, "ORA-01722: invalid number"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, OracleAnswers, ::testing::ValuesIn(kOracleAnswers),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -103,16 +103,20 @@ const Case kCases[] = {
      "select to_date('01/02/2024', 'DD-MM-YYYY') AS \"to_date('01/02/2024','dd-mm-yyyy')\", add_months(d, 1) AS "
      "\"add_months(d,1)\", to_char(d, 'DD/MM/YYYY') AS \"to_char(d,'dd/mm/yyyy')\" from t"},
     // ||
-    {"concat", "select 'a' || x || 'b' c from t", "select pg_catalog.concat('a', x, 'b') AS c from t"},
+    {"concat", "select 'a' || x || 'b' c from t",
+     "select NULLIF(pg_catalog.concat('a', public.varno_text(x), 'b'), '') AS c from t"},
     {"concat with params", "WHERE Upper(\"NOME\") LIKE '%' || $1 || '%'",
-     "WHERE Upper(\"nome\") LIKE pg_catalog.concat('%', CAST($1 AS text), '%')"},
+     "WHERE Upper(\"nome\") LIKE NULLIF(pg_catalog.concat('%', CAST($1 AS text), '%'), '')"},
     {"concat operands with arithmetic", "select a + 1 || f(b) * 2 || t.c - 1 from t",
-     "select pg_catalog.concat(a + 1, f(b) * 2, t.c) - 1 AS \"a+1||f(b)*2||t.c-1\" from t"},
+     "select NULLIF(pg_catalog.concat(public.varno_text(a + 1), public.varno_text(f(b) * 2), public.varno_text(t.c)), '') "
+     "- 1 AS \"a+1||f(b)*2||t.c-1\" from t"},
     {"concat with a sign", "select -1 || 'x', 2 * -3 || 'y', 'z' || -4 from dual",
-     "select pg_catalog.concat(- 1, 'x') AS \"-1||'x'\", pg_catalog.concat(2 * - 3, 'y') AS \"2*-3||'y'\", "
-     "pg_catalog.concat('z', - 4) AS \"'z'||-4\" from dual"},
+     "select NULLIF(pg_catalog.concat(public.varno_text(- 1), 'x'), '') AS \"-1||'x'\", "
+     "NULLIF(pg_catalog.concat(public.varno_text(2 * - 3), 'y'), '') AS \"2*-3||'y'\", "
+     "NULLIF(pg_catalog.concat('z', public.varno_text(- 4)), '') AS \"'z'||-4\" from dual"},
     {"concat inside a call and with CASE", "select upper(a || case when b = 1 then 'x' end) from t",
-     "select upper(pg_catalog.concat(a, case when b = 1 then 'x' end)) AS \"upper(a||casewhenb=1then'x'end)\" from t"},
+     "select upper(NULLIF(pg_catalog.concat(public.varno_text(a), public.varno_text(case when b = 1 then 'x' end)), '')) "
+     "AS \"upper(a||casewhenb=1then'x'end)\" from t"},
     // set operators, delete, links, table()
     {"minus", "select a from t minus select a from u", "select a from t EXCEPT select a from u"},
     {"delete without from", "delete varno.varno_session where name like '*BDE*%'",
@@ -141,7 +145,17 @@ const Case kCases[] = {
      "SELECT TIPO FROM (SELECT TIPO FROM H WHERE C = $1 ORDER BY DATA DESC, ID DESC) _sq1 LIMIT 1"},
     {"rownum in a subquery", "select a from t where b = (select c from u where rownum = 1)",
      "select a from t where b = (select c from u LIMIT 1)"},
-    {"rownum with order by", "select a from t where rownum <= 5 order by a", "select a from t order by a LIMIT 5"},
+    {"rownum before order by: the limit first, then the sort",
+     "select t.a, b x from t where c = 1 and rownum <= 5 order by t.a desc, x, 2 nulls first",
+     "SELECT * FROM (SELECT t.a, b AS x from t WHERE c = 1 LIMIT 5) varno_rownum ORDER BY a desc, x, 2 nulls first"},
+    {"rownum before order by on an expression of the list", "select nvl(a, 0) + 1, b from t where rownum <= 3 order by nvl(a, 0) + 1",
+     "SELECT * FROM (SELECT COALESCE(a, 0) + 1 AS \"nvl(a,0)+1\", b from t LIMIT 3) varno_rownum ORDER BY 1"},
+    {"rownum before order by under select *", "select * from t where rownum = 1 order by b for update",
+     "SELECT * FROM (SELECT * from t LIMIT 1 for update) varno_rownum ORDER BY b"},
+    {"rownum before distinct", "select distinct a from t where rownum <= 5",
+     "SELECT DISTINCT * FROM (SELECT a from t LIMIT 5) varno_rownum"},
+    {"rownum before order by in a subquery", "select * from (select a from t where rownum <= 3 order by a) x where x.a > 1",
+     "select * from (SELECT * FROM (SELECT a from t LIMIT 3) varno_rownum ORDER BY a) x where x.a > 1"},
     {"rownum in the branches of a union",
      "SELECT CODIGO_CLIENTE_1 CODIGO_CLIENTE, 1 COLUNA FROM D WHERE P = $1 AND CODIGO_CLIENTE_1 IS NOT NULL AND ROWNUM = 1 "
      "UNION ALL SELECT CODIGO_CLIENTE_2, 2 FROM D WHERE P = $1 AND CODIGO_CLIENTE_2 IS NOT NULL AND ROWNUM = 1",
@@ -172,13 +186,30 @@ const Case kCases[] = {
     // Oracle's remaining semantics
     {"empty literal is NULL", "select a from t where b = '' or c = NVL($1, '')",
      "select a from t where b = NULL or c = COALESCE($1, NULL)"},
-    {"empty literal kept as the replacement of REPLACE", "select replace(replace(a, '-', ''), '', 'x') from t",
-     "select replace(replace(a, '-', ''), '', 'x') AS \"replace(replace(a,'-',''),'','x')\" from t"},
+    {"REPLACE reads NULL as empty text and gives NULL for nothing left",
+     "select replace(replace(a, '-', ''), '', 'x') from t",
+     "select NULLIF(replace(NULLIF(replace(a, '-', ''), ''), '', 'x'), '') AS \"replace(replace(a,'-',''),'','x')\" from t"},
+    {"REPLACE's two-argument form and values that may be NULL", "update t set a = replace(a, $1), b = replace(b, 'x', c)",
+     "update t set a = NULLIF(replace(a, COALESCE($1, ''), ''), ''), b = NULLIF(replace(b, 'x', COALESCE(c, '')), '')"},
+    {"text functions give NULL for nothing", "select trim(a) x, ltrim(a, '0') y, rtrim(a) z, substr(a, 2) w, translate(a, 'ab', 'b') v from t",
+     "select NULLIF(trim(a), '') AS x, NULLIF(ltrim(a, '0'), '') AS y, NULLIF(rtrim(a), '') AS z, "
+     "NULLIF(substr(a, 2), '') AS w, NULLIF(translate(a, 'ab', 'b'), '') AS v from t"},
+    {"whole-number arguments take any number", "select lpad(a, 6/2, '0') x, instr(a, 'b', $1) y, add_months(d, n) z, chr(65) w from t",
+     "select NULLIF(lpad(a, CAST(trunc(CAST(6 / 2.0 AS numeric)) AS integer), '0'), '') AS x, "
+     "instr(a, 'b', CAST(trunc(CAST($1 AS numeric)) AS integer)) AS y, "
+     "add_months(d, CAST(trunc(CAST(n AS numeric)) AS integer)) AS z, chr(65) AS w from t"},
+    {"the places of ROUND made whole only when they are a number", "select round(a, 4/2) x, trunc(d, 'MM') y, round(b, 2) z from t",
+     "select round(a, CAST(trunc(CAST(4 / 2.0 AS numeric)) AS integer)) AS x, trunc(d, 'MM') AS y, round(b, 2) AS z from t"},
+    {"GREATEST and LEAST give NULL for a NULL argument", "select greatest(a, 0) x, least(a, b, c) y from t",
+     "select public.varno_greatest(a, 0) AS x, public.varno_least(a, b, c) AS y from t"},
     {"empty literal in an insert", "insert into t (a, b) values ('', 'x')", "insert into t(a, b) values (NULL, 'x')"},
     {"a quote inside a literal is no empty literal", "select a from t where b = '''' or c = 'd''agua'",
      "select a from t where b = '''' or c = 'd''agua'"},
     {"whole numbers divide exactly", "select a from t where d >= sysdate - 1/24 and q / 2 > 0.5 and r = 10 / x",
-     "select a from t where d >= @SYSDATE@ - 1.0 / 24.0 and q / 2.0 > 0.5 and r = 10.0 / x"},
+     "select a from t where d >= @SYSDATE@ - 1 / 24.0 and q / 2.0 > 0.5 and r = 10 / CAST(x AS numeric)"},
+    {"divisors of any kind divide exactly", "select $1 / $2 a, x / -y * 2 b, x / f(y) c, x / (y + 1) d, x / t.y e from t",
+     "select $1 / CAST($2 AS numeric) AS a, x / CAST(- y AS numeric) * 2 AS b, x / CAST(f(y) AS numeric) AS c, "
+     "x / CAST((y + 1) AS numeric) AS d, x / CAST(t.y AS numeric) AS e from t"},
     {"decimals and exponents around a division stay", "update t set a = 1.5 / 3e2 where b = 2",
      "update t set a = 1.5 / 3e2 where b = 2"},
     {"doubled quote inside a quoted name", "select a \"A\"\"B\" from t", "select a AS \"a\"\"b\" from t"},
@@ -249,6 +280,9 @@ const Refusal kRefusals[] = {
     {"select a from t connect by prior a = b", "CONNECT BY"},
     {"set role varno_user", "IDENTIFIED BY"},
     {"select a from t where rownum < $1 + 1", "ROWNUM"},
+    {"select a from t where rownum <= 3 order by b", "ORDER BY on a column the SELECT does not return (b)"},
+    {"select a from t where rownum <= 3 order by f(b)", "ORDER BY on an expression the SELECT does not return (f(b))"},
+    {"select replace(a) from t", "REPLACE without two or three arguments"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Refuses, ::testing::ValuesIn(kRefusals));
@@ -411,7 +445,7 @@ const BlockCase kBlocks[] = {
      "PERFORM varno_pkg_rpl.disable_replication_mode();\nRAISE;\nEND;"},
     {"elsif and concat", "BEGIN IF $1 = 1 THEN $2 := 'a' || $2; ELSIF $1 = 2 THEN NULL; ELSE $2 := NVL($2, 'x'); END IF; END;",
      {BindType::Numeric, BindType::Text},
-     "IF p1 = 1 THEN\np2 := pg_catalog.concat('a', p2);\nELSIF p1 = 2 THEN\nNULL;\nELSE\np2 := COALESCE(p2, 'x');\nEND IF;"},
+     "IF p1 = 1 THEN\np2 := NULLIF(pg_catalog.concat('a', public.varno_text(p2)), '');\nELSIF p1 = 2 THEN\nNULL;\nELSE\np2 := COALESCE(p2, 'x');\nEND IF;"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BlockRule, ::testing::ValuesIn(kBlocks));

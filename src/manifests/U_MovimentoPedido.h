@@ -1,0 +1,147 @@
+#pragma once
+// Moving an order on or off a manifest acting only on what is still true. A move locks the
+// manifests it touches and then the order, checks that the order is still where the user's
+// list showed it and that the list's conditions still hold, and writes in one transaction;
+// otherwise it writes nothing and says what changed. Every screen that moves orders between
+// manifests goes through here: the assembly screen and the transshipment mover, the editor's
+// removals, day planning and the order list's manifest forms.
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/ClienteInadimplente.h"
+#include "platform/db/Query.h"
+
+namespace varno::db {
+class Connection;
+}
+
+namespace varno::manifests {
+
+// ---- what changed (rules, no database) ----
+
+// An order as read now, under its lock.
+struct EstadoPedido {
+  bool existe = false;
+  QString numero;
+  double romaneio = 0;  // 0: on no manifest
+  QString situacao;
+  bool itensExpedidos = false;  // some item with QUANTIDADE_EXPEDIDO above 0
+  bool lotes = false;           // some item with batch rows (shipped or being shipped)
+};
+
+// What a list showed of an order when the user picked it.
+struct PedidoVisto {
+  QString numero;
+  double romaneio = 0;     // the manifest it was shown on (0: none)
+  QString situacao;        // empty: the list does not tell
+  bool semItensExpedidos = false;  // the list shows only orders without shipped items
+  bool semLotes = false;           // the user was not asked about batch rows of this order
+};
+
+// "O Pedido <n> <what changed>. Atualize a lista e verifique!": every change from what the
+// list showed, or a plain "changed" when the order no longer meets a condition the state
+// here does not cover.
+QString MensagemMudancaPedido(const PedidoVisto& visto, const EstadoPedido& atual);
+
+// A manifest as a screen read it, and as it is now.
+struct EstadoRomaneio {
+  bool existe = false;
+  QString situacao;  // 'A' or 'C'
+  bool liberado = false;
+  bool expedido = false;
+  bool faturado = false;  // an outgoing invoice on it or on a transshipment child
+  bool lacrado = false;   // a seal number is set
+};
+
+// What happened to the manifest since the screen read it that a move must not pass over:
+// deleted, cancelled, released, shipped, sealed (when `contaLacre`) and, when orders are
+// being added, invoiced. Empty: nothing of that.
+std::optional<QString> MudancaRomaneio(double romaneio, const EstadoRomaneio& visto, const EstadoRomaneio& atual,
+                                       bool adicionando, bool contaLacre = false);
+
+// ---- reading and locking (on the given connection) ----
+
+db::Connection& conexaoPadrao();  // "Data_Base"
+
+EstadoPedido LeEstadoPedido(db::Connection& c, double pedido);
+EstadoRomaneio LeEstadoRomaneio(db::Connection& c, double romaneio);
+inline EstadoRomaneio LeEstadoRomaneio(double romaneio) { return LeEstadoRomaneio(conexaoPadrao(), romaneio); }
+
+// The list re-read with its own text and parameter values for the rows of these key columns
+// (a null key matches a null column): the values of `campo` in those rows.
+std::vector<db::Value> LinhasDaLista(db::Connection& c, db::Query& lista, const db::ParamValues& chaves,
+                                     const std::string& campo);
+// True while the row of these keys is still in the list.
+bool AindaNaLista(db::Connection& c, db::Query& lista, const db::ParamValues& chaves);
+
+// The next loading position of the manifest (call under the manifest's lock): one past the
+// highest position of its open orders.
+double ProximaOrdemCarregamento(db::Connection& c, double romaneio);
+
+// One move: the manifests are locked first, in ascending order (each once, 0 ignored), then
+// the order; `confere` runs under the locks and returns the refusal, if any; `grava` writes.
+// All in one transaction (joined when the connection already has one open).
+struct Movimento {
+  double pedido = 0;  // the order row locked (0: none)
+  std::vector<double> romaneios;
+  std::function<std::optional<QString>(db::Connection&)> confere;
+  std::function<void(db::Connection&)> grava;
+};
+std::optional<QString> ExecutaMovimento(const Movimento& m, db::Connection& c);
+inline std::optional<QString> ExecutaMovimento(const Movimento& m) { return ExecutaMovimento(m, conexaoPadrao()); }
+
+// What a screen saw when the user asked for a move.
+struct Visto {
+  PedidoVisto pedido;
+  // The screen's own manifest as the screen read it (null: not checked).
+  double romaneioTela = 0;
+  const EstadoRomaneio* estadoTela = nullptr;
+  bool adicionando = true;
+  bool contaLacre = false;
+  // The list the order was picked from and its row's key columns (null: no list).
+  db::Query* lista = nullptr;
+  db::ParamValues chaves;
+  // A further condition of the screen, checked first (empty: none).
+  std::function<std::optional<QString>(db::Connection&)> condicao;
+};
+// The usual check of a move from a list, under the locks: the screen's manifest has not been
+// closed meanwhile, the order still exists, is still on the manifest the list showed it on,
+// shows the list's status and, when a list is given, is still one of the list's rows.
+std::optional<QString> ConfereVisto(db::Connection& c, double pedido, const Visto& visto);
+
+// Puts an order on a manifest for the screens that write the order row themselves (day
+// planning, order entry): under the manifest's lock, at position `ordemMinima` or, when the
+// manifest already goes beyond it, at the next free position (no `ordemMinima`: position 0,
+// for a caller that renumbers the manifest afterwards); only while what the screen saw still
+// holds and the manifest is not cancelled. The refusal otherwise, nothing written.
+std::optional<QString> GravaPedidoNoRomaneio(double pedido, double romaneio, const Visto& visto,
+                                             const common::InclusaoRomaneio& inclusao,
+                                             std::optional<double> ordemMinima = 0.0,
+                                             db::Connection& c = conexaoPadrao());
+
+// Numbers the manifest's orders 1, 2, 3... under its lock: first those of `ordem` still on it,
+// in that order, then any other (one another user added meanwhile) in its loading order.
+void RenumeraRomaneioNaOrdem(double romaneio, const std::vector<double>& ordem, db::Connection& c = conexaoPadrao());
+
+// ---- the moves of the assembly screen and the transshipment mover (PKG_PEDIDO) ----
+
+// Puts an order on the manifest through ATRIBUI_ROMANEIO at its next loading position and
+// records who and when, only while what the screen saw still holds (ConfereVisto).
+std::optional<QString> AtribuiPedidoRomaneio(double pedido, double romaneio, const Visto& visto,
+                                             const common::InclusaoRomaneio& inclusao,
+                                             db::Connection& c = conexaoPadrao());
+// Sends an invoiced order out again on the manifest under its return bulletin
+// (ATRIBUI_ROMANEIO_REENTREGA), on the same terms.
+std::optional<QString> AtribuiReentregaRomaneio(double pedido, double romaneio, const db::Value& boletim,
+                                                const Visto& visto, const common::InclusaoRomaneio& inclusao,
+                                                db::Connection& c = conexaoPadrao());
+// Takes an order off the manifest: a re-delivery through DESFAZ_ROMANEIO_REENTREGA with its
+// bulletin, any other through DESFAZ_ATRIBUI_ROMANEIO from that manifest only; on the same terms.
+std::optional<QString> DesfazAtribuicaoRomaneio(double pedido, double romaneio, bool reentrega,
+                                                const db::Value& boletim, const Visto& visto,
+                                                db::Connection& c = conexaoPadrao());
+
+}  // namespace varno::manifests
