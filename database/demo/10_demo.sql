@@ -138,8 +138,10 @@ INSERT INTO varno_ven.parametro_equipamento (codigo_equipamento, codigo_motorist
   (1, 4, 5), (2, 7, NULL), (3, 6, 8);
 -- New manifests come with the own fleet as their carrier.
 UPDATE varno_ven.parametros SET sequencial_transportadora = 2;
+-- Delivery sectors are coded by number (the warehouse file writes the code as twenty digits), one
+-- code per sector across the companies (the manifest's sector field finds a sector by its code).
 INSERT INTO varno_ven.setor_entrega (id_setor_entrega, codigo_empresa, codigo_setor_entrega, descricao) VALUES
-  (1, 1, 'S01', 'SETOR SUL'), (2, 1, 'S02', 'SETOR NORTE'), (3, 2, 'S01', 'TRIÂNGULO');
+  (1, 1, '101', 'SETOR SUL'), (2, 1, '102', 'SETOR NORTE'), (3, 2, '201', 'TRIÂNGULO');
 INSERT INTO varno_ven.armazem_exportacao (id_armazem_exportacao, nome) VALUES (1, 'ARMAZÉM PORTO SECO ANÁPOLIS');
 INSERT INTO varno_ven.tipo_operacao_transp (id_tipo_operacao_transp, descricao) VALUES (1, 'ENTREGA'), (2, 'TRANSFERÊNCIA');
 INSERT INTO varno_ven.motivo_cancelamento_romaneio (id_motivo_cancelamento, descricao) VALUES
@@ -160,7 +162,8 @@ SELECT setval('varno_pec.sq_pesagem', 100);
 --   1003 today, cancelled                          1004 yesterday, shipped and invoiced
 --   1005 yesterday, split: 1006 is its transshipment child from the Brasília sector
 --   1007 two days ago, shipped and invoiced        1008 tomorrow, planned without orders yet
---   1009 today, released for expedition from the export warehouse (99_romaneio_exportacao.sql)
+--   1009 today, released for expedition from the export warehouse of Anápolis, in the north sector
+--        (99_romaneio_exportacao.sql)
 --   2001 today (branch), being assembled           2002 yesterday (branch), released for invoicing
 INSERT INTO varno_ven.romaneio (sequencial_romaneio, codigo_empresa, sequencial_transportadora, data, observacoes,
                                 data_saida, frete, placa_veiculo, uf_placa, tipo_transporte, codigo_veiculo, codigo_motorista,
@@ -208,7 +211,7 @@ VALUES
   (5001, '5001', 1, CURRENT_DATE - 1, CURRENT_DATE, 101, 2, 1, 1, 'C', 'L', 'A', 1, 1001, 1, 'ADMIN', CURRENT_DATE, 230, 'VENDEDOR', 0, 1),
   (5002, '5002', 1, CURRENT_DATE - 1, CURRENT_DATE, 102, 2, 1, 1, 'C', 'L', 'A', 1, 1001, 2, 'ADMIN', CURRENT_DATE, 190, 'VENDEDOR', 0, 0),
   (5003, '5003', 1, CURRENT_DATE - 1, CURRENT_DATE, 103, 2, 2, 1, 'C', 'L', 'A', 1, 1002, 1, 'SUPERVISOR', CURRENT_DATE, 375, 'VENDEDOR', 1, 0),
-  (5004, '5004', 1, CURRENT_DATE, CURRENT_DATE + 1, 105, 2, 1, 2, 'F', 'L', 'A', 1, NULL, NULL, NULL, NULL, 32, 'VENDEDOR', 0, 0),
+  (5004, '5004', 1, CURRENT_DATE, CURRENT_DATE + 1, 105, 2, 1, 2, 'C', 'L', 'A', 1, NULL, NULL, NULL, NULL, 32, 'VENDEDOR', 0, 0),
   (5005, '5005', 1, CURRENT_DATE, CURRENT_DATE + 1, 106, 2, 1, 1, 'C', 'L', 'A', 1, NULL, NULL, NULL, NULL, 150, 'VENDEDOR', 0, 0),
   (5006, '5006', 1, CURRENT_DATE - 2, CURRENT_DATE - 1, 101, 2, 1, 1, 'C', 'L', 'F', 1, 1004, 1, 'ADMIN', CURRENT_DATE - 1, 100, 'VENDEDOR', 1, 0),
   (5007, '5007', 1, CURRENT_DATE - 2, CURRENT_DATE - 1, 106, 2, 1, 1, 'C', 'L', 'F', 1, 1004, 2, 'ADMIN', CURRENT_DATE - 1, 100, 'VENDEDOR', 1, 0),

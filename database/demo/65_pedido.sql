@@ -66,7 +66,8 @@ UPDATE varno_ven.pedido
    SET sequencial_tabela_preco = COALESCE(sequencial_tabela_preco, 1),
        sequencial_condicao_pagamento = COALESCE(sequencial_condicao_pagamento, 1),
        id_especie_cobranca = COALESCE(id_especie_cobranca, 601),
-       codigo_modalidade_frete = COALESCE(codigo_modalidade_frete, 0),
+       -- the freight modality the freight type comes from (FOB: by the receiver, 1; CIF: by the sender, 0)
+       codigo_modalidade_frete = COALESCE(codigo_modalidade_frete, CASE WHEN tipo_frete = 'F' THEN 1 ELSE 0 END),
        data_criacao = COALESCE(data_criacao, data_emissao);
 
 UPDATE varno_ven.parametros SET valida_cliente_dev_romaneio = 1, validar_tipo_frete_romaneio = 1

@@ -17,12 +17,27 @@ SELECT c.codigo_cliente, 1, 1 FROM varno_fin.cliente c
  WHERE NOT EXISTS (SELECT 1 FROM varno_fin.cliente_tabela_preco x WHERE x.codigo_cliente = c.codigo_cliente);
 UPDATE varno_fin.cliente SET sequencial_situacao_cliente = 1, limite_credito = 30000, limite_pedido = 8000
  WHERE sequencial_situacao_cliente IS NULL;
-UPDATE varno_fin.cliente SET id_setor_entrega = 1, horario_entrega = '06:00 às 10:00'
+-- Each store in the sector of its city (Aparecida in the south, Anápolis in the north).
+UPDATE varno_fin.cliente SET id_setor_entrega = CASE codigo_cliente WHEN 106 THEN 1 ELSE 2 END,
+                             horario_entrega = '06:00 às 10:00'
  WHERE codigo_cliente IN (106, 107) AND id_setor_entrega IS NULL;
 UPDATE varno_fin.cliente SET id_setor_entrega = 3 WHERE codigo_cliente IN (104, 108) AND id_setor_entrega IS NULL;
 
--- Customer 108 is blocked for credit analysis since last week.
+-- Customer 108 is blocked for credit analysis since last week: while blocked it buys cash only.
+-- Its situation is given the cash condition (the one every customer may also use), and its
+-- orders are on it, paid cash.
 UPDATE varno_fin.cliente SET sequencial_situacao_cliente = 2, bloqueio_limite = 1 WHERE codigo_cliente = 108;
+INSERT INTO varno_ven.condicao_pagamento (sequencial_condicao_pagamento, codigo_condicao_pagamento, descricao)
+VALUES (2, 2, 'À vista') ON CONFLICT DO NOTHING;
+INSERT INTO varno_ven.parcela_condicao (sequencial_condicao_pagamento, numero_parcela, dias)
+SELECT 2, 1, 0 WHERE NOT EXISTS (SELECT 1 FROM varno_ven.parcela_condicao WHERE sequencial_condicao_pagamento = 2);
+INSERT INTO varno_fin.condicao_situacao (sequencial_situacao_cliente, sequencial_condicao_pagamento, principal)
+SELECT s.situacao, 2, s.principal FROM (VALUES (1, 0), (2, 1)) s (situacao, principal)
+ WHERE NOT EXISTS (SELECT 1 FROM varno_fin.condicao_situacao x
+                    WHERE x.sequencial_situacao_cliente = s.situacao AND x.sequencial_condicao_pagamento = 2);
+INSERT INTO varno_fin.especie_cobranca_repres (codigo_representante, id_especie_cobranca, pedido_minimo)
+VALUES (2, 602, 0) ON CONFLICT DO NOTHING;
+UPDATE varno_ven.pedido SET sequencial_condicao_pagamento = 2, id_especie_cobranca = 602 WHERE codigo_cliente = 108;
 
 -- Boxes, weights and volumes of the products (a box of cuts weighs about 20 kg).
 INSERT INTO varno_ven.produto (codigo_produto, descricao, codigo_material, codigo_unidade_medida, codigo_unidade_peso,

@@ -78,6 +78,30 @@ UPDATE varno_ven.item_pedido i
  WHERE p.sequencial_produto = i.sequencial_produto
    AND i.sequencial_pedido IN (SELECT sequencial_pedido FROM varno_ven.pedido WHERE expedido = 1);
 
+-- The boxes read: each one a production batch of the item's product (made two days before the
+-- order, good for sixty days), shipped and out of stock, tied to the item with its weight. The
+-- screens know a shipped item by its boxes; the box weights add up to the weight read.
+INSERT INTO varno_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, data_producao, data_validade,
+                                    data_abate, codigo_sif, quantidade, expedido)
+SELECT 920000 + i.sequencial_item_pedido * 100 + c.n, 'CX' || (920000 + i.sequencial_item_pedido * 100 + c.n),
+       i.sequencial_produto, (p.data_emissao - 2)::date, (p.data_emissao + 58)::date, (p.data_emissao - 4)::date,
+       '1234', 1, 1
+  FROM varno_ven.item_pedido i
+  JOIN varno_ven.pedido p ON p.sequencial_pedido = i.sequencial_pedido
+  CROSS JOIN LATERAL generate_series(1, i.quantidade_expedido::int) c (n)
+ WHERE i.expedido = 1 AND i.quantidade_expedido > 0
+ON CONFLICT DO NOTHING;
+INSERT INTO varno_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, id_lote_entrada, lote, quantidade,
+                                        peso)
+SELECT 920000 + i.sequencial_item_pedido * 100 + c.n, i.sequencial_item_pedido,
+       920000 + i.sequencial_item_pedido * 100 + c.n, 'CX' || (920000 + i.sequencial_item_pedido * 100 + c.n), 1,
+       CASE WHEN c.n < i.quantidade_expedido THEN round(i.quantidade_peso / i.quantidade_expedido, 3)
+            ELSE i.quantidade_peso - (i.quantidade_expedido - 1) * round(i.quantidade_peso / i.quantidade_expedido, 3) END
+  FROM varno_ven.item_pedido i
+  CROSS JOIN LATERAL generate_series(1, i.quantidade_expedido::int) c (n)
+ WHERE i.expedido = 1 AND i.quantidade_expedido > 0
+ON CONFLICT DO NOTHING;
+
 -- Invoiced: nothing is left to invoice.
 UPDATE varno_ven.item_pedido SET quantidade_faturar = 0
  WHERE sequencial_pedido IN (SELECT sequencial_pedido FROM varno_ven.pedido WHERE situacao = 'F');

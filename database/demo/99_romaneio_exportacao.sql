@@ -1,6 +1,7 @@
 -- Manifest 1009: today's load of the first company dispatched from the export warehouse (the
--- dry port of Anápolis). It is released for expedition, so "Salvar Arquivo" writes the
--- warehouse file: one line per item of its two orders, which go out through the warehouse.
+-- dry port of Anápolis, in the north sector). It is released for expedition, so "Salvar Arquivo"
+-- writes the warehouse file: one line per item of its two orders, which go out through the
+-- warehouse, with the sector's code on each line.
 SET client_min_messages = warning;
 
 UPDATE varno_ven.armazem_exportacao SET e_mail = 'expedicao@portoseco-anapolis.example'
@@ -13,7 +14,7 @@ INSERT INTO varno_ven.romaneio (sequencial_romaneio, codigo_empresa, sequencial_
                                 horario_saida, usuario_visto, data_visto, possui_romaneio_transbordo, transbordo_carga,
                                 sequencial_romaneio_mestre, exportacao, embarcacao, data_remessa)
 VALUES (1009, 1, 2, CURRENT_DATE + time '06:40', 'Exportação: carga para o Porto Seco de Anápolis', CURRENT_DATE, 'E',
-        'GOI2B34', 'GO', 'PR', 2, 7, 1, NULL, 1, 1, 0, NULL, 'A', 1, NULL, 0, 'A', '09:30', 'ADMIN',
+        'GOI2B34', 'GO', 'PR', 2, 7, 1, NULL, 1, 1, 0, NULL, 'A', 1, 2, 0, 'A', '09:30', 'ADMIN',
         CURRENT_DATE + time '06:40', 0, 0, NULL, 1, 'MSC BRASIL', CURRENT_DATE + 2)
 ON CONFLICT DO NOTHING;
 

@@ -80,6 +80,7 @@ void DemoDb::novaSessaoHost() {
 }
 
 int DemoDb::pidSessaoHost() { return g_host ? PQbackendPID(g_host) : 0; }
+PGconn* DemoDb::sessaoHost() { return g_host; }
 
 void DemoDb::SetUp() {
   ASSERT_TRUE(loadError().empty()) << loadError();

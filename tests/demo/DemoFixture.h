@@ -23,6 +23,8 @@ class DemoDb : public ::testing::Test {
   static void novaSessaoHost();
   // The server process of the host's session.
   static int pidSessaoHost();
+  // The host's session (the library works on it).
+  static PGconn* sessaoHost();
   // The error of loading the demo files, empty when they loaded.
   static const std::string& loadError();
   static double num(const std::string& sql);

@@ -11,6 +11,7 @@
 
 #include "TestDb.h"
 #include "TestHost.h"
+#include "host/DataModule_Library.h"
 #include "host/Library.h"
 #include "host/U_Erro.h"
 #include "host/varno_library.h"
@@ -56,7 +57,13 @@ class FreightExports : public ::testing::Test {
     host_.selected = {0, 1};
     host_.properties = test::ruralProperties();
   }
-  void TearDown() override { PQfinish(conn_); }
+  // The host frees its session after the test: the library lets go of it first (it would
+  // otherwise touch the freed session when the next test hands over its own).
+  void TearDown() override {
+    auto& db1 = host::DataModule_Library->Database1;
+    if (db1.attached()) db1.detach();
+    PQfinish(conn_);
+  }
 
   // Rows written on the host's own session, which the library works on after DBSync.
   void hostExec(const char* sql) {

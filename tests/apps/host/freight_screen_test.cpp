@@ -49,19 +49,29 @@ class FreightScreen : public ::testing::Test {
         "   NULL, 0, 0, NULL, 0, 7005, 0, 0, 0, 0, 0, NULL);");
   }
 
+  // One host session for the suite, handed over once, as the host program does: the library
+  // lets go of it (LibExit) before the host frees it; freed while the library still held it,
+  // the next hand-over would touch the freed session.
   void SetUp() override {
-    conn_ = PQconnectdb(test::conninfo("ADMIN", test::password("ADMIN")).c_str());
-    ASSERT_EQ(PQstatus(conn_), CONNECTION_OK) << PQerrorMessage(conn_);
-    if (!lib().handle) ASSERT_EQ(lib().load(VARNO_PLUGIN_PATH).toStdString(), "");
-    lib().dbSync(nullptr, conn_, nullptr);
+    if (!conn_) {
+      conn_ = PQconnectdb(test::conninfo("ADMIN", test::password("ADMIN")).c_str());
+      ASSERT_EQ(PQstatus(conn_), CONNECTION_OK) << PQerrorMessage(conn_);
+      ASSERT_EQ(lib().load(VARNO_PLUGIN_PATH).toStdString(), "");
+      lib().dbSync(nullptr, conn_, nullptr);
+    }
+    ASSERT_EQ(PQstatus(conn_), CONNECTION_OK);
   }
-  void TearDown() override { PQfinish(conn_); }
+  static void TearDownTestSuite() {
+    if (lib().handle) lib().libExit();
+    if (conn_) PQfinish(conn_);
+    conn_ = nullptr;
+  }
 
   static LibraryEntryPoints& lib() {
     static LibraryEntryPoints l;
     return l;
   }
-  PGconn* conn_ = nullptr;
+  static inline PGconn* conn_ = nullptr;
 };
 
 TEST_F(FreightScreen, ListsTheFilteredBillsAndPrintsTheSelectedOnes) {
