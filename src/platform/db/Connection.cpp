@@ -348,8 +348,7 @@ void Connection::commit() {
     // The server answers a failed transaction's COMMIT with a rollback.
     committed = !doomed && std::strcmp(PQcmdStatus(r.get()), "COMMIT") == 0;
   } catch (...) {
-    if (!inTransaction()) endTransaction(false);
-    runAutonomousWrites();
+    endedAfterFailure();
     throw;
   }
   endTransaction(committed);
@@ -359,9 +358,28 @@ void Connection::commit() {
 
 void Connection::rollback() {
   if (!inTransaction()) return;
-  runSimple("ROLLBACK");
+  try {
+    runSimple("ROLLBACK");
+  } catch (...) {
+    endedAfterFailure();
+    throw;
+  }
   endTransaction(false);
   runAutonomousWrites();
+}
+
+// A COMMIT or ROLLBACK that failed. When the session holds no transaction any more (it
+// was lost, and the server undid the work with it) the transaction ended undone: the
+// datasets must write their rows again next time. The failure is what the caller sees,
+// never a later one of the autonomous writes.
+void Connection::endedAfterFailure() {
+  const auto s = conn_ ? PQtransactionStatus(conn_) : PQTRANS_UNKNOWN;
+  if (s == PQTRANS_INTRANS || s == PQTRANS_INERROR) return;
+  endTransaction(false);
+  try {
+    runAutonomousWrites();
+  } catch (...) {
+  }
 }
 
 void Connection::endTransaction(bool committed) {

@@ -172,6 +172,7 @@ class Connection {
   void runAutonomousWrites();
   static void noticeReceived(void* self, const PGresult* notice);
   void endTransaction(bool committed);
+  void endedAfterFailure();
   Statement& statement(const std::string& sql);
   PgResult executeOnce(const std::string& sql, const BoundValues* values);
   PgResult executeOnce(Statement& st, const BoundValues* values);

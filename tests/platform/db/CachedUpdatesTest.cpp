@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include "DbFixture.h"
 #include "platform/db/Query.h"
@@ -129,6 +130,45 @@ TEST_F(CachedTest, EmptyOrCommentOnlyStatementsDoNothing) {
   grava();
   EXPECT_EQ(nomeNoBanco(1), "Alcatra");
   EXPECT_FALSE(q->updatesPending());
+}
+
+// The session is lost after the rows were written in a transaction, so the server undid them.
+// However the transaction then ends (a rollback that cannot reach the server, a commit, the
+// guard leaving its scope), the rows stay to be written again: the next apply writes them
+// (here it fails, the session being gone) instead of skipping them as done.
+TEST_F(CachedTest, RowsWrittenInATransactionLostWithItsSessionStayToBeWritten) {
+  enum class Fim { Rollback, Commit, GuardaSemCommit };
+  for (Fim fim : {Fim::Rollback, Fim::Commit, Fim::GuardaSemCommit}) {
+    SCOPED_TRACE(static_cast<int>(fim));
+    q.reset();
+    db->close();
+    db->open();
+    q = std::make_unique<Query>(*db);
+    q->sql().setText("SELECT id, nome, valor FROM dbt.item ORDER BY id");
+    q->setCachedUpdates(true);
+    q->setUpdateObject(&upd);
+    q->open();
+    setNome(1, "Alcatra nova");
+    const auto perdeSessao = [&] {
+      varno::test::superExec("SELECT pg_terminate_backend(" + std::to_string(PQbackendPID(db->handle())) + ")");
+    };
+    if (fim == Fim::GuardaSemCommit) {
+      Transacao t(*db);
+      q->applyUpdates();
+      perdeSessao();
+    } else {
+      db->startTransaction();
+      q->applyUpdates();
+      perdeSessao();
+      EXPECT_THROW(fim == Fim::Commit ? db->commit() : db->rollback(), DbError);
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_TRUE(q->updatesPending());
+    ASSERT_TRUE(q->locate("ID", Value(1.0)));
+    EXPECT_EQ(q->updateStatus(), UpdateStatus::Modified);
+    EXPECT_THROW(q->applyUpdates(), DbError);
+    EXPECT_EQ(nomeNoBanco(1), "Alcatra");
+  }
 }
 
 TEST_F(CachedTest, ApplyOutsideATransactionSettlesTheRows) {
