@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "ReportFixture.h"
@@ -72,6 +74,9 @@ qint64 bareToPdf(const Report& report, const MemRowSource& rows) {
   auto rect = [&](const Element& e, double y) {
     return QRectF(left + e.rect.x() * k, y + e.rect.y() * k, e.rect.width() * k, e.rect.height() * k);
   };
+  // Each font made once and set only when it changes, as a hand-written drawing would.
+  std::map<std::tuple<QString, double, bool>, QFont> fonts;
+  const QFont* current = nullptr;
   auto band = [&](const Band& b, double y, int row, int page) {
     for (const Element& e : b.elements) {
       if (e.kind == Element::Kind::Line) {
@@ -85,7 +90,9 @@ qint64 bareToPdf(const Report& report, const MemRowSource& rows) {
       if (e.kind == Element::Kind::System)
         text = e.text + (e.sys == SysData::DateTime ? emitted : QStringLiteral("%1 de %2").arg(page + 1).arg(pages));
       p.setPen(e.color);
-      p.setFont(bareFont(e.font));
+      auto it = fonts.find(std::make_tuple(e.font.family, e.font.pointSize, e.font.bold));
+      if (it == fonts.end()) it = fonts.emplace(std::make_tuple(e.font.family, e.font.pointSize, e.font.bold), bareFont(e.font)).first;
+      if (&it->second != current) p.setFont(*(current = &it->second));
       p.drawText(rect(e, y), static_cast<int>(e.alignment) | (e.stretch ? Qt::TextWordWrap : 0), text);
     }
   };
