@@ -56,4 +56,8 @@ extern const char* const kAgenteDoUsuario;
 // How many of the order's invoices the registry denied.
 extern const char* const kNotaDenegada;
 
+// The customer's collection species permitted under a payment condition (:CLIENTE,
+// :SEQUENCIAL_CONDICAO_PAGAMENTO): id, description, default first.
+extern const char* const kEspeciesCliente;
+
 }  // namespace varno::orders::sql
