@@ -273,7 +273,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit5Exit() {
   const QString numero = txt(val("NUMERO_TABELA"));
   if (numero.isEmpty() || numero == "0" || !forms::DadosAlterados(&p)) return;
   const db::Value numeroTexto(numero.toStdString());
-  // 3: the most recent occurrence decides whether the table is blocked
+  // The most recent occurrence decides whether the table is blocked
   const db::Value situacao = db::scalar(
       "SELECT SITUACAO FROM (SELECT O.SITUACAO FROM VARNO_VEN.OCORRENCIA_TABELA_PRECO O, VARNO_VEN.TABELA_PRECO T\n"
       "  WHERE O.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO AND T.NUMERO_TABELA = :NUMERO_TABELA\n"
@@ -282,7 +282,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit5Exit() {
   if (txt(situacao) == "B")
     avisa(ui::MsgKind::Warning, QString::fromUtf8("Não é possível realizar esta operação com uma Tabela Bloqueada!"),
           DBEdit5);
-  // 4: the customer's table, or the agent's when the customer has none
+  // The customer's table, or the agent's when the customer has none
   const bool descentralizada = par("TABELA_PRECO_DESCENTRALIZADA").asFloat() == 1;
   const std::string empresa = descentralizada ? "\n     AND T.CODIGO_EMPRESA = :CODIGO_EMPRESA" : "";
   const std::string sql =
@@ -320,7 +320,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit5Exit() {
           DBEdit5);
   setVal("TIPO_PRECO", t->tipoPreco);
   aplicaModoTabela(t->tipoQtde, t->variacao);
-  // 6: description (and price index for the configured country 5860)
+  // Description (and price index for the configured country 5860)
   const db::Value empresaLista =
       F_DigitacaoPedido && F_DigitacaoPedido->Q_Empresa.active() && !F_DigitacaoPedido->Q_Empresa.isEmpty()
           ? F_DigitacaoPedido->Q_Empresa.fieldByName("CODIGO_EMPRESA").value()

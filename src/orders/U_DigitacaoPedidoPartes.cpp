@@ -117,7 +117,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
   if (agente().isNull() && !cliente().isNull() && forms::DadosAlterados(&p)) exige(Cabecalho.defineRegiaoAgenteCliente, "defineRegiaoAgenteCliente");
   vcodClienteNovo = cliente().asFloat();
   if (!agente().isNull() && !cliente().isNull() && forms::DadosAlterados(&p)) {
-    // 5: the customer belongs to the agent (and to the region)
+    // The customer belongs to the agent (and to the region)
     const std::string consulta =
         "SELECT COUNT(1) FROM VARNO_FIN.CLIENTE_REPRESENTANTE CR, VARNO_FIN.CLIENTE C, VARNO_VEN.ENTIDADE E\n"
         " WHERE CR.CODIGO_CLIENTE = C.CODIGO_CLIENTE\n"
@@ -163,7 +163,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
     };
     std::optional<Adia> adia(std::in_place, adiaAvanco_);
     if (!sair) {
-      // 7-8: the customer's row and delivery places
+      // The customer's row and delivery places
       setVal("ID_ESPECIE_COBRANCA", db::Value());
       Q_Entidade.close();
       Q_Entidade.paramByName("CODIGO_ENTIDADE").setValue(cliente());
@@ -186,7 +186,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
       opcional(Cabecalho.Visualiza_Descontos);
       Cliente_OK = true;
       abreLocalEntrega();
-      // 9: sales region
+      // Sales region
       if (!(regiao != 0 && vcodClienteAntigo == vcodClienteNovo)) {
         const db::Value r = common::RetornaValorCampo("VARNO_FIN.CLIENTE", "SEQUENCIAL_REGIAO_VENDA", "CODIGO_CLIENTE",
                                                       "", val("CODIGO_CLIENTE"));
@@ -198,7 +198,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
         setVal("REGIAO_VENDA",
                common::RetornaValorCampo("VARNO_FIN.REGIAO_VENDA", "DESCRICAO", "SEQUENCIAL_REGIAO_VENDA", "", r));
       }
-      // 10: category proposal, among every category linked (an inactive one proposed is then
+      // Category proposal, among every category linked (an inactive one proposed is then
       // refused by the category exit)
       if (val("SEQUENCIAL_CATEGORIA_PEDIDO").isNull() || forms::DadosAlterados(&p)) {
         const QString sql = sqlCategorias(QString(), false);
@@ -229,20 +229,19 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
         }
         Categoria_OK = val("SEQUENCIAL_CATEGORIA_PEDIDO").asFloat() != 0;
       }
-      // 11: price table, unless the customer takes it from a commercial section
+      // Price table, unless the customer takes it from a commercial section
       if (!temCliente || Q_Cliente.fieldByName("TEM_SECAO").asFloat() == 0) {
         Secao_OK = true;
         if (val("NUMERO_TABELA").isNull() || forms::DadosAlterados(&p)) propoeTabela();
       }
-      // 12: payment condition offered to the customer under the order's table
+      // Payment condition offered to the customer under the order's table
       if (val("CODIGO_CONDICAO_PAGAMENTO").isNull() || forms::DadosAlterados(&p)) propoeCondicao();
-      // 13-14: collection species
+      // Collection species
       if (p.isEditing()) propoeEspecie();
     }
-    // 15: the customer's and its entity's postal codes lead to a city with an IBGE code
+    // The customer's and its entity's postal codes lead to a city with an IBGE code
     if (!val("CODIGO_CLIENTE").isNull()) verificaEnderecoCliente();
     adia.reset();
-    // 16-17
     pnlSituacaoPagamento->setVisible(txt(val("TIPO_ESPECIE_COBRANCA")) == "CT");
     ajustaPainelSituacaoCliente();
     if (inserindo() && Agente_OK) {
@@ -262,7 +261,6 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
     }
     opcional(Cabecalho.atualizaBotaoFechar);
   }
-  // 18-19
   opcional(Cabecalho.Visualiza_Descontos);
   if (vcodClienteAntigo != vcodClienteNovo) {
     vExecutouAtualizacaoLimiteCredCliente = false;
@@ -341,7 +339,7 @@ void TF_DigitacaoPedidoDetalhe::preencheEspecie(const db::Value& id, const db::V
 
 void TF_DigitacaoPedidoDetalhe::propoeEspecie() {
   db::Dataset& p = pedido();
-  // 13: a species fixed by the customer's (or agent's) registration, found by the row's
+  // A species fixed by the customer's (or agent's) registration, found by the row's
   // customer and agent codes (the fields show entity codes)
   const int especiesCliente = static_cast<int>(
       db::scalar("SELECT COUNT(1) FROM VARNO_FIN.ESPECIE_COBRANCA_CLIENTE WHERE CODIGO_CLIENTE = :CLIENTE",
@@ -385,7 +383,7 @@ void TF_DigitacaoPedidoDetalhe::propoeEspecie() {
                       "WHERE CODIGO_REPRESENTANTE = :REPRESENTANTE",
                       {{"REPRESENTANTE", repres}}));
   }
-  // 14: the customer's permitted species, one or a default one
+  // The customer's permitted species, one or a default one
   if (!(val("ID_ESPECIE_COBRANCA").isNull() || forms::DadosAlterados(&p)) || sair) return;
   especie_pagamento_cliente_padrao = 0;
   struct Especie {
