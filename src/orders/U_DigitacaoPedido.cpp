@@ -22,6 +22,7 @@
 #include "forms/FormParts.h"
 #include "forms/U_PesquisaGlobal5.h"
 #include "lookup/U_SEFAZ.h"
+#include "orders/RegrasPedidoGravacao.h"
 #include "orders/RegrasPedido_Sql.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Abort.h"
@@ -1207,19 +1208,23 @@ ContextoGravacao TF_DigitacaoPedido::contextoGravacao() {
 
 void TF_DigitacaoPedido::MainTableBeforePost(db::Dataset& d) {
   if (vSelecao || !validarGravacaoPedido) return;
-  LinhaPedido linha = LinhaPedido::de(d);
-  const ContextoGravacao ctx = contextoGravacao();
+  FatosGravacao fatos{LinhaPedido::de(d), contextoGravacao()};
+  // What earlier rules derived stays in the edited row and on the editor, whatever stops the save.
+  const auto devolve = [&] {
+    fatos.linha.aplicaEm(d);
+    if (editor) editor->mostraEfeitos(fatos.tela);
+  };
   std::optional<Recusa> r;
   try {
-    r = ValidaGravacaoPedido(linha, ctx, [](const Recusa& pergunta) {
-      return ui::prompts().message(pergunta.tipo, pergunta.mensagem, ui::MsgButtons::YesNo, pergunta.titulo) ==
-             ui::mrYes;
-    });
+    r = ValidaGravacaoPedido(fatos, [](const Recusa& pergunta) {
+          return ui::prompts().message(pergunta.tipo, pergunta.mensagem, ui::MsgButtons::YesNo, pergunta.titulo) ==
+                 ui::mrYes;
+        }).recusa;
   } catch (...) {
-    linha.aplicaEm(d);  // what earlier rules derived stays in the edited row
+    devolve();
     throw;
   }
-  linha.aplicaEm(d);
+  devolve();
   if (!r) return;
   if (!r->silencioso) ui::prompts().message(r->tipo, r->mensagem, ui::MsgButtons::Ok, r->titulo);
   if (editor) editor->aplicaRecusa(*r);
@@ -1265,8 +1270,10 @@ void TF_DigitacaoPedido::geraRegistroNumeroReservado() {
 
 void TF_DigitacaoPedido::ConsultaClienteNotaRemessaSituacaoSEFAZ() {
   LinhaPedido linha = LinhaPedido::de(MainTable);
-  ConsultaRemessa(linha, contextoGravacao());
+  EfeitosTela tela;
+  tela.painelRemessa = ConsultaRemessa(linha, contextoGravacao());
   if (MainTable.isEditing()) linha.aplicaEm(MainTable);
+  if (editor) editor->mostraEfeitos(tela);
 }
 
 QString TF_DigitacaoPedido::consultaSituacaoSefaz(double codigoCliente, double codigoEmpresa) {

@@ -38,10 +38,12 @@ namespace varno::orders {
 class EditorDoPedido {
  public:
   virtual ~EditorDoPedido() = default;
-  // The editor's settings the save rules read (ceilings, panels, limits, registry display).
+  // The editor's settings the save rules read (ceilings, panels, limits, registry request).
   virtual void preencheContexto(ContextoGravacao& ctx) = 0;
   // Moves the focus (and the states) a refusal names.
   virtual void aplicaRecusa(const Recusa& r) = 0;
+  // Shows the registry statuses the save's rules found (also when a later rule refused).
+  virtual void mostraEfeitos(const EfeitosTela& e) = 0;
   // CheckBox1 ("Data Entrega") is ticked: the delivery date is checked after the post.
   virtual bool dataEntregaMarcada() const = 0;
   // After a validated post: the price table is fixed; without delivery date the agent takes the focus.

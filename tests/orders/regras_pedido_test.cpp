@@ -151,10 +151,12 @@ struct EditorFalso : EditorDoPedido {
   std::function<void(ContextoGravacao&)> ajusta;
   bool marcada = false;
   std::vector<Recusa> recusas;
+  std::vector<EfeitosTela> efeitos;
   void preencheContexto(ContextoGravacao& c) override {
     if (ajusta) ajusta(c);
   }
   void aplicaRecusa(const Recusa& r) override { recusas.push_back(r); }
+  void mostraEfeitos(const EfeitosTela& e) override { efeitos.push_back(e); }
   bool dataEntregaMarcada() const override { return marcada; }
   void depoisDePostar(bool) override {}
 };
@@ -381,7 +383,7 @@ TEST_F(GravacaoPedido, ReservedInvoiceNumber) {
   ScriptedPrompts prompts;
   bool limite = false;
   editor_.ajusta = [&](ContextoGravacao& c) {
-    c.numeroReservadoVisivel = true;
+    c.reservaNumeroNota = true;
     c.ultrapassouLimitePedido = [&] { return limite; };
   };
   const auto reservas = [] {
@@ -468,8 +470,12 @@ TEST_F(GravacaoPedido, DeliveryDateAfterThePostInBusinessDays) {
 
 TEST_F(GravacaoPedido, TaxRegistryStatusOnTheOrder) {
   ScriptedPrompts prompts;
-  QStringList mostradas;
-  editor_.ajusta = [&](ContextoGravacao& c) { c.mostraSituacaoSefaz = [&](const QString& s) { mostradas << s; }; };
+  editor_.efeitos.clear();
+  const auto mostrada = [&] {
+    for (auto e = editor_.efeitos.rbegin(); e != editor_.efeitos.rend(); ++e)
+      if (e->situacaoSefaz) return *e->situacaoSefaz;
+    return QString();
+  };
   const auto ocorrencias = [](int cliente) {
     return valor("SELECT COUNT(*) FROM varno_fin.ocorrencia_cliente WHERE codigo_cliente = " + std::to_string(cliente))
         .asInteger();
@@ -498,7 +504,7 @@ TEST_F(GravacaoPedido, TaxRegistryStatusOnTheOrder) {
   b.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").setValue(db::Value(1));
   ASSERT_TRUE(grava()) << "the status never stops the save";
   EXPECT_EQ(situacao(3004), "B");
-  EXPECT_EQ(mostradas.back(), "B");
+  EXPECT_EQ(mostrada(), "B");
   ASSERT_EQ(ocorrencias(4), 1);
   const std::string hoje = db::DateTime::now().format("ddmmyyyy");
   EXPECT_EQ(valor("SELECT nome_arquivo FROM varno_fin.ocorrencia_cliente WHERE codigo_cliente = 4").asString(),
@@ -542,24 +548,23 @@ TEST_F(GravacaoPedido, ConsignmentCustomerStatusAndWarningPanel) {
     EXPECT_EQ(empresa, 811);
     return QStringLiteral("H");
   };
-  c.mostraPainelRemessa = [&](bool v) { painel = v; };
   LinhaPedido l;
   l.atual = {{"CODIGO_CLIENTE_REMESSA", db::Value(3)}, {"SEQUENCIAL_CATEGORIA_PEDIDO", db::Value(2)},
              {"SITUACAO_SEFAZ_REMESSA", db::Value("B")}};
   // a category that makes no consignment invoice: status cleared, the panel still warns
-  ConsultaRemessa(l, c);
+  painel = ConsultaRemessa(l, c);
   EXPECT_TRUE(l.v("SITUACAO_SEFAZ_REMESSA").isNull());
   EXPECT_EQ(painel, std::optional<bool>(true));
   EXPECT_EQ(consultas, 0);
   // one that does: the registry is asked for the consignment customer
   test::superExec("UPDATE varno_ven.categoria_pedido SET gerar_nota_remessa = 1 WHERE sequencial_categoria_pedido = 2");
-  ConsultaRemessa(l, c);
+  painel = ConsultaRemessa(l, c);
   EXPECT_EQ(l.s("SITUACAO_SEFAZ_REMESSA"), "H");
   EXPECT_EQ(consultas, 1);
   test::superExec("UPDATE varno_ven.categoria_pedido SET gerar_nota_remessa = 0 WHERE sequencial_categoria_pedido = 2");
   // no consignment customer: cleared and hidden
   l.set("CODIGO_CLIENTE_REMESSA", db::Value());
-  ConsultaRemessa(l, c);
+  painel = ConsultaRemessa(l, c);
   EXPECT_TRUE(l.v("SITUACAO_SEFAZ_REMESSA").isNull());
   EXPECT_EQ(painel, std::optional<bool>(false));
   // a consignment customer whose latest row blocks it with reason 7 stops the save
@@ -746,7 +751,7 @@ TEST_F(GravacaoPedido, RegionTeamAndPanelRules) {
        "DELETE FROM varno_ven.equipe_venda_usuario; DELETE FROM varno_ven.equipe_venda",
        QString::fromUtf8("Este representante não existe ou não está relacionado\rcom a Equipe de Venda informada !"),
        ui::MsgKind::Warning, CampoPedido::Agente},
-      {[](ContextoGravacao& c) { c.notaDevolucaoVisivel = true; }, "", "",
+      {[](ContextoGravacao& c) { c.exigeNotaDevolucao = true; }, "", "",
        QString::fromUtf8("Atenção! Categoria utilizada exige que a nota de devolução seja informada! Por Favor "
                          "verifique!"),
        ui::MsgKind::Error, CampoPedido::NotaDevolucao},
@@ -922,7 +927,7 @@ TEST_F(GravacaoPedido, InvoicedTransmittedShippedCategoryAndExportPort) {
   // an indirect export needs a port that exists
   test::superExec("UPDATE varno_ven.categoria_pedido SET venda_exportacao_indireta = 1 WHERE sequencial_categoria_pedido = 2");
   editor_.ajusta = [](ContextoGravacao& c) {
-    c.abaExportacaoVisivel = true;
+    c.pedidoExportacao = true;
     c.itensPedido = 1;
   };
   editor_.recusas.clear();
