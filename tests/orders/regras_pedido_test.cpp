@@ -8,6 +8,7 @@
 #include "TestDb.h"
 #include "doubles/EdocServiceDouble.h"
 #include "orders/RegrasPedido.h"
+#include "orders/RegrasPedidoGravacao.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -677,6 +678,95 @@ TEST_F(GravacaoPedido, EachRuleRefusesWithItsMessage) {
   db::Query& q = abre(3001);
   q.fieldByName("PEDIDO_CLIENTE").setValue(db::Value("OK"));
   EXPECT_TRUE(grava());
+}
+
+// The rules run in turn: a rule reads what the rules before it set, a question comes at its
+// rule's turn (never after a refusal), nothing past an answer No is read or requested, and the
+// first refusal names its rule.
+TEST_F(GravacaoPedido, RulesReadWhatEarlierRulesSetAndAskAtTheirTurn) {
+  ScriptedPrompts prompts;
+  // entry by region, a user who sees only his regions: the region a new order takes from its
+  // customer is the one held against the user's and the agent's
+  test::superExec("INSERT INTO varno_fin.regiao_usuario (sequencial_regiao_venda, username) VALUES (1, 'VENDEDOR');"
+                  "INSERT INTO varno_fin.regiao_representante VALUES (1, 1)");
+  editor_.ajusta = [](ContextoGravacao& c) {
+    c.filtroDigitacao = "R";
+    c.visualizarPedidos = 0;
+    c.visualizarRegioes = 0;
+  };
+  abre(3001);
+  db::Query& q = form_->MainTable;
+  q.cancel();
+  q.append();
+  for (auto [n, v] : std::initializer_list<std::pair<const char*, double>>{
+           {"CODIGO_CLIENTE", 1}, {"CODIGO_ENTIDADE_CLIENTE", 821}, {"CODIGO_REPRESENTANTE", 1},
+           {"CODIGO_ENTIDADE_REPRESENTANTE", 711}, {"SEQUENCIAL_CATEGORIA_PEDIDO", 2}, {"NUMERO_TABELA", 1},
+           {"CODIGO_CONDICAO_PAGAMENTO", 1}, {"ID_ESPECIE_COBRANCA", 1}, {"SEQUENCIAL_REGIAO_VENDA", 0}})
+    q.fieldByName(n).setValue(db::Value(v));
+  const long long chave = q.fieldByName("SEQUENCIAL_PEDIDO").asInteger();
+  ASSERT_TRUE(grava()) << "region 0 would be refused by the region rules";
+  EXPECT_EQ(valor("SELECT sequencial_regiao_venda FROM varno_ven.pedido WHERE sequencial_pedido = " +
+                  std::to_string(chave))
+                .asInteger(),
+            1);
+  test::superExec("DELETE FROM varno_fin.regiao_usuario; DELETE FROM varno_fin.regiao_representante");
+
+  // a refusal before the duplicate-delivery rule: no question
+  test::superExec("UPDATE varno_ven.parametros SET validar_duplicidade_pedido = 1 WHERE codigo_empresa = 811;"
+                  "UPDATE varno_ven.pedido SET data_entrega = DATE '2024-03-05' WHERE sequencial_pedido = 3009");
+  form_->Q_Parametros.close();
+  const QString pergunta = QString::fromUtf8("Esse cliente já possui pedido para a entrega no dia 05/03/2024. Este "
+                                             "pedido foi digitado em 01/03/2024! Deseja continuar?");
+  db::Query& r = abre(3001);
+  r.fieldByName("DATA_ENTREGA").setValue(db::Value(dia(2024, 3, 5)));
+  r.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").setValue(db::Value(1));
+  prompts.expect(QString::fromUtf8("Região de Venda não permitida para o usuário! "), ui::mrOk, ui::MsgKind::Error);
+  EXPECT_FALSE(grava());
+  prompts.verify();
+  // No: nothing after the question runs (the category change would ask the registry)
+  editor_.ajusta = nullptr;
+  prompts.expect(pergunta, ui::mrNo, ui::MsgKind::Confirmation);
+  EXPECT_FALSE(grava());
+  prompts.verify();
+  EXPECT_EQ(edoc_.requestCount(), 0u);
+  // Yes: the later rules run, the registry is asked, and a later refusal comes after the question
+  test::superExec("UPDATE varno_ven.entidade SET ativa = 0 WHERE id_entidade = 11");
+  prompts.expect(pergunta, ui::mrYes, ui::MsgKind::Confirmation);
+  prompts.expect(QString::fromUtf8("Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o Cadastro de "
+                                   "Entidades! "),
+                 ui::mrOk, ui::MsgKind::Error);
+  EXPECT_FALSE(grava());
+  prompts.verify();
+  EXPECT_GT(edoc_.requestCount(), 0u);
+  r.cancel();
+  test::superExec("UPDATE varno_ven.parametros SET validar_duplicidade_pedido = 0 WHERE codigo_empresa = 811;"
+                  "UPDATE varno_ven.pedido SET data_entrega = NULL WHERE sequencial_pedido = 3009");
+  form_->Q_Parametros.close();
+
+  // the first refusal names its rule; the columns earlier rules derived stay in the row
+  db::Query& x = abre(3001);
+  x.fieldByName("CODIGO_MODALIDADE_FRETE").setValue(db::Value(1));
+  x.fieldByName("COBRAR_FRETE_VENDA").setValue(db::Value(1));
+  const auto semPergunta = [](const Recusa& p) {
+    ADD_FAILURE() << p.mensagem.toStdString();
+    return false;
+  };
+  FatosGravacao f{LinhaPedido::de(x), form_->contextoGravacao()};
+  VereditoGravacao v = ValidaGravacaoPedido(f, semPergunta);
+  ASSERT_TRUE(v.recusa);
+  EXPECT_STREQ(v.regra, "AgenteAtivo");
+  EXPECT_EQ(f.linha.s("TIPO_FRETE"), "F");
+  test::superExec("UPDATE varno_ven.entidade SET ativa = 1 WHERE id_entidade = 11");
+  f = FatosGravacao{LinhaPedido::de(x), form_->contextoGravacao()};
+  v = ValidaGravacaoPedido(f, semPergunta);
+  ASSERT_TRUE(v.recusa);
+  EXPECT_STREQ(v.regra, "CobrancaFrete");
+  x.fieldByName("COBRAR_FRETE_VENDA").setValue(db::Value(0));
+  f = FatosGravacao{LinhaPedido::de(x), form_->contextoGravacao()};
+  v = ValidaGravacaoPedido(f, semPergunta);
+  EXPECT_FALSE(v.recusa);
+  EXPECT_EQ(v.regra, nullptr);
+  x.cancel();
 }
 
 TEST_F(GravacaoPedido, DuplicateDeliveryAsksAndNoKeepsTheEditor) {
