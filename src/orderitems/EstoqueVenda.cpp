@@ -130,6 +130,14 @@ EstoqueVenda::EstoqueVenda(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&te
                           Q_Estoque_venda.fieldByName("DISPONIVEL_PESO").asFloat());
   };
   tela.ofertaCampanha = [this] { ofertaCampanha(); };
+  // Every product exit starts without the last product's quota: an exit refused half-way
+  // shows none rather than another product's.
+  tela.disponibilidade = [this](bool reabre) {
+    if (reabre)
+      abreDisponibilidade();
+    else
+      Q_Disponibilidade.close();
+  };
 }
 
 db::Dataset& EstoqueVenda::item() { return *tela_.DS_Item.dataset(); }

@@ -275,6 +275,9 @@ CriteriosItem::CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&
     AbreCriterioExpedicao();
     AtualizaCriterio();
   };
+  tela.travaCriterios = [this] {
+    for (QWidget* w : std::initializer_list<QWidget*>{DBCheckBox1, B_Adiciona, B_Altera, B_Exclui}) w->setEnabled(false);
+  };
 }
 
 db::Dataset& CriteriosItem::item() { return *tela_.DS_Item.dataset(); }

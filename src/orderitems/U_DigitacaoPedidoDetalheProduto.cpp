@@ -442,6 +442,13 @@ void TF_DigitacaoPedidoDetalheProduto::FormShow() {
   pnlProdutoCliente->setVisible(c.vExigeInfPedidoCompraXML == 1);
   pnlItemPedidoQtdeAuxiliar->setVisible(c.vExigeInfQtdeAuxiliar == 1 && q.fieldByName("MODO_EMBARQUE").asString() == "B");
   HabilitaEdicaoPorSituacao();
+  // Once the item has batch readings its shipping criteria stay as they are, also where the
+  // order's state would let the tab be edited.
+  if (!semLeituras) {
+    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit9, b_OrdemVenda, dbedtDestinoAbate, btnDestinoAbate})
+      w->setEnabled(false);
+    if (travaCriterios) travaCriterios();
+  }
   if (configuraExportacao) configuraExportacao();
   if (q.fieldByName("ID_CAMPANHA_FIFO").asFloat() > 0) {
     edtI_CamanhaFIFO->setEnabled(false);
@@ -646,6 +653,7 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
   auto& c = editor().campos();
   const QString codigo = textoProduto();
   const Value valorCodigo = Value(ss(codigo));
+  if (disponibilidade) disponibilidade(false);
   if (!codigo.isEmpty()) {
     New_produto = qs(q.fieldByName("CODIGO_PRODUTO").asString());
     // The product must be priced in the table (for the order's condition, of the return invoice).

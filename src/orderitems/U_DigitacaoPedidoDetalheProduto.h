@@ -85,6 +85,8 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
 
   // ---- areas of other parts (typed hooks; empty ones do nothing until those areas are built) ----
   std::function<void(double codigoProduto)> Estoque_Vendas;       // stock boxes (Q_Estoque_venda)
+  std::function<void(bool reabre)> disponibilidade;               // sales quota (Q_Disponibilidade) closed, and
+                                                                  // reopened for the item's product and campaign
   std::function<std::optional<std::pair<double, double>>()> linhaEstoque;  // DISPONIVEL_CAIXA, DISPONIVEL_PESO
   std::function<void()> AtualizaDadosReserva;                     // reservation figures
   std::function<void()> validaQuantidadeExpIndireta;              // aborts when the export quantity fails
@@ -92,6 +94,7 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
   std::function<void()> carregaCriterios;                         // criteria radios and Q_CriterioExpedicao
   std::function<bool()> exportacaoComNotaVisivel;                 // export tab and its entry-invoice box shown
   std::function<void()> ofertaCampanha;                           // FIFO campaign offer
+  std::function<void()> travaCriterios;                           // locks the criteria area's own controls
   // The search dialog's answer (tests replace it); null when cancelled.
   std::function<db::Value(const QString& caption, const QString& sql, int resultField, int defaultField,
                           int defaultOperator)>

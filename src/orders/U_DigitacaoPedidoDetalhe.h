@@ -177,6 +177,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   ui::DbText* dbSitVencimento = nullptr;
   ui::DbMemo* dbObsAtualizacaoLimiteCredito = nullptr;
   QFrame* pnlLogoAnaliseCredito = nullptr;
+  QLabel* imgFoto = nullptr;  // the credit supplier's logo
   QGroupBox* gbConsultaSefaz = nullptr;
   QLabel* txtSituacaoConsultaSefaz = nullptr;
   QPushButton* btnHabilitaPedido = nullptr;
@@ -199,6 +200,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   db::Query Q_ModalidadePadrao;
   ui::DataSource DS_ModalidadePadrao;
   db::Query Q_ValidaBotaoSolicitaCredito;
+  db::Query Q_LogoAnaliseCredito;  // the customer's credit supplier's logo
   db::Query Q_BuscaSituacao;
   db::Query Q_HistoricoReentrega;
   ui::DataSource DS_HistoricoReentrega;
@@ -289,6 +291,8 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   void exibeLimitesRede();
   void ajustaPainelSituacaoCliente();
   void Q_Credito_ClienteAfterOpen(db::Dataset& d);
+  void ajustaBotaoSolicitaCredito();
+  void mostraLogoAnaliseCredito(const db::Value& codigoCliente);
   void btnAtualizaLimiteCreditoClick();
   void B_SolicitaCreditoClick();
   // The history procedure of the replicated mode (tests replace it); answers P_ATUALIZOU.
@@ -434,6 +438,9 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
  private:
   // The list that opened the editor; cleared when the list goes first (a manifest frees both).
   QPointer<TF_DigitacaoPedido> lista_;
+  // The list's new-record handler before this editor linked itself in, put back when it goes.
+  std::function<void(db::Dataset&)> anteriorNewRecord_;
+  bool ligouNewRecord_ = false;
   void aplicaSomenteVisualizacao();
   void aplicaSituacaoPedido();
   void buscaModalidadeFretePadrao();

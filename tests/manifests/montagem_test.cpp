@@ -666,6 +666,19 @@ TEST_F(Montagem, ATitleClickSortsTheGridsAndTheItemsDialog) {
   ASSERT_EQ(t.Q_Pedido_Disponivel.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M70");
   t.View_Disponiveis->onTitleClick(t.View_Disponiveis->columnOf("DATA_CHEGADA"));
   EXPECT_EQ(t.Q_Pedido_Disponivel.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M78");
+  // The sort outlives the filter and the tab changes that rebuild the list.
+  t.b_executaClick();
+  EXPECT_EQ(t.Q_Pedido_Disponivel.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M78");
+  EXPECT_EQ(t.View_Disponiveis->sortColumn(), t.View_Disponiveis->columnOf("DATA_CHEGADA"));
+  t.PageControl2->setCurrentWidget(t.TabSheet4);  // the assembled orders keep their own order
+  EXPECT_EQ(t.View_PedidosMontados->sortColumn(), -1);
+  t.PageControl2->setCurrentWidget(t.TabSheet3);
+  ASSERT_EQ(t.Q_Pedido_Disponivel.recordCount(), 3);
+  EXPECT_EQ(t.Q_Pedido_Disponivel.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M78");
+  EXPECT_EQ(t.View_Disponiveis->sortColumn(), t.View_Disponiveis->columnOf("DATA_CHEGADA"));
+  t.CheckBox1->setChecked(false);
+  t.CheckBox1Click();
+  EXPECT_EQ(t.Q_Pedido_Disponivel.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M78");
 
   test::superExec(R"SQL(
     DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido = 97777;

@@ -233,3 +233,29 @@ TEST_F(CriteriosTest, DestinoAbateInativoRecusado) {
 }
 
 }  // namespace
+
+namespace {
+
+// Once the item has batch readings its criteria controls are locked, also where the order's
+// state lets the tab be edited; an item without readings keeps them.
+TEST_F(CriteriosTest, UmItemComLeiturasTemOsCriteriosTravados) {
+  test::superExec("INSERT INTO varno_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, lote, quantidade) "
+                  "VALUES (93101, 93001, 'L1', 1)");
+  itens->reabreItens();
+  const auto controles = [&] {
+    return std::vector<QWidget*>{criterios->DBCheckBox1, criterios->B_Adiciona, criterios->B_Altera,
+                                 criterios->B_Exclui,    tela->DBEdit9,         tela->b_OrdemVenda,
+                                 tela->dbedtDestinoAbate, tela->btnDestinoAbate};
+  };
+  for (const double item : {93002.0, 93001.0}) {
+    vaiPara(item);
+    editor->Q_Item_Pedido().edit();
+    tela->FormShow();
+    const bool comLeituras = item == 93001;
+    for (QWidget* w : controles()) EXPECT_EQ(w->isEnabled(), !comLeituras) << w->objectName().toStdString() << " " << item;
+    editor->Q_Item_Pedido().cancel();
+  }
+  test::superExec("DELETE FROM varno_ven.item_pedido_lote WHERE id_item_pedido_lote = 93101");
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 // Stock of an item from the branch its company's version names, with the date fallback; the
 // sales quota with and without campaign; the FIFO campaign offer, search (bound values) and
-// exit (validity refused with its number, a valid one prices the item again).
+// exit (validity refused with its number, a valid one prices the item at the campaign's price).
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
@@ -93,6 +93,22 @@ TEST_F(EstoqueCampanhaTest, CotaComESemCampanha) {
   q.cancel();
 }
 
+// Every product exit starts by closing the quota: a product refused half-way through the exit
+// leaves no figures of the product shown before.
+TEST_F(EstoqueCampanhaTest, UmaSaidaDeProdutoRecusadaNaoMostraACotaDoAnterior) {
+  estoque->abreDisponibilidade();
+  ASSERT_EQ(estoque->Q_Disponibilidade.fieldByName("DISPONIVEL").asFloat(), 12);
+  auto& q = editor->Q_Item_Pedido();
+  q.edit();
+  ScriptedPrompts prompts;
+  prompts.expect(QString::fromUtf8("Este produto não pertence à tabela de preço selecionada ! "));
+  tela->Codigo_Produto->setText("99999");
+  EXPECT_ANY_THROW(tela->Codigo_ProdutoExit());
+  prompts.verify();
+  EXPECT_FALSE(estoque->Q_Disponibilidade.active());
+  q.cancel();
+}
+
 TEST_F(EstoqueCampanhaTest, OfertaDeCampanha) {
   // The agent's entity, the table and the product take part in campaign 5.
   editor->pedido().fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").setAsFloat(8111);
@@ -133,7 +149,7 @@ TEST_F(EstoqueCampanhaTest, PesquisaESaidaDaCampanha) {
   tela->Codigo_Produto->setText("2003");
   estoque->edtI_CamanhaFIFOExit();
   EXPECT_EQ(q.fieldByName("DESCRICAO_CAMPANHA").asString(), "Fifo Dezembro");
-  EXPECT_DOUBLE_EQ(q.fieldByName("VALOR_UNITARIO").asFloat(), 12.3456);  // priced again from the table
+  EXPECT_DOUBLE_EQ(q.fieldByName("VALOR_UNITARIO").asFloat(), 9.5) << "the campaign's price, not the table's";
   EXPECT_EQ(estoque->Q_Disponibilidade.fieldByName("DISPONIVEL").asFloat(), 4);
   // A campaign that does not exist is reported while the field can take the focus (hidden here).
   q.fieldByName("ID_CAMPANHA_FIFO").setAsFloat(77);
