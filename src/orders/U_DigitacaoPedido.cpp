@@ -164,6 +164,23 @@ QString CondicaoSituacoes(const QStringList& marcadas) {
   return " AND (SITUACAO_PED IN ( " + aspas.join(", ") + " ) ) ";
 }
 
+ControlesLista ControlesDaLista(const EstadoLista& e) {
+  ControlesLista c;
+  c.cancela = e.comLinha && !e.cancelado && e.direitoCancelar;
+  // An order of a contract is changed from its contract; one refused stays refused while it is current.
+  c.altera = e.comLinha && !e.comContrato && !e.alteracaoRecusada;
+  // Orders on a manifest already sent to the warehouse stay where they are.
+  if (e.comLinha) c.gerarRomaneio = !e.romaneioExpedido && !e.cancelado;
+  // A key names one order: no period or status applies.
+  c.filtrosPeriodo = !e.pesquisaPorChave;
+  c.pesqCliente = e.campoPesquisa == cpCliente;
+  c.pesqEquipeVendas = e.campoPesquisa == cpEquipeVenda;
+  c.pesqRegiaoVenda = e.campoPesquisa == cpRegiaoVenda;
+  c.datasPersonalizadas = e.periodo == 6;
+  c.aguardandoLiberacao = e.liberaPreco;
+  return c;
+}
+
 const char* SqlListaPedidos() {
   static const std::string texto = sql::MontaListaPedidos().toStdString();
   return texto.c_str();
@@ -727,15 +744,31 @@ void TF_DigitacaoPedido::B_LocalizaClick() {
   atualizaBotaoCancela();
 }
 
-void TF_DigitacaoPedido::atualizaBotaoCancela() {
-  if (!MainTable.active() || MainTable.isEmpty() || MainTable.fieldByName("SITUACAO").asString() == "C" ||
-      MainTable.fieldByName("SITUACAO_PEDIDO").asString() == "CA" ||
-      MainTable.fieldByName("CONDICAO_PEDIDO").asString() == "CANCELADO") {
-    B_Cancela->setEnabled(false);
-    return;
+void TF_DigitacaoPedido::atualizaBotaoCancela() { B_Cancela->setEnabled(ControlesDaLista(estadoLista()).cancela); }
+
+EstadoLista TF_DigitacaoPedido::estadoLista() {
+  const auto texto = [&](const char* coluna) {
+    const db::Field* f = MainTable.findField(coluna);
+    return f ? QString::fromStdString(f->asString()) : QString();
+  };
+  const auto direito = [](const db::Query& q, const char* coluna) {
+    return q.active() && !q.isEmpty() && q.findField(coluna) && q.findField(coluna)->asFloat() == 1;
+  };
+  EstadoLista e;
+  e.comLinha = MainTable.active() && !MainTable.isEmpty();
+  if (e.comLinha) {
+    e.cancelado = texto("SITUACAO") == "C" || texto("SITUACAO_PEDIDO") == "CA" || texto("CONDICAO_PEDIDO") == "CANCELADO";
+    e.romaneioExpedido = !MainTable.fieldByName("SEQUENCIAL_ROMANEIO").isNull() &&
+                         MainTable.fieldByName("ROM_EXPEDIDO").asFloat() != 0;
+    e.comContrato = !texto("ID_CONTRATO").trimmed().isEmpty();
+    e.alteracaoRecusada = !alteraRecusada_.isNull();
   }
-  B_Cancela->setEnabled(!Q_VerificaPermissao.isEmpty() &&
-                        Q_VerificaPermissao.fieldByName("CANCELAR_PEDIDO").asFloat() == 1);
+  e.direitoCancelar = direito(Q_VerificaPermissao, "CANCELAR_PEDIDO");
+  e.liberaPreco = direito(Q_Funcionario, "PERMITE_LIBERAR_PRECO_VENDA");
+  e.pesquisaPorChave = pesquisaPorChave();
+  e.campoPesquisa = ComboCampo->currentIndex();
+  e.periodo = ComboPeriodo->currentIndex();
+  return e;
 }
 
 void TF_DigitacaoPedido::MainTableAfterOpen(db::Dataset& d) {
@@ -1076,8 +1109,7 @@ void TF_DigitacaoPedido::FormShow() {
   Q_Funcionario.close();
   Q_Funcionario.open();
   cb_somente_aguardando_liberacao->setChecked(false);
-  pnl_aguardando_liberacao_preco->setVisible(
-      !Q_Funcionario.isEmpty() && Q_Funcionario.fieldByName("PERMITE_LIBERAR_PRECO_VENDA").asFloat() == 1);
+  pnl_aguardando_liberacao_preco->setVisible(ControlesDaLista(estadoLista()).aguardandoLiberacao);
   ChamadaTelaDetalhe = false;
   try {
     common::CarregaPreferenciaUsuario(objectName(), gbSituacoes);
@@ -1093,7 +1125,7 @@ void TF_DigitacaoPedido::ComboEmpresaCloseUp() {
 }
 
 void TF_DigitacaoPedido::habilitaFiltrosPeriodo() {
-  const bool on = !pesquisaPorChave();
+  const bool on = ControlesDaLista(estadoLista()).filtrosPeriodo;
   for (QWidget* w : std::initializer_list<QWidget*>{lbPeriodo, ComboTipoData, ComboPeriodo, Data, lb1, DataFinal,
                                                     cb_somente_aguardando_liberacao, gbSituacoes, cbSituacoes})
     w->setEnabled(on);
@@ -1105,17 +1137,17 @@ void TF_DigitacaoPedido::ComboCampoCloseUp() {
   lbCliente->clear();
   lbEquipeVendas->clear();
   lbRegiaoVenda->clear();
-  const int campo = ComboCampo->currentIndex();
-  pnPesqCliente->setVisible(campo == cpCliente);
-  pnPesqEquipeVendas->setVisible(campo == cpEquipeVenda);
-  pnPesqRegiaoVenda->setVisible(campo == cpRegiaoVenda);
+  const ControlesLista c = ControlesDaLista(estadoLista());
+  pnPesqCliente->setVisible(c.pesqCliente);
+  pnPesqEquipeVendas->setVisible(c.pesqEquipeVendas);
+  pnPesqRegiaoVenda->setVisible(c.pesqRegiaoVenda);
   habilitaFiltrosPeriodo();
   ComboOperador->setCurrentIndex(opIgual);
   Word_Search->setFocus();
 }
 
 void TF_DigitacaoPedido::ComboPeriodoCloseUp() {
-  const bool personalizado = ComboPeriodo->currentIndex() == 6;
+  const bool personalizado = ControlesDaLista(estadoLista()).datasPersonalizadas;
   pnData->setVisible(personalizado);
   if (personalizado) Data->setFocus();
 }
