@@ -296,6 +296,13 @@ TF_Romaneio_Detalhe_Itens_Pedido::TF_Romaneio_Detalhe_Itens_Pedido(QWidget* pare
                  ? QColor(Qt::red)
                  : QColor(Qt::black);
   };
+  // What is to be invoiced stands out: the quantity on the information colour, the value on
+  // money green.
+  DBGrid1->onCellStyle = [this](int, int coluna, ui::CellStyle& s) {
+    const QString campo = DBGrid1->column(coluna).fieldName;
+    if (campo == QLatin1String("QUANTIDADE_FATURAR")) s.background = QColor(255, 255, 225);
+    else if (campo == QLatin1String("VALOR_TOTAL_FATURAR")) s.background = QColor(192, 220, 192);
+  };
   DBGrid1->onTitleClick = [this](int coluna) { forms::OrdenaPorColuna(DBGrid1, coluna); };
   auto* corpo = new QVBoxLayout;
   corpo->setContentsMargins(8, 6, 8, 8);
@@ -845,6 +852,7 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_executaClick() {
     abreReentregas();
     return;
   }
+  (montados() ? View_PedidosMontados : View_Disponiveis)->setFocus();
   QString condicoes;
   db::ParamValues valores;
   if (CheckBox1->isChecked()) {

@@ -1108,7 +1108,6 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
       F_DigitacaoPedido->Q_Observacoes.post();
   };
   const bool multiTabela = common::RetornaConfiguracao("MULTI_TABELA_APP_PEDIDO").asFloat() == 1;
-  (void)multiTabela;  // the item grid's table columns belong to the item grid set-up
   l.Q_Observacoes.close();
   if (l.Q_Observacoes.params().find("SEQUENCIAL_PEDIDO"))
     l.Q_Observacoes.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
@@ -1133,6 +1132,9 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
     PageControl1->setTabVisible(PageControl1->indexOf(Tab_Exp), vUf_Cliente == "EX");
   }
   opcional(Cabecalho.configuraAbasCategoria);
+  // 9
+  if (Itens.escolheAtualizacaoItens)
+    Itens.escolheAtualizacaoItens(*this, par("ALTERA_COMISSAO_ITEM_PEDIDO").asFloat() != 0);
   // 10-11
   const bool corte = par("CORTE_AUTOMATICO_PEDIDO").asFloat() != 0;
   btnListaCortesProdutos->setEnabled(corte);
@@ -1369,6 +1371,15 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
   btnLiberarPrecoVenda->setEnabled(B_FecharPedido->text() == "&Fechar" && !derivado());
   btnLiberarPrecoVenda->setVisible(vPERMITE_LIBERAR_PRECO_VENDA);
   opcional(Itens.atualizaPrecoMinimoItens);
+  // 2 (here, once the item grid has its columns): each item's own price table shows only where
+  // items carry one
+  for (const char* campo : {"NUMERO_TABELA", "DESCRICAO_TABELA"}) {
+    const int i = cxGridItens->columnOf(QString::fromUtf8(campo));
+    if (i < 0) continue;
+    ui::GridColumn c = cxGridItens->column(i);
+    c.visible = multiTabela;
+    cxGridItens->setColumn(i, c);
+  }
   if (val("DISTRIBUICAO_REDE").asFloat() == 1) {
     Q_ItemDistribuicaoRede.close();
     Q_ItemDistribuicaoRede.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
@@ -1757,11 +1768,22 @@ void TF_DigitacaoPedidoDetalhe::ajustaAlturaCabecalho() {
 // ------------------------------------------------------------------ field rules
 
 void TF_DigitacaoPedidoDetalhe::avancaSeCompleto() {
-  if (!inserindo()) return;
+  if (!inserindo() || adiaAvanco_) return;
   if (!(Agente_OK && Cliente_OK && Categoria_OK && TabelaPreco_OK && CondicaoPagamento_OK && EspeciePagamento_OK &&
         NotaDevolucao_Ok && QuantidadePrevista_OK && DataEntrega_OK))
     return;
+  abreEntradaItens();
+}
+
+// The header is complete: the item entry opens; a return bulletin's order also shows its
+// bulletin tools.
+void TF_DigitacaoPedidoDetalhe::abreEntradaItens() {
   B_Adiciona->click();
+  if (origem() != "BO") return;
+  gbAdicionaItensBO->show();
+  PopupMenu5->actions().at(7)->setVisible(true);
+  PopupMenu5->actions().at(8)->setVisible(true);
+  forms::HabilitaComponentes(gbAdicionaItensBO, txt(val("SITUACAO_PED")) != "Faturado");
 }
 
 void TF_DigitacaoPedidoDetalhe::DBEdit11Exit() {
@@ -1972,6 +1994,15 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
         avisa(ui::MsgKind::Warning, msgRegiao, DBEdit4);
       }
     }
+    // The exits run while proposing (category, species) leave the item entry to step 16, which
+    // opens it once, after the address checks (each would open it, and step 16 again).
+    struct Adia {
+      bool& flag;
+      const bool antes;
+      explicit Adia(bool& f) : flag(f), antes(f) { flag = true; }
+      ~Adia() { flag = antes; }
+    };
+    std::optional<Adia> adia(std::in_place, adiaAvanco_);
     if (!sair) {
       // 7-8: the customer's row and delivery places
       setVal("ID_ESPECIE_COBRANCA", db::Value());
@@ -2008,9 +2039,10 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
         setVal("REGIAO_VENDA",
                common::RetornaValorCampo("VARNO_FIN.REGIAO_VENDA", "DESCRICAO", "SEQUENCIAL_REGIAO_VENDA", "", r));
       }
-      // 10: category proposal
+      // 10: category proposal, among every category linked (an inactive one proposed is then
+      // refused by the category exit)
       if (val("SEQUENCIAL_CATEGORIA_PEDIDO").isNull() || forms::DadosAlterados(&p)) {
-        const QString sql = sqlCategorias(QString());
+        const QString sql = sqlCategorias(QString(), false);
         if (!sql.isEmpty()) {
           struct Cat {
             db::Value codigo, descricao;
@@ -2050,6 +2082,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
     }
     // 15: the customer's and its entity's postal codes lead to a city with an IBGE code
     if (!val("CODIGO_CLIENTE").isNull()) verificaEnderecoCliente();
+    adia.reset();
     // 16-17
     pnlSituacaoPagamento->setVisible(txt(val("TIPO_ESPECIE_COBRANCA")) == "CT");
     ajustaPainelSituacaoCliente();
@@ -2066,15 +2099,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
           completo = false;
           break;
         }
-      if (completo) {
-        B_Adiciona->click();
-        if (origem() == "BO") {
-          gbAdicionaItensBO->show();
-          PopupMenu5->actions().at(7)->setVisible(true);
-          PopupMenu5->actions().at(8)->setVisible(true);
-          forms::HabilitaComponentes(gbAdicionaItensBO, txt(val("SITUACAO_PED")) != "Faturado");
-        }
-      }
+      if (completo) abreEntradaItens();
     }
     opcional(Cabecalho.atualizaBotaoFechar);
   }
@@ -2262,23 +2287,22 @@ void TF_DigitacaoPedidoDetalhe::propoeEspecie() {
   }
 }
 
-// The active categories of the agent, the customer or both, by FILTRO_CATEGORIA_PEDIDO;
-// extra is added to each part's conditions. Empty for an unknown filter.
-QString TF_DigitacaoPedidoDetalhe::sqlCategorias(const QString& extra) const {
+// The categories of the agent, the customer or both, by FILTRO_CATEGORIA_PEDIDO (only active
+// ones unless `ativas` is off); extra is added to each part's conditions. Empty for an unknown filter.
+QString TF_DigitacaoPedidoDetalhe::sqlCategorias(const QString& extra, bool ativas) const {
+  const QString ativa = ativas ? QStringLiteral("\n   AND CP.ATIVA = 1") : QString();
   const QString agente = QStringLiteral(
       "SELECT CP.SEQUENCIAL_CATEGORIA_PEDIDO \"Código\", CP.DESCRICAO \"Descrição\", CPR.\"DEFAULT\" \"Padrão\",\n"
       "       CP.CATEGORIA_DEFAULT, CP.FATURAMENTO_PRODUTO_FALTA, 'R' TIPO\n"
       "  FROM VARNO_VEN.CATEGORIA_PEDIDO CP, VARNO_VEN.CATEGORIA_PEDIDO_REPRESENTANTE CPR\n"
       " WHERE CPR.SEQUENCIAL_CATEGORIA_PEDIDO = CP.SEQUENCIAL_CATEGORIA_PEDIDO\n"
-      "   AND CPR.CODIGO_REPRESENTANTE = :REPRESENTANTE\n"
-      "   AND CP.ATIVA = 1") + extra;
+      "   AND CPR.CODIGO_REPRESENTANTE = :REPRESENTANTE") + ativa + extra;
   const QString cliente = QStringLiteral(
       "SELECT CP.SEQUENCIAL_CATEGORIA_PEDIDO \"Código\", CP.DESCRICAO \"Descrição\", CPC.\"DEFAULT\" \"Padrão\",\n"
       "       CP.CATEGORIA_DEFAULT, CP.FATURAMENTO_PRODUTO_FALTA, 'C' TIPO\n"
       "  FROM VARNO_VEN.CATEGORIA_PEDIDO CP, VARNO_VEN.CATEGORIA_PEDIDO_CLIENTE CPC\n"
       " WHERE CPC.SEQUENCIAL_CATEGORIA_PEDIDO = CP.SEQUENCIAL_CATEGORIA_PEDIDO\n"
-      "   AND CPC.CODIGO_CLIENTE = :CLIENTE\n"
-      "   AND CP.ATIVA = 1") + extra;
+      "   AND CPC.CODIGO_CLIENTE = :CLIENTE") + ativa + extra;
   switch (vFiltroCategoriaVenda) {
     case 0: return agente + "\n ORDER BY 3 DESC, 4 DESC";
     case 1: return cliente + "\n ORDER BY 3 DESC, 4 DESC";
@@ -2450,7 +2474,8 @@ void TF_DigitacaoPedidoDetalhe::aplicaModoTabela(const db::Value& tipoQtde, cons
   }
   setVal("TIPO_QTDE_NEGOCIADA", tipoQtde);
   setVal("VARIACAO_UNIDADE_VENDIDA", variacao);
-  for (const char* campo : {"UNIDADES_VENDIDAS", "PRECO_MINIMO"}) {
+  // "Nº Itens" (the units sold, QUANTIDADE_ITEM_FATOR) and "Preço Mínimo"
+  for (const char* campo : {"QUANTIDADE_ITEM_FATOR", "PRECO_MINIMO"}) {
     const int i = cxGridItens->columnOf(QString::fromUtf8(campo));
     if (i < 0) continue;
     ui::GridColumn c = cxGridItens->column(i);

@@ -322,6 +322,8 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   struct RotinasItens {  // the item grid (filled by the order items)
     std::function<void(TF_DigitacaoPedidoDetalhe&)> Q_Item_PedidoAfterScroll, atualizaPrecoMinimoItens,
         montaGridDistribuicaoRede, B_AdicionaClick;
+    // The items' modify statement: with the item commission editable it also writes COMISSAO.
+    std::function<void(TF_DigitacaoPedidoDetalhe&, bool alteraComissao)> escolheAtualizacaoItens;
     // Frees what the items keep on the editor; the destructor calls it while every dataset is alive.
     std::function<void(TF_DigitacaoPedidoDetalhe&)> liberaItens;
   };
@@ -447,6 +449,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   void ajustaAlturaCabecalho();
   void habilitaDataEntrega();
   void avancaSeCompleto();
+  void abreEntradaItens();
   void somenteLeituraTotal();
   void habilitaTudo(bool on);
   void setCampoHabilitado(QWidget* campo, QWidget* botao, bool on);
@@ -464,11 +467,14 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   void propoeTabela();
   void verificaEnderecoCliente();
   void aplicaModoTabela(const db::Value& tipoQtde, const db::Value& variacao);
-  QString sqlCategorias(const QString& extra) const;
+  // The categories of the agent, the customer or both; `ativas` keeps only active ones.
+  QString sqlCategorias(const QString& extra, bool ativas = true) const;
   void propoeEspecie();
   void preencheEspecie(const db::Value& id, const db::Value& descricao, const db::Value& tipo, const db::Value& valida,
                        const db::Value& minimo);
   bool podeFocar(QWidget* w) const;
+  // While the customer exit proposes the terms, the exits it runs leave the item entry to it.
+  bool adiaAvanco_ = false;
 };
 
 extern TF_DigitacaoPedidoDetalhe* F_DigitacaoPedidoDetalhe;

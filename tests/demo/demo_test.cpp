@@ -632,9 +632,7 @@ TEST_F(DemoDb, EveryDemoItemIsStoredAsTheItemScreenStoresIt) {
           abriu = true;
           auto& tela = static_cast<forms::TF_DetailGridBase&>(t);
           if (p.faturado) {
-            // The screen puts the stored measure code back into the item when it opens it, so
-            // leaving asks; the invoiced item is left as it is.
-            semPrompts.expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+            // The invoiced item is only looked at: leaving it unchanged asks nothing.
             tela.B_Sair->click();
           } else {
             tela.B_Grava->click();

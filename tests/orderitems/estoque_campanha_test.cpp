@@ -7,6 +7,7 @@
 
 #include "AreasFixture.h"
 #include "orderitems/AreasItem.h"
+#include "orderitems/ComandosItens.h"
 #include "orderitems/EstoqueVenda.h"
 #include "orderitems/ItensPedido.h"
 #include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
@@ -160,6 +161,53 @@ TEST_F(EstoqueCampanhaTest, PesquisaESaidaDaCampanha) {
   EXPECT_TRUE(q.fieldByName("DESCRICAO_CAMPANHA").isNull());
   EXPECT_EQ(estoque->Q_Disponibilidade.fieldByName("DISPONIVEL").asFloat(), 12);
   q.cancel();
+  prompts.verify();
+}
+
+// The commercial-stock refresh leaves the sales quota alone: each has its own occasions.
+TEST_F(EstoqueCampanhaTest, OEstoqueComercialNaoReabreACota) {
+  estoque->Q_Disponibilidade.close();
+  tela->Codigo_Produto->setText("2003");
+  estoque->btnAtualizaEstoqueClick();
+  EXPECT_TRUE(estoque->Q_Estoque_venda.active());
+  EXPECT_FALSE(estoque->Q_Disponibilidade.active());
+  tela->Estoque_Vendas(2003);
+  EXPECT_FALSE(estoque->Q_Disponibilidade.active());
+}
+
+// Through the screen: an existing item shows its product's stock and quota; "Novo" starts an item
+// that shows neither (not the last product's figures) until its product is entered.
+TEST_F(EstoqueCampanhaTest, UmItemNovoNaoMostraOEstoqueDoProdutoAnterior) {
+  ComandosItens comandos(*itens);
+  comandos.criaFormulario = [this] {
+    auto t = std::make_unique<TF_DigitacaoPedidoDetalheProduto>(*itens);
+    instalaAreasItem(*t);
+    return t;
+  };
+  ScriptedPrompts prompts;
+  uitest::ScriptedModalRunner runner;
+  runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
+    auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+    auto* ev = t.findChild<EstoqueVenda*>();
+    ASSERT_NE(ev, nullptr);
+    ASSERT_TRUE(ev->Q_Disponibilidade.active());
+    EXPECT_EQ(ev->Q_Disponibilidade.fieldByName("DISPONIVEL").asFloat(), 12);
+    ASSERT_TRUE(ev->Q_Estoque_venda.active());
+    EXPECT_EQ(ev->Q_Estoque_venda.fieldByName("DISPONIVEL_CAIXA").asFloat(), 7);
+    t.B_Novo->click();
+    ASSERT_EQ(t.MainTable->state(), db::DatasetState::Insert);
+    EXPECT_FALSE(ev->Q_Disponibilidade.active()) << "no quota of the last product";
+    EXPECT_FALSE(ev->Q_Estoque_venda.active()) << "no stock of the last product";
+    t.Codigo_Produto->setText("2003");
+    ui::guard([&t] { ui::runExitHandler(t.Codigo_Produto); });
+    ASSERT_TRUE(ev->Q_Disponibilidade.active());
+    EXPECT_EQ(ev->Q_Disponibilidade.fieldByName("DISPONIVEL").asFloat(), 12);
+    EXPECT_TRUE(ev->Q_Estoque_venda.active());
+    prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    t.B_Sair->click();
+  });
+  comandos.B_AlteraClick();
+  runner.verify();
   prompts.verify();
 }
 

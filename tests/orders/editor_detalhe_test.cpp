@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <memory>
+#include <optional>
 
 #include "EditorFixture.h"
 #include "TestDb.h"
@@ -419,6 +420,62 @@ TEST_F(EditorDetalhe, CategoryExitAcceptsTheAgentsActiveCategories) {
     EXPECT_TRUE(e.NotaDevolucao_Ok);
     prompts.verify();
   });
+}
+
+// The customer exit proposes a category among every category linked to the agent, active or
+// not: one category (or the default one) is proposed, and the category exit then refuses an
+// inactive one; two without a default leave the field empty.
+TEST_F(EditorDetalhe, CustomerExitProposesACategoryWhateverItsActiveFlag) {
+  test::superExec(R"(
+    INSERT INTO varno_ven.entidade (id_entidade, nome, codigo_entidade, fantasia)
+      VALUES (61, 'Agente A', 561, 'A'), (62, 'Agente B', 562, 'B'), (63, 'Agente C', 563, 'C'),
+             (64, 'Agente D', 564, 'D');
+    INSERT INTO varno_fin.representante (codigo_representante, razao_social, id_entidade)
+      VALUES (61, 'Agente A', 61), (62, 'Agente B', 62), (63, 'Agente C', 63), (64, 'Agente D', 64);
+    INSERT INTO varno_fin.cliente_representante (codigo_cliente, codigo_representante)
+      VALUES (11, 61), (11, 62), (11, 63), (11, 64);
+    INSERT INTO varno_ven.categoria_pedido (sequencial_categoria_pedido, descricao, ativa)
+      VALUES (71, 'Ativa', 1), (72, 'Inativa', 0), (73, 'So inativa', 0), (74, 'Ativa padrao', 1),
+             (75, 'Inativa outra', 0), (76, 'Unica ativa', 1);
+    INSERT INTO varno_ven.categoria_pedido_representante (sequencial_categoria_pedido, codigo_representante, "default")
+      VALUES (71, 61, 0), (72, 61, 0), (73, 62, 0), (74, 63, 1), (75, 63, 0), (76, 64, 0);
+  )");
+  const QString recusa = QString::fromUtf8(
+      "Categoria não localizada! Verifique se a Categoria pertence a este Cliente ou Representante, ou se está ativa!");
+  struct Caso {
+    int agente;                 // entity code
+    std::optional<int> proposta;  // the category left in the field
+    bool aceita;                // the category exit accepted it
+  } casos[] = {
+      {561, std::nullopt, false},  // an active and an inactive one, neither default: none
+      {562, 73, false},            // a single inactive one: proposed, then refused
+      {563, 74, true},             // the default one
+      {564, 76, true},             // a single active one
+  };
+  for (const Caso& c : casos) {
+    abre(2001, "CA");
+    ScriptedPrompts prompts;
+    mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+      db::Dataset& p = lista_->MainTable;
+      p.fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").setValue(db::Value(c.agente));
+      e.DBEdit1Exit();
+      p.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").setValue(db::Value());
+      p.fieldByName("CODIGO_ENTIDADE_CLIENTE").setValue(db::Value(311));
+      if (c.proposta && !c.aceita) {
+        prompts.expect(recusa, ui::mrOk, ui::MsgKind::Warning);
+        EXPECT_THROW(e.DBEdit4Exit(), ui::Abort) << c.agente;
+      } else {
+        e.DBEdit4Exit();
+      }
+      prompts.verify();
+      const db::Value categoria = p.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").value();
+      if (c.proposta)
+        EXPECT_EQ(categoria.asInteger(), *c.proposta) << c.agente;
+      else
+        EXPECT_TRUE(categoria.isNull()) << c.agente;
+      EXPECT_EQ(e.Categoria_OK, c.aceita) << c.agente;
+    });
+  }
 }
 
 TEST_F(EditorDetalhe, PaymentConditionExitChecksAuthorisationInstalmentsAndTable) {
