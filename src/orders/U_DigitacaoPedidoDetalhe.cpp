@@ -779,20 +779,24 @@ void TF_DigitacaoPedidoDetalhe::preencheContexto(ContextoGravacao& ctx) {
   ctx.especialAte = especial_ate;
   ctx.financeiroAte = financeiro_ate;
   ctx.modificaItem = modifica_item;
-  ctx.numeroReservadoVisivel = !pnlNumeroReservado->isHidden();
-  ctx.notaDevolucaoVisivel = !pnlNotaDevolucao->isHidden();
-  ctx.abaExportacaoVisivel = PageControl1->isTabVisible(PageControl1->indexOf(Tab_Exp));
+  // The panels are shown on these grounds by the exits and the show set-up.
+  ctx.reservaNumeroNota = !pnlNumeroReservado->isHidden();
+  ctx.exigeNotaDevolucao = !pnlNotaDevolucao->isHidden();
+  ctx.pedidoExportacao = PageControl1->isTabVisible(PageControl1->indexOf(Tab_Exp));
   ctx.itensPedido = Q_Item_Pedido.active() ? Q_Item_Pedido.recordCount() : 0;
-  ctx.botaoTabelaHabilitado = B_TabelaPreco->isEnabled();
+  ctx.tabelaAlteravel = B_TabelaPreco->isEnabled();
   ctx.localEntrega = val("SEQUENCIAL_LOCAL_ENTREGA");
   ctx.ativaConsultaSEFAZ = [this](double categoria) { return ativaConsultaSEFAZ(categoria); };
   ctx.ultrapassouLimiteCredito = [this] { return UltrapassouLimiteCredito(0, false); };
   ctx.ultrapassouLimitePedido = [this] { return UltrapassouLimitePedido(0); };
-  ctx.mostraSituacaoSefaz = [this](const QString& s) {
-    txtSituacaoConsultaSefaz->setText(TextoSituacaoSefaz(s));
-    btnHabilitaPedido->setEnabled(s == "N");
-  };
-  ctx.mostraPainelRemessa = [this](bool visivel) { tabRemessaContaOrdemPanelSituacaoSEFAZ->setVisible(visivel); };
+}
+
+void TF_DigitacaoPedidoDetalhe::mostraEfeitos(const EfeitosTela& e) {
+  if (e.situacaoSefaz) {
+    txtSituacaoConsultaSefaz->setText(TextoSituacaoSefaz(*e.situacaoSefaz));
+    btnHabilitaPedido->setEnabled(*e.situacaoSefaz == "N");
+  }
+  if (e.painelRemessa) tabRemessaContaOrdemPanelSituacaoSEFAZ->setVisible(*e.painelRemessa);
 }
 
 void TF_DigitacaoPedidoDetalhe::aplicaRecusa(const Recusa& r) {

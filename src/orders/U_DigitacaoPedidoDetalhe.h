@@ -306,6 +306,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   // ---- the list's save ----
   void preencheContexto(ContextoGravacao& ctx) override;
   void aplicaRecusa(const Recusa& r) override;
+  void mostraEfeitos(const EfeitosTela& e) override;
   bool dataEntregaMarcada() const override;
   void depoisDePostar(bool dataEntregaMarcada) override;
   // The view-only switch of the unit (set by the list form's consultation).
