@@ -193,6 +193,31 @@ TEST_F(EditorDetalhe, EachPanelFormBindsToTheEditorsOpenDatasets) {
   });
 }
 
+// Tab and Enter go through the editor's fields in the order of its panels, whatever order the form
+// files create them in.
+TEST_F(EditorDetalhe, TheFocusGoesThroughTheFieldsInTheOrderOfThePanels) {
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  mostra([](TF_DigitacaoPedidoDetalhe& e) {
+    QStringList cadeia;
+    for (QWidget* w = e.nextInFocusChain(); w != &e; w = w->nextInFocusChain())
+      if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+        cadeia << w->objectName();
+    const QString esperada = QStringLiteral(
+        "B_Novo B_Grava B_Sair B_FecharPedido dbEquipeVenda b_EquipeVenda DBEdit1 b_representante DBEdit4 B_Cliente "
+        "DBEdit9 b_secao DBEdit3 B_Categoria DBEdit5 B_TabelaPreco DBEdit6 B_CondicaoPagamento DBEdit11 "
+        "B_EspeciePagamento DBNotaDevolucao b_nota_dev CheckBox1 OstrelDBDateTimeEdit1 PageControl1 ScrollLeftButton "
+        "ScrollRightButton cxDBDateEdit1 edtQuantidadePrevista btnCalcular ckbDistribuicaoRede view B_Adiciona "
+        "B_Altera B_Exclui btnListaCortesProdutos btnCortarProdutoPedido btnLiberarPrecoVenda b_Composicao "
+        "B_AdicionaItens DBEdit2 DBEdit7 DBEdit8 DBEdit10 DBEdit12 DBEdit16 PgC_LocalEntrega ScrollLeftButton "
+        "ScrollRightButton DBLookupComboBox2 check_enderecoprincipal check_outro B_Local_Entrega view "
+        "dblkModalidadeFrete chkCobrarFrete edtValorFrete DBEdit14 b_porto DBEdit15 SpeedButton4 DBMemo6 btnDestinos "
+        "view view B_SolicitaCredito btnSituacaoPagamento btnAtualizaLimiteCredito dbObsAtualizacaoLimiteCredito "
+        "btnHabilitaPedido DBMemo5 DBMemo1 DBMemo2 DBMemo3");
+    EXPECT_EQ(cadeia.join(' ').toStdString(), esperada.toStdString());
+  });
+}
+
 TEST_F(EditorDetalhe, FromAManifestEverythingIsReadOnlyButSairAndPaymentHistory) {
   abre(2001, "CO");
   ScriptedPrompts prompts;
