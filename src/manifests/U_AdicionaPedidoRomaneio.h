@@ -4,8 +4,10 @@
 // its own statement with COMMIT, so an error leaves the orders handled before it in place.
 //
 // TF_AdicionaPedidoRomaneioCarregamento (the loading variant) derives from this form and
-// changes only what `carregamento` switches.
+// changes only what `carregamento` switches. The layout is in U_AdicionaPedidoRomaneio.ui;
+// what the form writes is in U_AdicionaPedidoRomaneioGravacao.cpp.
 #include <QString>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,8 +15,6 @@
 #include "manifests/U_MovimentoPedido.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataSource.h"
-
-#include <memory>
 
 namespace varno::ui {
 class DataGrid;

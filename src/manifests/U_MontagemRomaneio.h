@@ -6,9 +6,14 @@
 // transshipment order mover uses too.
 //
 // The opener hands over the manifest in a ContextoMontagem; the screen reads no other form.
+// The layout is in form files: the body (U_MontagemRomaneio.ui), its two pages
+// (U_MontagemRomaneioAvulso.ui, U_MontagemRomaneioSetor.ui) and the two dialogs
+// (U_MontagemRomaneioFeriados.ui, U_MontagemRomaneioItens.ui); the filter's rules are in
+// U_MontagemFiltro.cpp, the dialogs in U_MontagemRomaneioDialogos.cpp.
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,8 +25,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/DataSource.h"
-
-#include <memory>
 
 class QComboBox;
 class QWidget;
