@@ -306,7 +306,9 @@ std::vector<double> selecionados(const ui::DataGrid* g) {
 void TF_AdicionaPedidoRomaneio::selecionaPedidos(const std::vector<double>& c) { seleciona(ui_->DBGrid1, c); }
 void TF_AdicionaPedidoRomaneio::selecionaPedidosRomaneio(const std::vector<double>& c) { seleciona(ui_->DBGrid2, c); }
 std::vector<double> TF_AdicionaPedidoRomaneio::pedidosSelecionados() const { return selecionados(ui_->DBGrid1); }
-std::vector<double> TF_AdicionaPedidoRomaneio::pedidosRomaneioSelecionados() const { return selecionados(ui_->DBGrid2); }
+std::vector<double> TF_AdicionaPedidoRomaneio::pedidosRomaneioSelecionados() const {
+  return selecionados(ui_->DBGrid2);
+}
 
 // ------------------------------------------------------------------ title-click sort
 
@@ -388,7 +390,8 @@ void TF_AdicionaPedidoRomaneio::AtualizaBotaoRomaneio() {
 
 void TF_AdicionaPedidoRomaneio::BloqueiaRomaneioRoteirizado(double romaneio) {
   const bool bloqueia = romaneioRoteirizadoBloqueado(romaneio, nullptr);
-  for (QPushButton* b : {ui_->b_Adiciona_Todos, ui_->b_Adiciona, ui_->b_Remove_Todos, ui_->b_Remove, ui_->b_Sobe, ui_->b_Desce})
+  for (QPushButton* b :
+       {ui_->b_Adiciona_Todos, ui_->b_Adiciona, ui_->b_Remove_Todos, ui_->b_Remove, ui_->b_Sobe, ui_->b_Desce})
     b->setEnabled(!bloqueia);
 }
 

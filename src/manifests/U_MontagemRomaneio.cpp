@@ -229,6 +229,57 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
   }
   ui::bindDataControls(corpo, papeis());
 
+  colunasDasListas();
+  // The notes of the current order of the list shown.
+  for (db::Query* q : {&Q_Pedido_Disponivel, &Q_Reentregas})
+    q->afterScroll = [this](db::Dataset& d) {
+      const bool ok = d.active() && !d.isEmpty();
+      ui_->MM_Observacao->setPlainText(ok ? QString::fromStdString(d.fieldByName("OBSERVACAO").asString())
+                                          : QString());
+      ui_->MM_ObservacaoNota->setPlainText(ok ? QString::fromStdString(d.fieldByName("OBSERVACAO_NOTA").asString())
+                                              : QString());
+    };
+
+  // ---- handlers ----
+  ui::connectGuarded(c.b_adiciona, &QPushButton::clicked, this, [this](bool) { b_adicionaClick(); });
+  ui::connectGuarded(c.b_remove, &QPushButton::clicked, this, [this](bool) { b_removeClick(); });
+  ui::connectGuarded(c.b_ordem, &QToolButton::clicked, this, [this](bool) { b_ordemClick(); });
+  ui::connectGuarded(c.B_Itens, &QToolButton::clicked, this, [this](bool) { B_ItensClick(); });
+  ui::connectGuarded(c.b_Feriados, &QPushButton::clicked, this, [this](bool) { b_FeriadosClick(); });
+  ui::connectGuarded(c.b_executa, &QPushButton::clicked, this, [this](bool) { b_executaClick(); });
+  ui::connectGuarded(c.CheckBox1, &QCheckBox::clicked, this, [this](bool) { CheckBox1Click(); });
+  ui::connectGuarded(c.CheckBox2, &QCheckBox::clicked, this, [this](bool) { CheckBox2Click(); });
+  ui::connectGuarded(c.Criterio1, &QComboBox::activated, this, [this](int) { Criterio1Click(); });
+  ui::connectGuarded(c.Criterio2, &QComboBox::activated, this, [this](int) { Criterio2Click(); });
+  ui::connectGuarded(c.LookupValor1, &QComboBox::activated, this, [this](int) { LookupValor1CloseUp(); });
+  ui::connectGuarded(c.LookupValor2, &QComboBox::activated, this, [this](int) { LookupValor2CloseUp(); });
+  ui::connectGuarded(c.PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
+  ui::connectGuarded(c.PageControl2, &QTabWidget::currentChanged, this, [this](int) { PageControl2Change(); });
+  for (ui::DataGrid* g : {c.View_Carga, c.View_Disponiveis, c.View_Reentregas})
+    ui::connectGuarded(g, &ui::DataGrid::cellDoubleClicked, this, [this, g](int, int) {
+      // The mover shows the items of the load's order only.
+      if (contexto.transbordo && g != ui_->View_Carga) return;
+      if (ui_->B_Itens->isEnabled()) B_ItensClick(g);
+    });
+  menusDasListas();
+  feriado_ = new TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado(this);
+  F_Romaneio_Detalhe_Pedido_Romaneio_Feriado = feriado_;
+  onShow = [this] { FormShow(); };
+  onClose = [this](CloseAction&) { FormClose(); };
+  // Each order list and the load keep six rows in view, however the room is shared.
+  for (ui::DataGrid* g : {c.View_Disponiveis, c.View_Reentregas, c.View_PedidosMontados, c.View_PedidosDisponiveis,
+                          c.View_Carga}) {
+    QTableView* v = g->view();
+    g->setMinimumHeight(v->verticalHeader()->defaultSectionSize() * 6 + v->horizontalHeader()->sizeHint().height() +
+                        v->horizontalScrollBar()->sizeHint().height() + 2 * v->frameWidth());
+  }
+  // Opens as large as a 1366x768 screen allows with a window frame, so both lists show rows.
+  resize(QSize(1340, 720).expandedTo(minimumSizeHint()).boundedTo(QSize(1366, 728)));
+}
+
+// The lists' run-time columns, their colours and the title-click sort.
+void TF_Romaneio_Detalhe_Pedido_Romaneio::colunasDasListas() {
+  Componentes& c = *ui_;
   const auto listaPedidos = std::initializer_list<std::pair<const char*, const char*>>{
       {"NUMERO_PEDIDO", "Pedido"}, {"DESCRICAO_SETOR_ENTREGA", "Setor Entrega"}, {"DATA_CHEGADA", "Chegada"},
       {"PREFERENCIA_FATURAMENTO", "Pref. Fat."}, {"CIDADE", "Cidade"}, {"NOME_FANTAZIA", "Fantasia"},
@@ -272,38 +323,11 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
   for (ui::DataGrid* g : {c.View_Disponiveis, c.View_Reentregas, c.View_PedidosMontados, c.View_PedidosDisponiveis,
                           c.View_Carga})
     g->onTitleClick = [g](int coluna) { forms::OrdenaPorColuna(g, coluna); };
-  // The notes of the current order of the list shown.
-  for (db::Query* q : {&Q_Pedido_Disponivel, &Q_Reentregas})
-    q->afterScroll = [this](db::Dataset& d) {
-      const bool ok = d.active() && !d.isEmpty();
-      ui_->MM_Observacao->setPlainText(ok ? QString::fromStdString(d.fieldByName("OBSERVACAO").asString())
-                                          : QString());
-      ui_->MM_ObservacaoNota->setPlainText(ok ? QString::fromStdString(d.fieldByName("OBSERVACAO_NOTA").asString())
-                                              : QString());
-    };
+}
 
-  // ---- handlers ----
-  ui::connectGuarded(c.b_adiciona, &QPushButton::clicked, this, [this](bool) { b_adicionaClick(); });
-  ui::connectGuarded(c.b_remove, &QPushButton::clicked, this, [this](bool) { b_removeClick(); });
-  ui::connectGuarded(c.b_ordem, &QToolButton::clicked, this, [this](bool) { b_ordemClick(); });
-  ui::connectGuarded(c.B_Itens, &QToolButton::clicked, this, [this](bool) { B_ItensClick(); });
-  ui::connectGuarded(c.b_Feriados, &QPushButton::clicked, this, [this](bool) { b_FeriadosClick(); });
-  ui::connectGuarded(c.b_executa, &QPushButton::clicked, this, [this](bool) { b_executaClick(); });
-  ui::connectGuarded(c.CheckBox1, &QCheckBox::clicked, this, [this](bool) { CheckBox1Click(); });
-  ui::connectGuarded(c.CheckBox2, &QCheckBox::clicked, this, [this](bool) { CheckBox2Click(); });
-  ui::connectGuarded(c.Criterio1, &QComboBox::activated, this, [this](int) { Criterio1Click(); });
-  ui::connectGuarded(c.Criterio2, &QComboBox::activated, this, [this](int) { Criterio2Click(); });
-  ui::connectGuarded(c.LookupValor1, &QComboBox::activated, this, [this](int) { LookupValor1CloseUp(); });
-  ui::connectGuarded(c.LookupValor2, &QComboBox::activated, this, [this](int) { LookupValor2CloseUp(); });
-  ui::connectGuarded(c.PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
-  ui::connectGuarded(c.PageControl2, &QTabWidget::currentChanged, this, [this](int) { PageControl2Change(); });
-  for (ui::DataGrid* g : {c.View_Carga, c.View_Disponiveis, c.View_Reentregas})
-    ui::connectGuarded(g, &ui::DataGrid::cellDoubleClicked, this, [this, g](int, int) {
-      // The mover shows the items of the load's order only.
-      if (contexto.transbordo && g != ui_->View_Carga) return;
-      if (ui_->B_Itens->isEnabled()) B_ItensClick(g);
-    });
-  // ---- pop-up menus ----
+// The pop-up items of the lists, with their shortcuts.
+void TF_Romaneio_Detalhe_Pedido_Romaneio::menusDasListas() {
+  Componentes& c = *ui_;
   auto acao = [this](const char* nome, const QString& texto, const QKeySequence& atalho,
                      std::initializer_list<ui::DataGrid*> grades, std::function<void()> faz) {
     auto* a = new QAction(texto, this);
@@ -331,19 +355,6 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
                      {c.View_PedidosDisponiveis}, [this] { b_adicionaClick(); });
   c.MenuItem2 = acao("MenuItem2", QStringLiteral("Seleciona Todos"), QKeySequence(Qt::CTRL | Qt::Key_T),
                      {c.View_PedidosDisponiveis}, [this] { selecionaTodos(ui_->View_PedidosDisponiveis); });
-  feriado_ = new TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado(this);
-  F_Romaneio_Detalhe_Pedido_Romaneio_Feriado = feriado_;
-  onShow = [this] { FormShow(); };
-  onClose = [this](CloseAction&) { FormClose(); };
-  // Each order list and the load keep six rows in view, however the room is shared.
-  for (ui::DataGrid* g : {c.View_Disponiveis, c.View_Reentregas, c.View_PedidosMontados, c.View_PedidosDisponiveis,
-                          c.View_Carga}) {
-    QTableView* v = g->view();
-    g->setMinimumHeight(v->verticalHeader()->defaultSectionSize() * 6 + v->horizontalHeader()->sizeHint().height() +
-                        v->horizontalScrollBar()->sizeHint().height() + 2 * v->frameWidth());
-  }
-  // Opens as large as a 1366x768 screen allows with a window frame, so both lists show rows.
-  resize(QSize(1340, 720).expandedTo(minimumSizeHint()).boundedTo(QSize(1366, 728)));
 }
 
 TF_Romaneio_Detalhe_Pedido_Romaneio::~TF_Romaneio_Detalhe_Pedido_Romaneio() {
@@ -551,10 +562,18 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::valorCloseUp(QComboBox* criterio, QCom
   f.chave = q.fieldByName("CHAVE").valueAt(linha.toInt());
 }
 
-void TF_Romaneio_Detalhe_Pedido_Romaneio::Criterio1Click() { criterioClick(ui_->Criterio1, ui_->LookupValor1, Q_Valor1, filtro1); }
-void TF_Romaneio_Detalhe_Pedido_Romaneio::Criterio2Click() { criterioClick(ui_->Criterio2, ui_->LookupValor2, Q_Valor2, filtro2); }
-void TF_Romaneio_Detalhe_Pedido_Romaneio::LookupValor1CloseUp() { valorCloseUp(ui_->Criterio1, ui_->LookupValor1, filtro1); }
-void TF_Romaneio_Detalhe_Pedido_Romaneio::LookupValor2CloseUp() { valorCloseUp(ui_->Criterio2, ui_->LookupValor2, filtro2); }
+void TF_Romaneio_Detalhe_Pedido_Romaneio::Criterio1Click() {
+  criterioClick(ui_->Criterio1, ui_->LookupValor1, Q_Valor1, filtro1);
+}
+void TF_Romaneio_Detalhe_Pedido_Romaneio::Criterio2Click() {
+  criterioClick(ui_->Criterio2, ui_->LookupValor2, Q_Valor2, filtro2);
+}
+void TF_Romaneio_Detalhe_Pedido_Romaneio::LookupValor1CloseUp() {
+  valorCloseUp(ui_->Criterio1, ui_->LookupValor1, filtro1);
+}
+void TF_Romaneio_Detalhe_Pedido_Romaneio::LookupValor2CloseUp() {
+  valorCloseUp(ui_->Criterio2, ui_->LookupValor2, filtro2);
+}
 
 void TF_Romaneio_Detalhe_Pedido_Romaneio::CheckBox1Click() {
   filtro1 = FiltroCriterio{};
@@ -695,7 +714,8 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_adicionaClick() {
   validaAlteracaoCarga();
   if (!contexto.transbordo) common::LimpaClausulaIn(99);
   std::optional<double> ultimo;
-  if (ui_->PageControl1->currentWidget() == ui_->TabSheet1 && ui_->PageControl2->currentWidget() == ui_->TbS_Reentregas) {
+  if (ui_->PageControl1->currentWidget() == ui_->TabSheet1 &&
+      ui_->PageControl2->currentWidget() == ui_->TbS_Reentregas) {
     const std::vector<int> linhas = linhasSelecionadas(ui_->View_Reentregas);
     if (linhas.empty())
       nenhumSelecionado(QStringLiteral("Selecione pelo menos 1 Pedido Montado para ser adicionado a carga!"),
@@ -744,7 +764,8 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_adicionaClick() {
     const std::vector<int> linhas = linhasParaAdicionar(ui_->View_PedidosDisponiveis);
     if (linhas.empty() && contexto.transbordo) return;
     if (linhas.empty())
-      nenhumSelecionado(QStringLiteral("Selecione pelo menos 1 Pedido Disponível!"), ui_->TabSheet2, ui_->View_PedidosDisponiveis);
+      nenhumSelecionado(QStringLiteral("Selecione pelo menos 1 Pedido Disponível!"), ui_->TabSheet2,
+                        ui_->View_PedidosDisponiveis);
     for (int r : linhas) {
       const double setor = Q_Pedido_Setor.fieldByName("ID_SETOR_ENTREGA").asFloatAt(r);
       const double cidade = Q_Pedido_Setor.fieldByName("ID_CIDADE").asFloatAt(r);

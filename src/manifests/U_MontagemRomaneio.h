@@ -168,6 +168,8 @@ class TF_Romaneio_Detalhe_Pedido_Romaneio : public forms::TF_Single_Form {
   // The controls of the window's forms and those made here (tool bar, pop-up items).
   struct Componentes;
   std::unique_ptr<Componentes> ui_;
+  void colunasDasListas();
+  void menusDasListas();
   void abreCarga(std::optional<double> posicionaEm = std::nullopt);
   void abreReentregas();
   void abreSetor();
