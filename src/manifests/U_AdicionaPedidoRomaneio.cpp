@@ -100,8 +100,61 @@ TF_AdicionaPedidoRomaneio::TF_AdicionaPedidoRomaneio(QWidget* parent)
   formLayout()->addWidget(corpo, 1);
   ui::bindDataControls(corpo, papeis());
 
-  ui::DataGrid* DBGrid1 = c.DBGrid1;
-  ui::DataGrid* DBGrid2 = c.DBGrid2;
+  colunasDasListas();
+  configuraVariante();
+
+  auto formatos = [](db::Dataset& d) {
+    if (db::Field* f = d.findField("VALOR_TOTAL")) f->setDisplayFormat(",0.00");
+    if (db::Field* f = d.findField("PESO_TOTAL_PEDIDO")) f->setDisplayFormat("###,###0.000");
+    if (db::Field* f = d.findField("ORDEM_CARREGAMENTO")) f->setDisplayFormat(kFormatoPosicao);
+  };
+  Q_Pedidos.afterOpen = [this, formatos](db::Dataset& d) {
+    formatos(d);
+    atualizaBotoesLista();
+  };
+  Q_Pedidos.beforeOpen = [this](db::Dataset&) {
+    if (db::Param* p = Q_Pedidos.params().find("VISUALIZA_PEDIDOS_USUARIO"))
+      p->setAsFloat(ui_->chkMeusPedidos->isChecked() ? 1 : 0);
+  };
+  Q_Pedido_Romaneio.afterOpen = [this, formatos](db::Dataset& d) {
+    formatos(d);
+    atualizaBotoesLista();
+  };
+  Q_Pedido_Romaneio.afterScroll = [this](db::Dataset&) { Q_Pedido_RomaneioAfterScroll(); };
+
+  ui::connectGuarded(c.b_Adiciona, &QPushButton::clicked, this, [this](auto&&...) { b_AdicionaClick(); });
+  ui::connectGuarded(c.b_Adiciona_Todos, &QPushButton::clicked, this, [this](auto&&...) { b_Adiciona_TodosClick(); });
+  ui::connectGuarded(c.b_Remove, &QPushButton::clicked, this, [this](auto&&...) { b_RemoveClick(); });
+  ui::connectGuarded(c.b_Remove_Todos, &QPushButton::clicked, this, [this](auto&&...) { b_Remove_TodosClick(); });
+  ui::connectGuarded(c.b_Sobe, &QPushButton::clicked, this, [this](auto&&...) { b_SobeClick(); });
+  ui::connectGuarded(c.b_Desce, &QPushButton::clicked, this, [this](auto&&...) { b_DesceClick(); });
+  ui::connectGuarded(c.b_enviar, &QToolButton::clicked, this, [this](auto&&...) { b_enviarClick(); });
+  ui::connectGuarded(c.b_Romaneio, &QToolButton::clicked, this, [this](auto&&...) { b_RomaneioClick(); });
+  ui::connectGuarded(c.chkMeusPedidos, &QCheckBox::toggled, this, [this](auto&&...) { chkMeusPedidosClick(); });
+  ui::connectGuarded(c.CHK_FiltroData, &QCheckBox::toggled, this, [this](auto&&...) { CHK_FiltroDataClick(); });
+  ui::connectGuarded(c.B_Filtrar, &QPushButton::clicked, this, [this](auto&&...) { B_FiltrarClick(); });
+  ui::connectGuarded(c.DBGrid1, &ui::DataGrid::cellDoubleClicked, this, [this](auto&&...) { b_AdicionaClick(); });
+  ui::connectGuarded(c.rbRazaoSocial, &QRadioButton::toggled, this, [this](bool razao) {
+    for (ui::DataGrid* g : {ui_->DBGrid1, ui_->DBGrid2}) {
+      ui::GridColumn coluna = g->column(5);
+      coluna.fieldName = razao ? QStringLiteral("RAZAO_SOCIAL_CLIENTE") : QStringLiteral("FANTASIA");
+      coluna.title = razao ? QString::fromUtf8("Razão Social") : QStringLiteral("Nome Fantasia");
+      g->setColumn(5, coluna);
+    }
+  });
+  c.DBGrid1->onTitleClick = [this](int column) { OrdenaColuna(Q_Pedidos, ui_->DBGrid1, column); };
+  c.DBGrid2->onTitleClick = [this](int column) {
+    if (carregamento) OrdenaColuna(Q_Pedido_Romaneio, ui_->DBGrid2, column);
+  };
+  onShow = [this] { FormShow(); };
+  onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+  setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+// The lists' run-time columns; whole rows are selected.
+void TF_AdicionaPedidoRomaneio::colunasDasListas() {
+  ui::DataGrid* DBGrid1 = ui_->DBGrid1;
+  ui::DataGrid* DBGrid2 = ui_->DBGrid2;
   DBGrid1->addColumn(col("NUMERO_PEDIDO", QStringLiteral("Pedido"), 70));
   DBGrid1->addColumn(col("DATA_EMISSAO", QString::fromUtf8("Emissão"), 80));
   DBGrid1->addColumn(col("DATA_ENTREGA", QStringLiteral("Entrega"), 80));
@@ -137,55 +190,6 @@ TF_AdicionaPedidoRomaneio::TF_AdicionaPedidoRomaneio(QWidget* parent)
     g->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     g->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
   }
-
-  configuraVariante();
-
-  auto formatos = [](db::Dataset& d) {
-    if (db::Field* f = d.findField("VALOR_TOTAL")) f->setDisplayFormat(",0.00");
-    if (db::Field* f = d.findField("PESO_TOTAL_PEDIDO")) f->setDisplayFormat("###,###0.000");
-    if (db::Field* f = d.findField("ORDEM_CARREGAMENTO")) f->setDisplayFormat(kFormatoPosicao);
-  };
-  Q_Pedidos.afterOpen = [this, formatos](db::Dataset& d) {
-    formatos(d);
-    atualizaBotoesLista();
-  };
-  Q_Pedidos.beforeOpen = [this](db::Dataset&) {
-    if (db::Param* p = Q_Pedidos.params().find("VISUALIZA_PEDIDOS_USUARIO"))
-      p->setAsFloat(ui_->chkMeusPedidos->isChecked() ? 1 : 0);
-  };
-  Q_Pedido_Romaneio.afterOpen = [this, formatos](db::Dataset& d) {
-    formatos(d);
-    atualizaBotoesLista();
-  };
-  Q_Pedido_Romaneio.afterScroll = [this](db::Dataset&) { Q_Pedido_RomaneioAfterScroll(); };
-
-  ui::connectGuarded(c.b_Adiciona, &QPushButton::clicked, this, [this](auto&&...) { b_AdicionaClick(); });
-  ui::connectGuarded(c.b_Adiciona_Todos, &QPushButton::clicked, this, [this](auto&&...) { b_Adiciona_TodosClick(); });
-  ui::connectGuarded(c.b_Remove, &QPushButton::clicked, this, [this](auto&&...) { b_RemoveClick(); });
-  ui::connectGuarded(c.b_Remove_Todos, &QPushButton::clicked, this, [this](auto&&...) { b_Remove_TodosClick(); });
-  ui::connectGuarded(c.b_Sobe, &QPushButton::clicked, this, [this](auto&&...) { b_SobeClick(); });
-  ui::connectGuarded(c.b_Desce, &QPushButton::clicked, this, [this](auto&&...) { b_DesceClick(); });
-  ui::connectGuarded(c.b_enviar, &QToolButton::clicked, this, [this](auto&&...) { b_enviarClick(); });
-  ui::connectGuarded(c.b_Romaneio, &QToolButton::clicked, this, [this](auto&&...) { b_RomaneioClick(); });
-  ui::connectGuarded(c.chkMeusPedidos, &QCheckBox::toggled, this, [this](auto&&...) { chkMeusPedidosClick(); });
-  ui::connectGuarded(c.CHK_FiltroData, &QCheckBox::toggled, this, [this](auto&&...) { CHK_FiltroDataClick(); });
-  ui::connectGuarded(c.B_Filtrar, &QPushButton::clicked, this, [this](auto&&...) { B_FiltrarClick(); });
-  ui::connectGuarded(DBGrid1, &ui::DataGrid::cellDoubleClicked, this, [this](auto&&...) { b_AdicionaClick(); });
-  ui::connectGuarded(c.rbRazaoSocial, &QRadioButton::toggled, this, [this](bool razao) {
-    for (ui::DataGrid* g : {ui_->DBGrid1, ui_->DBGrid2}) {
-      ui::GridColumn coluna = g->column(5);
-      coluna.fieldName = razao ? QStringLiteral("RAZAO_SOCIAL_CLIENTE") : QStringLiteral("FANTASIA");
-      coluna.title = razao ? QString::fromUtf8("Razão Social") : QStringLiteral("Nome Fantasia");
-      g->setColumn(5, coluna);
-    }
-  });
-  DBGrid1->onTitleClick = [this](int column) { OrdenaColuna(Q_Pedidos, ui_->DBGrid1, column); };
-  DBGrid2->onTitleClick = [this](int column) {
-    if (carregamento) OrdenaColuna(Q_Pedido_Romaneio, ui_->DBGrid2, column);
-  };
-  onShow = [this] { FormShow(); };
-  onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
-  setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TF_AdicionaPedidoRomaneio::~TF_AdicionaPedidoRomaneio() {

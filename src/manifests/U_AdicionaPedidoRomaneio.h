@@ -92,6 +92,7 @@ class TF_AdicionaPedidoRomaneio : public forms::TF_Single_Form5 {
   // The controls of the form and the tool bar's buttons.
   struct Componentes;
   std::unique_ptr<Componentes> ui_;
+  void colunasDasListas();
   QString FSQLRomaneio;
   bool FIsRegiao = false;
   bool FIsEquipe = false;
