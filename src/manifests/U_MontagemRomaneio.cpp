@@ -322,7 +322,7 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::colunasDasListas() {
   // A title click sorts the list by that column.
   for (ui::DataGrid* g : {c.View_Disponiveis, c.View_Reentregas, c.View_PedidosMontados, c.View_PedidosDisponiveis,
                           c.View_Carga})
-    g->onTitleClick = [g](int coluna) { forms::OrdenaPorColuna(g, coluna); };
+    g->onTitleClick = [this, g](int coluna) { ordenaPorTitulo(g, coluna); };
 }
 
 // The pop-up items of the lists, with their shortcuts.
@@ -607,6 +607,7 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_executaClick() {
     abreReentregas();
     return;
   }
+  (montados() ? ui_->View_PedidosMontados : ui_->View_Disponiveis)->setFocus();
   QString condicoes;
   db::ParamValues valores;
   if (ui_->CheckBox1->isChecked()) {
@@ -631,6 +632,10 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_executaClick() {
   std::string texto = sql_pedido_disponivel;
   const std::string marca = "/*FILTRO*/";
   if (const auto p = texto.find(marca); p != std::string::npos) texto.replace(p, marca.size(), condicoes.toStdString());
+  // The list keeps the order its title click gave it.
+  ui::DataGrid* grade = montados() ? ui_->View_PedidosMontados : ui_->View_Disponiveis;
+  const QString& ordem = montados() ? ordemMontados_ : ordemDisponiveis_;
+  if (!ordem.isEmpty()) texto = forms::OrdenaSQLPorTitulo(QString::fromStdString(texto), ordem, false).toStdString();
   Q_Pedido_Disponivel.close();
   Q_Pedido_Disponivel.sql() = texto;
   for (const auto& [nome, valor] : valores) Q_Pedido_Disponivel.paramByName(nome).setValue(valor);
@@ -638,6 +643,17 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_executaClick() {
   Q_Pedido_Disponivel.paramByName("data_saida").setValue(Value(contexto.dataSaida));
   Q_Pedido_Disponivel.paramByName("CODIGO_EMPRESA").setAsFloat(contexto.empresa);
   Q_Pedido_Disponivel.open();
+  const int coluna = ordem.isEmpty() ? -1 : grade->columnOf(ordem);
+  if (coluna >= 0) grade->setSortMarker(coluna, Qt::AscendingOrder);
+  else grade->clearSortMarker();
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::ordenaPorTitulo(ui::DataGrid* grade, int coluna) {
+  forms::OrdenaPorColuna(grade, coluna);
+  db::Field* f = grade->columnField(coluna);
+  if (!f) return;
+  if (grade == ui_->View_Disponiveis) ordemDisponiveis_ = QString::fromStdString(f->fieldName());
+  if (grade == ui_->View_PedidosMontados) ordemMontados_ = QString::fromStdString(f->fieldName());
 }
 
 // ---- selection ----

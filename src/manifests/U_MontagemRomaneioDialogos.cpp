@@ -81,6 +81,13 @@ TF_Romaneio_Detalhe_Itens_Pedido::TF_Romaneio_Detalhe_Itens_Pedido(QWidget* pare
                  ? QColor(Qt::red)
                  : QColor(Qt::black);
   };
+  // What is to be invoiced stands out: the quantity on the information colour, the value on
+  // money green.
+  DBGrid1->onCellStyle = [DBGrid1](int, int coluna, ui::CellStyle& s) {
+    const QString campo = DBGrid1->column(coluna).fieldName;
+    if (campo == QLatin1String("QUANTIDADE_FATURAR")) s.background = QColor(255, 255, 225);
+    else if (campo == QLatin1String("VALOR_TOTAL_FATURAR")) s.background = QColor(192, 220, 192);
+  };
   DBGrid1->onTitleClick = [DBGrid1](int coluna) { forms::OrdenaPorColuna(DBGrid1, coluna); };
   formLayout()->addWidget(corpo, 1);
   // Every column and a dozen items in view.

@@ -240,6 +240,18 @@ bool ExcedeCredito(double bloqueioCategoria, double bloqueioCliente, double valo
   return bloqueioCategoria == 1 && bloqueioCliente == 1 && valorPendente > disponivel;
 }
 
+AlturasPainelCliente AlturasPainelSituacaoCliente(bool botaoSolicitaVisivel, int alturaBotaoSolicita) {
+  AlturasPainelCliente a;
+  a.vencimentos = botaoSolicitaVisivel ? 35 : 35 - alturaBotaoSolicita;
+  a.situacao = 116;
+  return a;
+}
+
+int AlturaGrupoSituacaoCliente(bool pagamentoVisivel, int alturaPagamento, bool vencimentosVisivel,
+                               int alturaVencimentos) {
+  return (pagamentoVisivel ? alturaPagamento : 0) + 168 + (vencimentosVisivel ? alturaVencimentos : 0);
+}
+
 // ------------------------------------------------------------------ reserved number
 
 std::optional<Recusa> GeraRegistroNumeroReservado(const LinhaPedido& l) {

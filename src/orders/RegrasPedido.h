@@ -159,4 +159,16 @@ bool ExcedeLimiteDia(double limite, double totalDia, double valorTotal, double v
 // The credit check: only when the category and the customer both block by limit.
 bool ExcedeCredito(double bloqueioCategoria, double bloqueioCliente, double valorPendente, double disponivel);
 
+// Heights of the customer-situation panel: the due-date panel holds the credit-request button
+// (35, or 35 less the button when the button is hidden), the figures take 116, and the group box
+// the payment-state and due-date panels (each when shown, at the height they were given) around
+// a fixed 168.
+struct AlturasPainelCliente {
+  int vencimentos = 0;
+  int situacao = 0;
+};
+AlturasPainelCliente AlturasPainelSituacaoCliente(bool botaoSolicitaVisivel, int alturaBotaoSolicita);
+int AlturaGrupoSituacaoCliente(bool pagamentoVisivel, int alturaPagamento, bool vencimentosVisivel,
+                               int alturaVencimentos);
+
 }  // namespace varno::orders

@@ -84,7 +84,7 @@ const char* const kColunasRamo = R"(SELECT PEDIDO.SEQUENCIAL_PEDIDO, PEDIDO.NUME
        TABELA_PRECO.DESCRICAO DESCRICAO_TABELA_PRECO, TABELA_PRECO.NUMERO_TABELA, TABELA_PRECO.CODIGO_INDICE,
        TABELA_PRECO.TIPO_QTDE_NEGOCIADA, NVL(TABELA_PRECO.VARIACAO_UNIDADE_VENDIDA, 0) VARIACAO_UNIDADE_VENDIDA,
        TABELA_PRECO.TIPO_PRECO, CLIENTE.SEQUENCIAL_TABELA_PRECO TABELA_CLIENTE,
-       PEDIDO.NUMERO_LACRE, PEDIDO.ID_CONTRATO, PEDIDO.MODELO_IMPRESSAO_PEDIDO,
+       PEDIDO.NUMERO_LACRE, PEDIDO.ID_CONTRATO, PEDIDO.MODELO_IMPRESSAO_PEDIDO, PEDIDO.BLOQUEIA_FORMA_EXPEDICAO,
        ESTADO.CODIGO_REGIAO CODIGO_REGIAO_UF, REGIAO_VENDA.SEQUENCIAL_SETOR_VENDA,
        PORTO.DESCRICAO DESCRICAO_PORTO, SECAO_COMERCIAL.DESCRICAO DESCRICAO_SECAO_COMERCIAL,
        CLIENTE_REMESSA.RAZAO_SOCIAL RAZAO_CLIENTE_REMESSA,
@@ -109,7 +109,7 @@ const char* const kColunasRamo = R"(SELECT PEDIDO.SEQUENCIAL_PEDIDO, PEDIDO.NUME
             WHEN NOTA.SITUACAO = 'G' THEN 'Gerada' WHEN NOTA.SITUACAO = 'I' THEN 'Autorizada'
             WHEN NOTA.SITUACAO = 'C' THEN 'Cancelada' WHEN NOTA.SITUACAO = 'R' THEN 'Denegada'
             ELSE 'Divergente' END SITUACAO_NF,
-       NULL MODELO_NF,
+       NVL(NOTA.MODELO_DOCUMENTO, CATEGORIA_PEDIDO.MODELO_DOCUMENTO) MODELO_NF,
        DECODE(PEDIDO.SITUACAO_SINTEGRA, 'N', 'Não foi possível consultar...', 'H', 'HABILITADO',
               'B', 'NÃO HABILITADO - VENDA BLOQUEADA!', 'F', 'HABILITADO PELO USUÁRIO', NULL) DESCRICAO_SITUACAO_SINTEGRA,
        DECODE(PEDIDO.SITUACAO_SEFAZ_REMESSA, 'N', 'Não foi possível consultar...', 'H', 'HABILITADO',
@@ -989,6 +989,15 @@ bool TF_DigitacaoPedido::pesquisaPorChave() const {
 void TF_DigitacaoPedido::ConsultaPedidoRomaneio(double codigoEmpresa, double sequencialPedido, double regiaoVenda,
                                                 const db::DateTime& dataEmissao) {
   origem = QStringLiteral("CO");
+  // The list holds the order of the manifest's company: its company row (shown by the editor)
+  // and parameters are that company's, not the session's.
+  if (codigoEmpresa != empresaSelecionada() && ComboEmpresa->findData(codigoEmpresa) >= 0) {
+    selecionaEmpresa(codigoEmpresa);
+    abreParametros();
+    vFiltro_digitacao_pedido =
+        Q_Parametros.isEmpty() ? QString()
+                               : QString::fromStdString(Q_Parametros.fieldByName("FILTRO_DIGITACAO_PEDIDO").asString());
+  }
   MainTable.close();
   MainTable.sql().setText(MainTableOriginal.toStdString());
   substituiMarcador(MainTable, "/*FILTRO_DATA*/", " AND PEDIDO.DATA_EMISSAO = :DATA ");
