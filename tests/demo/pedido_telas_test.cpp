@@ -353,15 +353,16 @@ TEST_F(PedidoPelasTelas, UmPedidoDigitadoEOPedidoQueAsOutrasTelasLeem) {
     EXPECT_EQ(ed.MainTable->fieldByName("ID_ARMAZEM_EXPORTACAO").asInteger(), 1);
     telas.once("F_Romaneio_Detalhe_Pedido_Romaneio", [&](ui::Form& m) {
       auto& t = static_cast<manifests::TF_Romaneio_Detalhe_Pedido_Romaneio&>(m);
-      db::Dataset* d = t.View_Disponiveis->dataset();
-      t.View_Disponiveis->view()->clearSelection();
+      auto& disponiveis = t.componentRef<ui::DataGrid>(QStringLiteral("View_Disponiveis"));
+      db::Dataset* d = disponiveis.dataset();
+      disponiveis.view()->clearSelection();
       int linha = -1;
       for (int r = 0; r < d->recordCount(); ++r)
         if (d->fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r) == pedido) linha = r;
       ASSERT_GE(linha, 0) << "the order is not available to the assembly";
-      t.View_Disponiveis->view()->selectionModel()->select(t.View_Disponiveis->view()->model()->index(linha, 0),
-                                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
-      t.b_adiciona->click();
+      disponiveis.view()->selectionModel()->select(disponiveis.view()->model()->index(linha, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      t.componentRef<QPushButton>(QStringLiteral("b_adiciona")).click();
       m.setModalResult(ui::mrOk);
     });
     ed.B_MontagemCarga->click();

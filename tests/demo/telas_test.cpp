@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QDateEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -305,15 +306,15 @@ TEST_F(Telas, TheAssemblyWindowShowsItsListsAndItsLegend) {
   ASSERT_TRUE(lista.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1001.0)));
   ScriptedModalRunner r;
   r.once("F_Romaneio_Detalhe_Itens_Pedido", [&](ui::Form& f) {
-    auto& itens = static_cast<TF_Romaneio_Detalhe_Itens_Pedido&>(f);
     foto(f, QStringLiteral("13_montagem_itens"), kMoldura);
     semSobra(f, QStringLiteral("13_montagem_itens"));
     // The product's billing description, whole, and every column in view.
-    EXPECT_GT(itens.DBGrid1->dataset()->recordCount(), 0);
-    colunaInteira(itens.DBGrid1, "DESCRICAO");
-    const int ultima = itens.DBGrid1->columnOf(QStringLiteral("VALOR_TOTAL_CORTE"));
-    EXPECT_LE(itens.DBGrid1->view()->columnViewportPosition(ultima) + itens.DBGrid1->view()->columnWidth(ultima),
-              itens.DBGrid1->view()->viewport()->width());
+    auto& itens = f.componentRef<ui::DataGrid>(QStringLiteral("DBGrid1"));
+    EXPECT_GT(itens.dataset()->recordCount(), 0);
+    colunaInteira(&itens, "DESCRICAO");
+    const int ultima = itens.columnOf(QStringLiteral("VALOR_TOTAL_CORTE"));
+    EXPECT_LE(itens.view()->columnViewportPosition(ultima) + itens.view()->columnWidth(ultima),
+              itens.view()->viewport()->width());
     f.setModalResult(ui::mrCancel);
   });
   r.once("F_Romaneio_Detalhe_Pedido_Romaneio_Feriado", [&](ui::Form& f) {
@@ -325,8 +326,8 @@ TEST_F(Telas, TheAssemblyWindowShowsItsListsAndItsLegend) {
     auto& m = static_cast<TF_Romaneio_Detalhe_Pedido_Romaneio&>(f);
     foto(m, QStringLiteral("13_montagem"), kMoldura);
     semSobra(m, QStringLiteral("13_montagem"));
-    mostraLinhas(m.View_Disponiveis, 5);
-    mostraLinhas(m.View_Carga, 5);
+    mostraLinhas(&m.componentRef<ui::DataGrid>(QStringLiteral("View_Disponiveis")), 5);
+    mostraLinhas(&m.componentRef<ui::DataGrid>(QStringLiteral("View_Carga")), 5);
     // The legend sits inside the window's margins, its texts whole.
     auto* legenda = m.findChild<QWidget*>(QStringLiteral("gbLegenda"));
     ASSERT_NE(legenda, nullptr);
@@ -334,12 +335,13 @@ TEST_F(Telas, TheAssemblyWindowShowsItsListsAndItsLegend) {
     EXPECT_GE(rl.left(), 4);
     EXPECT_LE(rl.right(), m.width() - 5);
     semTextoCortado(m, *legenda);
-    m.PageControl1->setCurrentIndex(1);
+    auto& paginas = m.componentRef<QTabWidget>(QStringLiteral("PageControl1"));
+    paginas.setCurrentIndex(1);
     foto(m, QStringLiteral("13_montagem_setor"), kMoldura);
-    mostraLinhas(m.View_PedidosDisponiveis, 5);
-    m.PageControl1->setCurrentIndex(0);
+    mostraLinhas(&m.componentRef<ui::DataGrid>(QStringLiteral("View_PedidosDisponiveis")), 5);
+    paginas.setCurrentIndex(0);
     m.B_ItensClick();
-    m.b_Feriados->click();
+    m.componentRef<QPushButton>(QStringLiteral("b_Feriados")).click();
     m.B_Sair->click();
   });
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QItemSelectionModel>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <pugixml.hpp>
 
@@ -459,10 +461,11 @@ TEST_F(Transbordo, OrdersModeIsTheAssemblyScreenOnTheChild) {
       auto& m = static_cast<TF_Romaneio_Detalhe_Pedido_Romaneio&>(f);
       EXPECT_EQ(m.contexto.romaneio, 97961);
       EXPECT_TRUE(m.contexto.transbordo);
-      EXPECT_FALSE(m.PageControl2->isTabVisible(m.PageControl2->indexOf(m.TbS_Reentregas)));
+      auto& paginas = m.componentRef<QTabWidget>("PageControl2");
+      EXPECT_FALSE(paginas.isTabVisible(paginas.indexOf(&m.componentRef<QWidget>("TbS_Reentregas"))));
       EXPECT_EQ(coluna(m.Q_Carga, "SEQUENCIAL_PEDIDO"), (std::vector<int>{97971}));
       EXPECT_EQ(m.windowTitle(), "Pedidos");
-      EXPECT_EQ(m.lblRomaneio->text(), "Romaneio 97961");
+      EXPECT_EQ(m.componentRef<QLabel>("lblRomaneio").text(), "Romaneio 97961");
       EXPECT_TRUE(m.windowFlags() & Qt::WindowMinimizeButtonHint);
       EXPECT_FALSE(m.windowFlags() & Qt::WindowMaximizeButtonHint);
       // The totals are the child editor's, reopened as the child's load changes.
@@ -473,18 +476,19 @@ TEST_F(Transbordo, OrdersModeIsTheAssemblyScreenOnTheChild) {
                QString::fromStdString(cabecalho->Q_Peso.fieldByName("QUANTIDADE_TOTAL").displayText());
       };
       EXPECT_EQ(cabecalho->Q_Peso.fieldByName("QUANTIDADE_TOTAL").asFloat(), 1);
-      EXPECT_TRUE(m.lblTotais->text().endsWith(entregas())) << m.lblTotais->text().toStdString();
-      m.b_ordem->click();
+      auto& totais = m.componentRef<QLabel>("lblTotais");
+      EXPECT_TRUE(totais.text().endsWith(entregas())) << totais.text().toStdString();
+      m.componentRef<QToolButton>("b_ordem").click();
       // Removing an order from the child puts it on no manifest.
-      m.View_Carga->view()->selectionModel()->select(m.View_Carga->view()->model()->index(0, 0),
-                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
-      m.b_remove->click();
+      QTableView* carga = m.componentRef<ui::DataGrid>("View_Carga").view();
+      carga->selectionModel()->select(carga->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      m.componentRef<QPushButton>("b_remove").click();
       EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.pedido WHERE sequencial_pedido = 97971 "
                     "AND sequencial_romaneio IS NULL"),
                 1);
       EXPECT_TRUE(m.Q_Carga.isEmpty());
       EXPECT_EQ(cabecalho->Q_Peso.fieldByName("QUANTIDADE_TOTAL").asFloat(), 0);
-      EXPECT_TRUE(m.lblTotais->text().endsWith(entregas())) << m.lblTotais->text().toStdString();
+      EXPECT_TRUE(totais.text().endsWith(entregas())) << totais.text().toStdString();
       f.setModalResult(ui::mrCancel);
     });
     // The loading-order editor opens on the child, not on a manifest number left behind.
