@@ -269,11 +269,12 @@ TEST_F(DemoDb, EveryDemoManifestOpensInItsEditorAndSavesUnchanged) {
       abriu = true;
       auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
       // The warehouse file, where the editor offers it for a manifest released for expedition.
-      if (ed.btnSalvarArquivo->isEnabled() && ed.btnSalvarArquivo->isVisibleTo(&ed) &&
+      if (ed.componentRef<QPushButton>("btnSalvarArquivo").isEnabled() &&
+          ed.componentRef<QPushButton>("btnSalvarArquivo").isVisibleTo(&ed) &&
           lista.Q_Romaneio.fieldByName("EXPEDIDO").asFloat() == 1) {
         semPrompts.expectSaveFile(arquivo);
         semPrompts.expect(QStringLiteral("Arquivo Gerado com Sucesso! "), ui::mrOk, ui::MsgKind::Information);
-        ed.btnSalvarArquivo->click();
+        ed.componentRef<QPushButton>("btnSalvarArquivo").click();
         semPrompts.verify();
         escreveu = true;
       }
@@ -283,7 +284,7 @@ TEST_F(DemoDb, EveryDemoManifestOpensInItsEditorAndSavesUnchanged) {
           if (!ed.Q_RomaneioTransbordo.locate("SEQUENCIAL_ROMANEIO", db::Value(filho))) continue;
           SCOPED_TRACE("child " + std::to_string(static_cast<long>(filho)));
           ed.PageControl1->setCurrentWidget(ed.TabTransbordo);
-          ASSERT_TRUE(ed.b_montagem->isEnabled());
+          ASSERT_TRUE(ed.componentRef<QPushButton>("b_montagem").isEnabled());
           r.once("F_Romaneio_Detalhe_Transbordo", [&](ui::Form& t) {
             auto& filhoEd = static_cast<TF_Romaneio_Detalhe_Transbordo&>(t);
             EXPECT_TRUE(filhoEd.B_Grava->isEnabled());
@@ -295,7 +296,7 @@ TEST_F(DemoDb, EveryDemoManifestOpensInItsEditorAndSavesUnchanged) {
               filhosGravados.insert(filho);
             }
           });
-          ed.b_montagem->click();
+          ed.componentRef<QPushButton>("b_montagem").click();
         }
       if (ed.B_Grava->isEnabled())
         ed.B_Grava->click();
@@ -530,10 +531,10 @@ TEST_F(DemoDb, TheExportManifestWritesItsWarehouseFile) {
   ScriptedModalRunner r;
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
-    ASSERT_TRUE(ed.btnSalvarArquivo->isEnabled());
+    ASSERT_TRUE(ed.componentRef<QPushButton>("btnSalvarArquivo").isEnabled());
     p.expectSaveFile(arquivo);
     p.expect(QStringLiteral("Arquivo Gerado com Sucesso! "), ui::mrOk, ui::MsgKind::Information);
-    ed.btnSalvarArquivo->click();
+    ed.componentRef<QPushButton>("btnSalvarArquivo").click();
     ed.B_Sair->click();
     if (f.isVisible()) f.setModalResult(ui::mrCancel);
   });

@@ -289,7 +289,7 @@ TEST_F(Telas, TheTransshipmentChildEditorShowsItsNamesWhole) {
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
     ed.PageControl1->setCurrentWidget(ed.TabTransbordo);
     foto(ed, QStringLiteral("12_editor_transbordo"), kMoldura);
-    ed.b_montagem->click();
+    ed.componentRef<QPushButton>("b_montagem").click();
     ed.B_Sair->click();
   });
   lista.B_Altera->click();
@@ -345,7 +345,7 @@ TEST_F(Telas, TheAssemblyWindowShowsItsListsAndItsLegend) {
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
     ed.PageControl1->setCurrentWidget(ed.TabCarga);
-    ed.B_MontagemCarga->click();
+    ed.componentRef<QPushButton>("B_MontagemCarga").click();
     ed.B_Sair->click();
   });
   lista.B_Altera->click();

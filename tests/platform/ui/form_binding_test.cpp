@@ -187,4 +187,18 @@ TEST_F(FormBindingTest, ADatasetWithoutFieldsYetIsBoundUnchecked) {
   EXPECT_EQ(form.componentRef<DbEdit>("edtDepois").dataSource(), &dsVazio);
 }
 
+TEST_F(FormBindingTest, ARoleDeclaredWithoutSourceLeavesItsControlsUnboundButSetsTheirLists) {
+  EXPECT_EQ(bindDataControls(painel, {{"Cliente", nullptr}, {"Cidades", &dsCidades}}), 6);
+  auto& cidade = form.componentRef<DbLookupCombo>("cbCidade");
+  EXPECT_EQ(cidade.dataSource(), nullptr);
+  EXPECT_EQ(cidade.listSource(), &dsCidades);
+  EXPECT_EQ(cidade.count(), 2);
+  EXPECT_EQ(form.componentRef<DbComboBox>("cbTipo").itemValues(), (QStringList{"PR", "TE"}));
+  EXPECT_EQ(form.componentRef<DbEdit>("edtNome").text(), "");
+  // The record's source arrives later.
+  bindDataControls(painel, roles());
+  EXPECT_EQ(form.componentRef<DbEdit>("edtNome").text(), "Ana");
+  EXPECT_EQ(cidade.currentText(), "Porto Alegre");
+}
+
 }  // namespace
