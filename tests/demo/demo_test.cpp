@@ -115,12 +115,12 @@ TEST_F(DemoDb, TheFirstCompanysListShowsEveryState) {
   EXPECT_TRUE(expedido) << "no manifest released for expedition today";
 
   const QDate dia = QDate::currentDate();
-  lista.OstrelDateTimeEdit1->setDate(dia.addDays(-2));
-  lista.OstrelDateTimeEdit2->setDate(dia.addDays(1));
+  lista.componentRef<QDateEdit>("OstrelDateTimeEdit1").setDate(dia.addDays(-2));
+  lista.componentRef<QDateEdit>("OstrelDateTimeEdit2").setDate(dia.addDays(1));
   lista.B_LocalizaClick();
   const std::set<QRgb> semana = coresDaLista(lista);
   for (QRgb c : {azul, verde, preto}) EXPECT_TRUE(semana.count(c)) << std::hex << c;
-  lista.RB_Cancelados->setChecked(true);
+  lista.componentRef<QRadioButton>("RB_Cancelados").setChecked(true);
   lista.B_LocalizaClick();
   ASSERT_GT(lista.Q_Romaneio.recordCount(), 0);
   EXPECT_EQ(coresDaLista(lista), std::set<QRgb>{vermelho});
@@ -148,7 +148,7 @@ TEST_F(DemoDb, QtsOwnTextsArePortuguese) {
   TF_Romaneio lista;
   F_Romaneio = &lista;
   lista.showForm();
-  QDateEdit* periodo = lista.OstrelDateTimeEdit1;
+  QDateEdit* periodo = &lista.componentRef<QDateEdit>("OstrelDateTimeEdit1");
   periodo->setCalendarPopup(true);
   periodo->setDate(QDate(2026, 12, 18));
   QCalendarWidget* cal = periodo->calendarWidget();
@@ -255,9 +255,9 @@ TEST_F(DemoDb, EveryDemoManifestOpensInItsEditorAndSavesUnchanged) {
     lista.showForm();
     lista.SelecionaEmpresa(m.empresa);
     const auto d = db::DateTime(m.dia).decode();
-    lista.OstrelDateTimeEdit1->setDate(QDate(d.year, d.month, d.day));
-    lista.OstrelDateTimeEdit2->setDate(QDate(d.year, d.month, d.day));
-    lista.RB_Cancelados->setChecked(m.situacao == "C");
+    lista.componentRef<QDateEdit>("OstrelDateTimeEdit1").setDate(QDate(d.year, d.month, d.day));
+    lista.componentRef<QDateEdit>("OstrelDateTimeEdit2").setDate(QDate(d.year, d.month, d.day));
+    lista.componentRef<QRadioButton>("RB_Cancelados").setChecked(m.situacao == "C");
     lista.B_LocalizaClick();
     ASSERT_TRUE(lista.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(m.numero)));
     const std::string antes = linhaGravadaPeloEditor(m.numero);

@@ -234,7 +234,7 @@ namespace {
 TEST_F(EditorNaLista, TheCancelReasonLinkShowsTheReason) {
   ScriptedPrompts semPrompts;
   auto lista = abreLista();
-  lista->RB_Cancelados->setChecked(true);
+  lista->componentRef<QRadioButton>("RB_Cancelados").setChecked(true);
   lista->B_LocalizaClick();
   ASSERT_TRUE(lista->Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1003.0)));
   ScriptedModalRunner r;
@@ -267,7 +267,7 @@ TEST_F(EditorNaLista, TheSplitManifestOpensItsTransshipmentChild) {
   ScriptedPrompts semPrompts;
   auto lista = abreLista();
   const auto ontem = db::DateTime(num("SELECT TRUNC(SYSDATE) - 1 FROM DUAL")).decode();
-  lista->OstrelDateTimeEdit1->setDate(QDate(ontem.year, ontem.month, ontem.day));
+  lista->componentRef<QDateEdit>("OstrelDateTimeEdit1").setDate(QDate(ontem.year, ontem.month, ontem.day));
   lista->B_LocalizaClick();
   ASSERT_TRUE(lista->Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1005.0)));
   ScriptedModalRunner r;

@@ -136,7 +136,7 @@ TEST_F(Telas, TheListTheEditorsTabsAndThePlanningTabFitTheScreen) {
   foto(lista, QStringLiteral("03_planejamento"));
   // A cancelled manifest shows its cancellation group.
   lista.PageControl1->setCurrentIndex(0);
-  lista.RB_Cancelados->setChecked(true);
+  lista.componentRef<QRadioButton>("RB_Cancelados").setChecked(true);
   lista.B_LocalizaClick();
   ASSERT_TRUE(lista.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1003.0)));
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
@@ -204,9 +204,9 @@ TEST_F(Telas, TheOrderEditorFitsTheScreen) {
 void mostraDia(TF_Romaneio& lista, double empresa, int diasAtras, bool cancelados = false) {
   lista.SelecionaEmpresa(empresa);
   const QDate dia = QDate::currentDate().addDays(-diasAtras);
-  lista.OstrelDateTimeEdit1->setDate(dia);
-  lista.OstrelDateTimeEdit2->setDate(dia);
-  lista.RB_Cancelados->setChecked(cancelados);
+  lista.componentRef<QDateEdit>("OstrelDateTimeEdit1").setDate(dia);
+  lista.componentRef<QDateEdit>("OstrelDateTimeEdit2").setDate(dia);
+  lista.componentRef<QRadioButton>("RB_Cancelados").setChecked(cancelados);
   lista.B_LocalizaClick();
 }
 
@@ -369,8 +369,8 @@ TEST_F(Telas, ANewManifestShowsItsDepartureWhole) {
   foto(lista, QStringLiteral("14_lista_novo"));
   // The new manifest's departure carries the time of day, and shows whole like the others.
   ASSERT_GT(lista.Q_Romaneio.recordCount(), 1);
-  colunaInteira(lista.grdRomaneio, "DATA_SAIDA");
-  colunaInteira(lista.grdRomaneio, "DATA");
+  colunaInteira(&lista.componentRef<ui::DataGrid>("grdRomaneio"), "DATA_SAIDA");
+  colunaInteira(&lista.componentRef<ui::DataGrid>("grdRomaneio"), "DATA");
   F_Romaneio = nullptr;
 }
 

@@ -679,7 +679,7 @@ TEST_F(Editor, OrderDetailsRefusesAnEmptyOrCancelledLoad) {
   EXPECT_EQ(abertos[0].regiaoVenda, 7);
   EXPECT_EQ(abertos[0].dataEmissao, db::DateTime::now().date() - 2);
   // A cancelled manifest with a redelivery on it.
-  lista->RB_Cancelados->click();
+  lista->componentRef<QRadioButton>("RB_Cancelados").click();
   noEditor(97363, [&](TF_Romaneio_Detalhe& ed) {
     EXPECT_TRUE(ed.componentRef<QGroupBox>("gbCancelamento").isVisibleTo(&ed));
     ScriptedPrompts p;
