@@ -91,6 +91,10 @@ extern const char* const kSqlSetorEntrega;
 extern const char* const kSqlPedidoDisponivel;
 extern const char* const kSqlRomaneioPlanejado;
 extern const char* const kSqlPedidoRomaneioPlanejado;
+// The writes of a manifest row: insert, modify and delete.
+extern const char* const kSqlRomaneioInsert;
+extern const char* const kSqlRomaneioModify;
+extern const char* const kSqlRomaneioDelete;
 
 class TF_Romaneio : public forms::TF_EntryGrid2 {
   Q_OBJECT
