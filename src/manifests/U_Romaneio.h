@@ -138,12 +138,7 @@ class TF_Romaneio : public forms::TF_EntryGrid2 {
   ui::DataSource DS_RomaneioPlanejado{&Q_RomaneioPlanejado};
   ui::DataSource DS_PedidoRomaneioPlanejado{&Q_PedidoRomaneioPlanejado};
 
-  // ---- structure (the tabs' controls are reached by name: componentRef<…>("grdRomaneio")) ----
-  QToolButton* B_Localiza = nullptr;
-  QToolButton* B_Legenda = nullptr;
-  QTabWidget* PageControl1 = nullptr;
-  QWidget* tabRomaneios = nullptr;
-  QWidget* tabPlanejamentoDia = nullptr;
+  // The controls and tabs are reached by name: componentRef<…>("grdRomaneio").
 
   // The company chosen in the company box (0 when none).
   double EmpresaSelecionada() const;
@@ -207,6 +202,11 @@ class TF_Romaneio : public forms::TF_EntryGrid2 {
   void setPeriodo(double inicial, double final);
   void aplicaBotoesLinha();
 
+  QToolButton* B_Localiza = nullptr;
+  QToolButton* B_Legenda = nullptr;
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* tabRomaneios = nullptr;
+  QWidget* tabPlanejamentoDia = nullptr;
   std::unique_ptr<Ui::RomaneioEmpresa> empresa_;
   std::unique_ptr<Ui::RomaneioRomaneios> romaneios_;
   std::unique_ptr<Ui::RomaneioPlanejados> planejados_;

@@ -283,7 +283,8 @@ void ConfiguraTransbordo(TF_Romaneio_Detalhe& ed) {
 void TransbordoCargaClick(TF_Romaneio_Detalhe& ed) {
   // A split load is a master itself: it takes no master manifest.
   const bool marcado = ed.componentRef<QCheckBox>(QStringLiteral("chk_Transbordo")).isChecked();
-  ed.PageControl1->setTabVisible(ed.PageControl1->indexOf(ed.TabTransbordo), marcado);
+  auto& abas = ed.componentRef<QTabWidget>(QStringLiteral("PageControl1"));
+  abas.setTabVisible(abas.indexOf(&ed.componentRef<QWidget>(QStringLiteral("TabTransbordo"))), marcado);
   ed.componentRef<QWidget>(QStringLiteral("edtRomaneioMestre")).setEnabled(!marcado);
   ed.componentRef<QWidget>(QStringLiteral("b_romaneio_mestre")).setEnabled(!marcado);
 }

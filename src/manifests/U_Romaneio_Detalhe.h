@@ -123,14 +123,7 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   ui::DataSource DS_ModalidadePadrao{&Q_ModalidadePadrao};
   ui::DataSource DS_TipoOperacaoTransportadora{&Q_TipoOperacaoTransportadora};
 
-  // ---- structure (the panels' controls are reached by name: componentRef<…>("DBEdit2")) ----
-  QTabWidget* PageControl1 = nullptr;
-  QWidget* TabGeral = nullptr;
-  QWidget* TabTransbordo = nullptr;
-  QWidget* TabCarga = nullptr;
-  QWidget* TabCertificado = nullptr;
-  QWidget* TabMonitoramento = nullptr;
-  QWidget* TabSafeTrace = nullptr;
+  // The controls, panels and tabs are reached by name: componentRef<…>("DBEdit2").
 
   // ---- handlers ----
   void FormShow();
@@ -195,6 +188,13 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   void MarcaCarga(int modo);
   db::DateTime diaReferencia() const;
   TF_Romaneio* lista_ = nullptr;
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* TabGeral = nullptr;
+  QWidget* TabTransbordo = nullptr;
+  QWidget* TabCarga = nullptr;
+  QWidget* TabCertificado = nullptr;
+  QWidget* TabMonitoramento = nullptr;
+  QWidget* TabSafeTrace = nullptr;
   std::unique_ptr<Ui::RomaneioDetalheCabecalho> cabecalho_;
   std::unique_ptr<Ui::RomaneioDetalheTransporte> transporte_;
   std::unique_ptr<Ui::RomaneioDetalheExpedicao> expedicao_;

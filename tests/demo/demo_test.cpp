@@ -283,7 +283,7 @@ TEST_F(DemoDb, EveryDemoManifestOpensInItsEditorAndSavesUnchanged) {
         for (double filho : filhos) {
           if (!ed.Q_RomaneioTransbordo.locate("SEQUENCIAL_ROMANEIO", db::Value(filho))) continue;
           SCOPED_TRACE("child " + std::to_string(static_cast<long>(filho)));
-          ed.PageControl1->setCurrentWidget(ed.TabTransbordo);
+          ed.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&ed.componentRef<QWidget>("TabTransbordo"));
           ASSERT_TRUE(ed.componentRef<QPushButton>("b_montagem").isEnabled());
           r.once("F_Romaneio_Detalhe_Transbordo", [&](ui::Form& t) {
             auto& filhoEd = static_cast<TF_Romaneio_Detalhe_Transbordo&>(t);

@@ -278,9 +278,12 @@ TEST_F(EditorNaLista, TheSplitManifestOpensItsTransshipmentChild) {
   });
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
-    EXPECT_TRUE(ed.PageControl1->isTabVisible(ed.PageControl1->indexOf(ed.TabTransbordo)));
+    EXPECT_TRUE(
+        ed.componentRef<QTabWidget>("PageControl1")
+            .isTabVisible(
+                ed.componentRef<QTabWidget>("PageControl1").indexOf(&ed.componentRef<QWidget>("TabTransbordo"))));
     ASSERT_TRUE(ed.Q_RomaneioTransbordo.locate("SEQUENCIAL_ROMANEIO", db::Value(1006.0)));
-    ed.PageControl1->setCurrentWidget(ed.TabTransbordo);
+    ed.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&ed.componentRef<QWidget>("TabTransbordo"));
     ASSERT_TRUE(ed.componentRef<QPushButton>("b_montagem").isEnabled());
     ed.componentRef<QPushButton>("b_montagem").click();
     ed.B_Sair->click();

@@ -118,30 +118,33 @@ TEST_F(Telas, TheListTheEditorsTabsAndThePlanningTabFitTheScreen) {
   ScriptedModalRunner r;
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
-    for (int i = 0; i < ed.PageControl1->count(); ++i) {
-      if (!ed.PageControl1->isTabVisible(i)) continue;
-      ed.PageControl1->setCurrentIndex(i);
+    for (int i = 0; i < ed.componentRef<QTabWidget>("PageControl1").count(); ++i) {
+      if (!ed.componentRef<QTabWidget>("PageControl1").isTabVisible(i)) continue;
+      ed.componentRef<QTabWidget>("PageControl1").setCurrentIndex(i);
       foto(ed, QStringLiteral("02_editor_%1").arg(i), kMoldura);
     }
     // The tool bar sits on top and the pages reach the window's bottom (no empty band).
     EXPECT_EQ(ed.Panel_ToolBar->y(), 0);
-    EXPECT_GE(ed.PageControl1->mapTo(&ed, QPoint(0, ed.PageControl1->height())).y(), ed.height() - 12);
-    ed.PageControl1->setCurrentWidget(ed.TabGeral);
+    EXPECT_GE(ed.componentRef<QTabWidget>("PageControl1")
+                  .mapTo(&ed, QPoint(0, ed.componentRef<QTabWidget>("PageControl1").height()))
+                  .y(),
+              ed.height() - 12);
+    ed.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&ed.componentRef<QWidget>("TabGeral"));
     semEditCortado(ed);
     ed.B_Sair->click();
   });
   lista.B_Altera->click();
   r.verify();
-  lista.PageControl1->setCurrentWidget(lista.tabPlanejamentoDia);
+  lista.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&lista.componentRef<QWidget>("tabPlanejamentoDia"));
   foto(lista, QStringLiteral("03_planejamento"));
   // A cancelled manifest shows its cancellation group.
-  lista.PageControl1->setCurrentIndex(0);
+  lista.componentRef<QTabWidget>("PageControl1").setCurrentIndex(0);
   lista.componentRef<QRadioButton>("RB_Cancelados").setChecked(true);
   lista.B_LocalizaClick();
   ASSERT_TRUE(lista.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1003.0)));
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
-    ed.PageControl1->setCurrentIndex(0);
+    ed.componentRef<QTabWidget>("PageControl1").setCurrentIndex(0);
     foto(ed, QStringLiteral("04_editor_cancelado"));
     // The situation text is not clipped.
     auto* situacao = ed.findChild<QLineEdit*>(QStringLiteral("DBEdit_Situacao"));
@@ -287,7 +290,7 @@ TEST_F(Telas, TheTransshipmentChildEditorShowsItsNamesWhole) {
   });
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
-    ed.PageControl1->setCurrentWidget(ed.TabTransbordo);
+    ed.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&ed.componentRef<QWidget>("TabTransbordo"));
     foto(ed, QStringLiteral("12_editor_transbordo"), kMoldura);
     ed.componentRef<QPushButton>("b_montagem").click();
     ed.B_Sair->click();
@@ -344,7 +347,7 @@ TEST_F(Telas, TheAssemblyWindowShowsItsListsAndItsLegend) {
   });
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
-    ed.PageControl1->setCurrentWidget(ed.TabCarga);
+    ed.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&ed.componentRef<QWidget>("TabCarga"));
     ed.componentRef<QPushButton>("B_MontagemCarga").click();
     ed.B_Sair->click();
   });

@@ -77,7 +77,7 @@ class Planejamento : public RomaneioDb {
     f = std::make_unique<TF_Romaneio>();
     F_Romaneio = f.get();
     f->showForm();
-    f->PageControl1->setCurrentWidget(f->tabPlanejamentoDia);
+    f->componentRef<QTabWidget>("PageControl1").setCurrentWidget(&f->componentRef<QWidget>("tabPlanejamentoDia"));
   }
   void TearDown() override {
     f.reset();

@@ -100,7 +100,7 @@ TEST_F(Romaneio, OpensOnTheSessionCompanyAndTodayWithoutChildrenOrCancelled) {
   EXPECT_EQ(f->componentRef<QComboBox>("combo_empresas").currentText(), "(971) Frigorifico Teste");
   EXPECT_EQ(f->componentRef<QDateEdit>("OstrelDateTimeEdit1").date(), QDate::currentDate());
   EXPECT_EQ(coluna(f->Q_Romaneio, "SEQUENCIAL_ROMANEIO"), (std::vector<int>{97108, 97107, 97106, 97102, 97101}));
-  EXPECT_EQ(f->PageControl1->currentWidget(), f->tabRomaneios);
+  EXPECT_EQ(f->componentRef<QTabWidget>("PageControl1").currentWidget(), &f->componentRef<QWidget>("tabRomaneios"));
   // The company uses monitoring (layout R): the column is shown with its title.
   const int mon = f->componentRef<ui::DataGrid>("grdRomaneio").columnOf("SITUACAO_INTEGRACAO");
   EXPECT_TRUE(f->componentRef<ui::DataGrid>("grdRomaneio").column(mon).visible);
@@ -418,7 +418,7 @@ TEST_F(Romaneio, NumberSearchOffersTheCompanysManifestsOfThePeriodAndDoesNotRelo
   r.verify();
   EXPECT_EQ(f->componentRef<ui::TNumEdit>("NumEdit1").value(), 97102);
   EXPECT_EQ(f->Q_Romaneio.recordCount(), antes);
-  f->B_Localiza->click();
+  f->componentRef<QToolButton>("B_Localiza").click();
   EXPECT_EQ(coluna(f->Q_Romaneio, "SEQUENCIAL_ROMANEIO"), std::vector<int>{97102});
 }
 
@@ -429,7 +429,7 @@ TEST_F(Romaneio, LegendAndListing) {
     EXPECT_EQ(l.windowTitle(), "Legenda");
     click(l, "B_Sair");
   });
-  f->B_Legenda->click();
+  f->componentRef<QToolButton>("B_Legenda").click();
   r.once("F_Preview", [](ui::Form& p) { click(p, "B_Sair"); });
   ASSERT_TRUE(f->B_Print->isEnabled());
   f->B_Print->click();

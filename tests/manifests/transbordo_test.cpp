@@ -137,7 +137,10 @@ TEST_F(Transbordo, TheTabListsTheChildrenNewestFirst) {
       "sequencial_romaneio_mestre, sequencial_transportadora) VALUES "
       "(97963, 979, CURRENT_DATE, 'A', 1, 97960, 97910), (97966, 979, CURRENT_DATE, 'A', 0, 97960, 97910)");
   noEditor(97960, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner&) {
-    EXPECT_TRUE(ed.PageControl1->isTabVisible(ed.PageControl1->indexOf(ed.TabTransbordo)));
+    EXPECT_TRUE(
+        ed.componentRef<QTabWidget>("PageControl1")
+            .isTabVisible(
+                ed.componentRef<QTabWidget>("PageControl1").indexOf(&ed.componentRef<QWidget>("TabTransbordo"))));
     // 97966 points to the parent but is not a transshipment child.
     EXPECT_EQ(coluna(ed.Q_RomaneioTransbordo, "SEQUENCIAL_ROMANEIO"), (std::vector<int>{97963, 97961}));
     EXPECT_EQ(ed.Q_RomaneioTransbordo.fieldByName("RAZAO_SOCIAL_TRANSPORTADORA").asString(), "TRANSBORDO UM");
@@ -226,15 +229,15 @@ TEST_F(Transbordo, TheBoxShowsTheTabAndLocksTheMasterField) {
     EXPECT_FALSE(ed.componentRef<ui::DbCheckBox>("chk_Transbordo").isEnabled());
   });
   noEditor(97962, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner&) {
-    const int aba = ed.PageControl1->indexOf(ed.TabTransbordo);
+    const int aba = ed.componentRef<QTabWidget>("PageControl1").indexOf(&ed.componentRef<QWidget>("TabTransbordo"));
     ASSERT_TRUE(ed.componentRef<ui::DbCheckBox>("chk_Transbordo").isEnabled());
     EXPECT_FALSE(ed.componentRef<ui::DbEdit>("edtRomaneioMestre").isEnabled());
     ed.componentRef<ui::DbCheckBox>("chk_Transbordo").click();
-    EXPECT_FALSE(ed.PageControl1->isTabVisible(aba));
+    EXPECT_FALSE(ed.componentRef<QTabWidget>("PageControl1").isTabVisible(aba));
     EXPECT_TRUE(ed.componentRef<ui::DbEdit>("edtRomaneioMestre").isEnabled());
     EXPECT_EQ(R().fieldByName("POSSUI_ROMANEIO_TRANSBORDO").asFloat(), 0);
     ed.componentRef<ui::DbCheckBox>("chk_Transbordo").click();
-    EXPECT_TRUE(ed.PageControl1->isTabVisible(aba));
+    EXPECT_TRUE(ed.componentRef<QTabWidget>("PageControl1").isTabVisible(aba));
     EXPECT_FALSE(ed.componentRef<QToolButton>("b_romaneio_mestre").isEnabled());
     // No children yet: nothing to change.
     EXPECT_FALSE(ed.componentRef<QPushButton>("b_montagem").isEnabled());
