@@ -91,6 +91,61 @@ TF_Romaneio::TF_Romaneio(QWidget* parent)
   resize(1280, 760);  // the size without a window manager that maximizes
   setWindowState(Qt::WindowMaximized);
 
+  preparaDatasets();
+
+  // Tool bar: Exclui cancels here; Localiza and Legenda after Imprime.
+  B_Exclui->setText(QStringLiteral("&Cancelar"));
+  B_Exclui->setToolTip(QStringLiteral("Cancela o Romaneio"));
+  Exclui1->setText(QStringLiteral("&Cancelar"));
+  B_Print->setEnabled(true);
+  B_Localiza = forms::parts::addSpeedButton(ToolBar1, QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"),
+                                            QStringLiteral("Localiza os romaneios"));
+  B_Legenda = forms::parts::addSpeedButton(ToolBar1, QStringLiteral("B_Legenda"), QStringLiteral("&Legenda"),
+                                           QStringLiteral("Legenda das cores"));
+  // Sair stays last.
+  for (QAction* a : ToolBar1->actions())
+    if (ToolBar1->widgetForAction(a) == B_Sair) {
+      ToolBar1->removeAction(a);
+      ToolBar1->addAction(a);
+      break;
+    }
+
+  auto* empresa = new QWidget(this);
+  empresa_->setupUi(empresa);
+  formLayout()->addWidget(empresa);
+
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  tabRomaneios = montaAbaRomaneios();
+  tabPlanejamentoDia = montaAbaPlanejamento();
+  PageControl1->addTab(tabRomaneios, QStringLiteral("Romaneios"));
+  PageControl1->addTab(tabPlanejamentoDia, QStringLiteral("Planejamento do Dia"));
+  formLayout()->addWidget(PageControl1, 1);
+
+  SetClickHandler(B_Novo, [this] { B_NovoClick(); });
+  SetClickHandler(B_Altera, [this] { B_AlteraClick(); });
+  SetClickHandler(B_Exclui, [this] { B_ExcluiClick(); });
+  SetClickHandler(B_Print, [this] { B_PrintClick(); });
+  SetClickHandler(B_Localiza, [this] { B_LocalizaClick(); });
+  SetClickHandler(B_Legenda, [this] { B_LegendaClick(); });
+  SetClickHandler(romaneios_->b_Romaneio, [this] { b_RomaneioClick(); });
+  SetClickHandler(romaneios_->RB_Ativos, [this] { B_LocalizaClick(); });
+  SetClickHandler(romaneios_->RB_Cancelados, [this] { B_LocalizaClick(); });
+  ui::connectGuarded(empresa_->combo_empresas, &QComboBox::activated, this, [this](int) { combo_empresasCloseUp(); });
+  ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
+  ui::connectGuarded(romaneios_->grdRomaneio, &ui::DataGrid::cellDoubleClicked, this, [this](int, int) {
+    if (B_Altera->isEnabled()) B_Altera->click();
+  });
+  onF3 = [this](QWidget* alvo) {
+    if (alvo == romaneios_->NumEdit1 && romaneios_->b_Romaneio->isEnabled()) romaneios_->b_Romaneio->click();
+  };
+  onShow = [this] { FormShow(); };
+  onDestroy = [this] { FormDestroy(); };
+  FormCreate();
+}
+
+// The list's manifests with their writes, the companies, and the planning tab's datasets.
+void TF_Romaneio::preparaDatasets() {
   Q_Romaneio.setName("Q_Romaneio");
   Q_Romaneio.sql() = kSqlRomaneio;
   Q_Romaneio.setCachedUpdates(true);
@@ -157,56 +212,6 @@ TF_Romaneio::TF_Romaneio(QWidget* parent)
     formata(d, {"VALOR_TOTAL_PEDIDO"}, "##,##0.00");
     formata(d, {"PESO_TOTAL_PEDIDO"}, "##,##0.0");
   };
-
-  // Tool bar: Exclui cancels here; Localiza and Legenda after Imprime.
-  B_Exclui->setText(QStringLiteral("&Cancelar"));
-  B_Exclui->setToolTip(QStringLiteral("Cancela o Romaneio"));
-  Exclui1->setText(QStringLiteral("&Cancelar"));
-  B_Print->setEnabled(true);
-  B_Localiza = forms::parts::addSpeedButton(ToolBar1, QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"),
-                                            QStringLiteral("Localiza os romaneios"));
-  B_Legenda = forms::parts::addSpeedButton(ToolBar1, QStringLiteral("B_Legenda"), QStringLiteral("&Legenda"),
-                                           QStringLiteral("Legenda das cores"));
-  // Sair stays last.
-  for (QAction* a : ToolBar1->actions())
-    if (ToolBar1->widgetForAction(a) == B_Sair) {
-      ToolBar1->removeAction(a);
-      ToolBar1->addAction(a);
-      break;
-    }
-
-  auto* empresa = new QWidget(this);
-  empresa_->setupUi(empresa);
-  formLayout()->addWidget(empresa);
-
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  tabRomaneios = montaAbaRomaneios();
-  tabPlanejamentoDia = montaAbaPlanejamento();
-  PageControl1->addTab(tabRomaneios, QStringLiteral("Romaneios"));
-  PageControl1->addTab(tabPlanejamentoDia, QStringLiteral("Planejamento do Dia"));
-  formLayout()->addWidget(PageControl1, 1);
-
-  SetClickHandler(B_Novo, [this] { B_NovoClick(); });
-  SetClickHandler(B_Altera, [this] { B_AlteraClick(); });
-  SetClickHandler(B_Exclui, [this] { B_ExcluiClick(); });
-  SetClickHandler(B_Print, [this] { B_PrintClick(); });
-  SetClickHandler(B_Localiza, [this] { B_LocalizaClick(); });
-  SetClickHandler(B_Legenda, [this] { B_LegendaClick(); });
-  SetClickHandler(romaneios_->b_Romaneio, [this] { b_RomaneioClick(); });
-  SetClickHandler(romaneios_->RB_Ativos, [this] { B_LocalizaClick(); });
-  SetClickHandler(romaneios_->RB_Cancelados, [this] { B_LocalizaClick(); });
-  ui::connectGuarded(empresa_->combo_empresas, &QComboBox::activated, this, [this](int) { combo_empresasCloseUp(); });
-  ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
-  ui::connectGuarded(romaneios_->grdRomaneio, &ui::DataGrid::cellDoubleClicked, this, [this](int, int) {
-    if (B_Altera->isEnabled()) B_Altera->click();
-  });
-  onF3 = [this](QWidget* alvo) {
-    if (alvo == romaneios_->NumEdit1 && romaneios_->b_Romaneio->isEnabled()) romaneios_->b_Romaneio->click();
-  };
-  onShow = [this] { FormShow(); };
-  onDestroy = [this] { FormDestroy(); };
-  FormCreate();
 }
 
 TF_Romaneio::~TF_Romaneio() {

@@ -195,6 +195,7 @@ class TF_Romaneio : public forms::TF_EntryGrid2 {
   void CorDaLinha(int row, QColor& texto, QColor& fundo) const;
 
  private:
+  void preparaDatasets();
   QWidget* montaAbaRomaneios();
   QWidget* montaAbaPlanejamento();
   void montaGradeRomaneio();

@@ -201,7 +201,101 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent)
   setObjectName(QStringLiteral("F_Romaneio_Detalhe"));
   setWindowTitle(QStringLiteral("Detalhes Romaneio"));
 
-  // ---- datasets ----
+  preparaDatasets();
+
+  // ---- panels (the forms hold the layout and which field each control shows) ----
+  auto* cabecalho = new QWidget(this);
+  cabecalho_->setupUi(cabecalho);
+  // Under the base's tool bar (the form layout's first item), the pages taking the room left.
+  formLayout()->insertWidget(1, cabecalho);
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  formLayout()->insertWidget(2, PageControl1, 1);
+
+  // Two halves side by side (transport on the left; region, notes and dispatch on the right), so
+  // the editor fits a 1366x768 screen.
+  TabGeral = new QWidget(PageControl1);
+  TabGeral->setObjectName(QStringLiteral("TabGeral"));
+  auto* lados = new QHBoxLayout(TabGeral);
+  auto* transporte = new QWidget(TabGeral);
+  transporte_->setupUi(transporte);
+  lados->addWidget(transporte, 1);
+  auto* expedicao = new QWidget(TabGeral);
+  expedicao_->setupUi(expedicao);
+  lados->addWidget(expedicao, 1);
+  PageControl1->addTab(TabGeral, QStringLiteral("G&eral"));
+  TabTransbordo = new QWidget(PageControl1);
+  transbordo_->setupUi(TabTransbordo);
+  PageControl1->addTab(TabTransbordo, QStringLiteral("&Transbordo Carga"));
+  TabCarga = new QWidget(PageControl1);
+  carga_->setupUi(TabCarga);
+  carga_->lc->insertWidget(3, MontaTotaisCarga(TabCarga, DS_Peso));
+  PageControl1->addTab(TabCarga, QStringLiteral("&Carga"));
+  TabCertificado = new QWidget(PageControl1);
+  certificado_->setupUi(TabCertificado);
+  PageControl1->addTab(TabCertificado, QStringLiteral("Ce&rtificado Sanitário Nacional"));
+  TabMonitoramento = new QWidget(PageControl1);
+  TabMonitoramento->setObjectName(QStringLiteral("TabMonitoramento"));
+  PageControl1->addTab(TabMonitoramento, QStringLiteral("Monitoramento"));
+  TabSafeTrace = new QWidget(PageControl1);
+  TabSafeTrace->setObjectName(QStringLiteral("TabSafeTrace"));
+  PageControl1->addTab(TabSafeTrace, QStringLiteral("Safe Trace"));
+  // The header's record is the list's; it is bound when the editor shows.
+  ui::bindDataControls(this, papeis(nullptr));
+
+  // Widths the form cannot say: a day and time, a day, a situation and a description at the
+  // font in use.
+  auto largura = [](QWidget* w, const QString& amostra) {
+    w->setMinimumWidth(w->fontMetrics().horizontalAdvance(amostra) + 16);
+  };
+  largura(cabecalho_->edtData, QStringLiteral("00/00/0000 00:00:00"));
+  largura(cabecalho_->edtDataSaida, QStringLiteral("00/00/0000"));
+  largura(cabecalho_->DBEdit_Situacao, QStringLiteral("CANCELADO"));
+  largura(cabecalho_->DBEdit_DataCancelamento, QStringLiteral("00/00/0000 00:00:00"));
+  // Room for a vehicle's description with its plate, a carrier's or a person's name.
+  for (ui::DbEdit* d : {transporte_->DBText_RomaneioMestre, transporte_->DBText_Transportadora,
+                        transporte_->DBText_SetorEntrega, transporte_->DBText_Veiculo, transporte_->DBText_Motorista,
+                        transporte_->DBText_Entregador, transporte_->DBText_Entregador2, expedicao_->DBText8})
+    d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
+  for (ui::DbEdit* e : {transporte_->edtPlaca, transporte_->edtPlacaCarreta, transporte_->edtPlacaCarreta2,
+                        transporte_->edtSeloNumero, transporte_->edtSeloDigito, transporte_->edtSeloSerie})
+    e->setCharCase(ui::DbEdit::CharCase::Upper);
+  for (ui::DbMemo* m : {expedicao_->DBMemo1, expedicao_->DBMemo2})
+    QObject::connect(m, &QPlainTextEdit::textChanged, m, [m] {
+      // At most 512 characters, as the columns are written.
+      const QString t = m->toPlainText();
+      if (t.size() > 512) {
+        m->setPlainText(t.left(512));
+        m->moveCursor(QTextCursor::End);
+      }
+    });
+  ui::connectGuarded(cabecalho_->lblMotivoCancelamento, &QLabel::linkActivated, this,
+                     [this](const QString&) { MostraMotivoCancelamentoRomaneio(*this); });
+
+  montaGrades();
+  MontaAbaMonitoramento(*this);
+  MontaAbaSafeTrace(*this);
+
+  ligaControles();
+  // Our own Grava and Novo: the base's save and insert with the editor's aftercare.
+  B_Grava->disconnect(this);
+  B_Novo->disconnect(this);
+  ui::connectGuarded(B_Grava, &QToolButton::clicked, this, [this](auto&&...) { B_GravaClick(); });
+  ui::connectGuarded(B_Novo, &QToolButton::clicked, this, [this](auto&&...) { B_NovoClick(); });
+  onShow = [this] { FormShow(); };
+  onClose = [this](CloseAction& a) {
+    TF_DetailGridBase::FormClose(a);
+    if (a != CloseAction::None) FormClose();
+  };
+  FirstTabField = cabecalho_->edtData;
+  recuperarTopComponentes();
+  // Opens wide enough for the descriptions and within a 1366x768 screen.
+  resize(QSize(1340, 690).expandedTo(minimumSizeHint()).boundedTo(QSize(1366, 768)));
+}
+
+// The editor's own datasets: the load, its weights, the scale, the certificates, the
+// transshipment children and the lookup lists.
+void TF_Romaneio_Detalhe::preparaDatasets() {
   Q_Pedido.setName("Q_Pedido");
   Q_Pedido.sql() = kSqlPedidoCarga;
   Q_Pedido.setCachedUpdates(true);
@@ -273,77 +367,10 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent)
       "  FROM VARNO_VEN.TIPO_OPERACAO_TRANSP T ORDER BY T.ID_TIPO_OPERACAO_TRANSP";
   Q_DescricaoLocal.addField("LOCAL_EXPEDICAO", db::FieldType::String, 1);
   Q_DescricaoLocal.addField("DESCRICAO", db::FieldType::String, 20);
+}
 
-  // ---- panels (the forms hold the layout and which field each control shows) ----
-  auto* cabecalho = new QWidget(this);
-  cabecalho_->setupUi(cabecalho);
-  // Under the base's tool bar (the form layout's first item), the pages taking the room left.
-  formLayout()->insertWidget(1, cabecalho);
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  formLayout()->insertWidget(2, PageControl1, 1);
-
-  // Two halves side by side (transport on the left; region, notes and dispatch on the right), so
-  // the editor fits a 1366x768 screen.
-  TabGeral = new QWidget(PageControl1);
-  TabGeral->setObjectName(QStringLiteral("TabGeral"));
-  auto* lados = new QHBoxLayout(TabGeral);
-  auto* transporte = new QWidget(TabGeral);
-  transporte_->setupUi(transporte);
-  lados->addWidget(transporte, 1);
-  auto* expedicao = new QWidget(TabGeral);
-  expedicao_->setupUi(expedicao);
-  lados->addWidget(expedicao, 1);
-  PageControl1->addTab(TabGeral, QStringLiteral("G&eral"));
-  TabTransbordo = new QWidget(PageControl1);
-  transbordo_->setupUi(TabTransbordo);
-  PageControl1->addTab(TabTransbordo, QStringLiteral("&Transbordo Carga"));
-  TabCarga = new QWidget(PageControl1);
-  carga_->setupUi(TabCarga);
-  carga_->lc->insertWidget(3, MontaTotaisCarga(TabCarga, DS_Peso));
-  PageControl1->addTab(TabCarga, QStringLiteral("&Carga"));
-  TabCertificado = new QWidget(PageControl1);
-  certificado_->setupUi(TabCertificado);
-  PageControl1->addTab(TabCertificado, QStringLiteral("Ce&rtificado Sanitário Nacional"));
-  TabMonitoramento = new QWidget(PageControl1);
-  TabMonitoramento->setObjectName(QStringLiteral("TabMonitoramento"));
-  PageControl1->addTab(TabMonitoramento, QStringLiteral("Monitoramento"));
-  TabSafeTrace = new QWidget(PageControl1);
-  TabSafeTrace->setObjectName(QStringLiteral("TabSafeTrace"));
-  PageControl1->addTab(TabSafeTrace, QStringLiteral("Safe Trace"));
-  // The header's record is the list's; it is bound when the editor shows.
-  ui::bindDataControls(this, papeis(nullptr));
-
-  // Widths the form cannot say: a day and time, a day, a situation and a description at the
-  // font in use.
-  auto largura = [](QWidget* w, const QString& amostra) {
-    w->setMinimumWidth(w->fontMetrics().horizontalAdvance(amostra) + 16);
-  };
-  largura(cabecalho_->edtData, QStringLiteral("00/00/0000 00:00:00"));
-  largura(cabecalho_->edtDataSaida, QStringLiteral("00/00/0000"));
-  largura(cabecalho_->DBEdit_Situacao, QStringLiteral("CANCELADO"));
-  largura(cabecalho_->DBEdit_DataCancelamento, QStringLiteral("00/00/0000 00:00:00"));
-  // Room for a vehicle's description with its plate, a carrier's or a person's name.
-  for (ui::DbEdit* d : {transporte_->DBText_RomaneioMestre, transporte_->DBText_Transportadora,
-                        transporte_->DBText_SetorEntrega, transporte_->DBText_Veiculo, transporte_->DBText_Motorista,
-                        transporte_->DBText_Entregador, transporte_->DBText_Entregador2, expedicao_->DBText8})
-    d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
-  for (ui::DbEdit* e : {transporte_->edtPlaca, transporte_->edtPlacaCarreta, transporte_->edtPlacaCarreta2,
-                        transporte_->edtSeloNumero, transporte_->edtSeloDigito, transporte_->edtSeloSerie})
-    e->setCharCase(ui::DbEdit::CharCase::Upper);
-  for (ui::DbMemo* m : {expedicao_->DBMemo1, expedicao_->DBMemo2})
-    QObject::connect(m, &QPlainTextEdit::textChanged, m, [m] {
-      // At most 512 characters, as the columns are written.
-      const QString t = m->toPlainText();
-      if (t.size() > 512) {
-        m->setPlainText(t.left(512));
-        m->moveCursor(QTextCursor::End);
-      }
-    });
-  ui::connectGuarded(cabecalho_->lblMotivoCancelamento, &QLabel::linkActivated, this,
-                     [this](const QString&) { MostraMotivoCancelamentoRomaneio(*this); });
-
-  // ---- load grid ----
+// The columns the load and certificate grids show, and the load's row colours.
+void TF_Romaneio_Detalhe::montaGrades() {
   ui::DataGrid* grdCarga = carga_->grdCarga;
   auto coluna = [&](const char* campo, const char* titulo, bool somenteLeitura = true) {
     ui::GridColumn c;
@@ -383,10 +410,10 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent)
            {carga_->btnMarcarTodos, 1}, {carga_->btnDesmarcarTodos, 0}, {carga_->btnInverterSelecao, 2}})
     ui::connectGuarded(botao, &QPushButton::clicked, this, [this, modo = modo](auto&&...) { MarcaCarga(modo); });
   certificado_->grdCertificado->addColumn(coluna("CERTIFICADO_SANITARIO_NACIONAL", "CSN", false));
-  MontaAbaMonitoramento(*this);
-  MontaAbaSafeTrace(*this);
+}
 
-  // ---- handlers ----
+// Field exits, buttons and F3.
+void TF_Romaneio_Detalhe::ligaControles() {
   transporte_->DBEdit2->onExit = [this](QWidget*) { DBEdit2Exit(); };
   transporte_->edtVeiculo->onExit = [this](QWidget*) { edtVeiculoExit(); };
   transporte_->edtMotorista->onExit = [this](QWidget*) { edtMotoristaExit(); };
@@ -454,20 +481,6 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent)
     for (const auto& [edit, botao] : pares)
       if (alvo == edit && botao->isEnabled()) botao->click();
   };
-  // Our own Grava and Novo: the base's save and insert with the editor's aftercare.
-  B_Grava->disconnect(this);
-  B_Novo->disconnect(this);
-  ui::connectGuarded(B_Grava, &QToolButton::clicked, this, [this](auto&&...) { B_GravaClick(); });
-  ui::connectGuarded(B_Novo, &QToolButton::clicked, this, [this](auto&&...) { B_NovoClick(); });
-  onShow = [this] { FormShow(); };
-  onClose = [this](CloseAction& a) {
-    TF_DetailGridBase::FormClose(a);
-    if (a != CloseAction::None) FormClose();
-  };
-  FirstTabField = cabecalho_->edtData;
-  recuperarTopComponentes();
-  // Opens wide enough for the descriptions and within a 1366x768 screen.
-  resize(QSize(1340, 690).expandedTo(minimumSizeHint()).boundedTo(QSize(1366, 768)));
 }
 
 TF_Romaneio_Detalhe::~TF_Romaneio_Detalhe() {

@@ -173,6 +173,9 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   double Empresa() const { return empresa(); }
 
  private:
+  void preparaDatasets();
+  void montaGrades();
+  void ligaControles();
   db::Dataset& R() const;  // the manifest row (the list's Q_Romaneio)
   TF_Romaneio& lista() const;
   double empresa() const;
