@@ -278,12 +278,10 @@ TEST_F(EditorNaLista, TheSplitManifestOpensItsTransshipmentChild) {
   });
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
-    EXPECT_TRUE(
-        ed.componentRef<QTabWidget>("PageControl1")
-            .isTabVisible(
-                ed.componentRef<QTabWidget>("PageControl1").indexOf(&ed.componentRef<QWidget>("TabTransbordo"))));
+    auto& abas = ed.componentRef<QTabWidget>("PageControl1");
+    EXPECT_TRUE(abas.isTabVisible(abas.indexOf(&ed.componentRef<QWidget>("TabTransbordo"))));
     ASSERT_TRUE(ed.Q_RomaneioTransbordo.locate("SEQUENCIAL_ROMANEIO", db::Value(1006.0)));
-    ed.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&ed.componentRef<QWidget>("TabTransbordo"));
+    abas.setCurrentWidget(&ed.componentRef<QWidget>("TabTransbordo"));
     ASSERT_TRUE(ed.componentRef<QPushButton>("b_montagem").isEnabled());
     ed.componentRef<QPushButton>("b_montagem").click();
     ed.B_Sair->click();

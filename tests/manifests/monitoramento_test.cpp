@@ -188,17 +188,15 @@ class Monitoramento : public ListaRomaneio<> {
 
 TEST_F(Monitoramento, TabShownWithButtonsAndActivatingItEmptiesTheLog) {
   noEditor(9801, [&](TF_Romaneio_Detalhe& ed, TabMonitoramentoRomaneio& aba) {
-    EXPECT_TRUE(
-        ed.componentRef<QTabWidget>("PageControl1")
-            .isTabVisible(
-                ed.componentRef<QTabWidget>("PageControl1").indexOf(&ed.componentRef<QWidget>("TabMonitoramento"))));
+    auto& abas = ed.componentRef<QTabWidget>("PageControl1");
+    EXPECT_TRUE(abas.isTabVisible(abas.indexOf(&ed.componentRef<QWidget>("TabMonitoramento"))));
     EXPECT_TRUE(aba.btnEnvia->isEnabled());
     EXPECT_TRUE(aba.btnMarcarEnviado->isEnabled());
     EXPECT_FALSE(aba.btnCancelar->isEnabled());
     EXPECT_FALSE(aba.btnExportarXMLRetorno->isEnabled());
     EXPECT_TRUE(aba.edtProtocoloMonitoramento->isReadOnly());
     aba.richProgresso->setPlainText("antigo");
-    ed.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&ed.componentRef<QWidget>("TabMonitoramento"));
+    abas.setCurrentWidget(&ed.componentRef<QWidget>("TabMonitoramento"));
     EXPECT_EQ(log(aba), "");
     // The progress dots: one more each second.
     aba.timerTag = 0;

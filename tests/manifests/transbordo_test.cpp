@@ -137,10 +137,8 @@ TEST_F(Transbordo, TheTabListsTheChildrenNewestFirst) {
       "sequencial_romaneio_mestre, sequencial_transportadora) VALUES "
       "(97963, 979, CURRENT_DATE, 'A', 1, 97960, 97910), (97966, 979, CURRENT_DATE, 'A', 0, 97960, 97910)");
   noEditor(97960, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner&) {
-    EXPECT_TRUE(
-        ed.componentRef<QTabWidget>("PageControl1")
-            .isTabVisible(
-                ed.componentRef<QTabWidget>("PageControl1").indexOf(&ed.componentRef<QWidget>("TabTransbordo"))));
+    auto& abas = ed.componentRef<QTabWidget>("PageControl1");
+    EXPECT_TRUE(abas.isTabVisible(abas.indexOf(&ed.componentRef<QWidget>("TabTransbordo"))));
     // 97966 points to the parent but is not a transshipment child.
     EXPECT_EQ(coluna(ed.Q_RomaneioTransbordo, "SEQUENCIAL_ROMANEIO"), (std::vector<int>{97963, 97961}));
     EXPECT_EQ(ed.Q_RomaneioTransbordo.fieldByName("RAZAO_SOCIAL_TRANSPORTADORA").asString(), "TRANSBORDO UM");

@@ -323,13 +323,11 @@ TEST_F(SafeTraceDocumento, TheEditorShowsTheTabAndItsActions) {
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     rodou = true;
     auto& ed = static_cast<manifests::TF_Romaneio_Detalhe&>(f);
-    EXPECT_TRUE(
-        ed.componentRef<QTabWidget>("PageControl1")
-            .isTabVisible(
-                ed.componentRef<QTabWidget>("PageControl1").indexOf(&ed.componentRef<QWidget>("TabSafeTrace"))));
+    auto& abas = ed.componentRef<QTabWidget>("PageControl1");
+    EXPECT_TRUE(abas.isTabVisible(abas.indexOf(&ed.componentRef<QWidget>("TabSafeTrace"))));
     manifests::TabSafeTraceRomaneio* aba = manifests::AbaSafeTrace(ed);
     ASSERT_TRUE(aba);
-    ed.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&ed.componentRef<QWidget>("TabSafeTrace"));
+    abas.setCurrentWidget(&ed.componentRef<QWidget>("TabSafeTrace"));
     prompts.expect("Confirma a geração do XML Integração SafeTrace?", ui::mrYes);
     aba->btnRegrarXMLSafeTrace->click();
     EXPECT_NE(aba->richPregressoSafeTrace->toPlainText().indexOf(
