@@ -1,139 +1,297 @@
-// Writing through db::Query inside one transaction against raw libpq in the same run:
-// 10,000 inserts. The layer keeps a savepoint around each statement (a failing one leaves
-// the transaction usable) and sends savepoint, statement and release in one round trip.
-// "ratio" is Query time over raw libpq time (goal: at most 1.3); "ratio_prepared" is
-// Query time over a prepared libpq statement.
+// Writing through the dataset and its UpdateSql inside one transaction against bare libpq in
+// the same run: 10,000 inserts, and 10,000 updates of rows read before. Every way of writing
+// works on one session, in one transaction, each on a table of its own; they take turns every
+// 500 rows (the first one turning), so that a busy spell of the machine falls on all alike.
+// - inserts: rows appended to a cached query and applied (each 500 applyUpdates, all in one
+//   transaction) against PQexecPrepared of the same INSERT row after row ("vs_libpq_prepared")
+//   and PQexecParams of it unprepared ("vs_libpq_params"); the same rows posted one by one
+//   without cached updates (each post writes at once);
+// - updates: each row edited and posted, applied every 500, against PQexecPrepared;
+// - what a savepoint around each statement costs (the Oracle behaviour of a failed statement
+//   inside a transaction), measured on bare libpq with savepoint, statement and release sent
+//   together: the layer takes one for a run of writes instead.
+// client_cpu_us_* is the client's own processor time a row (what the layer adds, whatever
+// the server and the machine do).
 //
-// Needs a server: VARNO_BENCH_CONNINFO (libpq conninfo), as bench_platform_db.
+// Needs a server: VARNO_BENCH_CONNINFO (libpq conninfo); bench/run starts one.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transacao.h"
+#include "platform/db/UpdateSql.h"
 
 using namespace varno;
 
 namespace {
 
 constexpr int kRows = 10000;
-constexpr const char* kInsertPg = "INSERT INTO bench_write (id, nome, valor) VALUES ($1, $2, $3)";
-constexpr const char* kInsertOracle = "INSERT INTO bench_write (id, nome, valor) VALUES (:ID, :NOME, :VALOR)";
+constexpr int kChunk = 500;
 
-struct Server {
+// Wall time, and the client's own processor time.
+struct Clock {
+  struct time_point {
+    std::chrono::steady_clock::time_point wall;
+    double cpu;
+  };
+  static time_point now() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return {std::chrono::steady_clock::now(), static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9};
+  }
+};
+
+// The session every writer works on, its tables (per writer: one to insert into, 10,000 rows
+// to update) and the layer's connection over it.
+struct Session {
   PGconn* pg = nullptr;
-  db::Connection conn{"Data_Base"};
+  std::unique_ptr<db::Connection> conn;
   bool ok = false;
-
-  Server() {
+  Session() {
     const char* ci = std::getenv("VARNO_BENCH_CONNINFO");
     pg = PQconnectdb(ci ? ci : "");
     if (PQstatus(pg) != CONNECTION_OK) {
       std::fprintf(stderr, "bench_platform_db_write: no server (%s)\n", PQerrorMessage(pg));
       return;
     }
-    PGresult* r = PQexec(pg, "CREATE TEMP TABLE bench_write (id numeric, nome varchar(40), valor numeric)");
-    ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    if (!ok) std::fprintf(stderr, "bench_platform_db_write: %s\n", PQresultErrorMessage(r));
-    PQclear(r);
-    r = PQprepare(pg, "ins", kInsertPg, 3, nullptr);
-    PQclear(r);
-    conn.attach(pg);
+    ok = true;
+    for (char t = 'a'; t <= 'e'; ++t) {
+      const std::string w = std::string("bench_write_") + t, u = std::string("bench_upd_") + t;
+      ok = ok && simple("CREATE TEMP TABLE " + w + " (id numeric PRIMARY KEY, nome varchar(40), valor numeric)") &&
+           simple("CREATE TEMP TABLE " + u + " AS SELECT g::numeric AS id, ('PRODUTO ' || g)::varchar(40) AS nome, "
+                  "(g * 1.5)::numeric AS valor FROM generate_series(1, 10000) g") &&
+           simple("ALTER TABLE " + u + " ADD PRIMARY KEY (id)") && simple("ANALYZE " + u);
+    }
+    conn = std::make_unique<db::Connection>("Data_Base");
+    conn->attach(pg);
   }
-  ~Server() {
-    conn.detach();
+  ~Session() {
+    if (conn) conn->detach();
     PQfinish(pg);
   }
-  void simple(const char* sql) { PQclear(PQexec(pg, sql)); }
+  bool simple(const std::string& sql) {
+    PGresult* r = PQexec(pg, sql.c_str());
+    const bool good = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!good) std::fprintf(stderr, "bench_platform_db_write: %s", PQresultErrorMessage(r));
+    PQclear(r);
+    return good;
+  }
+  // Untimed, after each pass: no writer pays for the dead rows of the one before.
+  void vacuum() {
+    for (char t = 'a'; t <= 'e'; ++t) simple(std::string("VACUUM bench_write_") + t + ", bench_upd_" + t);
+  }
 };
 
-Server& server() {
-  static Server s;
+Session& session() {
+  static Session s;
   return s;
 }
 
-void insertsLibpq(Server& s, bool prepared) {
-  s.simple("BEGIN");
-  char id[16], valor[32];
-  for (int i = 0; i < kRows; ++i) {
-    std::snprintf(id, sizeof id, "%d", i);
-    std::snprintf(valor, sizeof valor, "%d.25", i);
-    const char* v[3] = {id, "PRODUTO DE TESTE", valor};
-    PGresult* r = prepared ? PQexecPrepared(s.pg, "ins", 3, v, nullptr, nullptr, 0)
-                           : PQexecParams(s.pg, kInsertPg, 3, nullptr, v, nullptr, nullptr, 0);
-    if (PQresultStatus(r) != PGRES_COMMAND_OK) std::fprintf(stderr, "%s", PQresultErrorMessage(r));
-    PQclear(r);
+// One way of writing rows [from, to) in the open transaction; timed chunk by chunk.
+struct Writer {
+  virtual ~Writer() = default;
+  virtual void begin() {}
+  virtual void rows(int from, int to) = 0;
+  virtual void end() {}
+  double wall = 0, cpu = 0;
+};
+
+// ---- bare libpq: the values formatted as text, one statement a row
+
+enum class Bare { Params, Prepared, PreparedWithSavepoint };
+
+struct BareInserts : Writer {
+  Session& s = session();
+  Bare how;
+  std::string insert, name;
+  BareInserts(Bare h, char table) : how(h) {
+    insert = std::string("INSERT INTO bench_write_") + table + " (id, nome, valor) VALUES ($1, $2, $3)";
+    name = std::string("ins_") + table;
+    PQclear(PQprepare(s.pg, name.c_str(), insert.c_str(), 3, nullptr));
   }
-  s.simple("ROLLBACK");
-}
-
-// As a screen writes rows: one query, its parameters set for each row.
-void insertsQuery(Server& s) {
-  db::Transacao t(s.conn);
-  db::Query q(s.conn);
-  q.sql().setText(kInsertOracle);
-  db::Param& id = q.paramByName("ID");
-  db::Param& nome = q.paramByName("NOME");
-  db::Param& valor = q.paramByName("VALOR");
-  for (int i = 0; i < kRows; ++i) {
-    id.setAsFloat(i);
-    nome.setAsString("PRODUTO DE TESTE");
-    valor.setAsFloat(i + 0.25);
-    q.execSql();
+  void rows(int from, int to) override {
+    char id[16], valor[32];
+    for (int i = from; i < to; ++i) {
+      std::snprintf(id, sizeof id, "%d", i);
+      std::snprintf(valor, sizeof valor, "%d.25", i);
+      const char* v[3] = {id, "PRODUTO DE TESTE", valor};
+      if (how == Bare::PreparedWithSavepoint) {
+        PQenterPipelineMode(s.pg);
+        PQsendQueryParams(s.pg, "SAVEPOINT s", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        PQsendQueryPrepared(s.pg, name.c_str(), 3, v, nullptr, nullptr, 0);
+        PQsendQueryParams(s.pg, "RELEASE SAVEPOINT s", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        PQpipelineSync(s.pg);
+        for (;;) {
+          PGresult* r = PQgetResult(s.pg);
+          if (!r) continue;
+          const auto st = PQresultStatus(r);
+          if (st == PGRES_FATAL_ERROR) std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+          PQclear(r);
+          if (st == PGRES_PIPELINE_SYNC) break;
+        }
+        PQexitPipelineMode(s.pg);
+        continue;
+      }
+      PGresult* r = how == Bare::Prepared ? PQexecPrepared(s.pg, name.c_str(), 3, v, nullptr, nullptr, 0)
+                                          : PQexecParams(s.pg, insert.c_str(), 3, nullptr, v, nullptr, nullptr, 0);
+      if (PQresultStatus(r) != PGRES_COMMAND_OK) std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+      PQclear(r);
+    }
   }
-  t.rollback();
+};
+
+struct BareUpdates : Writer {
+  Session& s = session();
+  BareUpdates() { PQclear(PQprepare(s.pg, "upd_a", "UPDATE bench_upd_a SET nome = $2, valor = $3 WHERE id = $1", 3, nullptr)); }
+  void rows(int from, int to) override {
+    char id[16], nome[48], valor[32];
+    for (int i = from + 1; i <= to; ++i) {
+      std::snprintf(id, sizeof id, "%d", i);
+      std::snprintf(nome, sizeof nome, "PRODUTO ALTERADO %d", i);
+      std::snprintf(valor, sizeof valor, "%d.75", i);
+      const char* v[3] = {id, nome, valor};
+      PGresult* r = PQexecPrepared(s.pg, "upd_a", 3, v, nullptr, nullptr, 0);
+      if (PQresultStatus(r) != PGRES_COMMAND_OK || std::string(PQcmdTuples(r)) != "1")
+        std::fprintf(stderr, "update: %s", PQresultErrorMessage(r));
+      PQclear(r);
+    }
+  }
+};
+
+// ---- the layer, as a screen writes rows
+
+// Rows appended to a query and posted, as the record editors do: cached (applied every chunk)
+// or written at each post.
+struct LayerInserts : Writer {
+  Session& s = session();
+  db::UpdateSql upd;
+  bool cached;
+  std::unique_ptr<db::Query> q;
+  LayerInserts(bool c, char table) : cached(c) {
+    upd.insertSql().setText(std::string("INSERT INTO bench_write_") + table + " (id, nome, valor) VALUES (:ID, :NOME, :VALOR)");
+  }
+  void begin() override {
+    q = std::make_unique<db::Query>(*s.conn);
+    q->sql().setText("SELECT id, nome, valor FROM bench_write_a WHERE 1 = 0");
+    q->setUpdateObject(&upd);
+    q->setCachedUpdates(cached);
+    q->open();
+  }
+  void rows(int from, int to) override {
+    db::Field& id = q->fieldByName("ID");
+    db::Field& nome = q->fieldByName("NOME");
+    db::Field& valor = q->fieldByName("VALOR");
+    for (int i = from; i < to; ++i) {
+      q->append();
+      id.setAsFloat(i);
+      nome.setAsString("PRODUTO DE TESTE");
+      valor.setAsFloat(i + 0.25);
+      q->post();
+    }
+    if (cached) q->applyUpdates();
+  }
+  void end() override { q.reset(); }
+};
+
+struct LayerUpdates : Writer {
+  Session& s = session();
+  db::UpdateSql upd;
+  std::unique_ptr<db::Query> q;
+  char text[48];
+  LayerUpdates() { upd.modifySql().setText("UPDATE bench_upd_b SET nome = :NOME, valor = :VALOR WHERE id = :OLD_ID"); }
+  // The rows are read before the clock starts (reading is bench_platform_db's part).
+  void read() {
+    q = std::make_unique<db::Query>(*s.conn);
+    q->sql().setText("SELECT id, nome, valor FROM bench_upd_b ORDER BY id");
+    q->setUpdateObject(&upd);
+    q->setCachedUpdates(true);
+    q->open();
+  }
+  void rows(int from, int to) override {
+    db::Field& nome = q->fieldByName("NOME");
+    db::Field& valor = q->fieldByName("VALOR");
+    q->setRecNo(from + 1);
+    for (int i = from + 1; i <= to; ++i, q->next()) {
+      q->edit();
+      std::snprintf(text, sizeof text, "PRODUTO ALTERADO %d", i);
+      nome.setAsString(text);
+      valor.setAsFloat(i + 0.75);
+      q->post();
+    }
+    q->applyUpdates();
+  }
+};
+
+// One pass of 10,000 rows through every writer in one transaction of the layer, 500 rows each
+// in turn.
+void pass(const std::vector<Writer*>& ws, int64_t iteration) {
+  Session& s = session();
+  for (Writer* w : ws) w->begin();
+  {
+    db::Transacao t(*s.conn);
+    const size_t n = ws.size();
+    for (int from = 0, chunk = 0; from < kRows; from += kChunk, ++chunk)
+      for (size_t k = 0; k < n; ++k) {
+        Writer* w = ws[(k + static_cast<size_t>(chunk + iteration)) % n];
+        auto a = Clock::now();
+        w->rows(from, from + kChunk);
+        auto b = Clock::now();
+        w->wall += std::chrono::duration<double>(b.wall - a.wall).count();
+        w->cpu += b.cpu - a.cpu;
+      }
+    t.rollback();
+  }
+  for (Writer* w : ws) w->end();
+  s.vacuum();
 }
 
-void BM_InsertsPlainLibpq(benchmark::State& st) {
-  auto& s = server();
-  if (!s.ok) return st.SkipWithError("no server");
-  for (auto _ : st) insertsLibpq(s, false);
-  st.SetItemsProcessed(st.iterations() * kRows);
+void BM_Inserts_Dataset_vs_Libpq(benchmark::State& st) {
+  if (!session().ok) return st.SkipWithError("no server");
+  BareInserts prepared(Bare::Prepared, 'a'), params(Bare::Params, 'c'), savepoint(Bare::PreparedWithSavepoint, 'e');
+  LayerInserts cached(true, 'b'), posted(false, 'd');
+  int64_t iteration = 0;
+  for (auto _ : st) pass({&prepared, &cached, &params, &posted, &savepoint}, iteration++);
+  const double n = static_cast<double>(st.iterations()) * kRows;
+  st.counters["cached_vs_libpq_prepared"] = cached.wall / prepared.wall;
+  st.counters["cached_vs_libpq_params"] = cached.wall / params.wall;
+  st.counters["posted_vs_libpq_prepared"] = posted.wall / prepared.wall;
+  st.counters["libpq_prepared_us"] = prepared.wall / n * 1e6;
+  st.counters["client_cpu_us_libpq_prepared"] = prepared.cpu / n * 1e6;
+  st.counters["client_cpu_us_cached"] = cached.cpu / n * 1e6;
+  // What the Oracle behaviour would cost with a savepoint around each statement.
+  st.counters["savepoint_each_us"] = (savepoint.wall - prepared.wall) / n * 1e6;
+  st.counters["savepoint_each_vs_libpq_prepared"] = savepoint.wall / prepared.wall;
 }
-BENCHMARK(BM_InsertsPlainLibpq)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Inserts_Dataset_vs_Libpq)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_InsertsPreparedLibpq(benchmark::State& st) {
-  auto& s = server();
-  if (!s.ok) return st.SkipWithError("no server");
-  for (auto _ : st) insertsLibpq(s, true);
-  st.SetItemsProcessed(st.iterations() * kRows);
-}
-BENCHMARK(BM_InsertsPreparedLibpq)->Unit(benchmark::kMillisecond);
-
-void BM_InsertsQuery(benchmark::State& st) {
-  auto& s = server();
-  if (!s.ok) return st.SkipWithError("no server");
-  for (auto _ : st) insertsQuery(s);
-  st.SetItemsProcessed(st.iterations() * kRows);
-}
-BENCHMARK(BM_InsertsQuery)->Unit(benchmark::kMillisecond);
-
-// The three in each iteration, alternating, so that the ratios compare like with like.
-void BM_InsertsRatio(benchmark::State& st) {
-  auto& s = server();
-  if (!s.ok) return st.SkipWithError("no server");
-  double tl = 0, tp = 0, tq = 0;
+void BM_Updates_Dataset_vs_Libpq(benchmark::State& st) {
+  if (!session().ok) return st.SkipWithError("no server");
+  BareUpdates prepared;
+  LayerUpdates cached;
+  int64_t iteration = 0;
   for (auto _ : st) {
-    auto a = std::chrono::steady_clock::now();
-    insertsLibpq(s, false);
-    auto b = std::chrono::steady_clock::now();
-    insertsLibpq(s, true);
-    auto c = std::chrono::steady_clock::now();
-    insertsQuery(s);
-    auto d = std::chrono::steady_clock::now();
-    tl += std::chrono::duration<double>(b - a).count();
-    tp += std::chrono::duration<double>(c - b).count();
-    tq += std::chrono::duration<double>(d - c).count();
+    st.PauseTiming();
+    cached.read();
+    st.ResumeTiming();
+    pass({&prepared, &cached}, iteration++);
   }
-  st.counters["ratio"] = tq / tl;
-  st.counters["ratio_prepared"] = tq / tp;
+  const double n = static_cast<double>(st.iterations()) * kRows;
+  st.counters["cached_vs_libpq_prepared"] = cached.wall / prepared.wall;
+  st.counters["libpq_prepared_us"] = prepared.wall / n * 1e6;
+  st.counters["client_cpu_us_libpq_prepared"] = prepared.cpu / n * 1e6;
+  st.counters["client_cpu_us_cached"] = cached.cpu / n * 1e6;
 }
-BENCHMARK(BM_InsertsRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Updates_Dataset_vs_Libpq)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 

@@ -26,3 +26,7 @@ SELECT 1, r.regiao, c.sequencial_categoria_pedido, r.regiao, CASE WHEN r.regiao 
  WHERE NOT EXISTS (SELECT 1 FROM varno_ven.item_grupo_icms x
                     WHERE x.id_grupo_icms = 1 AND x.destino = r.regiao
                       AND x.sequencial_categoria_pedido = c.sequencial_categoria_pedido);
+
+-- The invoices are electronic invoices (model 55), which the sale categories issue too.
+UPDATE varno_mat.nota_saida SET modelo_documento = '55' WHERE modelo_documento IS NULL;
+UPDATE varno_ven.categoria_pedido SET modelo_documento = '55' WHERE modelo_documento IS NULL;

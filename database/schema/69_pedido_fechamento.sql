@@ -13,6 +13,14 @@ ALTER TABLE varno_fin.cliente ADD COLUMN IF NOT EXISTS permitir_desconto_especia
 ALTER TABLE varno_mat.estado ADD COLUMN IF NOT EXISTS codigo_regiao_uf numeric(5);
 -- A head office's agreement offered to its branches.
 ALTER TABLE varno_ven.condicao_desconto ADD COLUMN IF NOT EXISTS incluir_rede numeric(1) DEFAULT 0;
+-- An agreement may also fix the promotional and special discounts, and cap what the user types
+-- in each of the three ("_ate", empty: no cap of its own).
+ALTER TABLE varno_ven.condicao_desconto
+  ADD COLUMN IF NOT EXISTS desconto_promocional     numeric(15,2),
+  ADD COLUMN IF NOT EXISTS desconto_promocional_ate numeric(15,2),
+  ADD COLUMN IF NOT EXISTS desconto_especial        numeric(15,2),
+  ADD COLUMN IF NOT EXISTS desconto_especial_ate    numeric(15,2),
+  ADD COLUMN IF NOT EXISTS desconto_financeiro_ate  numeric(15,2);
 ALTER TABLE varno_ven.item_grupo_icms
   ADD COLUMN IF NOT EXISTS codigo_regiao_uf numeric(5),
   ADD COLUMN IF NOT EXISTS desconto_suframa numeric(7,4);
@@ -167,43 +175,77 @@ END $$;
 COMMENT ON FUNCTION varno_ven_pkg_pedido.desfaz_pedido_distrib_rede(double precision)
   IS 'Returns nothing: cancels the orders derived from the chain order.';
 
--- The financial discount of the most specific matching condition (company, customer, agent,
--- species and payment condition null or equal); promotional and special discounts have no
--- conditions of their own in this system and are 0. The "_ate" ceilings equal the values.
-CREATE OR REPLACE FUNCTION varno_ven_pkg_condicao_desconto.desconto_financeiro(p_empresa double precision,
+-- The discounts of the agreements (VARNO_VEN.CONDICAO_DESCONTO) matching an order: company,
+-- customer, agent, species and payment condition each null (any) or equal; a chain's own
+-- agreements (REDE 1) are not the order's. Each value comes from the most specific matching
+-- agreement that sets it (the company first, then customer, agent, species, condition); none: 0.
+CREATE OR REPLACE FUNCTION varno_ven_pkg_condicao_desconto.valor_condicao(p_tipo text, p_empresa double precision,
     p_agente double precision, p_cliente double precision, p_especie double precision, p_condicao double precision)
   RETURNS double precision
   LANGUAGE sql STABLE
   AS $$
-    SELECT coalesce((SELECT CASE WHEN coalesce(c.desconto_financeiro, 0) > 0 THEN c.desconto_financeiro
-                                 ELSE coalesce(c.desconto_instrucao, 0) END::double precision
-                       FROM varno_ven.condicao_desconto c
-                      WHERE (c.codigo_empresa IS NULL OR c.codigo_empresa = p_empresa::numeric)
-                        AND (c.codigo_cliente IS NULL OR c.codigo_cliente = p_cliente::numeric)
-                        AND (c.codigo_representante IS NULL OR c.codigo_representante = p_agente::numeric)
-                        AND (c.seq_especie_cobranca IS NULL OR c.seq_especie_cobranca = p_especie::numeric)
-                        AND (c.seq_condicao_pagamento IS NULL OR c.seq_condicao_pagamento = p_condicao::numeric)
-                        AND coalesce(c.rede, 0) = 0
-                      ORDER BY c.codigo_empresa DESC NULLS LAST, c.codigo_cliente DESC NULLS LAST,
-                               c.codigo_representante DESC NULLS LAST, c.seq_especie_cobranca DESC NULLS LAST,
-                               c.seq_condicao_pagamento DESC NULLS LAST
+    SELECT coalesce((SELECT x.valor::double precision
+                       FROM (SELECT CASE p_tipo
+                                      WHEN 'FINANCEIRO' THEN
+                                        CASE WHEN coalesce(c.desconto_financeiro, 0) > 0 THEN c.desconto_financeiro
+                                             ELSE coalesce(c.desconto_instrucao, 0) END
+                                      WHEN 'FINANCEIRO_ATE' THEN c.desconto_financeiro_ate
+                                      WHEN 'PROMOCIONAL' THEN c.desconto_promocional
+                                      WHEN 'PROMOCIONAL_ATE' THEN c.desconto_promocional_ate
+                                      WHEN 'ESPECIAL' THEN c.desconto_especial
+                                      WHEN 'ESPECIAL_ATE' THEN c.desconto_especial_ate
+                                    END valor, c.*
+                               FROM varno_ven.condicao_desconto c
+                              WHERE (c.codigo_empresa IS NULL OR c.codigo_empresa = p_empresa::numeric)
+                                AND (c.codigo_cliente IS NULL OR c.codigo_cliente = p_cliente::numeric)
+                                AND (c.codigo_representante IS NULL OR c.codigo_representante = p_agente::numeric)
+                                AND (c.seq_especie_cobranca IS NULL OR c.seq_especie_cobranca = p_especie::numeric)
+                                AND (c.seq_condicao_pagamento IS NULL
+                                     OR c.seq_condicao_pagamento = p_condicao::numeric)
+                                AND coalesce(c.rede, 0) = 0) x
+                      WHERE x.valor IS NOT NULL
+                      ORDER BY x.codigo_empresa DESC NULLS LAST, x.codigo_cliente DESC NULLS LAST,
+                               x.codigo_representante DESC NULLS LAST, x.seq_especie_cobranca DESC NULLS LAST,
+                               x.seq_condicao_pagamento DESC NULLS LAST, x.id_condicao_desconto
                       LIMIT 1), 0) $$;
+COMMENT ON FUNCTION varno_ven_pkg_condicao_desconto.valor_condicao(text, double precision, double precision,
+    double precision, double precision, double precision)
+  IS 'Returns the discount (FINANCEIRO, PROMOCIONAL, ESPECIAL) or the cap (…_ATE) of the most specific agreement matching the order that sets it; 0 when none does.';
+CREATE OR REPLACE FUNCTION varno_ven_pkg_condicao_desconto.desconto_financeiro(p_empresa double precision,
+    p_agente double precision, p_cliente double precision, p_especie double precision, p_condicao double precision)
+  RETURNS double precision LANGUAGE sql STABLE
+  AS $$ SELECT varno_ven_pkg_condicao_desconto.valor_condicao('FINANCEIRO', p_empresa, p_agente, p_cliente,
+                                                              p_especie, p_condicao) $$;
+-- Without a cap of its own the financial discount's cap is the agreed discount itself.
 CREATE OR REPLACE FUNCTION varno_ven_pkg_condicao_desconto.desconto_financeiro_ate(p_empresa double precision,
     p_agente double precision, p_cliente double precision, p_especie double precision, p_condicao double precision)
   RETURNS double precision LANGUAGE sql STABLE
-  AS $$ SELECT varno_ven_pkg_condicao_desconto.desconto_financeiro(p_empresa, p_agente, p_cliente, p_especie, p_condicao) $$;
+  AS $$ SELECT CASE WHEN varno_ven_pkg_condicao_desconto.valor_condicao('FINANCEIRO_ATE', p_empresa, p_agente,
+                                                                        p_cliente, p_especie, p_condicao) > 0
+                    THEN varno_ven_pkg_condicao_desconto.valor_condicao('FINANCEIRO_ATE', p_empresa, p_agente,
+                                                                        p_cliente, p_especie, p_condicao)
+                    ELSE varno_ven_pkg_condicao_desconto.desconto_financeiro(p_empresa, p_agente, p_cliente,
+                                                                             p_especie, p_condicao) END $$;
 CREATE OR REPLACE FUNCTION varno_ven_pkg_condicao_desconto.desconto_promocional(p_empresa double precision,
     p_agente double precision, p_cliente double precision, p_especie double precision, p_condicao double precision)
-  RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT 0::double precision $$;
+  RETURNS double precision LANGUAGE sql STABLE
+  AS $$ SELECT varno_ven_pkg_condicao_desconto.valor_condicao('PROMOCIONAL', p_empresa, p_agente, p_cliente,
+                                                              p_especie, p_condicao) $$;
 CREATE OR REPLACE FUNCTION varno_ven_pkg_condicao_desconto.desconto_promocional_ate(p_empresa double precision,
     p_agente double precision, p_cliente double precision, p_especie double precision, p_condicao double precision)
-  RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT 0::double precision $$;
+  RETURNS double precision LANGUAGE sql STABLE
+  AS $$ SELECT varno_ven_pkg_condicao_desconto.valor_condicao('PROMOCIONAL_ATE', p_empresa, p_agente, p_cliente,
+                                                              p_especie, p_condicao) $$;
 CREATE OR REPLACE FUNCTION varno_ven_pkg_condicao_desconto.desconto_especial(p_empresa double precision,
     p_agente double precision, p_cliente double precision, p_especie double precision, p_condicao double precision)
-  RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT 0::double precision $$;
+  RETURNS double precision LANGUAGE sql STABLE
+  AS $$ SELECT varno_ven_pkg_condicao_desconto.valor_condicao('ESPECIAL', p_empresa, p_agente, p_cliente,
+                                                              p_especie, p_condicao) $$;
 CREATE OR REPLACE FUNCTION varno_ven_pkg_condicao_desconto.desconto_especial_ate(p_empresa double precision,
     p_agente double precision, p_cliente double precision, p_especie double precision, p_condicao double precision)
-  RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT 0::double precision $$;
+  RETURNS double precision LANGUAGE sql STABLE
+  AS $$ SELECT varno_ven_pkg_condicao_desconto.valor_condicao('ESPECIAL_ATE', p_empresa, p_agente, p_cliente,
+                                                              p_especie, p_condicao) $$;
 
 RESET ROLE;
 ALTER TABLE varno_ven.boletim_ocorrencia_dev

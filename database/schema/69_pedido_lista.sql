@@ -1,5 +1,8 @@
--- Order list: the price releases of each item, counted by the list's item detail.
+-- Order list: the price releases of each item, counted by the list's item detail, and the
+-- fiscal document model ("Modelo") shown for an order: its invoice's, else its category's.
 SET client_min_messages = warning;
+ALTER TABLE varno_mat.nota_saida ADD COLUMN IF NOT EXISTS modelo_documento varchar(3);
+ALTER TABLE varno_ven.categoria_pedido ADD COLUMN IF NOT EXISTS modelo_documento varchar(3);
 SET ROLE "VARNO";
 
 CREATE TABLE IF NOT EXISTS varno_ven.item_pedido_log (

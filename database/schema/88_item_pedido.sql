@@ -165,11 +165,28 @@ CREATE TABLE IF NOT EXISTS varno_ven.linha_representante (
   codigo_representante numeric(10) NOT NULL,
   desconto             numeric(9,4) DEFAULT 0
 );
+-- FIFO campaigns: a price for some products, agents and price tables of a company over a period.
 CREATE TABLE IF NOT EXISTS varno_ven.campanha_fifo (
-  id_campanha_fifo   numeric(10) PRIMARY KEY,
-  descricao          varchar(100),
-  sequencial_produto numeric(10),
-  preco              numeric(15,4)
+  id_campanha_fifo      numeric(10) PRIMARY KEY,
+  descricao             varchar(100),
+  sequencial_produto    numeric(10),
+  preco                 numeric(15,4),
+  codigo_empresa        numeric(10),
+  id_faixa_fifo         numeric(10),
+  data_vigencia_inicial oracle.date,
+  data_vigencia_final   oracle.date
+);
+CREATE TABLE IF NOT EXISTS varno_ven.campanha_fifo_item (
+  id_campanha_fifo   numeric(10) NOT NULL,
+  sequencial_produto numeric(10) NOT NULL
+);
+CREATE TABLE IF NOT EXISTS varno_ven.campanha_fifo_representante (
+  id_campanha_fifo     numeric(10) NOT NULL,
+  codigo_representante numeric(10) NOT NULL
+);
+CREATE TABLE IF NOT EXISTS varno_ven.campanha_fifo_tabela_preco (
+  id_campanha_fifo        numeric(10) NOT NULL,
+  sequencial_tabela_preco numeric(10) NOT NULL
 );
 CREATE TABLE IF NOT EXISTS varno_pec.destino_abate (
   id_destino_abate numeric(10) PRIMARY KEY,
@@ -273,6 +290,15 @@ CREATE OR REPLACE FUNCTION varno_ven_pkg_tabela_preco.ppl_tabela_preco(
          AND p_data::date BETWEEN l.data_vencimento::date AND coalesce(l.data_vencimento_final, l.data_vencimento)::date
          AND (l.sequencial_item_pedido IS NULL OR l.sequencial_item_pedido = p_sequencial_item_pedido)
        ORDER BY l.sequencial_item_pedido NULLS LAST, l.id_liberacao_preco DESC LIMIT 1),
+    -- A campaign in force for the product on the order's day in its company prices the item:
+    -- its price is the table and minimum price, with no promotion or agreement over it.
+    camp AS (
+      SELECT c.preco FROM varno_ven.campanha_fifo c
+       WHERE c.id_campanha_fifo = p_id_campanha_fifo AND c.codigo_empresa = p_codigo_empresa
+         AND p_data::date BETWEEN c.data_vigencia_inicial::date AND c.data_vigencia_final::date
+         AND c.preco > 0
+         AND EXISTS (SELECT 1 FROM varno_ven.campanha_fifo_item ci
+                      WHERE ci.id_campanha_fifo = c.id_campanha_fifo AND ci.sequencial_produto = p_seq_produto)),
     base AS (
       SELECT t.sequencial_tabela_preco_base, tb.numero_tabela,
              (SELECT b.preco FROM varno_ven.item_preco b
@@ -286,15 +312,18 @@ CREATE OR REPLACE FUNCTION varno_ven_pkg_tabela_preco.ppl_tabela_preco(
        WHERE t.sequencial_tabela_preco = p_seq_tabela_preco)
     SELECT CASE WHEN ip.sequencial_produto IS NULL THEN 0 ELSE 1 END::numeric,
            coalesce((SELECT c.preco FROM varno_ven.campanha_fifo c WHERE c.id_campanha_fifo = p_id_campanha_fifo), 0),
-           coalesce(ip.preco, 0), coalesce((SELECT preco_liberado FROM lib), 0), coalesce(ip.preco_acordo, 0),
-           coalesce(ip.preco_maximo, 999999999), coalesce(ip.preco_minimo, ip.preco, 0), coalesce(ip.preco, 0),
+           coalesce(camp.preco, ip.preco, 0), coalesce((SELECT preco_liberado FROM lib), 0),
+           CASE WHEN camp.preco IS NULL THEN coalesce(ip.preco_acordo, 0) ELSE 0 END,
+           coalesce(ip.preco_maximo, 999999999), coalesce(camp.preco, ip.preco_minimo, ip.preco, 0),
+           coalesce(camp.preco, ip.preco, 0),
            coalesce(ip.peso_minimo_negociado, 0), coalesce(base.sequencial_tabela_preco_base, 0), base.produto,
-           base.numero_tabela, coalesce(base.preco, 0), coalesce(ip.preco_promocao, 0)
-      FROM (SELECT 1) one LEFT JOIN ip ON true LEFT JOIN base ON true $$;
+           base.numero_tabela, coalesce(base.preco, 0),
+           CASE WHEN camp.preco IS NULL THEN coalesce(ip.preco_promocao, 0) ELSE 0 END
+      FROM (SELECT 1) one LEFT JOIN ip ON true LEFT JOIN base ON true LEFT JOIN camp ON true $$;
 COMMENT ON FUNCTION varno_ven_pkg_tabela_preco.ppl_tabela_preco(double precision, double precision, double precision,
     double precision, double precision, timestamp, double precision, double precision, double precision,
     double precision, double precision, double precision, double precision, double precision, double precision)
-  IS 'Returns one price row of the product in the table: VENDA_LIBERADA 1 when the table prices it; the release valid on the day for the client (one tied to the item first); no maximum price reads as 999999999.';
+  IS 'Returns one price row of the product in the table: VENDA_LIBERADA 1 when the table prices it; the release valid on the day for the client (one tied to the item first); no maximum price reads as 999999999; a campaign in force for the product prices it (table and minimum price, no promotion or agreement).';
 
 -- The table price of a product for a condition, client and region.
 CREATE OR REPLACE FUNCTION varno_ven_pkg_tabela_preco.valor_unitario_tabela(p_seq_tabela_preco double precision,

@@ -29,6 +29,9 @@ CREATE TABLE IF NOT EXISTS varno_mat.saldo_disponivel (
   PRIMARY KEY (codigo_empresa, codigo_almoxarifado, sequencial_produto)
 );
 
+-- The package's routines take goods off it (as the owner, see below).
+GRANT SELECT, UPDATE ON varno_mat.saldo_disponivel TO "VARNO";
+
 SET ROLE "VARNO";
 
 -- Rows of the company's stock for the material (every material when NULL) on the date; the
@@ -61,6 +64,55 @@ CREATE OR REPLACE FUNCTION varno_mat_pkg_saldo_estoque.ppl_saldo_disponivel(
 $$;
 COMMENT ON FUNCTION varno_mat_pkg_saldo_estoque.ppl_saldo_disponivel(double precision, double precision, text, timestamp, timestamp)
   IS 'The four-argument stock rows, asked for a shipping date.';
+
+-- Holds the company's stock rows of a product until the caller's transaction ends, so whoever
+-- reads the stock to take from it decides alone: a second taker waits and reads what is left.
+CREATE OR REPLACE FUNCTION varno_mat_pkg_saldo_estoque.trava_saldo_disponivel(p_codigo_empresa double precision,
+                                                                             p_sequencial_produto double precision)
+  RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog
+  AS $$
+BEGIN
+  PERFORM 1 FROM varno_mat.saldo_disponivel s
+   WHERE s.codigo_empresa = p_codigo_empresa::numeric AND s.sequencial_produto = p_sequencial_produto::numeric
+     FOR UPDATE;
+END $$;
+COMMENT ON FUNCTION varno_mat_pkg_saldo_estoque.trava_saldo_disponivel(double precision, double precision)
+  IS 'Returns nothing; locks the company''s stock rows of the product until the transaction ends.';
+
+-- Goods an order took: the units and kilograms come off the company's stock rows of the
+-- product, store by store, none below 0.
+CREATE OR REPLACE FUNCTION varno_mat_pkg_saldo_estoque.baixa_saldo_disponivel(p_codigo_empresa double precision,
+    p_sequencial_produto double precision, p_quantidade double precision, p_peso double precision)
+  RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog
+  AS $$
+DECLARE
+  r record;
+  v_quantidade numeric := greatest(coalesce(p_quantidade, 0), 0)::numeric;
+  v_peso numeric := greatest(coalesce(p_peso, 0), 0)::numeric;
+  v_q numeric;
+  v_p numeric;
+BEGIN
+  FOR r IN SELECT s.codigo_almoxarifado, s.qtde_disponivel_producao, s.peso_disponivel_producao
+             FROM varno_mat.saldo_disponivel s
+            WHERE s.codigo_empresa = p_codigo_empresa::numeric AND s.sequencial_produto = p_sequencial_produto::numeric
+            ORDER BY s.codigo_almoxarifado
+              FOR UPDATE LOOP
+    v_q := least(v_quantidade, greatest(r.qtde_disponivel_producao, 0));
+    v_p := least(v_peso, greatest(r.peso_disponivel_producao, 0));
+    UPDATE varno_mat.saldo_disponivel s
+       SET qtde_disponivel_producao = s.qtde_disponivel_producao - v_q,
+           peso_disponivel_producao = s.peso_disponivel_producao - v_p
+     WHERE s.codigo_empresa = p_codigo_empresa::numeric AND s.codigo_almoxarifado = r.codigo_almoxarifado
+       AND s.sequencial_produto = p_sequencial_produto::numeric;
+    v_quantidade := v_quantidade - v_q;
+    v_peso := v_peso - v_p;
+  END LOOP;
+END $$;
+COMMENT ON FUNCTION varno_mat_pkg_saldo_estoque.baixa_saldo_disponivel(double precision, double precision,
+    double precision, double precision)
+  IS 'Returns nothing; takes the units and kilograms off the company''s stock available for sale of the product.';
 
 RESET ROLE;
 

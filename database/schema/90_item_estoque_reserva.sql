@@ -31,11 +31,6 @@ ALTER TABLE varno_pcp.lote_entrada
 CREATE INDEX IF NOT EXISTS lote_entrada_produto_idx ON varno_pcp.lote_entrada (sequencial_produto);
 CREATE INDEX IF NOT EXISTS lote_entrada_pallet_idx ON varno_pcp.lote_entrada (id_pallet);
 
-ALTER TABLE varno_ven.campanha_fifo
-  ADD COLUMN IF NOT EXISTS codigo_empresa        numeric(10),
-  ADD COLUMN IF NOT EXISTS id_faixa_fifo         numeric(10),
-  ADD COLUMN IF NOT EXISTS data_vigencia_inicial oracle.date,
-  ADD COLUMN IF NOT EXISTS data_vigencia_final   oracle.date;
 ALTER TABLE varno_ven.item_pedido_exportacao
   ADD COLUMN IF NOT EXISTS codigo_material      varchar(20),
   ADD COLUMN IF NOT EXISTS quantidade_exportada numeric(14,4),
@@ -51,18 +46,6 @@ ALTER TABLE varno_pec.destino_abate
 
 SET ROLE "VARNO";
 
-CREATE TABLE IF NOT EXISTS varno_ven.campanha_fifo_item (
-  id_campanha_fifo   numeric(10) NOT NULL,
-  sequencial_produto numeric(10) NOT NULL
-);
-CREATE TABLE IF NOT EXISTS varno_ven.campanha_fifo_representante (
-  id_campanha_fifo     numeric(10) NOT NULL,
-  codigo_representante numeric(10) NOT NULL
-);
-CREATE TABLE IF NOT EXISTS varno_ven.campanha_fifo_tabela_preco (
-  id_campanha_fifo        numeric(10) NOT NULL,
-  sequencial_tabela_preco numeric(10) NOT NULL
-);
 CREATE TABLE IF NOT EXISTS varno_ven.ordem_venda_item (
   id_ordem_venda     numeric(10) NOT NULL,
   sequencial_produto numeric(10) NOT NULL

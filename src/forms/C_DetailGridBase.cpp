@@ -280,6 +280,8 @@ void TF_DetailGridBase::openConsult(db::Dataset& query) {
   giveBack();
 }
 
+bool TF_DetailGridBase::registroAlterado() const { return DadosAlterados(MainTable); }
+
 QString TF_DetailGridBase::closeQuestion() const {
   return variant_ == Variant::Five ? siLang_->string(QStringLiteral("IDS_1"))
                                    : QStringLiteral("Dados alterados. Deseja gravar o registro?");
@@ -343,7 +345,7 @@ void TF_DetailGridBase::FormClose(CloseAction& action) {
     if (ui::DataAwareControl* d = ui::dataAware(focusWidget())) d->updateData();
   }
   if (!MainTable->cachedUpdates() || !MainTable->active()) return;
-  if (!changesPending(*MainTable) && !DadosAlterados(MainTable)) return;
+  if (!changesPending(*MainTable) && !registroAlterado()) return;
   const int answer = ui::prompts().message(ui::MsgKind::Confirmation, closeQuestion(), ui::MsgButtons::YesNoCancel);
   if (answer == ui::mrYes) {
     callGrava();  // an error keeps the form open and reaches the error handler

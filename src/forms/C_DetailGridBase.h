@@ -99,6 +99,8 @@ class TF_DetailGridBase : public ui::Form {
   // The derived class's Novo and Grava (TF_DetailGrid2's are virtual).
   virtual void callNovo() = 0;
   virtual void callGrava() = 0;
+  // Whether closing has a real change of MainTable to ask about (DadosAlterados).
+  virtual bool registroAlterado() const;
 
   void novoBase();
   void gravaBase();

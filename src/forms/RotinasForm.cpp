@@ -96,10 +96,13 @@ void setBaseColour(QWidget* w, const QColor& c) {
 
 QColor corSomenteLeitura() { return QColor(240, 240, 240); }
 
-bool DadosAlterados(const db::Dataset* query) {
+bool DadosAlterados(const db::Dataset* query) { return DadosAlterados(query, nullptr); }
+
+bool DadosAlterados(const db::Dataset* query, const db::Field* comoLido) {
   if (!query || !query->active() || query->currentRow() < 0) return false;
   const db::DatasetState state = query->state();
   for (const db::Field* f : query->fields()) {
+    if (f == comoLido) continue;
     const bool blob = f->dataType() == db::FieldType::Memo || f->dataType() == db::FieldType::Blob;
     if (blob) {
       if (!(f->value() == f->oldValue())) return true;

@@ -19,6 +19,7 @@
 
 namespace varno::db {
 class Dataset;
+class Field;
 }
 namespace varno::ui {
 class DataGrid;
@@ -32,6 +33,9 @@ namespace varno::forms {
 // not null (values a new-record handler put in count). False for a missing or
 // closed dataset or one without a current record.
 bool DadosAlterados(const db::Dataset* query);
+// The same, leaving out a field the caller knows to hold what was read in another
+// spelling (a code shown one way and written back the way it is stored).
+bool DadosAlterados(const db::Dataset* query, const db::Field* comoLido);
 
 // Enables or disables the controls under container (edits: read-only instead).
 void HabilitaComponentes(QWidget* container, bool enabled);

@@ -296,6 +296,13 @@ TF_Romaneio_Detalhe_Itens_Pedido::TF_Romaneio_Detalhe_Itens_Pedido(QWidget* pare
                  ? QColor(Qt::red)
                  : QColor(Qt::black);
   };
+  // What is to be invoiced stands out: the quantity on the information colour, the value on
+  // money green.
+  DBGrid1->onCellStyle = [this](int, int coluna, ui::CellStyle& s) {
+    const QString campo = DBGrid1->column(coluna).fieldName;
+    if (campo == QLatin1String("QUANTIDADE_FATURAR")) s.background = QColor(255, 255, 225);
+    else if (campo == QLatin1String("VALOR_TOTAL_FATURAR")) s.background = QColor(192, 220, 192);
+  };
   DBGrid1->onTitleClick = [this](int coluna) { forms::OrdenaPorColuna(DBGrid1, coluna); };
   auto* corpo = new QVBoxLayout;
   corpo->setContentsMargins(8, 6, 8, 8);
@@ -539,7 +546,7 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
   pintaPedidos(View_Carga, false, &contexto.transbordo);
   // A title click sorts the list by that column.
   for (ui::DataGrid* g : {View_Disponiveis, View_Reentregas, View_PedidosMontados, View_PedidosDisponiveis, View_Carga})
-    g->onTitleClick = [g](int coluna) { forms::OrdenaPorColuna(g, coluna); };
+    g->onTitleClick = [this, g](int coluna) { ordenaPorTitulo(g, coluna); };
 
   // ---- handlers ----
   ui::connectGuarded(b_adiciona, &QPushButton::clicked, this, [this](bool) { b_adicionaClick(); });
@@ -845,6 +852,7 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_executaClick() {
     abreReentregas();
     return;
   }
+  (montados() ? View_PedidosMontados : View_Disponiveis)->setFocus();
   QString condicoes;
   db::ParamValues valores;
   if (CheckBox1->isChecked()) {
@@ -869,6 +877,10 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_executaClick() {
   std::string texto = sql_pedido_disponivel;
   const std::string marca = "/*FILTRO*/";
   if (const auto p = texto.find(marca); p != std::string::npos) texto.replace(p, marca.size(), condicoes.toStdString());
+  // The list keeps the order its title click gave it.
+  ui::DataGrid* grade = montados() ? View_PedidosMontados : View_Disponiveis;
+  const QString& ordem = montados() ? ordemMontados_ : ordemDisponiveis_;
+  if (!ordem.isEmpty()) texto = forms::OrdenaSQLPorTitulo(QString::fromStdString(texto), ordem, false).toStdString();
   Q_Pedido_Disponivel.close();
   Q_Pedido_Disponivel.sql() = texto;
   for (const auto& [nome, valor] : valores) Q_Pedido_Disponivel.paramByName(nome).setValue(valor);
@@ -876,6 +888,17 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_executaClick() {
   Q_Pedido_Disponivel.paramByName("data_saida").setValue(Value(contexto.dataSaida));
   Q_Pedido_Disponivel.paramByName("CODIGO_EMPRESA").setAsFloat(contexto.empresa);
   Q_Pedido_Disponivel.open();
+  const int coluna = ordem.isEmpty() ? -1 : grade->columnOf(ordem);
+  if (coluna >= 0) grade->setSortMarker(coluna, Qt::AscendingOrder);
+  else grade->clearSortMarker();
+}
+
+void TF_Romaneio_Detalhe_Pedido_Romaneio::ordenaPorTitulo(ui::DataGrid* grade, int coluna) {
+  forms::OrdenaPorColuna(grade, coluna);
+  db::Field* f = grade->columnField(coluna);
+  if (!f) return;
+  if (grade == View_Disponiveis) ordemDisponiveis_ = QString::fromStdString(f->fieldName());
+  if (grade == View_PedidosMontados) ordemMontados_ = QString::fromStdString(f->fieldName());
 }
 
 // ---- selection ----

@@ -214,6 +214,10 @@ class TF_Romaneio_Detalhe_Pedido_Romaneio : public forms::TF_Single_Form {
   Lista lista_ = Lista::Inicial;
   QPointer<TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado> feriado_;  // this screen's holiday dialog
   std::string sql_pedido_disponivel;
+  // The column each order list was last sorted by (a title click); the list keeps it through
+  // the filter and the tab changes that rebuild its statement.
+  QString ordemDisponiveis_, ordemMontados_;
+  void ordenaPorTitulo(ui::DataGrid* grade, int coluna);
   FiltroCriterio filtro1, filtro2;
 };
 extern TF_Romaneio_Detalhe_Pedido_Romaneio* F_Romaneio_Detalhe_Pedido_Romaneio;

@@ -251,6 +251,22 @@ void RenumeraRomaneioNaOrdem(double romaneio, const std::vector<double>& ordem, 
   ExecutaMovimento(m, c);
 }
 
+int GravaPosicoesMostradas(double romaneio, const std::vector<PosicaoMostrada>& posicoes, db::Connection& c) {
+  int gravadas = 0;
+  Movimento m;
+  m.romaneios = {romaneio};
+  m.grava = [&](db::Connection& cx) {
+    for (const PosicaoMostrada& p : posicoes)
+      gravadas += static_cast<int>(
+          db::exec(cx,
+                   "UPDATE VARNO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = :O WHERE SEQUENCIAL_PEDIDO = :P "
+                   "AND SEQUENCIAL_ROMANEIO = :R AND NVL(ORDEM_CARREGAMENTO, 0) = :L",
+                   {{"O", p.posicao}, {"P", Value(p.pedido)}, {"R", Value(romaneio)}, {"L", Value(p.lida)}}) > 0);
+  };
+  ExecutaMovimento(m, c);
+  return gravadas;
+}
+
 std::optional<QString> AtribuiPedidoRomaneio(double pedido, double romaneio, const Visto& visto,
                                              const common::InclusaoRomaneio& inclusao, db::Connection& c) {
   Movimento m;

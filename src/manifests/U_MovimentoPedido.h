@@ -126,6 +126,18 @@ std::optional<QString> GravaPedidoNoRomaneio(double pedido, double romaneio, con
 // in that order, then any other (one another user added meanwhile) in its loading order.
 void RenumeraRomaneioNaOrdem(double romaneio, const std::vector<double>& ordem, db::Connection& c = conexaoPadrao());
 
+// The positions a loading-order editor shows on opening (the customer's delivery sequence of an
+// order that had none), written under the manifest's lock: each only while its order is still on
+// the manifest with the position the editor read (`lida`), so an order moved or a position given
+// by another user meanwhile stays as that user left it. The number of positions written.
+struct PosicaoMostrada {
+  double pedido = 0;
+  db::Value posicao;
+  double lida = 0;  // NVL(ORDEM_CARREGAMENTO, 0) as read
+};
+int GravaPosicoesMostradas(double romaneio, const std::vector<PosicaoMostrada>& posicoes,
+                           db::Connection& c = conexaoPadrao());
+
 // ---- the moves of the assembly screen and the transshipment mover (PKG_PEDIDO) ----
 
 // Puts an order on the manifest through ATRIBUI_ROMANEIO at its next loading position and

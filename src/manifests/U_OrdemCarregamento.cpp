@@ -10,6 +10,7 @@
 #include "forms/U_Preview.h"
 #include "manifests/U_MontagemRegras.h"
 #include "manifests/U_Montagem_Sql.h"
+#include "manifests/U_MovimentoPedido.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
@@ -50,9 +51,10 @@ TF_Romaneio_Detalhe_Ordem_Carregamento::TF_Romaneio_Detalhe_Ordem_Carregamento(Q
   Q_Pedido_Romaneio.setName("Q_Pedido_Romaneio");
   Q_Pedido_Romaneio.sql() = sql::PedidoRomaneio();
   Q_Pedido_Romaneio.setCachedUpdates(true);
+  // A position lands only on an order still on this manifest: another user may have moved it.
   Upd_Pedido_Romaneio.modifySql() =
       "UPDATE VARNO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = :ORDEM_CARREGAMENTO WHERE SEQUENCIAL_PEDIDO = "
-      ":OLD_SEQUENCIAL_PEDIDO";
+      ":OLD_SEQUENCIAL_PEDIDO AND SEQUENCIAL_ROMANEIO = :OLD_NUMERO_ROMANEIO";
   Q_Pedido_Romaneio.setUpdateObject(&Upd_Pedido_Romaneio);
   Q_Pedido_Romaneio.afterOpen = [](db::Dataset& d) {
     d.fieldByName("VALOR_TOTAL").setDisplayFormat(",0.00");
@@ -124,21 +126,22 @@ TF_Romaneio_Detalhe_Ordem_Carregamento::TF_Romaneio_Detalhe_Ordem_Carregamento(Q
 
 void TF_Romaneio_Detalhe_Ordem_Carregamento::FormShow() {
   vNomeCampoOrdenacao.clear();
-  propostas_.clear();
-  Q_Pedido_Romaneio.close();
-  Q_Pedido_Romaneio.paramByName("SEQUENCIAL_ROMANEIO").setAsFloat(numeroRomaneio);
-  Q_Pedido_Romaneio.paramByName("ORDEM_CARREGAMENTO_ROMANEIO").setAsFloat(ordemCarregamentoRomaneio);
-  Q_Pedido_Romaneio.open();
-  // Orders that came without a previous manifest show their customer's delivery sequence;
-  // it is written with the next saved position, never by merely opening.
+  abreLista();
+  // Orders that came without a previous manifest keep the position shown: one that had none
+  // gets its customer's delivery sequence. Written under the manifest's lock, only where the
+  // order and its position are still as read; otherwise the list shows what is stored now.
   InicializandoForm = true;
+  std::vector<PosicaoMostrada> mostradas;
+  const db::Field& posicao = Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO");
   for (int r = 0; r < Q_Pedido_Romaneio.recordCount(); ++r) {
-    if (!Q_Pedido_Romaneio.fieldByName("ROMANEIO").isNullAt(r)) continue;
-    if (Q_Pedido_Romaneio.fieldByName("ORDEM_GRAVADA").asFloatAt(r) ==
-        Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO").asFloatAt(r))
-      continue;
-    propostas_.push_back(Q_Pedido_Romaneio.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r));
+    if (!Q_Pedido_Romaneio.fieldByName("ROMANEIO").isNullAt(r) || posicao.isNullAt(r)) continue;
+    const double lida = Q_Pedido_Romaneio.fieldByName("ORDEM_GRAVADA").asFloatAt(r);
+    if (lida == posicao.asFloatAt(r)) continue;
+    mostradas.push_back({Q_Pedido_Romaneio.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r), posicao.valueAt(r), lida});
   }
+  if (!mostradas.empty() &&
+      GravaPosicoesMostradas(numeroRomaneio, mostradas) < static_cast<int>(mostradas.size()))
+    abreLista();
   Q_Pedido_Romaneio.first();
   if (!possuiRoteirizacao) possuiRoteirizacao = VerificaRoteirizacao(numeroRomaneio, empresa).possui;
   ui::GridColumn pos = cxgOrdemCarregamento->column(0);
@@ -172,28 +175,35 @@ void TF_Romaneio_Detalhe_Ordem_Carregamento::FormShow() {
   for (int i = 0; i < static_cast<int>(cols.size()); ++i) g->setColumn(i, cols[static_cast<size_t>(i)]);
 }
 
-void TF_Romaneio_Detalhe_Ordem_Carregamento::gravaPropostas() {
-  for (double p : propostas_) {
-    const int r = [&] {
-      for (int i = 0; i < Q_Pedido_Romaneio.recordCount(); ++i)
-        if (Q_Pedido_Romaneio.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(i) == p) return i;
-      return -1;
-    }();
-    if (r < 0) continue;
-    db::exec("UPDATE VARNO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = :O WHERE SEQUENCIAL_PEDIDO = :P "
-             "AND NVL(ORDEM_CARREGAMENTO, 0) = 0",
-             {{"O", Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO").valueAt(r)}, {"P", db::Value(p)}});
-  }
-  propostas_.clear();
+void TF_Romaneio_Detalhe_Ordem_Carregamento::abreLista() {
+  Q_Pedido_Romaneio.close();
+  Q_Pedido_Romaneio.paramByName("SEQUENCIAL_ROMANEIO").setAsFloat(numeroRomaneio);
+  Q_Pedido_Romaneio.paramByName("ORDEM_CARREGAMENTO_ROMANEIO").setAsFloat(ordemCarregamentoRomaneio);
+  Q_Pedido_Romaneio.open();
 }
 
 void TF_Romaneio_Detalhe_Ordem_Carregamento::Q_Pedido_RomaneioAfterPost() {
-  Q_Pedido_Romaneio.applyUpdates();
-  Q_Pedido_Romaneio.commitUpdates();
-  if (InicializandoForm) return;
   const double pedido = Q_Pedido_Romaneio.fieldByName("SEQUENCIAL_PEDIDO").asFloat();
-  propostas_.erase(std::remove(propostas_.begin(), propostas_.end(), pedido), propostas_.end());
-  gravaPropostas();
+  // Under the manifest's lock, as every move of an order between manifests: a position is
+  // written only while the order is still on this manifest. Another user's position for an
+  // order still here is simply replaced: each position is saved as it is typed.
+  Visto visto;
+  visto.pedido.numero = QString::fromStdString(Q_Pedido_Romaneio.fieldByName("NUMERO_PEDIDO").asString());
+  visto.pedido.romaneio = numeroRomaneio;
+  Movimento m;
+  m.pedido = pedido;
+  m.romaneios = {numeroRomaneio};
+  m.confere = [&](db::Connection& c) { return ConfereVisto(c, pedido, visto); };
+  m.grava = [this](db::Connection&) { Q_Pedido_Romaneio.applyUpdates(); };
+  if (const auto recusa = ExecutaMovimento(m)) {
+    Q_Pedido_Romaneio.cancelUpdates();
+    abreLista();
+    ui::prompts().error(*recusa);
+    return;
+  }
+  Q_Pedido_Romaneio.commitUpdates();
+  // An emptied position holds no place another order could share.
+  if (InicializandoForm || Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO").isNull()) return;
   const double posicao = Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO").asFloat();
   const auto outro = PedidoNaMesmaOrdem(numeroRomaneio, pedido, posicao);
   if (!outro) return;

@@ -46,7 +46,7 @@ class TF_Romaneio_Detalhe_Ordem_Carregamento : public forms::TF_Single_Form {
 
   void FormShow();
   void FormCloseQuery(bool& canClose);
-  // Saves the edited position (and the proposed positions shown on opening), then asks to
+  // Saves the edited position (only on an order still on the manifest), then asks to
   // reorganize when another order holds it.
   void Q_Pedido_RomaneioAfterPost();
   void ColumnHeaderClick(const QString& campo);
@@ -60,11 +60,9 @@ class TF_Romaneio_Detalhe_Ordem_Carregamento : public forms::TF_Single_Form {
   static QString TrechoOrdenacao(const QString& campo);
 
  private:
-  void gravaPropostas();
+  void abreLista();
   bool InicializandoForm = false;
   QString vNomeCampoOrdenacao;
-  // Orders shown with their customer's delivery sequence, not yet written.
-  std::vector<double> propostas_;
 };
 extern TF_Romaneio_Detalhe_Ordem_Carregamento* F_Romaneio_Detalhe_Ordem_Carregamento;
 

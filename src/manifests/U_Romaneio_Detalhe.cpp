@@ -81,7 +81,6 @@ std::function<void(TF_Romaneio_Detalhe&)> TF_Romaneio_Detalhe::AbreMontagem;
 std::function<void(TF_Romaneio_Detalhe&)> TF_Romaneio_Detalhe::RemovePedidos;
 std::function<void(TF_Romaneio_Detalhe&, bool)> TF_Romaneio_Detalhe::MoveOrdemCarregamento;
 std::function<void(TF_Romaneio_Detalhe&, const PedidoCarga&)> TF_Romaneio_Detalhe::AbrePedido;
-std::function<void(TF_Romaneio_Detalhe&)> TF_Romaneio_Detalhe::AbreMonitoramento;
 std::function<void(TF_Romaneio_Detalhe&, bool)> TF_Romaneio_Detalhe::ArquivoArmazem;
 std::function<ResultadoConsultaSefaz(TF_Romaneio&, double)> TF_Romaneio_Detalhe::ConsultaClientesSefaz;
 std::function<db::Value(TF_Romaneio_Detalhe&, const PesquisaCampo&)> TF_Romaneio_Detalhe::Pesquisa;
@@ -103,7 +102,6 @@ void TF_Romaneio_Detalhe::RestauraHooks() {
     lista->ConsultaPedidoRomaneio(p.codigoEmpresa, p.sequencialPedido, p.regiaoVenda, p.dataEmissao);
     orders::AbreDetalhePedido(*lista, false);
   };
-  AbreMonitoramento = [](TF_Romaneio_Detalhe&) { TF_Romaneio::TelaIndisponivel(); };
   ArquivoArmazem = [](TF_Romaneio_Detalhe& ed, bool envia) { envia ? EnviarArquivoClick(ed) : SalvarArquivoClick(ed); };
   ConsultaClientesSefaz = [](TF_Romaneio& lista, double romaneio) {
     // The dialog lives as long as the result can still ask it about orders left unchecked.

@@ -78,7 +78,6 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   static std::function<void(TF_Romaneio_Detalhe&)> RemovePedidos;          // "Remover Pedido do Romaneio"
   static std::function<void(TF_Romaneio_Detalhe&, bool adianta)> MoveOrdemCarregamento;
   static std::function<void(TF_Romaneio_Detalhe&, const PedidoCarga&)> AbrePedido;  // order editor
-  static std::function<void(TF_Romaneio_Detalhe&)> AbreMonitoramento;      // monitoring tab
   static std::function<void(TF_Romaneio_Detalhe&, bool envia)> ArquivoArmazem;  // warehouse file
   // The tax-registry check of the manifest's customers (a modal dialog).
   static std::function<ResultadoConsultaSefaz(TF_Romaneio&, double romaneio)> ConsultaClientesSefaz;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "common/RotinasBanco.h"
 #include "orderitems/CortesItem_Sql.h"
@@ -134,7 +135,7 @@ SelecaoRecuperacao SelecionaRecuperacao(const std::vector<CorteMarcado>& marcado
 
 int RecuperaCortes(double sequencialPedido, const std::vector<double>& itens) {
   struct Corte {
-    db::Value item, produto, valorUnitario, modoEmbarque, valorTabela;
+    db::Value item, produto, valorUnitario, modoEmbarque, valorTabela, empresa;
     QString tipo;
     double pendente, pesoMedio, caixa, peso;
   };
@@ -142,6 +143,16 @@ int RecuperaCortes(double sequencialPedido, const std::vector<double>& itens) {
   auto& c = t.connection();
   common::LimpaClausulaIn(19);
   for (double i : itens) common::InsereClausulaIn(19, db::Value(i));
+  // The stock of every product recovered is held, in one order, before it is read: a second
+  // recovery of the same product waits and then sees what this one left.
+  db::withQuery(c, [&](db::Query& q) {
+    q.sql().setText(sql::ProdutosARecuperar);
+    q.open();
+    for (; !q.eof(); q.next())
+      db::exec(c, "BEGIN VARNO_MAT.PKG_SALDO_ESTOQUE.TRAVA_SALDO_DISPONIVEL(:CODIGO_EMPRESA, :SEQUENCIAL_PRODUTO); END;",
+               {{"CODIGO_EMPRESA", q.fieldByName("CODIGO_EMPRESA").value()},
+                {"SEQUENCIAL_PRODUTO", q.fieldByName("SEQUENCIAL_PRODUTO").value()}});
+  });
   std::vector<Corte> cortes;
   db::withQuery(c, [&](db::Query& q) {
     q.sql().setText(sql::CortesARecuperar);
@@ -149,17 +160,31 @@ int RecuperaCortes(double sequencialPedido, const std::vector<double>& itens) {
     for (; !q.eof(); q.next())
       cortes.push_back({q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value(), q.fieldByName("SEQUENCIAL_PRODUTO").value(),
                         q.fieldByName("VALOR_UNITARIO").value(), q.fieldByName("MODO_EMBARQUE").value(),
-                        q.fieldByName("VALOR_UNITARIO_TABELA").value(),
+                        q.fieldByName("VALOR_UNITARIO_TABELA").value(), q.fieldByName("CODIGO_EMPRESA").value(),
                         QString::fromStdString(q.fieldByName("TIPO_UNIDADE_MEDIDA").asString()),
                         q.fieldByName("PENDENTE").asFloat(), q.fieldByName("PESO_MEDIO_ESTOQUE").asFloat(),
                         q.fieldByName("DISPONIVEL_CAIXA").asFloat(), q.fieldByName("DISPONIVEL_PESO").asFloat()});
   });
+  // What is left of each product's stock as this recovery takes from it (units, kilograms).
+  std::map<std::pair<double, double>, std::pair<double, double>> resta;
+  for (const auto& k : cortes) resta.try_emplace({k.empresa.asFloat(), k.produto.asFloat()}, k.caixa, k.peso);
   int recuperados = 0;
   for (const auto& k : cortes) {
+    auto& [caixas, quilos] = resta.at({k.empresa.asFloat(), k.produto.asFloat()});
     // Stock in the cut's own unit; never more than is still pending.
-    const double disponivel = peso(k.tipo) ? k.peso : k.caixa;
+    const double disponivel = peso(k.tipo) ? quilos : caixas;
     const double resgate = tres(std::min(k.pendente, disponivel));
     if (mil(resgate) <= 0) continue;
+    // The goods taken, in units and kilograms, come off the stock.
+    const double unidades =
+        peso(k.tipo) ? (k.pesoMedio > 0 ? std::round(resgate / k.pesoMedio + 0.499) : 0) : resgate;
+    const double kg = peso(k.tipo) ? resgate : tres(resgate * k.pesoMedio);
+    caixas -= unidades;
+    quilos -= kg;
+    db::exec(c,
+             "BEGIN VARNO_MAT.PKG_SALDO_ESTOQUE.BAIXA_SALDO_DISPONIVEL(:CODIGO_EMPRESA, :SEQUENCIAL_PRODUTO, "
+             ":QUANTIDADE, :PESO); END;",
+             {{"CODIGO_EMPRESA", k.empresa}, {"SEQUENCIAL_PRODUTO", k.produto}, {"QUANTIDADE", unidades}, {"PESO", kg}});
     const db::Value alvo = db::scalar(
         c,
         "SELECT MIN(I.SEQUENCIAL_ITEM_PEDIDO) FROM VARNO_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = "

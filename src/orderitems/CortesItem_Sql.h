@@ -10,6 +10,8 @@ extern const char* const CortesPendentes;
 extern const char* const CortesDescartados;
 // The cuts listed under key 19 of VARNO.CLAUSULA_IN with what is still pending and today's stock.
 extern const char* const CortesARecuperar;
+// The companies and products of the cuts under key 19, in the order their stock is locked.
+extern const char* const ProdutosARecuperar;
 // Discards the cuts listed under key 19.
 extern const char* const DescartaCortes;
 

@@ -271,9 +271,11 @@ void DistribuicaoRede::ConfiguraGrade(ui::DataGrid& grade) {
     ui::GridColumn col;
     col.fieldName = ColunaSlot("QUANTIDADE_", n);
     col.width = 100;
+    col.minWidth = 100;
     col.alignment = Qt::AlignCenter;
     grade.addColumn(col);
   }
+  grade.setHeaderHeight(32);  // a store's code over its name
   grade.setFrozenColumns(6);
   grade.setBands({{QString(), 0, 6}, {QString::fromUtf8("Distribuição"), 6, 1 + SlotsDistribuicao}});
 }
@@ -295,11 +297,13 @@ std::vector<ColunaLoja> DistribuicaoRede::montaGridDistribuicaoRede(ui::DataGrid
         }
       grade->setColumn(PrimeiraQuantidade + n - 1, col);
     }
-    // The band "Distribuição" shows only with stores.
+    // The left band is 531 wide; the band "Distribuição" shows only with stores, 80 a store
+    // (its columns never narrower than 100).
     if (lojas.empty())
-      grade->setBands({{QString(), 0, 6}});
+      grade->setBands({{QString(), 0, 6, 531}});
     else
-      grade->setBands({{QString(), 0, 6}, {QString::fromUtf8("Distribuição"), 6, 1 + SlotsDistribuicao}});
+      grade->setBands({{QString(), 0, 6, 531},
+                       {QString::fromUtf8("Distribuição"), 6, 1 + SlotsDistribuicao, 80 * static_cast<int>(lojas.size())}});
   }
   return lojas;
 }

@@ -107,6 +107,9 @@ class EditorItens {
   virtual void aplicaTravaCabecalho(const TravaCabecalho& trava) = 0;
   virtual void mostraMensagemGrid(bool visivel) = 0;  // pnlMensagemGrid
   virtual void mostraPrecoMinimo(int linha, const QString& texto) = 0;  // the "Preço Mínimo" cell
+  // The item screen closed: the focus goes back to the header (agent, sales team, agent panel
+  // or the page control, the first that takes it).
+  virtual void devolveFoco() = 0;
 };
 
 // Fields of the item controls the checks put the focus on.

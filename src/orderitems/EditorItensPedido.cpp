@@ -178,6 +178,15 @@ void EditorItensPedido::mostraPrecoMinimo(int linha, const QString& texto) {
   e_.cxGridItens->invalidate();
 }
 
+void EditorItensPedido::devolveFoco() {
+  for (QWidget* w : {static_cast<QWidget*>(e_.DBEdit1), static_cast<QWidget*>(e_.dbEquipeVenda),
+                     static_cast<QWidget*>(e_.Panel_AgenteCliente), static_cast<QWidget*>(e_.PageControl1)}) {
+    if (!w || !w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus) continue;
+    w->setFocus();
+    return;
+  }
+}
+
 std::optional<QString> EditorItensPedido::precoMinimo(int linha) const {
   const db::Query& q = e_.Q_Item_Pedido;
   if (precosMinimos_.empty() || !q.active() || linha < 0 || linha >= q.recordCount()) return std::nullopt;
@@ -285,6 +294,9 @@ void RegistraItensPedido(ListaLiberacaoPreco* liberacao) {
     d.itens.atualizaPrecoMinimoItens();
   };
   h.B_AdicionaClick = [](TF_DigitacaoPedidoDetalhe& e) { ItensDoEditor::de(e).comandos.B_AdicionaClick(); };
+  h.escolheAtualizacaoItens = [](TF_DigitacaoPedidoDetalhe& e, bool alteraComissao) {
+    ItensDoEditor::de(e).itens.escolheAtualizacao(alteraComissao);
+  };
   h.liberaItens = [](TF_DigitacaoPedidoDetalhe& e) {
     delete e.findChild<ItensDoEditor*>(QStringLiteral("ItensDoEditor"), Qt::FindDirectChildrenOnly);
   };

@@ -57,6 +57,7 @@ class EditorItensPedido : public EditorItens {
   void aplicaTravaCabecalho(const TravaCabecalho& trava) override;
   void mostraMensagemGrid(bool visivel) override;
   void mostraPrecoMinimo(int linha, const QString& texto) override;
+  void devolveFoco() override;
   // The "Preço Mínimo" text last computed for a grid row (nullopt: none yet).
   std::optional<QString> precoMinimo(int linha) const;
 

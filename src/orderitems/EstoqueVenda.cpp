@@ -130,6 +130,16 @@ EstoqueVenda::EstoqueVenda(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&te
                           Q_Estoque_venda.fieldByName("DISPONIVEL_PESO").asFloat());
   };
   tela.ofertaCampanha = [this] { ofertaCampanha(); };
+  // The quota is refreshed on its own occasions (item shown, product found, campaign left, its
+  // button), never with the commercial stock; every product exit starts without the last
+  // product's quota, so an exit refused half-way shows none rather than another product's.
+  tela.fechaEstoqueVenda = [this] { Q_Estoque_venda.close(); };
+  tela.disponibilidade = [this](bool reabre) {
+    if (reabre)
+      abreDisponibilidade();
+    else
+      Q_Disponibilidade.close();
+  };
 }
 
 db::Dataset& EstoqueVenda::item() { return *tela_.DS_Item.dataset(); }
@@ -151,7 +161,6 @@ void EstoqueVenda::Estoque_Vendas(double codigoProduto) {
     Q_Estoque_venda.paramByName("DATA_EMBARQUE").setValue(embarque);
     Q_Estoque_venda.open();
   }
-  abreDisponibilidade();
 }
 
 void EstoqueVenda::btnAtualizaEstoqueClick() {

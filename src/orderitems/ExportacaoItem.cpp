@@ -193,12 +193,13 @@ ExportacaoItem::ExportacaoItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject
                    {{"C", db::Value(item().fieldByName("CODIGO_PRODUTO").asString())}}));
   };
   Q_ItemPedidoExportacao.beforePost = [this](db::Dataset& q) {
-    const auto r = recusaReferenciaExportacao(QString::fromStdString(q.fieldByName("NUMERO_RE").asString()).trimmed(),
-                                              q.fieldByName("QUANTIDADE_EXPORTADA").asFloat());
+    // Only a missing number is refused (as typed: a number of blanks is one).
+    const QString re = QString::fromStdString(q.fieldByName("NUMERO_RE").asString());
+    const auto r = recusaReferenciaExportacao(re, q.fieldByName("QUANTIDADE_EXPORTADA").asFloat());
     if (!r) return;
     ui::prompts().error(*r);
     if (auto* d = F_DigitacaoPedidoDetalheProdutoExportacao; d && d->isVisible()) {
-      ui::DbEdit* campo = q.fieldByName("NUMERO_RE").asString().empty() ? d->DBEditRE : d->DBEditqtd;
+      ui::DbEdit* campo = re.isEmpty() ? d->DBEditRE : d->DBEditqtd;
       if (campo->isVisible() && campo->isEnabled()) campo->setFocus();
     }
     ui::silentAbort();

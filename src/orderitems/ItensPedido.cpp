@@ -73,6 +73,10 @@ ItensPedido::~ItensPedido() {
 }
 
 db::Dataset& ItensPedido::item() { return editor_.Q_Item_Pedido(); }
+
+void ItensPedido::escolheAtualizacao(bool alteraComissao) {
+  UpdQ_Item_Pedido.modifySql().setText(alteraComissao ? sql::ItemPedidoModifyComissao : sql::ItemPedidoModify);
+}
 double ItensPedido::fp(const char* campo) { return pedido().fieldByName(campo).asFloat(); }
 QString ItensPedido::sp(const char* campo) { return qs(pedido().fieldByName(campo).asString()); }
 

@@ -65,6 +65,9 @@ class ItensPedido {
   double totalGravado(bool bloqueia);
   // The order row shows the stored total.
   void mostraTotalGravado();
+  // The items' modify statement: with the item commission editable (ALTERA_COMISSAO_ITEM_PEDIDO
+  // not 0) it also writes COMISSAO.
+  void escolheAtualizacao(bool alteraComissao);
   // Close, bind the order key and open again.
   void reabreItens();
   void reabrePeso();

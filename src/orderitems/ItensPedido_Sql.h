@@ -8,6 +8,9 @@ extern const char* const ItemPedido;
 // item's measure never changes (the item screen fixes it), and the dataset shows it as UN/KG.
 extern const char* const ItemPedidoInsert;
 extern const char* const ItemPedidoModify;
+// The modify statement where the company lets the item's commission change: it also writes
+// COMISSAO and QUANTIDADE_ORIGINAL (the latter as read: an item keeps the quantity it was created with).
+extern const char* const ItemPedidoModifyComissao;
 extern const char* const ItemPedidoDelete;
 // PESO_BRUTO: the order's weight (cancelled items count 0).
 extern const char* const Peso;

@@ -242,13 +242,17 @@ CriteriosItem::CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&
   g->addWidget(DBGrid1);
   if (v) v->insertWidget(v->count() - 1, grupo);
 
-  // One of the two kinds, or neither (a batch criterion); clicking one clears the other.
-  ui::connectGuarded(RBDataProducao, &QRadioButton::clicked, this, [this](bool on) {
-    if (on) RbDataValidade->setChecked(false);
+  // One of the two kinds as radio buttons are: clicking one selects it and clears the other;
+  // clicking the selected one keeps it (only an automatic batch criterion leaves both clear,
+  // which is why the two are not left to Qt's own exclusivity).
+  ui::connectGuarded(RBDataProducao, &QRadioButton::clicked, this, [this](bool) {
+    RBDataProducao->setChecked(true);
+    RbDataValidade->setChecked(false);
     AjustaColunasCriterio();
   });
-  ui::connectGuarded(RbDataValidade, &QRadioButton::clicked, this, [this](bool on) {
-    if (on) RBDataProducao->setChecked(false);
+  ui::connectGuarded(RbDataValidade, &QRadioButton::clicked, this, [this](bool) {
+    RbDataValidade->setChecked(true);
+    RBDataProducao->setChecked(false);
     AjustaColunasCriterio();
   });
   ui::connectGuarded(B_Adiciona, &QPushButton::clicked, this, [this](auto&&...) { b_adicionaClick(); });
@@ -274,6 +278,9 @@ CriteriosItem::CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&
   tela.carregaCriterios = [this] {
     AbreCriterioExpedicao();
     AtualizaCriterio();
+  };
+  tela.travaCriterios = [this] {
+    for (QWidget* w : std::initializer_list<QWidget*>{DBCheckBox1, B_Adiciona, B_Altera, B_Exclui}) w->setEnabled(false);
   };
 }
 
@@ -325,7 +332,9 @@ void CriteriosItem::gravaItemAntes() {
 
 void CriteriosItem::b_adicionaClick() {
   if (item().fieldByName("ID_CAMPANHA_FIFO").asFloat() != 0) {
-    ui::prompts().warning(QStringLiteral("Para a campanha FIFO o critério de Expedição será incluido automaticamente!"));
+    ui::prompts().message(ui::MsgKind::Warning,
+                          QStringLiteral("Para a campanha FIFO o critério de Expedição será incluido automaticamente!"),
+                          ui::MsgButtons::Yes);
     ui::silentAbort();
   }
   auto d = std::make_unique<TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao>(
@@ -346,7 +355,9 @@ void CriteriosItem::b_adicionaClick() {
 void CriteriosItem::b_alteraClick() {
   if (Q_CriterioExpedicao.isEmpty()) return;
   if (Q_CriterioExpedicao.fieldByName("AUTOMATICO").asFloat() == 1) {
-    ui::prompts().warning(QStringLiteral("Critério de Expedição incluido automaticamente, não será possível Alterar !"));
+    ui::prompts().message(ui::MsgKind::Warning,
+                          QStringLiteral("Critério de Expedição incluido automaticamente, não será possível Alterar !"),
+                          ui::MsgButtons::Yes);
     ui::silentAbort();
   }
   auto d = std::make_unique<TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao>(
@@ -366,7 +377,9 @@ void CriteriosItem::b_alteraClick() {
 void CriteriosItem::B_ExcluiClick() {
   if (Q_CriterioExpedicao.isEmpty()) return;
   if (Q_CriterioExpedicao.fieldByName("AUTOMATICO").asFloat() == 1) {
-    ui::prompts().warning(QStringLiteral("Critério de Expedição incluido automaticamente, não será possível Excluir !"));
+    ui::prompts().message(ui::MsgKind::Warning,
+                          QStringLiteral("Critério de Expedição incluido automaticamente, não será possível Excluir !"),
+                          ui::MsgButtons::Yes);
     ui::silentAbort();
   }
   auto d = std::make_unique<TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao>(
@@ -464,11 +477,17 @@ void CriteriosItem::btnDestinoAbateClick() {
   dbedtDestinoAbateExit();
 }
 
+// Runs in every state of the item: a value that must change puts the item in edit state.
 void CriteriosItem::dbedtDestinoAbateExit() {
   db::Dataset& q = item();
-  if (!q.isEditing()) return;
+  const auto poe = [&q](const char* campo, const db::Value& v) {
+    db::Field& f = q.fieldByName(campo);
+    if (f.value() == v) return;
+    if (!q.isEditing()) q.edit();
+    f.setValue(v);
+  };
   if (q.fieldByName("ID_DESTINO_ABATE").isNull()) {
-    q.fieldByName("DESCRICAO_DESTINO_ABATE").setValue(db::Value());
+    poe("DESCRICAO_DESTINO_ABATE", db::Value());
     return;
   }
   const db::Value d = db::scalar(
@@ -476,10 +495,10 @@ void CriteriosItem::dbedtDestinoAbateExit() {
       {{"ID", q.fieldByName("ID_DESTINO_ABATE").value()}});
   if (d.isNull()) {
     ui::prompts().warning(QStringLiteral("Destino Abate não cadastrado ou inativo!"));
-    q.fieldByName("ID_DESTINO_ABATE").setValue(db::Value());
+    poe("ID_DESTINO_ABATE", db::Value());
     ui::silentAbort();
   }
-  q.fieldByName("DESCRICAO_DESTINO_ABATE").setValue(d);
+  poe("DESCRICAO_DESTINO_ABATE", d);
 }
 
 }  // namespace varno::orderitems

@@ -44,27 +44,40 @@ ui::DbEdit* edita(QFormLayout* f, QWidget* pai, ui::DataSource* ds, const CampoT
   return e;
 }
 
+// Puts `extra` beside the field `campo` of its panel's form row.
+void poeAoLado(QWidget* pai, QWidget* campo, QWidget* extra) {
+  auto* l = qobject_cast<QFormLayout*>(pai->layout());
+  if (!l) return;
+  int row = -1;
+  QFormLayout::ItemRole role;
+  l->getWidgetPosition(campo, &row, &role);
+  if (row < 0) return;
+  auto* linha = new QWidget(pai);
+  auto* h = new QHBoxLayout(linha);
+  h->setContentsMargins(0, 0, 0, 0);
+  l->removeWidget(campo);
+  campo->setParent(linha);
+  extra->setParent(linha);
+  h->addWidget(campo);
+  h->addWidget(extra);
+  l->setWidget(row, QFormLayout::FieldRole, linha);
+}
+
 QToolButton* busca(QWidget* pai, const char* nome, const QString& dica, QWidget* aoLado) {
   auto* b = new QToolButton(pai);
   b->setObjectName(QString::fromUtf8(nome));
   b->setText(QStringLiteral("..."));
   b->setToolTip(dica);
-  if (auto* l = qobject_cast<QFormLayout*>(pai->layout())) {
-    int row = -1;
-    QFormLayout::ItemRole role;
-    l->getWidgetPosition(aoLado, &row, &role);
-    if (row >= 0) {
-      auto* linha = new QWidget(pai);
-      auto* h = new QHBoxLayout(linha);
-      h->setContentsMargins(0, 0, 0, 0);
-      l->removeWidget(aoLado);
-      aoLado->setParent(linha);
-      h->addWidget(aoLado);
-      h->addWidget(b);
-      l->setWidget(row, QFormLayout::FieldRole, linha);
-    }
-  }
+  poeAoLado(pai, aoLado, b);
   return b;
+}
+
+// A field that shows its state: the window colour while it may be typed in, silver while not.
+void corCampo(QWidget* w, bool habilitado) {
+  w->setEnabled(habilitado);
+  QPalette p = w->palette();
+  p.setColor(QPalette::Base, habilitado ? QColor(Qt::white) : QColor(0xC0, 0xC0, 0xC0));
+  w->setPalette(p);
 }
 
 QFrame* painel(QWidget* pai, QVBoxLayout* v, const char* nome) {
@@ -148,9 +161,15 @@ TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(ItensPedido& 
   pnlItemPedidoValores = painel(TabSheet1, v, "pnlItemPedidoValores");
   auto* fv = form(pnlItemPedidoValores);
   DBEdit3 = edita(fv, pnlItemPedidoValores, ds, {"Unitário", "DBEdit3", "VALOR_UNITARIO"});
+  // The discount (hidden) and, right below the price or the discount, the commission: each
+  // with its "%".
   DBEdit5 = edita(fv, pnlItemPedidoValores, ds, {"Desconto", "DBEdit5", "DESCONTO"});
+  lblPercentualDesconto = new QLabel(QStringLiteral("%"), pnlItemPedidoValores);
+  poeAoLado(pnlItemPedidoValores, DBEdit5, lblPercentualDesconto);
   DBEdit5->hide();
-  fv->labelForField(DBEdit5)->hide();
+  lblPercentualDesconto->hide();
+  fv->labelForField(DBEdit5->parentWidget())->hide();
+  DBEdit5->parentWidget()->hide();
   DBEdit1 = new ui::DbEdit(ds, QStringLiteral("COMISSAO"), pnlItemPedidoValores);
   DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
   Label9 = new QLabel(QString::fromUtf8("Comissão"), pnlItemPedidoValores);
@@ -158,7 +177,7 @@ TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(ItensPedido& 
   Label12 = new QLabel(QStringLiteral("%"), pnlItemPedidoValores);
   Label12->setObjectName(QStringLiteral("Label12"));
   fv->addRow(Label9, DBEdit1);
-  fv->addRow(QString(), Label12);
+  poeAoLado(pnlItemPedidoValores, DBEdit1, Label12);
   fv->addRow(QStringLiteral("Total do Item"), new ui::DbText(ds, QStringLiteral("VALOR_TOTAL"), pnlItemPedidoValores));
   fv->addRow(QStringLiteral("Total do Pedido"),
              new ui::DbText(ds, QStringLiteral("VALOR_TOTAL_GERAL_PEDIDO"), pnlItemPedidoValores));
@@ -202,6 +221,9 @@ TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(ItensPedido& 
   dbedtDestinoAbate->setObjectName(QStringLiteral("dbedtDestinoAbate"));
   form(pCriterio)->addRow(Label28, dbedtDestinoAbate);
   btnDestinoAbate = busca(pCriterio, "btnDestinoAbate", QStringLiteral("Pesquisa Mercados"), dbedtDestinoAbate);
+  DBText15 = new ui::DbText(ds, QStringLiteral("DESCRICAO_DESTINO_ABATE"), btnDestinoAbate->parentWidget());
+  DBText15->setObjectName(QStringLiteral("DBText15"));
+  btnDestinoAbate->parentWidget()->layout()->addWidget(DBText15);
   pnlDesativarValidacaoOrdemVenda = painel(TabSheet2, v2, "pnlDesativarValidacaoOrdemVenda");
   v2->addStretch();
 
@@ -277,6 +299,9 @@ TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(ItensPedido& 
       else if (alvo == DBEdit6) btnUnidadeClick();
       else return;
       tratado = true;
+    } else if (alvo == DBEdit5 && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+      // Enter in the discount goes on to the next item.
+      AvancaProximoItem(true);
     } else if (noProduto && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
                Codigo_Produto->text().trimmed().isEmpty()) {
       // Enter on an empty product leaves the screen.
@@ -358,12 +383,18 @@ void TF_DigitacaoPedidoDetalheProduto::FormShow() {
     Q_TabelaPreco.open();
     cmbTabelaPreco->reloadList();
     cmbTabelaPreco->setEnabled(novo);
+    const auto& t = Q_TabelaPreco.fieldByName("SEQUENCIAL_TABELA_PRECO");
     if (novo) {
       Q_TabelaPreco.locate("SEQUENCIAL_TABELA_PRECO", pedido().fieldByName("SEQUENCIAL_TABELA_PRECO").value());
-      q.fieldByName("SEQUENCIAL_TABELA_PRECO").setValue(Q_TabelaPreco.fieldByName("SEQUENCIAL_TABELA_PRECO").value());
+      q.fieldByName("SEQUENCIAL_TABELA_PRECO").setValue(t.value());
+      vSequencialTabelaPreco = Q_TabelaPreco.isEmpty() || t.isNull() ? fp("SEQUENCIAL_TABELA_PRECO") : t.asFloat();
+    } else {
+      // An existing item keeps its own table: the row the combo shows (the item's table, which the
+      // list may not hold), never the list's first row.
+      const Value propria = q.fieldByName("SEQUENCIAL_TABELA_PRECO").value();
+      if (!propria.isNull()) Q_TabelaPreco.locate("SEQUENCIAL_TABELA_PRECO", propria);
+      vSequencialTabelaPreco = propria.isNull() ? fp("SEQUENCIAL_TABELA_PRECO") : propria.asFloat();
     }
-    const auto& t = Q_TabelaPreco.fieldByName("SEQUENCIAL_TABELA_PRECO");
-    vSequencialTabelaPreco = Q_TabelaPreco.isEmpty() || t.isNull() ? fp("SEQUENCIAL_TABELA_PRECO") : t.asFloat();
   } else {
     vSequencialTabelaPreco = fp("SEQUENCIAL_TABELA_PRECO");
   }
@@ -383,6 +414,8 @@ void TF_DigitacaoPedidoDetalheProduto::FormShow() {
                               : fu("MODO_ALTERACAO_COMISSAO");
   permiteDesativarValidacao = fu("PERMITE_DESATIVAR_VALIDACAO");
   verificaEstoque = fu("VERIFICA_ESTOQUE");
+  // The sales quota of the item shown; a new item shows none (not the last product's).
+  if (disponibilidade) disponibilidade(!novo);
 
   c.old_sequencial_produto = sequencial_produto = q.fieldByName("SEQUENCIAL_PRODUTO").asFloat();
   PageControl1->setCurrentWidget(TabSheet1);
@@ -424,9 +457,12 @@ void TF_DigitacaoPedidoDetalheProduto::FormShow() {
   if (!novo) {
     if (Estoque_Vendas) Estoque_Vendas(qs(q.fieldByName("CODIGO_PRODUTO").asString()).toDouble());
     q.fieldByName("QUANTIDADE").setDisplayFormat("###,###,##0.000");
+  } else if (fechaEstoqueVenda) {
+    fechaEstoqueVenda();
   }
   const bool cco = q.fieldByName("TIPO_CLASSIFICACAO").asString() == "CCO";
-  for (QWidget* w : std::initializer_list<QWidget*>{Label28, dbedtDestinoAbate, btnDestinoAbate}) w->setVisible(cco);
+  for (QWidget* w : std::initializer_list<QWidget*>{Label28, dbedtDestinoAbate, btnDestinoAbate, DBText15})
+    w->setVisible(cco);
   const bool simplificado = editor().ProcessoSimplificadoExpedicaoManual();
   if (!novo) {
     for (QWidget* w : std::initializer_list<QWidget*>{OstrelDBRadioGroup2, dbRgTipoUnidadeMedida, Codigo_Produto, B_Produto})
@@ -442,6 +478,13 @@ void TF_DigitacaoPedidoDetalheProduto::FormShow() {
   pnlProdutoCliente->setVisible(c.vExigeInfPedidoCompraXML == 1);
   pnlItemPedidoQtdeAuxiliar->setVisible(c.vExigeInfQtdeAuxiliar == 1 && q.fieldByName("MODO_EMBARQUE").asString() == "B");
   HabilitaEdicaoPorSituacao();
+  // Once the item has batch readings its shipping criteria stay as they are, also where the
+  // order's state would let the tab be edited.
+  if (!semLeituras) {
+    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit9, b_OrdemVenda, dbedtDestinoAbate, btnDestinoAbate})
+      w->setEnabled(false);
+    if (travaCriterios) travaCriterios();
+  }
   if (configuraExportacao) configuraExportacao();
   if (q.fieldByName("ID_CAMPANHA_FIFO").asFloat() > 0) {
     edtI_CamanhaFIFO->setEnabled(false);
@@ -530,10 +573,7 @@ bool TF_DigitacaoPedidoDetalheProduto::PermiteAlterarFormaExpedicao() {
                        "CODIGO_EMPRESA = :E",
                        {{"E", empresa}})
                 .isNull();
-  // The order row as stored (the header is saved before an item command opens this screen).
-  return db::scalar("SELECT NVL(BLOQUEIA_FORMA_EXPEDICAO, 0) FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :S",
-                    {{"S", pedido().fieldByName("SEQUENCIAL_PEDIDO").value()}})
-             .asFloat() == 0;
+  return pedido().fieldByName("BLOQUEIA_FORMA_EXPEDICAO").asFloat() == 0;
 }
 
 void TF_DigitacaoPedidoDetalheProduto::HabilitaFormaExpedicao() {
@@ -582,6 +622,13 @@ void TF_DigitacaoPedidoDetalheProduto::B_NovoClick() {
     Codigo_Produto->setFocus();
     return;
   }
+  // The pending exit this runs (the discount's, say) may go on to the next item itself: one save.
+  if (novoEmCurso_) return;
+  novoEmCurso_ = true;
+  struct Fim {
+    bool& f;
+    ~Fim() { f = false; }
+  } fim{novoEmCurso_};
   try {
     if (validaQuantidadeExpIndireta) validaQuantidadeExpIndireta();
     if (!Codigo_Produto->isEnabled()) Codigo_Produto->setEnabled(true);
@@ -617,6 +664,20 @@ void TF_DigitacaoPedidoDetalheProduto::B_SairClick() {
   close();
 }
 
+// The measure an existing item opens with is the stored code of the one read ("P" for "KG",
+// "U" for "UN"): that alone is no change of the item to ask about on closing.
+bool TF_DigitacaoPedidoDetalheProduto::registroAlterado() const {
+  const db::Field* medida = MainTable && MainTable->active() && MainTable->state() == db::DatasetState::Edit
+                                ? MainTable->findField("TIPO_UNIDADE_MEDIDA")
+                                : nullptr;
+  if (medida) {
+    const std::string lido = medida->oldValue().asString(), agora = medida->asString();
+    const std::string gravado = lido == "KG" ? "P" : lido == "UN" ? "U" : lido;
+    if (agora != gravado) medida = nullptr;
+  }
+  return forms::DadosAlterados(MainTable, medida);
+}
+
 void TF_DigitacaoPedidoDetalheProduto::FormClose(CloseAction& action) {
   if (validaQuantidadeExpIndireta) {
     try {
@@ -631,6 +692,7 @@ void TF_DigitacaoPedidoDetalheProduto::FormClose(CloseAction& action) {
   auto& q = item();
   if (q.active()) q.fieldByName("QUANTIDADE").setDisplayFormat("###,###,##0.000");
   editor().inseriu() = true;
+  editor().devolveFoco();
   if (q.active() && !q.isEditing()) itens_.reabreItens();
 }
 
@@ -646,6 +708,7 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
   auto& c = editor().campos();
   const QString codigo = textoProduto();
   const Value valorCodigo = Value(ss(codigo));
+  if (disponibilidade) disponibilidade(false);
   if (!codigo.isEmpty()) {
     New_produto = qs(q.fieldByName("CODIGO_PRODUTO").asString());
     // The product must be priced in the table (for the order's condition, of the return invoice).
@@ -700,7 +763,8 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
     if (qs(q.fieldByName("CODIGO_PRODUTO").asString()) != Old_produto) {
       q.fieldByName("PERMITE_CARREGAR_PRODUCAO_DIA").setValue(P("PERMITE_CARREGAR_PRODUCAO_DIA"));
       const bool cco = P("TIPO_CLASSIFICACAO").asString() == "CCO";
-      for (QWidget* w : std::initializer_list<QWidget*>{Label28, dbedtDestinoAbate, btnDestinoAbate}) w->setVisible(cco);
+      for (QWidget* w : std::initializer_list<QWidget*>{Label28, dbedtDestinoAbate, btnDestinoAbate, DBText15})
+        w->setVisible(cco);
       if (!cco) {
         q.fieldByName("ID_DESTINO_ABATE").setValue(Value());
         q.fieldByName("DESCRICAO_DESTINO_ABATE").setValue(Value());
@@ -722,10 +786,13 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
                                        {{"L", P("SEQUENCIAL_LINHA")},
                                         {"R", pedido().fieldByName("CODIGO_REPRESENTANTE").value()}})
                                 .asFloat();
-    DBEdit5->setEnabled(desconto != 0);
+    corCampo(DBEdit5, desconto != 0);
     if (!p.isEmpty()) c.sequencial_linha = static_cast<int>(P("SEQUENCIAL_LINHA").asFloat());
     sequencial_produto = p.isEmpty() ? 0 : P("SEQUENCIAL_PRODUTO").asFloat();
-    if (!p.isEmpty()) q.fieldByName("SEQUENCIAL_PRODUTO").setValue(P("SEQUENCIAL_PRODUTO"));
+    if (!p.isEmpty()) {
+      q.fieldByName("SEQUENCIAL_PRODUTO").setValue(P("SEQUENCIAL_PRODUTO"));
+      if (disponibilidade) disponibilidade(true);
+    }
 
     const bool livre = !(AlteraPreco && fp("CONDICAO_DESCONTO_ACRESCER") != 1);
     if (editor().vQtdeNegociadaPorItem()) {
@@ -839,7 +906,10 @@ void TF_DigitacaoPedidoDetalheProduto::cmbTabelaPrecoExit() {
 // The table chosen for the item must take the order's condition, be unblocked and belong to
 // the client (or, for a client without tables of its own, to the agent).
 void TF_DigitacaoPedidoDetalheProduto::validaTabelaPrecoItem() {
-  const Value numero = Q_TabelaPreco.active() && !Q_TabelaPreco.isEmpty()
+  // The table in force for the item: the combo's row when it shows that one.
+  const bool daLista = Q_TabelaPreco.active() && !Q_TabelaPreco.isEmpty() &&
+                       Q_TabelaPreco.fieldByName("SEQUENCIAL_TABELA_PRECO").asFloat() == vSequencialTabelaPreco;
+  const Value numero = daLista
                            ? Q_TabelaPreco.fieldByName("NUMERO_TABELA").value()
                            : db::scalar("SELECT NUMERO_TABELA FROM VARNO_VEN.TABELA_PRECO WHERE SEQUENCIAL_TABELA_PRECO = :T",
                                         {{"T", vSequencialTabelaPreco}});
@@ -899,8 +969,9 @@ double TF_DigitacaoPedidoDetalheProduto::RetornaSequencialProduto(double codigo)
 double TF_DigitacaoPedidoDetalheProduto::calculaPrecoItem() {
   auto& q = item();
   lb_descricao_preco->clear();
+  // A caption that is no number gives the factor 1 as it stands; 0 or less is computed first.
   auto media = NumeroMedia(lbMedia->text());
-  if (media.value_or(0) <= 0) {
+  if (media && *media <= 0) {
     CalculaMedia();
     media = NumeroMedia(lbMedia->text());
   }
@@ -1009,7 +1080,8 @@ void TF_DigitacaoPedidoDetalheProduto::DBEdit2Enter() {
 
 void TF_DigitacaoPedidoDetalheProduto::DBEdit2Exit() {
   auto& q = item();
-  VerificaExpedicao();
+  // Leaving the field within the screen checks the shipped quantity (the save checks it anyway).
+  if (focusWidget()) VerificaExpedicao();
   New_quantidade = q.fieldByName("QUANTIDADE").asFloat();
   if (!q.isEditing() || New_quantidade == Old_quantidade) return;
   const bool livre = !(AlteraPreco && fp("CONDICAO_DESCONTO_ACRESCER") != 1);

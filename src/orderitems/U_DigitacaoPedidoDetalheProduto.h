@@ -53,7 +53,8 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
   ui::DbRadioGroup *dbRgTipoUnidadeMedida = nullptr, *OstrelDBRadioGroup2 = nullptr;
   QGroupBox *gbEstoqueComercial = nullptr, *gbEstoqueVendas = nullptr;
   QLabel *Label9 = nullptr, *Label12 = nullptr, *lbDescMedia = nullptr, *lbMedia = nullptr,
-         *lb_descricao_preco = nullptr, *Label18 = nullptr, *Label28 = nullptr;
+         *lb_descricao_preco = nullptr, *Label18 = nullptr, *Label28 = nullptr, *lblPercentualDesconto = nullptr;
+  ui::DbText* DBText15 = nullptr;  // the destination market's description
   ui::DbMemo* DBMemo1 = nullptr;
   ui::DataSource DS_Item;
   db::Query Q_TabelaPreco;
@@ -70,6 +71,7 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
   int situacao_alteracao = 0;
   bool AlteraPreco = false;
   bool Gravou = false;
+  bool novoEmCurso_ = false;  // a save-and-new is running (the exits it runs may ask for another)
   double xPeso_ = 0;
   int MediaQuantidade_ = 0;
   double MediaPeso_ = 0;
@@ -84,7 +86,10 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
          verificaEstoque = 0;
 
   // ---- areas of other parts (typed hooks; empty ones do nothing until those areas are built) ----
-  std::function<void(double codigoProduto)> Estoque_Vendas;       // stock boxes (Q_Estoque_venda)
+  std::function<void(double codigoProduto)> Estoque_Vendas;       // commercial stock (Q_Estoque_venda)
+  std::function<void()> fechaEstoqueVenda;                        // commercial stock closed (a new item shows none)
+  std::function<void(bool reabre)> disponibilidade;               // sales quota (Q_Disponibilidade) closed, and
+                                                                  // reopened for the item's product and campaign
   std::function<std::optional<std::pair<double, double>>()> linhaEstoque;  // DISPONIVEL_CAIXA, DISPONIVEL_PESO
   std::function<void()> AtualizaDadosReserva;                     // reservation figures
   std::function<void()> validaQuantidadeExpIndireta;              // aborts when the export quantity fails
@@ -92,6 +97,7 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
   std::function<void()> carregaCriterios;                         // criteria radios and Q_CriterioExpedicao
   std::function<bool()> exportacaoComNotaVisivel;                 // export tab and its entry-invoice box shown
   std::function<void()> ofertaCampanha;                           // FIFO campaign offer
+  std::function<void()> travaCriterios;                           // locks the criteria area's own controls
   // The search dialog's answer (tests replace it); null when cancelled.
   std::function<db::Value(const QString& caption, const QString& sql, int resultField, int defaultField,
                           int defaultOperator)>
@@ -163,6 +169,9 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
   void HabilitaEdicaoPorSituacao();
   void HabilitaFormaExpedicao();
   bool PermiteAlterarFormaExpedicao();
+
+ protected:
+  bool registroAlterado() const override;
 
  private:
   db::Dataset& item();

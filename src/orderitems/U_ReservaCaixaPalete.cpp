@@ -61,18 +61,30 @@ double totalReserva(double sequencialItem) {
 }
 
 void reservaCaixas(double sequencialItem, const std::vector<double>& caixas) {
+  if (caixas.empty()) return;
+  db::Transacao t;
+  db::exec(t.connection(), sql::kTravaPedidoDoItem, {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}});
   for (double caixa : caixas)
-    db::exec(sql::kInsereReservaCaixa, {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}, {"ID_LOTE_ENTRADA", caixa}});
+    db::exec(t.connection(), sql::kInsereReservaCaixa,
+             {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}, {"ID_LOTE_ENTRADA", caixa}});
+  t.commit();
 }
 
-void reservaPallets(double sequencialItem, const std::vector<ReservaPallet>& linhas) {
-  if (linhas.empty()) return;
+std::vector<ReservaPallet> reservaPallets(double sequencialItem, double quantidadeItem,
+                                          const std::vector<PalletSelecionado>& selecionados) {
   db::Transacao t;
+  db::Connection& c = t.connection();
+  // What is still missing is counted under the order's lock: another desk's reservations of the
+  // item, committed meanwhile, are in the total.
+  db::exec(c, sql::kTravaPedidoDoItem, {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}});
+  const double total = db::scalar(c, sql::kTotalReserva, {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}}).asFloat();
+  const std::vector<ReservaPallet> linhas = planoReservaPallets(quantidadeItem, total, selecionados);
   for (const auto& l : linhas)
-    db::exec(t.connection(), sql::kInsereReservaPallet,
+    db::exec(c, sql::kInsereReservaPallet,
              {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}, {"ID_PALLET", l.idPallet},
               {"QUANTIDADE_RESERVADA", l.quantidadeReservada}});
   t.commit();
+  return linhas;
 }
 
 // ---- selection dialogs ----
@@ -218,7 +230,7 @@ void TF_SelecaoReserva::B_GravaClick() {
       d.setModalResult(ui::mrOk);
     }
   } fecha{*this};
-  reservaPallets(seq, planoReservaPallets(item.fieldByName("QUANTIDADE").asFloat(), totalReserva(seq), pallets));
+  reservaPallets(seq, item.fieldByName("QUANTIDADE").asFloat(), pallets);
 }
 
 TF_DigitacaoPedidoDetalheReservaCaixa::TF_DigitacaoPedidoDetalheReservaCaixa(TF_DigitacaoPedidoDetalheProduto& tela)

@@ -44,10 +44,14 @@ std::vector<ReservaPallet> planoReservaPallets(double quantidadeItem, double tot
 
 // TOTAL_RESERVA of the stored reservations of the item.
 double totalReserva(double sequencialItem);
-// One reservation row per box, each its own statement (rows before a refused one stay).
+// One reservation row per box, all or none in one transaction under the order's lock: a box
+// taken meanwhile by someone else undoes the whole reservation.
 void reservaCaixas(double sequencialItem, const std::vector<double>& caixas);
-// The pallet rows, all or none: a pallet taken meanwhile by someone else undoes the walk.
-void reservaPallets(double sequencialItem, const std::vector<ReservaPallet>& linhas);
+// The pallet walk (planoReservaPallets) over what the item still misses, counted and written in one
+// transaction under the order's lock: all rows or none, and two desks reserving pallets for one
+// item never together reserve more than it needs. Returns the rows written.
+std::vector<ReservaPallet> reservaPallets(double sequencialItem, double quantidadeItem,
+                                          const std::vector<PalletSelecionado>& selecionados);
 
 // The selection dialog of boxes (Pallet = false) or pallets.
 class TF_SelecaoReserva : public forms::TF_DetailGrid5 {

@@ -13,6 +13,8 @@ extern const char* const kOrdemCaixas;
 // Pallets of the product free to reserve, with their free units (same shape).
 extern const char* const kCandidatosPallet;
 extern const char* const kOrdemPallets;
+// Locks the order of the item (as item saves do), so reservations of its items queue up.
+extern const char* const kTravaPedidoDoItem;
 extern const char* const kInsereReservaCaixa;
 extern const char* const kInsereReservaPallet;
 }  // namespace varno::orderitems::sql

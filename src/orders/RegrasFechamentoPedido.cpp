@@ -73,6 +73,13 @@ std::optional<QString> VerificaConfirmacaoHabilitacao(const Habilitacao& h) {
   return std::nullopt;
 }
 
+std::optional<QString> RecusaSituacaoHabilitacao(const QString& situacaoSintegra, const QString& textoSituacao) {
+  const QString s = situacaoSintegra.trimmed();
+  if (s == QLatin1String("B") || s == QLatin1String("H") || s == QLatin1String("F"))
+    return QString::fromUtf8(kMsgSituacaoNaoHabilita) + textoSituacao;
+  return std::nullopt;
+}
+
 bool SuframaValido(const db::Value& suframa, const db::Value& emissao, const db::Value& validade) {
   if (suframa.isNull() || QString::fromStdString(suframa.asString()).trimmed().isEmpty()) return false;
   if (emissao.isNull() || validade.isNull()) return false;

@@ -77,6 +77,11 @@ inline const char* const kMsgConfirmacaoMesmoUsuario =
     "A confirmação deve ser feita por outro usuário, com permissão para Habilitar o Pedido.";
 // The refusal of the confirming login (the session's own login, or one without the right).
 std::optional<QString> VerificaConfirmacaoHabilitacao(const Habilitacao& h);
+inline const char* const kMsgSituacaoNaoHabilita = "Não é possivel Habilitar o pedido por que o pedido esta com a situação: ";
+// Only an order whose registry status could not be checked ('N' or none) is enabled by hand:
+// an enabled ('H'), blocked ('B') or already hand-enabled ('F') one is refused, naming the text
+// the registry box shows.
+std::optional<QString> RecusaSituacaoHabilitacao(const QString& situacaoSintegra, const QString& textoSituacao);
 
 // ---- discounts ----
 // The SUFRAMA registration counts while the issue date is not after its validity date.

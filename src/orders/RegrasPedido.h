@@ -82,17 +82,24 @@ struct ContextoGravacao {
   int especiePagamentoCliente = 0;
   double promocionalAte = 0, especialAte = 0, financeiroAte = 0;
   bool modificaItem = false;
-  bool numeroReservadoVisivel = false, notaDevolucaoVisivel = false, abaExportacaoVisivel = false;
+  // What the editor's panels stand for (the editor shows them on these grounds).
+  bool reservaNumeroNota = false;   // the category reserves the invoice number (pnlNumeroReservado)
+  bool exigeNotaDevolucao = false;  // the category asks for the return invoice (pnlNotaDevolucao)
+  bool pedidoExportacao = false;    // a customer abroad or an export category (Tab_Exp)
   int itensPedido = 0;
-  bool botaoTabelaHabilitado = false;
+  bool tabelaAlteravel = false;     // the price table may still be chosen (B_TabelaPreco)
   db::Value localEntrega;  // SEQUENCIAL_LOCAL_ENTREGA of the delivery-place combo (null: none)
   std::function<bool(double categoria)> ativaConsultaSEFAZ;
   std::function<bool()> ultrapassouLimiteCredito;  // UltrapassouLimiteCredito(0, False)
   std::function<bool()> ultrapassouLimitePedido;   // UltrapassouLimitePedido(0)
   // consultaSituacaoSefaz(customer, company): 'H', 'B' or 'N'
   std::function<QString(double cliente, double empresa)> consultaSituacaoSefaz;
-  std::function<void(const QString& situacao)> mostraSituacaoSefaz;  // the editor's label and button
-  std::function<void(bool visivel)> mostraPainelRemessa;             // tabRemessaContaOrdemPanelSituacaoSEFAZ
+};
+
+// What the editor shows of a save's registry checks (nothing set: leave as it is).
+struct EfeitosTela {
+  std::optional<QString> situacaoSefaz;  // txtSituacaoConsultaSefaz's text and btnHabilitaPedido
+  std::optional<bool> painelRemessa;     // tabRemessaContaOrdemPanelSituacaoSEFAZ
 };
 
 // ---- single rules (tested as tables) ----
@@ -119,21 +126,15 @@ std::optional<Recusa> VerificaDataEntrega(const db::Value& emissao, const db::Va
                                           const db::Value& diasMaximo, const QString& tipoDias,
                                           const std::function<db::DateTime(db::DateTime)>& prorroga);
 
-// ---- the rule book ----
-
-// Runs the header rules in their order on the row, setting the columns they derive. Returns
-// the first refusal; a confirmation is asked through perguntaSim and stops only on No.
-// Statements go to "Data_Base" (inside the editor's save transaction).
-std::optional<Recusa> ValidaGravacaoPedido(LinhaPedido& linha, const ContextoGravacao& ctx,
-                                           const std::function<bool(const Recusa&)>& perguntaSim);
+// ---- the rule book (RegrasPedidoGravacao.h) ----
 
 // The reserved invoice number of the order: its rows are replaced by the one of the row's series
 // and number; a number another order holds is refused with that order's reason.
 std::optional<Recusa> GeraRegistroNumeroReservado(const LinhaPedido& linha);
 
-// The consignment customer's status on the row (SITUACAO_SEFAZ_REMESSA) and whether the
+// The consignment customer's status on the row (SITUACAO_SEFAZ_REMESSA); returns whether the
 // editor's warning panel shows.
-void ConsultaRemessa(LinhaPedido& linha, const ContextoGravacao& ctx);
+bool ConsultaRemessa(LinhaPedido& linha, const ContextoGravacao& ctx);
 
 // ---- tax-registry status ----
 
@@ -158,5 +159,17 @@ bool ExcedeLimitePedido(double limite, double valorTotal, double valorPendente);
 bool ExcedeLimiteDia(double limite, double totalDia, double valorTotal, double valorPendente);
 // The credit check: only when the category and the customer both block by limit.
 bool ExcedeCredito(double bloqueioCategoria, double bloqueioCliente, double valorPendente, double disponivel);
+
+// Heights of the customer-situation panel: the due-date panel holds the credit-request button
+// (35, or 35 less the button when the button is hidden), the figures take 116, and the group box
+// the payment-state and due-date panels (each when shown, at the height they were given) around
+// a fixed 168.
+struct AlturasPainelCliente {
+  int vencimentos = 0;
+  int situacao = 0;
+};
+AlturasPainelCliente AlturasPainelSituacaoCliente(bool botaoSolicitaVisivel, int alturaBotaoSolicita);
+int AlturaGrupoSituacaoCliente(bool pagamentoVisivel, int alturaPagamento, bool vencimentosVisivel,
+                               int alturaVencimentos);
 
 }  // namespace varno::orders

@@ -22,7 +22,9 @@
 #include "forms/FormParts.h"
 #include "forms/U_PesquisaGlobal5.h"
 #include "lookup/U_SEFAZ.h"
+#include "orders/RegrasPedidoGravacao.h"
 #include "orders/RegrasPedido_Sql.h"
+#include "orders/U_DigitacaoPedido_Sql.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
@@ -46,321 +48,16 @@ db::DateTime deQDate(const QDate& d) { return db::DateTime::fromDate(d.year(), d
 
 QString chaveTexto(double v) { return QString::number(static_cast<long long>(std::llround(v))); }
 
-// Columns of each branch of the list: the header, its descriptions and the item aggregates.
-const char* const kColunasRamo = R"(SELECT PEDIDO.SEQUENCIAL_PEDIDO, PEDIDO.NUMERO_PEDIDO, PEDIDO.CODIGO_EMPRESA,
-       PEDIDO.DATA_EMISSAO, PEDIDO.DATA_ENTREGA, PEDIDO.DATA_CHEGADA, PEDIDO.DATA_FATURAMENTO,
-       PEDIDO.SEQUENCIAL_CATEGORIA_PEDIDO, PEDIDO.CODIGO_CLIENTE, PEDIDO.CODIGO_CLIENTE_REMESSA,
-       PEDIDO.SEQUENCIAL_TABELA_PRECO, PEDIDO.SEQUENCIAL_CONDICAO_PAGAMENTO, PEDIDO.CODIGO_REPRESENTANTE,
-       PEDIDO.DESCONTO_PROMOCIONAL, PEDIDO.DESCONTO_CONCEDIDO, PEDIDO.DESCONTO_DUPLICATA, PEDIDO.DESCONTO_ESPECIAL,
-       PEDIDO.PEDIDO_CLIENTE, PEDIDO.USUARIO_DIGITACAO, PEDIDO.FORMA_PEDIDO, PEDIDO.ID_ESPECIE_COBRANCA,
-       PEDIDO.SITUACAO, PEDIDO.MERCADO, PEDIDO.ORDEM_CARREGAMENTO, PEDIDO.SEQUENCIAL_REGIAO_VENDA,
-       PEDIDO.DATA_CANCELAMENTO, PEDIDO.USUARIO_CANCELAMENTO, PEDIDO.TIPO_FRETE, PEDIDO.PEDIDO_PLATAFORMA,
-       PEDIDO.ID_EQUIPE_VENDA, PEDIDO.VALOR_FRETE, PEDIDO.SITUACAO_SINTEGRA, PEDIDO.SITUACAO_SEFAZ_REMESSA,
-       PEDIDO.ORIGEM, PEDIDO.QUANTIDADE_PREVISTA, PEDIDO.FECHADO, PEDIDO.DISTRIBUICAO_REDE,
-       PEDIDO.CODIGO_MODALIDADE_FRETE, PEDIDO.COBRAR_FRETE_VENDA, PEDIDO.REENTREGA, PEDIDO.CARTAO_SITUACAO,
-       PEDIDO.SEQUENCIAL_ROMANEIO, PEDIDO.USUARIO_INCLUSAO_ROMANEIO, PEDIDO.DATA_INCLUSAO_ROMANEIO,
-       PEDIDO.USUARIO_ALTERACAO, PEDIDO.DATA_ALTERACAO, PEDIDO.SEQUENCIAL_PEDIDO_ORIGEM,
-       PEDIDO.COMISSAO, PEDIDO.SEQUENCIAL_COTA, PEDIDO.SEQUENCIAL_REDESPACHO, PEDIDO.PREFERENCIA_FATURAMENTO,
-       PEDIDO.CODIGO_NATUREZA_OPERACAO, PEDIDO.CODIGO_NATUREZA_REMESSA, PEDIDO.SEQUENCIAL_LOCAL_ENTREGA,
-       PEDIDO.ID_SECAO_COMERCIAL, PEDIDO.SEQUENCIAL_PORTO, PEDIDO.CONDICAO_DESCONTO_VALOR,
-       PEDIDO.CONDICAO_DESCONTO_ACRESCER, PEDIDO.DATA_EMBARQUE, PEDIDO.NUMERO_RESERVADO_NOTA,
-       PEDIDO.SERIE_RESERVADO_NOTA, PEDIDO.NOTA_DEVOLUCAO, PEDIDO.OBS_CONT,
-       '0' PERCENTUAL_FATURAMENTO, '0' PERCENTUAL_RECEBIMENTO,
-       NVL(PEDIDO.PEDIDO_REFATURADO, 0) PEDIDO_REFATURADO,
-       PEDIDO.USUARIO_DIGITACAO USUARIO_CRIACAO,
-       TO_CHAR(NVL(PEDIDO.DATA_CRIACAO, PEDIDO.DATA_EMISSAO), 'DD/MM/YYYY HH24:mi:ss') DATA_CRIACAO_TRATADA,
-       TO_CHAR(NVL(PEDIDO.DATA_CRIACAO, PEDIDO.DATA_EMISSAO), 'DD/MM/YYYY HH24:mi:ss') CRIACAO,
-       NVL(PEDIDO.DESCONTO_PROMOCIONAL, 0) + NVL(PEDIDO.DESCONTO_CONCEDIDO, 0) + NVL(PEDIDO.DESCONTO_DUPLICATA, 0)
-         + NVL(PEDIDO.DESCONTO_ESPECIAL, 0) TOTAL_DESCONTOS,
-       ENTIDADE_CLIENTE.CODIGO_ENTIDADE CODIGO_ENTIDADE_CLIENTE,
-       SUBSTR(NVL(CLIENTE.NOME_FANTAZIA, CLIENTE.RAZAO_SOCIAL), 1, 60) NOME_FANTASIA_CLIENTE,
-       SUBSTR(DECODE(NVL(PARAMETROS.TIPO_NOME_CLIENTE, 'R'), 'R', CLIENTE.RAZAO_SOCIAL,
-                     NVL(CLIENTE.NOME_FANTAZIA, CLIENTE.RAZAO_SOCIAL)), 1, 60) NOME_CLIENTE,
-       CLIENTE.CGC CGC_CLIENTE, DECODE(CLIENTE.TIPO_PESSOA, 'F', 'Física', 'Jurídica') TIPO_PESSOA,
-       CLIENTE.CEP, CIDADE.DESCRICAO CIDADE, CLIENTE.UF,
-       CLIENTE.ENDERECO || ' - ' || CLIENTE.NUMERO || ' - ' || CLIENTE.BAIRRO ENDERECO_CLIENTE,
-       NVL(REPRESENTANTE.NOME_FANTASIA, ENTIDADE_REPRESENTANTE.FANTASIA) NOME_FANTASIA_REPRESENTANTE,
-       ENTIDADE_REPRESENTANTE.CODIGO_ENTIDADE CODIGO_ENTIDADE_REPRESENTANTE,
-       TABELA_PRECO.DESCRICAO DESCRICAO_TABELA_PRECO, TABELA_PRECO.NUMERO_TABELA, TABELA_PRECO.CODIGO_INDICE,
-       TABELA_PRECO.TIPO_QTDE_NEGOCIADA, NVL(TABELA_PRECO.VARIACAO_UNIDADE_VENDIDA, 0) VARIACAO_UNIDADE_VENDIDA,
-       TABELA_PRECO.TIPO_PRECO, CLIENTE.SEQUENCIAL_TABELA_PRECO TABELA_CLIENTE,
-       PEDIDO.NUMERO_LACRE, PEDIDO.ID_CONTRATO, PEDIDO.MODELO_IMPRESSAO_PEDIDO,
-       ESTADO.CODIGO_REGIAO CODIGO_REGIAO_UF, REGIAO_VENDA.SEQUENCIAL_SETOR_VENDA,
-       PORTO.DESCRICAO DESCRICAO_PORTO, SECAO_COMERCIAL.DESCRICAO DESCRICAO_SECAO_COMERCIAL,
-       CLIENTE_REMESSA.RAZAO_SOCIAL RAZAO_CLIENTE_REMESSA,
-       NULL DESC_ENTRADA_DEV,
-       NVL(CATEGORIA_PEDIDO.UTILIZA_COTA_ESTOQUE, 0) UTILIZA_COTA_ESTOQUE,
-       DECODE((SELECT MAX(CALCULO_FATURAMENTO) FROM VARNO.CONFIG_VARNO), 'METODO_M',
-              NVL(CATEGORIA_PEDIDO.INFORMAR_QTDE_AUX_MOV_ESTOQUE, 0), 0) INFORMAR_QTDE_AUX_MOV_ESTOQUE,
-       CONDICAO_PAGAMENTO.DESCRICAO DESCRICAO_CONDICAO_PAGAMENTO, CONDICAO_PAGAMENTO.CODIGO_CONDICAO_PAGAMENTO,
-       ESPECIE_COBRANCA.DESCRICAO DESCRICAO_ESPECIE_COBRANCA, ESPECIE_COBRANCA.TIPO TIPO_ESPECIE_COBRANCA,
-       DECODE(ESPECIE_COBRANCA.VALIDA_MINIMO_PARCELAS, '1',
-              REPLACE(REPLACE(REPLACE(TO_CHAR(ESPECIE_COBRANCA.VALOR_MINIMO_PARCELA, 'FM999,999,990.00'),
-                                      ',', '#'), '.', ','), '#', '.'),
-              'Não há') DESCR_VALOR_MIN_PARCELA,
-       REGIAO_VENDA.DESCRICAO REGIAO_VENDA,
-       CATEGORIA_PEDIDO.DESCRICAO DESCRICAO_CATEGORIA,
-       CATEGORIA_PEDIDO.SEQUENCIAL_CATEGORIA_PEDIDO || ' - ' || CATEGORIA_PEDIDO.DESCRICAO DESCRICAO_CATEGORIA_GRID,
-       EQUIPE_VENDA.CODIGO_EQUIPE_VENDA, EQUIPE_VENDA.DESCRICAO DESCRICAO_EQUIPE_VENDA,
-       ROMANEIO.DATA DATA_ROMANEIO, NVL(ROMANEIO.EXPEDIDO, 0) ROM_EXPEDIDO,
-       DECODE(NVL(CATEGORIA_PEDIDO.NECESSITA_APROVACAO, 0), 1, 'S', 'N') CATG_NECESSITA_APROVACAO,
-       NOTA.NUMERO_NOTA NR_NF, 'NF' ESPECIE, NOTA.SERIE,
-       CASE WHEN NOTA.SEQUENCIAL_NOTA_SAIDA IS NULL THEN NULL
-            WHEN NOTA.SITUACAO = 'G' THEN 'Gerada' WHEN NOTA.SITUACAO = 'I' THEN 'Autorizada'
-            WHEN NOTA.SITUACAO = 'C' THEN 'Cancelada' WHEN NOTA.SITUACAO = 'R' THEN 'Denegada'
-            ELSE 'Divergente' END SITUACAO_NF,
-       NULL MODELO_NF,
-       DECODE(PEDIDO.SITUACAO_SINTEGRA, 'N', 'Não foi possível consultar...', 'H', 'HABILITADO',
-              'B', 'NÃO HABILITADO - VENDA BLOQUEADA!', 'F', 'HABILITADO PELO USUÁRIO', NULL) DESCRICAO_SITUACAO_SINTEGRA,
-       DECODE(PEDIDO.SITUACAO_SEFAZ_REMESSA, 'N', 'Não foi possível consultar...', 'H', 'HABILITADO',
-              'B', 'NÃO HABILITADO - VENDA BLOQUEADA!', 'F', 'HABILITADO PELO USUÁRIO', NULL) DESCR_SITUACAO_SEFAZ_REMESSA,
-       DECODE(PEDIDO.CARTAO_SITUACAO, 'P', 'Aguardando Aprovação Financeira', 'A', 'Financeiro Aprovado',
-              'R', 'Financeiro Reprovado', 'C', 'Aprovação Cancelado', NULL) DESCRICAO_CARTAO_SITUACAO,
-       NVL(PARAMETROS.CORTE_AUTOMATICO_PEDIDO, 0) CORTE_AUTOMATICO_PEDIDO,
-       CASE WHEN NVL(TABELA_PRECO.VARIACAO_UNIDADE_VENDIDA, 0) = 1 AND TABELA_PRECO.TIPO_QTDE_NEGOCIADA = 'P'
-            THEN 1 ELSE 0 END PEDIDO_MIX,
-       DECODE(NVL(PEDIDO.PEDIDO_PLATAFORMA, 0), 1, DECODE(NVL(PEDIDO.DISTRIBUICAO_REDE, 0), 1, 1, 0), 0) V_PEDIDO_PLATAFORMA,
-       NVL(FUNC.PERMITE_LIBERAR_PRECO_VENDA, 0) PERMITE_LIBERAR_PRECO_VENDA,
-       CASE WHEN :SOMENTE_AGUARDANDO_LIBERACAO = 1 AND NVL(FUNC.PERMITE_LIBERAR_PRECO_VENDA, 0) = 1
-            THEN VARNO_VEN.PKG_ITEM_PEDIDO.AGUARDANDO_LIBERACAO_PRECO(PEDIDO.SEQUENCIAL_PEDIDO) ELSE 0 END
-         QTDE_AGUARDANDO_LIBERACAO,
-       VARNO_VEN.VALOR_PEDIDO(PEDIDO.SEQUENCIAL_PEDIDO) VALOR_TOTAL,
-       NVL((SELECT ECR.PEDIDO_MINIMO FROM VARNO_FIN.ESPECIE_COBRANCA_REPRES ECR
-             WHERE ECR.CODIGO_REPRESENTANTE = PEDIDO.CODIGO_REPRESENTANTE
-               AND ECR.ID_ESPECIE_COBRANCA = PEDIDO.ID_ESPECIE_COBRANCA), 0) PEDIDO_MINIMO,
-       (SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO IT WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO) QUANTIA_ITENS,
-       (SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO IT
-         WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO AND IT.EXPEDIDO = 1) COUNT_EXPEDIDO,
-       NVL((SELECT SUM(NVL(IT.QUANTIDADE_PESO, 0)) FROM VARNO_VEN.ITEM_PEDIDO IT
-             WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO), 0) QUANTIDADE_PESO,
-       NVL((SELECT SUM(NVL(IT.QUANTIDADE_EXPEDIDO, 0)) FROM VARNO_VEN.ITEM_PEDIDO IT
-             WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO), 0) QUANTIDADE_EXPEDIDO,
-       (SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO IT
-         WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO AND IT.MODO_EMBARQUE = 'B') MODO_EMBARQUE,
-       (SELECT COUNT(*) FROM VARNO_MAT.NOTA_SAIDA NS WHERE NS.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO) NOTA_SAIDA,
-       NVL((SELECT SUM(CASE WHEN IT.EXPEDIDO = 1 AND NVL(IT.QUANTIDADE_PESO, 0) <> 0 THEN IT.QUANTIDADE_PESO
-                            WHEN IT.TIPO_UNIDADE_MEDIDA = 'U'
-                              THEN IT.QUANTIDADE * NVL(IT.PESO_MEDIO_ESTOQUE, NVL(PR.PESO_LIQUIDO, 0))
-                            ELSE IT.QUANTIDADE END)
-              FROM VARNO_VEN.ITEM_PEDIDO IT JOIN VARNO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO
-             WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO), 0) PESO,
-       (SELECT COUNT(*) FROM VARNO_FIN.ESPECIE_COBRANCA_CLIENTE ECC
-         WHERE ECC.CODIGO_CLIENTE = PEDIDO.CODIGO_CLIENTE) ESPCOB_CLIENTE,
-       NVL(PEDIDO.QUANTIDADE_PREVISTA, 0)
-         - NVL((SELECT SUM(VARNO_VEN.PKG_ITEM_PRECO.CALCULA_FATOR(PEDIDO.SEQUENCIAL_TABELA_PRECO, IT.SEQUENCIAL_PRODUTO,
-                             CASE WHEN IT.EXPEDIDO = 1 THEN DECODE(NVL(IT.QUANTIDADE_EXPEDIDO, 0), 0, IT.QUANTIDADE,
-                                                                  IT.QUANTIDADE_EXPEDIDO)
-                                  WHEN IT.TIPO_UNIDADE_MEDIDA = 'U' THEN IT.QUANTIDADE
-                                  ELSE IT.QUANTIDADE / NVL(NULLIF(NVL(IT.PESO_MEDIO_ESTOQUE, PR.PESO_LIQUIDO), 0),
-                                                           NULLIF(PR.PESO_LIQUIDO, 0)) END))
-                  FROM VARNO_VEN.ITEM_PEDIDO IT JOIN VARNO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO
-                 WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO), 0) RESTANTE_MIX_PRODUTO
-  FROM VARNO_VEN.PEDIDO PEDIDO
-  JOIN VARNO_FIS.EMPRESA EMPRESA ON EMPRESA.CODIGO_EMPRESA = PEDIDO.CODIGO_EMPRESA
-  JOIN VARNO_FIN.REPRESENTANTE REPRESENTANTE ON REPRESENTANTE.CODIGO_REPRESENTANTE = PEDIDO.CODIGO_REPRESENTANTE
-  JOIN VARNO_VEN.ENTIDADE ENTIDADE_REPRESENTANTE ON ENTIDADE_REPRESENTANTE.ID_ENTIDADE = REPRESENTANTE.ID_ENTIDADE
-  JOIN VARNO_VEN.TABELA_PRECO TABELA_PRECO ON TABELA_PRECO.SEQUENCIAL_TABELA_PRECO = PEDIDO.SEQUENCIAL_TABELA_PRECO
-  JOIN VARNO_VEN.CONDICAO_PAGAMENTO CONDICAO_PAGAMENTO
-    ON CONDICAO_PAGAMENTO.SEQUENCIAL_CONDICAO_PAGAMENTO = PEDIDO.SEQUENCIAL_CONDICAO_PAGAMENTO
-  JOIN VARNO_VEN.CATEGORIA_PEDIDO CATEGORIA_PEDIDO
-    ON CATEGORIA_PEDIDO.SEQUENCIAL_CATEGORIA_PEDIDO = PEDIDO.SEQUENCIAL_CATEGORIA_PEDIDO
-  JOIN VARNO_FIN.ESPECIE_COBRANCA ESPECIE_COBRANCA ON ESPECIE_COBRANCA.ID_ESPECIE_COBRANCA = PEDIDO.ID_ESPECIE_COBRANCA
-  JOIN VARNO_FIN.REGIAO_VENDA REGIAO_VENDA ON REGIAO_VENDA.SEQUENCIAL_REGIAO_VENDA = PEDIDO.SEQUENCIAL_REGIAO_VENDA
-  JOIN VARNO_FIN.CLIENTE CLIENTE ON CLIENTE.CODIGO_CLIENTE = PEDIDO.CODIGO_CLIENTE
-  LEFT JOIN VARNO_VEN.ENTIDADE ENTIDADE_CLIENTE ON ENTIDADE_CLIENTE.ID_ENTIDADE = CLIENTE.ID_ENTIDADE
-  LEFT JOIN VARNO_MAT.ESTADO ESTADO ON ESTADO.UF = CLIENTE.UF
-  LEFT JOIN VARNO_VEN.PORTO PORTO ON PORTO.SEQUENCIAL_PORTO = PEDIDO.SEQUENCIAL_PORTO
-  LEFT JOIN VARNO_VEN.SECAO_COMERCIAL SECAO_COMERCIAL ON SECAO_COMERCIAL.ID_SECAO_COMERCIAL = PEDIDO.ID_SECAO_COMERCIAL
-  LEFT JOIN VARNO_FIN.CLIENTE CLIENTE_REMESSA ON CLIENTE_REMESSA.CODIGO_CLIENTE = PEDIDO.CODIGO_CLIENTE_REMESSA
-  LEFT JOIN VARNO_FIN.CIDADE CIDADE ON CIDADE.ID_CIDADE = CLIENTE.ID_CIDADE
-  LEFT JOIN VARNO_VEN.EQUIPE_VENDA EQUIPE_VENDA ON EQUIPE_VENDA.ID_EQUIPE_VENDA = PEDIDO.ID_EQUIPE_VENDA
-  LEFT JOIN VARNO_VEN.ROMANEIO ROMANEIO ON ROMANEIO.SEQUENCIAL_ROMANEIO = PEDIDO.SEQUENCIAL_ROMANEIO
-  LEFT JOIN VARNO_VEN.PARAMETROS PARAMETROS ON PARAMETROS.CODIGO_EMPRESA = PEDIDO.CODIGO_EMPRESA
-  -- one row per order: its latest live invoice, else its latest one
-  LEFT JOIN VARNO_MAT.NOTA_SAIDA NOTA
-    ON NOTA.SEQUENCIAL_NOTA_SAIDA =
-       NVL((SELECT MAX(NS.SEQUENCIAL_NOTA_SAIDA) FROM VARNO_MAT.NOTA_SAIDA NS
-             WHERE NS.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO AND NVL(NS.SITUACAO, ' ') <> 'C'),
-           (SELECT MAX(NS.SEQUENCIAL_NOTA_SAIDA) FROM VARNO_MAT.NOTA_SAIDA NS
-             WHERE NS.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO))
-  LEFT JOIN VARNO_RH.FUNCIONARIO FUNC ON FUNC.USERNAME = USER
-)";
 
-// The rows both branches keep, with their markers.
-const char* const kCondicoesRamo = R"(   AND PEDIDO.SEQUENCIAL_PEDIDO > 0
-   AND PEDIDO.CODIGO_EMPRESA = :CODIGO_EMPRESA
-   AND (:CONSULTA = 1 OR NOT EXISTS (SELECT 1 FROM VARNO_VEN.CONTAINER CONTAINER
-                                      WHERE CONTAINER.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO))
-   /*FILTRO_DATA*/
-   /*FILTRO_PEDIDO*/
-   /*FILTRO_ROMANEIO*/
-)";
 
-QString montaSqlLista() {
-  QString s;
-  s += "SELECT /*PRG# 0263*/ 0 SELECIONA, P.*,\n"
-       "       SUM(P.VALOR_TOTAL) OVER () VALOR_TOTAL_GERAL,\n"
-       "       SUM(P.PESO) OVER () TOTAL_PESO,\n"
-       "       COUNT(*) OVER () TOTAL_PEDIDO,\n"
-       "       1 QTD_PEDIDOS,\n"
-       "       :DATA DATA, :DATA_FINAL DATA_FINAL, :REGIAO_VENDA RE, :CODIGO_EQUIPE_VENDA EV\n"
-       "  FROM (SELECT B.*, B.VALOR_TOTAL VALOR_TOTAL_GRID,\n"
-       "               CASE WHEN B.FECHADO = 1 AND B.SITUACAO = 'E' AND B.QUANTIA_ITENS > 0\n"
-       "                         AND (B.PEDIDO_MIX = 0 OR B.FECHADO = 1)\n"
-       "                         AND (B.VALOR_TOTAL >= B.PEDIDO_MINIMO OR B.CORTE_AUTOMATICO_PEDIDO = 1)\n"
-       "                      THEN 'Pendente'\n"
-       "                    WHEN B.SITUACAO NOT IN ('C', 'F', 'R')\n"
-       "                         AND (B.FECHADO = 0 OR B.QUANTIA_ITENS = 0\n"
-       "                              OR (B.ESPCOB_CLIENTE <> 1 AND B.VALOR_TOTAL < B.PEDIDO_MINIMO\n"
-       "                                  AND B.CORTE_AUTOMATICO_PEDIDO = 0)\n"
-       "                              OR B.SITUACAO_SINTEGRA = 'N')\n"
-       "                      THEN 'Incompleto'\n"
-       "                    WHEN B.SITUACAO = 'A' AND B.QUANTIA_ITENS = B.COUNT_EXPEDIDO THEN 'Expedido'\n"
-       "                    WHEN B.SITUACAO = 'A' AND (B.QUANTIDADE_EXPEDIDO <> 0 OR B.QUANTIDADE_PESO <> 0)\n"
-       "                      THEN 'Em Expedição'\n"
-       "                    WHEN B.SITUACAO = 'A' THEN 'Aprovado'\n"
-       "                    WHEN B.SITUACAO = 'C' THEN 'Cancelado'\n"
-       "                    WHEN B.SITUACAO = 'F' THEN 'Faturado'\n"
-       "                    WHEN B.SITUACAO = 'R' THEN 'Reprovado'\n"
-       "               END SITUACAO_PED,\n"
-       "               CASE WHEN B.SITUACAO = 'C' THEN 'CA'\n"
-       "                    WHEN B.QUANTIA_ITENS > 0 AND B.VALOR_TOTAL >= B.PEDIDO_MINIMO THEN 'C'\n"
-       "                    ELSE 'E' END SITUACAO_PEDIDO,\n"
-       "               CASE WHEN B.SITUACAO = 'C' THEN 'CANCELADO'\n"
-       "                    WHEN B.NOTA_SAIDA > 0 OR B.V_PEDIDO_PLATAFORMA = 1\n"
-       "                         OR (B.DESCONTO_ESPECIAL = 100 AND B.SITUACAO = 'F') THEN 'FATURADO'\n"
-       "                    WHEN B.SEQUENCIAL_ROMANEIO IS NULL THEN 'ABERTO'\n"
-       "                    ELSE 'EXPEDIDO' END CONDICAO_PEDIDO\n"
-       "          FROM (\n";
-  // orders without a sales team: by region and ownership
-  s += kColunasRamo;
-  s += " WHERE PEDIDO.ID_EQUIPE_VENDA IS NULL\n"
-       "   AND (NVL(FUNC.VISUALIZAR_PEDIDOS, 0) = 1\n"
-       "        OR EXISTS (SELECT 1 FROM VARNO_FIN.REGIAO_USUARIO REGIAO_USUARIO\n"
-       "                    WHERE REGIAO_USUARIO.SEQUENCIAL_REGIAO_VENDA = PEDIDO.SEQUENCIAL_REGIAO_VENDA\n"
-       "                      AND REGIAO_USUARIO.USERNAME = USER))\n"
-       "   AND (NVL(FUNC.VISUALIZA_PEDIDOS_USUARIO, 0) = 0\n"
-       "        OR PEDIDO.USUARIO_DIGITACAO = USER\n"
-       "        OR REPRESENTANTE.ID_ENTIDADE = FUNC.ID_ENTIDADE)\n";
-  s += kCondicoesRamo;
-  s += "        UNION ALL\n";
-  // orders of the user's sales teams
-  s += kColunasRamo;
-  s += "  JOIN VARNO_VEN.EQUIPE_VENDA_USUARIO EQUIPE_VENDA_USUARIO\n"
-       "    ON EQUIPE_VENDA_USUARIO.ID_EQUIPE_VENDA = PEDIDO.ID_EQUIPE_VENDA\n"
-       "   AND EQUIPE_VENDA_USUARIO.USERNAME = USER\n"
-       " WHERE PEDIDO.ID_EQUIPE_VENDA IS NOT NULL\n"
-       "   AND (NVL(EQUIPE_VENDA_USUARIO.VISUALIZA_PEDIDO_EQUIPE, 0) = 1 OR PEDIDO.USUARIO_DIGITACAO = USER)\n";
-  s += kCondicoesRamo;
-  s += "               ) B\n"
-       "       ) P\n"
-       " WHERE (:SOMENTE_AGUARDANDO_LIBERACAO = 0\n"
-       "        OR (:SOMENTE_AGUARDANDO_LIBERACAO = 1 AND P.QTDE_AGUARDANDO_LIBERACAO > 0))\n"
-       " /*FILTRO*/\n"
-       " /*FILTRO_SITUACAO*/\n"
-       " ORDER BY P.NUMERO_PEDIDO DESC\n";
-  return s;
-}
 
-const char* const kSqlItemPedido = R"(SELECT /*PRG# 0263*/ IT.SEQUENCIAL_PEDIDO, IT.SEQUENCIAL_ITEM_PEDIDO, IT.CODIGO_PRODUTO,
-       PR.DESCRICAO DESCRICAO_PRODUTO, DECODE(IT.TIPO_UNIDADE_MEDIDA, 'P', 'Peso', 'Und') TIPO_UNIDADE,
-       IT.QUANTIDADE, NVL(IT.QUANTIDADE_ORIGINAL, IT.QUANTIDADE) QUANTIDADE_ORIGINAL,
-       NVL(IT.QUANTIDADE_CORTE, 0) QUANTIDADE_CORTADA, IT.QUANTIDADE_EXPEDIDO, IT.QUANTIDADE_PESO,
-       CASE WHEN IT.TIPO_UNIDADE_MEDIDA = 'P' THEN NVL(IT.QUANTIDADE_PESO_BRUTO, 0)
-            ELSE NVL(PR.PESO_BRUTO, 0) * NVL(IT.QUANTIDADE, 0) END PESO_BRUTO,
-       IT.VALOR_UNITARIO,
-       VARNO_VEN.PKG_ITEM_PEDIDO.CALCULAR_VALOR_TOTAL(IT.EXPEDIDO, IT.TIPO_UNIDADE_MEDIDA, IT.QUANTIDADE_PESO,
-         IT.VALOR_UNITARIO, IT.QUANTIDADE_EXPEDIDO, IT.QUANTIDADE, IT.PESO_MEDIO_ESTOQUE, PR.CODIGO_UNIDADE_PESO,
-         PR.CODIGO_UNIDADE_MEDIDA, PR.PESO_LIQUIDO, CFG.CODIGO_PAIS_EMPRESA, TP.CODIGO_INDICE, CFG.MOEDA_ESTRANGEIRA1, 2,
-         IT.DESCONTO) VALOR_TOTAL,
-       CASE WHEN IT.EXPEDIDO = 1 AND NVL(IT.QUANTIDADE_PESO, 0) <> 0 THEN IT.QUANTIDADE_PESO
-            WHEN IT.TIPO_UNIDADE_MEDIDA = 'U' THEN IT.QUANTIDADE * NVL(IT.PESO_MEDIO_ESTOQUE, NVL(PR.PESO_LIQUIDO, 0))
-            ELSE IT.QUANTIDADE END PESO,
-       (SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO_LOG LOG
-         WHERE LOG.SEQUENCIAL_ITEM_PEDIDO = IT.SEQUENCIAL_ITEM_PEDIDO) QTDE_LIBERACOES,
-       (SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO_LOTE LOTE
-         WHERE LOTE.SEQUENCIAL_ITEM_PEDIDO = IT.SEQUENCIAL_ITEM_PEDIDO) QTDE_LOTES,
-       CASE WHEN EXISTS (SELECT 1 FROM VARNO_VEN.COMPOSICAO CO
-                          WHERE CO.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO) THEN 1 ELSE 0 END POSSUI_COMPOSICAO
-  FROM VARNO_VEN.ITEM_PEDIDO IT
-  JOIN VARNO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO
-  JOIN VARNO_VEN.PEDIDO PD ON PD.SEQUENCIAL_PEDIDO = IT.SEQUENCIAL_PEDIDO
-  LEFT JOIN VARNO_VEN.TABELA_PRECO TP ON TP.SEQUENCIAL_TABELA_PRECO = PD.SEQUENCIAL_TABELA_PRECO
-  LEFT JOIN VARNO.CONFIG_VARNO CFG ON 1 = 1
- WHERE IT.SEQUENCIAL_PEDIDO > 0
- /*FILTRO*/
- ORDER BY IT.SEQUENCIAL_PEDIDO, IT.SEQUENCIAL_ITEM_PEDIDO
-)";
 
-// The header's statements: the list row's own columns only; status, number,
-// company, origin and closing change through the order's own operations.
-const char* const kInsertPedido = R"(INSERT /*PRG# 0263*/ INTO VARNO_VEN.PEDIDO
-  (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, DATA_EMISSAO, SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_CLIENTE,
-   SEQUENCIAL_TABELA_PRECO, SEQUENCIAL_CONDICAO_PAGAMENTO, CODIGO_REPRESENTANTE, DATA_CHEGADA,
-   DESCONTO_PROMOCIONAL, DESCONTO_CONCEDIDO, DESCONTO_DUPLICATA, DESCONTO_ESPECIAL, PEDIDO_CLIENTE,
-   USUARIO_DIGITACAO, FORMA_PEDIDO, ID_ESPECIE_COBRANCA, SITUACAO, MERCADO, ORDEM_CARREGAMENTO,
-   SEQUENCIAL_REGIAO_VENDA, DATA_CANCELAMENTO, DATA_ENTREGA, TIPO_FRETE, SEQUENCIAL_LOCAL_ENTREGA,
-   ID_SECAO_COMERCIAL, PEDIDO_PLATAFORMA, ID_EQUIPE_VENDA, VALOR_FRETE, SITUACAO_SINTEGRA, SEQUENCIAL_PORTO,
-   CODIGO_CLIENTE_REMESSA, ORIGEM, CONDICAO_DESCONTO_VALOR, CONDICAO_DESCONTO_ACRESCER, DATA_EMBARQUE,
-   NUMERO_RESERVADO_NOTA, NOTA_DEVOLUCAO, OBS_CONT, SERIE_RESERVADO_NOTA, QUANTIDADE_PREVISTA, FECHADO,
-   DISTRIBUICAO_REDE, CODIGO_MODALIDADE_FRETE, COBRAR_FRETE_VENDA, REENTREGA, SITUACAO_SEFAZ_REMESSA)
-VALUES
-  (:SEQUENCIAL_PEDIDO, :NUMERO_PEDIDO, :CODIGO_EMPRESA, :DATA_EMISSAO, :SEQUENCIAL_CATEGORIA_PEDIDO, :CODIGO_CLIENTE,
-   :SEQUENCIAL_TABELA_PRECO, :SEQUENCIAL_CONDICAO_PAGAMENTO, :CODIGO_REPRESENTANTE, :DATA_CHEGADA,
-   NVL(:DESCONTO_PROMOCIONAL, 0), NVL(:DESCONTO_CONCEDIDO, 0), NVL(:DESCONTO_DUPLICATA, 0),
-   NVL(:DESCONTO_ESPECIAL, 0), NVL(:PEDIDO_CLIENTE, 'S/N'),
-   :USUARIO_DIGITACAO, :FORMA_PEDIDO, :ID_ESPECIE_COBRANCA, :SITUACAO, :MERCADO, :ORDEM_CARREGAMENTO,
-   :SEQUENCIAL_REGIAO_VENDA, :DATA_CANCELAMENTO, :DATA_ENTREGA, :TIPO_FRETE, :SEQUENCIAL_LOCAL_ENTREGA,
-   :ID_SECAO_COMERCIAL, :PEDIDO_PLATAFORMA, :ID_EQUIPE_VENDA, NVL(:VALOR_FRETE, 0), :SITUACAO_SINTEGRA,
-   :SEQUENCIAL_PORTO, :CODIGO_CLIENTE_REMESSA, :ORIGEM, :CONDICAO_DESCONTO_VALOR, :CONDICAO_DESCONTO_ACRESCER,
-   :DATA_EMBARQUE, :NUMERO_RESERVADO_NOTA, :NOTA_DEVOLUCAO, :OBS_CONT, :SERIE_RESERVADO_NOTA,
-   :QUANTIDADE_PREVISTA, :FECHADO, :DISTRIBUICAO_REDE, :CODIGO_MODALIDADE_FRETE, :COBRAR_FRETE_VENDA,
-   NVL(:REENTREGA, 0), :SITUACAO_SEFAZ_REMESSA))";
 
-const char* const kUpdatePedido = R"(UPDATE /*PRG# 0263*/ VARNO_VEN.PEDIDO SET
-   DATA_EMISSAO = :DATA_EMISSAO, SEQUENCIAL_CATEGORIA_PEDIDO = :SEQUENCIAL_CATEGORIA_PEDIDO,
-   CODIGO_CLIENTE = :CODIGO_CLIENTE, SEQUENCIAL_TABELA_PRECO = :SEQUENCIAL_TABELA_PRECO,
-   SEQUENCIAL_CONDICAO_PAGAMENTO = :SEQUENCIAL_CONDICAO_PAGAMENTO, CODIGO_REPRESENTANTE = :CODIGO_REPRESENTANTE,
-   COMISSAO = NVL(:COMISSAO, 0), DATA_CHEGADA = :DATA_CHEGADA, SEQUENCIAL_COTA = :SEQUENCIAL_COTA,
-   SEQUENCIAL_REDESPACHO = :SEQUENCIAL_REDESPACHO,
-   DESCONTO_PROMOCIONAL = NVL(:DESCONTO_PROMOCIONAL, 0), DESCONTO_CONCEDIDO = NVL(:DESCONTO_CONCEDIDO, 0),
-   DESCONTO_DUPLICATA = NVL(:DESCONTO_DUPLICATA, 0), DESCONTO_ESPECIAL = NVL(:DESCONTO_ESPECIAL, 0),
-   PEDIDO_CLIENTE = NVL(:PEDIDO_CLIENTE, 'S/N'), PREFERENCIA_FATURAMENTO = :PREFERENCIA_FATURAMENTO,
-   MERCADO = NVL(:MERCADO, 'I'), VALOR_FRETE = :VALOR_FRETE,
-   CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO, CODIGO_NATUREZA_REMESSA = :CODIGO_NATUREZA_REMESSA,
-   USUARIO_DIGITACAO = :USUARIO_DIGITACAO, FORMA_PEDIDO = :FORMA_PEDIDO, ID_ESPECIE_COBRANCA = :ID_ESPECIE_COBRANCA,
-   SEQUENCIAL_REGIAO_VENDA = :SEQUENCIAL_REGIAO_VENDA, DATA_CANCELAMENTO = :DATA_CANCELAMENTO,
-   DATA_ENTREGA = :DATA_ENTREGA, TIPO_FRETE = :TIPO_FRETE, SEQUENCIAL_LOCAL_ENTREGA = :SEQUENCIAL_LOCAL_ENTREGA,
-   ID_SECAO_COMERCIAL = :ID_SECAO_COMERCIAL, ORDEM_CARREGAMENTO = :ORDEM_CARREGAMENTO,
-   PEDIDO_PLATAFORMA = NVL(:PEDIDO_PLATAFORMA, 0), ID_EQUIPE_VENDA = :ID_EQUIPE_VENDA,
-   SITUACAO_SINTEGRA = :SITUACAO_SINTEGRA, SEQUENCIAL_PORTO = :SEQUENCIAL_PORTO,
-   CODIGO_CLIENTE_REMESSA = :CODIGO_CLIENTE_REMESSA, CONDICAO_DESCONTO_VALOR = :CONDICAO_DESCONTO_VALOR,
-   CONDICAO_DESCONTO_ACRESCER = :CONDICAO_DESCONTO_ACRESCER, DATA_EMBARQUE = :DATA_EMBARQUE,
-   SERIE_RESERVADO_NOTA = :SERIE_RESERVADO_NOTA, NOTA_DEVOLUCAO = :NOTA_DEVOLUCAO, OBS_CONT = :OBS_CONT,
-   NUMERO_RESERVADO_NOTA = :NUMERO_RESERVADO_NOTA, QUANTIDADE_PREVISTA = :QUANTIDADE_PREVISTA,
-   DISTRIBUICAO_REDE = :DISTRIBUICAO_REDE, CODIGO_MODALIDADE_FRETE = :CODIGO_MODALIDADE_FRETE,
-   COBRAR_FRETE_VENDA = :COBRAR_FRETE_VENDA, REENTREGA = NVL(:REENTREGA, 0),
-   SITUACAO_SEFAZ_REMESSA = :SITUACAO_SEFAZ_REMESSA
- WHERE SEQUENCIAL_PEDIDO = :OLD_SEQUENCIAL_PEDIDO)";
 
 const char* const kDeletePedido =
     "DELETE /*PRG# 0263*/ FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :OLD_SEQUENCIAL_PEDIDO";
 
-// The notes; an order not yet stored gets one row of blanks with its key.
-const char* const kSqlObservacoes = R"(SELECT /*PRG# 0263*/ OBSERVACAO, OBSERVACAO_NOTA, OBSERVACAO_CORPO_NOTA,
-       OBSERVACAO_CERTIFICADO, OBSERVACAO_FRETE, OBSERVACAO_PEDIDO, OBSERVACAO_NOTA_REMESSA, SEQUENCIAL_PEDIDO
-  FROM VARNO_VEN.PEDIDO
- WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO
-UNION ALL
-SELECT ' ', ' ', ' ', ' ', ' ', ' ', ' ', :SEQUENCIAL_PEDIDO
-  FROM DUAL
- WHERE NOT EXISTS (SELECT 1 FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO))";
 
-const char* const kUpdateObservacoes = R"(UPDATE /*PRG# 0263*/ VARNO_VEN.PEDIDO SET
-   OBSERVACAO = :OBSERVACAO, OBSERVACAO_NOTA = :OBSERVACAO_NOTA, OBSERVACAO_CORPO_NOTA = :OBSERVACAO_CORPO_NOTA,
-   OBSERVACAO_CERTIFICADO = :OBSERVACAO_CERTIFICADO, OBSERVACAO_FRETE = :OBSERVACAO_FRETE,
-   OBSERVACAO_PEDIDO = :OBSERVACAO_PEDIDO, OBSERVACAO_NOTA_REMESSA = :OBSERVACAO_NOTA_REMESSA
- WHERE SEQUENCIAL_PEDIDO = :OLD_SEQUENCIAL_PEDIDO)";
 
 // Parameter types of the list query (a value left unset still binds with its type).
 void declaraParametrosLista(db::Query& q) {
@@ -467,8 +164,25 @@ QString CondicaoSituacoes(const QStringList& marcadas) {
   return " AND (SITUACAO_PED IN ( " + aspas.join(", ") + " ) ) ";
 }
 
+ControlesLista ControlesDaLista(const EstadoLista& e) {
+  ControlesLista c;
+  c.cancela = e.comLinha && !e.cancelado && e.direitoCancelar;
+  // An order of a contract is changed from its contract; one refused stays refused while it is current.
+  c.altera = e.comLinha && !e.comContrato && !e.alteracaoRecusada;
+  // Orders on a manifest already sent to the warehouse stay where they are.
+  if (e.comLinha) c.gerarRomaneio = !e.romaneioExpedido && !e.cancelado;
+  // A key names one order: no period or status applies.
+  c.filtrosPeriodo = !e.pesquisaPorChave;
+  c.pesqCliente = e.campoPesquisa == cpCliente;
+  c.pesqEquipeVendas = e.campoPesquisa == cpEquipeVenda;
+  c.pesqRegiaoVenda = e.campoPesquisa == cpRegiaoVenda;
+  c.datasPersonalizadas = e.periodo == 6;
+  c.aguardandoLiberacao = e.liberaPreco;
+  return c;
+}
+
 const char* SqlListaPedidos() {
-  static const std::string texto = montaSqlLista().toStdString();
+  static const std::string texto = sql::MontaListaPedidos().toStdString();
   return texto.c_str();
 }
 
@@ -510,66 +224,41 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QWidget* parent)
   MainTable.beforePost = [this](db::Dataset& d) { MainTableBeforePost(d); };
   MainTable.afterPost = [this](db::Dataset& d) { MainTableAfterPost(d); };
   MainTable.setKeyFields("SEQUENCIAL_PEDIDO");
-  UPD_MainTable.insertSql().setText(kInsertPedido);
-  UPD_MainTable.modifySql().setText(kUpdatePedido);
+  UPD_MainTable.insertSql().setText(sql::kInserePedido);
+  UPD_MainTable.modifySql().setText(sql::kAlteraPedido);
   UPD_MainTable.deleteSql().setText(kDeletePedido);
   // A header saved over another user's change is refused instead of undoing it.
   UPD_MainTable.setCheckConflicts(true);
 
   Q_Observacoes.setName("Q_Observacoes");
-  Q_Observacoes.sql().setText(kSqlObservacoes);
+  Q_Observacoes.sql().setText(sql::kObservacoes);
   Q_Observacoes.paramByName("SEQUENCIAL_PEDIDO").setDataType(db::FieldType::Float);
   Q_Observacoes.setCachedUpdates(true);
   Q_Observacoes.setUpdateObject(&UPD_Observacoes);
-  UPD_Observacoes.modifySql().setText(kUpdateObservacoes);
+  UPD_Observacoes.modifySql().setText(sql::kAlteraObservacoes);
   Q_Observacoes.afterPost = [this](db::Dataset& d) { Q_ObservacoesAfterPost(d); };
 
   Q_Empresa.setName("Q_Empresa");
   Q_Empresa.sql().setText(
-      "SELECT /*PRG# 0263*/ E.CODIGO_EMPRESA,\n"
-      "       '(' || TO_CHAR(E.CODIGO_EMPRESA, 'FM09') || ') ' || E.RAZAO_SOCIAL RAZAO_SOCIAL,\n"
-      "       E.HOST,\n"
-      "       P.FRETE_PADRAO CODIGO_MODALIDADE_FRETE, P.TIPO_NOME_CLIENTE,\n"
-      "       DECODE(P.TIPO_NOME_CLIENTE, 'R', 'Razão Social', 'Nome Fantasia') DESC_NOME_CLIENTE,\n"
-      "       NVL(P.EXPEDICAO_MANUAL_SIMPLIFICADA, 0) EXPEDICAO_MANUAL_SIMPLIFICADA\n"
-      "  FROM VARNO_FIS.EMPRESA E, VARNO_VEN.PARAMETROS P\n"
-      " WHERE E.CODIGO_EMPRESA = P.CODIGO_EMPRESA(+)\n"
-      "   AND E.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM VARNO.EMPRESAS_PERMITIDAS)\n"
-      " ORDER BY 2");
+      sql::kEmpresas);
   Q_Empresa.afterOpen = [this](db::Dataset& d) { Q_EmpresaAfterOpen(d); };
   Q_Empresa.afterScroll = [this](db::Dataset& d) { Q_EmpresaAfterScroll(d); };
 
   Q_Parametros.setName("Q_Parametros");
   Q_Parametros.sql().setText(
-      "SELECT /*PRG# 0263*/ UTILIZA_ORDEM_CARREGAMENTO, UTILIZA_LIMITE_CREDITO_RPL, CONSULTA_SINTEGRA,\n"
-      "       CONSULTA_SINTEGRA_MARCHANT, UTILIZA_FRETE_PEDIDO, DIAS_MAXIMO_ENTREGA, TABELA_PRECO_DESCENTRALIZADA,\n"
-      "       FILTRO_DIGITACAO_PEDIDO, VALIDAR_TIPO_FRETE_ROMANEIO, ALTERA_COMISSAO_ITEM_PEDIDO,\n"
-      "       CORTE_AUTOMATICO_PEDIDO, NVL(LAYOUT_EXPORTACAO_DADOS, 0) LAYOUT_EXPORTACAO_DADOS,\n"
-      "       NVL(EMITIR_ALERTA_PEDIDO_PENDENTE, 0) EMITIR_ALERTA_PEDIDO_PENDENTE,\n"
-      "       NVL(EMITIR_ALERT_PEDIDO_DT_FUTURA, 0) EMITIR_ALERT_PEDIDO_DT_FUTURA,\n"
-      "       NVL(CANCELAR_AUT_PEDIDOS, 0) CANCELAR_AUT_PEDIDOS,\n"
-      "       NVL(BUSCA_ESPECIE_COBRANCA_VENDA, 0) BUSCA_ESPECIE_COBRANCA_VENDA, ID_ESPECIE_COBRANCA_PADRAO,\n"
-      "       ITEM_PEDIDO_ABAIXO_TABELA, NVL(TIPO_DIAS_MAXIMO_ENTREGA, 'C') TIPO_DIAS_MAXIMO_ENTREGA,\n"
-      "       NVL(PED_EXIBIR_OBS_CORPO, 0) PED_EXIBIR_OBS_CORPO,\n"
-      "       NVL(UTILIZA_ESTOQUE_RESERVADO, 0) UTILIZA_ESTOQUE_RESERVADO,\n"
-      "       NVL(PED_EXIBIR_OBS_FATURAMENTO, 0) PED_EXIBIR_OBS_FATURAMENTO, VALIDAR_DUPLICIDADE_PEDIDO\n"
-      "  FROM VARNO_VEN.PARAMETROS\n"
-      " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA");
+      sql::kParametros);
   Q_Parametros.paramByName("CODIGO_EMPRESA").setDataType(db::FieldType::Float);
 
   Q_VerificaPermissao.setName("Q_VerificaPermissao");
   Q_VerificaPermissao.sql().setText(
-      "SELECT /*PRG# 0263*/ VISUALIZAR_PEDIDOS, VISUALIZA_PEDIDOS_USUARIO, ALTERAR_PEDIDOS,\n"
-      "       ALTERA_PEDIDO_APROVADO, CANCELAR_PEDIDO, VISUALIZAR_REGIOES\n"
-      "  FROM VARNO_RH.FUNCIONARIO\n"
-      " WHERE USERNAME = :USUARIO");
+      sql::kPermissoesUsuario);
   Q_Funcionario.setName("Q_Funcionario");
   Q_Funcionario.sql().setText(
       "SELECT /*PRG# 0263*/ NVL(PERMITE_LIBERAR_PRECO_VENDA, 0) PERMITE_LIBERAR_PRECO_VENDA\n"
       "  FROM VARNO_RH.FUNCIONARIO WHERE USERNAME = USER");
 
   Q_ItemPedido.setName("Q_ItemPedido");
-  Q_ItemPedido.sql().setText(kSqlItemPedido);
+  Q_ItemPedido.sql().setText(sql::kItensPedidos);
   Q_ItemPedido.setReadOnly(true);
   Q_ItemPedido.beforeOpen = [this](db::Dataset& d) { Q_ItemPedidoBeforeOpen(d); };
 
@@ -838,7 +527,7 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QWidget* parent)
   onShow = [this] { FormShow(); };
 
   // ---- creation ----
-  SqlItemPedido = QString::fromUtf8(kSqlItemPedido);
+  SqlItemPedido = QString::fromUtf8(sql::kItensPedidos);
   sefaz_ = new lookup::TF_SEFAZ(this);
   sefaz_->hide();
   lookup::F_SEFAZ = sefaz_;
@@ -989,6 +678,15 @@ bool TF_DigitacaoPedido::pesquisaPorChave() const {
 void TF_DigitacaoPedido::ConsultaPedidoRomaneio(double codigoEmpresa, double sequencialPedido, double regiaoVenda,
                                                 const db::DateTime& dataEmissao) {
   origem = QStringLiteral("CO");
+  // The list holds the order of the manifest's company: its company row (shown by the editor)
+  // and parameters are that company's, not the session's.
+  if (codigoEmpresa != empresaSelecionada() && ComboEmpresa->findData(codigoEmpresa) >= 0) {
+    selecionaEmpresa(codigoEmpresa);
+    abreParametros();
+    vFiltro_digitacao_pedido =
+        Q_Parametros.isEmpty() ? QString()
+                               : QString::fromStdString(Q_Parametros.fieldByName("FILTRO_DIGITACAO_PEDIDO").asString());
+  }
   MainTable.close();
   MainTable.sql().setText(MainTableOriginal.toStdString());
   substituiMarcador(MainTable, "/*FILTRO_DATA*/", " AND PEDIDO.DATA_EMISSAO = :DATA ");
@@ -1046,15 +744,31 @@ void TF_DigitacaoPedido::B_LocalizaClick() {
   atualizaBotaoCancela();
 }
 
-void TF_DigitacaoPedido::atualizaBotaoCancela() {
-  if (!MainTable.active() || MainTable.isEmpty() || MainTable.fieldByName("SITUACAO").asString() == "C" ||
-      MainTable.fieldByName("SITUACAO_PEDIDO").asString() == "CA" ||
-      MainTable.fieldByName("CONDICAO_PEDIDO").asString() == "CANCELADO") {
-    B_Cancela->setEnabled(false);
-    return;
+void TF_DigitacaoPedido::atualizaBotaoCancela() { B_Cancela->setEnabled(ControlesDaLista(estadoLista()).cancela); }
+
+EstadoLista TF_DigitacaoPedido::estadoLista() {
+  const auto texto = [&](const char* coluna) {
+    const db::Field* f = MainTable.findField(coluna);
+    return f ? QString::fromStdString(f->asString()) : QString();
+  };
+  const auto direito = [](const db::Query& q, const char* coluna) {
+    return q.active() && !q.isEmpty() && q.findField(coluna) && q.findField(coluna)->asFloat() == 1;
+  };
+  EstadoLista e;
+  e.comLinha = MainTable.active() && !MainTable.isEmpty();
+  if (e.comLinha) {
+    e.cancelado = texto("SITUACAO") == "C" || texto("SITUACAO_PEDIDO") == "CA" || texto("CONDICAO_PEDIDO") == "CANCELADO";
+    e.romaneioExpedido = !MainTable.fieldByName("SEQUENCIAL_ROMANEIO").isNull() &&
+                         MainTable.fieldByName("ROM_EXPEDIDO").asFloat() != 0;
+    e.comContrato = !texto("ID_CONTRATO").trimmed().isEmpty();
+    e.alteracaoRecusada = !alteraRecusada_.isNull();
   }
-  B_Cancela->setEnabled(!Q_VerificaPermissao.isEmpty() &&
-                        Q_VerificaPermissao.fieldByName("CANCELAR_PEDIDO").asFloat() == 1);
+  e.direitoCancelar = direito(Q_VerificaPermissao, "CANCELAR_PEDIDO");
+  e.liberaPreco = direito(Q_Funcionario, "PERMITE_LIBERAR_PRECO_VENDA");
+  e.pesquisaPorChave = pesquisaPorChave();
+  e.campoPesquisa = ComboCampo->currentIndex();
+  e.periodo = ComboPeriodo->currentIndex();
+  return e;
 }
 
 void TF_DigitacaoPedido::MainTableAfterOpen(db::Dataset& d) {
@@ -1149,10 +863,7 @@ void TF_DigitacaoPedido::MainTableAfterInsert(db::Dataset& d) {
     const double ocorrencia = common::ProximoSequencial("VARNO_VEN.SQ_OCORRENCIA_PEDIDO");
     db::withQuery([&](db::Query& q) {
       q.sql().setText(
-          "INSERT /*PRG# 0263*/ INTO VARNO_VEN.OCORRENCIA_PEDIDO (ID_OCORRENCIA_PEDIDO, SEQUENCIAL_PEDIDO,\n"
-          "       CODIGO_EMPRESA, DATA_ULT_ALTERACAO, STATUS_PEDIDO, USUARIO_ULT_ALT_PEDIDO, STATUS_FATURAMENTO,\n"
-          "       DATA_PEDIDO)\n"
-          "VALUES (:ID_OCORRENCIA_PEDIDO, :SEQUENCIAL_PEDIDO, :CODIGO_EMPRESA, SYSDATE, 0, :USUARIO, 0, SYSDATE)");
+          sql::kInsereOcorrenciaPedido);
       q.paramByName("ID_OCORRENCIA_PEDIDO").setAsFloat(ocorrencia);
       q.paramByName("SEQUENCIAL_PEDIDO").setAsFloat(chave);
       q.paramByName("CODIGO_EMPRESA").setAsFloat(empresa);
@@ -1207,19 +918,23 @@ ContextoGravacao TF_DigitacaoPedido::contextoGravacao() {
 
 void TF_DigitacaoPedido::MainTableBeforePost(db::Dataset& d) {
   if (vSelecao || !validarGravacaoPedido) return;
-  LinhaPedido linha = LinhaPedido::de(d);
-  const ContextoGravacao ctx = contextoGravacao();
+  FatosGravacao fatos{LinhaPedido::de(d), contextoGravacao()};
+  // What earlier rules derived stays in the edited row and on the editor, whatever stops the save.
+  const auto devolve = [&] {
+    fatos.linha.aplicaEm(d);
+    if (editor) editor->mostraEfeitos(fatos.tela);
+  };
   std::optional<Recusa> r;
   try {
-    r = ValidaGravacaoPedido(linha, ctx, [](const Recusa& pergunta) {
-      return ui::prompts().message(pergunta.tipo, pergunta.mensagem, ui::MsgButtons::YesNo, pergunta.titulo) ==
-             ui::mrYes;
-    });
+    r = ValidaGravacaoPedido(fatos, [](const Recusa& pergunta) {
+          return ui::prompts().message(pergunta.tipo, pergunta.mensagem, ui::MsgButtons::YesNo, pergunta.titulo) ==
+                 ui::mrYes;
+        }).recusa;
   } catch (...) {
-    linha.aplicaEm(d);  // what earlier rules derived stays in the edited row
+    devolve();
     throw;
   }
-  linha.aplicaEm(d);
+  devolve();
   if (!r) return;
   if (!r->silencioso) ui::prompts().message(r->tipo, r->mensagem, ui::MsgButtons::Ok, r->titulo);
   if (editor) editor->aplicaRecusa(*r);
@@ -1265,8 +980,10 @@ void TF_DigitacaoPedido::geraRegistroNumeroReservado() {
 
 void TF_DigitacaoPedido::ConsultaClienteNotaRemessaSituacaoSEFAZ() {
   LinhaPedido linha = LinhaPedido::de(MainTable);
-  ConsultaRemessa(linha, contextoGravacao());
+  EfeitosTela tela;
+  tela.painelRemessa = ConsultaRemessa(linha, contextoGravacao());
   if (MainTable.isEditing()) linha.aplicaEm(MainTable);
+  if (editor) editor->mostraEfeitos(tela);
 }
 
 QString TF_DigitacaoPedido::consultaSituacaoSefaz(double codigoCliente, double codigoEmpresa) {
@@ -1325,30 +1042,12 @@ void TF_DigitacaoPedido::Q_ObservacoesAfterPost(db::Dataset& d) {
   d.commitUpdates();
 }
 
-namespace {
-// Open orders of the session user's agent typed before today (alerts of a new order).
-const char* const kSqlPedidosPendentes = R"(SELECT /*PRG# 0263*/ PEDIDO.SEQUENCIAL_PEDIDO,
-       GREATEST(TRUNC(NVL(PEDIDO.DATA_ENTREGA, PEDIDO.DATA_EMISSAO))
-                + NVL(NVL(EXCECAO.DIAS_CANCELAMENTO, PARAMETROS.DIAS_CANCELAMENTO_PEDIDO), 0)
-                - TRUNC(SYSDATE), 0) DIAS
-  FROM VARNO_VEN.PEDIDO PEDIDO
-  JOIN VARNO_FIN.REPRESENTANTE REPRESENTANTE ON REPRESENTANTE.CODIGO_REPRESENTANTE = PEDIDO.CODIGO_REPRESENTANTE
-  JOIN VARNO_RH.FUNCIONARIO FUNC ON FUNC.ID_ENTIDADE = REPRESENTANTE.ID_ENTIDADE AND FUNC.USERNAME = USER
-  LEFT JOIN VARNO_VEN.PARAMETROS PARAMETROS ON PARAMETROS.CODIGO_EMPRESA = PEDIDO.CODIGO_EMPRESA
-  LEFT JOIN VARNO_VEN.PARAMETROS_EXCECAO_AGENTE_CAN EXCECAO
-    ON EXCECAO.CODIGO_EMPRESA = PEDIDO.CODIGO_EMPRESA AND EXCECAO.CODIGO_REPRESENTANTE = PEDIDO.CODIGO_REPRESENTANTE
- WHERE PEDIDO.CODIGO_EMPRESA = :CODIGO_EMPRESA
-   AND PEDIDO.SITUACAO IN ('E', 'A')
-   AND PEDIDO.SEQUENCIAL_ROMANEIO IS NULL
-   AND /*CONDICAO*/
- ORDER BY PEDIDO.SEQUENCIAL_PEDIDO)";
-}  // namespace
 
 void TF_DigitacaoPedido::verificaPedidoPedentes() {
   if (!Q_Parametros.active()) abreParametros();
   if (Q_Parametros.isEmpty() || Q_Parametros.fieldByName("EMITIR_ALERTA_PEDIDO_PENDENTE").asFloat() != 1) return;
   const std::optional<int64_t> dias = db::withQuery([&](db::Query& q) -> std::optional<int64_t> {
-    q.sql().setText(QString::fromUtf8(kSqlPedidosPendentes)
+    q.sql().setText(QString::fromUtf8(sql::kPedidosPendentes)
                         .replace("/*CONDICAO*/", "PEDIDO.DATA_EMISSAO < TRUNC(SYSDATE)")
                         .toStdString());
     q.paramByName("CODIGO_EMPRESA").setAsFloat(empresaSelecionada());
@@ -1369,7 +1068,7 @@ void TF_DigitacaoPedido::verificaPedidoEntregaFutura() {
   if (!Q_Parametros.active()) abreParametros();
   if (Q_Parametros.isEmpty() || Q_Parametros.fieldByName("EMITIR_ALERT_PEDIDO_DT_FUTURA").asFloat() != 1) return;
   const bool existe = db::withQuery([&](db::Query& q) {
-    q.sql().setText(QString::fromUtf8(kSqlPedidosPendentes)
+    q.sql().setText(QString::fromUtf8(sql::kPedidosPendentes)
                         .replace("/*CONDICAO*/",
                                  "TRUNC(PEDIDO.DATA_CRIACAO) < TRUNC(SYSDATE)\n"
                                  "   AND PEDIDO.DATA_ENTREGA > TRUNC(SYSDATE)")
@@ -1396,7 +1095,7 @@ void TF_DigitacaoPedido::Q_ItemPedidoBeforeOpen(db::Dataset&) {
 // ------------------------------------------------------------------ show and controls
 
 void TF_DigitacaoPedido::FormShow() {
-  SqlItemPedido = QString::fromUtf8(kSqlItemPedido);
+  SqlItemPedido = QString::fromUtf8(sql::kItensPedidos);
   origem = QStringLiteral("CA");
   const QDate hoje = paraQDate(common::RetornaDataHoraServidor());
   Data->setDate(hoje);
@@ -1410,8 +1109,7 @@ void TF_DigitacaoPedido::FormShow() {
   Q_Funcionario.close();
   Q_Funcionario.open();
   cb_somente_aguardando_liberacao->setChecked(false);
-  pnl_aguardando_liberacao_preco->setVisible(
-      !Q_Funcionario.isEmpty() && Q_Funcionario.fieldByName("PERMITE_LIBERAR_PRECO_VENDA").asFloat() == 1);
+  pnl_aguardando_liberacao_preco->setVisible(ControlesDaLista(estadoLista()).aguardandoLiberacao);
   ChamadaTelaDetalhe = false;
   try {
     common::CarregaPreferenciaUsuario(objectName(), gbSituacoes);
@@ -1427,7 +1125,7 @@ void TF_DigitacaoPedido::ComboEmpresaCloseUp() {
 }
 
 void TF_DigitacaoPedido::habilitaFiltrosPeriodo() {
-  const bool on = !pesquisaPorChave();
+  const bool on = ControlesDaLista(estadoLista()).filtrosPeriodo;
   for (QWidget* w : std::initializer_list<QWidget*>{lbPeriodo, ComboTipoData, ComboPeriodo, Data, lb1, DataFinal,
                                                     cb_somente_aguardando_liberacao, gbSituacoes, cbSituacoes})
     w->setEnabled(on);
@@ -1439,17 +1137,17 @@ void TF_DigitacaoPedido::ComboCampoCloseUp() {
   lbCliente->clear();
   lbEquipeVendas->clear();
   lbRegiaoVenda->clear();
-  const int campo = ComboCampo->currentIndex();
-  pnPesqCliente->setVisible(campo == cpCliente);
-  pnPesqEquipeVendas->setVisible(campo == cpEquipeVenda);
-  pnPesqRegiaoVenda->setVisible(campo == cpRegiaoVenda);
+  const ControlesLista c = ControlesDaLista(estadoLista());
+  pnPesqCliente->setVisible(c.pesqCliente);
+  pnPesqEquipeVendas->setVisible(c.pesqEquipeVendas);
+  pnPesqRegiaoVenda->setVisible(c.pesqRegiaoVenda);
   habilitaFiltrosPeriodo();
   ComboOperador->setCurrentIndex(opIgual);
   Word_Search->setFocus();
 }
 
 void TF_DigitacaoPedido::ComboPeriodoCloseUp() {
-  const bool personalizado = ComboPeriodo->currentIndex() == 6;
+  const bool personalizado = ControlesDaLista(estadoLista()).datasPersonalizadas;
   pnData->setVisible(personalizado);
   if (personalizado) Data->setFocus();
 }
@@ -1504,12 +1202,7 @@ void TF_DigitacaoPedido::Word_SearchExit() {
     const bool todas = !Q_VerificaPermissao.isEmpty() &&
                        Q_VerificaPermissao.fieldByName("VISUALIZAR_PEDIDOS").asFloat() != 0;
     lbRegiaoVenda->setText(texto(db::withQuery([&](db::Query& q) {
-      q.sql().setText(todas ? "SELECT /*PRG# 0263*/ R.DESCRICAO NOME FROM VARNO_FIN.REGIAO_VENDA R\n"
-                              " WHERE R.SEQUENCIAL_REGIAO_VENDA = :CODIGO"
-                            : "SELECT /*PRG# 0263*/ R.DESCRICAO NOME FROM VARNO_FIN.REGIAO_VENDA R,\n"
-                              "       VARNO_FIN.REGIAO_USUARIO U\n"
-                              " WHERE R.SEQUENCIAL_REGIAO_VENDA = U.SEQUENCIAL_REGIAO_VENDA AND U.USERNAME = USER\n"
-                              "   AND R.SEQUENCIAL_REGIAO_VENDA = :CODIGO");
+      q.sql().setText(todas ? sql::kRegiao : sql::kRegiaoDoUsuario);
       q.paramByName("CODIGO").setAsFloat(codigo);
       q.open();
       return q.isEmpty() ? db::Value() : q.fieldByName("NOME").value();

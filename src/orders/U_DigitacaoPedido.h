@@ -38,10 +38,12 @@ namespace varno::orders {
 class EditorDoPedido {
  public:
   virtual ~EditorDoPedido() = default;
-  // The editor's settings the save rules read (ceilings, panels, limits, registry display).
+  // The editor's settings the save rules read (ceilings, panels, limits, registry request).
   virtual void preencheContexto(ContextoGravacao& ctx) = 0;
   // Moves the focus (and the states) a refusal names.
   virtual void aplicaRecusa(const Recusa& r) = 0;
+  // Shows the registry statuses the save's rules found (also when a later rule refused).
+  virtual void mostraEfeitos(const EfeitosTela& e) = 0;
   // CheckBox1 ("Data Entrega") is ticked: the delivery date is checked after the post.
   virtual bool dataEntregaMarcada() const = 0;
   // After a validated post: the price table is fixed; without delivery date the agent takes the focus.
@@ -94,6 +96,32 @@ QString CondicaoSituacoes(const QStringList& marcadas);
 
 // The list query as the form is designed with it (MainTableOriginal starts as this).
 const char* SqlListaPedidos();
+
+// What decides which of the list's controls are enabled or shown.
+struct EstadoLista {
+  bool comLinha = false;           // the list is open on an order
+  bool cancelado = false;          // that order is cancelled
+  bool romaneioExpedido = false;   // it is on a manifest already sent to the warehouse
+  bool comContrato = false;        // it belongs to a contract
+  bool alteracaoRecusada = false;  // opening it for a change was refused
+  bool direitoCancelar = false;    // the user's CANCELAR_PEDIDO
+  bool liberaPreco = false;        // the user's PERMITE_LIBERAR_PRECO_VENDA
+  bool pesquisaPorChave = false;   // the search holds an order or manifest key
+  int campoPesquisa = cpNumeroPedido;
+  int periodo = 0;                 // ComboPeriodo
+  bool operator==(const EstadoLista&) const = default;
+};
+struct ControlesLista {
+  bool cancela = false;                // B_Cancela enabled
+  bool altera = false;                 // B_Altera enabled
+  std::optional<bool> gerarRomaneio;   // B_GerarRomaneio enabled; none without an order (it stays)
+  bool filtrosPeriodo = true;          // the period and status filters enabled
+  bool pesqCliente = false, pesqEquipeVendas = false, pesqRegiaoVenda = false;  // their search panels shown
+  bool datasPersonalizadas = false;    // pnData shown
+  bool aguardandoLiberacao = false;    // pnl_aguardando_liberacao_preco shown
+  bool operator==(const ControlesLista&) const = default;
+};
+ControlesLista ControlesDaLista(const EstadoLista& e);
 
 // What "&Altera" weighs before the editor opens an order of the list screen.
 struct PedidoParaAlterar {
@@ -311,6 +339,8 @@ class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
   void carregaItensPedidos();
   void criaDetalheEBotoes();
   void atualizaBotaoCancela();
+  // The state the list's controls follow, read from the form.
+  EstadoLista estadoLista();
   bool pesquisaPorChave() const;
   QList<QCheckBox*> caixasSituacao() const;
   void keyDown(QWidget* target, QKeyEvent* event, bool& handled);

@@ -27,6 +27,18 @@ void mostraModal(F* form) {
   form->showModal();
 }
 
+// The rights are read again at the click: the button's state may be older than a change of
+// the user's rights. Moving cancels the order in its company, so it asks for the same right.
+bool podeCancelarPedidos(TF_DigitacaoPedido& lista) {
+  lista.BuscaPermissaoUsuario();
+  return !lista.Q_VerificaPermissao.isEmpty() && lista.Q_VerificaPermissao.fieldByName("CANCELAR_PEDIDO").asFloat() == 1;
+}
+
+bool cancelado(db::Dataset& m) {
+  return m.fieldByName("SITUACAO").asString() == "C" || m.fieldByName("SITUACAO_PEDIDO").asString() == "CA" ||
+         m.fieldByName("CONDICAO_PEDIDO").asString() == "CANCELADO";
+}
+
 }  // namespace
 
 void RegistraAcoesDigitacaoPedido() {
@@ -39,6 +51,11 @@ void RegistraAcoesDigitacaoPedido() {
 void B_CancelaClick(TF_DigitacaoPedido& lista) {
   db::Query& m = lista.MainTable;
   if (!m.active() || m.isEmpty()) return;
+  // What disables the button refuses the click too, silently as the disabled button does.
+  if (cancelado(m) || !podeCancelarPedidos(lista)) {
+    lista.B_Cancela->setEnabled(false);
+    return;
+  }
   if (ui::prompts().message(ui::MsgKind::Confirmation, QStringLiteral("Deseja cancelar o pedido selecionado ?"),
                             ui::MsgButtons::YesNo) != ui::mrYes)
     return;
@@ -114,6 +131,10 @@ void B_MoverPedidoClick(TF_DigitacaoPedido& lista) {
   if (m.fieldByName("FECHADO").asFloat() == 0) {
     ui::prompts().warning(QString::fromUtf8(
         "Atenção! Não é possível mover este pedido pois o mesmo encontra-se aberto! Por favor verifique."));
+    return;
+  }
+  if (!podeCancelarPedidos(lista)) {
+    ui::prompts().warning(QString::fromUtf8(kMsgSemPermissaoMover));
     return;
   }
   mostraModal(new TF_DigitacaoPedidoMover(&lista));

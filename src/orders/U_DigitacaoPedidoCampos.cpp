@@ -46,14 +46,17 @@ void TF_DigitacaoPedidoDetalhe::ligaCamposCabecalho() {
   DBLookupComboBox2->onExit = [this](QWidget*) { DBLookupComboBox2Exit(); };
   ui::connectGuarded(DBLookupComboBox2, &QComboBox::activated, this, [this](int) { DBLookupComboBox2Exit(); });
   ui::connectGuarded(B_Local_Entrega, &QToolButton::clicked, this, [this](bool) { B_Local_EntregaClick(); });
-  // A new order of the list takes its agent again.
-  if (F_DigitacaoPedido) {
-    db::Dataset& tabela = F_DigitacaoPedido->MainTable;
+  // A new order of the list takes its agent again. The editor's link comes off when it goes
+  // (~TF_DigitacaoPedidoDetalhe), so the chain does not grow with every editor opened.
+  if (lista_) {
+    db::Dataset& tabela = lista_->MainTable;
+    anteriorNewRecord_ = tabela.onNewRecord;
     QPointer<TF_DigitacaoPedidoDetalhe> editor(this);
     tabela.onNewRecord = [editor, anterior = tabela.onNewRecord](db::Dataset& d) {
       if (anterior) anterior(d);
       if (editor) editor->MainTableNewRecord();
     };
+    ligouNewRecord_ = true;
   }
 }
 
@@ -109,12 +112,15 @@ void TF_DigitacaoPedidoDetalhe::SpeedButton4Click() {
       "E.CGC \"CNPJ\"\n"
       "  FROM VARNO_VEN.ENTIDADE E, VARNO_FIN.CLIENTE C, VARNO_FIN.CLIENTE_REPRESENTANTE CR\n"
       " WHERE C.ID_ENTIDADE = E.ID_ENTIDADE AND CR.CODIGO_CLIENTE = C.CODIGO_CLIENTE");
-  if (!val("CODIGO_REPRESENTANTE").isNull())
+  db::ParamValues parametros;
+  // With an agent, its current customers only; the agent reaches the search as a bound number.
+  if (!val("CODIGO_REPRESENTANTE").isNull()) {
     sql += QStringLiteral("\n   AND CR.DATA_EXCLUSAO IS NULL AND CR.USUARIO_EXCLUSAO IS NULL"
-                          "\n   AND CR.CODIGO_REPRESENTANTE = ") +
-           QString::number(val("CODIGO_REPRESENTANTE").asFloat(), 'f', 0);
+                          "\n   AND CR.CODIGO_REPRESENTANTE = :CODIGO_REPRESENTANTE");
+    parametros.push_back({"CODIGO_REPRESENTANTE", db::Value(val("CODIGO_REPRESENTANTE").asFloat())});
+  }
   sql += QStringLiteral("\n ORDER BY 2");
-  const db::Value v = pesquisa(QStringLiteral("Cliente"), sql, 1, 2, 3, {});
+  const db::Value v = pesquisa(QStringLiteral("Cliente"), sql, 1, 2, 3, parametros);
   if (v.isNull()) return;
   if (!editando() && !inserindo()) pedido().edit();
   setVal("CODIGO_CLIENTE_REMESSA", v);
@@ -369,14 +375,14 @@ void TF_DigitacaoPedidoDetalhe::DBEdit9Exit() {
 
 void TF_DigitacaoPedidoDetalhe::b_secaoClick() {
   DBEdit9->setFocus();
-  const double cliente = val("CODIGO_CLIENTE").asFloat();
+  // The order's customer reaches the search as a bound number.
   const QString sql = QString::fromUtf8(
-                          "SELECT S.DESCRICAO \"Descrição\", S.ID_SECAO_COMERCIAL \"Código\"\n"
-                          "  FROM VARNO_VEN.SECAO_COMERCIAL S\n"
-                          " WHERE S.ID_SECAO_COMERCIAL IN (SELECT SC.ID_SECAO_COMERCIAL FROM "
-                          "VARNO_VEN.SECAO_COMERCIAL_CLIENTE SC WHERE SC.CODIGO_CLIENTE = ") +
-                      QString::number(cliente, 'f', 0) + ")";
-  const db::Value v = pesquisa(QString::fromUtf8("Seção Comercial"), sql, 2, 1, 3, {});
+      "SELECT S.DESCRICAO \"Descrição\", S.ID_SECAO_COMERCIAL \"Código\"\n"
+      "  FROM VARNO_VEN.SECAO_COMERCIAL S\n"
+      " WHERE S.ID_SECAO_COMERCIAL IN (SELECT SC.ID_SECAO_COMERCIAL FROM "
+      "VARNO_VEN.SECAO_COMERCIAL_CLIENTE SC WHERE SC.CODIGO_CLIENTE = :CODIGO_CLIENTE)");
+  const db::Value v = pesquisa(QString::fromUtf8("Seção Comercial"), sql, 2, 1, 3,
+                               {{"CODIGO_CLIENTE", db::Value(val("CODIGO_CLIENTE").asFloat())}});
   if (v.isNull()) return;
   if (!editando() && !inserindo()) pedido().edit();
   setVal("ID_SECAO_COMERCIAL", v);

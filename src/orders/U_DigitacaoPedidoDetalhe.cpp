@@ -7,9 +7,11 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -591,33 +593,48 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
         (*l.r)->hide();
         h->addWidget(*l.c, 1);
         h->addWidget(*l.r, 1);
-        g->addRow(QString::fromUtf8(l.rotulo), box);
+        // The limit's caption says whether it is per order or per day.
+        if (std::string(l.campo) == "VALOR_LIMITE_PEDIDO") g->addRow(Label20, box);
+        else g->addRow(QString::fromUtf8(l.rotulo), box);
       }
     }
+    // The due dates of the payment condition, and under them the credit request.
     pnlVencimentos = painel(gbSituacaoCliente, "pnlVencimentos");
     {
-      auto* h = new QHBoxLayout(pnlVencimentos);
-      h->setContentsMargins(0, 0, 0, 0);
+      auto* pv = new QVBoxLayout(pnlVencimentos);
+      pv->setContentsMargins(4, 0, 4, 0);
+      pv->setSpacing(1);
+      auto* h = new QHBoxLayout();
       h->addWidget(new QLabel(QStringLiteral("Vencimentos"), pnlVencimentos));
       dbSitVencimento = texto(pnlVencimentos, dc, "dbSitVencimento", "VENCIMENTOS");
       h->addWidget(dbSitVencimento, 1);
+      pv->addLayout(h);
+      B_SolicitaCredito->setParent(pnlVencimentos);
+      pv->addWidget(B_SolicitaCredito);
     }
     dbObsAtualizacaoLimiteCredito = memo(gbSituacaoCliente, dc, "dbObsAtualizacaoLimiteCredito", "OBSERVACAO_ATUALIZACAO");
     dbObsAtualizacaoLimiteCredito->setReadOnly(true);
     dbObsAtualizacaoLimiteCredito->hide();
     pnlLogoAnaliseCredito = painel(gbSituacaoCliente, "pnlLogoAnaliseCredito");
+    {
+      auto* h = new QHBoxLayout(pnlLogoAnaliseCredito);
+      h->setContentsMargins(0, 0, 0, 0);
+      imgFoto = new QLabel(pnlLogoAnaliseCredito);
+      imgFoto->setObjectName(QStringLiteral("imgFoto"));
+      imgFoto->setAlignment(Qt::AlignCenter);
+      h->addWidget(imgFoto);
+    }
     pnlLogoAnaliseCredito->hide();
     v->addWidget(pnlSituacao);
     v->addWidget(pnlVencimentos);
     v->addWidget(dbObsAtualizacaoLimiteCredito);
     v->addWidget(pnlLogoAnaliseCredito);
-    auto* pedido = new QHBoxLayout();
-    pedido->addWidget(Label20);
-    pedido->addWidget(B_SolicitaCredito, 1);
-    v->addLayout(pedido);
     v->addWidget(pnlSituacaoPagamento);
     v->addWidget(btnAtualizaLimiteCredito);
+    v->addStretch(1);
   }
+  // The registry box sits right under the credit panel.
+  direita->setSpacing(0);
   direita->addWidget(gbSituacaoCliente);
   gbConsultaSefaz = new QGroupBox(QStringLiteral("Situação Cliente Sefaz"), meio);
   gbConsultaSefaz->setObjectName(QStringLiteral("gbConsultaSefaz"));
@@ -728,6 +745,12 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
       "           AND N.CODIGO_EMPRESA (+) = :CODIGO_EMPRESA\n"
       "           AND (M.CODIGO_MODALIDADE_FRETE NOT IN (3, 4) OR SUBSTR(NVL(N.VERSAO_XML_NFE, '0'), 1, 1) >= '4')) X\n"
       " ORDER BY X.PADRAO DESC, X.CODIGO_MODALIDADE_FRETE");
+  Q_LogoAnaliseCredito.setName("Q_LogoAnaliseCredito");
+  Q_LogoAnaliseCredito.sql().setText(
+      "SELECT T.SUPPLIER_LOGOTIPO\n"
+      "  FROM VARNO_FIN.CLIENTE C, VARNO_FIN.TIPO_ANALISE_CREDITO T\n"
+      " WHERE C.CODIGO_CLIENTE = :CODIGO_CLIENTE\n"
+      "   AND T.ID_TIPO_ANALISE_CREDITO = C.ID_TIPO_ANALISE_CREDITO");
   Q_ValidaBotaoSolicitaCredito.setName("Q_ValidaBotaoSolicitaCredito");
   Q_ValidaBotaoSolicitaCredito.sql().setText(
       "SELECT NVL(P.ATIVAR_CONTROLE_ANALI_CREDITO, 0) ATIVAR_CONTROLE_ANALI_CREDITO,\n"
@@ -888,6 +911,7 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent) : forms::T
 }
 
 TF_DigitacaoPedidoDetalhe::~TF_DigitacaoPedidoDetalhe() {
+  if (lista_ && ligouNewRecord_) lista_->MainTable.onNewRecord = std::move(anteriorNewRecord_);
   if (lista_ && lista_->editor == this) lista_->editor = nullptr;
   // The items hook into the datasets and controls below: they go first, not with the children.
   opcional(Itens.liberaItens);
@@ -1084,7 +1108,6 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
       F_DigitacaoPedido->Q_Observacoes.post();
   };
   const bool multiTabela = common::RetornaConfiguracao("MULTI_TABELA_APP_PEDIDO").asFloat() == 1;
-  (void)multiTabela;  // the item grid's table columns belong to the item grid set-up
   l.Q_Observacoes.close();
   if (l.Q_Observacoes.params().find("SEQUENCIAL_PEDIDO"))
     l.Q_Observacoes.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
@@ -1109,6 +1132,9 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
     PageControl1->setTabVisible(PageControl1->indexOf(Tab_Exp), vUf_Cliente == "EX");
   }
   opcional(Cabecalho.configuraAbasCategoria);
+  // 9
+  if (Itens.escolheAtualizacaoItens)
+    Itens.escolheAtualizacaoItens(*this, par("ALTERA_COMISSAO_ITEM_PEDIDO").asFloat() != 0);
   // 10-11
   const bool corte = par("CORTE_AUTOMATICO_PEDIDO").asFloat() != 0;
   btnListaCortesProdutos->setEnabled(corte);
@@ -1345,6 +1371,15 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
   btnLiberarPrecoVenda->setEnabled(B_FecharPedido->text() == "&Fechar" && !derivado());
   btnLiberarPrecoVenda->setVisible(vPERMITE_LIBERAR_PRECO_VENDA);
   opcional(Itens.atualizaPrecoMinimoItens);
+  // 2 (here, once the item grid has its columns): each item's own price table shows only where
+  // items carry one
+  for (const char* campo : {"NUMERO_TABELA", "DESCRICAO_TABELA"}) {
+    const int i = cxGridItens->columnOf(QString::fromUtf8(campo));
+    if (i < 0) continue;
+    ui::GridColumn c = cxGridItens->column(i);
+    c.visible = multiTabela;
+    cxGridItens->setColumn(i, c);
+  }
   if (val("DISTRIBUICAO_REDE").asFloat() == 1) {
     Q_ItemDistribuicaoRede.close();
     Q_ItemDistribuicaoRede.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
@@ -1360,19 +1395,7 @@ void TF_DigitacaoPedidoDetalhe::FormShow() {
   dblkModalidadeFreteCloseUp();
   ajustaAlturaCabecalho();
   // 42
-  Q_ValidaBotaoSolicitaCredito.close();
-  Q_ValidaBotaoSolicitaCredito.paramByName("CODIGO_EMPRESA").setValue(common::RetornaEmpresa());
-  Q_ValidaBotaoSolicitaCredito.open();
-  const bool podeSolicitar = !Q_ValidaBotaoSolicitaCredito.isEmpty() &&
-                             Q_ValidaBotaoSolicitaCredito.fieldByName("SOLICITAR_CREDITO").asFloat() == 1;
-  // Never a button that does nothing: without the request screen it stays disabled.
-  B_SolicitaCredito->setEnabled(podeSolicitar && static_cast<bool>(SolicitaCredito));
-  B_SolicitaCredito->setToolTip(podeSolicitar
-                                    ? QString::fromUtf8("Criar Solicitação de Crédito")
-                                    : QString::fromUtf8("Você não possui permissão para Solicitar Crédito!"));
-  B_SolicitaCredito->setVisible(!Q_ValidaBotaoSolicitaCredito.isEmpty() &&
-                                Q_ValidaBotaoSolicitaCredito.fieldByName("ATIVAR_CONTROLE_ANALI_CREDITO").asFloat() ==
-                                    1);
+  ajustaBotaoSolicitaCredito();
   // 43-48
   if (par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() == 1) setCampoHabilitado(DBEdit11, B_EspeciePagamento, false);
   if (pedidoDerivadoSemNotaAutorizada()) {
@@ -1745,11 +1768,22 @@ void TF_DigitacaoPedidoDetalhe::ajustaAlturaCabecalho() {
 // ------------------------------------------------------------------ field rules
 
 void TF_DigitacaoPedidoDetalhe::avancaSeCompleto() {
-  if (!inserindo()) return;
+  if (!inserindo() || adiaAvanco_) return;
   if (!(Agente_OK && Cliente_OK && Categoria_OK && TabelaPreco_OK && CondicaoPagamento_OK && EspeciePagamento_OK &&
         NotaDevolucao_Ok && QuantidadePrevista_OK && DataEntrega_OK))
     return;
+  abreEntradaItens();
+}
+
+// The header is complete: the item entry opens; a return bulletin's order also shows its
+// bulletin tools.
+void TF_DigitacaoPedidoDetalhe::abreEntradaItens() {
   B_Adiciona->click();
+  if (origem() != "BO") return;
+  gbAdicionaItensBO->show();
+  PopupMenu5->actions().at(7)->setVisible(true);
+  PopupMenu5->actions().at(8)->setVisible(true);
+  forms::HabilitaComponentes(gbAdicionaItensBO, txt(val("SITUACAO_PED")) != "Faturado");
 }
 
 void TF_DigitacaoPedidoDetalhe::DBEdit11Exit() {
@@ -1960,6 +1994,15 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
         avisa(ui::MsgKind::Warning, msgRegiao, DBEdit4);
       }
     }
+    // The exits run while proposing (category, species) leave the item entry to step 16, which
+    // opens it once, after the address checks (each would open it, and step 16 again).
+    struct Adia {
+      bool& flag;
+      const bool antes;
+      explicit Adia(bool& f) : flag(f), antes(f) { flag = true; }
+      ~Adia() { flag = antes; }
+    };
+    std::optional<Adia> adia(std::in_place, adiaAvanco_);
     if (!sair) {
       // 7-8: the customer's row and delivery places
       setVal("ID_ESPECIE_COBRANCA", db::Value());
@@ -1996,9 +2039,10 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
         setVal("REGIAO_VENDA",
                common::RetornaValorCampo("VARNO_FIN.REGIAO_VENDA", "DESCRICAO", "SEQUENCIAL_REGIAO_VENDA", "", r));
       }
-      // 10: category proposal
+      // 10: category proposal, among every category linked (an inactive one proposed is then
+      // refused by the category exit)
       if (val("SEQUENCIAL_CATEGORIA_PEDIDO").isNull() || forms::DadosAlterados(&p)) {
-        const QString sql = sqlCategorias(QString());
+        const QString sql = sqlCategorias(QString(), false);
         if (!sql.isEmpty()) {
           struct Cat {
             db::Value codigo, descricao;
@@ -2038,6 +2082,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
     }
     // 15: the customer's and its entity's postal codes lead to a city with an IBGE code
     if (!val("CODIGO_CLIENTE").isNull()) verificaEnderecoCliente();
+    adia.reset();
     // 16-17
     pnlSituacaoPagamento->setVisible(txt(val("TIPO_ESPECIE_COBRANCA")) == "CT");
     ajustaPainelSituacaoCliente();
@@ -2054,15 +2099,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
           completo = false;
           break;
         }
-      if (completo) {
-        B_Adiciona->click();
-        if (origem() == "BO") {
-          gbAdicionaItensBO->show();
-          PopupMenu5->actions().at(7)->setVisible(true);
-          PopupMenu5->actions().at(8)->setVisible(true);
-          forms::HabilitaComponentes(gbAdicionaItensBO, txt(val("SITUACAO_PED")) != "Faturado");
-        }
-      }
+      if (completo) abreEntradaItens();
     }
     opcional(Cabecalho.atualizaBotaoFechar);
   }
@@ -2250,23 +2287,22 @@ void TF_DigitacaoPedidoDetalhe::propoeEspecie() {
   }
 }
 
-// The active categories of the agent, the customer or both, by FILTRO_CATEGORIA_PEDIDO;
-// extra is added to each part's conditions. Empty for an unknown filter.
-QString TF_DigitacaoPedidoDetalhe::sqlCategorias(const QString& extra) const {
+// The categories of the agent, the customer or both, by FILTRO_CATEGORIA_PEDIDO (only active
+// ones unless `ativas` is off); extra is added to each part's conditions. Empty for an unknown filter.
+QString TF_DigitacaoPedidoDetalhe::sqlCategorias(const QString& extra, bool ativas) const {
+  const QString ativa = ativas ? QStringLiteral("\n   AND CP.ATIVA = 1") : QString();
   const QString agente = QStringLiteral(
       "SELECT CP.SEQUENCIAL_CATEGORIA_PEDIDO \"Código\", CP.DESCRICAO \"Descrição\", CPR.\"DEFAULT\" \"Padrão\",\n"
       "       CP.CATEGORIA_DEFAULT, CP.FATURAMENTO_PRODUTO_FALTA, 'R' TIPO\n"
       "  FROM VARNO_VEN.CATEGORIA_PEDIDO CP, VARNO_VEN.CATEGORIA_PEDIDO_REPRESENTANTE CPR\n"
       " WHERE CPR.SEQUENCIAL_CATEGORIA_PEDIDO = CP.SEQUENCIAL_CATEGORIA_PEDIDO\n"
-      "   AND CPR.CODIGO_REPRESENTANTE = :REPRESENTANTE\n"
-      "   AND CP.ATIVA = 1") + extra;
+      "   AND CPR.CODIGO_REPRESENTANTE = :REPRESENTANTE") + ativa + extra;
   const QString cliente = QStringLiteral(
       "SELECT CP.SEQUENCIAL_CATEGORIA_PEDIDO \"Código\", CP.DESCRICAO \"Descrição\", CPC.\"DEFAULT\" \"Padrão\",\n"
       "       CP.CATEGORIA_DEFAULT, CP.FATURAMENTO_PRODUTO_FALTA, 'C' TIPO\n"
       "  FROM VARNO_VEN.CATEGORIA_PEDIDO CP, VARNO_VEN.CATEGORIA_PEDIDO_CLIENTE CPC\n"
       " WHERE CPC.SEQUENCIAL_CATEGORIA_PEDIDO = CP.SEQUENCIAL_CATEGORIA_PEDIDO\n"
-      "   AND CPC.CODIGO_CLIENTE = :CLIENTE\n"
-      "   AND CP.ATIVA = 1") + extra;
+      "   AND CPC.CODIGO_CLIENTE = :CLIENTE") + ativa + extra;
   switch (vFiltroCategoriaVenda) {
     case 0: return agente + "\n ORDER BY 3 DESC, 4 DESC";
     case 1: return cliente + "\n ORDER BY 3 DESC, 4 DESC";
@@ -2438,7 +2474,8 @@ void TF_DigitacaoPedidoDetalhe::aplicaModoTabela(const db::Value& tipoQtde, cons
   }
   setVal("TIPO_QTDE_NEGOCIADA", tipoQtde);
   setVal("VARIACAO_UNIDADE_VENDIDA", variacao);
-  for (const char* campo : {"UNIDADES_VENDIDAS", "PRECO_MINIMO"}) {
+  // "Nº Itens" (the units sold, QUANTIDADE_ITEM_FATOR) and "Preço Mínimo"
+  for (const char* campo : {"QUANTIDADE_ITEM_FATOR", "PRECO_MINIMO"}) {
     const int i = cxGridItens->columnOf(QString::fromUtf8(campo));
     if (i < 0) continue;
     ui::GridColumn c = cxGridItens->column(i);
@@ -2857,11 +2894,22 @@ namespace varno::orders {
 // ------------------------------------------------------------------ customer credit
 
 void TF_DigitacaoPedidoDetalhe::ajustaPainelSituacaoCliente() {
-  // The panel's heights follow the request button and the payment and due-date panels.
-  const int altura = 168 + (pnlSituacaoPagamento->isHidden() ? 0 : pnlSituacaoPagamento->sizeHint().height());
-  // Never below what its rows need, or the figures are drawn over each other.
+  // The panel's heights follow the request button and the payment and due-date panels, never
+  // below what their rows need at this screen's font (or the figures are drawn over each other).
+  const AlturasPainelCliente a =
+      AlturasPainelSituacaoCliente(!B_SolicitaCredito->isHidden(), B_SolicitaCredito->sizeHint().height());
+  auto fixa = [](QWidget* w, int altura) {
+    w->setMinimumHeight(0);
+    w->setMaximumHeight(QWIDGETSIZE_MAX);
+    w->setFixedHeight(std::max(altura, w->minimumSizeHint().height()));
+  };
+  fixa(pnlVencimentos, a.vencimentos);
+  fixa(pnlSituacao, a.situacao);
+  const int grupo = AlturaGrupoSituacaoCliente(!pnlSituacaoPagamento->isHidden(),
+                                               pnlSituacaoPagamento->sizeHint().height(),
+                                               !pnlVencimentos->isHidden(), pnlVencimentos->maximumHeight());
   gbSituacaoCliente->setMinimumHeight(0);
-  gbSituacaoCliente->setMinimumHeight(std::max(std::min(altura, 400), gbSituacaoCliente->minimumSizeHint().height()));
+  gbSituacaoCliente->setMinimumHeight(std::max(grupo, gbSituacaoCliente->minimumSizeHint().height()));
 }
 
 void TF_DigitacaoPedidoDetalhe::atualizaCreditoCliente() {
@@ -2925,12 +2973,52 @@ void TF_DigitacaoPedidoDetalhe::Q_Credito_ClienteAfterOpen(db::Dataset& d) {
     t->setPalette(p);
   }
   const bool fornecedor = d.fieldByName("FORMA_ANALISE_CREDITO").asFloat() == 2;
-  // Analysis by an outside credit supplier: its logo, no refresh and no request here.
-  pnlLogoAnaliseCredito->setVisible(fornecedor);
-  const bool replicado = !fornecedor && vUtilizaLimiteCreditoRpl.asFloat() == 1;
-  dbObsAtualizacaoLimiteCredito->setVisible(replicado);
-  btnAtualizaLimiteCredito->setVisible(replicado);
-  if (fornecedor) B_SolicitaCredito->setVisible(false);
+  if (fornecedor) {
+    // Analysis by an outside credit supplier: its logo, no refresh and no request here.
+    pnlLogoAnaliseCredito->show();
+    dbObsAtualizacaoLimiteCredito->hide();
+    btnAtualizaLimiteCredito->hide();
+    B_SolicitaCredito->hide();
+    mostraLogoAnaliseCredito(d.fieldByName("CODIGO_CLIENTE").value());
+  } else {
+    pnlLogoAnaliseCredito->hide();
+    Q_LogoAnaliseCredito.close();
+    imgFoto->clear();
+    const bool replicado = vUtilizaLimiteCreditoRpl.asFloat() == 1;
+    dbObsAtualizacaoLimiteCredito->setVisible(replicado);
+    btnAtualizaLimiteCredito->setVisible(replicado);
+    ajustaBotaoSolicitaCredito();
+  }
+  ajustaPainelSituacaoCliente();
+}
+
+void TF_DigitacaoPedidoDetalhe::ajustaBotaoSolicitaCredito() {
+  Q_ValidaBotaoSolicitaCredito.close();
+  Q_ValidaBotaoSolicitaCredito.paramByName("CODIGO_EMPRESA").setValue(common::RetornaEmpresa());
+  Q_ValidaBotaoSolicitaCredito.open();
+  const bool podeSolicitar = !Q_ValidaBotaoSolicitaCredito.isEmpty() &&
+                             Q_ValidaBotaoSolicitaCredito.fieldByName("SOLICITAR_CREDITO").asFloat() == 1;
+  // Never a button that does nothing: without the request screen it stays disabled.
+  B_SolicitaCredito->setEnabled(podeSolicitar && static_cast<bool>(SolicitaCredito));
+  B_SolicitaCredito->setToolTip(podeSolicitar
+                                    ? QString::fromUtf8("Criar Solicitação de Crédito")
+                                    : QString::fromUtf8("Você não possui permissão para Solicitar Crédito!"));
+  B_SolicitaCredito->setVisible(!Q_ValidaBotaoSolicitaCredito.isEmpty() &&
+                                Q_ValidaBotaoSolicitaCredito.fieldByName("ATIVAR_CONTROLE_ANALI_CREDITO").asFloat() ==
+                                    1);
+}
+
+void TF_DigitacaoPedidoDetalhe::mostraLogoAnaliseCredito(const db::Value& codigoCliente) {
+  Q_LogoAnaliseCredito.close();
+  Q_LogoAnaliseCredito.paramByName("CODIGO_CLIENTE").setValue(codigoCliente);
+  Q_LogoAnaliseCredito.open();
+  imgFoto->clear();
+  if (Q_LogoAnaliseCredito.isEmpty() || Q_LogoAnaliseCredito.fieldByName("SUPPLIER_LOGOTIPO").isNull()) return;
+  const std::string bytes = Q_LogoAnaliseCredito.fieldByName("SUPPLIER_LOGOTIPO").asString();
+  QImage logo;
+  // A picture that cannot be read leaves the panel empty; the figures are what matters.
+  if (!logo.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()))) return;
+  imgFoto->setPixmap(QPixmap::fromImage(logo.scaled(160, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 bool TF_DigitacaoPedidoDetalhe::UltrapassouLimiteCredito(double valorPendente, bool atualizaItem) {
@@ -3037,20 +3125,24 @@ void TF_DigitacaoPedidoDetalhe::preencheContexto(ContextoGravacao& ctx) {
   ctx.especialAte = especial_ate;
   ctx.financeiroAte = financeiro_ate;
   ctx.modificaItem = modifica_item;
-  ctx.numeroReservadoVisivel = !pnlNumeroReservado->isHidden();
-  ctx.notaDevolucaoVisivel = !pnlNotaDevolucao->isHidden();
-  ctx.abaExportacaoVisivel = PageControl1->isTabVisible(PageControl1->indexOf(Tab_Exp));
+  // The panels are shown on these grounds by the exits and the show set-up.
+  ctx.reservaNumeroNota = !pnlNumeroReservado->isHidden();
+  ctx.exigeNotaDevolucao = !pnlNotaDevolucao->isHidden();
+  ctx.pedidoExportacao = PageControl1->isTabVisible(PageControl1->indexOf(Tab_Exp));
   ctx.itensPedido = Q_Item_Pedido.active() ? Q_Item_Pedido.recordCount() : 0;
-  ctx.botaoTabelaHabilitado = B_TabelaPreco->isEnabled();
+  ctx.tabelaAlteravel = B_TabelaPreco->isEnabled();
   ctx.localEntrega = val("SEQUENCIAL_LOCAL_ENTREGA");
   ctx.ativaConsultaSEFAZ = [this](double categoria) { return ativaConsultaSEFAZ(categoria); };
   ctx.ultrapassouLimiteCredito = [this] { return UltrapassouLimiteCredito(0, false); };
   ctx.ultrapassouLimitePedido = [this] { return UltrapassouLimitePedido(0); };
-  ctx.mostraSituacaoSefaz = [this](const QString& s) {
-    txtSituacaoConsultaSefaz->setText(TextoSituacaoSefaz(s));
-    btnHabilitaPedido->setEnabled(s == "N");
-  };
-  ctx.mostraPainelRemessa = [this](bool visivel) { tabRemessaContaOrdemPanelSituacaoSEFAZ->setVisible(visivel); };
+}
+
+void TF_DigitacaoPedidoDetalhe::mostraEfeitos(const EfeitosTela& e) {
+  if (e.situacaoSefaz) {
+    txtSituacaoConsultaSefaz->setText(TextoSituacaoSefaz(*e.situacaoSefaz));
+    btnHabilitaPedido->setEnabled(*e.situacaoSefaz == "N");
+  }
+  if (e.painelRemessa) tabRemessaContaOrdemPanelSituacaoSEFAZ->setVisible(*e.painelRemessa);
 }
 
 void TF_DigitacaoPedidoDetalhe::aplicaRecusa(const Recusa& r) {

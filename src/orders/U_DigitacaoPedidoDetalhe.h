@@ -177,6 +177,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   ui::DbText* dbSitVencimento = nullptr;
   ui::DbMemo* dbObsAtualizacaoLimiteCredito = nullptr;
   QFrame* pnlLogoAnaliseCredito = nullptr;
+  QLabel* imgFoto = nullptr;  // the credit supplier's logo
   QGroupBox* gbConsultaSefaz = nullptr;
   QLabel* txtSituacaoConsultaSefaz = nullptr;
   QPushButton* btnHabilitaPedido = nullptr;
@@ -199,6 +200,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   db::Query Q_ModalidadePadrao;
   ui::DataSource DS_ModalidadePadrao;
   db::Query Q_ValidaBotaoSolicitaCredito;
+  db::Query Q_LogoAnaliseCredito;  // the customer's credit supplier's logo
   db::Query Q_BuscaSituacao;
   db::Query Q_HistoricoReentrega;
   ui::DataSource DS_HistoricoReentrega;
@@ -289,6 +291,8 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   void exibeLimitesRede();
   void ajustaPainelSituacaoCliente();
   void Q_Credito_ClienteAfterOpen(db::Dataset& d);
+  void ajustaBotaoSolicitaCredito();
+  void mostraLogoAnaliseCredito(const db::Value& codigoCliente);
   void btnAtualizaLimiteCreditoClick();
   void B_SolicitaCreditoClick();
   // The history procedure of the replicated mode (tests replace it); answers P_ATUALIZOU.
@@ -299,6 +303,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   // ---- the list's save ----
   void preencheContexto(ContextoGravacao& ctx) override;
   void aplicaRecusa(const Recusa& r) override;
+  void mostraEfeitos(const EfeitosTela& e) override;
   bool dataEntregaMarcada() const override;
   void depoisDePostar(bool dataEntregaMarcada) override;
   // The view-only switch of the unit (set by the list form's consultation).
@@ -317,6 +322,8 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   struct RotinasItens {  // the item grid (filled by the order items)
     std::function<void(TF_DigitacaoPedidoDetalhe&)> Q_Item_PedidoAfterScroll, atualizaPrecoMinimoItens,
         montaGridDistribuicaoRede, B_AdicionaClick;
+    // The items' modify statement: with the item commission editable it also writes COMISSAO.
+    std::function<void(TF_DigitacaoPedidoDetalhe&, bool alteraComissao)> escolheAtualizacaoItens;
     // Frees what the items keep on the editor; the destructor calls it while every dataset is alive.
     std::function<void(TF_DigitacaoPedidoDetalhe&)> liberaItens;
   };
@@ -433,12 +440,16 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
  private:
   // The list that opened the editor; cleared when the list goes first (a manifest frees both).
   QPointer<TF_DigitacaoPedido> lista_;
+  // The list's new-record handler before this editor linked itself in, put back when it goes.
+  std::function<void(db::Dataset&)> anteriorNewRecord_;
+  bool ligouNewRecord_ = false;
   void aplicaSomenteVisualizacao();
   void aplicaSituacaoPedido();
   void buscaModalidadeFretePadrao();
   void ajustaAlturaCabecalho();
   void habilitaDataEntrega();
   void avancaSeCompleto();
+  void abreEntradaItens();
   void somenteLeituraTotal();
   void habilitaTudo(bool on);
   void setCampoHabilitado(QWidget* campo, QWidget* botao, bool on);
@@ -456,11 +467,14 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   void propoeTabela();
   void verificaEnderecoCliente();
   void aplicaModoTabela(const db::Value& tipoQtde, const db::Value& variacao);
-  QString sqlCategorias(const QString& extra) const;
+  // The categories of the agent, the customer or both; `ativas` keeps only active ones.
+  QString sqlCategorias(const QString& extra, bool ativas = true) const;
   void propoeEspecie();
   void preencheEspecie(const db::Value& id, const db::Value& descricao, const db::Value& tipo, const db::Value& valida,
                        const db::Value& minimo);
   bool podeFocar(QWidget* w) const;
+  // While the customer exit proposes the terms, the exits it runs leave the item entry to it.
+  bool adiaAvanco_ = false;
 };
 
 extern TF_DigitacaoPedidoDetalhe* F_DigitacaoPedidoDetalhe;

@@ -3,6 +3,7 @@
 #include "common/RotinasBanco.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transacao.h"
 
 namespace varno::orders {
 
@@ -38,26 +39,29 @@ void excluiPedidoRoteirizador(int codigoEmpresa, int idRoteirizadorPedido) {
 }
 
 void excluiPedido(int codigoEmpresa, int sequencialPedido) {
-  db::exec(
-      "BEGIN\n"
-      "  DELETE FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO;\n"
-      "  COMMIT;\n"
-      "END;",
-      {{"SEQUENCIAL_PEDIDO", sequencialPedido}});
-  db::exec(
-      "BEGIN\n"
-      "  DELETE FROM VARNO_VEN.PEDIDO_INTEGRACAO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO;\n"
-      "  COMMIT;\n"
-      "END;",
-      {{"SEQUENCIAL_PEDIDO", sequencialPedido}});
-  db::exec(
-      "BEGIN\n"
-      "  DELETE FROM VARNO_VEN.PEDIDO\n"
-      "   WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
-      "     AND CODIGO_EMPRESA = :CODIGO_EMPRESA;\n"
-      "  COMMIT;\n"
-      "END;",
-      {{"SEQUENCIAL_PEDIDO", sequencialPedido}, {"CODIGO_EMPRESA", codigoEmpresa}});
+  // All or nothing, under the order's lock (the one item saves take): a failure half-way would
+  // leave an order without its items.
+  db::Transacao t;
+  db::Connection& c = t.connection();
+  const db::ParamValues chave{{"SEQUENCIAL_PEDIDO", sequencialPedido}, {"CODIGO_EMPRESA", codigoEmpresa}};
+  const bool existe = !db::scalar(c,
+                                  "SELECT 1 FROM VARNO_VEN.PEDIDO\n"
+                                  " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
+                                  "   AND CODIGO_EMPRESA = :CODIGO_EMPRESA FOR UPDATE",
+                                  chave)
+                           .isNull();
+  // Not an order of that company: nothing of another company's order is touched.
+  if (!existe) return;
+  db::exec(c, "DELETE FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
+           {{"SEQUENCIAL_PEDIDO", sequencialPedido}});
+  db::exec(c, "DELETE FROM VARNO_VEN.PEDIDO_INTEGRACAO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
+           {{"SEQUENCIAL_PEDIDO", sequencialPedido}});
+  db::exec(c,
+           "DELETE FROM VARNO_VEN.PEDIDO\n"
+           " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
+           "   AND CODIGO_EMPRESA = :CODIGO_EMPRESA",
+           chave);
+  t.commit();
 }
 
 void excluiIntegracao(int /*codigoEmpresa*/, int sequencialPedido) {

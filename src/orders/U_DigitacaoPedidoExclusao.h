@@ -1,7 +1,7 @@
 #pragma once
 // Services of the order list around an order's life outside the editor: its link to
 // an outside route-planning run, complete deletion, integration rows, the audit log
-// and the editor's view-only switch. Each deleting statement commits by itself.
+// and the editor's view-only switch.
 #include <QString>
 
 namespace varno::orders {
@@ -15,8 +15,9 @@ struct TRetornoPedido {
 TRetornoPedido verificaPedidoTemRoteirizador(int codigoEmpresa, int pedido);
 // Deletes the route-planning line of the company, then commits.
 void excluiPedidoRoteirizador(int codigoEmpresa, int idRoteirizadorPedido);
-// Deletes the order's items, its integration rows and the order, each step committed
-// on its own (a later failure leaves the earlier deletions done).
+// Deletes the order of that company with its items and its integration rows in one
+// transaction under the order's lock: all of them or, on any failure, none. A key that is no
+// order of the company deletes nothing.
 void excluiPedido(int codigoEmpresa, int sequencialPedido);
 // Deletes the order's integration rows, then commits (the company is not used).
 void excluiIntegracao(int codigoEmpresa, int sequencialPedido);

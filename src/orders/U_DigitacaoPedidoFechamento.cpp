@@ -667,6 +667,10 @@ void TF_DigitacaoPedidoDetalhe::btnHabilitaPedidoClick() {
     ui::prompts().warning(QString::fromUtf8(kMsgSemPermissaoHabilitar));
     throw ui::Abort();
   }
+  if (auto recusa = RecusaSituacaoHabilitacao(texto(val("SITUACAO_SINTEGRA")), txtSituacaoConsultaSefaz->text())) {
+    ui::prompts().warning(*recusa);
+    throw ui::Abort();
+  }
   const std::optional<QString> confirmador = ConfirmaSupervisor(*this);
   if (!confirmador) return;
   // The second person must be someone else who holds the right.

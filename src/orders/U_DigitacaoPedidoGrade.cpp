@@ -31,10 +31,6 @@ QString numero(db::Dataset& d, const char* campo) {
   return QString::number(v, 'g', 15).replace('.', ',');
 }
 
-bool cancelado(db::Dataset& m) {
-  return txt(m, "SITUACAO") == "C" || txt(m, "SITUACAO_PEDIDO") == "CA" || txt(m, "CONDICAO_PEDIDO") == "CANCELADO";
-}
-
 double direito(db::Query& q, const char* campo) {
   if (!q.active() || q.isEmpty()) return 0;
   const db::Field* f = q.findField(campo);
@@ -207,7 +203,7 @@ void TF_DigitacaoPedido::B_AlteraClick() {
     p.alterarPedidos = direito(Q_VerificaPermissao, "ALTERAR_PEDIDOS");
     if (const auto recusa = RecusaAlteracaoPedido(p)) {
       alteraRecusada_ = chave;
-      B_Altera->setEnabled(false);
+      B_Altera->setEnabled(ControlesDaLista(estadoLista()).altera);
       ui::prompts().warning(*recusa);
     } else {
       abre();
@@ -226,17 +222,10 @@ void TF_DigitacaoPedido::view_PedidoFocusedRecordChanged() {
   const db::Value chave = m.fieldByName("SEQUENCIAL_PEDIDO").value();
   // The refresh after a refusal passes other rows on its way back: those do not count.
   if (!ChamadaTelaDetalhe && !alteraRecusada_.isNull() && !(chave == alteraRecusada_)) alteraRecusada_ = db::Value();
-  // Orders on a manifest already sent to the warehouse stay where they are.
-  const bool romaneioExpedido =
-      !m.fieldByName("SEQUENCIAL_ROMANEIO").isNull() && m.fieldByName("ROM_EXPEDIDO").asFloat() != 0;
-  B_GerarRomaneio->setEnabled(!romaneioExpedido);
-  if (cancelado(m)) {
-    B_Cancela->setEnabled(false);
-    B_GerarRomaneio->setEnabled(false);
-  } else {
-    B_Cancela->setEnabled(direito(Q_VerificaPermissao, "CANCELAR_PEDIDO") == 1);
-  }
-  B_Altera->setEnabled(txt(m, "ID_CONTRATO").trimmed().isEmpty() && alteraRecusada_.isNull());
+  const ControlesLista c = ControlesDaLista(estadoLista());
+  B_GerarRomaneio->setEnabled(c.gerarRomaneio.value_or(B_GerarRomaneio->isEnabled()));
+  B_Cancela->setEnabled(c.cancela);
+  B_Altera->setEnabled(c.altera);
   if (view_ItemPedido && !view_ItemPedido->isHidden()) {
     Q_ItemPedido.setFiltered(false);
     Q_ItemPedido.setFiltered(true);

@@ -466,12 +466,17 @@ void TF_DigitacaoPedidoParametroRelatorio::imprimePedidoTexto(report::TextPrinte
   int qtdeDecimal = 0;
   for (it.first(); !it.eof(); it.next())
     qtdeDecimal = std::max(qtdeDecimal, DecimaisPreco(it.fieldByName("VALOR_UNITARIO").asFloat()));
-  // Items fill lines L+10 to L+27; the two closing notes keep L+28 and L+29. An order
-  // with more items marks "**Continua**" on its L+28 and goes on at the top of a new page.
+  // Items fill lines L+10 to L+27; the two closing notes keep L+28 and L+29. An order with
+  // more items than fit stops at L+25, marks "**Continua**" on line 27 of its block (the
+  // page's line 27 for an order at the top) so no item shares that line, and goes on at L+11
+  // of a new page.
+  const int total = it.recordCount();
   int linha = L + 10;
-  for (it.first(); !it.eof(); it.next()) {
-    if (linha > L + 27) {
-      rd.impD(L + 28, 80, QStringLiteral("**Continua**"));
+  int n = 0;
+  for (it.first(); !it.eof(); it.next(), ++n) {
+    const int restantes = total - n;
+    if (linha > L + 25 && restantes > L + 27 - linha + 1) {
+      rd.impD(L + 26, 80, QStringLiteral("**Continua**"));
       rd.novaPagina();
       L = 1;
       linha = L + 11;

@@ -33,6 +33,7 @@
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "payment/U_HistoricoTransacaoPagamento.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DbControls.h"
 #include "platform/ui/NumEdit.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
@@ -389,9 +390,10 @@ TEST_F(DemoDb, EveryDemoOrderOpensInItsEditorAndSavesUnchanged) {
       std::optional<PedidoAbertoParaTeste> aberto;
       if (!p.faturado) aberto.emplace(p.numero, p.fechado);
       ScriptedPrompts semPrompts;  // any message fails
+      // The list is created on the session's company, as a manifest's "Detalhes do Pedido" does;
+      // the order's own company is what it holds and the editor shows.
       orders::TF_DigitacaoPedido lista;
       orders::F_DigitacaoPedido = &lista;
-      lista.selecionaEmpresa(p.empresa);
       lista.ConsultaPedidoRomaneio(p.empresa, p.numero, p.regiao, db::DateTime(p.emissao));
       ASSERT_EQ(lista.MainTable.recordCount(), 1);
       lista.origem = QStringLiteral("CA");  // opened from the order list, where it may be saved
@@ -400,6 +402,9 @@ TEST_F(DemoDb, EveryDemoOrderOpensInItsEditorAndSavesUnchanged) {
       r.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
         abriu = true;
         auto& ed = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
+        EXPECT_TRUE(ed.DBText14->text().startsWith(
+            QStringLiteral("(%1) ").arg(static_cast<int>(p.empresa), 2, 10, QChar('0'))))
+            << ed.DBText14->text().toStdString();
         EXPECT_EQ(ed.B_Grava->isEnabled(), !p.faturado);
         if (ed.B_Grava->isEnabled()) {
           // an open order off any manifest is offered to be closed: the demo keeps it as it is
@@ -628,9 +633,7 @@ TEST_F(DemoDb, EveryDemoItemIsStoredAsTheItemScreenStoresIt) {
           abriu = true;
           auto& tela = static_cast<forms::TF_DetailGridBase&>(t);
           if (p.faturado) {
-            // The screen puts the stored measure code back into the item when it opens it, so
-            // leaving asks; the invoiced item is left as it is.
-            semPrompts.expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+            // The invoiced item is only looked at: leaving it unchanged asks nothing.
             tela.B_Sair->click();
           } else {
             tela.B_Grava->click();

@@ -15,6 +15,7 @@
 #include "TestDb.h"
 #include "common/ClienteInadimplente.h"
 #include "manifests/U_MontagemRomaneio.h"
+#include "manifests/U_OrdemCarregamento.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
@@ -129,6 +130,29 @@ TEST_F(Montagem, AddingAvailableOrdersPutsThemAtTheNextPositions) {
   EXPECT_EQ(txt("SELECT usuario_inclusao_romaneio FROM varno_ven.pedido WHERE sequencial_pedido = 97777"), "ADMIN");
   EXPECT_EQ(t.Q_Carga.recordCount(), 8);
   EXPECT_EQ(t.Q_Pedido_Disponivel.recordCount(), 0);
+}
+
+// "&Ordem Carregamento" opens the loading-order editor on the manifest; opening it stores the
+// customer's delivery sequence of an order that came without a position, and the load list
+// shows it once the editor closes.
+TEST_F(Montagem, TheLoadingOrderEditorStoresTheDeliverySequenceShownOnOpening) {
+  test::superExec("UPDATE varno_ven.pedido SET ordem_carregamento = 0 WHERE sequencial_pedido = 97776;"
+                  "UPDATE varno_fin.cliente SET sequencia_entrega = 3 WHERE codigo_cliente = 97780");
+  auto& t = abre(97761);
+  uitest::ScriptedModalRunner r;
+  r.once("F_Romaneio_Detalhe_Ordem_Carregamento", [&](ui::Form& f) {
+    auto& e = static_cast<TF_Romaneio_Detalhe_Ordem_Carregamento&>(f);
+    ASSERT_EQ(e.Q_Pedido_Romaneio.recordCount(), 1);
+    EXPECT_EQ(e.Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO").asFloat(), 3);
+    EXPECT_EQ(ordens(97761), "M76:3") << "written on opening";
+    f.setModalResult(ui::mrCancel);
+  });
+  t.b_ordem->click();
+  r.verify();
+  EXPECT_EQ(ordens(97761), "M76:3");
+  ASSERT_EQ(t.Q_Carga.recordCount(), 1);
+  EXPECT_EQ(t.Q_Carga.fieldByName("ORDEM_CARREGAMENTO").asFloat(), 3);
+  test::superExec("UPDATE varno_fin.cliente SET sequencia_entrega = NULL WHERE codigo_cliente = 97780");
 }
 
 TEST_F(Montagem, NothingSelectedShowsTheListsMessage) {
@@ -666,6 +690,19 @@ TEST_F(Montagem, ATitleClickSortsTheGridsAndTheItemsDialog) {
   ASSERT_EQ(t.Q_Pedido_Disponivel.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M70");
   t.View_Disponiveis->onTitleClick(t.View_Disponiveis->columnOf("DATA_CHEGADA"));
   EXPECT_EQ(t.Q_Pedido_Disponivel.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M78");
+  // The sort outlives the filter and the tab changes that rebuild the list.
+  t.b_executaClick();
+  EXPECT_EQ(t.Q_Pedido_Disponivel.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M78");
+  EXPECT_EQ(t.View_Disponiveis->sortColumn(), t.View_Disponiveis->columnOf("DATA_CHEGADA"));
+  t.PageControl2->setCurrentWidget(t.TabSheet4);  // the assembled orders keep their own order
+  EXPECT_EQ(t.View_PedidosMontados->sortColumn(), -1);
+  t.PageControl2->setCurrentWidget(t.TabSheet3);
+  ASSERT_EQ(t.Q_Pedido_Disponivel.recordCount(), 3);
+  EXPECT_EQ(t.Q_Pedido_Disponivel.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M78");
+  EXPECT_EQ(t.View_Disponiveis->sortColumn(), t.View_Disponiveis->columnOf("DATA_CHEGADA"));
+  t.CheckBox1->setChecked(false);
+  t.CheckBox1Click();
+  EXPECT_EQ(t.Q_Pedido_Disponivel.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M78");
 
   test::superExec(R"SQL(
     DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido = 97777;
@@ -681,6 +718,18 @@ TEST_F(Montagem, ATitleClickSortsTheGridsAndTheItemsDialog) {
   ASSERT_TRUE(itens.DBGrid1->onTitleClick);
   itens.DBGrid1->onTitleClick(itens.DBGrid1->columnOf("QUANTIDADE"));
   EXPECT_EQ(itens.Q_Itens_Pedido.fieldByName("CODIGO_PRODUTO").asStringAt(0), "B");
+  // The quantity and the value to invoice on their own backgrounds; a line fully invoiced in black.
+  const ui::CellStyle faturar = itens.DBGrid1->cellStyle(0, itens.DBGrid1->columnOf("QUANTIDADE_FATURAR"));
+  const ui::CellStyle valor = itens.DBGrid1->cellStyle(0, itens.DBGrid1->columnOf("VALOR_TOTAL_FATURAR"));
+  const ui::CellStyle outra = itens.DBGrid1->cellStyle(0, itens.DBGrid1->columnOf("QUANTIDADE"));
+  EXPECT_EQ(faturar.background, QColor(255, 255, 225));
+  EXPECT_EQ(valor.background, QColor(192, 220, 192));
+  EXPECT_NE(outra.background, faturar.background);
+  EXPECT_NE(outra.background, valor.background);
+  EXPECT_EQ(faturar.text, itens.Q_Itens_Pedido.fieldByName("QUANTIDADE_FATURAR").asFloatAt(0) ==
+                                  itens.Q_Itens_Pedido.fieldByName("QUANTIDADE").asFloatAt(0)
+                              ? QColor(Qt::black)
+                              : QColor(Qt::red));
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 

@@ -1,12 +1,16 @@
 // The loading-order editor against the server: opening, saving a position with the
 // reorganize question, the FRIG closing rule and the listing's sort.
 #include <QToolButton>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "Fixture.h"
 #include "forms/DatasetRowSource.h"
 #include "platform/report/Report.h"
 #include "TestDb.h"
 #include "manifests/U_MontagemRegras.h"
+#include "manifests/U_MovimentoPedido.h"
 #include "manifests/U_OrdemCarregamento.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
@@ -43,6 +47,25 @@ void semeia() {
   )SQL");
 }
 
+// The other desk: a second session of its own, logged in as a user of the company.
+std::unique_ptr<db::Connection> outraMesa() {
+  auto c = std::make_unique<db::Connection>("OutraMesa");
+  c->setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
+                    "USER NAME=ADMIN", "PASSWORD=" + test::password("ADMIN")});
+  c->open();
+  return c;
+}
+
+// True once another session waits for a lock (within a few seconds).
+bool esperaBloqueio(db::Connection& c) {
+  for (int i = 0; i < 400; ++i) {
+    if (db::scalar(c, "SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND pid IN "
+                            "(SELECT pid FROM pg_stat_activity WHERE datname = current_database())").asFloat() > 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 class OrdemCarregamento : public RomaneioDb {
  protected:
   void SetUp() override {
@@ -77,15 +100,67 @@ class OrdemCarregamento : public RomaneioDb {
   std::unique_ptr<TF_Romaneio_Detalhe_Ordem_Carregamento> editor;
 };
 
-TEST_F(OrdemCarregamento, OpeningShowsTheDeliverySequenceButWritesNothing) {
+// Opening writes the position shown for every order that came without a previous manifest: one
+// without a position gets its customer's delivery sequence; an order brought from another
+// manifest is not written.
+TEST_F(OrdemCarregamento, OpeningStoresTheDeliverySequenceOfOrdersWithoutAPosition) {
   auto& e = abre(97561, 975);
   ASSERT_TRUE(e.Q_Pedido_Romaneio.locate("SEQUENCIAL_PEDIDO", db::Value(97574.0)));
   EXPECT_EQ(e.Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO").asFloat(), 7);
-  EXPECT_EQ(ordens(97561), "E0 F0");
-  // Saving one position also stores the sequence shown for orders without a previous
-  // manifest; an order brought from another manifest is not written.
-  posiciona(e, 97575, 9);
-  EXPECT_EQ(ordens(97561), "E7 F9");
+  EXPECT_EQ(ordens(97561), "F0 E7");
+  EXPECT_FALSE(e.Q_Pedido_Romaneio.updatesPending());
+  // An emptied position shares no place with F's 0: nothing is asked.
+  e.Q_Pedido_Romaneio.edit();
+  e.Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO").clear();
+  e.Q_Pedido_Romaneio.post();
+  EXPECT_TRUE(db::scalar("SELECT ordem_carregamento FROM varno_ven.pedido WHERE sequencial_pedido = 97574").isNull());
+  // Orders that have positions keep them.
+  abre(97560, 975);
+  EXPECT_EQ(ordens(97560), "A1 B2 C3 D5");
+}
+
+// The position shown on opening is written under the manifest's lock and only while the order
+// and its position are as read: a position another desk gave meanwhile stays, and the editor
+// then lists it.
+TEST_F(OrdemCarregamento, OpeningLeavesAPositionGivenMeanwhileByAnotherDesk) {
+  auto outra = outraMesa();
+  outra->startTransaction();
+  db::scalar(*outra, "SELECT sequencial_romaneio FROM varno_ven.romaneio WHERE sequencial_romaneio = 97561 FOR UPDATE");
+  db::exec(*outra, "UPDATE varno_ven.pedido SET ordem_carregamento = 4 WHERE sequencial_pedido = 97574");
+  // The other desk commits once the editor waits for the manifest.
+  auto confirma = std::async(std::launch::async, [&] {
+    const bool esperou = esperaBloqueio(*outra);
+    outra->commit();
+    return esperou;
+  });
+  auto& e = abre(97561, 975);
+  EXPECT_TRUE(confirma.get()) << "the editor waited for the manifest";
+  EXPECT_EQ(ordens(97561), "F0 E4");
+  ASSERT_TRUE(e.Q_Pedido_Romaneio.locate("SEQUENCIAL_PEDIDO", db::Value(97574.0)));
+  EXPECT_EQ(e.Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO").asFloat(), 4) << "the list shows what is stored";
+}
+
+// Another desk moves an order to another manifest while the editor shows it: the position typed
+// for it afterwards is refused, lands on neither manifest, and the list drops the order.
+TEST_F(OrdemCarregamento, APositionForAnOrderMovedMeanwhileIsRefused) {
+  auto& e = abre(97560, 976);
+  auto outra = outraMesa();
+  Visto visto;
+  visto.pedido.romaneio = 97560;
+  ASSERT_FALSE(AtribuiPedidoRomaneio(97571, 97561, visto, {"ADMIN", db::DateTime::now()}, *outra).has_value());
+  const std::string antes = ordens(97561);
+  ScriptedPrompts p;
+  p.expect("O Pedido B já foi incluído no Romaneio 97561 por outro usuário. Atualize a lista e verifique!", ui::mrOk,
+           ui::MsgKind::Error);
+  posiciona(e, 97571, 9);
+  p.verify();
+  EXPECT_EQ(ordens(97561), antes) << "the other manifest's positions are untouched";
+  EXPECT_EQ(ordens(97560), "A1 C3 D5");
+  EXPECT_FALSE(e.Q_Pedido_Romaneio.locate("SEQUENCIAL_PEDIDO", db::Value(97571.0)));
+  EXPECT_FALSE(e.Q_Pedido_Romaneio.updatesPending());
+  // A position for an order still on the manifest is saved as typed.
+  posiciona(e, 97572, 4);
+  EXPECT_EQ(ordens(97560), "A1 C4 D5");
 }
 
 TEST_F(OrdemCarregamento, ATakenPositionReorganizesTheFollowingOrdersOnYes) {

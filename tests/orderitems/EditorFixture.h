@@ -102,12 +102,13 @@ class EditorItens : public ::testing::Test {
     orders::TF_DigitacaoPedidoDetalhe::Itens = {};
     conexao.reset();
   }
-  // Shows the editor on order 8701 (origin "CA"); the item screens are driven by the same runner.
+  // Shows the editor on order 8701 (origin "CA" unless told); the item screens are driven by the
+  // same runner.
   void abre(const std::function<void(orders::TF_DigitacaoPedidoDetalhe&)>& dentro,
-            uitest::ScriptedModalRunner* telas = nullptr) {
+            uitest::ScriptedModalRunner* telas = nullptr, const QString& origem = QStringLiteral("CA")) {
     lista->ConsultaPedidoRomaneio(871, 8701, 871, db::DateTime::now().date());
     ASSERT_EQ(lista->MainTable.recordCount(), 1);
-    lista->origem = "CA";
+    lista->origem = origem;
     std::unique_ptr<uitest::ScriptedModalRunner> proprio;
     if (!telas) proprio = std::make_unique<uitest::ScriptedModalRunner>();
     uitest::ScriptedModalRunner& runner = telas ? *telas : *proprio;

@@ -134,6 +134,8 @@ class FakeEditor : public varno::orderitems::EditorItens {
   void aplicaTravaCabecalho(const varno::orderitems::TravaCabecalho& t) override { trava = t; }
   void mostraMensagemGrid(bool) override {}
   void mostraPrecoMinimo(int linha, const QString& texto) override { precosMinimos[linha] = texto; }
+  void devolveFoco() override { ++focosDevolvidos; }
+  int focosDevolvidos = 0;
 
   varno::db::Query pedido_, itens_, peso_;
   varno::db::UpdateSql upd_;

@@ -173,25 +173,56 @@ TEST_F(CriteriosTest, ComposicaoContaAsUnidades) {
 TEST_F(CriteriosTest, CampanhaEAutomaticosRecusados) {
   vaiPara(93004);
   ScriptedPrompts prompts;
-  prompts.expect(QStringLiteral("Para a campanha FIFO o critério de Expedição será incluido automaticamente!"));
+  // Each refusal is a notice answered with its single "Sim".
+  prompts.expect(QStringLiteral("Para a campanha FIFO o critério de Expedição será incluido automaticamente!"), ui::mrYes,
+                 ui::MsgKind::Warning);
   criterios->B_Adiciona->click();
   test::superExec("INSERT INTO varno_ven.criterio_expedicao (id_criterio_expedicao, sequencial_item_pedido, quantidade, "
                   "automatico, criterio) VALUES (1, 93004, 10, 1, 'V')");
   tela->carregaCriterios();
   EXPECT_TRUE(criterios->RbDataValidade->isChecked());
   EXPECT_FALSE(criterios->RBDataProducao->isChecked());
-  prompts.expect(QStringLiteral("Critério de Expedição incluido automaticamente, não será possível Alterar !"));
+  prompts.expect(QStringLiteral("Critério de Expedição incluido automaticamente, não será possível Alterar !"), ui::mrYes,
+                 ui::MsgKind::Warning);
   criterios->B_Altera->click();
-  prompts.expect(QStringLiteral("Critério de Expedição incluido automaticamente, não será possível Excluir !"));
+  prompts.expect(QStringLiteral("Critério de Expedição incluido automaticamente, não será possível Excluir !"), ui::mrYes,
+                 ui::MsgKind::Warning);
   criterios->B_Exclui->click();
   EXPECT_EQ(soma(93004), 10);
   prompts.verify();
 }
 
-TEST_F(CriteriosTest, LoteSemDatas) {
+// The two kinds are one choice: clicking the chosen one keeps it, clicking the other moves the
+// choice; a criterion the user adds is therefore always a date criterion of the kind chosen.
+TEST_F(CriteriosTest, OsTiposSaoUmaEscolhaUnica) {
   vaiPara(93001);
-  criterios->RBDataProducao->click();  // unticks: neither kind is a batch criterion
+  ASSERT_TRUE(criterios->RBDataProducao->isChecked());
+  criterios->RBDataProducao->click();
+  EXPECT_TRUE(criterios->RBDataProducao->isChecked()) << "clicking the chosen kind keeps it";
+  EXPECT_FALSE(criterios->RbDataValidade->isChecked());
+  criterios->RbDataValidade->click();
+  criterios->RbDataValidade->click();
+  EXPECT_TRUE(criterios->RbDataValidade->isChecked());
+  EXPECT_FALSE(criterios->RBDataProducao->isChecked());
+  ScriptedModalRunner runner;
+  runner.once(kDialogo, [](ui::Form& f) {
+    auto& d = static_cast<TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao&>(f);
+    EXPECT_FALSE(d.pnlData->isHidden()) << "a date criterion, never the batch panel";
+    d.MainTable->fieldByName("QUANTIDADE").setAsFloat(5);
+    d.B_Grava->click();
+  });
+  criterios->B_Adiciona->click();
+  EXPECT_EQ(db::scalar("SELECT CRITERIO FROM VARNO_VEN.CRITERIO_EXPEDICAO").asString(), "V");
+}
+
+// Only an automatic batch criterion leaves both kinds clear: a criterion added beside it is a
+// batch criterion too, which asks for its batch number.
+TEST_F(CriteriosTest, LoteSemDatas) {
+  test::superExec("INSERT INTO varno_ven.criterio_expedicao (id_criterio_expedicao, sequencial_item_pedido, quantidade, "
+                  "automatico, criterio, numero_lote) VALUES (2, 93001, 10, 1, 'L', 'L-1')");
+  vaiPara(93001);
   ASSERT_FALSE(criterios->RBDataProducao->isChecked());
+  ASSERT_FALSE(criterios->RbDataValidade->isChecked());
   ScriptedPrompts prompts;
   ScriptedModalRunner runner;
   prompts.expect(QStringLiteral("Número do Lote dev ser Preenchido."), ui::mrOk, ui::MsgKind::Information);
@@ -204,7 +235,9 @@ TEST_F(CriteriosTest, LoteSemDatas) {
     d.B_Grava->click();
   });
   criterios->B_Adiciona->click();
-  EXPECT_EQ(db::scalar("SELECT CRITERIO || NUMERO_LOTE FROM VARNO_VEN.CRITERIO_EXPEDICAO").asString(), "LL-9");
+  EXPECT_EQ(db::scalar("SELECT CRITERIO || NUMERO_LOTE FROM VARNO_VEN.CRITERIO_EXPEDICAO WHERE NVL(AUTOMATICO, 0) = 0")
+                .asString(),
+            "LL-9");
   EXPECT_FALSE(criterios->DBGrid1->column(0).visible);
   EXPECT_TRUE(criterios->DBGrid1->column(2).visible);
   prompts.verify();
@@ -230,6 +263,54 @@ TEST_F(CriteriosTest, DestinoAbateInativoRecusado) {
   EXPECT_FALSE(tela->DBEdit9->isEnabled());
   q.cancel();
   prompts.verify();
+}
+
+// Leaving the destination market checks it whatever the item's state: a stored destination that
+// became inactive is refused (and emptied) on an item shown unchanged; a valid one changes nothing.
+TEST_F(CriteriosTest, DestinoAbateConferidoEmQualquerEstado) {
+  test::superExec("UPDATE varno_ven.item_pedido SET id_destino_abate = 1 WHERE sequencial_item_pedido = 93001");
+  itens->reabreItens();
+  vaiPara(93001);
+  auto& q = editor->Q_Item_Pedido();
+  ASSERT_FALSE(q.isEditing());
+  criterios->dbedtDestinoAbateExit();
+  EXPECT_FALSE(q.isEditing()) << "nothing to change";
+  EXPECT_EQ(q.fieldByName("DESCRICAO_DESTINO_ABATE").asString(), "Europa");
+  test::superExec("UPDATE varno_pec.destino_abate SET ativo = 0 WHERE id_destino_abate = 1");
+  ScriptedPrompts prompts;
+  prompts.expect(QStringLiteral("Destino Abate não cadastrado ou inativo!"));
+  EXPECT_ANY_THROW(criterios->dbedtDestinoAbateExit());
+  EXPECT_TRUE(q.fieldByName("ID_DESTINO_ABATE").isNull());
+  q.cancel();
+  test::superExec("UPDATE varno_pec.destino_abate SET ativo = 1 WHERE id_destino_abate = 1;"
+                  "UPDATE varno_ven.item_pedido SET id_destino_abate = NULL WHERE sequencial_item_pedido = 93001");
+  prompts.verify();
+}
+
+}  // namespace
+
+namespace {
+
+// Once the item has batch readings its criteria controls are locked, also where the order's
+// state lets the tab be edited; an item without readings keeps them.
+TEST_F(CriteriosTest, UmItemComLeiturasTemOsCriteriosTravados) {
+  test::superExec("INSERT INTO varno_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, lote, quantidade) "
+                  "VALUES (93101, 93001, 'L1', 1)");
+  itens->reabreItens();
+  const auto controles = [&] {
+    return std::vector<QWidget*>{criterios->DBCheckBox1, criterios->B_Adiciona, criterios->B_Altera,
+                                 criterios->B_Exclui,    tela->DBEdit9,         tela->b_OrdemVenda,
+                                 tela->dbedtDestinoAbate, tela->btnDestinoAbate};
+  };
+  for (const double item : {93002.0, 93001.0}) {
+    vaiPara(item);
+    editor->Q_Item_Pedido().edit();
+    tela->FormShow();
+    const bool comLeituras = item == 93001;
+    for (QWidget* w : controles()) EXPECT_EQ(w->isEnabled(), !comLeituras) << w->objectName().toStdString() << " " << item;
+    editor->Q_Item_Pedido().cancel();
+  }
+  test::superExec("DELETE FROM varno_ven.item_pedido_lote WHERE id_item_pedido_lote = 93101");
 }
 
 }  // namespace

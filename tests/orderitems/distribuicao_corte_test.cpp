@@ -1,6 +1,10 @@
 // Store-chain distribution, the chooser's writes, cuts and the cut lists' discard and recovery
 // over the real database: order 9101 of chain head 500 (CNPJ 11), stores 501..506 of the chain.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 #include <libpq-fe.h>
 
 #include <chrono>
@@ -318,6 +322,10 @@ TEST_F(DistribuicaoCorteTest, RecuperacaoEDescarte) {
   EXPECT_EQ(RecuperaCortes(9101, sel.comEstoque), 1);
   EXPECT_DOUBLE_EQ(campo(91011, "QUANTIDADE").asFloat(), 10);
   EXPECT_DOUBLE_EQ(campo(91011, "QUANTIDADE_RESGATADA").asFloat(), 4);
+  // The 4 units (6 kg at 1.5 kg a unit) are off the stock.
+  EXPECT_EQ(db::scalar("SELECT QTDE_DISPONIVEL_PRODUCAO || '/' || PESO_DISPONIVEL_PRODUCAO FROM "
+                       "VARNO_MAT.SALDO_DISPONIVEL WHERE SEQUENCIAL_PRODUTO = 51").asString(),
+            "6/9");
   EXPECT_EQ(modoReplicacao(), 0);
   db::Query q;
   pendentes(q, 500, 1, 9101);
@@ -356,6 +364,45 @@ TEST_F(DistribuicaoCorteTest, RecuperacaoEDescarte) {
   ASSERT_EQ(d.recordCount(), 1);
   EXPECT_EQ(d.fieldByName("USUARIO_DESCARTE").asString(), "VENDEDOR");
   EXPECT_DOUBLE_EQ(d.fieldByName("QTDE_CORTE").asFloat(), 2);  // what was still pending
+}
+
+TEST_F(DistribuicaoCorteTest, CortesDeUmProdutoNaoTomamMaisQueOEstoque) {
+  item(91011, 9101, 51, 10);
+  item(91021, 9102, 51, 10);
+  CortaItem(91011, 4, "Falta");
+  CortaItem(91021, 5, "Falta");
+  test::superExec("INSERT INTO varno_mat.saldo_disponivel (codigo_empresa, sequencial_produto, codigo_material, "
+                  "qtde_disponivel_producao, peso_disponivel_producao) VALUES (861, 51, '1', 6, 60)");
+  // Both cuts at once: the first takes its 4 units, the second what is left.
+  EXPECT_EQ(RecuperaCortes(9101, {91011, 91021}), 2);
+  EXPECT_DOUBLE_EQ(campo(91011, "QUANTIDADE_RESGATADA").asFloat(), 4);
+  EXPECT_DOUBLE_EQ(campo(91021, "QUANTIDADE_RESGATADA").asFloat(), 2);
+  EXPECT_DOUBLE_EQ(db::scalar("SELECT QTDE_DISPONIVEL_PRODUCAO FROM VARNO_MAT.SALDO_DISPONIVEL").asFloat(), 0);
+}
+
+TEST_F(DistribuicaoCorteTest, DuasMesasRecuperandoCortesDoMesmoProdutoNaoPassamDoEstoque) {
+  item(91021, 9102, 51, 10);
+  CortaItem(91021, 5, "Falta");
+  test::superExec("INSERT INTO varno_mat.saldo_disponivel (codigo_empresa, sequencial_produto, codigo_material, "
+                  "qtde_disponivel_producao, peso_disponivel_producao) VALUES (861, 51, '1', 6, 60)");
+  // Another desk is recovering another cut of the product: it holds the stock and takes 4 units.
+  db::Connection outra("OutraMesa");
+  outra.setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
+                       "USER NAME=VENDEDOR", "PASSWORD=" + test::password("VENDEDOR")});
+  outra.open();
+  outra.execute("BEGIN");
+  outra.execute("SELECT varno_mat_pkg_saldo_estoque.trava_saldo_disponivel(861, 51)");
+  outra.execute("SELECT varno_mat_pkg_saldo_estoque.baixa_saldo_disponivel(861, 51, 4, 6)");
+  auto termina = std::async(std::launch::async, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    outra.execute("COMMIT");
+  });
+  const auto inicio = std::chrono::steady_clock::now();
+  EXPECT_EQ(RecuperaCortes(9101, {91021}), 1);  // waits for the other desk, then takes what is left
+  EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(250));
+  termina.get();
+  EXPECT_DOUBLE_EQ(campo(91021, "QUANTIDADE_RESGATADA").asFloat(), 2);
+  EXPECT_DOUBLE_EQ(db::scalar("SELECT QTDE_DISPONIVEL_PRODUCAO FROM VARNO_MAT.SALDO_DISPONIVEL").asFloat(), 0);
 }
 
 }  // namespace

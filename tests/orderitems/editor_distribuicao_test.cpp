@@ -78,6 +78,16 @@ TEST_F(EditorDistribuicao, LojasGradeECorteNoEditor) {
     const int c1 = g->columnOf("QUANTIDADE_1");
     EXPECT_TRUE(g->column(c1).visible);
     EXPECT_FALSE(g->column(g->columnOf("QUANTIDADE_2")).visible);
+    // Titles two lines high (code over name); the left band 531 wide at least (no title is
+    // clipped), one store's band 80 raised to its column's minimum of 100.
+    EXPECT_EQ(g->headerHeight(), 32);
+    EXPECT_EQ(g->view()->model()->headerData(c1, Qt::Horizontal).toString().count('\n'), 1);
+    int esquerda = 0;
+    for (int i = 0; i < 6; ++i) esquerda += g->view()->columnWidth(i);
+    EXPECT_GE(esquerda, 531);
+    EXPECT_EQ(g->view()->columnWidth(c1), 100);
+    ASSERT_EQ(g->bands().size(), 2u);
+    EXPECT_EQ(g->bands()[1].width, 80);
     prompts.expect(QString::fromUtf8(MsgTotalDistribuido), ui::mrOk, ui::MsgKind::Error);
     auto* m = g->view()->model();
     EXPECT_FALSE(m->setData(m->index(0, c1), "3,5", Qt::EditRole));

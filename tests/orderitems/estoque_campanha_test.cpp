@@ -1,12 +1,13 @@
 // Stock of an item from the branch its company's version names, with the date fallback; the
 // sales quota with and without campaign; the FIFO campaign offer, search (bound values) and
-// exit (validity refused with its number, a valid one prices the item again).
+// exit (validity refused with its number, a valid one prices the item at the campaign's price).
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
 
 #include "AreasFixture.h"
 #include "orderitems/AreasItem.h"
+#include "orderitems/ComandosItens.h"
 #include "orderitems/EstoqueVenda.h"
 #include "orderitems/ItensPedido.h"
 #include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
@@ -93,6 +94,22 @@ TEST_F(EstoqueCampanhaTest, CotaComESemCampanha) {
   q.cancel();
 }
 
+// Every product exit starts by closing the quota: a product refused half-way through the exit
+// leaves no figures of the product shown before.
+TEST_F(EstoqueCampanhaTest, UmaSaidaDeProdutoRecusadaNaoMostraACotaDoAnterior) {
+  estoque->abreDisponibilidade();
+  ASSERT_EQ(estoque->Q_Disponibilidade.fieldByName("DISPONIVEL").asFloat(), 12);
+  auto& q = editor->Q_Item_Pedido();
+  q.edit();
+  ScriptedPrompts prompts;
+  prompts.expect(QString::fromUtf8("Este produto não pertence à tabela de preço selecionada ! "));
+  tela->Codigo_Produto->setText("99999");
+  EXPECT_ANY_THROW(tela->Codigo_ProdutoExit());
+  prompts.verify();
+  EXPECT_FALSE(estoque->Q_Disponibilidade.active());
+  q.cancel();
+}
+
 TEST_F(EstoqueCampanhaTest, OfertaDeCampanha) {
   // The agent's entity, the table and the product take part in campaign 5.
   editor->pedido().fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").setAsFloat(8111);
@@ -133,7 +150,7 @@ TEST_F(EstoqueCampanhaTest, PesquisaESaidaDaCampanha) {
   tela->Codigo_Produto->setText("2003");
   estoque->edtI_CamanhaFIFOExit();
   EXPECT_EQ(q.fieldByName("DESCRICAO_CAMPANHA").asString(), "Fifo Dezembro");
-  EXPECT_DOUBLE_EQ(q.fieldByName("VALOR_UNITARIO").asFloat(), 12.3456);  // priced again from the table
+  EXPECT_DOUBLE_EQ(q.fieldByName("VALOR_UNITARIO").asFloat(), 9.5) << "the campaign's price, not the table's";
   EXPECT_EQ(estoque->Q_Disponibilidade.fieldByName("DISPONIVEL").asFloat(), 4);
   // A campaign that does not exist is reported while the field can take the focus (hidden here).
   q.fieldByName("ID_CAMPANHA_FIFO").setAsFloat(77);
@@ -144,6 +161,53 @@ TEST_F(EstoqueCampanhaTest, PesquisaESaidaDaCampanha) {
   EXPECT_TRUE(q.fieldByName("DESCRICAO_CAMPANHA").isNull());
   EXPECT_EQ(estoque->Q_Disponibilidade.fieldByName("DISPONIVEL").asFloat(), 12);
   q.cancel();
+  prompts.verify();
+}
+
+// The commercial-stock refresh leaves the sales quota alone: each has its own occasions.
+TEST_F(EstoqueCampanhaTest, OEstoqueComercialNaoReabreACota) {
+  estoque->Q_Disponibilidade.close();
+  tela->Codigo_Produto->setText("2003");
+  estoque->btnAtualizaEstoqueClick();
+  EXPECT_TRUE(estoque->Q_Estoque_venda.active());
+  EXPECT_FALSE(estoque->Q_Disponibilidade.active());
+  tela->Estoque_Vendas(2003);
+  EXPECT_FALSE(estoque->Q_Disponibilidade.active());
+}
+
+// Through the screen: an existing item shows its product's stock and quota; "Novo" starts an item
+// that shows neither (not the last product's figures) until its product is entered.
+TEST_F(EstoqueCampanhaTest, UmItemNovoNaoMostraOEstoqueDoProdutoAnterior) {
+  ComandosItens comandos(*itens);
+  comandos.criaFormulario = [this] {
+    auto t = std::make_unique<TF_DigitacaoPedidoDetalheProduto>(*itens);
+    instalaAreasItem(*t);
+    return t;
+  };
+  ScriptedPrompts prompts;
+  uitest::ScriptedModalRunner runner;
+  runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
+    auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+    auto* ev = t.findChild<EstoqueVenda*>();
+    ASSERT_NE(ev, nullptr);
+    ASSERT_TRUE(ev->Q_Disponibilidade.active());
+    EXPECT_EQ(ev->Q_Disponibilidade.fieldByName("DISPONIVEL").asFloat(), 12);
+    ASSERT_TRUE(ev->Q_Estoque_venda.active());
+    EXPECT_EQ(ev->Q_Estoque_venda.fieldByName("DISPONIVEL_CAIXA").asFloat(), 7);
+    t.B_Novo->click();
+    ASSERT_EQ(t.MainTable->state(), db::DatasetState::Insert);
+    EXPECT_FALSE(ev->Q_Disponibilidade.active()) << "no quota of the last product";
+    EXPECT_FALSE(ev->Q_Estoque_venda.active()) << "no stock of the last product";
+    t.Codigo_Produto->setText("2003");
+    ui::guard([&t] { ui::runExitHandler(t.Codigo_Produto); });
+    ASSERT_TRUE(ev->Q_Disponibilidade.active());
+    EXPECT_EQ(ev->Q_Disponibilidade.fieldByName("DISPONIVEL").asFloat(), 12);
+    EXPECT_TRUE(ev->Q_Estoque_venda.active());
+    prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    t.B_Sair->click();
+  });
+  comandos.B_AlteraClick();
+  runner.verify();
   prompts.verify();
 }
 

@@ -158,8 +158,12 @@ TEST_F(ExportacaoTest, ReferenciaPeloDialogo) {
     EXPECT_EQ(d.MainTable->fieldByName("SERIE").asString(), "1");
     EXPECT_EQ(d.MainTable->fieldByName("FORNECEDOR").asString(), "31-Frigorifico Sul");
     d.B_Grava->click();
-    d.MainTable->fieldByName("NUMERO_RE").setAsString("RE-77");
+    EXPECT_EQ(d.focusWidget(), d.DBEditRE) << "a missing R.E. is typed in its own field";
+    // Only a missing R.E. is refused: blanks are a number as typed (the quantity is refused next).
+    d.MainTable->fieldByName("NUMERO_RE").setAsString("   ");
     d.B_Grava->click();
+    EXPECT_EQ(d.focusWidget(), d.DBEditqtd);
+    d.MainTable->fieldByName("NUMERO_RE").setAsString("RE-77");
     d.MainTable->fieldByName("QUANTIDADE_EXPORTADA").setAsFloat(1000);
     d.B_Grava->click();
   });

@@ -2,6 +2,10 @@
 // and the two selection dialogs driven offscreen; a box or pallet is reserved once.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -147,15 +151,45 @@ TEST_F(ReservasTest, CandidatosLivres) {
 TEST_F(ReservasTest, UmaCaixaOuPalletSoSeReservaUmaVez) {
   test::superExec("INSERT INTO varno_ven.item_reserva_caixa (sequencial_item_pedido, id_lote_entrada) VALUES (92002, 101)");
   EXPECT_THROW(reservaCaixas(92001, {101}), db::DbError);
+  // All the boxes or none: box 102 before the taken 101 is not left reserved.
+  EXPECT_THROW(reservaCaixas(92001, {102, 101}), db::DbError);
+  EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_caixa WHERE sequencial_item_pedido = 92001"), 0);
   test::superExec("INSERT INTO varno_ven.item_reserva_pallet (sequencial_item_pedido, id_pallet, quantidade_reservada) "
                   "VALUES (92002, 2, 6)");
   // The walk over pallets 1 and 2 writes nothing when pallet 2 was taken meanwhile.
-  EXPECT_THROW(reservaPallets(92001, {{1, 6}, {2, 4}}), db::DbError);
+  EXPECT_THROW(reservaPallets(92001, 10, {{1, 6}, {2, 6}}), db::DbError);
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_pallet WHERE sequencial_item_pedido = 92001"), 0);
   // A cancelled reservation frees the box.
   test::superExec("UPDATE varno_ven.item_reserva_caixa SET data_cancelamento = DATE '2026-12-01'");
   reservaCaixas(92001, {101});
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_caixa WHERE sequencial_item_pedido = 92001"), 1);
+}
+
+TEST_F(ReservasTest, DuasMesasReservandoPalletsDoMesmoItemNaoPassamDoQueFalta) {
+  // The other desk walks its pallets under the order's lock, as the dialog does, and takes 6 of
+  // the item's 10 with pallet 3; this desk chose pallets 1 and 2 (6 each) meanwhile.
+  db::Connection outra("OutraMesa");
+  outra.setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
+                       "USER NAME=VENDEDOR", "PASSWORD=" + test::password("VENDEDOR")});
+  outra.open();
+  outra.execute("BEGIN");
+  outra.execute("SELECT 1 FROM varno_ven.pedido WHERE sequencial_pedido = 9001 FOR UPDATE");
+  outra.execute("INSERT INTO varno_ven.item_reserva_pallet (sequencial_item_pedido, id_pallet, quantidade_reservada) "
+                "VALUES (92001, 3, 6)");
+  auto grava = std::async(std::launch::async, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    outra.execute("COMMIT");
+  });
+  const auto linhas = reservaPallets(92001, 10, {{1, 6}, {2, 6}});
+  grava.get();
+  // Waited for the other walk, then reserved only the 4 still missing.
+  ASSERT_EQ(linhas.size(), 1u);
+  EXPECT_EQ(linhas[0].idPallet, 1);
+  EXPECT_EQ(linhas[0].quantidadeReservada, 4);
+  EXPECT_EQ(totalReserva(92001), 10);
+  // With the item fully reserved another walk writes nothing.
+  EXPECT_TRUE(reservaPallets(92001, 10, {{2, 6}}).empty());
+  EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_pallet WHERE sequencial_item_pedido = 92001"), 2);
 }
 
 TEST_F(ReservasTest, DialogoDePalletsReservaOQueFalta) {

@@ -226,4 +226,190 @@ TEST_F(TelaItemTest, SaidaDoProdutoBloqueioELinha) {
   prompts.verify();
 }
 
+// Closing the screen gives the focus back to the order editor's header.
+TEST_F(TelaItemTest, FecharDevolveOFocoAoCabecalho) {
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
+    auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+    prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    t.B_Sair->click();
+  });
+  comandos->B_AdicionaClick();
+  runner.verify();
+  prompts.verify();
+  EXPECT_EQ(editor->focosDevolvidos, 1);
+}
+
+// Enter in the discount goes on to the next item, also where the commission follows it.
+TEST_F(TelaItemTest, EnterNoDescontoPassaAoProximoItem) {
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
+    auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+    digita(t.Codigo_Produto, "2003", t.DBEdit2);
+    digita(t.DBEdit2, "2", t.DBEdit3);
+    // the discount and the commission shown (leaving the discount then goes on to the commission)
+    t.DBEdit1->show();
+    t.DBEdit5->parentWidget()->show();
+    t.DBEdit5->show();
+    t.DBEdit5->setEnabled(true);
+    t.DBEdit5->setFocus();
+    QTest::keyClick(t.DBEdit5, Qt::Key_Return);
+    EXPECT_EQ(t.MainTable->state(), db::DatasetState::Insert);
+    EXPECT_TRUE(t.MainTable->fieldByName("CODIGO_PRODUTO").isNull()) << "the next item";
+    prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    t.B_Sair->click();
+  });
+  comandos->B_AdicionaClick();
+  runner.verify();
+  prompts.verify();
+  EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001").asFloat(), 1);
+}
+
+// The price's weight factor: an average of 0 is computed first; a caption that is no number is
+// taken as factor 1 as it stands (the average is not computed over it).
+TEST_F(TelaItemTest, FatorDoPesoDaLegendaDaMedia) {
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
+    auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+    digita(t.Codigo_Produto, "2001", t.DBEdit2);
+    t.lbMedia->setText(QStringLiteral("sem média"));
+    t.calculaPrecoItem();
+    EXPECT_EQ(t.lbMedia->text(), QString::fromUtf8("sem média"));
+    t.lbMedia->setText(QStringLiteral("0,000"));
+    t.calculaPrecoItem();
+    EXPECT_EQ(t.lbMedia->text(), QStringLiteral("1,500")) << "computed first";
+    prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    t.B_Sair->click();
+  });
+  comandos->B_AdicionaClick();
+  runner.verify();
+  prompts.verify();
+}
+
+// The shipping mode may change unless the order locks it: the order row as the editor holds it,
+// a lock set and not yet saved included.
+TEST_F(TelaItemTest, AFormaDeExpedicaoSegueOPedidoEmMemoria) {
+  for (int trava : {0, 1}) {
+    db::Dataset& p = editor->pedido();
+    if (!p.isEditing()) p.edit();
+    p.fieldByName("BLOQUEIA_FORMA_EXPEDICAO").setAsFloat(trava);
+    ScriptedPrompts prompts;
+    ScriptedModalRunner runner;
+    runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
+      auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+      EXPECT_EQ(t.OstrelDBRadioGroup2->isEnabled(), trava == 0) << trava;
+      prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+      t.B_Sair->click();
+    });
+    comandos->B_AdicionaClick();
+    runner.verify();
+    prompts.verify();
+    EXPECT_EQ(db::scalar("SELECT NVL(BLOQUEIA_FORMA_EXPEDICAO, 0) FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9001")
+                  .asFloat(),
+              0);
+  }
+}
+
+// The destination market of a product classified "CCO" shows with its description; for other
+// products the whole group hides.
+TEST_F(TelaItemTest, MercadoDestinoComSuaDescricaoSoParaCCO) {
+  test::superExec("UPDATE varno_ven.produto SET tipo_classificacao = 'CCO' WHERE codigo_produto = '2003'");
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
+    auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+    digita(t.Codigo_Produto, "2003", t.DBEdit2);
+    for (QWidget* w : {static_cast<QWidget*>(t.Label28), static_cast<QWidget*>(t.dbedtDestinoAbate),
+                       static_cast<QWidget*>(t.DBText15)})
+      EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
+    digita(t.Codigo_Produto, "2001", t.DBEdit2);
+    for (QWidget* w : {static_cast<QWidget*>(t.Label28), static_cast<QWidget*>(t.dbedtDestinoAbate),
+                       static_cast<QWidget*>(t.DBText15)})
+      EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+    prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    t.B_Sair->click();
+  });
+  comandos->B_AdicionaClick();
+  runner.verify();
+  prompts.verify();
+  test::superExec("UPDATE varno_ven.produto SET tipo_classificacao = NULL WHERE codigo_produto = '2003'");
+}
+
+// Leaving the quantity checks it against what was shipped only while the screen has a control
+// with the focus; the save checks it in any case.
+TEST_F(TelaItemTest, AQuantidadeExpedidaConferidaAoSairSoComControleAtivo) {
+  test::superExec(test::itensComoTela("(96001, 9001, '2001', 6, 10, 'U')") +
+                  "UPDATE varno_ven.item_pedido SET quantidade_expedido = 5, expedido = 1 "
+                  "WHERE sequencial_item_pedido = 96001;");
+  itens->reabreItens();
+  const QString expedido =
+      QString::fromUtf8("Este Item está Expedido. Somente quantidades maiores do que a expedida (5,000) serão aceitas.");
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
+    auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+    t.MainTable->fieldByName("QUANTIDADE").setAsFloat(4);
+    if (QWidget* w = t.focusWidget()) w->clearFocus();
+    ASSERT_EQ(t.focusWidget(), nullptr);
+    ui::guard([&t] { ui::runExitHandler(t.DBEdit2); });  // nothing asked
+    prompts.expect(expedido);
+    t.B_Grava->click();
+    EXPECT_TRUE(t.isVisible()) << "the save refuses it";
+    t.DBEdit2->setFocus();
+    prompts.expect(expedido);
+    ui::guard([&t] { ui::runExitHandler(t.DBEdit2); });
+    t.MainTable->fieldByName("QUANTIDADE").setAsFloat(5);  // the shipped quantity is accepted
+    prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    t.B_Sair->click();
+  });
+  comandos->B_AlteraClick();
+  runner.verify();
+  prompts.verify();
+}
+
+// An existing item opened and closed untouched asks nothing, whatever its measure: the screen
+// reads the measure as the stored code ("P" for "KG", "U" for "UN") without changing the item.
+TEST_F(TelaItemTest, ItemExistenteFechadoSemMudarNadaNaoPerguntaNada) {
+  test::superExec(test::itensComoTela("(96001, 9001, '2001', 6, 10, 'P'), (96002, 9001, '2003', 2, 10, 'U')"));
+  for (const char* codigo : {"2001", "2003"}) {
+    itens->reabreItens();
+    ASSERT_TRUE(editor->Q_Item_Pedido().locate("CODIGO_PRODUTO", db::Value(std::string(codigo))));
+    const bool quilos = std::string(codigo) == "2001";
+    ScriptedPrompts prompts;  // nothing expected: any question fails the test
+    ScriptedModalRunner runner;
+    runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
+      auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+      EXPECT_EQ(t.MainTable->fieldByName("TIPO_UNIDADE_MEDIDA").asString(), quilos ? "P" : "U") << codigo;
+      EXPECT_EQ(t.dbRgTipoUnidadeMedida->itemIndex(), quilos ? 1 : 0) << codigo;
+      EXPECT_EQ(t.vUnidadeMedida(), quilos ? QStringLiteral("KG") : QStringLiteral("UN")) << codigo;
+      t.B_Sair->click();
+      EXPECT_FALSE(t.isVisible()) << codigo;
+    });
+    comandos->B_AlteraClick();
+    runner.verify();
+    prompts.verify();
+    EXPECT_EQ(db::scalar("SELECT TIPO_UNIDADE_MEDIDA FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = " +
+                         std::string(quilos ? "96001" : "96002"))
+                  .asString(),
+              quilos ? "P" : "U");
+  }
+  // A measure really changed is a change: leaving asks.
+  itens->reabreItens();
+  ASSERT_TRUE(editor->Q_Item_Pedido().locate("CODIGO_PRODUTO", db::Value(std::string("2001"))));
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
+    auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+    t.MainTable->fieldByName("TIPO_UNIDADE_MEDIDA").setAsString("U");
+    prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    t.B_Sair->click();
+  });
+  comandos->B_AlteraClick();
+  runner.verify();
+  prompts.verify();
+}
+
 }  // namespace

@@ -96,6 +96,16 @@ TEST_F(TelasCorteTest, EscolhaDeLojas) {
   EXPECT_EQ(q.fieldByName("DESCRICAO_SIT_CLIENTE").asStringAt(2), "Desbloqueado");
   EXPECT_EQ(q.fieldByName("DESCRICAO_SIT_CLIENTE").asStringAt(3), "Bloqueado");
   EXPECT_EQ(f.cxGridRedesLojas->cellStyle(3, 3).text, QColor(Qt::red));
+  // The selected row white on dark blue, a blocked store's too.
+  for (int row : {1, 3}) {
+    q.setRecNo(row + 1);
+    for (int col : {3, 5}) {
+      EXPECT_EQ(f.cxGridRedesLojas->cellStyle(row, col).text, QColor(Qt::white)) << row;
+      EXPECT_EQ(f.cxGridRedesLojas->cellStyle(row, col).background, QColor(10, 36, 106)) << row;
+    }
+    EXPECT_NE(f.cxGridRedesLojas->cellStyle(row == 1 ? 2 : 1, 3).background, QColor(10, 36, 106));
+  }
+  q.first();
   EXPECT_EQ(f.qtdeAdicionada, 2);
   {
     ScriptedPrompts prompts;

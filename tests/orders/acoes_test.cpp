@@ -5,7 +5,10 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QToolButton>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "TestDb.h"
 #include "common/RotinasBanco.h"
@@ -200,13 +203,53 @@ TEST_F(AcoesPedido, DeletingAnOrderTakesItsItemsAndIntegrationRowsAndNothingElse
   EXPECT_EQ(super("SELECT count(*) FROM varno_ven.pedido_integracao WHERE sequencial_pedido = 2001").asInteger(), 0);
   EXPECT_EQ(super("SELECT count(*) FROM varno_ven.pedido WHERE sequencial_pedido = 2001").asInteger(), 1);
 
-  excluiPedido(902, 2011);  // wrong company: items and integration go, the order stays
+  excluiPedido(902, 2011);  // no order 2011 in company 902: nothing of company 901's order goes
+  EXPECT_EQ(super("SELECT count(*) FROM varno_ven.item_pedido WHERE sequencial_pedido = 2011").asInteger(), 2);
+  EXPECT_EQ(super("SELECT count(*) FROM varno_ven.pedido_integracao WHERE sequencial_pedido = 2011").asInteger(), 2);
+  EXPECT_EQ(super("SELECT count(*) FROM varno_ven.pedido WHERE sequencial_pedido = 2011").asInteger(), 1);
+  // A failure at the last step (a row elsewhere still names the order) leaves the whole order.
+  test::superExec("CREATE TABLE public.referencia_pedido (sequencial_pedido numeric REFERENCES varno_ven.pedido);"
+                  "INSERT INTO public.referencia_pedido VALUES (2011)");
+  EXPECT_THROW(excluiPedido(901, 2011), db::DbError);
+  EXPECT_EQ(super("SELECT count(*) FROM varno_ven.item_pedido WHERE sequencial_pedido = 2011").asInteger(), 2);
+  EXPECT_EQ(super("SELECT count(*) FROM varno_ven.pedido_integracao WHERE sequencial_pedido = 2011").asInteger(), 2);
+  EXPECT_FALSE(db::Connection::byName("Data_Base").inTransaction());
+  test::superExec("DROP TABLE public.referencia_pedido");
+  excluiPedido(901, 2011);
   EXPECT_EQ(super("SELECT count(*) FROM varno_ven.item_pedido WHERE sequencial_pedido = 2011").asInteger(), 0);
   EXPECT_EQ(super("SELECT count(*) FROM varno_ven.pedido_integracao WHERE sequencial_pedido = 2011").asInteger(), 0);
-  EXPECT_EQ(super("SELECT count(*) FROM varno_ven.pedido WHERE sequencial_pedido = 2011").asInteger(), 1);
-  excluiPedido(901, 2011);
   EXPECT_EQ(super("SELECT count(*) FROM varno_ven.pedido WHERE sequencial_pedido = 2011").asInteger(), 0);
   EXPECT_EQ(super("SELECT count(*) FROM varno_ven.item_pedido WHERE sequencial_pedido = 2001").asInteger(), 1);
+}
+
+TEST_F(AcoesPedido, DeletingAnOrderWaitsForAnItemSavedMeanwhileAndTakesItToo) {
+  test::superExec("INSERT INTO varno_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, "
+                  "codigo_representante, sequencial_tabela_preco, sequencial_regiao_venda, sequencial_categoria_pedido, "
+                  "sequencial_condicao_pagamento, id_especie_cobranca, fechado, situacao, data_emissao, "
+                  "usuario_digitacao) VALUES (2014, '2014', 901, 31, 31, 31, 31, 31, 31, 31, 0, 'A', trunc(sysdate()), "
+                  "'VENDEDOR');" +
+                  test::itensComoTela("(3106, 2014, '5', 1, 10, 'U')"));
+  // Another desk saves an item of the order: it holds the order's lock as item saves do.
+  db::Connection outra("OutraMesa");
+  outra.setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
+                       "USER NAME=VENDEDOR", "PASSWORD=" + test::password("VENDEDOR")});
+  outra.open();
+  outra.execute("BEGIN");
+  outra.execute("SELECT 1 FROM varno_ven.pedido WHERE sequencial_pedido = 2014 FOR UPDATE");
+  outra.execute("INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, "
+                "quantidade, quantidade_original, valor_unitario, desconto, tipo_unidade_medida, modo_embarque, "
+                "expedido, quantidade_expedido, quantidade_peso) SELECT 3107, 2014, sequencial_produto, 2, 2, 12, 0, "
+                "'U', 'L', 0, 0, 0 FROM varno_ven.produto WHERE codigo_produto = '12'");
+  auto salva = std::async(std::launch::async, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    outra.execute("COMMIT");
+  });
+  const auto inicio = std::chrono::steady_clock::now();
+  excluiPedido(901, 2014);  // waits for the other save, then deletes what it saved too
+  EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(250));
+  salva.get();
+  EXPECT_EQ(super("SELECT count(*) FROM varno_ven.item_pedido WHERE sequencial_pedido = 2014").asInteger(), 0);
+  EXPECT_EQ(super("SELECT count(*) FROM varno_ven.pedido WHERE sequencial_pedido = 2014").asInteger(), 0);
 }
 
 TEST_F(AcoesPedido, AuditRowOnlyWhenTheLogIsOnAndThenTheTextIsCleared) {
@@ -390,6 +433,39 @@ TEST_F(AcoesPedido, CancelActionAsksAboutTheRoutingRunAndNoLeavesTheOrder) {
   runner.verify();
   EXPECT_EQ(situacao(2010), "C/2");
   EXPECT_EQ(lista_->MainTable.fieldByName("SITUACAO").asString(), "C");
+}
+
+TEST_F(AcoesPedido, CancelAndMoveReadTheRightAgainAtTheClick) {
+  RegistraAcoesDigitacaoPedido();
+  abre(2008);
+  ASSERT_EQ(situacao(2008), "A/-");
+  lista_->B_Cancela->setEnabled(true);  // as the list showed it while the user held the right
+  // The right is taken away after the list showed the button enabled.
+  test::superExec("UPDATE varno_rh.funcionario SET cancelar_pedido = 0 WHERE username = 'VENDEDOR'");
+  {
+    ScriptedPrompts prompts;  // no question: refused as the disabled button is
+    ScriptedModalRunner runner;
+    TF_DigitacaoPedido::AbreCancelamentoPedido(*lista_);
+    EXPECT_TRUE(runner.shown().isEmpty());
+    EXPECT_FALSE(lista_->B_Cancela->isEnabled());
+    // moving cancels the order in its company: the same right
+    prompts.expect(u(kMsgSemPermissaoMover), ui::mrOk, ui::MsgKind::Warning);
+    abre(2012);
+    TF_DigitacaoPedido::AbreMoverPedido(*lista_);
+    prompts.verify();
+    EXPECT_TRUE(runner.shown().isEmpty());
+  }
+  test::superExec("UPDATE varno_rh.funcionario SET cancelar_pedido = 1 WHERE username = 'VENDEDOR'");
+  EXPECT_EQ(situacao(2008), "A/-");
+  EXPECT_EQ(situacao(2012), "A/-");
+  // A cancelled order is not cancelled again, whatever the button showed.
+  abre(2009);
+  lista_->B_Cancela->setEnabled(true);
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  TF_DigitacaoPedido::AbreCancelamentoPedido(*lista_);
+  EXPECT_TRUE(runner.shown().isEmpty());
+  EXPECT_FALSE(lista_->B_Cancela->isEnabled());
 }
 
 // ------------------------------------------------------------ company move

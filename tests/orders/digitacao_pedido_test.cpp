@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -61,6 +62,70 @@ TEST(PesquisaPedido, StatusConditionOnlyForOneToSeven) {
                                "Cancelado", "Faturado", "Reprovado"}),
             "");
   EXPECT_EQ(CondicaoSituacoes({"Pendente", "Cancelado"}), " AND (SITUACAO_PED IN ( 'Pendente', 'Cancelado' ) ) ");
+}
+
+// Which of the list's controls are enabled or shown, from the list's state alone.
+TEST(ControlesLista, FollowTheCurrentOrderTheRightsAndTheSearch) {
+  struct Caso {
+    const char* como;
+    std::function<void(EstadoLista&)> ajusta;
+    std::function<void(ControlesLista&)> esperado;  // from the controls of an open order the user may cancel
+  };
+  const auto linha = [] {
+    EstadoLista e;
+    e.comLinha = true;
+    e.direitoCancelar = true;
+    return e;
+  };
+  const Caso casos[] = {
+      {"an open order", nullptr, nullptr},
+      {"no order listed",
+       [](EstadoLista& e) {
+         e = EstadoLista();
+         e.direitoCancelar = true;
+       },
+       [](ControlesLista& c) {
+         c.cancela = c.altera = false;
+         c.gerarRomaneio.reset();
+       }},
+      {"without the right to cancel", [](EstadoLista& e) { e.direitoCancelar = false; },
+       [](ControlesLista& c) { c.cancela = false; }},
+      {"a cancelled order", [](EstadoLista& e) { e.cancelado = true; },
+       [](ControlesLista& c) {
+         c.cancela = false;
+         c.gerarRomaneio = false;
+       }},
+      {"on a manifest sent to the warehouse", [](EstadoLista& e) { e.romaneioExpedido = true; },
+       [](ControlesLista& c) { c.gerarRomaneio = false; }},
+      {"an order of a contract", [](EstadoLista& e) { e.comContrato = true; },
+       [](ControlesLista& c) { c.altera = false; }},
+      {"its change refused", [](EstadoLista& e) { e.alteracaoRecusada = true; },
+       [](ControlesLista& c) { c.altera = false; }},
+      {"searching a key", [](EstadoLista& e) { e.pesquisaPorChave = true; },
+       [](ControlesLista& c) { c.filtrosPeriodo = false; }},
+      {"searching customers", [](EstadoLista& e) { e.campoPesquisa = cpCliente; },
+       [](ControlesLista& c) { c.pesqCliente = true; }},
+      {"searching teams", [](EstadoLista& e) { e.campoPesquisa = cpEquipeVenda; },
+       [](ControlesLista& c) { c.pesqEquipeVendas = true; }},
+      {"searching regions", [](EstadoLista& e) { e.campoPesquisa = cpRegiaoVenda; },
+       [](ControlesLista& c) { c.pesqRegiaoVenda = true; }},
+      {"searching categories", [](EstadoLista& e) { e.campoPesquisa = cpCategoria; }, nullptr},
+      {"a period of the user's dates", [](EstadoLista& e) { e.periodo = 6; },
+       [](ControlesLista& c) { c.datasPersonalizadas = true; }},
+      {"this month", [](EstadoLista& e) { e.periodo = 4; }, nullptr},
+      {"a user who releases prices", [](EstadoLista& e) { e.liberaPreco = true; },
+       [](ControlesLista& c) { c.aguardandoLiberacao = true; }},
+  };
+  ControlesLista aberto;
+  aberto.cancela = aberto.altera = true;
+  aberto.gerarRomaneio = true;
+  for (const Caso& c : casos) {
+    EstadoLista e = linha();
+    if (c.ajusta) c.ajusta(e);
+    ControlesLista esperado = aberto;
+    if (c.esperado) c.esperado(esperado);
+    EXPECT_EQ(ControlesDaLista(e), esperado) << c.como;
+  }
 }
 
 TEST(PesquisaPedido, ConditionNeverCarriesTheValue) {

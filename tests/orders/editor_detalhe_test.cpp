@@ -1,19 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <memory>
+#include <optional>
 
 #include "EditorFixture.h"
 #include "TestDb.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "orders/U_DigitacaoPedidoExclusao.h"
+#include "orders/RegrasPedido.h"
 #include "platform/db/Transacao.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -43,6 +49,27 @@ TEST(EditorPedido, StatusColours) {
   EXPECT_EQ(*CorSituacaoPedido("Cancelado"), QColor(140, 0, 140));
   EXPECT_EQ(*CorSituacaoPedido("Reprovado"), QColor(255, 111, 40));
   EXPECT_FALSE(CorSituacaoPedido("Outro").has_value());
+}
+
+TEST(EditorPedido, CustomerPanelHeights) {
+  EXPECT_EQ(AlturasPainelSituacaoCliente(true, 25).vencimentos, 35);
+  EXPECT_EQ(AlturasPainelSituacaoCliente(false, 25).vencimentos, 10) << "the button's room goes";
+  EXPECT_EQ(AlturasPainelSituacaoCliente(false, 25).situacao, 116);
+  // payment panel shown, its height, due dates shown, their height: group height
+  struct Case {
+    bool pagamento;
+    int alturaPagamento;
+    bool vencimentos;
+    int alturaVencimentos, esperado;
+  } cases[] = {
+      {false, 30, true, 35, 203},  // 168 + 35
+      {true, 30, true, 35, 233},   // card orders show the payment state
+      {true, 30, false, 35, 198},  // no due-date panel
+      {false, 30, false, 10, 168},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(AlturaGrupoSituacaoCliente(c.pagamento, c.alturaPagamento, c.vencimentos, c.alturaVencimentos),
+              c.esperado);
 }
 
 // ------------------------------------------------------------ with the database
@@ -393,6 +420,62 @@ TEST_F(EditorDetalhe, CategoryExitAcceptsTheAgentsActiveCategories) {
     EXPECT_TRUE(e.NotaDevolucao_Ok);
     prompts.verify();
   });
+}
+
+// The customer exit proposes a category among every category linked to the agent, active or
+// not: one category (or the default one) is proposed, and the category exit then refuses an
+// inactive one; two without a default leave the field empty.
+TEST_F(EditorDetalhe, CustomerExitProposesACategoryWhateverItsActiveFlag) {
+  test::superExec(R"(
+    INSERT INTO varno_ven.entidade (id_entidade, nome, codigo_entidade, fantasia)
+      VALUES (61, 'Agente A', 561, 'A'), (62, 'Agente B', 562, 'B'), (63, 'Agente C', 563, 'C'),
+             (64, 'Agente D', 564, 'D');
+    INSERT INTO varno_fin.representante (codigo_representante, razao_social, id_entidade)
+      VALUES (61, 'Agente A', 61), (62, 'Agente B', 62), (63, 'Agente C', 63), (64, 'Agente D', 64);
+    INSERT INTO varno_fin.cliente_representante (codigo_cliente, codigo_representante)
+      VALUES (11, 61), (11, 62), (11, 63), (11, 64);
+    INSERT INTO varno_ven.categoria_pedido (sequencial_categoria_pedido, descricao, ativa)
+      VALUES (71, 'Ativa', 1), (72, 'Inativa', 0), (73, 'So inativa', 0), (74, 'Ativa padrao', 1),
+             (75, 'Inativa outra', 0), (76, 'Unica ativa', 1);
+    INSERT INTO varno_ven.categoria_pedido_representante (sequencial_categoria_pedido, codigo_representante, "default")
+      VALUES (71, 61, 0), (72, 61, 0), (73, 62, 0), (74, 63, 1), (75, 63, 0), (76, 64, 0);
+  )");
+  const QString recusa = QString::fromUtf8(
+      "Categoria não localizada! Verifique se a Categoria pertence a este Cliente ou Representante, ou se está ativa!");
+  struct Caso {
+    int agente;                 // entity code
+    std::optional<int> proposta;  // the category left in the field
+    bool aceita;                // the category exit accepted it
+  } casos[] = {
+      {561, std::nullopt, false},  // an active and an inactive one, neither default: none
+      {562, 73, false},            // a single inactive one: proposed, then refused
+      {563, 74, true},             // the default one
+      {564, 76, true},             // a single active one
+  };
+  for (const Caso& c : casos) {
+    abre(2001, "CA");
+    ScriptedPrompts prompts;
+    mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+      db::Dataset& p = lista_->MainTable;
+      p.fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").setValue(db::Value(c.agente));
+      e.DBEdit1Exit();
+      p.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").setValue(db::Value());
+      p.fieldByName("CODIGO_ENTIDADE_CLIENTE").setValue(db::Value(311));
+      if (c.proposta && !c.aceita) {
+        prompts.expect(recusa, ui::mrOk, ui::MsgKind::Warning);
+        EXPECT_THROW(e.DBEdit4Exit(), ui::Abort) << c.agente;
+      } else {
+        e.DBEdit4Exit();
+      }
+      prompts.verify();
+      const db::Value categoria = p.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").value();
+      if (c.proposta)
+        EXPECT_EQ(categoria.asInteger(), *c.proposta) << c.agente;
+      else
+        EXPECT_TRUE(categoria.isNull()) << c.agente;
+      EXPECT_EQ(e.Categoria_OK, c.aceita) << c.agente;
+    });
+  }
 }
 
 TEST_F(EditorDetalhe, PaymentConditionExitChecksAuthorisationInstalmentsAndTable) {
@@ -839,3 +922,108 @@ TEST_F(EditorDetalhe, NovoAsksToCloseAnOrderOnNoManifestThenShowsTheNewOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string logoHex() {
+  QImage img(40, 20, QImage::Format_RGB32);
+  img.fill(Qt::darkGreen);
+  QByteArray png;
+  QBuffer b(&png);
+  b.open(QIODevice::WriteOnly);
+  img.save(&b, "PNG");
+  return png.toHex().toStdString();
+}
+
+}  // namespace
+
+TEST_F(EditorDetalhe, CustomerPanelFollowsTheRequestButtonAndTheCreditSupplier) {
+  test::superExec("INSERT INTO varno_fin.tipo_analise_credito (id_tipo_analise_credito, descricao, supplier_logotipo) "
+                  "VALUES (1, 'Bureau', decode('" + logoHex() + "', 'hex')) ON CONFLICT DO NOTHING;"
+                  "UPDATE varno_fin.cliente SET tipo_limite_pedido = 'D' WHERE codigo_cliente = 1");
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    EXPECT_EQ(e.Label20->text(), "Limite p/ Dia") << "the caption of the limit row follows the customer";
+    EXPECT_TRUE(e.pnlSituacao->isAncestorOf(e.Label20));
+    // The request button sits on the due-date panel, which makes room for it.
+    ASSERT_TRUE(e.pnlVencimentos->isAncestorOf(e.B_SolicitaCredito));
+    ASSERT_FALSE(e.B_SolicitaCredito->isHidden());
+    const int comBotao = e.pnlVencimentos->maximumHeight();
+    const int grupoComBotao = e.gbSituacaoCliente->minimumHeight();
+    EXPECT_GE(comBotao, 35);
+    EXPECT_GE(e.pnlSituacao->maximumHeight(), 116);
+    EXPECT_GE(grupoComBotao, 168 + comBotao);
+    // The registry box starts where the credit panel ends.
+    e.resize(1366, 768);
+    e.layout()->activate();
+    e.gbSituacaoCliente->parentWidget()->layout()->activate();
+    EXPECT_EQ(e.gbConsultaSefaz->geometry().top(), e.gbSituacaoCliente->geometry().bottom() + 1);
+
+    // An outside credit supplier: its logo, and neither the refresh nor the request.
+    test::superExec("UPDATE varno_fin.cliente SET forma_analise_credito = 2, id_tipo_analise_credito = 1 "
+                    "WHERE codigo_cliente = 1");
+    e.atualizaCreditoCliente();
+    EXPECT_FALSE(e.pnlLogoAnaliseCredito->isHidden());
+    EXPECT_FALSE(e.imgFoto->pixmap().isNull());
+    EXPECT_TRUE(e.B_SolicitaCredito->isHidden());
+    EXPECT_TRUE(e.btnAtualizaLimiteCredito->isHidden());
+    EXPECT_TRUE(e.dbObsAtualizacaoLimiteCredito->isHidden());
+    EXPECT_LT(e.pnlVencimentos->maximumHeight(), comBotao) << "without the button the due-date panel shrinks";
+    EXPECT_LT(e.gbSituacaoCliente->minimumHeight(), grupoComBotao);
+
+    // Back to the company's own analysis: the logo goes, the request button comes back.
+    test::superExec("UPDATE varno_fin.cliente SET forma_analise_credito = NULL WHERE codigo_cliente = 1");
+    e.atualizaCreditoCliente();
+    EXPECT_TRUE(e.pnlLogoAnaliseCredito->isHidden());
+    EXPECT_TRUE(e.imgFoto->pixmap().isNull());
+    EXPECT_FALSE(e.B_SolicitaCredito->isHidden());
+    EXPECT_EQ(e.pnlVencimentos->maximumHeight(), comBotao);
+  });
+  test::superExec("UPDATE varno_fin.cliente SET tipo_limite_pedido = NULL, id_tipo_analise_credito = NULL "
+                  "WHERE codigo_cliente = 1");
+}
+
+TEST_F(EditorDetalhe, AnOrderOpenedFromAnotherCompanysManifestShowsItsOwnCompany) {
+  test::superExec(R"(
+    INSERT INTO varno_fis.empresa (codigo_empresa, razao_social) VALUES (802, 'Filial Pedido'), (803, 'Alheia');
+    INSERT INTO varno_ven.parametros (codigo_empresa, tipo_nome_cliente, filtro_digitacao_pedido)
+      VALUES (802, 'F', 'E'), (803, 'F', 'R');
+    INSERT INTO varno.usuario_empresa (username, codigo_empresa) VALUES ('VENDEDOR', 802);
+    INSERT INTO varno_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, codigo_representante,
+      sequencial_tabela_preco, sequencial_regiao_venda, sequencial_categoria_pedido, situacao, fechado, data_emissao,
+      numero_pedido, sequencial_condicao_pagamento, id_especie_cobranca, usuario_digitacao)
+    VALUES (2102, 802, 1, 1, 1, 1, 1, 'A', 1, trunc(sysdate()), '2102', 1, 1, 'VENDEDOR'),
+           (2103, 803, 1, 1, 1, 1, 1, 'A', 1, trunc(sysdate()), '2103', 1, 1, 'VENDEDOR');
+  )");
+  // The list form is created with the session's company (801), as the manifest editor creates it.
+  lista_ = std::make_unique<TF_DigitacaoPedido>();
+  F_DigitacaoPedido = lista_.get();
+  ASSERT_EQ(lista_->empresaSelecionada(), 801);
+  lista_->ConsultaPedidoRomaneio(802, 2102, 1, db::DateTime::now().date());
+  ASSERT_EQ(lista_->MainTable.recordCount(), 1);
+  EXPECT_EQ(lista_->empresaSelecionada(), 802);
+  EXPECT_EQ(lista_->Q_Parametros.fieldByName("FILTRO_DIGITACAO_PEDIDO").asString(), "E") << "the order's company's";
+  ScriptedPrompts prompts;
+  // (codes above 99 do not fit the list's two-digit company format)
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) { EXPECT_TRUE(e.DBText14->text().endsWith(") Filial Pedido")); });
+  // A company the user may not work in is not chosen (the list keeps its own).
+  lista_->ConsultaPedidoRomaneio(803, 2103, 1, db::DateTime::now().date());
+  EXPECT_EQ(lista_->empresaSelecionada(), 802);
+}
+
+TEST_F(EditorDetalhe, EachEditorTakesItsLinkOffTheListsNewRecordHandlerWhenItGoes) {
+  // A marker captured by the list's own handler: every link chained after it holds a copy.
+  auto marca = std::make_shared<int>(0);
+  lista_->MainTable.onNewRecord = [marca, anterior = lista_->MainTable.onNewRecord](db::Dataset& d) {
+    ++*marca;
+    if (anterior) anterior(d);
+  };
+  const long base = marca.use_count();
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  for (int i = 0; i < 3; ++i) mostra([&](TF_DigitacaoPedidoDetalhe&) { EXPECT_GT(marca.use_count(), base); });
+  EXPECT_EQ(marca.use_count(), base) << "the chain is back to the list's own handler";
+  lista_->MainTable.onNewRecord(lista_->MainTable);
+  EXPECT_EQ(*marca, 1);
+}

@@ -543,6 +543,41 @@ TEST_F(Habilita, AnotherLoginAndAReasonEnableTheOrderAndRecordTheOccurrence) {
             "VENDEDOR/SUPERVISOR/0");
 }
 
+TEST(HabilitaRegras, OnlyAnUncheckedStatusIsEnabledByHand) {
+  struct Case {
+    const char* situacao;
+    bool recusa;
+  } cases[] = {{"N", false}, {"", false}, {"B", true}, {"H", true}, {"F", true}, {" F ", true}};
+  for (const auto& c : cases) {
+    const auto r = RecusaSituacaoHabilitacao(QString::fromUtf8(c.situacao), QStringLiteral("TEXTO DA CAIXA"));
+    EXPECT_EQ(r.has_value(), c.recusa) << c.situacao;
+    if (r) EXPECT_EQ(*r, QString::fromUtf8(kMsgSituacaoNaoHabilita) + "TEXTO DA CAIXA");
+  }
+}
+
+TEST_F(Habilita, AnOrderEnabledOrBlockedAtTheRegistryIsRefusedBeforeAnyLogin) {
+  const double antes = ocorrencias();
+  for (const char* situacao : {"B", "H", "F"}) {
+    test::superExec(std::string("UPDATE varno_ven.pedido SET situacao_sintegra = '") + situacao +
+                    "' WHERE sequencial_pedido = 3002");
+    abre(3002, "CA");
+    ScriptedPrompts prompts;
+    ScriptedModalRunner runner;  // no login dialog may open
+    mostra(runner, [&](TF_DigitacaoPedidoDetalhe& e) {
+      e.txtSituacaoConsultaSefaz->setText(TextoSituacaoSefaz(QString::fromUtf8(situacao)));
+      prompts.expect(QString::fromUtf8(kMsgSituacaoNaoHabilita) + TextoSituacaoSefaz(QString::fromUtf8(situacao)),
+                     ui::mrOk, ui::MsgKind::Warning);
+      ui::guard([&] { e.btnHabilitaPedidoClick(); });
+      prompts.verify();
+    });
+    EXPECT_TRUE(runner.shown().filter("Login").isEmpty()) << situacao;
+    EXPECT_EQ(db::scalar("SELECT SITUACAO_SINTEGRA FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 3002").asString(),
+              situacao);
+  }
+  EXPECT_EQ(ocorrencias(), antes);
+  test::superExec("UPDATE varno_ven.pedido SET situacao_sintegra = 'N' WHERE sequencial_pedido = 3002");
+}
+
 TEST_F(Habilita, TheSessionsOwnLoginDoesNotConfirm) {
   test::superExec("UPDATE varno_ven.pedido SET situacao_sintegra = 'N' WHERE sequencial_pedido = 3002");
   const double antes = ocorrencias();
@@ -820,6 +855,20 @@ TEST_F(Fechamento, DeliveryAddressBoxesActAsAPairAndDeliveryDateSetsItsFlag) {
 
 namespace {
 
+// The first column of a search's rows, ordered as text, run as the search dialog runs it.
+QStringList primeiraColuna(const QString& sql, const db::ParamValues& ps) {
+  QStringList r;
+  db::withQuery([&](db::Query& q) {
+    q.sql().setText(sql.toStdString());
+    for (const auto& [nome, valor] : ps) q.paramByName(nome).setValue(valor);
+    q.open();
+    for (; !q.eof(); q.next())
+      r << (q.field(0).value().isNull() ? QString() : QString::fromStdString(q.field(0).asString()));
+  });
+  r.sort();
+  return r;
+}
+
 TEST_F(Fechamento, SalesTeamAndShipmentCustomerSearches) {
   test::superExec(R"(
     INSERT INTO varno_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) VALUES (41, 14, 'Norte'),
@@ -841,17 +890,35 @@ TEST_F(Fechamento, SalesTeamAndShipmentCustomerSearches) {
     EXPECT_TRUE(sqlVisto.contains("USERNAME = USER"));
     EXPECT_EQ(p.fieldByName("DESCRICAO_EQUIPE_VENDA").asString(), "Norte");
     EXPECT_EQ(p.fieldByName("ID_EQUIPE_VENDA").asFloat(), 41);
-    // the shipment-on-account customer must be one of the agent's current customers
-    e.pesquisa = [&](const QString&, const QString& sql, int, int, int, const db::ParamValues&) {
+    // The search lists the agent's current customers, the agent bound as a number; the exit
+    // refuses any other customer.
+    QStringList listados;
+    e.pesquisa = [&](const QString&, const QString& sql, int, int, int, const db::ParamValues& ps) {
       sqlVisto = sql;
+      listados = primeiraColuna(sql, ps);
       return db::Value(13.0);
     };
     prompts.expect(QString::fromUtf8("Cliente não Encontrado"), ui::mrOk, ui::MsgKind::Error);
     e.SpeedButton4Click();
     prompts.verify();
-    EXPECT_TRUE(sqlVisto.contains("CR.CODIGO_REPRESENTANTE = 1"));
+    EXPECT_TRUE(sqlVisto.contains(":CODIGO_REPRESENTANTE")) << "bound, not written into the text";
+    EXPECT_EQ(listados, QStringList({"301", "302", "311", "312"}).join(',').split(',')) << listados.join(',').toStdString();
     EXPECT_TRUE(p.fieldByName("CODIGO_CLIENTE_REMESSA").isNull());
+    // The section search lists the sections of the order's customer, the customer bound.
+    test::superExec("INSERT INTO varno_ven.secao_comercial (id_secao_comercial, descricao) VALUES (61, 'Acougue'), "
+                    "(62, 'Padaria') ON CONFLICT DO NOTHING;"
+                    "INSERT INTO varno_ven.secao_comercial_cliente (id_secao_comercial, codigo_cliente) "
+                    "VALUES (61, 1), (62, 2)");
+    e.pesquisa = [&](const QString&, const QString& sql, int, int, int, const db::ParamValues& ps) {
+      sqlVisto = sql;
+      listados = primeiraColuna(sql, ps);
+      return db::Value();
+    };
+    e.b_secaoClick();
+    EXPECT_TRUE(sqlVisto.contains(":CODIGO_CLIENTE"));
+    EXPECT_EQ(listados, QStringList{"Acougue"});
   });
+  test::superExec("DELETE FROM varno_ven.secao_comercial_cliente WHERE id_secao_comercial IN (61, 62)");
 }
 
 }  // namespace
@@ -1012,6 +1079,43 @@ TEST_F(Fechamento, RedeliveryHistoryListsTheOrdersRedeliveryBulletinsNewestFirst
 }  // namespace
 
 namespace {
+
+TEST_F(Fechamento, PromotionalAndSpecialDiscountsAndCapsComeFromTheMostSpecificAgreement) {
+  // Agent 1 grants no promotional discount of its own; customer 1 may get a special one.
+  test::superExec(R"(
+    UPDATE varno_fin.representante SET desconto_promocional = 0, desconto_concedido = 0, desconto_especial = 1
+     WHERE codigo_representante = 1;
+    UPDATE varno_fin.cliente SET permitir_desconto_especial = 1, suframa = NULL WHERE codigo_cliente = 1;
+    UPDATE varno_ven.pedido SET desconto_promocional = 0, desconto_especial = 0, situacao = 'A'
+     WHERE sequencial_pedido = 3001;
+    INSERT INTO varno_ven.condicao_desconto (id_condicao_desconto, codigo_empresa, codigo_cliente,
+                                             desconto_financeiro, desconto_instrucao, desconto_promocional,
+                                             desconto_promocional_ate, desconto_especial, desconto_especial_ate)
+      VALUES (11, NULL, NULL, 0, 0, 2, NULL, NULL, 10),   -- every order
+             (12, NULL, 1, 0, 0, 4, NULL, NULL, NULL),    -- this customer: its promotional discount wins
+             (13, NULL, 12, 0, 0, 9, NULL, 9, 1);         -- another customer's
+  )");
+  abre(3001, "CA");
+  ScriptedPrompts prompts;
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) {
+    e.Visualiza_Descontos();
+    db::Dataset& p = lista_->MainTable;
+    EXPECT_TRUE(e.PageControl1->isTabVisible(e.PageControl1->indexOf(e.TabDescontos)));
+    EXPECT_EQ(p.fieldByName("DESCONTO_PROMOCIONAL").asFloat(), 4) << "the customer's agreement, not every order's";
+    EXPECT_FALSE(e.edtDescontoPromocional->isEnabled()) << "an agreed discount is not typed";
+    EXPECT_FALSE(e.edtDescontoPromocional->isHidden());
+    EXPECT_EQ(p.fieldByName("DESCONTO_ESPECIAL").asFloat(), 0);
+    EXPECT_TRUE(e.edtDescontoEspecial->isEnabled()) << "no agreed special discount: the user types it";
+    EXPECT_EQ(e.especial_ate, 10) << "the cap of the agreement that sets one";
+    EXPECT_EQ(e.promocional_ate, 0) << "no cap";
+  });
+  test::superExec(R"(
+    DELETE FROM varno_ven.condicao_desconto WHERE id_condicao_desconto IN (11, 12, 13);
+    UPDATE varno_fin.representante SET desconto_especial = 0 WHERE codigo_representante = 1;
+    UPDATE varno_fin.cliente SET permitir_desconto_especial = 0 WHERE codigo_cliente = 1;
+    UPDATE varno_ven.pedido SET desconto_promocional = 0 WHERE sequencial_pedido = 3001;
+  )");
+}
 
 TEST_F(Fechamento, DiscountAgreementsOfTheOrderThenOfItsChain) {
   test::superExec(R"(

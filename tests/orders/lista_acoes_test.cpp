@@ -131,6 +131,10 @@ class ListaAcoes : public ::testing::Test {
           FROM generate_series(4001, 4006) k, varno_ven.produto pr WHERE pr.codigo_produto = '61';
       INSERT INTO varno_mat.nota_saida (sequencial_nota_saida, codigo_empresa, numero_nota, serie, sequencial_pedido, situacao)
         VALUES (6501, 961, 501, '1', 4005, 'C'), (6502, 961, 502, '1', 4005, 'I');
+      -- document models: the cancelled invoice's is not the one shown
+      UPDATE varno_mat.nota_saida SET modelo_documento = CASE numero_nota WHEN 501 THEN '65' ELSE '55' END
+       WHERE sequencial_nota_saida IN (6501, 6502);
+      UPDATE varno_ven.categoria_pedido SET modelo_documento = '01' WHERE sequencial_categoria_pedido = 62;
     )");
   }
   static void TearDownTestSuite() {
@@ -200,6 +204,13 @@ TEST_F(ListaAcoes, OneRowPerOrderWhateverItsInvoices) {
   // the live invoice is the one shown
   EXPECT_EQ(lista_->MainTable.fieldByName("NR_NF").asInteger(), 502);
   EXPECT_EQ(lista_->MainTable.fieldByName("SITUACAO_NF").asString(), "Autorizada");
+  // "Modelo": the shown invoice's document model, else the category's, else none
+  EXPECT_EQ(lista_->MainTable.fieldByName("MODELO_NF").asString(), "55");
+  vaiPara(4006);
+  EXPECT_EQ(lista_->MainTable.fieldByName("MODELO_NF").asString(), "01");
+  vaiPara(4001);
+  EXPECT_TRUE(lista_->MainTable.fieldByName("MODELO_NF").isNull());
+  vaiPara(4005);
   EXPECT_EQ(clausula(), "4001,4002,4003,4004,4005,4006");
   EXPECT_EQ(lista_->grd_Pedido->footerText(lista_->grd_Pedido->columnOf("VALOR_TOTAL_GRID")), "120,00");
   EXPECT_EQ(lista_->grd_Pedido->footerText(lista_->grd_Pedido->columnOf("NUMERO_PEDIDO")), "6 Pedidos");

@@ -232,11 +232,13 @@ TEST_F(Impressao, DotMatrixTwoOrdersPerPageContinuationAndFourDecimals) {
   const QStringList& p2 = paginas[1];
   EXPECT_TRUE(p2[1].startsWith(" PEDIDO 3003"));
   EXPECT_TRUE(p2[10].startsWith(" 510     Contra File Resfriado"));
-  EXPECT_TRUE(p2[27].contains("18,00")) << p2[27].toStdString();  // the 18th item on L+27
-  EXPECT_EQ(p2[28], QString("**Continua**").rightJustified(80));
+  // 16 items (lines 11 to 26), the mark alone on line 27, nothing more on the page
+  EXPECT_TRUE(p2[25].contains("16,00")) << p2[25].toStdString();
+  EXPECT_EQ(p2[26], QString("**Continua**").rightJustified(80));
+  for (int i = 27; i < 34; ++i) EXPECT_TRUE(p2[i].trimmed().isEmpty()) << i << ": " << p2[i].toStdString();
   const QStringList& p3 = paginas[2];
-  EXPECT_TRUE(p3[11].contains("19,00")) << p3[11].toStdString();
-  EXPECT_TRUE(p3[12].contains("20,00")) << p3[12].toStdString();
+  EXPECT_TRUE(p3[11].contains("17,00")) << p3[11].toStdString();
+  EXPECT_TRUE(p3[14].contains("20,00")) << p3[14].toStdString();
   EXPECT_EQ(p3[28].trimmed(), u("FAVOR CONFERIR A MERCADORIA NO ATO DA ENTREGA"));
   // and the fourth order goes below it on the same page
   EXPECT_TRUE(p3[35].startsWith(" PEDIDO 3004"));

@@ -8,6 +8,7 @@
 #include "TestDb.h"
 #include "doubles/EdocServiceDouble.h"
 #include "orders/RegrasPedido.h"
+#include "orders/RegrasPedidoGravacao.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -151,10 +152,12 @@ struct EditorFalso : EditorDoPedido {
   std::function<void(ContextoGravacao&)> ajusta;
   bool marcada = false;
   std::vector<Recusa> recusas;
+  std::vector<EfeitosTela> efeitos;
   void preencheContexto(ContextoGravacao& c) override {
     if (ajusta) ajusta(c);
   }
   void aplicaRecusa(const Recusa& r) override { recusas.push_back(r); }
+  void mostraEfeitos(const EfeitosTela& e) override { efeitos.push_back(e); }
   bool dataEntregaMarcada() const override { return marcada; }
   void depoisDePostar(bool) override {}
 };
@@ -381,7 +384,7 @@ TEST_F(GravacaoPedido, ReservedInvoiceNumber) {
   ScriptedPrompts prompts;
   bool limite = false;
   editor_.ajusta = [&](ContextoGravacao& c) {
-    c.numeroReservadoVisivel = true;
+    c.reservaNumeroNota = true;
     c.ultrapassouLimitePedido = [&] { return limite; };
   };
   const auto reservas = [] {
@@ -468,8 +471,12 @@ TEST_F(GravacaoPedido, DeliveryDateAfterThePostInBusinessDays) {
 
 TEST_F(GravacaoPedido, TaxRegistryStatusOnTheOrder) {
   ScriptedPrompts prompts;
-  QStringList mostradas;
-  editor_.ajusta = [&](ContextoGravacao& c) { c.mostraSituacaoSefaz = [&](const QString& s) { mostradas << s; }; };
+  editor_.efeitos.clear();
+  const auto mostrada = [&] {
+    for (auto e = editor_.efeitos.rbegin(); e != editor_.efeitos.rend(); ++e)
+      if (e->situacaoSefaz) return *e->situacaoSefaz;
+    return QString();
+  };
   const auto ocorrencias = [](int cliente) {
     return valor("SELECT COUNT(*) FROM varno_fin.ocorrencia_cliente WHERE codigo_cliente = " + std::to_string(cliente))
         .asInteger();
@@ -498,7 +505,7 @@ TEST_F(GravacaoPedido, TaxRegistryStatusOnTheOrder) {
   b.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").setValue(db::Value(1));
   ASSERT_TRUE(grava()) << "the status never stops the save";
   EXPECT_EQ(situacao(3004), "B");
-  EXPECT_EQ(mostradas.back(), "B");
+  EXPECT_EQ(mostrada(), "B");
   ASSERT_EQ(ocorrencias(4), 1);
   const std::string hoje = db::DateTime::now().format("ddmmyyyy");
   EXPECT_EQ(valor("SELECT nome_arquivo FROM varno_fin.ocorrencia_cliente WHERE codigo_cliente = 4").asString(),
@@ -542,24 +549,23 @@ TEST_F(GravacaoPedido, ConsignmentCustomerStatusAndWarningPanel) {
     EXPECT_EQ(empresa, 811);
     return QStringLiteral("H");
   };
-  c.mostraPainelRemessa = [&](bool v) { painel = v; };
   LinhaPedido l;
   l.atual = {{"CODIGO_CLIENTE_REMESSA", db::Value(3)}, {"SEQUENCIAL_CATEGORIA_PEDIDO", db::Value(2)},
              {"SITUACAO_SEFAZ_REMESSA", db::Value("B")}};
   // a category that makes no consignment invoice: status cleared, the panel still warns
-  ConsultaRemessa(l, c);
+  painel = ConsultaRemessa(l, c);
   EXPECT_TRUE(l.v("SITUACAO_SEFAZ_REMESSA").isNull());
   EXPECT_EQ(painel, std::optional<bool>(true));
   EXPECT_EQ(consultas, 0);
   // one that does: the registry is asked for the consignment customer
   test::superExec("UPDATE varno_ven.categoria_pedido SET gerar_nota_remessa = 1 WHERE sequencial_categoria_pedido = 2");
-  ConsultaRemessa(l, c);
+  painel = ConsultaRemessa(l, c);
   EXPECT_EQ(l.s("SITUACAO_SEFAZ_REMESSA"), "H");
   EXPECT_EQ(consultas, 1);
   test::superExec("UPDATE varno_ven.categoria_pedido SET gerar_nota_remessa = 0 WHERE sequencial_categoria_pedido = 2");
   // no consignment customer: cleared and hidden
   l.set("CODIGO_CLIENTE_REMESSA", db::Value());
-  ConsultaRemessa(l, c);
+  painel = ConsultaRemessa(l, c);
   EXPECT_TRUE(l.v("SITUACAO_SEFAZ_REMESSA").isNull());
   EXPECT_EQ(painel, std::optional<bool>(false));
   // a consignment customer whose latest row blocks it with reason 7 stops the save
@@ -674,6 +680,95 @@ TEST_F(GravacaoPedido, EachRuleRefusesWithItsMessage) {
   EXPECT_TRUE(grava());
 }
 
+// The rules run in turn: a rule reads what the rules before it set, a question comes at its
+// rule's turn (never after a refusal), nothing past an answer No is read or requested, and the
+// first refusal names its rule.
+TEST_F(GravacaoPedido, RulesReadWhatEarlierRulesSetAndAskAtTheirTurn) {
+  ScriptedPrompts prompts;
+  // entry by region, a user who sees only his regions: the region a new order takes from its
+  // customer is the one held against the user's and the agent's
+  test::superExec("INSERT INTO varno_fin.regiao_usuario (sequencial_regiao_venda, username) VALUES (1, 'VENDEDOR');"
+                  "INSERT INTO varno_fin.regiao_representante VALUES (1, 1)");
+  editor_.ajusta = [](ContextoGravacao& c) {
+    c.filtroDigitacao = "R";
+    c.visualizarPedidos = 0;
+    c.visualizarRegioes = 0;
+  };
+  abre(3001);
+  db::Query& q = form_->MainTable;
+  q.cancel();
+  q.append();
+  for (auto [n, v] : std::initializer_list<std::pair<const char*, double>>{
+           {"CODIGO_CLIENTE", 1}, {"CODIGO_ENTIDADE_CLIENTE", 821}, {"CODIGO_REPRESENTANTE", 1},
+           {"CODIGO_ENTIDADE_REPRESENTANTE", 711}, {"SEQUENCIAL_CATEGORIA_PEDIDO", 2}, {"NUMERO_TABELA", 1},
+           {"CODIGO_CONDICAO_PAGAMENTO", 1}, {"ID_ESPECIE_COBRANCA", 1}, {"SEQUENCIAL_REGIAO_VENDA", 0}})
+    q.fieldByName(n).setValue(db::Value(v));
+  const long long chave = q.fieldByName("SEQUENCIAL_PEDIDO").asInteger();
+  ASSERT_TRUE(grava()) << "region 0 would be refused by the region rules";
+  EXPECT_EQ(valor("SELECT sequencial_regiao_venda FROM varno_ven.pedido WHERE sequencial_pedido = " +
+                  std::to_string(chave))
+                .asInteger(),
+            1);
+  test::superExec("DELETE FROM varno_fin.regiao_usuario; DELETE FROM varno_fin.regiao_representante");
+
+  // a refusal before the duplicate-delivery rule: no question
+  test::superExec("UPDATE varno_ven.parametros SET validar_duplicidade_pedido = 1 WHERE codigo_empresa = 811;"
+                  "UPDATE varno_ven.pedido SET data_entrega = DATE '2024-03-05' WHERE sequencial_pedido = 3009");
+  form_->Q_Parametros.close();
+  const QString pergunta = QString::fromUtf8("Esse cliente já possui pedido para a entrega no dia 05/03/2024. Este "
+                                             "pedido foi digitado em 01/03/2024! Deseja continuar?");
+  db::Query& r = abre(3001);
+  r.fieldByName("DATA_ENTREGA").setValue(db::Value(dia(2024, 3, 5)));
+  r.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").setValue(db::Value(1));
+  prompts.expect(QString::fromUtf8("Região de Venda não permitida para o usuário! "), ui::mrOk, ui::MsgKind::Error);
+  EXPECT_FALSE(grava());
+  prompts.verify();
+  // No: nothing after the question runs (the category change would ask the registry)
+  editor_.ajusta = nullptr;
+  prompts.expect(pergunta, ui::mrNo, ui::MsgKind::Confirmation);
+  EXPECT_FALSE(grava());
+  prompts.verify();
+  EXPECT_EQ(edoc_.requestCount(), 0u);
+  // Yes: the later rules run, the registry is asked, and a later refusal comes after the question
+  test::superExec("UPDATE varno_ven.entidade SET ativa = 0 WHERE id_entidade = 11");
+  prompts.expect(pergunta, ui::mrYes, ui::MsgKind::Confirmation);
+  prompts.expect(QString::fromUtf8("Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o Cadastro de "
+                                   "Entidades! "),
+                 ui::mrOk, ui::MsgKind::Error);
+  EXPECT_FALSE(grava());
+  prompts.verify();
+  EXPECT_GT(edoc_.requestCount(), 0u);
+  r.cancel();
+  test::superExec("UPDATE varno_ven.parametros SET validar_duplicidade_pedido = 0 WHERE codigo_empresa = 811;"
+                  "UPDATE varno_ven.pedido SET data_entrega = NULL WHERE sequencial_pedido = 3009");
+  form_->Q_Parametros.close();
+
+  // the first refusal names its rule; the columns earlier rules derived stay in the row
+  db::Query& x = abre(3001);
+  x.fieldByName("CODIGO_MODALIDADE_FRETE").setValue(db::Value(1));
+  x.fieldByName("COBRAR_FRETE_VENDA").setValue(db::Value(1));
+  const auto semPergunta = [](const Recusa& p) {
+    ADD_FAILURE() << p.mensagem.toStdString();
+    return false;
+  };
+  FatosGravacao f{LinhaPedido::de(x), form_->contextoGravacao()};
+  VereditoGravacao v = ValidaGravacaoPedido(f, semPergunta);
+  ASSERT_TRUE(v.recusa);
+  EXPECT_STREQ(v.regra, "AgenteAtivo");
+  EXPECT_EQ(f.linha.s("TIPO_FRETE"), "F");
+  test::superExec("UPDATE varno_ven.entidade SET ativa = 1 WHERE id_entidade = 11");
+  f = FatosGravacao{LinhaPedido::de(x), form_->contextoGravacao()};
+  v = ValidaGravacaoPedido(f, semPergunta);
+  ASSERT_TRUE(v.recusa);
+  EXPECT_STREQ(v.regra, "CobrancaFrete");
+  x.fieldByName("COBRAR_FRETE_VENDA").setValue(db::Value(0));
+  f = FatosGravacao{LinhaPedido::de(x), form_->contextoGravacao()};
+  v = ValidaGravacaoPedido(f, semPergunta);
+  EXPECT_FALSE(v.recusa);
+  EXPECT_EQ(v.regra, nullptr);
+  x.cancel();
+}
+
 TEST_F(GravacaoPedido, DuplicateDeliveryAsksAndNoKeepsTheEditor) {
   test::superExec("UPDATE varno_ven.parametros SET validar_duplicidade_pedido = 1 WHERE codigo_empresa = 811;"
                   "UPDATE varno_ven.pedido SET data_entrega = DATE '2024-03-05', data_emissao = DATE '2024-03-01' "
@@ -746,7 +841,7 @@ TEST_F(GravacaoPedido, RegionTeamAndPanelRules) {
        "DELETE FROM varno_ven.equipe_venda_usuario; DELETE FROM varno_ven.equipe_venda",
        QString::fromUtf8("Este representante não existe ou não está relacionado\rcom a Equipe de Venda informada !"),
        ui::MsgKind::Warning, CampoPedido::Agente},
-      {[](ContextoGravacao& c) { c.notaDevolucaoVisivel = true; }, "", "",
+      {[](ContextoGravacao& c) { c.exigeNotaDevolucao = true; }, "", "",
        QString::fromUtf8("Atenção! Categoria utilizada exige que a nota de devolução seja informada! Por Favor "
                          "verifique!"),
        ui::MsgKind::Error, CampoPedido::NotaDevolucao},
@@ -922,7 +1017,7 @@ TEST_F(GravacaoPedido, InvoicedTransmittedShippedCategoryAndExportPort) {
   // an indirect export needs a port that exists
   test::superExec("UPDATE varno_ven.categoria_pedido SET venda_exportacao_indireta = 1 WHERE sequencial_categoria_pedido = 2");
   editor_.ajusta = [](ContextoGravacao& c) {
-    c.abaExportacaoVisivel = true;
+    c.pedidoExportacao = true;
     c.itensPedido = 1;
   };
   editor_.recusas.clear();

@@ -12,6 +12,9 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
+#include <vector>
 #include <cmath>
 #include <mutex>
 #include <stdexcept>
@@ -47,22 +50,87 @@ QFont fontOf(const SlipElement& e) {
   return f;
 }
 
-void drawLabel(QPainter& p, const SlipElement& e, const Mapper& m) {
+// What a page of slips draws with, made once per face and not again for each element of
+// each slip: fonts, and the advances of the characters each draws itself (a text of them is
+// as wide as their sum give or take kerning, so most lines are known to fit without being
+// laid out to find out).
+}  // namespace
+
+class SlipFaces {
+ public:
+  struct Face {
+    QFont font;
+    QFontMetricsF metrics;
+    std::vector<float> advance = std::vector<float>(0x250, -1);
+    explicit Face(const QFont& f) : font(f), metrics(f) {}
+    // True when the text surely fits in width (device pixels) on one line.
+    bool surelyFits(const QString& text, double width) {
+      double sum = 0;
+      for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u >= advance.size()) return false;
+        float& a = advance[u];
+        if (a == -1) a = u < 0x20 || !metrics.inFont(ch) ? -2 : static_cast<float>(metrics.horizontalAdvance(ch));
+        if (a == -2) return false;
+        sum += a;
+      }
+      return sum * 1.08 + font.pointSizeF() * 0.35 <= width;
+    }
+  };
+  Face& of(const SlipElement& e, QPainter& p) {
+    const auto key = std::make_tuple(e.family, e.pointSize, e.bold, p.device()->logicalDpiX(), p.device()->logicalDpiY());
+    auto it = faces_.find(key);
+    if (it == faces_.end()) {
+      // Metrics of the painter's device: its resolution sets the advances.
+      QFont f = fontOf(e);
+      it = faces_.emplace(key, Face(QFont(f, p.device()))).first;
+    }
+    return it->second;
+  }
+  // Sets the painter's font unless it is the one set last.
+  void use(QPainter& p, const Face& f) {
+    if (current_ == &f && p.font() == f.font) return;
+    p.setFont(f.font);
+    current_ = &f;
+  }
+
+ private:
+  std::map<std::tuple<QString, double, bool, int, int>, Face> faces_;
+  const Face* current_ = nullptr;
+};
+
+namespace {
+using Faces = SlipFaces;
+
+void drawLabel(QPainter& p, const SlipElement& e, const Mapper& m, Faces& faces) {
   if (e.text.isEmpty()) return;
-  p.setFont(fontOf(e));
-  p.setPen(Qt::black);
+  faces.use(p, faces.of(e, p));
   // Long texts wrap at blanks inside the box; QPainter clips them to the box only
   // when they do not fit.
   p.drawText(m.r(e.rect), alignFlags(e.align) | Qt::AlignTop | Qt::TextWordWrap, e.text);
 }
 
-void drawMemo(QPainter& p, const SlipElement& e, const Mapper& m) {
+void drawMemo(QPainter& p, const SlipElement& e, const Mapper& m, Faces& faces) {
   const QStringList lines = e.visibleLines();
   if (lines.isEmpty()) return;
-  const QFont f = fontOf(e);
-  p.setPen(Qt::black);
+  Faces::Face& face = faces.of(e, p);
+  const QFont& f = face.font;
   const QRectF box = m.r(e.rect);
   const double pitch = e.pointSize * kLinePitchPerPoint * m.k;
+  // Items that each fit on one line, lines that fit the box: each drawn as it stands, with
+  // nothing to cut (an item's only line is its last: never justified).
+  bool plain = lines.size() * pitch <= box.height();
+  for (int i = 0; plain && i < lines.size(); ++i) plain = face.surelyFits(lines[i], box.width());
+  if (plain) {
+    faces.use(p, face);
+    const int flags = (e.align == SlipAlign::Justify ? Qt::AlignLeft : alignFlags(e.align)) | Qt::AlignTop;
+    double y = box.top();
+    for (const QString& item : lines) {
+      if (!item.isEmpty()) p.drawText(QRectF(box.left(), y, box.width(), pitch), flags, item);
+      y += pitch;
+    }
+    return;
+  }
   QTextOption option(e.align == SlipAlign::Justify ? Qt::AlignJustify : Qt::Alignment(alignFlags(e.align)));
   option.setWrapMode(QTextOption::WordWrap);
   p.save();
@@ -154,12 +222,12 @@ void drawRule(QPainter& p, const SlipRule& r, const Mapper& m) {
   p.fillRect(line, Qt::black);
 }
 
-void drawBand(QPainter& p, const SlipBand& b, const Mapper& m, SlipBars bars) {
+void drawBand(QPainter& p, const SlipBand& b, const Mapper& m, SlipBars bars, Faces& faces) {
   for (const SlipElement& e : b.elements) {
     if (!e.visible) continue;
     switch (e.kind) {
-      case SlipElementKind::Label: drawLabel(p, e, m); break;
-      case SlipElementKind::Memo: drawMemo(p, e, m); break;
+      case SlipElementKind::Label: drawLabel(p, e, m, faces); break;
+      case SlipElementKind::Memo: drawMemo(p, e, m, faces); break;
       case SlipElementKind::Picture: drawPicture(p, e, m); break;
       case SlipElementKind::BarCode: drawBarCode(p, e, m, bars); break;
     }
@@ -181,27 +249,42 @@ void ensureSlipFonts() {
   });
 }
 
-void renderSlipPage(const SlipForm& form, int page, QPainter& painter, double dotsPerUnit, SlipBars bars) {
+namespace {
+
+void renderPage(const SlipForm& form, int page, QPainter& painter, double dotsPerUnit, SlipBars bars, SlipFaces& faces) {
   ensureSlipFonts();
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  painter.setPen(Qt::black);
   for (const SlipPlacement& pl : form.paginate()) {
     if (pl.page != page) continue;
     const SlipBand& b = form.bands[static_cast<size_t>(pl.band)];
-    drawBand(painter, b, Mapper{dotsPerUnit, pl.rect.topLeft()}, bars);
+    drawBand(painter, b, Mapper{dotsPerUnit, pl.rect.topLeft()}, bars, faces);
   }
   painter.restore();
 }
 
-void renderSlipPages(const SlipForm& form, QPagedPaintDevice& device, QPainter& painter, bool firstOnDevice) {
+void renderPages(const SlipForm& form, QPagedPaintDevice& device, QPainter& painter, bool firstOnDevice, SlipFaces& faces) {
   const double k = device.logicalDpiY() / 96.0;
   const int n = form.pageCount();
   for (int i = 0; i < n; ++i) {
     if (i > 0 || !firstOnDevice) device.newPage();
-    renderSlipPage(form, i, painter, k, SlipBars::Vector);
+    renderPage(form, i, painter, k, SlipBars::Vector, faces);
   }
+}
+
+}  // namespace
+
+void renderSlipPage(const SlipForm& form, int page, QPainter& painter, double dotsPerUnit, SlipBars bars) {
+  SlipFaces faces;
+  renderPage(form, page, painter, dotsPerUnit, bars, faces);
+}
+
+void renderSlipPages(const SlipForm& form, QPagedPaintDevice& device, QPainter& painter, bool firstOnDevice) {
+  SlipFaces faces;
+  renderPages(form, device, painter, firstOnDevice, faces);
 }
 
 QImage renderSlipPageImage(const SlipForm& form, int page, double dpi, SlipBars bars) {
@@ -218,7 +301,7 @@ QImage renderSlipPageImage(const SlipForm& form, int page, double dpi, SlipBars 
   return img;
 }
 
-SlipPdfDocument::SlipPdfDocument(QIODevice* out, const QString& title) : m_out(out) {
+SlipPdfDocument::SlipPdfDocument(QIODevice* out, const QString& title) : m_out(out), m_faces(std::make_unique<SlipFaces>()) {
   ensureSlipFonts();
   m_writer = std::make_unique<QPdfWriter>(out);
   m_writer->setResolution(1200);
@@ -236,9 +319,9 @@ void SlipPdfDocument::add(const SlipForm& form) {
   if (!m_painter) {
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(m_writer.get())) throw std::runtime_error("não foi possível iniciar o documento PDF");
-    renderSlipPages(form, *m_writer, *m_painter, true);
+    renderPages(form, *m_writer, *m_painter, true, *m_faces);
   } else {
-    renderSlipPages(form, *m_writer, *m_painter, false);
+    renderPages(form, *m_writer, *m_painter, false, *m_faces);
   }
   m_pages += form.pageCount();
 }

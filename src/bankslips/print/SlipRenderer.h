@@ -16,6 +16,8 @@ class QPdfWriter;
 
 namespace varno::bankslips {
 
+class SlipFaces;  // fonts of a document, made once
+
 // Bars as vector rectangles (sharp in PDF and print) or the bar-code bitmap
 // stretched to its box (the picture outputs).
 enum class SlipBars { Vector, Bitmap };
@@ -52,6 +54,7 @@ class SlipPdfDocument {
   std::unique_ptr<QPdfWriter> m_writer;
   std::unique_ptr<QPainter> m_painter;
   QIODevice* m_out = nullptr;
+  std::unique_ptr<SlipFaces> m_faces;
   int m_pages = 0;
 };
 

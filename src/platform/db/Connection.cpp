@@ -1,6 +1,8 @@
 #include "platform/db/Connection.h"
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 #include <cctype>
 #include <exception>
 #include <cstring>
@@ -13,6 +15,13 @@ namespace varno::db {
 namespace {
 
 std::mutex g_registryMutex;
+
+// A write failed and the run's earlier writes could not be done again as the first time.
+constexpr const char* kMsgTransacaoPerdida =
+    "A transação foi interrompida por uma falha ao refazer suas gravações e precisa ser desfeita.";
+constexpr const char* kMsgTransacaoDesfeita =
+    "A transação foi interrompida por uma falha ao refazer suas gravações e foi desfeita.";
+constexpr const char* kMsgTransacaoFalhou = "A transação falhou e foi desfeita.";
 std::vector<Connection*>& registry() {
   static std::vector<Connection*> r;
   return r;
@@ -290,8 +299,11 @@ void Connection::close() {
 
 void Connection::sessionReset() {
   autonomous_.clear();
-  prepared_.clear();
-  paramTypes_.clear();
+  statements_.clear();
+  preparedNames_.clear();
+  forgetRun();
+  doomed_ = false;
+  txSeen_ = false;
   blocks_.clear();
   blocksInTx_.clear();
   pkCache_.clear();
@@ -320,29 +332,60 @@ void Connection::startTransaction() {
   ensureConnected();
   if (inTransaction()) throw DbError("Uma transação já está aberta na conexão '" + name_ + "'.");
   runSimple("BEGIN");
+  forgetRun();
+  doomed_ = false;
+  txSeen_ = true;
 }
 
 void Connection::commit() {
   if (!inTransaction()) return;
+  const bool doomed = doomed_;
+  bool committed = false;
   try {
-    runSimple("COMMIT");
+    // A transaction whose writes could not be made whole again is never committed.
+    PgResult r(PQexec(conn_, doomed ? "ROLLBACK" : "COMMIT"));
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) throw errorFrom(r.get(), conn_);
+    // The server answers a failed transaction's COMMIT with a rollback.
+    committed = !doomed && std::strcmp(PQcmdStatus(r.get()), "COMMIT") == 0;
   } catch (...) {
-    if (!inTransaction()) endTransaction(false);
-    runAutonomousWrites();
+    endedAfterFailure();
     throw;
   }
-  endTransaction(true);
+  endTransaction(committed);
   runAutonomousWrites();
+  if (!committed) throw DbError(doomed ? kMsgTransacaoDesfeita : kMsgTransacaoFalhou, "40000");
 }
 
 void Connection::rollback() {
   if (!inTransaction()) return;
-  runSimple("ROLLBACK");
+  try {
+    runSimple("ROLLBACK");
+  } catch (...) {
+    endedAfterFailure();
+    throw;
+  }
   endTransaction(false);
   runAutonomousWrites();
 }
 
+// A COMMIT or ROLLBACK that failed. When the session holds no transaction any more (it
+// was lost, and the server undid the work with it) the transaction ended undone: the
+// datasets must write their rows again next time. The failure is what the caller sees,
+// never a later one of the autonomous writes.
+void Connection::endedAfterFailure() {
+  const auto s = conn_ ? PQtransactionStatus(conn_) : PQTRANS_UNKNOWN;
+  if (s == PQTRANS_INTRANS || s == PQTRANS_INERROR) return;
+  endTransaction(false);
+  try {
+    runAutonomousWrites();
+  } catch (...) {
+  }
+}
+
 void Connection::endTransaction(bool committed) {
+  forgetRun();
+  doomed_ = false;
+  txSeen_ = false;
   if (!committed)
     for (const auto& n : blocksInTx_) blocks_.erase(n);
   blocksInTx_.clear();
@@ -351,159 +394,536 @@ void Connection::endTransaction(bool committed) {
 }
 
 // ---------------------------------------------------------------- statements
+//
+// Inside a transaction a failed statement leaves the transaction usable, as on the
+// original server, at no extra round trip:
+// - a statement other than a write gets a savepoint of its own, sent with it;
+// - writes (INSERT, UPDATE, DELETE) form a run under one savepoint, each kept with its
+//   values; when one fails, the layer rolls back to the run's savepoint and does the
+//   run's earlier writes again (one round trip), so that the transaction holds what it
+//   held before the failed write. Any other statement ends the run (its savepoint is
+//   released with that statement): what is done again never includes a statement whose
+//   answer the caller has seen, and the writes must touch as many rows as the first time.
+//   When they cannot, the transaction can only be rolled back (commit refuses).
+// Repeated writes are prepared once per session. The session's prepared statements are
+// kept in step with whatever text is sent (DEALLOCATE, DISCARD, statements dropped
+// behind the layer's back).
 
 namespace {
 
-// Statements that open or end a transaction or a savepoint themselves, or drop prepared
-// statements: these take the plain course, so that no savepoint is left dangling behind a
-// COMMIT and the session's prepared statements are known to be gone.
-bool controlsTransaction(const std::string& sql) {
-  size_t p = 0;
-  while (p < sql.size() && std::isspace(static_cast<unsigned char>(sql[p]))) ++p;
-  size_t e = p;
-  while (e < sql.size() && std::isalpha(static_cast<unsigned char>(sql[e]))) ++e;
-  std::string w = sql.substr(p, e - p);
-  for (auto& ch : w) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return w == "COMMIT" || w == "ROLLBACK" || w == "END" || w == "ABORT" || w == "BEGIN" || w == "START" ||
-         w == "SAVEPOINT" || w == "RELEASE" || w == "PREPARE" || w == "DEALLOCATE" || w == "DISCARD";
-}
+constexpr size_t kMaxPrepared = 256;     // statements prepared per session
+constexpr size_t kMaxStatements = 4096;  // texts whose kind and types are remembered
+constexpr size_t kMaxRun = 1000;         // writes under one savepoint
 
-// Writes repeated inside a transaction (row after row of one statement) are parsed once.
-bool isWrite(const std::string& sql) {
-  size_t p = 0;
-  while (p < sql.size() && std::isspace(static_cast<unsigned char>(sql[p]))) ++p;
-  auto is = [&](const char* w) {
-    size_t n = std::strlen(w);
-    if (sql.size() < p + n + 1 || !std::isspace(static_cast<unsigned char>(sql[p + n]))) return false;
-    for (size_t k = 0; k < n; ++k)
-      if (std::toupper(static_cast<unsigned char>(sql[p + k])) != w[k]) return false;
-    return true;
-  };
-  return is("INSERT") || is("UPDATE") || is("DELETE");
-}
+// Names unique in the process: a session may be handed from one connection to another.
+std::atomic<uint64_t> g_preparedSerial{0};
 
 bool resultOk(const PGresult* r) {
   auto st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
   return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY;
 }
 
-}  // namespace
+// Skips blanks and comments from p.
+size_t skipBlanks(const std::string& s, size_t p) {
+  for (;;) {
+    while (p < s.size() && std::isspace(static_cast<unsigned char>(s[p]))) ++p;
+    if (s.compare(p, 2, "--") == 0) {
+      p = s.find('\n', p);
+      if (p == std::string::npos) return s.size();
+    } else if (s.compare(p, 2, "/*") == 0) {
+      p = s.find("*/", p + 2);
+      if (p == std::string::npos) return s.size();
+      p += 2;
+    } else {
+      return p;
+    }
+  }
+}
 
-PgResult Connection::executeOnce(const std::string& sql, const BoundValues* v) {
-  ensureConnected();
-  const int n = v ? v->count() : 0;
-  auto send = [&](const char* text, int count) {
-    return PQsendQueryParams(conn_, text, count, count ? v->types.data() : nullptr,
-                             count ? v->values.data() : nullptr, count ? v->lengths.data() : nullptr,
-                             count ? v->formats.data() : nullptr, 0) == 1;
-  };
-  const bool pipelined = inTransaction() && !controlsTransaction(sql);
-  std::string statement;  // the session's prepared statement for a repeated write
-  bool prepareNow = false;
-  if (pipelined && isWrite(sql)) statement = preparedWrite(sql, v, prepareNow);
-  if (pipelined && PQenterPipelineMode(conn_) == 1) {
-    // Savepoint, statement and release go out together: one round trip, as a plain
-    // statement outside a transaction takes. A new write is prepared in the same trip,
-    // behind the savepoint, so that a statement the server refuses leaves the transaction usable.
-    auto sendPrepared = [&](const char* name, int count) {
-      return PQsendQueryPrepared(conn_, name, count, count ? v->values.data() : nullptr,
-                                 count ? v->lengths.data() : nullptr, count ? v->formats.data() : nullptr, 0) == 1;
-    };
-    bool sent = send("SAVEPOINT varno_stmt", 0);
-    if (prepareNow) sent = sent && PQsendPrepare(conn_, statement.c_str(), sql.c_str(), n, n ? v->types.data() : nullptr) == 1;
-    sent = sent && (statement.empty() ? send(sql.c_str(), n) : sendPrepared(statement.c_str(), n));
-    sent = sent && send("RELEASE SAVEPOINT varno_stmt", 0) && PQpipelineSync(conn_) == 1;
-    const int count = prepareNow ? 4 : 3, at = prepareNow ? 2 : 1;  // the statement's result
-    PgResult results[4];
-    bool broken = !sent;
-    for (int i = 0; i < count && !broken; ++i) {
+// The first words of a statement: upper case, a quoted name as written.
+std::vector<std::string> leadingWords(const std::string& s, size_t n) {
+  std::vector<std::string> words;
+  size_t p = 0;
+  while (words.size() < n) {
+    p = skipBlanks(s, p);
+    if (p >= s.size()) break;
+    std::string w;
+    if (s[p] == '"') {
+      size_t e = s.find('"', p + 1);
+      if (e == std::string::npos) break;
+      w = s.substr(p, e + 1 - p);
+      p = e + 1;
+    } else {
+      while (p < s.size() && (std::isalnum(static_cast<unsigned char>(s[p])) || s[p] == '_' || s[p] == '$'))
+        w += static_cast<char>(std::toupper(static_cast<unsigned char>(s[p++])));
+      if (w.empty()) break;
+    }
+    words.push_back(std::move(w));
+  }
+  return words;
+}
+
+// A write whose text asks for rows back (RETURNING) is answered like a query.
+bool returnsRows(const std::string& s) {
+  for (size_t p = 0; p < s.size();) {
+    const char c = s[p];
+    if (c == '\'' || c == '"') {
+      size_t e = s.find(c, p + 1);
+      p = e == std::string::npos ? s.size() : e + 1;
+    } else if (s.compare(p, 2, "--") == 0 || s.compare(p, 2, "/*") == 0) {
+      p = skipBlanks(s, p);
+    } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+      size_t e = p;
+      while (e < s.size() && (std::isalnum(static_cast<unsigned char>(s[e])) || s[e] == '_' || s[e] == '$')) ++e;
+      if (e - p == 9) {
+        std::string w = s.substr(p, 9);
+        for (auto& ch : w) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (w == "RETURNING") return true;
+      }
+      p = e;
+    } else {
+      ++p;
+    }
+  }
+  return false;
+}
+
+// The name DEALLOCATE refers to as the server folds it.
+std::string serverName(const std::string& word, const std::string& text) {
+  if (!word.empty() && word.front() == '"') return word.substr(1, word.size() - 2);
+  // leadingWords upper-cased it; the server folds unquoted names to lower case.
+  std::string w = word;
+  for (auto& ch : w) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  (void)text;
+  return w;
+}
+
+// Commands sent together: one round trip. Each command's result is kept (a command
+// skipped after an earlier failure has PGRES_PIPELINE_ABORTED).
+class Pipeline {
+ public:
+  explicit Pipeline(PGconn* c) : c_(c) {
+    if (PQenterPipelineMode(c_) != 1) throw errorFrom(nullptr, c_);
+  }
+  ~Pipeline() {
+    if (!done_) {
+      try {
+        finish();
+      } catch (...) {
+      }
+    }
+  }
+  Pipeline(const Pipeline&) = delete;
+  Pipeline& operator=(const Pipeline&) = delete;
+
+  int query(const char* sql, const BoundValues* v = nullptr) {
+    const int n = v ? v->count() : 0;
+    return sent(PQsendQueryParams(c_, sql, n, n ? v->types.data() : nullptr, n ? v->values.data() : nullptr,
+                                  n ? v->lengths.data() : nullptr, n ? v->formats.data() : nullptr, 0));
+  }
+  int prepare(const std::string& name, const std::string& sql, const BoundValues* v) {
+    const int n = v ? v->count() : 0;
+    return sent(PQsendPrepare(c_, name.c_str(), sql.c_str(), n, n ? v->types.data() : nullptr));
+  }
+  int prepared(const std::string& name, const BoundValues* v) {
+    const int n = v ? v->count() : 0;
+    return sent(PQsendQueryPrepared(c_, name.c_str(), n, n ? v->values.data() : nullptr,
+                                    n ? v->lengths.data() : nullptr, n ? v->formats.data() : nullptr, 0));
+  }
+  int replay(const std::string& sql, int n, const Oid* types, const char* const* values, const int* lengths,
+             const int* formats) {
+    return sent(PQsendQueryParams(c_, sql.c_str(), n, types, values, lengths, formats, 0));
+  }
+  // Sends the sync point and reads every result; DbError when the session broke.
+  void finish() {
+    done_ = true;
+    bool broken = !sentAll_ || PQpipelineSync(c_) != 1;
+    for (size_t i = 0; i < results_.size() && !broken; ++i) {
       // Each command's result, then a null between commands.
-      PGresult* r = PQgetResult(conn_);
+      PGresult* r = PQgetResult(c_);
       if (!r) {
         broken = true;
         break;
       }
-      results[i].reset(r);
-      while (PGresult* more = PQgetResult(conn_)) {
-        if (i == at && resultOk(results[i].get()) && !resultOk(more)) results[i].reset(more);
+      results_[i].reset(r);
+      while (PGresult* more = PQgetResult(c_)) {
+        if (resultOk(results_[i].get()) && !resultOk(more)) results_[i].reset(more);
         else PQclear(more);
       }
     }
     // Up to the sync point (also after a failure, when what follows was skipped).
     for (int nulls = 0; !broken;) {
-      PGresult* r = PQgetResult(conn_);
+      PGresult* r = PQgetResult(c_);
       if (!r) {
-        broken = ++nulls > 2 || PQstatus(conn_) != CONNECTION_OK;
+        broken = ++nulls > 2 || PQstatus(c_) != CONNECTION_OK;
         continue;
       }
       const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
       PQclear(r);
       if (sync) break;
     }
-    PQexitPipelineMode(conn_);
-    if (broken || PQstatus(conn_) != CONNECTION_OK) throw errorFrom(nullptr, conn_);
-    if (!resultOk(results[0].get())) throw errorFrom(results[0].get(), conn_);
-    if (prepareNow && !resultOk(results[1].get())) prepared_.erase(preparedKey(sql, v));
-    const PGresult* failed = prepareNow && !resultOk(results[1].get()) ? results[1].get()
-                             : !resultOk(results[at].get())            ? results[at].get()
-                                                                        : nullptr;
-    if (failed) {
-      DbError e = errorFrom(failed, conn_);
-      // Prepared statements dropped behind the layer's back: prepared anew from now on.
-      if (e.sqlState() == "26000") prepared_.clear();
+    PQexitPipelineMode(c_);
+    if (broken || PQstatus(c_) != CONNECTION_OK) throw errorFrom(nullptr, c_);
+  }
+  bool ok(int i) const { return resultOk(results_[static_cast<size_t>(i)].get()); }
+  const PGresult* result(int i) const { return results_[static_cast<size_t>(i)].get(); }
+  PgResult take(int i) { return std::move(results_[static_cast<size_t>(i)]); }
+  int size() const { return static_cast<int>(results_.size()); }
+  // The first failed result of commands [from, to), or null.
+  const PGresult* firstFailure(int from, int to) const {
+    for (int i = from; i < to; ++i)
+      if (!ok(i)) return result(i);
+    return nullptr;
+  }
+
+ private:
+  int sent(int ok) {
+    sentAll_ = sentAll_ && ok == 1;
+    results_.emplace_back();
+    return static_cast<int>(results_.size()) - 1;
+  }
+  PGconn* c_;
+  std::vector<PgResult> results_;
+  bool sentAll_ = true;
+  bool done_ = false;
+};
+
+}  // namespace
+
+void Connection::forgetRun() {
+  run_.clear();
+  runTypes_.clear();
+  runFormats_.clear();
+  runLengths_.clear();
+  runOffsets_.clear();
+  runBytes_.clear();
+  runOpen_ = false;
+}
+
+Connection::Statement& Connection::statement(const std::string& sql) {
+  auto it = statements_.find(sql);
+  if (it != statements_.end()) return it->second;
+  if (statements_.size() >= kMaxStatements) {
+    // Texts never prepared hold nothing on the server: forgotten freely.
+    for (auto i = statements_.begin(); i != statements_.end();)
+      i = i->second.prepared.empty() ? statements_.erase(i) : std::next(i);
+  }
+  Statement st;
+  st.text = std::make_shared<const std::string>(sql);
+  const auto w = leadingWords(sql, 3);
+  const std::string first = w.empty() ? std::string() : w[0];
+  const std::string second = w.size() > 1 ? w[1] : std::string();
+  const std::string third = w.size() > 2 ? w[2] : std::string();
+  if (first == "INSERT" || first == "UPDATE" || first == "DELETE") {
+    st.kind = returnsRows(sql) ? Kind::Other : Kind::Write;
+  } else if (first == "COMMIT" || first == "END") {
+    st.kind = Kind::TxEnd;
+  } else if (first == "ROLLBACK" || first == "ABORT") {
+    // ROLLBACK [WORK | TRANSACTION] TO [SAVEPOINT] name
+    st.kind = second == "TO" || third == "TO" ? Kind::Savepoint : Kind::TxEnd;
+  } else if (first == "PREPARE" && second == "TRANSACTION") {
+    st.kind = Kind::TxEnd;
+  } else if (first == "BEGIN" || first == "START") {
+    st.kind = Kind::TxBegin;
+  } else if (first == "SAVEPOINT" || first == "RELEASE") {
+    st.kind = Kind::Savepoint;
+  } else if (first == "DEALLOCATE") {
+    st.kind = Kind::Deallocate;
+    const std::string& name = second == "PREPARE" ? third : second;
+    st.target = name == "ALL" || name.empty() ? std::string() : serverName(name, sql);
+  } else if (first == "DISCARD") {
+    st.kind = second == "ALL" ? Kind::DiscardAll : second == "TEMP" || second == "TEMPORARY" ? Kind::DiscardTemp : Kind::Other;
+  }
+  return statements_.emplace(sql, std::move(st)).first->second;
+}
+
+void Connection::forgetPrepared(const std::string& name) {
+  auto n = preparedNames_.find(name);
+  if (n == preparedNames_.end()) return;
+  auto it = statements_.find(n->second);
+  if (it != statements_.end()) {
+    auto& ps = it->second.prepared;
+    ps.erase(std::remove_if(ps.begin(), ps.end(), [&](const Prepared& p) { return p.name == name; }), ps.end());
+  }
+  preparedNames_.erase(n);
+}
+
+void Connection::forgetAllPrepared() {
+  for (auto& [text, st] : statements_) st.prepared.clear();
+  preparedNames_.clear();
+}
+
+PgResult Connection::executeOnce(const std::string& sql, const BoundValues* v) {
+  ensureConnected();
+  return executeOnce(statement(sql), v);
+}
+
+PgResult Connection::executeOnce(Statement& st, const BoundValues* v) {
+  switch (st.kind) {
+    case Kind::Write: return executeWrite(st, v);
+    case Kind::TxEnd:
+    case Kind::TxBegin:
+    case Kind::Savepoint: return executeControl(st, v);
+    default: return executeOther(st, v);
+  }
+}
+
+PgResult Connection::executeOther(Statement& st, const BoundValues* v) {
+  const std::string& sql = *st.text;
+  const int n = v ? v->count() : 0;
+  PgResult r;
+  if (!inTransaction()) {
+    r.reset(PQexecParams(conn_, sql.c_str(), n, n ? v->types.data() : nullptr, n ? v->values.data() : nullptr,
+                         n ? v->lengths.data() : nullptr, n ? v->formats.data() : nullptr, 0));
+    if (!resultOk(r.get())) throw errorFrom(r.get(), conn_);
+  } else {
+    if (doomed_) throw DbError(kMsgTransacaoPerdida, "25P02");
+    // [end of the run,] savepoint, statement and release: one round trip.
+    Pipeline pl(conn_);
+    const int end = runOpen_ ? pl.query("RELEASE SAVEPOINT varno_run") : -1;
+    const int sp = pl.query("SAVEPOINT varno_stmt");
+    const int at = pl.query(sql.c_str(), v);
+    const int release = pl.query("RELEASE SAVEPOINT varno_stmt");
+    pl.finish();
+    if (end >= 0) forgetRun();
+    if (const PGresult* f = pl.firstFailure(0, at)) throw errorFrom(f, conn_);
+    if (!pl.ok(at)) {
+      DbError e = errorFrom(pl.result(at), conn_);
       // Undo only this statement; the transaction stays usable.
-      if (inTransaction()) PgResult u(PQexec(conn_, "ROLLBACK TO SAVEPOINT varno_stmt; RELEASE SAVEPOINT varno_stmt"));
+      PgResult u(PQexec(conn_, "ROLLBACK TO SAVEPOINT varno_stmt; RELEASE SAVEPOINT varno_stmt"));
       throw e;
     }
-    if (!resultOk(results[count - 1].get())) throw errorFrom(results[count - 1].get(), conn_);
-    return std::move(results[at]);
+    if (!pl.ok(release)) throw errorFrom(pl.result(release), conn_);
+    r = pl.take(at);
   }
-  if (!pipelined && controlsTransaction(sql)) prepared_.clear();
-  const bool tx = inTransaction();
-  if (tx) runSimple("SAVEPOINT varno_stmt");
-  PgResult r(PQexecParams(conn_, sql.c_str(), n, n ? v->types.data() : nullptr, n ? v->values.data() : nullptr,
-                          n ? v->lengths.data() : nullptr, n ? v->formats.data() : nullptr, 0));
-  if (!resultOk(r.get())) {
-    DbError e = errorFrom(r.get(), conn_);
-    if (tx && inTransaction()) {
-      PgResult u(PQexec(conn_, "ROLLBACK TO SAVEPOINT varno_stmt; RELEASE SAVEPOINT varno_stmt"));
-    }
-    throw e;
-  }
-  if (tx) {
-    if (inTransaction()) {
-      runSimple("RELEASE SAVEPOINT varno_stmt");
-    } else {
-      // The statement itself ended the transaction (COMMIT / ROLLBACK).
-      std::string tag = PQcmdStatus(r.get());
-      endTransaction(tag == "COMMIT");
-    }
+  // The session's prepared statements and temporary procedures as the statement left them.
+  if (st.kind == Kind::Deallocate) {
+    if (st.target.empty()) forgetAllPrepared();
+    else forgetPrepared(st.target);
+  } else if (st.kind == Kind::DiscardAll || st.kind == Kind::DiscardTemp) {
+    if (st.kind == Kind::DiscardAll) forgetAllPrepared();
+    blocks_.clear();
+    blocksInTx_.clear();
   }
   return r;
 }
 
-std::string Connection::preparedKey(const std::string& sql, const BoundValues* v) {
-  std::string key = sql;
-  key.push_back('\0');
-  for (int i = 0; v && i < v->count(); ++i) key += std::to_string(v->types[static_cast<size_t>(i)]) + ",";
-  return key;
+PgResult Connection::executeControl(Statement& st, const BoundValues* v) {
+  const std::string& sql = *st.text;
+  const int n = v ? v->count() : 0;
+  const bool tx = inTransaction();
+  auto plain = [&] {
+    return PgResult(PQexecParams(conn_, sql.c_str(), n, n ? v->types.data() : nullptr, n ? v->values.data() : nullptr,
+                                 n ? v->lengths.data() : nullptr, n ? v->formats.data() : nullptr, 0));
+  };
+  if (st.kind == Kind::Savepoint && tx) {
+    if (doomed_) throw DbError(kMsgTransacaoPerdida, "25P02");
+    // A savepoint of the caller's own: the run ends first, and a refused one leaves
+    // the transaction usable. After "SAVEPOINT x" the layer's savepoint stays beneath x.
+    Pipeline pl(conn_);
+    const int end = runOpen_ ? pl.query("RELEASE SAVEPOINT varno_run") : -1;
+    const int sp = pl.query("SAVEPOINT varno_stmt");
+    const int at = pl.query(sql.c_str(), v);
+    pl.finish();
+    if (end >= 0) forgetRun();
+    if (const PGresult* f = pl.firstFailure(0, at)) throw errorFrom(f, conn_);
+    (void)sp;
+    if (!pl.ok(at)) {
+      DbError e = errorFrom(pl.result(at), conn_);
+      PgResult u(PQexec(conn_, "ROLLBACK TO SAVEPOINT varno_stmt; RELEASE SAVEPOINT varno_stmt"));
+      throw e;
+    }
+    return pl.take(at);
+  }
+  if (st.kind != Kind::TxEnd || !tx) {
+    PgResult r = plain();
+    if (!resultOk(r.get())) throw errorFrom(r.get(), conn_);
+    if (st.kind == Kind::TxBegin && !tx && inTransaction()) {
+      forgetRun();
+      doomed_ = false;
+      txSeen_ = true;
+    }
+    return r;
+  }
+  // COMMIT, ROLLBACK... as text: the transaction ends as if commit() or rollback() ran.
+  const bool wasDoomed = doomed_;
+  forgetRun();
+  PgResult r = plain();
+  if (!resultOk(r.get())) {
+    DbError e = errorFrom(r.get(), conn_);
+    if (!inTransaction()) endTransaction(false);
+    throw e;
+  }
+  if (!inTransaction()) {
+    const std::string tag = PQcmdStatus(r.get());
+    endTransaction(tag == "COMMIT");
+    // A commit the server answered with a rollback (the transaction had failed).
+    const auto words = leadingWords(sql, 1);
+    if (tag == "ROLLBACK" && !words.empty() && (words[0] == "COMMIT" || words[0] == "END"))
+      throw DbError(wasDoomed ? kMsgTransacaoDesfeita : kMsgTransacaoFalhou, "40000");
+  }
+  return r;
 }
 
-// Name of the session's prepared statement for this text and these parameter types;
-// prepareNow when the caller must prepare it (it is recorded here). The set is bounded:
-// when full it starts again.
-std::string Connection::preparedWrite(const std::string& sql, const BoundValues* v, bool& prepareNow) {
-  std::string key = preparedKey(sql, v);
-  auto it = prepared_.find(key);
-  prepareNow = it == prepared_.end();
-  if (!prepareNow) return it->second;
-  if (prepared_.size() >= 256) {
-    PgResult d(PQexec(conn_, "DEALLOCATE ALL"));
-    prepared_.clear();
+PgResult Connection::executeWrite(Statement& st, const BoundValues* v) {
+  const std::string& sql = *st.text;
+  const int n = v ? v->count() : 0;
+  const bool tx = inTransaction();
+  if (tx && doomed_) throw DbError(kMsgTransacaoPerdida, "25P02");
+  // Runs only in a transaction the layer saw begin: one begun on the session behind its back
+  // may follow another the run belonged to. There each write gets a savepoint of its own.
+  const bool inRun = tx && txSeen_;
+  const bool ownSavepoint = tx && !txSeen_;
+  static const std::vector<Oid> noTypes;
+  const std::vector<Oid>& types = v ? v->types : noTypes;
+  for (int attempt = 0;; ++attempt) {
+    std::string name;
+    for (const auto& q : st.prepared)
+      if (q.types == types) name = q.name;
+    const bool known = !name.empty();
+    if (!known) {
+      if (preparedNames_.size() >= kMaxPrepared) {
+        // Full: the session starts again (the run does not depend on these names).
+        PgResult d(PQexec(conn_, "DEALLOCATE ALL"));
+        if (resultOk(d.get())) forgetAllPrepared();
+      }
+      name = "varno_w" + std::to_string(++g_preparedSerial);
+    }
+    const bool newRun = inRun && (!runOpen_ || run_.size() >= kMaxRun);
+    const size_t notesBefore = autonomous_.size();
+    PgResult r;
+    const PGresult* failed = nullptr;
+    std::optional<Pipeline> pl;
+    int at = -1;
+    if (known && !newRun && !ownSavepoint) {
+      // The usual case: one prepared statement, nothing else to send.
+      r.reset(PQexecPrepared(conn_, name.c_str(), n, n ? v->values.data() : nullptr, n ? v->lengths.data() : nullptr,
+                             n ? v->formats.data() : nullptr, 0));
+      if (!r) throw errorFrom(nullptr, conn_);
+      if (!resultOk(r.get())) failed = r.get();
+    } else {
+      pl.emplace(conn_);
+      const int end = newRun && runOpen_ ? pl->query("RELEASE SAVEPOINT varno_run") : -1;
+      const int sp = newRun ? pl->query("SAVEPOINT varno_run") : ownSavepoint ? pl->query("SAVEPOINT varno_stmt") : -1;
+      const int parse = known ? -1 : pl->prepare(name, sql, v);
+      at = pl->prepared(name, v);
+      const int release = ownSavepoint ? pl->query("RELEASE SAVEPOINT varno_stmt") : -1;
+      pl->finish();
+      const int first = end >= 0 ? end : sp >= 0 ? sp : parse >= 0 ? parse : at;
+      if (parse >= 0 && pl->ok(parse)) {
+        st.prepared.push_back({types, name});
+        preparedNames_[name] = sql;
+      }
+      if (sp >= 0) {
+        if (const PGresult* f = pl->firstFailure(first, sp + 1)) {
+          // The savepoint could not be set: the transaction had failed before.
+          if (newRun) forgetRun();
+          throw errorFrom(f, conn_);
+        }
+        if (newRun) {
+          forgetRun();
+          runOpen_ = true;
+          runNotes_ = notesBefore;
+        }
+      }
+      if (parse >= 0 && !pl->ok(parse)) failed = pl->result(parse);
+      else if (!pl->ok(at)) failed = pl->result(at);
+      else if (release >= 0 && !pl->ok(release)) throw errorFrom(pl->result(release), conn_);
+      else r = pl->take(at);
+    }
+    if (failed && ownSavepoint) {
+      DbError e = errorFrom(failed, conn_);
+      // Undo only this statement; the transaction stays usable.
+      PgResult u(PQexec(conn_, "ROLLBACK TO SAVEPOINT varno_stmt; RELEASE SAVEPOINT varno_stmt"));
+      if (e.sqlState() == "26000" && known && attempt == 0) {
+        forgetPrepared(name);
+        continue;
+      }
+      throw e;
+    }
+    if (failed) {
+      DbError e = errorFrom(failed, conn_);
+      if (inRun) recoverRun(notesBefore);
+      // A prepared statement the server no longer has (dropped behind the layer's back):
+      // prepared again and the write sent once more.
+      if (e.sqlState() == "26000" && known && attempt == 0 && !doomed_) {
+        forgetPrepared(name);
+        continue;
+      }
+      throw e;
+    }
+    if (inRun) {
+      RunWrite w;
+      w.text = st.text;
+      w.first = static_cast<uint32_t>(runTypes_.size());
+      w.count = static_cast<uint32_t>(n);
+      for (int i = 0; i < n; ++i) {
+        const auto k = static_cast<size_t>(i);
+        const char* val = v->values[k];
+        runTypes_.push_back(v->types[k]);
+        runFormats_.push_back(v->formats[k]);
+        runOffsets_.push_back(runBytes_.size());
+        if (!val) {
+          runLengths_.push_back(-1);
+          continue;
+        }
+        const size_t len = v->formats[k] ? static_cast<size_t>(v->lengths[k]) : std::strlen(val);
+        runBytes_.append(val, len);
+        runBytes_.push_back('\0');
+        runLengths_.push_back(static_cast<int>(len));
+      }
+      w.tuples = std::strtoull(PQcmdTuples(r.get()), nullptr, 10);
+      run_.push_back(std::move(w));
+    }
+    return r;
   }
-  std::string name = "varno_w" + std::to_string(++preparedCount_);
-  prepared_.emplace(std::move(key), name);
-  return name;
+}
+
+// After a write of the run failed: back to the run's savepoint and the run's writes
+// done again, in one round trip. When they do not come out as the first time, the
+// transaction can only be rolled back.
+// Notes the server asked to keep: those of the failed write stay; those of the writes
+// done again replace the first ones (their keys come from sequences and change).
+void Connection::recoverRun(size_t failedNotes) {
+  if (!runOpen_) {
+    doomed_ = true;
+    return;
+  }
+  using Note = std::pair<std::string, std::string>;
+  const auto runFrom = autonomous_.begin() + static_cast<std::ptrdiff_t>(std::min(runNotes_, autonomous_.size()));
+  const auto runTo = autonomous_.begin() + static_cast<std::ptrdiff_t>(std::min(failedNotes, autonomous_.size()));
+  std::vector<Note> firstNotes(runFrom, runTo);
+  autonomous_.erase(runFrom, runTo);
+  const size_t replayNotes = autonomous_.size();
+  bool same = true;
+  try {
+    Pipeline pl(conn_);
+    pl.query("ROLLBACK TO SAVEPOINT varno_run");
+    std::vector<const char*> values(runLengths_.size());
+    for (size_t i = 0; i < values.size(); ++i) values[i] = runLengths_[i] < 0 ? nullptr : runBytes_.data() + runOffsets_[i];
+    for (const RunWrite& w : run_) {
+      const int k = static_cast<int>(w.count);
+      pl.replay(*w.text, k, k ? runTypes_.data() + w.first : nullptr, k ? values.data() + w.first : nullptr,
+                k ? runLengths_.data() + w.first : nullptr, k ? runFormats_.data() + w.first : nullptr);
+    }
+    pl.finish();
+    for (int i = 0; i < pl.size() && same; ++i) {
+      same = pl.ok(i);
+      if (same && i > 0)
+        same = run_[static_cast<size_t>(i - 1)].tuples == std::strtoull(PQcmdTuples(const_cast<PGresult*>(pl.result(i))), nullptr, 10);
+    }
+  } catch (const DbError&) {
+    same = false;
+  }
+  if (same) {
+    runNotes_ = replayNotes;
+    return;
+  }
+  // The transaction ends in a rollback: each write noted what it noted the first time.
+  autonomous_.resize(replayNotes);
+  autonomous_.insert(autonomous_.end(), firstNotes.begin(), firstNotes.end());
+  doomed_ = true;
+  forgetRun();
 }
 
 // Parameter types the server could not decide from the text alone, or decided against
@@ -594,32 +1014,51 @@ PgResult Connection::execute(const std::string& sql, const BoundValues* v) {
   return executeTyped(sql, v);
 }
 
+namespace {
+// The same values with other parameter types (the values still point into v's storage).
+BoundValues retyped(const BoundValues& v, const std::vector<Oid>& types) {
+  BoundValues t;
+  t.types = types;
+  t.values = v.values;
+  t.lengths = v.lengths;
+  t.formats = v.formats;
+  return t;
+}
+}  // namespace
+
 PgResult Connection::executeTyped(const std::string& sql, const BoundValues* v) {
-  if (!v || v->count() == 0) return executeOnce(sql, v);
-  auto known = paramTypes_.find(sql);
-  if (known != paramTypes_.end() && known->second.size() == v->types.size()) {
-    BoundValues typed = *v;  // values still point into v's storage
-    typed.types = known->second;
-    return executeOnce(sql, &typed);
+  ensureConnected();
+  if (txSeen_ && !inTransaction()) {
+    // The transaction ended on the session behind the layer's back.
+    forgetRun();
+    doomed_ = false;
+    txSeen_ = false;
+  }
+  Statement& st = statement(sql);
+  if (!v || v->count() == 0) return executeOnce(st, v);
+  if (st.typesKnown && st.types.size() == v->types.size()) {
+    const BoundValues typed = retyped(*v, st.types);
+    return executeOnce(st, &typed);
   }
   try {
-    return executeOnce(sql, v);
+    return executeOnce(st, v);
   } catch (const DbError& e) {
     // 42P18/42P08: a parameter the text gives no type ("$1 IS NULL", "$1 IS NULL OR c = $1");
     // 42883: a number against a text column. Worked out once, then the statement runs again.
-    const std::string& st = e.sqlState();
-    if ((st != "42P18" && st != "42P08" && st != "42883") || !connected() || PQtransactionStatus(conn_) == PQTRANS_INERROR)
+    const std::string& state = e.sqlState();
+    if ((state != "42P18" && state != "42P08" && state != "42883") || !connected() || PQtransactionStatus(conn_) == PQTRANS_INERROR ||
+        doomed_)
       throw;
     std::vector<Oid> types;
     if (!resolveParamTypes(sql, *v, types) || types == v->types) throw;
-    if (paramTypes_.size() > 1024) paramTypes_.clear();
-    paramTypes_[sql] = types;
-    BoundValues typed = *v;
-    typed.types = types;
+    Statement& s = statement(sql);
+    s.typesKnown = true;
+    s.types = types;
+    const BoundValues typed = retyped(*v, types);
     try {
       return executeOnce(sql, &typed);
     } catch (const DbError&) {
-      paramTypes_.erase(sql);
+      statement(sql).typesKnown = false;
       throw e;
     }
   }

@@ -9,10 +9,12 @@
 //                   "DATABASE NAME"; that parameter also overrides the one above)
 //   "USER NAME", "PASSWORD"
 // Outside a transaction every statement commits on its own. While a transaction is
-// open each statement runs inside a savepoint, so a failing statement leaves the
-// transaction usable, as on the original server.
+// open a failing statement leaves the transaction usable, as on the original server:
+// each statement runs inside a savepoint sent with it, and writes in a row share one
+// savepoint and are done again after a failed one (see executeOnce in the source).
 #include <libpq-fe.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -128,6 +130,38 @@ class Connection {
 
  private:
   friend class Dataset;
+  // What a statement text does to the session, read once per text.
+  enum class Kind : uint8_t {
+    Other,         // selects, calls, DDL...: a savepoint of its own inside a transaction
+    Write,         // INSERT / UPDATE / DELETE: prepared, and inside a transaction part of a run
+    TxEnd,         // COMMIT, ROLLBACK, END, ABORT, PREPARE TRANSACTION
+    TxBegin,       // BEGIN, START TRANSACTION
+    Savepoint,     // SAVEPOINT, RELEASE, ROLLBACK TO
+    Deallocate,    // DEALLOCATE [PREPARE] name | ALL
+    DiscardAll,    // drops prepared statements and temporary objects
+    DiscardTemp,   // drops temporary objects (the session's block procedures)
+  };
+  struct Prepared {
+    std::vector<Oid> types;
+    std::string name;
+  };
+  struct Statement {
+    std::shared_ptr<const std::string> text;
+    Kind kind = Kind::Other;
+    std::string target;               // Deallocate: the statement's name ("" for ALL)
+    bool typesKnown = false;          // types: parameter types worked out with the server
+    std::vector<Oid> types;
+    std::vector<Prepared> prepared;   // this text prepared in the session, by parameter types
+  };
+  // A write of the current run, kept so that it can be done again (see executeOnce); its
+  // values lie in the run's arrays from `first` on.
+  struct RunWrite {
+    std::shared_ptr<const std::string> text;
+    uint32_t first = 0;
+    uint32_t count = 0;
+    uint64_t tuples = 0;  // rows it touched
+  };
+
   void addDataset(Dataset* d);
   void removeDataset(Dataset* d);
   void ensureConnected() const;
@@ -138,11 +172,19 @@ class Connection {
   void runAutonomousWrites();
   static void noticeReceived(void* self, const PGresult* notice);
   void endTransaction(bool committed);
+  void endedAfterFailure();
+  Statement& statement(const std::string& sql);
   PgResult executeOnce(const std::string& sql, const BoundValues* values);
+  PgResult executeOnce(Statement& st, const BoundValues* values);
   PgResult executeTyped(const std::string& sql, const BoundValues* values);
+  PgResult executeWrite(Statement& st, const BoundValues* v);
+  PgResult executeOther(Statement& st, const BoundValues* v);
+  PgResult executeControl(Statement& st, const BoundValues* v);
+  void recoverRun(size_t failedNotes);
+  void forgetRun();
+  void forgetPrepared(const std::string& name);
+  void forgetAllPrepared();
   bool resolveParamTypes(const std::string& sql, const BoundValues& v, std::vector<Oid>& types);
-  static std::string preparedKey(const std::string& sql, const BoundValues* v);
-  std::string preparedWrite(const std::string& sql, const BoundValues* v, bool& prepareNow);
 
   std::string name_;
   std::vector<std::string> params_;
@@ -152,9 +194,18 @@ class Connection {
   void* previousReceiverArg_ = nullptr;
   std::vector<std::pair<std::string, std::string>> autonomous_;  // function, argument
   bool runningAutonomous_ = false;
-  std::unordered_map<std::string, std::string> prepared_;  // text and types -> statement name
-  uint64_t preparedCount_ = 0;
-  std::unordered_map<std::string, std::vector<Oid>> paramTypes_;  // text -> parameter types decided
+  std::unordered_map<std::string, Statement> statements_;        // by text
+  std::unordered_map<std::string, std::string> preparedNames_;   // server name -> text
+  std::vector<RunWrite> run_;  // writes since the run's savepoint
+  std::vector<Oid> runTypes_;  // their values, one write after another
+  std::vector<int> runFormats_;
+  std::vector<int> runLengths_;  // -1: NULL
+  std::vector<size_t> runOffsets_;
+  std::string runBytes_;         // each value followed by a NUL
+  bool runOpen_ = false;       // the run's savepoint is set
+  size_t runNotes_ = 0;        // autonomous_ from here on came from the run's writes
+  bool doomed_ = false;        // the transaction can only be rolled back
+  bool txSeen_ = false;        // the open transaction was begun through this connection
   std::vector<Dataset*> datasets_;
   std::unordered_map<std::string, bool> blocks_;
   std::set<std::string> blocksInTx_;

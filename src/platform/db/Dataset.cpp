@@ -44,17 +44,18 @@ bool sameValue(const Value& row, const Value& want, const LocateOptions& o) {
 }
 
 // Converts a value written to a field to the field's type ("" is null).
-Value convertTo(FieldType t, const Value& v) {
+Value convertTo(FieldType t, Value v) {
   if (v.isNull()) return v;
-  if (v.type() == FieldType::String && v.asString().empty()) return Value();
+  const FieldType vt = v.type();
+  if (vt == FieldType::String && v.isEmptyText()) return Value();
   switch (t) {
-    case FieldType::Float: return Value(v.asFloat());
-    case FieldType::Integer: return Value(static_cast<long long>(v.asInteger()));
-    case FieldType::Boolean: return Value(v.asBoolean());
-    case FieldType::DateTime: return Value(v.asDateTime());
-    case FieldType::Blob: return v.type() == FieldType::Blob ? v : Value::blob(v.asString());
+    case FieldType::Float: return vt == FieldType::Float ? v : Value(v.asFloat());
+    case FieldType::Integer: return vt == FieldType::Integer ? v : Value(static_cast<long long>(v.asInteger()));
+    case FieldType::Boolean: return vt == FieldType::Boolean ? v : Value(v.asBoolean());
+    case FieldType::DateTime: return vt == FieldType::DateTime ? v : Value(v.asDateTime());
+    case FieldType::Blob: return vt == FieldType::Blob ? v : Value::blob(v.asString());
     case FieldType::String:
-    case FieldType::Memo: return v.type() == FieldType::String ? v : Value(v.asString());
+    case FieldType::Memo: return vt == FieldType::String ? v : Value(v.asString());
     default: return v;
   }
 }
@@ -148,8 +149,8 @@ void Dataset::beginLoad(const std::vector<ColumnDef>& columns) {
     f->column_ = -1;
   }
   fields_.clear();
-  store_.cols.clear();
-  store_.physRows = 0;
+  std::vector<std::pair<FieldType, int>> storeColumns;
+  storeColumns.reserve(columns.size());
   std::vector<std::string> seen;
   for (const auto& def : columns) {
     // Unquoted names come back in lower case and read as Oracle's upper-case ones;
@@ -171,27 +172,26 @@ void Dataset::beginLoad(const std::vector<ColumnDef>& columns) {
     // A field defined by code keeps its declared type over the column's.
     if (!f->defined_) f->type_ = def.type;
     f->size_ = def.size ? def.size : f->size_;
-    f->column_ = static_cast<int>(store_.cols.size());
-    store_.cols.emplace_back();
-    store_.cols.back().type = f->type_;
+    f->column_ = static_cast<int>(storeColumns.size());
+    storeColumns.emplace_back(f->type_, static_cast<int>(storeColumns.size()));
     f->index_ = static_cast<int>(fields_.size());
     fields_.push_back(f);
   }
   for (auto& p : fieldPool_) {
     if (!p->defined_ || p->column_ >= 0) continue;
     p->kind_ = FieldKind::Extra;
-    p->column_ = static_cast<int>(store_.cols.size());
-    store_.cols.emplace_back();
-    store_.cols.back().type = p->type_;
+    p->column_ = static_cast<int>(storeColumns.size());
+    storeColumns.emplace_back(p->type_, -1);
     p->index_ = static_cast<int>(fields_.size());
     fields_.push_back(p.get());
   }
+  store_.reset(storeColumns);
+  ++layout_;
 }
 
 void Dataset::endLoad(uint32_t nRows) {
-  for (auto& c : store_.cols)
-    while (c.size() < nRows) c.pushNull();
-  store_.physRows = nRows;
+  // Rows beyond the result's (none from a subclass that reads no result) are null rows.
+  while (store_.physRows < nRows) store_.appendNulls();
   rows_.clear();
   rows_.resize(nRows);
   for (uint32_t i = 0; i < nRows; ++i) {
@@ -293,13 +293,6 @@ void Dataset::refresh() {
 
 // ---------------------------------------------------------------- reading
 
-const detail::RowRec* Dataset::readRec() const {
-  if (probeRec_ >= 0) return &rows_[static_cast<size_t>(probeRec_)];
-  if (pos_ < 0) return nullptr;
-  return &rows_[view_[static_cast<size_t>(pos_)]];
-}
-
-bool Dataset::readFromBuffer() const { return probeRec_ < 0 && isEditing() && !buf_.empty(); }
 
 Value Dataset::readValue(const Field& f) const {
   if (probeRec_ < 0) requireActive();
@@ -320,6 +313,27 @@ Value Dataset::readOldValue(const Field& f) const {
   return store_.cols[static_cast<size_t>(f.column_)].get(r->old);
 }
 
+Dataset::CellKind Dataset::writeCell(const Field& f, bool old, const detail::Column*& column, uint32_t& row,
+                                     const Value*& value) const {
+  if (probeRec_ < 0) requireActive();
+  if (f.column_ < 0) throw DbError("Campo '" + f.name_ + "' não está no resultado de " + name_ + ".");
+  const detail::RowRec* r;
+  if (old) {
+    r = probeRec_ < 0 && isEditing() && editRec_ >= 0 ? &rows_[static_cast<size_t>(editRec_)] : readRec();
+    if (!r || r->status == RowStatus::Inserted) return CellKind::Null;
+  } else {
+    if (readFromBuffer()) {
+      value = &buf_[static_cast<size_t>(f.column_)];
+      return CellKind::Buffered;
+    }
+    r = readRec();
+    if (!r) return CellKind::Null;
+  }
+  column = &store_.cols[static_cast<size_t>(f.column_)];
+  row = old ? r->old : r->cur;
+  return CellKind::Stored;
+}
+
 bool Dataset::isNullAt(int row, const Field& f) const { return valueAt(row, f).isNull(); }
 
 Value Dataset::valueAt(int row, const Field& f) const {
@@ -333,10 +347,7 @@ double Dataset::asFloatAt(int row, const Field& f) const {
   if (row < 0 || row >= recordCount() || f.column_ < 0) return 0;
   uint32_t rec = view_[static_cast<size_t>(row)];
   const auto& c = store_.cols[static_cast<size_t>(f.column_)];
-  if (!(isEditing() && static_cast<int>(rec) == editRec_) && c.isNumber()) {
-    uint32_t p = rows_[rec].cur;
-    return c.null[p] ? 0.0 : c.num[p];
-  }
+  if (!(isEditing() && static_cast<int>(rec) == editRec_) && c.isNumber()) return c.number(rows_[rec].cur);
   return valueAt(row, f).asFloat();
 }
 
@@ -347,8 +358,15 @@ std::string_view Dataset::textAt(int row, const Field& f) const {
   if (!c.isText()) return {};
   // The row being edited is in the edit buffer: read it through valueAt.
   if (isEditing() && static_cast<int>(rec) == editRec_ && !buf_.empty()) return {};
-  uint32_t p = rows_[rec].cur;
-  return c.null[p] ? std::string_view() : c.text(p);
+  return c.text(rows_[rec].cur);
+}
+
+const detail::Column* Dataset::cellAt(int row, const Field& f, uint32_t& physRow) const {
+  if (row < 0 || row >= recordCount() || f.column_ < 0) return nullptr;
+  const uint32_t rec = view_[static_cast<size_t>(row)];
+  if (isEditing() && static_cast<int>(rec) == editRec_ && !buf_.empty()) return nullptr;
+  physRow = rows_[rec].cur;
+  return &store_.cols[static_cast<size_t>(f.column_)];
 }
 
 UpdateStatus Dataset::updateStatusAt(int row) const {
@@ -358,13 +376,13 @@ UpdateStatus Dataset::updateStatusAt(int row) const {
 
 // ---------------------------------------------------------------- writing
 
-void Dataset::writeValue(Field& f, const Value& v) {
+void Dataset::writeValue(Field& f, Value v) {
   requireActive();
   if (!isEditing())
     throw DbError("O conjunto de dados " + name_ + " não está em modo de edição ou inclusão.");
   if (f.readOnly_) throw DbError("O campo '" + f.displayLabel() + "' não pode ser modificado.");
   if (f.column_ < 0) throw DbError("Campo '" + f.name_ + "' não está no resultado de " + name_ + ".");
-  Value conv = convertTo(f.type_, v);
+  Value conv = convertTo(f.type_, std::move(v));
   if (f.onValidate) f.onValidate(f, conv);
   buf_[static_cast<size_t>(f.column_)] = std::move(conv);
   modified_ = true;
@@ -658,8 +676,10 @@ void Dataset::post() {
     rec.cur = store_.append(buf_);
     rec.status = RowStatus::Modified;
     rec.applied = false;
+  } else if ((inserting || rec.status != RowStatus::Unmodified) && rec.cur >= store_.readRows) {
+    for (size_t c = 0; c < store_.cols.size(); ++c) store_.set(rec.cur, c, buf_[c]);
   } else if (inserting || rec.status != RowStatus::Unmodified) {
-    for (size_t c = 0; c < store_.cols.size(); ++c) store_.cols[c].set(rec.cur, buf_[c]);
+    rec.cur = store_.append(buf_);  // a row as read is never overwritten
   } else if (modified_) {
     rec.cur = store_.append(buf_);
     rec.status = RowStatus::Modified;

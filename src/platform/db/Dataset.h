@@ -148,6 +148,8 @@ class Dataset {
   // String/Memo/Blob as stored, without a copy; "" for other types and for the row
   // being edited (read that one with valueAt).
   std::string_view textAt(int row, const Field& f) const;
+  // The stored cell of a visible row (nullptr for the row in the edit buffer or none).
+  const detail::Column* cellAt(int row, const Field& f, uint32_t& physRow) const;
   UpdateStatus updateStatusAt(int row) const;
 
   // ---- events: replaceable closures; a handler may throw to stop the action ----
@@ -171,8 +173,8 @@ class Dataset {
     uint32_t tableOid = 0;
     int tableColumn = 0;
   };
-  // Subclasses call beginLoad with the result's columns, then fill store() columns
-  // [0, columns) for nRows rows, then endLoad(nRows).
+  // Subclasses call beginLoad with the result's columns (column i of the result is
+  // columns[i]), hand the result to store().setResult, then call endLoad(rows).
   void beginLoad(const std::vector<ColumnDef>& columns);
   detail::RowStore& store() { return store_; }
   void endLoad(uint32_t nRows);
@@ -193,6 +195,13 @@ class Dataset {
   virtual std::vector<std::string> primaryKeyFields() const { return {}; }
 
   void notifyDataChanged();
+  // The cell a write of the row being stored binds: its current value (from the store or
+  // the edit buffer) or, with old, its value as read. Null: nothing (an inserted row's old
+  // value, no row).
+  enum class CellKind { Null, Stored, Buffered };
+  CellKind writeCell(const Field& f, bool old, const detail::Column*& column, uint32_t& row, const Value*& value) const;
+  // Changes whenever the fields are laid out again (each open).
+  uint64_t layout() const { return layout_; }
 
  private:
   friend class Field;
@@ -203,11 +212,15 @@ class Dataset {
   // The connection closes: a dataset whose close handler refused is closed quietly.
   void connectionGone();
 
-  const detail::RowRec* readRec() const;
-  bool readFromBuffer() const;
+  const detail::RowRec* readRec() const {
+    if (probeRec_ >= 0) return &rows_[static_cast<size_t>(probeRec_)];
+    if (pos_ < 0) return nullptr;
+    return &rows_[view_[static_cast<size_t>(pos_)]];
+  }
+  bool readFromBuffer() const { return probeRec_ < 0 && isEditing() && !buf_.empty(); }
   Value readValue(const Field& f) const;
   Value readOldValue(const Field& f) const;
-  void writeValue(Field& f, const Value& v);
+  void writeValue(Field& f, Value v);
   void rebuildView(uint32_t keepRowId, bool keep);
   bool passesFilter(size_t recIndex);
   void setState(DatasetState s);
@@ -246,6 +259,7 @@ class Dataset {
   int editRec_ = -1;         // rows_ index of the row being edited/inserted
   uint32_t nextRowId_ = 1;
   uint64_t generation_ = 0;
+  uint64_t layout_ = 0;
   bool cachedUpdates_ = false;
   bool readOnly_ = false;
   bool filtered_ = false;

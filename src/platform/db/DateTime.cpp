@@ -3,6 +3,8 @@
 #include <sys/time.h>
 
 #include <cctype>
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -86,7 +88,45 @@ DateTime DateTime::now() {
                    tm.tm_sec > 59 ? 59 : tm.tm_sec, static_cast<int>(tv.tv_usec / 1000));
 }
 
+namespace {
+
+// Two digits at c (both checked to be digits by the caller).
+unsigned two(const char* c) { return static_cast<unsigned>(c[0] - '0') * 10 + static_cast<unsigned>(c[1] - '0'); }
+bool isDigit(char ch) { return static_cast<unsigned>(ch - '0') <= 9; }
+
+}  // namespace
+
+// The server's own forms, read without the general reader's steps.
+bool DateTime::parseServerText(std::string_view s, DateTime& out) {
+  const size_t n = s.size();
+  if (n != 10 && n != 19) return false;
+  const char* c = s.data();
+  if (!(isDigit(c[0]) && isDigit(c[1]) && isDigit(c[2]) && isDigit(c[3]) && c[4] == '-' && isDigit(c[5]) &&
+        isDigit(c[6]) && c[7] == '-' && isDigit(c[8]) && isDigit(c[9])))
+    return false;
+  const int y = static_cast<int>(two(c) * 100 + two(c + 2));
+  const int mo = static_cast<int>(two(c + 5)), day = static_cast<int>(two(c + 8));
+  int h = 0, mi = 0, se = 0;
+  if (n == 19) {
+    if (!(c[10] == ' ' && isDigit(c[11]) && isDigit(c[12]) && c[13] == ':' && isDigit(c[14]) && isDigit(c[15]) &&
+          c[16] == ':' && isDigit(c[17]) && isDigit(c[18])))
+      return false;
+    h = static_cast<int>(two(c + 11));
+    mi = static_cast<int>(two(c + 14));
+    se = static_cast<int>(two(c + 17));
+  }
+  if (y < 1 || mo < 1 || mo > 12 || day < 1 || day > daysInMonth(y, mo) || h > 23 || mi > 59 || se > 59) return false;
+  // Days from civil for years 1..9999, in unsigned arithmetic (as daysFromCivil).
+  const unsigned yy = static_cast<unsigned>(y) - (mo <= 2), era = yy / 400, yoe = yy - era * 400;
+  const unsigned doy = (153 * static_cast<unsigned>(mo + (mo > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(day) - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const double days = static_cast<double>(static_cast<int64_t>(era) * 146097 + doe - 719468 + kEpochShift);
+  out = DateTime(h | mi | se ? days + (h * 3600000.0 + mi * 60000.0 + se * 1000.0) / kMsPerDay : days);
+  return true;
+}
+
 bool DateTime::parse(std::string_view s, DateTime& out) {
+  if (parseServerText(s, out)) return true;
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
   size_t i = 0;
@@ -155,98 +195,168 @@ DateTime DateTime::date() const {
 double DateTime::timeOfDay() const { return days - date().days; }
 
 std::string DateTime::isoText() const {
-  auto p = decode();
-  char b[40];
-  if (p.msec)
-    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour, p.minute,
-                  p.second, p.msec);
-  else
-    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
-  return b;
+  std::string out;
+  appendIsoText(out);
+  return out;
 }
 
-std::string DateTime::format(std::string_view pat) const {
+void DateTime::appendIsoText(std::string& out) const {
   auto p = decode();
-  int64_t dayNo = static_cast<int64_t>(std::floor(days + 0.5 / kMsPerDay));
-  int weekday = static_cast<int>(((dayNo - kEpochShift) % 7 + 7 + 4) % 7);  // 1970-01-01 was a Thursday
-  std::string out;
-  char last = 0;
-  auto two = [&](int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02d", v);
+  if (p.year < 0 || p.year > 9999) {
+    char b[48];
+    if (p.msec)
+      std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour, p.minute,
+                    p.second, p.msec);
+    else
+      std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
     out += b;
+    return;
+  }
+  char b[23] = {0, 0, 0, 0, '-', 0, 0, '-', 0, 0, ' ', 0, 0, ':', 0, 0, ':', 0, 0, '.', 0, 0, 0};
+  auto two = [&](int at, int v) {
+    b[at] = static_cast<char>('0' + v / 10);
+    b[at + 1] = static_cast<char>('0' + v % 10);
+  };
+  two(0, p.year / 100);
+  two(2, p.year % 100);
+  two(5, p.month);
+  two(8, p.day);
+  two(11, p.hour);
+  two(14, p.minute);
+  two(17, p.second);
+  if (p.msec) {
+    b[20] = static_cast<char>('0' + p.msec / 100);
+    two(21, p.msec % 100);
+  }
+  out.append(b, p.msec ? 23 : 19);
+}
+
+DateFormat::DateFormat(std::string_view pat) {
+  char last = 0;
+  auto literal = [&](std::string_view t) {
+    if (tokens_.empty() || tokens_.back().kind) tokens_.push_back({});
+    tokens_.back().text.append(t);
   };
   for (size_t i = 0; i < pat.size();) {
     char c = pat[i];
     if (c == '"' || c == '\'') {
       size_t j = pat.find(c, i + 1);
       if (j == std::string_view::npos) j = pat.size();
-      out.append(pat.substr(i + 1, j - i - 1));
+      literal(pat.substr(i + 1, j - i - 1));
       i = j + 1;
       continue;
     }
     char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!std::isalpha(static_cast<unsigned char>(c))) {
-      out += c;
+      literal(pat.substr(i, 1));
       ++i;
       continue;
     }
     size_t n = 1;
     while (i + n < pat.size() && std::toupper(static_cast<unsigned char>(pat[i + n])) == u) ++n;
     if (u == 'M' && last == 'H') u = 'N';
-    switch (u) {
+    if (std::strchr("DMYHNSZ", u)) tokens_.push_back({u, static_cast<int>(n), {}});
+    else literal(pat.substr(i, n));
+    last = u;
+    i += n;
+  }
+}
+
+namespace {
+void appendTwo(std::string& out, int v) {
+  if (v < 0 || v > 99) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%02d", v);
+    out += b;
+    return;
+  }
+  out += static_cast<char>('0' + v / 10);
+  out += static_cast<char>('0' + v % 10);
+}
+void appendNumber(std::string& out, int v) {
+  char b[16];
+  auto r = std::to_chars(b, b + sizeof b, v);
+  out.append(b, r.ptr);
+}
+}  // namespace
+
+void DateFormat::append(std::string& out, DateTime d) const {
+  if (tokens_.empty()) return;
+  const auto p = d.decode();
+  const int64_t dayNo = static_cast<int64_t>(std::floor(d.days + 0.5 / kMsPerDay));
+  const int weekday = static_cast<int>(((dayNo - kEpochShift) % 7 + 7 + 4) % 7);  // 1970-01-01 was a Thursday
+  for (const Token& t : tokens_) {
+    const int n = t.count;
+    switch (t.kind) {
+      case 0: out += t.text; break;
       case 'D':
-        if (n == 1) out += std::to_string(p.day);
-        else if (n == 2) two(p.day);
-        else if (n == 3) out += kDayShort[weekday];
-        else out += kDayLong[weekday];
+        if (n == 1) appendNumber(out, p.day);
+        else if (n == 2) appendTwo(out, p.day);
+        else out += n == 3 ? kDayShort[weekday] : kDayLong[weekday];
         break;
       case 'M':
-        if (n == 1) out += std::to_string(p.month);
-        else if (n == 2) two(p.month);
-        else if (n == 3) out += kMonthShort[p.month - 1];
-        else out += kMonthLong[p.month - 1];
+        if (n == 1) appendNumber(out, p.month);
+        else if (n == 2) appendTwo(out, p.month);
+        else out += n == 3 ? kMonthShort[p.month - 1] : kMonthLong[p.month - 1];
         break;
       case 'Y':
-        if (n <= 2) two(p.year % 100);
-        else {
-          char b[8];
+        if (n <= 2) {
+          appendTwo(out, p.year % 100);
+        } else {
+          char b[16];
           std::snprintf(b, sizeof b, "%04d", p.year);
           out += b;
         }
         break;
-      case 'H':
-        n == 1 ? void(out += std::to_string(p.hour)) : two(p.hour);
-        break;
-      case 'N':
-        n == 1 ? void(out += std::to_string(p.minute)) : two(p.minute);
-        break;
-      case 'S':
-        n == 1 ? void(out += std::to_string(p.second)) : two(p.second);
-        break;
+      case 'H': n == 1 ? appendNumber(out, p.hour) : appendTwo(out, p.hour); break;
+      case 'N': n == 1 ? appendNumber(out, p.minute) : appendTwo(out, p.minute); break;
+      case 'S': n == 1 ? appendNumber(out, p.second) : appendTwo(out, p.second); break;
       case 'Z': {
         char b[8];
         std::snprintf(b, sizeof b, n >= 3 ? "%03d" : "%d", p.msec);
         out += b;
         break;
       }
-      default:
-        out.append(pat.substr(i, n));
     }
-    last = u;
-    i += n;
   }
+}
+
+std::string DateTime::format(std::string_view pattern) const {
+  std::string out;
+  DateFormat(pattern).append(out, *this);
   return out;
 }
 
+void DateTime::appendDisplayText(std::string& out) const {
+  const auto p = decode();
+  char b[19] = {0, 0, '/', 0, 0, '/', 0, 0, 0, 0, ' ', 0, 0, ':', 0, 0, ':', 0, 0};
+  auto two = [&](int at, int v) {
+    b[at] = static_cast<char>('0' + v / 10 % 10);
+    b[at + 1] = static_cast<char>('0' + v % 10);
+  };
+  two(0, p.day);
+  two(3, p.month);
+  if (p.year >= 0 && p.year <= 9999) {
+    two(6, p.year / 100);
+    two(8, p.year % 100);
+    out.append(b, 10);
+  } else {
+    out.append(b, 6);
+    char y[16];
+    std::snprintf(y, sizeof y, "%04d", p.year);
+    out += y;
+  }
+  if (p.hour == 0 && p.minute == 0 && p.second == 0 && p.msec == 0) return;
+  two(11, p.hour);
+  two(14, p.minute);
+  two(17, p.second);
+  out.append(b + 10, 9);
+}
+
 std::string DateTime::displayText() const {
-  auto p = decode();
-  char b[40];
-  if (p.hour == 0 && p.minute == 0 && p.second == 0 && p.msec == 0)
-    std::snprintf(b, sizeof b, "%02d/%02d/%04d", p.day, p.month, p.year);
-  else
-    std::snprintf(b, sizeof b, "%02d/%02d/%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour, p.minute, p.second);
-  return b;
+  std::string out;
+  appendDisplayText(out);
+  return out;
 }
 
 }  // namespace varno::db

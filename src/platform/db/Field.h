@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/db/DateTime.h"
+#include "platform/db/Format.h"
 #include "platform/db/Value.h"
 
 namespace varno::db {
@@ -55,7 +56,7 @@ class Field {
   const std::string& displayFormat() const { return displayFormat_; }
   void setDisplayFormat(std::string pattern);
   const std::string& editFormat() const { return editFormat_; }
-  void setEditFormat(std::string pattern) { editFormat_ = std::move(pattern); }
+  void setEditFormat(std::string pattern);
 
   // The current record (the edit buffer while editing or inserting).
   bool isNull() const;
@@ -74,7 +75,8 @@ class Field {
 
   // Writing needs Edit or Insert state (DbError otherwise). An empty string
   // writes null. setAsString on a number field accepts "1234.5" and "1.234,5".
-  void setValue(const Value& v);
+  void setValue(const Value& v) { setValue(Value(v)); }
+  void setValue(Value&& v);
   void setAsFloat(double v) { setValue(Value(v)); }
   void setAsInteger(int64_t v) { setValue(Value(static_cast<long long>(v))); }
   void setAsString(std::string_view v);
@@ -102,6 +104,9 @@ class Field {
   Field(Dataset* ds, std::string name, FieldType type, FieldKind kind, int size)
       : dataset_(ds), name_(std::move(name)), type_(type), kind_(kind), size_(size) {}
   std::string formatValue(const Value& v, bool forDisplay) const;
+  // A cell of the row store formatted as formatValue would, without making a Value.
+  std::string formatCell(const void* column, uint32_t row, bool forDisplay) const;
+  std::string editOrDisplay(bool forDisplay) const;
 
   Dataset* dataset_;
   std::string name_;
@@ -119,6 +124,9 @@ class Field {
   int alignment_ = -1;
   std::string displayFormat_;
   std::string editFormat_;
+  // The patterns read once.
+  NumberFormat displayNumber_, editNumber_;
+  DateFormat displayDate_, editDate_;
 };
 
 }  // namespace varno::db

@@ -1,43 +1,95 @@
 #include "platform/db/Format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <vector>
+#include <cstring>
 
 #include "platform/db/Value.h"
 
 namespace varno::db {
 namespace {
 
-std::vector<std::string_view> splitSections(std::string_view p) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  char quote = 0;
-  for (size_t i = 0; i < p.size(); ++i) {
-    char c = p[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == ';') {
-      out.push_back(p.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  out.push_back(p.substr(start));
-  return out;
-}
-
-struct Section {
-  std::string prefix, suffix;
-  int minInt = 0;
-  int minDec = 0;
-  int maxDec = 0;
-  bool thousands = false;
-  bool hasDigits = false;
+// Decimal digits of |v| rounded half away from zero at `decimals` places, worked out on
+// the shortest decimal form of the value; no leading zeros in the integer part (which
+// may be empty).
+struct Digits {
+  char buf[448];
+  const char* ip = nullptr;
+  size_t ipn = 0;
+  const char* fp = nullptr;
+  size_t fpn = 0;
 };
 
-Section parseSection(std::string_view s) {
+void roundedDigits(double v, int decimals, Digits& d) {
+  char* const t = d.buf + 1;  // room for a carry in front
+  char* const end = d.buf + sizeof d.buf;
+  const double a = std::fabs(v);
+  size_t n;
+  if (a == 0) {
+    t[0] = '0';
+    n = 1;
+  } else if (shortFixedText(a, t, n)) {
+    // the shortest form, found quickly
+  } else {
+    auto r = std::to_chars(t, end, a);
+    n = static_cast<size_t>(r.ptr - t);
+    if (std::memchr(t, 'e', n)) {
+      if (a < 1e21 && a >= 1e-6) {
+        r = std::to_chars(t, end, a, std::chars_format::fixed);
+        n = static_cast<size_t>(r.ptr - t);
+      } else {
+        // Far under any pattern's decimals, or beyond every whole digit a double has.
+        const int w = std::snprintf(t, static_cast<size_t>(end - t), "%.*f", decimals + 2, a);
+        n = w < 0 ? 0 : std::min(static_cast<size_t>(w), static_cast<size_t>(end - t) - 1);
+      }
+    }
+  }
+  const char* dot = static_cast<const char*>(std::memchr(t, '.', n));
+  char* ip = t;
+  size_t ipn = dot ? static_cast<size_t>(dot - t) : n;
+  char* fp = dot ? const_cast<char*>(dot) + 1 : t + n;
+  size_t fpn = dot ? n - ipn - 1 : 0;
+  if (decimals >= 0 && fpn > static_cast<size_t>(decimals)) {
+    const bool up = fp[decimals] >= '5';
+    fpn = static_cast<size_t>(decimals);
+    if (up) {
+      // Carry through the fraction, then the integer part; all nines gain a leading 1.
+      bool carry = true;
+      for (size_t i = fpn; carry && i-- > 0;) {
+        if (fp[i] == '9') fp[i] = '0';
+        else {
+          ++fp[i];
+          carry = false;
+        }
+      }
+      for (size_t i = ipn; carry && i-- > 0;) {
+        if (ip[i] == '9') ip[i] = '0';
+        else {
+          ++ip[i];
+          carry = false;
+        }
+      }
+      if (carry) {
+        --ip;
+        *ip = '1';
+        ++ipn;
+      }
+    }
+  }
+  while (ipn && *ip == '0') {
+    ++ip;
+    --ipn;
+  }
+  d.ip = ip;
+  d.ipn = ipn;
+  d.fp = fp;
+  d.fpn = fpn;
+}
+
+}  // namespace
+
+NumberFormat::Section NumberFormat::parseSection(std::string_view s) {
   Section r;
   bool seenDigit = false, afterPoint = false;
   std::string pendingLiteral;
@@ -78,94 +130,112 @@ Section parseSection(std::string_view s) {
   return r;
 }
 
-// Decimal digits of |v| rounded half away from zero at `decimals` places,
-// working on the shortest decimal form of the value.
-void roundedDigits(double v, int decimals, std::string& intPart, std::string& fracPart) {
-  std::string t = floatText(std::fabs(v));
-  if (t.find('e') != std::string::npos) {  // below 1e-6: far under any pattern's decimals
-    char b[400];
-    std::snprintf(b, sizeof b, "%.*f", decimals + 2, std::fabs(v));
-    t = b;
-  }
-  size_t dot = t.find('.');
-  intPart = dot == std::string::npos ? t : t.substr(0, dot);
-  fracPart = dot == std::string::npos ? "" : t.substr(dot + 1);
-  if (static_cast<int>(fracPart.size()) > decimals) {
-    bool up = fracPart[static_cast<size_t>(decimals)] >= '5';
-    fracPart.resize(static_cast<size_t>(decimals));
-    if (up) {
-      std::string all = intPart + fracPart;
-      int i = static_cast<int>(all.size()) - 1;
-      while (i >= 0) {
-        if (all[static_cast<size_t>(i)] == '9') {
-          all[static_cast<size_t>(i)] = '0';
-          --i;
-        } else {
-          ++all[static_cast<size_t>(i)];
-          break;
-        }
-      }
-      if (i < 0) all.insert(all.begin(), '1');
-      intPart = all.substr(0, all.size() - fracPart.size());
-      fracPart = all.substr(all.size() - fracPart.size());
+NumberFormat::NumberFormat(std::string_view p) {
+  if (p.empty()) return;
+  general_ = false;
+  // Sections split at ';' outside quotes.
+  std::string_view parts[3];
+  size_t count = 0, start = 0;
+  char quote = 0;
+  for (size_t i = 0; i < p.size() && count < 2; ++i) {
+    const char c = p[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == ';') {
+      parts[count++] = p.substr(start, i - start);
+      start = i + 1;
     }
   }
-  size_t nz = intPart.find_first_not_of('0');
-  intPart = nz == std::string::npos ? "" : intPart.substr(nz);
+  // A third ';' and what follows belong to the zero section, as the sections were read before.
+  std::string_view rest = p.substr(start);
+  if (count == 2) {
+    quote = 0;
+    size_t cut = rest.size();
+    for (size_t i = 0; i < rest.size(); ++i) {
+      const char c = rest[i];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == ';') {
+        cut = i;
+        break;
+      }
+    }
+    rest = rest.substr(0, cut);
+  }
+  parts[count++] = rest;
+  positive_ = parseSection(parts[0]);
+  if (count >= 2 && !parts[1].empty()) {
+    hasNegative_ = true;
+    negative_ = parseSection(parts[1]);
+  }
+  if (count >= 3 && !parts[2].empty()) {
+    hasZero_ = true;
+    zero_ = parseSection(parts[2]);
+  }
 }
 
-}  // namespace
-
-std::string generalFloatText(double value) {
-  if (value == 0) return "0";
-  char b[64];
-  std::snprintf(b, sizeof b, "%.15g", value);
-  std::string s = b;
-  for (char& c : s)
-    if (c == '.') c = ',';
-  return s;
-}
-
-std::string formatFloat(std::string_view pattern, double value) {
-  if (pattern.empty()) return generalFloatText(value);
-  auto sections = splitSections(pattern);
-  Section sec = parseSection(sections[0]);
-  std::string ip, fp;
-  roundedDigits(value, sec.maxDec, ip, fp);
-  bool zero = ip.empty() && fp.find_first_not_of('0') == std::string::npos;
-  bool negative = value < 0 && !zero;
+void NumberFormat::append(std::string& out, double value) const {
+  if (general_) {
+    if (value == 0) {
+      out += '0';
+      return;
+    }
+    // As printf's "%.15g": a whole number below 1e15 is its digits.
+    char b[64];
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+      const auto r = std::to_chars(b, b + sizeof b, static_cast<int64_t>(value));
+      out.append(b, r.ptr);
+      return;
+    }
+    const auto r = std::to_chars(b, b + sizeof b, value, std::chars_format::general, 15);
+    for (const char* p = b; p < r.ptr; ++p) out += *p == '.' ? ',' : *p;
+    return;
+  }
+  const Section* sec = &positive_;
+  Digits d;
+  roundedDigits(value, sec->maxDec, d);
+  bool zero = d.ipn == 0;
+  for (size_t i = 0; zero && i < d.fpn; ++i) zero = d.fp[i] == '0';
+  const bool negative = value < 0 && !zero;
   bool signWritten = false;
-  if (zero && sections.size() >= 3 && !sections[2].empty()) {
-    sec = parseSection(sections[2]);
-    roundedDigits(0, sec.maxDec, ip, fp);
-  } else if (negative && sections.size() >= 2 && !sections[1].empty()) {
-    sec = parseSection(sections[1]);
-    roundedDigits(value, sec.maxDec, ip, fp);
+  if (zero && hasZero_) {
+    sec = &zero_;
+    roundedDigits(0, sec->maxDec, d);
+  } else if (negative && hasNegative_) {
+    sec = &negative_;
+    roundedDigits(value, sec->maxDec, d);
     signWritten = true;  // the negative section carries its own sign
   }
-  if (!sec.hasDigits) return sec.prefix + sec.suffix;
-  while (static_cast<int>(fp.size()) > sec.minDec && !fp.empty() && fp.back() == '0') fp.pop_back();
-  while (static_cast<int>(fp.size()) < sec.minDec) fp += '0';
-  while (static_cast<int>(ip.size()) < sec.minInt) ip.insert(ip.begin(), '0');
-  std::string grouped;
-  if (sec.thousands) {
-    int n = static_cast<int>(ip.size());
-    for (int i = 0; i < n; ++i) {
-      if (i > 0 && (n - i) % 3 == 0) grouped += '.';
-      grouped += ip[static_cast<size_t>(i)];
-    }
-  } else {
-    grouped = ip;
+  if (!sec->hasDigits) {
+    out += sec->prefix;
+    out += sec->suffix;
+    return;
   }
-  std::string out = sec.prefix;
+  size_t fpn = d.fpn;
+  while (static_cast<int>(fpn) > sec->minDec && fpn && d.fp[fpn - 1] == '0') --fpn;
+  const size_t padInt = d.ipn < static_cast<size_t>(sec->minInt) ? static_cast<size_t>(sec->minInt) - d.ipn : 0;
+  const size_t digits = d.ipn + padInt;
+  out += sec->prefix;
   if (negative && !signWritten) out += '-';
-  out += grouped;
-  if (!fp.empty()) {
-    out += ',';
-    out += fp;
+  for (size_t i = 0; i < digits; ++i) {
+    if (sec->thousands && i > 0 && (digits - i) % 3 == 0) out += '.';
+    out += i < padInt ? '0' : d.ip[i - padInt];
   }
-  out += sec.suffix;
-  return out;
+  const size_t padDec = fpn < static_cast<size_t>(sec->minDec) ? static_cast<size_t>(sec->minDec) - fpn : 0;
+  if (fpn + padDec) {
+    out += ',';
+    out.append(d.fp, fpn);
+    out.append(padDec, '0');
+  }
+  out += sec->suffix;
 }
+
+std::string generalFloatText(double value) { return NumberFormat().format(value); }
+
+std::string formatFloat(std::string_view pattern, double value) { return NumberFormat(pattern).format(value); }
 
 }  // namespace varno::db

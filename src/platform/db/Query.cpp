@@ -159,12 +159,13 @@ void Query::doOpen() {
   PgResult r = run(true);
   if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) throw DbError("A instrução de " + name() + " não devolve linhas.");
   openOn_ = &connection();
-  loadResult(r.get());
+  loadResult(r.release());
 }
 
 void Query::doClose() { openOn_ = nullptr; }
 
 void Query::loadResult(PGresult* res) {
+  PgResult owned(res);
   const int nf = PQnfields(res);
   const int nr = PQntuples(res);
   std::vector<ColumnDef> defs;
@@ -196,80 +197,8 @@ void Query::loadResult(PGresult* res) {
     defs.push_back(std::move(d));
   }
   beginLoad(defs);
-  auto& cols = store().cols;
-  const size_t n = static_cast<size_t>(nr);
-  for (int c = 0; c < nf; ++c) {
-    auto& col = cols[static_cast<size_t>(c)];
-    col.null.resize(n);
-    switch (col.type) {
-      case FieldType::Float: {
-        col.num.resize(n);
-        for (int r = 0; r < nr; ++r) {
-          if (PQgetisnull(res, r, c)) {
-            col.null[static_cast<size_t>(r)] = 1;
-            continue;
-          }
-          const char* s = PQgetvalue(res, r, c);
-          double d = 0;
-          std::from_chars(s, s + PQgetlength(res, r, c), d);
-          col.num[static_cast<size_t>(r)] = d;
-        }
-        break;
-      }
-      case FieldType::Integer:
-      case FieldType::Boolean: {
-        col.ints.resize(n);
-        for (int r = 0; r < nr; ++r) {
-          if (PQgetisnull(res, r, c)) {
-            col.null[static_cast<size_t>(r)] = 1;
-            continue;
-          }
-          const char* s = PQgetvalue(res, r, c);
-          int64_t v = 0;
-          if (col.type == FieldType::Boolean) v = s[0] == 't' ? 1 : 0;
-          else std::from_chars(s, s + PQgetlength(res, r, c), v);
-          col.ints[static_cast<size_t>(r)] = v;
-        }
-        break;
-      }
-      case FieldType::DateTime: {
-        col.num.resize(n);
-        for (int r = 0; r < nr; ++r) {
-          if (PQgetisnull(res, r, c)) {
-            col.null[static_cast<size_t>(r)] = 1;
-            continue;
-          }
-          DateTime d;
-          if (!DateTime::parse(std::string_view(PQgetvalue(res, r, c), static_cast<size_t>(PQgetlength(res, r, c))), d))
-            throw DbError(std::string("Data inválida vinda do servidor: ") + PQgetvalue(res, r, c));
-          col.num[static_cast<size_t>(r)] = d.days;
-        }
-        break;
-      }
-      default: {
-        col.off.resize(n);
-        col.len.resize(n);
-        size_t total = 0;
-        for (int r = 0; r < nr; ++r) total += static_cast<size_t>(PQgetlength(res, r, c));
-        col.bytes.reserve(col.type == FieldType::Blob ? total / 2 : total);
-        for (int r = 0; r < nr; ++r) {
-          size_t at = col.bytes.size();
-          col.off[static_cast<size_t>(r)] = at;
-          if (PQgetisnull(res, r, c)) {
-            col.null[static_cast<size_t>(r)] = 1;
-            col.len[static_cast<size_t>(r)] = 0;
-            continue;
-          }
-          const char* s = PQgetvalue(res, r, c);
-          int len = PQgetlength(res, r, c);
-          if (col.type == FieldType::Blob) appendBytea(col.bytes, s, len);
-          else col.bytes.append(s, static_cast<size_t>(len));
-          col.len[static_cast<size_t>(r)] = static_cast<uint32_t>(col.bytes.size() - at);
-        }
-        break;
-      }
-    }
-  }
+  // The rows stay in the server's text form; each cell is converted when first read.
+  store().setResult(owned.release());
   endLoad(static_cast<uint32_t>(nr));
 }
 
@@ -290,37 +219,143 @@ std::vector<std::string> Query::primaryKeyFields() const {
   }
 }
 
+Query::WritePlan* Query::writePlan(UpdateStatus status) {
+  const SqlText* text = nullptr;
+  WritePlan* plan = nullptr;
+  switch (status) {
+    case UpdateStatus::Modified: text = &updateObject_->modifySql(), plan = &plans_[0]; break;
+    case UpdateStatus::Inserted: text = &updateObject_->insertSql(), plan = &plans_[1]; break;
+    case UpdateStatus::Deleted: text = &updateObject_->deleteSql(), plan = &plans_[2]; break;
+    default: return nullptr;
+  }
+  if (plan->from == updateObject_ && plan->version == text->version() && plan->layout == layout() && plan->version)
+    return plan;
+  WritePlan p;
+  const std::string sql = text->text();
+  p.blank = isBlankSql(sql);
+  if (!p.blank) {
+    ParsedSql parsed = parseSqlParams(sql);
+    p.block = isPlsqlBlock(parsed.text);
+    if (!p.block) {
+      try {
+        p.translated = translatedSql(parsed.text);
+      } catch (const SqlTranslateError& e) {
+        throw DbError(e.what());
+      }
+    }
+    p.parsed = std::move(parsed.text);
+    p.names = std::move(parsed.bound);
+    // As bindFromFields: ":FIELD" the current value, ":OLD_FIELD" the value as read.
+    for (const auto& name : p.names) {
+      WritePlan::Source src;
+      const std::string n = upperAscii(name);
+      const bool old = n.rfind("OLD_", 0) == 0;
+      Field* f = findField(old ? n.substr(4) : n);
+      if (!f && old) f = findField(n);  // a column really named OLD_...
+      if (f) {
+        src.field = f;
+        src.old = old && f->fieldName() != n;
+        src.type = f->dataType() == FieldType::Memo ? FieldType::String : f->dataType();
+        if (src.type == FieldType::Boolean) src.type = FieldType::Integer;
+      }
+      p.sources.push_back(src);
+    }
+    // Types and formats as bindParams gives them; values filled row after row.
+    const size_t n = p.sources.size();
+    p.values.storage.resize(n);
+    p.values.values.assign(n, nullptr);
+    p.values.lengths.assign(n, 0);
+    for (const auto& src : p.sources) {
+      Oid oid = 0;
+      int format = 0;
+      switch (src.field ? src.type : FieldType::String) {
+        case FieldType::Float: oid = 1700; break;
+        case FieldType::Integer: oid = 20; break;
+        case FieldType::DateTime: oid = 1114; break;
+        case FieldType::Blob: oid = 17, format = 1; break;
+        default: break;
+      }
+      p.values.types.push_back(oid);
+      p.values.formats.push_back(format);
+    }
+  }
+  p.from = updateObject_;
+  p.version = text->version();
+  p.layout = layout();
+  *plan = std::move(p);
+  return plan;
+}
+
+// The row's values into the plan's storage, exactly as bindFromFields and bindParams would
+// bind them, without a Param or a Value for each.
+void Query::bindRow(WritePlan& plan) const {
+  BoundValues& b = plan.values;
+  for (size_t i = 0; i < plan.sources.size(); ++i) {
+    const auto& src = plan.sources[i];
+    std::string& out = b.storage[i];
+    out.clear();
+    b.values[i] = nullptr;
+    b.lengths[i] = 0;
+    if (!src.field) continue;
+    const detail::Column* col = nullptr;
+    uint32_t row = 0;
+    const Value* buffered = nullptr;
+    const CellKind kind = writeCell(*src.field, src.old, col, row, buffered);
+    if (kind == CellKind::Null) continue;
+    if (kind == CellKind::Buffered || col->type != src.field->dataType() || src.type == FieldType::Unknown) {
+      // Not a stored cell of the field's own type: through the general binding.
+      Param p(plan.names[i]);
+      p.setDataType(src.type);
+      p.setValue(kind == CellKind::Buffered ? *buffered : col->get(row));
+      BoundValues one = bindParams({&p});
+      b.types[i] = one.types[0];
+      b.formats[i] = one.formats[0];
+      if (one.values[0]) {
+        out = std::move(one.storage[0]);
+        b.lengths[i] = static_cast<int>(out.size());
+        b.values[i] = out.c_str();
+      }
+      continue;
+    }
+    if (col->isNull(row)) continue;
+    switch (src.type) {
+      case FieldType::Float: appendFloatText(out, col->number(row)); break;
+      case FieldType::Integer: {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, col->integer(row));
+        out.append(buf, r.ptr);
+        break;
+      }
+      case FieldType::DateTime: col->dateTime(row).appendIsoText(out); break;
+      default: {
+        const std::string_view t = col->text(row);
+        if (t.empty() && src.type != FieldType::Blob) continue;  // an empty text is NULL
+        out.assign(t);
+        break;
+      }
+    }
+    b.lengths[i] = static_cast<int>(out.size());
+    b.values[i] = out.c_str();
+  }
+}
+
 void Query::applyRow(UpdateStatus status) {
   if (!updateObject_) return;  // nothing stores these rows
-  const SqlText* text = nullptr;
-  switch (status) {
-    case UpdateStatus::Modified: text = &updateObject_->modifySql(); break;
-    case UpdateStatus::Inserted: text = &updateObject_->insertSql(); break;
-    case UpdateStatus::Deleted: text = &updateObject_->deleteSql(); break;
-    default: return;
-  }
-  std::string sql = text->text();
-  if (isBlankSql(sql)) return;
-  ParsedSql parsed = parseSqlParams(sql);
-  Params ps;
-  ps.assignNames(parsed.bound);
-  bindFromFields(ps);
-  std::vector<Param*> bound;
-  for (const auto& n : parsed.bound) bound.push_back(ps.find(n));
+  WritePlan* plan = writePlan(status);
+  if (!plan || plan->blank) return;
   Connection& c = connection();
   int64_t touched = 0;
-  if (isPlsqlBlock(parsed.text)) {
-    runBlock(c, parsed.text, bound);
+  if (plan->block) {
+    Params ps;
+    ps.assignNames(plan->names);
+    bindFromFields(ps);
+    std::vector<Param*> bound;
+    for (const auto& n : plan->names) bound.push_back(ps.find(n));
+    runBlock(c, plan->parsed, bound);
     touched = -1;
   } else {
-    std::shared_ptr<const std::string> tr;
-    try {
-      tr = translatedSql(parsed.text);
-    } catch (const SqlTranslateError& e) {
-      throw DbError(e.what());
-    }
-    BoundValues b = bindParams(bound);
-    PgResult r = c.execute(*tr, &b);
+    bindRow(*plan);
+    PgResult r = c.execute(*plan->translated, &plan->values);
     const char* nt = PQcmdTuples(r.get());
     touched = nt && *nt ? std::strtoll(nt, nullptr, 10) : -1;
   }

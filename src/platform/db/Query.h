@@ -72,8 +72,29 @@ class Query : public Dataset {
   void sqlChanged();
   void ensureParsed();
   PgResult run(bool wantRows);
-  void loadResult(PGresult* res);
+  void loadResult(PGresult* res);  // takes the result over
   void bindFromFields(Params& ps) const;
+  // What applyRow sends for one kind of row, worked out once per text of the update
+  // object and layout of the fields.
+  struct WritePlan {
+    const UpdateSql* from = nullptr;
+    uint64_t version = 0;  // of the statement's text
+    uint64_t layout = 0;   // of the fields
+    bool blank = true;
+    bool block = false;
+    std::string parsed;               // the text with $n (a block runs from it)
+    std::vector<std::string> names;   // bound names, in $n order
+    std::shared_ptr<const std::string> translated;
+    struct Source {
+      const Field* field = nullptr;  // none: bound as a NULL text
+      bool old = false;              // the value as read
+      FieldType type = FieldType::Unknown;
+    };
+    std::vector<Source> sources;
+    BoundValues values;  // row after row into the same storage
+  };
+  WritePlan* writePlan(UpdateStatus status);
+  void bindRow(WritePlan& plan) const;
   // A column a modify writes (upper case); `padrao` is the literal of "col = NVL(:X, literal)".
   struct WrittenColumn {
     std::string name;
@@ -95,6 +116,7 @@ class Query : public Dataset {
   std::string lastSent_;
   Connection* openOn_ = nullptr;
   std::vector<std::pair<uint32_t, int>> columnOrigins_;  // table oid, column number
+  WritePlan plans_[3];  // modify, insert, delete
 };
 
 // A stored procedure or function of a server package, called with IN/OUT

@@ -1,10 +1,17 @@
 #include "platform/db/SqlText.h"
 
+#include <atomic>
 #include <stdexcept>
 
 #include "platform/db/UpdateSql.h"
 
 namespace varno::db {
+
+void SqlText::changed() {
+  static std::atomic<uint64_t> versions{0};
+  version_ = ++versions;
+  if (onChange) onChange();
+}
 
 void SqlText::setLine(int i, std::string line) {
   lines_.at(static_cast<size_t>(i)) = std::move(line);

@@ -1,6 +1,7 @@
 #pragma once
 // An editable list of SQL lines (a query's SQL, an update object's statements).
 // Every change calls the owner's change hook.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,12 +31,13 @@ class SqlText {
   bool empty() const { return lines_.empty(); }
 
   std::function<void()> onChange;
+  // Changes with every edit; no two texts (of any SqlText) share a version.
+  uint64_t version() const { return version_; }
 
  private:
-  void changed() {
-    if (onChange) onChange();
-  }
+  void changed();
   std::vector<std::string> lines_;
+  uint64_t version_ = 0;
 };
 
 }  // namespace varno::db

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/db/DbError.h"
@@ -22,17 +23,75 @@ const char* fieldTypeName(FieldType t) {
   return "?";
 }
 
-std::string floatText(double v) {
-  if (v == 0) return "0";
+// The shortest text of a value of up to six decimals below 1e9 (prices, weights, quantities),
+// found without the general search: the digits of round(a * 10^k) for the fewest decimals k
+// whose text reads back as a, when no neighbour of it and no text of k - 1 decimals reads back
+// as a too (then the general search decides). False when the value is not of that kind.
+bool shortFixedText(double a, char* out, size_t& length) {
+  static constexpr double p10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+  if (!(a >= 0 && a < 1e9)) return false;  // a * 10^6 stays a whole number a double holds exactly
+  if (a == std::trunc(a)) {
+    length = static_cast<size_t>(std::to_chars(out, out + 24, static_cast<int64_t>(a)).ptr - out);
+    return true;
+  }
+  for (int k = 1; k <= 6; ++k) {
+    const double m = std::nearbyint(a * p10[k]);
+    // A division rounds as reading the decimal text does.
+    if (m / p10[k] != a) continue;
+    if ((m - 1) / p10[k] == a || (m + 1) / p10[k] == a) return false;
+    const double lower = std::floor(a * p10[k - 1]);
+    for (double c = lower - 1; c <= lower + 2; ++c)
+      if (c >= 0 && c / p10[k - 1] == a) return false;
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(m));
+    const int len = static_cast<int>(r.ptr - buf);
+    char* p = out;
+    if (len <= k) {
+      *p++ = '0';
+      *p++ = '.';
+      for (int z = len; z < k; ++z) *p++ = '0';
+      std::memcpy(p, buf, static_cast<size_t>(len));
+      p += len;
+    } else {
+      std::memcpy(p, buf, static_cast<size_t>(len - k));
+      p += len - k;
+      *p++ = '.';
+      std::memcpy(p, buf + len - k, static_cast<size_t>(k));
+      p += k;
+    }
+    length = static_cast<size_t>(p - out);
+    return true;
+  }
+  return false;
+}
+
+void appendFloatText(std::string& out, double v) {
+  if (v == 0) {
+    out += '0';
+    return;
+  }
   char buf[64];
+  size_t n = 0;
+  if (shortFixedText(std::fabs(v), buf + 1, n)) {
+    if (v < 0) {
+      buf[0] = '-';
+      out.append(buf, n + 1);
+    } else {
+      out.append(buf + 1, n);
+    }
+    return;
+  }
   auto r = std::to_chars(buf, buf + sizeof buf, v);
-  std::string s(buf, r.ptr);
   // to_chars may choose the exponent form ("1e+20"); the server and the screens
   // read plain digits better.
-  if (s.find('e') != std::string::npos && std::fabs(v) < 1e21 && std::fabs(v) >= 1e-6) {
+  if (std::memchr(buf, 'e', static_cast<size_t>(r.ptr - buf)) && std::fabs(v) < 1e21 && std::fabs(v) >= 1e-6)
     r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    s.assign(buf, r.ptr);
-  }
+  out.append(buf, r.ptr);
+}
+
+std::string floatText(double v) {
+  std::string s;
+  appendFloatText(s, v);
   return s;
 }
 
@@ -108,6 +167,11 @@ std::string Value::asString() const {
     case 5: return std::get<Text>(v_).s;
     default: return {};
   }
+}
+
+void Value::appendText(std::string& out) const {
+  if (v_.index() == 5) out += std::get<Text>(v_).s;
+  else out += asString();
 }
 
 DateTime Value::asDateTime() const {

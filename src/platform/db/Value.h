@@ -45,6 +45,7 @@ class Value {
   }
 
   bool isNull() const { return v_.index() == 0; }
+  bool isEmptyText() const { return v_.index() == 5 && std::get<5>(v_).s.empty(); }
   // Float, Integer, Boolean, DateTime, String or Blob (Unknown when null).
   FieldType type() const;
 
@@ -53,6 +54,7 @@ class Value {
   double asFloat() const;
   int64_t asInteger() const;       // rounds a float to the nearest whole number
   std::string asString() const;    // date-times as "dd/mm/yyyy[ hh:nn:ss]"
+  void appendText(std::string& out) const;  // asString() added to out
   DateTime asDateTime() const;
   bool asBoolean() const;
   bool toFloat(double& out) const;  // false when null or not a number
@@ -72,6 +74,10 @@ class Value {
 
 // Shortest text that reads back as the same double ("12.5", "123", "0.1").
 std::string floatText(double v);
+void appendFloatText(std::string& out, double v);
+// floatText of a >= 0 (no sign) into out (room for 24 characters) when it is a whole number
+// or has up to six decimals below 1e9, found quickly; false otherwise.
+bool shortFixedText(double a, char* out, size_t& length);
 // Parses a number written with '.' or with the Brazilian ',' decimal and '.'
 // thousands ("1.234,56"); blanks around are allowed.
 bool parseFloatText(std::string_view text, double& out);

@@ -78,6 +78,36 @@ MemoLayout layoutMemo(const QString& text, const Element& e, const QFont& font) 
 
 int bandIndex(BandKind k) { return static_cast<int>(k); }
 
+// What a text of one element's font needs, learned once: the advance of each character the
+// font draws itself. A text of such characters is as wide as their sum give or take kerning,
+// so most texts are known to fit their box without being shaped twice (once to measure,
+// once to draw).
+class Measure {
+ public:
+  explicit Measure(const QFont& font) : fm_(font), em_(font.pixelSize()) {}
+  const QFontMetricsF& metrics() const { return fm_; }
+  // True when the text surely fits in width on one line; false when it may not.
+  bool surelyFits(const QString& text, double width) const {
+    double sum = 0;
+    for (const QChar ch : text) {
+      const char16_t u = ch.unicode();
+      if (u >= kChars) return false;
+      float& a = advance_[u];
+      if (a == kUnknown) a = u < 0x20 || !fm_.inFont(ch) ? kNotOwn : static_cast<float>(fm_.horizontalAdvance(ch));
+      if (a == kNotOwn) return false;
+      sum += a;
+    }
+    return sum * 1.08 + em_ * 0.25 <= width;
+  }
+
+ private:
+  static constexpr char16_t kChars = 0x250;  // Latin, Latin-1 and Latin Extended-A
+  static constexpr float kUnknown = -1, kNotOwn = -2;
+  QFontMetricsF fm_;
+  double em_;
+  mutable std::vector<float> advance_ = std::vector<float>(kChars, kUnknown);
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- elements
@@ -202,7 +232,9 @@ struct Document::Impl {
     Scope scope = Scope::All;
     std::vector<int> columns;  // per element: the source column of a field or total, else -1
     std::vector<QFont> fonts;
-    std::vector<QFontMetricsF> metrics;
+    std::vector<Measure> measures;
+    // Memo elements: the height of one line of their font (laid out once), and of an empty text.
+    mutable std::vector<double> lineHeight, emptyHeight;
   };
   std::vector<BandRt> bands;
   std::vector<int> groupKeys;  // source column of each group's key
@@ -227,6 +259,9 @@ struct Document::Impl {
   const Band& band(int id) const { return *bands[static_cast<std::size_t>(id)].band; }
 
   QString elementText(int id, int i, int row, int from, int to, int page) const;
+  // The height of a memo's text: one line when it surely fits on one, else laid out.
+  double memoHeight(int id, int i, const QString& text) const;
+  bool oneLine(int id, int i, const QString& text) const;
   double bandHeight(int id, int row) const;
   std::vector<std::pair<double, double>> memoLines(int id, int row) const;
   bool sameGroup(int r, int level) const;
@@ -301,6 +336,27 @@ QString Document::Impl::elementText(int id, int i, int row, int from, int to, in
   }
 }
 
+bool Document::Impl::oneLine(int id, int i, const QString& text) const {
+  const BandRt& rt = bands[static_cast<std::size_t>(id)];
+  const Element& e = rt.band->elements.at(i);
+  return !text.isEmpty() && rt.measures[static_cast<std::size_t>(i)].surelyFits(text, dots(e.rect.width()));
+}
+
+double Document::Impl::memoHeight(int id, int i, const QString& text) const {
+  const BandRt& rt = bands[static_cast<std::size_t>(id)];
+  const Element& e = rt.band->elements.at(i);
+  const auto idx = static_cast<std::size_t>(i);
+  if (oneLine(id, i, text)) {
+    if (rt.lineHeight[idx] < 0) rt.lineHeight[idx] = layoutMemo(QStringLiteral("X"), e, rt.fonts[idx]).height;
+    return rt.lineHeight[idx];
+  }
+  if (text.isEmpty()) {
+    if (rt.emptyHeight[idx] < 0) rt.emptyHeight[idx] = layoutMemo(QString(), e, rt.fonts[idx]).height;
+    return rt.emptyHeight[idx];
+  }
+  return layoutMemo(text, e, rt.fonts[idx]).height;
+}
+
 double Document::Impl::bandHeight(int id, int row) const {
   const BandRt& rt = bands[static_cast<std::size_t>(id)];
   const Band& b = *rt.band;
@@ -310,8 +366,7 @@ double Document::Impl::bandHeight(int id, int row) const {
   for (int i = 0; i < b.elements.size(); ++i) {
     const Element& e = b.elements.at(i);
     if (!e.stretch) continue;
-    const MemoLayout m = layoutMemo(elementText(id, i, row, 0, -1, 0), e, rt.fonts[static_cast<std::size_t>(i)]);
-    grow = std::max(grow, m.height - dots(e.rect.height()));
+    grow = std::max(grow, memoHeight(id, i, elementText(id, i, row, 0, -1, 0)) - dots(e.rect.height()));
   }
   return fixed + grow;
 }
@@ -487,6 +542,9 @@ void Document::Impl::paintBand(QPainter& p, const Placed& pl, int page) const {
     return (top >= pl.sliceStart - kEps || firstSlice) && (top < pl.sliceEnd - kEps || lastSlice);
   };
 
+  // The painter's font and pen are set again only when an element needs others.
+  const QFont* font = nullptr;
+  QColor pen = p.pen().color();
   for (int i = 0; i < b.elements.size(); ++i) {
     const Element& e = b.elements.at(i);
     const auto idx = static_cast<std::size_t>(i);
@@ -496,6 +554,7 @@ void Document::Impl::paintBand(QPainter& p, const Placed& pl, int page) const {
       case Element::Kind::Box: {
         if (!inSlice(r.top())) break;
         p.setPen(QPen(e.color, std::max(1.0, dots(e.penWidth))));
+        pen = QColor();  // a wide pen now: set again before text
         p.setBrush(Qt::NoBrush);
         if (e.kind == Element::Kind::Line)
           p.drawLine(QPointF(r.left(), r.top() + dy), QPointF(r.right(), r.top() + dy));
@@ -516,8 +575,11 @@ void Document::Impl::paintBand(QPainter& p, const Placed& pl, int page) const {
         if (!e.stretch && !inSlice(r.top())) break;
         const QString text = elementText(pl.band, i, pl.row, pl.from, pl.to, page);
         if (text.isEmpty()) break;
-        p.setPen(e.color);
-        if (e.stretch) {
+        if (e.color != pen) {
+          pen = e.color;
+          p.setPen(pen);
+        }
+        if (e.stretch && !oneLine(pl.band, i, text)) {
           const MemoLayout m = layoutMemo(text, e, rt.fonts[idx]);
           for (int l = 0; l < m.layout->lineCount(); ++l) {
             const QTextLine line = m.layout->lineAt(l);
@@ -526,8 +588,18 @@ void Document::Impl::paintBand(QPainter& p, const Placed& pl, int page) const {
           }
           break;
         }
-        p.setFont(rt.fonts[idx]);
-        const QFontMetricsF& fm = rt.metrics[idx];
+        if (font != &rt.fonts[idx]) {
+          font = &rt.fonts[idx];
+          p.setFont(*font);
+        }
+        const Measure& measure = rt.measures[idx];
+        if (e.stretch) {
+          // A memo on one line: its line at the top of its box.
+          p.drawText(QRectF(r.left(), r.top() + dy, r.width(), memoHeight(pl.band, i, text)),
+                     static_cast<int>(e.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop, text);
+          break;
+        }
+        const QFontMetricsF& fm = measure.metrics();
         const QRectF target = r.translated(0, dy);
         const int flags = static_cast<int>(e.alignment);
         bool overflow;
@@ -535,7 +607,8 @@ void Document::Impl::paintBand(QPainter& p, const Placed& pl, int page) const {
           const QRectF need = fm.boundingRect(target, flags, text);
           overflow = need.width() > target.width() + kEps || need.height() > target.height() + kEps;
         } else {
-          overflow = fm.horizontalAdvance(text) > target.width() + kEps || fm.height() > target.height() + kEps;
+          overflow = fm.height() > target.height() + kEps ||
+                     (!measure.surelyFits(text, target.width()) && fm.horizontalAdvance(text) > target.width() + kEps);
         }
         if (overflow) {
           // A fixed-size text keeps to its box, as the layout drew it.
@@ -572,7 +645,9 @@ Document Report::prepare() const {
                                (e.kind == Element::Kind::Total && !e.field.isEmpty());
       rt.columns.push_back(needsColumn ? column(e.field) : -1);
       rt.fonts.push_back(makeFont(e.font));
-      rt.metrics.emplace_back(rt.fonts.back());
+      rt.measures.emplace_back(rt.fonts.back());
+      rt.lineHeight.push_back(-1);
+      rt.emptyHeight.push_back(-1);
     }
     impl->bands.push_back(std::move(rt));
   };

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -96,7 +97,8 @@ class DataGridModel : public QAbstractTableModel {
     if (orientation != Qt::Horizontal || section < 0 || section >= g_->columnCount()) return {};
     const GridColumn& c = g_->column(section);
     if (role == Qt::DisplayRole) {
-      if (!c.title.isEmpty()) return c.title;
+      // A carriage return (the original's line break in a caption) starts a second line.
+      if (!c.title.isEmpty()) return QString(c.title).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QChar('\r'), QChar('\n'));
       db::Field* f = g_->columnField(section);
       return f ? qs(f->displayLabel()) : c.fieldName;
     }
@@ -421,16 +423,48 @@ db::Field* DataGrid::columnField(int i) const {
 
 void DataGrid::applyColumns() {
   const int charWidth = view_->fontMetrics().averageCharWidth();
+  // The narrowest a column may get: its minimum width and, so no title is clipped, its caption
+  // at the header's font (its widest line, or its widest word when the header wraps).
+  std::vector<int> minimo(static_cast<size_t>(columnCount()), 0);
+  const bool quebra = headerHeight_ > 0;
   for (int i = 0; i < columnCount(); ++i) {
     const GridColumn& c = columns_[static_cast<size_t>(i)];
     db::Field* f = columnField(i);
     view_->setColumnHidden(i, !c.visible || (f && !f->visible() && autoColumns_));
+    int larguraTitulo = 0;
+    if (!c.title.isEmpty()) {
+      const QString t = QString(c.title).replace(QChar('\r'), QChar('\n'));
+      const QStringList partes =
+          quebra ? t.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts) : t.split(QChar('\n'));
+      for (const QString& p : partes)
+        larguraTitulo = std::max(larguraTitulo, view_->horizontalHeader()->fontMetrics().horizontalAdvance(p) + 14);
+    }
+    minimo[static_cast<size_t>(i)] = std::max(c.minWidth, larguraTitulo);
     int w = c.width;
     if (w <= 0) w = std::clamp((f ? f->displayWidth() : 10) * charWidth + 8, 30, 400);
-    // A title is never clipped: the column is at least as wide as its caption at the header's font.
-    if (!c.title.isEmpty())
-      w = std::max(w, view_->horizontalHeader()->fontMetrics().horizontalAdvance(c.title) + 14);
-    view_->setColumnWidth(i, w);
+    view_->setColumnWidth(i, std::max(w, minimo[static_cast<size_t>(i)]));
+  }
+  // A band of a given width shares it over its visible columns in the ratio of their widths.
+  for (const GridBand& b : bands_) {
+    if (b.width <= 0) continue;
+    const int fim = std::min(columnCount(), b.firstColumn + b.columnCount);
+    int soma = 0;
+    for (int i = b.firstColumn; i < fim; ++i)
+      if (!view_->isColumnHidden(i)) soma += view_->columnWidth(i);
+    if (soma <= 0) continue;
+    int resto = b.width;
+    int ultima = -1;
+    for (int i = b.firstColumn; i < fim; ++i) {
+      if (view_->isColumnHidden(i)) continue;
+      const int w = static_cast<int>(static_cast<long long>(view_->columnWidth(i)) * b.width / soma);
+      view_->setColumnWidth(i, w);
+      resto -= w;
+      ultima = i;
+    }
+    if (ultima >= 0) view_->setColumnWidth(ultima, view_->columnWidth(ultima) + resto);  // the rounding
+    for (int i = b.firstColumn; i < fim; ++i)
+      if (!view_->isColumnHidden(i))
+        view_->setColumnWidth(i, std::max(view_->columnWidth(i), minimo[static_cast<size_t>(i)]));
   }
   if (frozen_) {
     for (int i = 0; i < columnCount(); ++i) {
@@ -445,7 +479,30 @@ void DataGrid::applyColumns() {
 void DataGrid::setBands(const std::vector<GridBand>& bands) {
   bands_ = bands;
   bandRow_->setVisible(!bands_.empty());
+  applyColumns();
+}
+
+void DataGrid::setHeaderHeight(int pixels) {
+  headerHeight_ = std::max(0, pixels);
+  for (QTableView* v : {static_cast<QTableView*>(view_), static_cast<QTableView*>(frozen_)}) {
+    if (!v) continue;
+    QHeaderView* h = v->horizontalHeader();
+    // A title row of its own height wraps its captions at their spaces.
+    h->setDefaultAlignment(headerHeight_ > 0 ? Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap) : Qt::Alignment(Qt::AlignCenter));
+    if (headerHeight_ > 0) {
+      h->setFixedHeight(headerHeight_);
+    } else {
+      h->setMinimumHeight(0);
+      h->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+  }
+  applyColumns();
+  updateFrozenGeometry();
   bandRow_->update();
+}
+
+int DataGrid::headerHeight() const {
+  return headerHeight_ > 0 ? headerHeight_ : view_->horizontalHeader()->sizeHint().height();
 }
 
 QRect DataGrid::columnSpan(int column) const {
@@ -506,6 +563,8 @@ void DataGrid::setFrozenColumns(int n) {
     connect(frozen_, &QTableView::doubleClicked, this,
             [this](const QModelIndex& i) { emit cellDoubleClicked(i.row(), i.column()); });
     frozen_->show();
+    frozen_->horizontalHeader()->setDefaultAlignment(view_->horizontalHeader()->defaultAlignment());
+    if (headerHeight_ > 0) frozen_->horizontalHeader()->setFixedHeight(headerHeight_);
     applyStyle();
   }
   applyColumns();

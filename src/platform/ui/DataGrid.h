@@ -38,6 +38,7 @@ struct GridColumn {
   QString fieldName;
   QString title;                 // empty: the field's display label
   int width = 0;                 // pixels; 0: from the field's display width
+  int minWidth = 0;              // pixels a band's width may not squeeze it below
   Qt::Alignment alignment = {};  // empty: the field's alignment
   bool readOnly = false;
   bool visible = true;
@@ -53,6 +54,9 @@ struct GridBand {
   QString caption;
   int firstColumn = 0;
   int columnCount = 1;
+  // Pixels; 0: the band is as wide as its columns. A width shares itself out over the band's
+  // visible columns in the ratio of their own widths, none below its minimum width.
+  int width = 0;
 };
 
 // Colours of one cell; the callbacks change what they need.
@@ -120,6 +124,10 @@ class DataGrid : public QWidget, public EnterColumnStepper {
   CellStyle cellStyle(int row, int column) const;
 
   // ---- titles and sort marker ----
+  // The title row's height in pixels (0: from its font). A carriage return in a title starts a
+  // second line.
+  void setHeaderHeight(int pixels);
+  int headerHeight() const;
   std::function<void(int column)> onTitleClick;
   void setSortMarker(int column, Qt::SortOrder order);
   void clearSortMarker();
@@ -187,6 +195,7 @@ class DataGrid : public QWidget, public EnterColumnStepper {
   DataGridBands* bandRow_;
   DataGridView* frozen_ = nullptr;
   int frozenCount_ = 0;
+  int headerHeight_ = 0;
   std::vector<GridBand> bands_;
   mutable bool footerValid_ = false;
   mutable std::vector<double> footerValues_;

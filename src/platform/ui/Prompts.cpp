@@ -121,6 +121,7 @@ int QtPrompts::doMessage(MsgKind kind, const QString& text, MsgButtons buttons, 
     case MsgButtons::Ok: add(QMessageBox::Ok, "OK"); break;
     case MsgButtons::OkCancel: add(QMessageBox::Ok, "OK"); add(QMessageBox::Cancel, "Cancelar"); break;
     case MsgButtons::YesNo: add(QMessageBox::Yes, "&Sim"); add(QMessageBox::No, "&Não"); break;
+    case MsgButtons::Yes: add(QMessageBox::Yes, "&Sim"); break;
     case MsgButtons::YesNoCancel:
       add(QMessageBox::Yes, "&Sim");
       add(QMessageBox::No, "&Não");
@@ -136,6 +137,7 @@ int QtPrompts::doMessage(MsgKind kind, const QString& text, MsgButtons buttons, 
     default: break;
   }
   // Closed without a button (Esc or the close box).
+  if (buttons == MsgButtons::Yes) return mrYes;
   return buttons == MsgButtons::YesNo ? mrNo : (buttons == MsgButtons::Ok ? mrOk : mrCancel);
 }
 

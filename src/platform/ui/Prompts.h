@@ -10,7 +10,7 @@
 namespace varno::ui {
 
 enum class MsgKind { Information, Warning, Error, Confirmation };
-enum class MsgButtons { Ok, YesNo, YesNoCancel, OkCancel };
+enum class MsgButtons { Ok, YesNo, YesNoCancel, OkCancel, Yes };  // Yes: a notice answered "&Sim"
 
 // File dialogs. The filter may be written the original's way
 // ("Excel XLSX (*.xlsx)|*.XLSX|Excel XLS (*.xls)|*.XLS") or Qt's way

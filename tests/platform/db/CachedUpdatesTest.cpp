@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include "DbFixture.h"
 #include "platform/db/Query.h"
@@ -131,6 +132,45 @@ TEST_F(CachedTest, EmptyOrCommentOnlyStatementsDoNothing) {
   EXPECT_FALSE(q->updatesPending());
 }
 
+// The session is lost after the rows were written in a transaction, so the server undid them.
+// However the transaction then ends (a rollback that cannot reach the server, a commit, the
+// guard leaving its scope), the rows stay to be written again: the next apply writes them
+// (here it fails, the session being gone) instead of skipping them as done.
+TEST_F(CachedTest, RowsWrittenInATransactionLostWithItsSessionStayToBeWritten) {
+  enum class Fim { Rollback, Commit, GuardaSemCommit };
+  for (Fim fim : {Fim::Rollback, Fim::Commit, Fim::GuardaSemCommit}) {
+    SCOPED_TRACE(static_cast<int>(fim));
+    q.reset();
+    db->close();
+    db->open();
+    q = std::make_unique<Query>(*db);
+    q->sql().setText("SELECT id, nome, valor FROM dbt.item ORDER BY id");
+    q->setCachedUpdates(true);
+    q->setUpdateObject(&upd);
+    q->open();
+    setNome(1, "Alcatra nova");
+    const auto perdeSessao = [&] {
+      varno::test::superExec("SELECT pg_terminate_backend(" + std::to_string(PQbackendPID(db->handle())) + ")");
+    };
+    if (fim == Fim::GuardaSemCommit) {
+      Transacao t(*db);
+      q->applyUpdates();
+      perdeSessao();
+    } else {
+      db->startTransaction();
+      q->applyUpdates();
+      perdeSessao();
+      EXPECT_THROW(fim == Fim::Commit ? db->commit() : db->rollback(), DbError);
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_TRUE(q->updatesPending());
+    ASSERT_TRUE(q->locate("ID", Value(1.0)));
+    EXPECT_EQ(q->updateStatus(), UpdateStatus::Modified);
+    EXPECT_THROW(q->applyUpdates(), DbError);
+    EXPECT_EQ(nomeNoBanco(1), "Alcatra");
+  }
+}
+
 TEST_F(CachedTest, ApplyOutsideATransactionSettlesTheRows) {
   setNome(1, "direto");
   q->applyUpdates();
@@ -190,6 +230,86 @@ TEST_F(CachedTest, HarmlessModifyOfDualCountsAsTouchingItsRow) {
   setNome(1, "só na tela");
   EXPECT_NO_THROW(grava());
   EXPECT_EQ(nomeNoBanco(1), "Alcatra");
+}
+
+// Every kind of column through one update object: what is written is what was typed, and a
+// modify finds the row by its values as read (nulls, empty texts and empty bytes included).
+TEST_F(CachedTest, EveryKindOfColumnIsStoredAndFoundAgain) {
+  varno::test::superExec(R"(
+    CREATE TABLE IF NOT EXISTS dbt.tipos (id numeric PRIMARY KEY, nome varchar(40), obs text, valor numeric,
+      qtd integer, data timestamp, dia oracle.date, foto bytea);
+    GRANT ALL ON dbt.tipos TO PUBLIC;
+    TRUNCATE dbt.tipos;
+    INSERT INTO dbt.tipos VALUES (1, 'um', 'texto longo', 1.5, 7, '2026-01-02 10:20:30', '2026-01-03', '\x0001ff'),
+                                 (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL);)");
+  UpdateSql upd;
+  upd.insertSql().setText(
+      "INSERT INTO dbt.tipos (id, nome, obs, valor, qtd, data, dia, foto) "
+      "VALUES (:ID, :NOME, :OBS, :VALOR, :QTD, :DATA, :DIA, :FOTO)");
+  // Every column as read in the WHERE: a value bound differently would find no row.
+  upd.modifySql().setText(
+      "UPDATE dbt.tipos SET id = :ID, nome = :NOME, obs = :OBS, valor = :VALOR, qtd = :QTD, "
+      "data = :DATA, dia = :DIA, foto = :FOTO, ausente = :NAO_E_CAMPO WHERE id = :OLD_ID "
+      "AND nome IS NOT DISTINCT FROM :OLD_NOME AND obs IS NOT DISTINCT FROM :OLD_OBS "
+      "AND valor IS NOT DISTINCT FROM :OLD_VALOR AND qtd IS NOT DISTINCT FROM :OLD_QTD "
+      "AND data IS NOT DISTINCT FROM :OLD_DATA "
+      "AND dia IS NOT DISTINCT FROM :OLD_DIA AND foto IS NOT DISTINCT FROM :OLD_FOTO");
+  upd.deleteSql().setText("DELETE FROM dbt.tipos WHERE id = :OLD_ID AND foto IS NOT DISTINCT FROM :OLD_FOTO");
+  varno::test::superExec("ALTER TABLE dbt.tipos ADD COLUMN IF NOT EXISTS ausente varchar(10)");
+  Query t(*db);
+  t.sql().setText("SELECT id, nome, obs, valor, qtd, data, dia, foto FROM dbt.tipos ORDER BY id");
+  t.setCachedUpdates(true);
+  t.setUpdateObject(&upd);
+  t.open();
+  ASSERT_EQ(t.fieldByName("DIA").dataType(), FieldType::DateTime);
+  EXPECT_EQ(t.fieldByName("FOTO").asString(), std::string("\x00\x01\xff", 3));
+  const DateTime quando = DateTime::fromParts(2027, 5, 6, 7, 8, 9);
+  auto preenche = [&](double id, const std::string& nome, const std::string& foto) {
+    t.fieldByName("ID").setAsFloat(id);
+    t.fieldByName("NOME").setAsString(nome);  // "" is NULL
+    t.fieldByName("OBS").setAsString(nome + " obs");
+    t.fieldByName("VALOR").setAsFloat(id / 4);
+    t.fieldByName("QTD").setAsInteger(static_cast<int64_t>(id) * 10);
+    t.fieldByName("DATA").setAsDateTime(quando);
+    t.fieldByName("DIA").setAsDateTime(quando.date());
+    t.fieldByName("FOTO").setValue(Value::blob(foto));  // empty bytes stay bytes
+  };
+  t.first();
+  t.edit();
+  preenche(10, "dez", "");
+  t.post();
+  t.next();
+  t.edit();
+  preenche(20, "", std::string("\0z", 2));
+  t.post();
+  t.append();
+  preenche(30, "trinta", "x");
+  t.post();
+  {
+    Transacao tx(*db);
+    t.applyUpdates();
+    tx.commit();
+  }
+  t.commitUpdates();
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM dbt.tipos WHERE data = '2027-05-06 07:08:09' "
+                 "AND dia = '2027-05-06' AND valor = id / 4 AND qtd = id * 10").asFloat(), 3);
+  EXPECT_EQ(seen("SELECT nome || '/' || obs || '/' || length(foto) FROM dbt.tipos WHERE id = 10").asString(), "dez/dez obs/0");
+  EXPECT_TRUE(seen("SELECT nome FROM dbt.tipos WHERE id = 20").isNull());
+  EXPECT_EQ(seen("SELECT encode(foto, 'hex') FROM dbt.tipos WHERE id = 20").asString(), "007a");
+  // The rows as stored are the old values now: a second change and a delete find them.
+  t.first();
+  t.edit();
+  t.fieldByName("NOME").setAsString("dez de novo");
+  t.post();
+  t.last();
+  t.remove();
+  {
+    Transacao tx(*db);
+    t.applyUpdates();
+    tx.commit();
+  }
+  EXPECT_EQ(seen("SELECT nome FROM dbt.tipos WHERE id = 10").asString(), "dez de novo");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM dbt.tipos").asFloat(), 2);
 }
 
 // ---------------------------------------------------------------- update conflicts

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <iomanip>
+#include <random>
+#include <vector>
+
 #include "platform/db/DateTime.h"
 #include "platform/db/Format.h"
 #include "platform/db/Value.h"
@@ -93,4 +99,34 @@ TEST(ValueConversions, NullReadsAsZeroOrEmptyAndBadTextIsAnError) {
   EXPECT_THROW(Value("abc").asFloat(), std::exception);
   EXPECT_EQ(Value(2.5).asInteger(), 3);
   EXPECT_TRUE(Value(1) == Value(1.0));
+}
+
+// The text a number is sent and shown with is the shortest that reads back as the same double,
+// in plain digits: what std::to_chars gives in fixed notation (exponent form only below 1e-6
+// and from 1e21 on).
+TEST(ValueConversions, FloatTextIsTheShortestExactForm) {
+  std::mt19937_64 g(2024);
+  std::uniform_real_distribution<double> u(-1, 1);
+  auto fixed = [](double v) {
+    char b[400];
+    auto r = std::to_chars(b, b + sizeof b, v);
+    if (std::string(b, r.ptr).find('e') != std::string::npos && std::fabs(v) < 1e21 && std::fabs(v) >= 1e-6)
+      r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed);
+    return v == 0 ? std::string("0") : std::string(b, r.ptr);
+  };
+  std::vector<double> values = {0.1, 0.2, 0.3, 1.0 / 3, 2.675, 0.75, -0.75, 12.3456, 999999999.999999, 1e-6, 0.000001,
+                                5e-7, 123456.789, 0.07, 0.005, 1e9 - 0.5, 8.3e-5, 1234.5, -0.0001, 9007199254740993.0};
+  for (int i = 0; i < 2000000; ++i) {
+    const int decimals = static_cast<int>(g() % 8);
+    const double scale = std::pow(10, static_cast<int>(g() % 10));
+    values.push_back(i % 4 == 3 ? u(g) * std::pow(10, static_cast<int>(g() % 40) - 20)
+                                : std::round(u(g) * scale * std::pow(10, decimals)) / std::pow(10, decimals));
+  }
+  for (double v : values) {
+    const std::string t = floatText(v);
+    ASSERT_EQ(t, fixed(v)) << std::setprecision(17) << v;
+    double back = 0;
+    std::from_chars(t.data(), t.data() + t.size(), back);
+    ASSERT_EQ(back, v) << t;
+  }
 }

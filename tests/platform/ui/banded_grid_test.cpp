@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -88,7 +90,8 @@ TEST_F(BandedGrid, ColunasEscondidasEBandas) {
   grid->setColumn(3, c);
   EXPECT_TRUE(grid->view()->isColumnHidden(4));
   EXPECT_FALSE(grid->view()->isColumnHidden(3));
-  EXPECT_EQ(grid->view()->model()->headerData(3, Qt::Horizontal).toString(), c.title);
+  // the carriage return of a store's caption starts a second line
+  EXPECT_EQ(grid->view()->model()->headerData(3, Qt::Horizontal).toString(), "503\nGama");
   EXPECT_FALSE(grid->bandRect(1).isEmpty());
   EXPECT_EQ(grid->frozenColumns(), 2);
   // Hiding every column of a band leaves it without a caption area.
@@ -98,6 +101,52 @@ TEST_F(BandedGrid, ColunasEscondidasEBandas) {
     grid->setColumn(i, h);
   }
   EXPECT_TRUE(grid->bandRect(1).isEmpty());
+}
+
+TEST_F(BandedGrid, ABandsWidthIsSharedOverItsColumnsNoneBelowItsMinimum) {
+  for (int i = 0; i < 5; ++i) {
+    auto c = grid->column(i);
+    c.title = QStringLiteral("X");
+    c.width = i == 0 ? 60 : 40;
+    c.minWidth = i >= 2 ? 50 : 0;  // the slots' minimum
+    grid->setColumn(i, c);
+  }
+  auto larguraBanda = [this](int band) {
+    int w = 0;
+    const GridBand& b = grid->bands()[static_cast<size_t>(band)];
+    for (int i = b.firstColumn; i < b.firstColumn + b.columnCount; ++i)
+      if (!grid->view()->isColumnHidden(i)) w += grid->view()->columnWidth(i);
+    return w;
+  };
+  // Without widths the bands are their columns; the minimum raises a narrower column.
+  EXPECT_EQ(larguraBanda(0), 100);
+  EXPECT_EQ(grid->view()->columnWidth(2), 50);
+  // The left band at 200: its columns keep their ratio (60:40).
+  grid->setBands({{QString(), 0, 2, 200}, {QStringLiteral("Distribuição"), 2, 3, 80 * 3}});
+  EXPECT_EQ(grid->view()->columnWidth(0), 120);
+  EXPECT_EQ(grid->view()->columnWidth(1), 80);
+  EXPECT_EQ(larguraBanda(1), 240);
+  // A band narrower than its columns' minimums stops at them.
+  grid->setBands({{QString(), 0, 2, 200}, {QStringLiteral("Distribuição"), 2, 3, 30 * 3}});
+  for (int i : {2, 3, 4}) EXPECT_EQ(grid->view()->columnWidth(i), 50) << i;
+}
+
+TEST_F(BandedGrid, AHeaderOfItsOwnHeightWrapsItsCaptions) {
+  auto c = grid->column(1);
+  c.title = QStringLiteral("Total   Distribuido");
+  c.width = 10;
+  grid->setColumn(1, c);
+  const int umaLinha = grid->view()->columnWidth(1);
+  grid->setHeaderHeight(32);
+  EXPECT_EQ(grid->headerHeight(), 32);
+  EXPECT_EQ(grid->view()->horizontalHeader()->height(), 32);
+  ASSERT_TRUE(grid->frozenView());
+  EXPECT_EQ(grid->frozenView()->horizontalHeader()->height(), 32) << "the frozen band's titles too";
+  EXPECT_TRUE(grid->view()->horizontalHeader()->defaultAlignment() & Qt::TextWordWrap);
+  // Wrapped at its spaces, the caption needs only its longest word's room.
+  EXPECT_LT(grid->view()->columnWidth(1), umaLinha);
+  const QFontMetrics fm = grid->view()->horizontalHeader()->fontMetrics();
+  EXPECT_GE(grid->view()->columnWidth(1), fm.horizontalAdvance(QStringLiteral("Distribuido")));
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ bool allowed(MsgButtons b, int answer) {
     case MsgButtons::OkCancel: return answer == mrOk || answer == mrCancel;
     case MsgButtons::YesNo: return answer == mrYes || answer == mrNo;
     case MsgButtons::YesNoCancel: return answer == mrYes || answer == mrNo || answer == mrCancel;
+    case MsgButtons::Yes: return answer == mrYes;
   }
   return false;
 }
