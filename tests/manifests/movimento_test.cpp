@@ -494,7 +494,8 @@ TEST_F(Movimento, PositionsAreShownAsWholeNumbers) {
   ASSERT_GE(ordem, 0);
   EXPECT_EQ(t.componentRef<ui::DataGrid>("View_Carga").displayText(2, ordem), "3");
   noEditor(98160, [&](TF_Romaneio_Detalhe& ed) {
-    EXPECT_EQ(ed.grdCarga->displayText(0, ed.grdCarga->columnOf(QStringLiteral("ORDEM_CARREGAMENTO"))), "1");
+    auto& carga = ed.componentRef<ui::DataGrid>("grdCarga");
+    EXPECT_EQ(carga.displayText(0, carga.columnOf(QStringLiteral("ORDEM_CARREGAMENTO"))), "1");
   });
 }
 

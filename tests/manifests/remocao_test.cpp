@@ -311,7 +311,7 @@ TEST_F(Remocao, TheEditorOpensTheAssemblyScreenOnItsManifest) {
   noEditor(
       97460,
       [&](TF_Romaneio_Detalhe& ed) {
-        ed.B_MontagemCarga->click();
+        ed.componentRef<QPushButton>("B_MontagemCarga").click();
         EXPECT_EQ(ed.numero_romaneio, 97460);
       },
       [&](ScriptedModalRunner& r) {

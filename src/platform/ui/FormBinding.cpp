@@ -33,6 +33,12 @@ DataSource* DataSourceRoles::find(const QString& role) const {
   return nullptr;
 }
 
+bool DataSourceRoles::contains(const QString& role) const {
+  for (const auto& r : roles_)
+    if (r.first == role) return true;
+  return false;
+}
+
 namespace {
 
 [[noreturn]] void fail(const QWidget* w, const std::string& what) {
@@ -50,15 +56,15 @@ QString textProperty(const QWidget* w, const char* name) { return w->property(na
 DataSource* sourceOf(const QWidget* w, const char* property, const DataSourceRoles& roles) {
   const QString role = textProperty(w, property);
   if (role.isEmpty()) fail(w, std::string("no role in ") + property);
-  DataSource* s = roles.find(role);
-  if (!s) fail(w, "unknown data source role " + role.toStdString());
-  return s;
+  if (!roles.contains(role)) fail(w, "unknown data source role " + role.toStdString());
+  return roles.find(role);
 }
 
 // A field is checked when the dataset knows its fields (open, or a table with fields defined).
+// A role without a source yet checks nothing.
 void checkField(const QWidget* w, const DataSource* source, const QString& field) {
   if (field.isEmpty()) fail(w, "no field named");
-  const db::Dataset* d = source->dataset();
+  const db::Dataset* d = source ? source->dataset() : nullptr;
   if (!d || d->fieldCount() == 0) return;
   if (!d->findField(field.toStdString()))
     fail(w, "no field " + field.toStdString() + " in " + d->name());

@@ -28,10 +28,12 @@ class DataSourceRoles {
   DataSourceRoles() = default;
   DataSourceRoles(std::initializer_list<std::pair<QString, DataSource*>> roles);
 
-  // Registers (or replaces) a role.
+  // Registers (or replaces) a role. A null source declares a role whose source comes later
+  // (a record another screen owns): its controls are left unbound until bound again.
   void add(const QString& role, DataSource* source);
-  // The source of a role; nullptr when the role is not registered.
+  // The source of a role; nullptr when the role is not registered or has no source yet.
   DataSource* find(const QString& role) const;
+  bool contains(const QString& role) const;
 
  private:
   std::vector<std::pair<QString, DataSource*>> roles_;
