@@ -5,8 +5,6 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,9 +15,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <memory>
-#include <stdexcept>
 
 #include "common/RotinasBanco.h"
 #include "common/RotinasTexto.h"
@@ -27,34 +23,25 @@
 #include "forms/U_PesquisaGlobal.h"
 #include "lookup/U_ExpedicaoNovoConsultaClienteSefaz.h"
 #include "manifests/U_AdicionaPedidoRomaneioCarregamento.h"
+#include "manifests/U_AdicionaPedidoRomaneio_Apoio.h"
 #include "manifests/U_AdicionaPedidoRomaneio_Sql.h"
 #include "manifests/U_MontagemRegras.h"
 #include "manifests/U_MovimentoPedido.h"
-#include "manifests/U_DigitacaoPedidoSelecionaRomaneio.h"
 #include "orders/U_DigitacaoPedido.h"
-#include "platform/db/Connection.h"
 #include "platform/db/Transacao.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/FormBinding.h"
 #include "platform/ui/Prompts.h"
+#include "ui_U_AdicionaPedidoRomaneio.h"
 
 namespace varno::manifests {
+
+using namespace adiciona;
 
 TF_AdicionaPedidoRomaneio* F_AdicionaPedidoRomaneio = nullptr;
 
 namespace {
-
-const QString kMsgSelecione =
-    QString::fromUtf8("Selecione o(s) pedido(s) mantendo a tecla CTRL pressionada e clicando na linha desejada !");
-const QString kMsgMarchant =
-    QString::fromUtf8(" É necessário criar um Romaneio para cada Pedido de Representante do tipo Marchant ! ");
-
-orders::TF_DigitacaoPedido& lista() {
-  if (!orders::F_DigitacaoPedido) throw std::runtime_error("Lista de pedidos não está aberta.");
-  return *orders::F_DigitacaoPedido;
-}
-
-QString chave(double v) { return QString::number(static_cast<long long>(v)); }
 
 QString formata(double v, int decimais) {
   return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', decimais);
@@ -63,12 +50,6 @@ QString formata(double v, int decimais) {
 QToolButton* botaoBarra(QToolBar* bar, const char* nome, const QString& texto) {
   QToolButton* b = forms::parts::addSpeedButton(bar, QString::fromLatin1(nome), texto, QString());
   b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  return b;
-}
-
-QPushButton* botao(QWidget* pai, const char* nome, const QString& texto) {
-  auto* b = new QPushButton(texto, pai);
-  b->setObjectName(QString::fromLatin1(nome));
   return b;
 }
 
@@ -83,9 +64,16 @@ ui::GridColumn col(const char* campo, const QString& titulo, int largura) {
 
 db::DateTime dataDe(const QDate& d) { return db::DateTime::fromDate(d.year(), d.month(), d.day()); }
 
-double valorAt(const db::Dataset& d, const char* campo, int row) { return d.fieldByName(campo).asFloatAt(row); }
-
 }  // namespace
+
+struct TF_AdicionaPedidoRomaneio::Componentes : Ui::AdicionaPedidoRomaneio {
+  QToolButton* b_enviar = nullptr;
+  QToolButton* b_Romaneio = nullptr;
+};
+
+ui::DataSourceRoles TF_AdicionaPedidoRomaneio::papeis() {
+  return {{"DS_Pedidos", &DS_Pedidos}, {"DS_Pedido_Romaneio", &DS_Pedido_Romaneio}};
+}
 
 TF_AdicionaPedidoRomaneio::TF_AdicionaPedidoRomaneio(QWidget* parent)
     : forms::TF_Single_Form5(parent),
@@ -96,98 +84,77 @@ TF_AdicionaPedidoRomaneio::TF_AdicionaPedidoRomaneio(QWidget* parent)
       Q_PedidosRegiao("Data_Base"),
       Q_PedidosEquipe("Data_Base"),
       Q_PedidoRegiaoFiltroData("Data_Base"),
-      Q_PedidoEquipeFiltroData("Data_Base") {
+      Q_PedidoEquipeFiltroData("Data_Base"),
+      ui_(std::make_unique<Componentes>()) {
   setObjectName(QStringLiteral("F_AdicionaPedidoRomaneio"));
   setWindowTitle(QStringLiteral("Adiciona Pedido ao Romaneio"));
 
-  b_enviar = botaoBarra(ToolBar1, "b_enviar", QString::fromUtf8("&Enviar Expedição"));
-  b_enviar->setEnabled(false);
-  b_Romaneio = botaoBarra(ToolBar1, "b_Romaneio", QStringLiteral("Romaneio"));
-  b_Romaneio->setEnabled(false);
+  Componentes& c = *ui_;
+  c.b_enviar = botaoBarra(ToolBar1, "b_enviar", QString::fromUtf8("&Enviar Expedição"));
+  c.b_enviar->setEnabled(false);
+  c.b_Romaneio = botaoBarra(ToolBar1, "b_Romaneio", QStringLiteral("Romaneio"));
+  c.b_Romaneio->setEnabled(false);
 
   auto* corpo = new QWidget(this);
-  auto* lay = new QVBoxLayout(corpo);
-  auto* meio = new QHBoxLayout();
-  lay->addLayout(meio, 1);
-
-  GroupBox1 = new QGroupBox(QStringLiteral("Pedidos"), corpo);
-  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  auto* l1 = new QVBoxLayout(GroupBox1);
-  DBGrid1 = new ui::DataGrid(GroupBox1);
-  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-  DBGrid1->setToolTip(kMsgSelecione);
-  l1->addWidget(DBGrid1);
-  meio->addWidget(GroupBox1, 1);
-
-  auto* botoes = new QVBoxLayout();
-  b_Adiciona_Todos = botao(corpo, "b_Adiciona_Todos", QStringLiteral(">>"));
-  b_Adiciona = botao(corpo, "b_Adiciona", QStringLiteral(">"));
-  b_Remove_Todos = botao(corpo, "b_Remove_Todos", QStringLiteral("<<"));
-  b_Remove = botao(corpo, "b_Remove", QStringLiteral("<"));
-  b_Remove_Todos->setEnabled(false);
-  b_Remove->setEnabled(false);
-  botoes->addStretch();
-  for (QPushButton* b : {b_Adiciona_Todos, b_Adiciona, b_Remove_Todos, b_Remove}) botoes->addWidget(b);
-  botoes->addStretch();
-  meio->addLayout(botoes);
-
-  GroupBox2 = new QGroupBox(QStringLiteral("Romaneio"), corpo);
-  GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-  auto* l2 = new QHBoxLayout(GroupBox2);
-  DBGrid2 = new ui::DataGrid(GroupBox2);
-  DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
-  l2->addWidget(DBGrid2);
-  auto* ordemLay = new QVBoxLayout();
-  b_Sobe = botao(GroupBox2, "b_Sobe", QString::fromUtf8("▲"));
-  b_Desce = botao(GroupBox2, "b_Desce", QString::fromUtf8("▼"));
-  ordemLay->addStretch();
-  ordemLay->addWidget(b_Sobe);
-  ordemLay->addWidget(b_Desce);
-  ordemLay->addStretch();
-  l2->addLayout(ordemLay);
-  meio->addWidget(GroupBox2, 1);
-
-  auto* rodape = new QHBoxLayout();
-  rodape->addWidget(new QLabel(QString::fromUtf8("Observações"), corpo));
-  Edit1 = new QLineEdit(corpo);
-  Edit1->setObjectName(QStringLiteral("Edit1"));
-  rodape->addWidget(Edit1, 1);
-  chkMeusPedidos = new QCheckBox(QStringLiteral("Visualizar Somente  meus Pedidos"), corpo);
-  chkMeusPedidos->setObjectName(QStringLiteral("chkMeusPedidos"));
-  rodape->addWidget(chkMeusPedidos);
-  auto* ident = new QGroupBox(QStringLiteral("Identificar clientes por"), corpo);
-  ident->setObjectName(QStringLiteral("rdgNomeSocialRazaoSocial"));
-  auto* li = new QHBoxLayout(ident);
-  rbNomeFantasia = new QRadioButton(QStringLiteral("Nome Fantasia"), ident);
-  rbRazaoSocial = new QRadioButton(QString::fromUtf8("Razão Social"), ident);
-  rbNomeFantasia->setChecked(true);
-  li->addWidget(rbNomeFantasia);
-  li->addWidget(rbRazaoSocial);
-  rodape->addWidget(ident);
-  CHK_FiltroData = new QCheckBox(QStringLiteral("Data Entrega"), corpo);
-  CHK_FiltroData->setObjectName(QStringLiteral("CHK_FiltroData"));
-  EDT_DataInicial = new QDateEdit(corpo);
-  EDT_DataInicial->setObjectName(QStringLiteral("EDT_DataInicial"));
-  EDT_DataFinal = new QDateEdit(corpo);
-  EDT_DataFinal->setObjectName(QStringLiteral("EDT_DataFinal"));
-  B_Filtrar = botao(corpo, "B_Filtrar", QStringLiteral("Filtrar"));
-  rodape->addWidget(CHK_FiltroData);
-  rodape->addWidget(EDT_DataInicial);
-  rodape->addWidget(new QLabel(QStringLiteral("a"), corpo));
-  rodape->addWidget(EDT_DataFinal);
-  rodape->addWidget(B_Filtrar);
-  rodape->addWidget(new QLabel(QStringLiteral("Quantidade Pedidos"), corpo));
-  Label4 = new QLabel(QStringLiteral("0"), corpo);
-  Label4->setObjectName(QStringLiteral("Label4"));
-  rodape->addWidget(Label4);
-  rodape->addWidget(new QLabel(QStringLiteral("Peso"), corpo));
-  Label5 = new QLabel(QStringLiteral("0.000"), corpo);
-  Label5->setObjectName(QStringLiteral("Label5"));
-  rodape->addWidget(Label5);
-  lay->addLayout(rodape);
+  c.setupUi(corpo);
   formLayout()->addWidget(corpo, 1);
+  ui::bindDataControls(corpo, papeis());
 
-  DBGrid1->setDataSource(&DS_Pedidos);
+  colunasDasListas();
+  configuraVariante();
+
+  auto formatos = [](db::Dataset& d) {
+    if (db::Field* f = d.findField("VALOR_TOTAL")) f->setDisplayFormat(",0.00");
+    if (db::Field* f = d.findField("PESO_TOTAL_PEDIDO")) f->setDisplayFormat("###,###0.000");
+    if (db::Field* f = d.findField("ORDEM_CARREGAMENTO")) f->setDisplayFormat(kFormatoPosicao);
+  };
+  Q_Pedidos.afterOpen = [this, formatos](db::Dataset& d) {
+    formatos(d);
+    atualizaBotoesLista();
+  };
+  Q_Pedidos.beforeOpen = [this](db::Dataset&) {
+    if (db::Param* p = Q_Pedidos.params().find("VISUALIZA_PEDIDOS_USUARIO"))
+      p->setAsFloat(ui_->chkMeusPedidos->isChecked() ? 1 : 0);
+  };
+  Q_Pedido_Romaneio.afterOpen = [this, formatos](db::Dataset& d) {
+    formatos(d);
+    atualizaBotoesLista();
+  };
+  Q_Pedido_Romaneio.afterScroll = [this](db::Dataset&) { Q_Pedido_RomaneioAfterScroll(); };
+
+  ui::connectGuarded(c.b_Adiciona, &QPushButton::clicked, this, [this](auto&&...) { b_AdicionaClick(); });
+  ui::connectGuarded(c.b_Adiciona_Todos, &QPushButton::clicked, this, [this](auto&&...) { b_Adiciona_TodosClick(); });
+  ui::connectGuarded(c.b_Remove, &QPushButton::clicked, this, [this](auto&&...) { b_RemoveClick(); });
+  ui::connectGuarded(c.b_Remove_Todos, &QPushButton::clicked, this, [this](auto&&...) { b_Remove_TodosClick(); });
+  ui::connectGuarded(c.b_Sobe, &QPushButton::clicked, this, [this](auto&&...) { b_SobeClick(); });
+  ui::connectGuarded(c.b_Desce, &QPushButton::clicked, this, [this](auto&&...) { b_DesceClick(); });
+  ui::connectGuarded(c.b_enviar, &QToolButton::clicked, this, [this](auto&&...) { b_enviarClick(); });
+  ui::connectGuarded(c.b_Romaneio, &QToolButton::clicked, this, [this](auto&&...) { b_RomaneioClick(); });
+  ui::connectGuarded(c.chkMeusPedidos, &QCheckBox::toggled, this, [this](auto&&...) { chkMeusPedidosClick(); });
+  ui::connectGuarded(c.CHK_FiltroData, &QCheckBox::toggled, this, [this](auto&&...) { CHK_FiltroDataClick(); });
+  ui::connectGuarded(c.B_Filtrar, &QPushButton::clicked, this, [this](auto&&...) { B_FiltrarClick(); });
+  ui::connectGuarded(c.DBGrid1, &ui::DataGrid::cellDoubleClicked, this, [this](auto&&...) { b_AdicionaClick(); });
+  ui::connectGuarded(c.rbRazaoSocial, &QRadioButton::toggled, this, [this](bool razao) {
+    for (ui::DataGrid* g : {ui_->DBGrid1, ui_->DBGrid2}) {
+      ui::GridColumn coluna = g->column(5);
+      coluna.fieldName = razao ? QStringLiteral("RAZAO_SOCIAL_CLIENTE") : QStringLiteral("FANTASIA");
+      coluna.title = razao ? QString::fromUtf8("Razão Social") : QStringLiteral("Nome Fantasia");
+      g->setColumn(5, coluna);
+    }
+  });
+  c.DBGrid1->onTitleClick = [this](int column) { OrdenaColuna(Q_Pedidos, ui_->DBGrid1, column); };
+  c.DBGrid2->onTitleClick = [this](int column) {
+    if (carregamento) OrdenaColuna(Q_Pedido_Romaneio, ui_->DBGrid2, column);
+  };
+  onShow = [this] { FormShow(); };
+  onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+  setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+// The lists' run-time columns; whole rows are selected.
+void TF_AdicionaPedidoRomaneio::colunasDasListas() {
+  ui::DataGrid* DBGrid1 = ui_->DBGrid1;
+  ui::DataGrid* DBGrid2 = ui_->DBGrid2;
   DBGrid1->addColumn(col("NUMERO_PEDIDO", QStringLiteral("Pedido"), 70));
   DBGrid1->addColumn(col("DATA_EMISSAO", QString::fromUtf8("Emissão"), 80));
   DBGrid1->addColumn(col("DATA_ENTREGA", QStringLiteral("Entrega"), 80));
@@ -204,7 +171,6 @@ TF_AdicionaPedidoRomaneio::TF_AdicionaPedidoRomaneio(QWidget* parent)
   DBGrid1->addColumn(col("DATA_EMBARQUE", QString::fromUtf8("Previsão Embarque"), 100));
   DBGrid1->addColumn(col("PESO_TOTAL_PEDIDO", QStringLiteral("Peso Pedido"), 80));
 
-  DBGrid2->setDataSource(&DS_Pedido_Romaneio);
   DBGrid2->addColumn(col("ORDEM_CARREGAMENTO", QStringLiteral("Ord."), 40));
   DBGrid2->addColumn(col("NUMERO_PEDIDO", QStringLiteral("Pedido"), 70));
   DBGrid2->addColumn(col("DATA_EMISSAO", QString::fromUtf8("Emissão"), 80));
@@ -224,55 +190,6 @@ TF_AdicionaPedidoRomaneio::TF_AdicionaPedidoRomaneio(QWidget* parent)
     g->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     g->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
   }
-
-  configuraVariante();
-
-  auto formatos = [](db::Dataset& d) {
-    if (db::Field* f = d.findField("VALOR_TOTAL")) f->setDisplayFormat(",0.00");
-    if (db::Field* f = d.findField("PESO_TOTAL_PEDIDO")) f->setDisplayFormat("###,###0.000");
-    if (db::Field* f = d.findField("ORDEM_CARREGAMENTO")) f->setDisplayFormat(kFormatoPosicao);
-  };
-  Q_Pedidos.afterOpen = [this, formatos](db::Dataset& d) {
-    formatos(d);
-    atualizaBotoesLista();
-  };
-  Q_Pedidos.beforeOpen = [this](db::Dataset&) {
-    if (db::Param* p = Q_Pedidos.params().find("VISUALIZA_PEDIDOS_USUARIO"))
-      p->setAsFloat(chkMeusPedidos->isChecked() ? 1 : 0);
-  };
-  Q_Pedido_Romaneio.afterOpen = [this, formatos](db::Dataset& d) {
-    formatos(d);
-    atualizaBotoesLista();
-  };
-  Q_Pedido_Romaneio.afterScroll = [this](db::Dataset&) { Q_Pedido_RomaneioAfterScroll(); };
-
-  ui::connectGuarded(b_Adiciona, &QPushButton::clicked, this, [this](auto&&...) { b_AdicionaClick(); });
-  ui::connectGuarded(b_Adiciona_Todos, &QPushButton::clicked, this, [this](auto&&...) { b_Adiciona_TodosClick(); });
-  ui::connectGuarded(b_Remove, &QPushButton::clicked, this, [this](auto&&...) { b_RemoveClick(); });
-  ui::connectGuarded(b_Remove_Todos, &QPushButton::clicked, this, [this](auto&&...) { b_Remove_TodosClick(); });
-  ui::connectGuarded(b_Sobe, &QPushButton::clicked, this, [this](auto&&...) { b_SobeClick(); });
-  ui::connectGuarded(b_Desce, &QPushButton::clicked, this, [this](auto&&...) { b_DesceClick(); });
-  ui::connectGuarded(b_enviar, &QToolButton::clicked, this, [this](auto&&...) { b_enviarClick(); });
-  ui::connectGuarded(b_Romaneio, &QToolButton::clicked, this, [this](auto&&...) { b_RomaneioClick(); });
-  ui::connectGuarded(chkMeusPedidos, &QCheckBox::toggled, this, [this](auto&&...) { chkMeusPedidosClick(); });
-  ui::connectGuarded(CHK_FiltroData, &QCheckBox::toggled, this, [this](auto&&...) { CHK_FiltroDataClick(); });
-  ui::connectGuarded(B_Filtrar, &QPushButton::clicked, this, [this](auto&&...) { B_FiltrarClick(); });
-  ui::connectGuarded(DBGrid1, &ui::DataGrid::cellDoubleClicked, this, [this](auto&&...) { b_AdicionaClick(); });
-  ui::connectGuarded(rbRazaoSocial, &QRadioButton::toggled, this, [this](bool razao) {
-    for (ui::DataGrid* g : {DBGrid1, DBGrid2}) {
-      ui::GridColumn c = g->column(5);
-      c.fieldName = razao ? QStringLiteral("RAZAO_SOCIAL_CLIENTE") : QStringLiteral("FANTASIA");
-      c.title = razao ? QString::fromUtf8("Razão Social") : QStringLiteral("Nome Fantasia");
-      g->setColumn(5, c);
-    }
-  });
-  DBGrid1->onTitleClick = [this](int column) { OrdenaColuna(Q_Pedidos, DBGrid1, column); };
-  DBGrid2->onTitleClick = [this](int column) {
-    if (carregamento) OrdenaColuna(Q_Pedido_Romaneio, DBGrid2, column);
-  };
-  onShow = [this] { FormShow(); };
-  onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
-  setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TF_AdicionaPedidoRomaneio::~TF_AdicionaPedidoRomaneio() {
@@ -285,9 +202,9 @@ void TF_AdicionaPedidoRomaneio::configuraVariante() {
   Q_PedidoRegiaoFiltroData.sql().setText(adiciona_sql::pedidos(true, true, carregamento));
   Q_PedidoEquipeFiltroData.sql().setText(adiciona_sql::pedidos(false, true, carregamento));
   Q_Pedido_Romaneio.sql().setText(adiciona_sql::pedidosRomaneio(carregamento));
-  chkMeusPedidos->setVisible(!carregamento);
-  DBGrid1->setColumn(12, [&] {
-    ui::GridColumn c = DBGrid1->column(12);
+  ui_->chkMeusPedidos->setVisible(!carregamento);
+  ui_->DBGrid1->setColumn(12, [&] {
+    ui::GridColumn c = ui_->DBGrid1->column(12);
     c.visible = !carregamento;
     return c;
   }());
@@ -322,9 +239,9 @@ void TF_AdicionaPedidoRomaneio::DefineParametrosPedidos() {
 
 void TF_AdicionaPedidoRomaneio::abrePedidos() {
   Q_Pedidos.close();
-  if (CHK_FiltroData->isChecked() && Q_Pedidos.params().find("DATA_INICIAL_FILTRO")) {
-    Q_Pedidos.paramByName("DATA_INICIAL_FILTRO").setValue(db::Value(dataDe(EDT_DataInicial->date())));
-    Q_Pedidos.paramByName("DATA_FINAL_FILTRO").setValue(db::Value(dataDe(EDT_DataFinal->date())));
+  if (ui_->CHK_FiltroData->isChecked() && Q_Pedidos.params().find("DATA_INICIAL_FILTRO")) {
+    Q_Pedidos.paramByName("DATA_INICIAL_FILTRO").setValue(db::Value(dataDe(ui_->EDT_DataInicial->date())));
+    Q_Pedidos.paramByName("DATA_FINAL_FILTRO").setValue(db::Value(dataDe(ui_->EDT_DataFinal->date())));
   }
   DefineParametrosPedidos();
   Q_Pedidos.open();
@@ -335,7 +252,7 @@ void TF_AdicionaPedidoRomaneio::abrePedidosRomaneio() {
   Q_Pedido_Romaneio.paramByName("CODIGO_EMPRESA").setAsFloat(lista().empresaSelecionada());
   Q_Pedido_Romaneio.paramByName("ROMANEIO").setAsFloat(sequencial_romaneio.toDouble());
   Q_Pedido_Romaneio.open();
-  Label4->setText(Q_Pedido_Romaneio.isEmpty()
+  ui_->Label4->setText(Q_Pedido_Romaneio.isEmpty()
                       ? QStringLiteral("0")
                       : chave(Q_Pedido_Romaneio.fieldByName("QUANTIDADE_REGISTROS").asFloat()));
   Q_Pedido_RomaneioAfterScroll();
@@ -344,10 +261,10 @@ void TF_AdicionaPedidoRomaneio::abrePedidosRomaneio() {
 void TF_AdicionaPedidoRomaneio::atualizaBotoesLista() {
   const bool disponiveis = Q_Pedidos.active() && !Q_Pedidos.isEmpty();
   const bool noRomaneio = Q_Pedido_Romaneio.active() && !Q_Pedido_Romaneio.isEmpty();
-  b_Adiciona->setEnabled(disponiveis);
-  b_Adiciona_Todos->setEnabled(disponiveis);
-  b_Remove->setEnabled(noRomaneio);
-  b_Remove_Todos->setEnabled(noRomaneio);
+  ui_->b_Adiciona->setEnabled(disponiveis);
+  ui_->b_Adiciona_Todos->setEnabled(disponiveis);
+  ui_->b_Remove->setEnabled(noRomaneio);
+  ui_->b_Remove_Todos->setEnabled(noRomaneio);
 }
 
 double TF_AdicionaPedidoRomaneio::romaneioAtual() const { return sequencial_romaneio.toDouble(); }
@@ -390,10 +307,12 @@ std::vector<double> selecionados(const ui::DataGrid* g) {
 }
 }  // namespace
 
-void TF_AdicionaPedidoRomaneio::selecionaPedidos(const std::vector<double>& c) { seleciona(DBGrid1, c); }
-void TF_AdicionaPedidoRomaneio::selecionaPedidosRomaneio(const std::vector<double>& c) { seleciona(DBGrid2, c); }
-std::vector<double> TF_AdicionaPedidoRomaneio::pedidosSelecionados() const { return selecionados(DBGrid1); }
-std::vector<double> TF_AdicionaPedidoRomaneio::pedidosRomaneioSelecionados() const { return selecionados(DBGrid2); }
+void TF_AdicionaPedidoRomaneio::selecionaPedidos(const std::vector<double>& c) { seleciona(ui_->DBGrid1, c); }
+void TF_AdicionaPedidoRomaneio::selecionaPedidosRomaneio(const std::vector<double>& c) { seleciona(ui_->DBGrid2, c); }
+std::vector<double> TF_AdicionaPedidoRomaneio::pedidosSelecionados() const { return selecionados(ui_->DBGrid1); }
+std::vector<double> TF_AdicionaPedidoRomaneio::pedidosRomaneioSelecionados() const {
+  return selecionados(ui_->DBGrid2);
+}
 
 // ------------------------------------------------------------------ title-click sort
 
@@ -453,195 +372,31 @@ void TF_AdicionaPedidoRomaneio::FormShow() {
   const bool soMeus = !carregamento && !l.Q_VerificaPermissao.isEmpty() &&
                       l.Q_VerificaPermissao.fieldByName("VISUALIZA_PEDIDOS_USUARIO").asFloat() == 1;
   {
-    const QSignalBlocker bloqueio(chkMeusPedidos);
-    chkMeusPedidos->setChecked(soMeus);
-    chkMeusPedidos->setEnabled(!soMeus);
+    const QSignalBlocker bloqueio(ui_->chkMeusPedidos);
+    ui_->chkMeusPedidos->setChecked(soMeus);
+    ui_->chkMeusPedidos->setEnabled(!soMeus);
   }
   abrePedidos();
   AtualizaBotaoRomaneio();
-  EDT_DataInicial->setEnabled(CHK_FiltroData->isChecked());
-  EDT_DataFinal->setEnabled(CHK_FiltroData->isChecked());
-  B_Filtrar->setEnabled(CHK_FiltroData->isChecked());
-}
-
-// ------------------------------------------------------------------ routines
-
-db::Value TF_AdicionaPedidoRomaneio::ObjetoCustoPedido(double pedido) {
-  return db::scalar(
-      "SELECT CP.CODIGO_OBJETO_CUSTO FROM VARNO_VEN.PEDIDO P, VARNO_VEN.CATEGORIA_PEDIDO CP\n"
-      " WHERE CP.SEQUENCIAL_CATEGORIA_PEDIDO = P.SEQUENCIAL_CATEGORIA_PEDIDO AND P.SEQUENCIAL_PEDIDO = :PEDIDO",
-      {{"PEDIDO", pedido}});
-}
-
-void TF_AdicionaPedidoRomaneio::CriaOuEscolheRomaneio() {
-  orders::TF_DigitacaoPedido& l = lista();
-  const double empresa = l.empresaSelecionada();
-  db::Value modalidade = Q_Pedidos.fieldByName("CODIGO_MODALIDADE_FRETE").value();
-  if (modalidade.isNull()) {
-    const db::Value padrao = db::scalar("SELECT FRETE_PADRAO FROM VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA",
-                                        {{"EMPRESA", empresa}});
-    modalidade = padrao.isNull() ? db::Value(0.0) : padrao;
-  }
-  if (!l.Q_VerificaPermissao.active()) l.BuscaPermissaoUsuario();
-  const bool alterar =
-      !l.Q_VerificaPermissao.isEmpty() && l.Q_VerificaPermissao.fieldByName("ALTERAR_PEDIDOS").asFloat() == 1;
-  if (!alterar || ui::prompts().message(ui::MsgKind::Confirmation, QStringLiteral("Deseja gerar um novo romaneio? "),
-                                        ui::MsgButtons::YesNo) == ui::mrYes) {
-    const double pedido = Q_Pedidos.fieldByName("SEQUENCIAL_PEDIDO").asFloat();
-    const double romaneio = common::ProximoSequencial("Varno_Ven.SQ_Romaneio");
-    db::exec(
-        "Insert /*PRG# 0231*/ Into Varno_Ven.Romaneio\n"
-        "  (Sequencial_Romaneio, Codigo_Empresa, Data, Data_Saida, Sequencial_Regiao_Venda, Usuario_Visto,\n"
-        "   codigo_objeto_custo, codigo_modalidade_frete)\n"
-        "Values (:Sequencial_Romaneio, :Codigo_Empresa, SYSDATE, :Data_Saida, :Sequencial_Regiao_Venda, USER,\n"
-        "        :codigo_objeto_custo, :codigo_modalidade_frete)",
-        {{"Sequencial_Romaneio", romaneio},
-         {"Codigo_Empresa", empresa},
-         {"Data_Saida", Q_Pedidos.fieldByName("DATA_EMISSAO").value()},
-         {"Sequencial_Regiao_Venda", Q_Pedidos.fieldByName("SEQUENCIAL_REGIAO_VENDA").value()},
-         {"codigo_objeto_custo", ObjetoCustoPedido(pedido)},
-         {"codigo_modalidade_frete", modalidade}});
-    sequencial_romaneio = chave(romaneio);
-    codigo_empresa = static_cast<int>(empresa);
-    registraRomaneioVisto();
-    return;
-  }
-  std::unique_ptr<TF_DigitacaoPedidoSelecionaRomaneio> picker(new TF_DigitacaoPedidoSelecionaRomaneio(this));
-  F_DigitacaoPedidoSelecionaRomaneio = picker.get();
-  struct Libera {
-    std::unique_ptr<TF_DigitacaoPedidoSelecionaRomaneio>& p;
-    ~Libera() {
-      p.reset();
-      F_DigitacaoPedidoSelecionaRomaneio = nullptr;
-    }
-  } libera{picker};
-  picker->vFiltroDigitacaoPedido = vFiltro_digitacao_pedido;
-  picker->destino = this;
-  picker->showModal();
-  if (picker->cancela != 0) throw ui::Abort();
-  ValidaRomaneioRoteirizado(romaneioAtual());
-  const double marchant = db::scalar(
-                              "SELECT COUNT(*) FROM VARNO_VEN.PEDIDO P, VARNO_FIN.REPRESENTANTE R\n"
-                              " WHERE P.SEQUENCIAL_ROMANEIO = :ROMANEIO\n"
-                              "   AND R.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE AND R.COMPOSICAO = 'R'",
-                              {{"ROMANEIO", romaneioAtual()}})
-                              .asFloat();
-  if (marchant > 0) {
-    ui::prompts().message(ui::MsgKind::Error, kMsgMarchant);
-    throw ui::Abort();
-  }
-  registraRomaneioVisto();
-}
-
-void TF_AdicionaPedidoRomaneio::registraRomaneioVisto() {
-  romaneioVisto_ = LeEstadoRomaneio(romaneioAtual());
-}
-
-// Both inclusion variants: skip orders gone from the list and customers in default. Each order
-// goes on under the manifest's lock at the manifest's next position, only while it is still one
-// of the available list's rows and the manifest is as this form read it (not sent, released,
-// sealed or cancelled meanwhile by another user).
-void TF_AdicionaPedidoRomaneio::gravaPedidosRomaneio(orders::TF_DigitacaoPedido& l, const std::vector<double>& chaves,
-                                                     const QString& romaneio) {
-  const double empresa = l.empresaSelecionada();
-  for (double k : chaves) {
-    const int r = linhaPedido(k);
-    if (r < 0) continue;
-    if (!l.validaClienteInadimplenteRomaneio(valorAt(Q_Pedidos, "CODIGO_CLIENTE", r), empresa)) continue;
-    // A manifest new in this form is numbered by position afterwards (under its lock too).
-    if (auto recusa = GravaPedidoNoRomaneio(k, romaneio.toDouble(), vistoDisponivel(r),
-                                            {l.usuarioInclusaoRomaneio, l.dataInclusaoRomaneio},
-                                            existe_romaneio ? std::optional<double>(0.0) : std::nullopt))
-      ui::prompts().error(*recusa);
-  }
-}
-
-Visto TF_AdicionaPedidoRomaneio::vistoDisponivel(int r) {
-  Visto v;
-  if (romaneioVisto_.existe) {
-    v.romaneioTela = romaneioAtual();
-    v.estadoTela = &romaneioVisto_;
-  }
-  v.contaLacre = true;
-  v.pedido.numero = QString::fromStdString(Q_Pedidos.fieldByName("NUMERO_PEDIDO").asStringAt(r));
-  v.pedido.situacao = QString::fromStdString(Q_Pedidos.fieldByName("SITUACAO").asStringAt(r));
-  v.lista = &Q_Pedidos;
-  v.chaves = {{"SEQUENCIAL_PEDIDO", db::Value(valorAt(Q_Pedidos, "SEQUENCIAL_PEDIDO", r))}};
-  return v;
-}
-
-void TF_AdicionaPedidoRomaneio::IncluiPedidosRomaneio(const std::vector<double>& chaves, const QString& romaneio) {
-  gravaPedidosRomaneio(lista(), chaves, romaneio);
-}
-
-void TF_AdicionaPedidoRomaneio::IncluiPedidosRomaneioCarregamento(const std::vector<double>& chaves,
-                                                                  const QString& romaneio) {
-  orders::TF_DigitacaoPedido& l = lista();
-  const double objetoRomaneio =
-      db::scalar("SELECT NVL(CODIGO_OBJETO_CUSTO, 0) FROM VARNO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :ROMANEIO",
-                 {{"ROMANEIO", romaneio.toDouble()}})
-          .asFloat();
-  for (double k : chaves) {
-    const double objeto =
-        db::scalar(
-            "SELECT NVL(CP.CODIGO_OBJETO_CUSTO, 0) FROM VARNO_VEN.PEDIDO P, VARNO_VEN.CATEGORIA_PEDIDO CP\n"
-            " WHERE CP.SEQUENCIAL_CATEGORIA_PEDIDO = P.SEQUENCIAL_CATEGORIA_PEDIDO AND P.SEQUENCIAL_PEDIDO = :PEDIDO",
-            {{"PEDIDO", k}})
-            .asFloat();
-    if (objeto != objetoRomaneio) {
-      ui::prompts().message(ui::MsgKind::Error, "A categoria do pedido (" + chave(k) +
-                                                    ") não possui o mesmo objeto de custo do romaneio!");
-      throw ui::Abort();
-    }
-  }
-  gravaPedidosRomaneio(l, chaves, romaneio);
+  ui_->EDT_DataInicial->setEnabled(ui_->CHK_FiltroData->isChecked());
+  ui_->EDT_DataFinal->setEnabled(ui_->CHK_FiltroData->isChecked());
+  ui_->B_Filtrar->setEnabled(ui_->CHK_FiltroData->isChecked());
 }
 
 void TF_AdicionaPedidoRomaneio::AtualizaBotaoRomaneio() {
   const bool pendente =
       !db::scalar("SELECT 1 FROM varno_ven.romaneio WHERE usuario_visto = USER AND expedido = 0 AND ROWNUM = 1")
            .isNull();
-  b_Romaneio->setEnabled(pendente);
+  ui_->b_Romaneio->setEnabled(pendente);
   for (QAction* a : ToolBar1->actions())
-    if (ToolBar1->widgetForAction(a) == b_Romaneio) a->setVisible(pendente);
-}
-
-bool TF_AdicionaPedidoRomaneio::romaneioRoteirizadoBloqueado(double romaneio, QString* roteirizador) {
-  bool roteirizado = false;
-  db::withQuery([&](db::Query& q) {
-    q.sql().setText(
-        "SELECT MAX(DECODE(NVL(PI.SITUACAO_INTEGRACAO, 'P'), 'E', 1, 'R', 1, 0)) POSSUI_ROTEIRIZACAO,\n"
-        "       MAX(DECODE(PA.LAYOUT_EXPORTACAO_DADOS, 1, 'Roteirizador', 2, 'Roteirizador Visilog', 3, 'Pathfind')) "
-        "ROTEIRIZADOR\n"
-        "  FROM VARNO_VEN.PEDIDO P\n"
-        "  JOIN VARNO_VEN.PEDIDO_INTEGRACAO PI ON PI.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-        "  LEFT JOIN VARNO_VEN.PARAMETROS PA ON PA.CODIGO_EMPRESA = P.CODIGO_EMPRESA\n"
-        " WHERE P.SEQUENCIAL_ROMANEIO = :ROMANEIO");
-    q.paramByName("ROMANEIO").setAsFloat(romaneio);
-    q.open();
-    roteirizado = !q.isEmpty() && q.fieldByName("POSSUI_ROTEIRIZACAO").asFloat() == 1;
-    if (roteirizador) *roteirizador = QString::fromStdString(q.fieldByName("ROTEIRIZADOR").asString());
-  });
-  if (!roteirizado) return false;
-  const db::Value permite = db::scalar(
-      "SELECT NVL(PERMITE_ALTERAR_ROM_INTEGRADO, 0) FROM VARNO_RH.FUNCIONARIO WHERE USERNAME = USER");
-  return permite.isNull() || permite.asFloat() != 1;
+    if (ToolBar1->widgetForAction(a) == ui_->b_Romaneio) a->setVisible(pendente);
 }
 
 void TF_AdicionaPedidoRomaneio::BloqueiaRomaneioRoteirizado(double romaneio) {
   const bool bloqueia = romaneioRoteirizadoBloqueado(romaneio, nullptr);
-  for (QPushButton* b : {b_Adiciona_Todos, b_Adiciona, b_Remove_Todos, b_Remove, b_Sobe, b_Desce})
+  for (QPushButton* b :
+       {ui_->b_Adiciona_Todos, ui_->b_Adiciona, ui_->b_Remove_Todos, ui_->b_Remove, ui_->b_Sobe, ui_->b_Desce})
     b->setEnabled(!bloqueia);
-}
-
-void TF_AdicionaPedidoRomaneio::ValidaRomaneioRoteirizado(double romaneio) {
-  QString roteirizador;
-  if (!romaneioRoteirizadoBloqueado(romaneio, &roteirizador)) return;
-  ui::prompts().message(ui::MsgKind::Warning,
-                        QString::fromUtf8("Atenção! Usuário sem permissão para alterar a carga de um romaneio que "
-                                          "já foi integrado no ") +
-                            roteirizador + QStringLiteral("! Verifique!"));
-  throw ui::Abort();
 }
 
 void TF_AdicionaPedidoRomaneio::ReposicionaRegistro() {
@@ -674,41 +429,23 @@ void TF_AdicionaPedidoRomaneio::atualizaPeso() {
   double peso = 0;
   if (!valores.empty()) {
     const std::string lista = marcas.join(", ").toStdString();
-    const std::string sql =
-        carregamento
-            ? "SELECT SUM(NVL(DECODE(ITEM_PEDIDO.TIPO_UNIDADE_MEDIDA, 'P', ITEM_PEDIDO.QUANTIDADE, "
-              "PRODUTO.PESO_BRUTO * ITEM_PEDIDO.QUANTIDADE), 0)) peso_bruto\n"
-              "  FROM VARNO_VEN.ITEM_PEDIDO, VARNO_VEN.PRODUTO\n"
-              " WHERE PRODUTO.SEQUENCIAL_PRODUTO = ITEM_PEDIDO.SEQUENCIAL_PRODUTO\n"
-              "   AND ITEM_PEDIDO.SEQUENCIAL_PEDIDO IN (" + lista + ")"
-            : "SELECT SUM(VARNO_VEN.CALCULA_PESO_ITENS_PEDIDO(SEQUENCIAL_PEDIDO)) PESO FROM VARNO_VEN.PEDIDO\n"
-              " WHERE SEQUENCIAL_PEDIDO IN (" + lista + ")";
+    const std::string sql = adiciona_sql::pesoPedidos(carregamento, lista);
     peso = db::scalar(sql, valores).asFloat();
   }
-  Label5->setText(formata(peso, 3) + " KG");
+  ui_->Label5->setText(formata(peso, 3) + " KG");
 }
 
 void TF_AdicionaPedidoRomaneio::limpaLadoRomaneio() {
   Q_Pedido_Romaneio.close();
-  Label4->setText(QStringLiteral("0"));
-  Label5->setText(QStringLiteral("0.000"));
-  GroupBox2->setTitle(QStringLiteral("Romaneio"));
+  ui_->Label4->setText(QStringLiteral("0"));
+  ui_->Label5->setText(QStringLiteral("0.000"));
+  ui_->GroupBox2->setTitle(QStringLiteral("Romaneio"));
   B_Sair->setEnabled(true);
-  b_enviar->setEnabled(false);
-  b_Romaneio->setEnabled(false);
+  ui_->b_enviar->setEnabled(false);
+  ui_->b_Romaneio->setEnabled(false);
   for (QAction* a : ToolBar1->actions())
-    if (ToolBar1->widgetForAction(a) == b_Romaneio) a->setVisible(false);
+    if (ToolBar1->widgetForAction(a) == ui_->b_Romaneio) a->setVisible(false);
   atualizaBotoesLista();
-}
-
-void TF_AdicionaPedidoRomaneio::excluiRomaneioVazio() {
-  std::string sql =
-      "delete from varno_ven.romaneio r where not exists (select 1 from varno_ven.pedido where sequencial_romaneio "
-      "= r.sequencial_romaneio) and usuario_visto = user and r.sequencial_romaneio = :sequencial_romaneio";
-  if (carregamento)
-    sql += " and not exists (select 1 from varno_ven.item_romaneio ir where ir.sequencial_romaneio = "
-           "r.sequencial_romaneio)";
-  db::exec(sql, {{"sequencial_romaneio", romaneioAtual()}});
 }
 
 // ------------------------------------------------------------------ adding
@@ -777,7 +514,7 @@ void TF_AdicionaPedidoRomaneio::b_AdicionaClick() {
     const int r = linhaPedido(usar.front());
     if (r >= 0) Q_Pedidos.setRecNo(r + 1);
     CriaOuEscolheRomaneio();
-    GroupBox2->setTitle(QString::fromUtf8(" Romaneio Número - ") + sequencial_romaneio);
+    ui_->GroupBox2->setTitle(QString::fromUtf8(" Romaneio Número - ") + sequencial_romaneio);
     AdicionaPedidos(usar);
   } else {
     if (!Q_Pedido_Romaneio.isEmpty() && Q_Pedido_Romaneio.fieldByName("MARCHANT").asFloat() > 0) {
@@ -792,7 +529,7 @@ void TF_AdicionaPedidoRomaneio::b_AdicionaClick() {
   }
   atualizaPeso();
   B_Sair->setEnabled(false);
-  b_enviar->setEnabled(true);
+  ui_->b_enviar->setEnabled(true);
 }
 
 void TF_AdicionaPedidoRomaneio::b_Adiciona_TodosClick() {
@@ -833,78 +570,10 @@ void TF_AdicionaPedidoRomaneio::b_Adiciona_TodosClick() {
   AdicionaPedidos(outros);
   atualizaPeso();
   B_Sair->setEnabled(false);
-  b_enviar->setEnabled(true);
+  ui_->b_enviar->setEnabled(true);
 }
 
 // ------------------------------------------------------------------ removing
-
-void TF_AdicionaPedidoRomaneio::removePedidos(const std::vector<double>& chaves, bool semLotes) {
-  for (double k : chaves) {
-    for (int r = 0; r < Q_Pedido_Romaneio.recordCount(); ++r) {
-      if (valorAt(Q_Pedido_Romaneio, "SEQUENCIAL_PEDIDO", r) != k) continue;
-      if (Q_Pedido_Romaneio.fieldByName("SITUACAO").asStringAt(r) == "F") {
-        ui::prompts().message(ui::MsgKind::Error, QString::fromUtf8("Operação não Permitida! O Pedido (") + chave(k) +
-                                                      QString::fromUtf8("), está Faturado!"));
-        throw ui::Abort();
-      }
-    }
-  }
-  // All or nothing, under the manifest's lock: every order must still be on it as listed,
-  // not invoiced meanwhile, and the manifest as this form read it.
-  const double romaneio = romaneioAtual();
-  Movimento m;
-  m.romaneios = {romaneio};
-  m.confere = [&](db::Connection& c) -> std::optional<QString> {
-    for (double k : chaves) {
-      db::scalar(c, "SELECT SEQUENCIAL_PEDIDO FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :P FOR UPDATE",
-                 {{"P", db::Value(k)}});
-      const int r = [&] {
-        for (int i = 0; i < Q_Pedido_Romaneio.recordCount(); ++i)
-          if (valorAt(Q_Pedido_Romaneio, "SEQUENCIAL_PEDIDO", i) == k) return i;
-        return -1;
-      }();
-      Visto v;
-      if (romaneioVisto_.existe) {
-        v.romaneioTela = romaneio;
-        v.estadoTela = &romaneioVisto_;
-      }
-      v.adicionando = false;
-      v.contaLacre = true;
-      v.pedido.romaneio = romaneio;
-      if (r >= 0) {
-        v.pedido.numero = QString::fromStdString(Q_Pedido_Romaneio.fieldByName("NUMERO_PEDIDO").asStringAt(r));
-        v.pedido.situacao = QString::fromStdString(Q_Pedido_Romaneio.fieldByName("SITUACAO").asStringAt(r));
-      }
-      v.pedido.semLotes = semLotes;
-      if (auto recusa = ConfereVisto(c, k, v)) return recusa;
-    }
-    return std::nullopt;
-  };
-  m.grava = [&](db::Connection& c) {
-    if (carregamento) {
-      for (double k : chaves)
-        db::exec(c,
-                 "update varno_ven.pedido set sequencial_romaneio = :sequencial_romaneio, ordem_carregamento = 0 where "
-                 "sequencial_pedido = :sequencial_pedido and sequencial_romaneio = :romaneio",
-                 {{"sequencial_romaneio", db::Value()}, {"sequencial_pedido", k}, {"romaneio", romaneio}});
-    } else {
-      for (double k : chaves) common::InsereClausulaIn(0, db::Value(k));
-      db::exec(c,
-               "update varno_ven.pedido set sequencial_romaneio = :sequencial_romaneio, ordem_carregamento = 0 where "
-               "sequencial_pedido in (select numero from varno.clausula_in where chave = 0) "
-               "and sequencial_romaneio = :romaneio",
-               {{"sequencial_romaneio", db::Value()}, {"romaneio", romaneio}});
-    }
-  };
-  if (auto recusa = ExecutaMovimento(m)) {
-    ui::prompts().error(*recusa);
-    abrePedidos();
-    abrePedidosRomaneio();
-    throw ui::Abort();
-  }
-  abrePedidos();
-  abrePedidosRomaneio();
-}
 
 void TF_AdicionaPedidoRomaneio::b_RemoveClick() {
   if (!carregamento) common::LimpaClausulaIn(0);
@@ -970,19 +639,19 @@ void TF_AdicionaPedidoRomaneio::b_DesceClick() { moveOrdem(false); }
 
 void TF_AdicionaPedidoRomaneio::Q_Pedido_RomaneioAfterScroll() {
   if (!Q_Pedido_Romaneio.active() || Q_Pedido_Romaneio.isEmpty()) {
-    b_Sobe->setEnabled(false);
-    b_Desce->setEnabled(false);
+    ui_->b_Sobe->setEnabled(false);
+    ui_->b_Desce->setEnabled(false);
     return;
   }
   const bool livre = Q_Pedido_Romaneio.fieldByName("QDTE_EXPEDIDO").asFloat() <= 0;
-  b_Remove->setEnabled(livre);
-  b_Remove_Todos->setEnabled(livre);
+  ui_->b_Remove->setEnabled(livre);
+  ui_->b_Remove_Todos->setEnabled(livre);
   double maior = 0;
   for (int r = 0; r < Q_Pedido_Romaneio.recordCount(); ++r)
     maior = std::max(maior, valorAt(Q_Pedido_Romaneio, "ORDEM_CARREGAMENTO", r));
   const double atual = Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO").asFloat();
-  b_Sobe->setEnabled(atual != 1);
-  b_Desce->setEnabled(atual != maior);
+  ui_->b_Sobe->setEnabled(atual != 1);
+  ui_->b_Desce->setEnabled(atual != maior);
 }
 
 // ------------------------------------------------------------------ manifest of the user
@@ -993,11 +662,11 @@ void TF_AdicionaPedidoRomaneio::abreRomaneio(double romaneio) {
   existe_romaneio = true;
   registraRomaneioVisto();
   abrePedidosRomaneio();
-  GroupBox2->setTitle(QString::fromUtf8(" Romaneio Número - ") + sequencial_romaneio);
+  ui_->GroupBox2->setTitle(QString::fromUtf8(" Romaneio Número - ") + sequencial_romaneio);
   atualizaPeso();
   BloqueiaRomaneioRoteirizado(romaneio);
   B_Sair->setEnabled(false);
-  b_enviar->setEnabled(true);
+  ui_->b_enviar->setEnabled(true);
 }
 
 void TF_AdicionaPedidoRomaneio::b_RomaneioClick() {
@@ -1055,30 +724,23 @@ void TF_AdicionaPedidoRomaneio::b_enviarClick() {
       }
       if (ordemEntrega.asFloat() == 1) {
         // Q_Inverte_Ordem: the last loaded is delivered first
-        db::exec(
-            "UPDATE VARNO_VEN.PEDIDO P SET ORDEM_CARREGAMENTO =\n"
-            "  (SELECT X.NOVA FROM (SELECT SEQUENCIAL_PEDIDO,\n"
-            "                              ROW_NUMBER() OVER (ORDER BY ORDEM_CARREGAMENTO DESC, SEQUENCIAL_PEDIDO) NOVA\n"
-            "                         FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = :ROMANEIO) X\n"
-            "    WHERE X.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)\n"
-            " WHERE P.SEQUENCIAL_ROMANEIO = :ROMANEIO",
-            {{"ROMANEIO", romaneio}});
+        db::exec(adiciona_sql::inverteOrdemEntrega(), {{"ROMANEIO", romaneio}});
       }
     }
     db::exec(
         "update varno_ven.romaneio set expedido = 1, observacoes = :observacoes where sequencial_romaneio = :romaneio",
-        {{"observacoes", Edit1->text().toStdString()}, {"romaneio", romaneio}});
+        {{"observacoes", ui_->Edit1->text().toStdString()}, {"romaneio", romaneio}});
     t.commit();
   }
-  GroupBox2->setTitle(QStringLiteral("Romaneio"));
+  ui_->GroupBox2->setTitle(QStringLiteral("Romaneio"));
   B_Sair->setEnabled(true);
-  b_enviar->setEnabled(false);
+  ui_->b_enviar->setEnabled(false);
   AtualizaBotaoRomaneio();
   Q_Pedido_Romaneio.close();
   atualizaBotoesLista();
-  Edit1->clear();
-  Label4->setText(QStringLiteral("0"));
-  Label5->setText(QStringLiteral("0.000"));
+  ui_->Edit1->clear();
+  ui_->Label4->setText(QStringLiteral("0"));
+  ui_->Label5->setText(QStringLiteral("0.000"));
   existe_romaneio = false;
   sequencial_romaneio.clear();
 }
@@ -1093,19 +755,19 @@ void TF_AdicionaPedidoRomaneio::chkMeusPedidosClick() {
 }
 
 void TF_AdicionaPedidoRomaneio::CHK_FiltroDataClick() {
-  const bool on = CHK_FiltroData->isChecked();
+  const bool on = ui_->CHK_FiltroData->isChecked();
   if (on) {
-    EDT_DataInicial->setDate(QDate::currentDate());
-    EDT_DataFinal->setDate(QDate::currentDate());
+    ui_->EDT_DataInicial->setDate(QDate::currentDate());
+    ui_->EDT_DataFinal->setDate(QDate::currentDate());
   }
-  EDT_DataInicial->setEnabled(on);
-  EDT_DataFinal->setEnabled(on);
-  B_Filtrar->setEnabled(on);
+  ui_->EDT_DataInicial->setEnabled(on);
+  ui_->EDT_DataFinal->setEnabled(on);
+  ui_->B_Filtrar->setEnabled(on);
 }
 
 void TF_AdicionaPedidoRomaneio::B_FiltrarClick() {
   Q_Pedidos.close();
-  if (CHK_FiltroData->isChecked())
+  if (ui_->CHK_FiltroData->isChecked())
     Q_Pedidos.sql().setText(FIsRegiao ? Q_PedidoRegiaoFiltroData.sql().text() : Q_PedidoEquipeFiltroData.sql().text());
   else
     Q_Pedidos.sql().setText(FSQLRomaneio.toStdString());

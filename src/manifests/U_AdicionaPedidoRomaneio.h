@@ -4,8 +4,10 @@
 // its own statement with COMMIT, so an error leaves the orders handled before it in place.
 //
 // TF_AdicionaPedidoRomaneioCarregamento (the loading variant) derives from this form and
-// changes only what `carregamento` switches.
+// changes only what `carregamento` switches. The layout is in U_AdicionaPedidoRomaneio.ui;
+// what the form writes is in U_AdicionaPedidoRomaneioGravacao.cpp.
 #include <QString>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,17 +16,9 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DataSource.h"
 
-class QCheckBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QToolButton;
-
 namespace varno::ui {
 class DataGrid;
+class DataSourceRoles;
 }
 namespace varno::orders {
 class TF_DigitacaoPedido;
@@ -60,29 +54,8 @@ class TF_AdicionaPedidoRomaneio : public forms::TF_Single_Form5 {
   db::Query Q_PedidoRegiaoFiltroData;
   db::Query Q_PedidoEquipeFiltroData;
 
-  // ---- controls ----
-  QToolButton* b_enviar = nullptr;
-  QToolButton* b_Romaneio = nullptr;
-  QGroupBox* GroupBox1 = nullptr;  // "Pedidos"
-  QGroupBox* GroupBox2 = nullptr;  // "Romaneio"
-  ui::DataGrid* DBGrid1 = nullptr;
-  ui::DataGrid* DBGrid2 = nullptr;
-  QPushButton* b_Adiciona_Todos = nullptr;
-  QPushButton* b_Adiciona = nullptr;
-  QPushButton* b_Remove_Todos = nullptr;
-  QPushButton* b_Remove = nullptr;
-  QPushButton* b_Sobe = nullptr;
-  QPushButton* b_Desce = nullptr;
-  QLineEdit* Edit1 = nullptr;
-  QCheckBox* chkMeusPedidos = nullptr;
-  QRadioButton* rbNomeFantasia = nullptr;
-  QRadioButton* rbRazaoSocial = nullptr;
-  QCheckBox* CHK_FiltroData = nullptr;
-  QDateEdit* EDT_DataInicial = nullptr;
-  QDateEdit* EDT_DataFinal = nullptr;
-  QPushButton* B_Filtrar = nullptr;
-  QLabel* Label4 = nullptr;  // "Quantidade Pedidos"
-  QLabel* Label5 = nullptr;  // "Peso"
+  // The data sources the form names by role.
+  ui::DataSourceRoles papeis();
 
   // ---- handlers ----
   void FormShow();
@@ -116,6 +89,10 @@ class TF_AdicionaPedidoRomaneio : public forms::TF_Single_Form5 {
   void configuraVariante();
 
  private:
+  // The controls of the form and the tool bar's buttons.
+  struct Componentes;
+  std::unique_ptr<Componentes> ui_;
+  void colunasDasListas();
   QString FSQLRomaneio;
   bool FIsRegiao = false;
   bool FIsEquipe = false;

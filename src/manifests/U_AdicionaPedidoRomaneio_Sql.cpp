@@ -125,4 +125,42 @@ std::string pedidosRomaneio(bool carregamento) {
   return s;
 }
 
+std::string novoRomaneio() {
+  return "Insert /*PRG# 0231*/ Into Varno_Ven.Romaneio\n"
+         "  (Sequencial_Romaneio, Codigo_Empresa, Data, Data_Saida, Sequencial_Regiao_Venda, Usuario_Visto,\n"
+         "   codigo_objeto_custo, codigo_modalidade_frete)\n"
+         "Values (:Sequencial_Romaneio, :Codigo_Empresa, SYSDATE, :Data_Saida, :Sequencial_Regiao_Venda, USER,\n"
+         "        :codigo_objeto_custo, :codigo_modalidade_frete)";
+}
+
+std::string roteirizacaoRomaneio() {
+  return "SELECT MAX(DECODE(NVL(PI.SITUACAO_INTEGRACAO, 'P'), 'E', 1, 'R', 1, 0)) POSSUI_ROTEIRIZACAO,\n"
+         "       MAX(DECODE(PA.LAYOUT_EXPORTACAO_DADOS, 1, 'Roteirizador', 2, 'Roteirizador Visilog', 3, 'Pathfind')) "
+         "ROTEIRIZADOR\n"
+         "  FROM VARNO_VEN.PEDIDO P\n"
+         "  JOIN VARNO_VEN.PEDIDO_INTEGRACAO PI ON PI.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+         "  LEFT JOIN VARNO_VEN.PARAMETROS PA ON PA.CODIGO_EMPRESA = P.CODIGO_EMPRESA\n"
+         " WHERE P.SEQUENCIAL_ROMANEIO = :ROMANEIO";
+}
+
+std::string pesoPedidos(bool carregamento, const std::string& marcas) {
+  if (carregamento)
+    return "SELECT SUM(NVL(DECODE(ITEM_PEDIDO.TIPO_UNIDADE_MEDIDA, 'P', ITEM_PEDIDO.QUANTIDADE, "
+           "PRODUTO.PESO_BRUTO * ITEM_PEDIDO.QUANTIDADE), 0)) peso_bruto\n"
+           "  FROM VARNO_VEN.ITEM_PEDIDO, VARNO_VEN.PRODUTO\n"
+           " WHERE PRODUTO.SEQUENCIAL_PRODUTO = ITEM_PEDIDO.SEQUENCIAL_PRODUTO\n"
+           "   AND ITEM_PEDIDO.SEQUENCIAL_PEDIDO IN (" + marcas + ")";
+  return "SELECT SUM(VARNO_VEN.CALCULA_PESO_ITENS_PEDIDO(SEQUENCIAL_PEDIDO)) PESO FROM VARNO_VEN.PEDIDO\n"
+         " WHERE SEQUENCIAL_PEDIDO IN (" + marcas + ")";
+}
+
+std::string inverteOrdemEntrega() {
+  return "UPDATE VARNO_VEN.PEDIDO P SET ORDEM_CARREGAMENTO =\n"
+         "  (SELECT X.NOVA FROM (SELECT SEQUENCIAL_PEDIDO,\n"
+         "                              ROW_NUMBER() OVER (ORDER BY ORDEM_CARREGAMENTO DESC, SEQUENCIAL_PEDIDO) NOVA\n"
+         "                         FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = :ROMANEIO) X\n"
+         "    WHERE X.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)\n"
+         " WHERE P.SEQUENCIAL_ROMANEIO = :ROMANEIO";
+}
+
 }  // namespace varno::manifests::adiciona_sql

@@ -3,9 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -14,11 +12,10 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QHeaderView>
-#include <QVBoxLayout>
+#include <QToolButton>
 #include <algorithm>
-#include <memory>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "common/RotinasBanco.h"
@@ -30,13 +27,15 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/FormBinding.h"
 #include "platform/ui/Prompts.h"
+#include "ui_U_MontagemRomaneio.h"
+#include "ui_U_MontagemRomaneioAvulso.h"
+#include "ui_U_MontagemRomaneioSetor.h"
 
 namespace varno::manifests {
 
 TF_Romaneio_Detalhe_Pedido_Romaneio* F_Romaneio_Detalhe_Pedido_Romaneio = nullptr;
-TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado* F_Romaneio_Detalhe_Pedido_Romaneio_Feriado = nullptr;
-TF_Romaneio_Detalhe_Itens_Pedido* F_Romaneio_Detalhe_Itens_Pedido = nullptr;
 
 using db::Value;
 
@@ -64,18 +63,15 @@ ui::GridColumn coluna(const char* campo, const char* titulo, bool visivel = true
   return c;
 }
 
-ui::DataGrid* novaGrade(QWidget* pai, const char* nome, ui::DataSource* ds,
-                        std::initializer_list<std::pair<const char*, const char*>> visiveis,
-                        std::initializer_list<const char*> ocultas, bool multipla = true) {
-  auto* g = new ui::DataGrid(pai);
-  g->setObjectName(QString::fromLatin1(nome));
-  g->setDataSource(ds);
+// The run-time columns of a list (titles, then hidden fields the screen reads), read-only,
+// whole rows selected.
+void colunas(ui::DataGrid* g, std::initializer_list<std::pair<const char*, const char*>> visiveis,
+             std::initializer_list<const char*> ocultas, bool multipla = true) {
   g->setReadOnly(true);
   for (const auto& [campo, titulo] : visiveis) g->addColumn(coluna(campo, titulo));
   for (const char* campo : ocultas) g->addColumn(coluna(campo, campo, false));
   g->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
   g->view()->setSelectionMode(multipla ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-  return g;
 }
 
 // "Horário Recebimento" right after the column named `depois`.
@@ -156,172 +152,32 @@ std::string chaveTexto(double v) { return std::to_string(static_cast<long long>(
 
 }  // namespace
 
-// ------------------------------------------------------------------ filter rules
-
-QStringList ItensCriterio(const QString& filtroDigitacao) {
-  QStringList l = {QStringLiteral("Região Venda"),       QStringLiteral("Agente de Vendas"),
-                   QStringLiteral("Pedido"),             QStringLiteral("Cliente"),
-                   QStringLiteral("Nome Fantasia"),      QStringLiteral("Cidade"),
-                   QStringLiteral("Categoria Pedido"),   QStringLiteral("Data Preferência Faturamento"),
-                   QStringLiteral("Setor de Entrega")};
-  if (filtroDigitacao == QLatin1String("R")) l << QStringLiteral("Setor de Venda");
-  l << QStringLiteral("< Nenhum >");
-  return l;
-}
-
-bool CriterioAplica(const QString& filtroDigitacao, int posicao) {
-  if (filtroDigitacao == QLatin1String("E")) return posicao != 9;
-  if (filtroDigitacao == QLatin1String("R")) return posicao != 10;
-  return false;
-}
-
-std::string SqlValoresCriterio(const QString& filtroDigitacao, int posicao) {
-  // The values that occur among the company's free open orders that may go on a manifest.
-  const std::string pedidos =
-      "  FROM VARNO_VEN.PEDIDO P JOIN VARNO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE\n"
-      "  LEFT JOIN VARNO_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = P.SEQUENCIAL_CATEGORIA_PEDIDO\n"
-      "  LEFT JOIN VARNO_VEN.PARAMETROS PAR ON PAR.CODIGO_EMPRESA = P.CODIGO_EMPRESA\n"
-      " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA AND P.SITUACAO = 'A' AND P.SEQUENCIAL_ROMANEIO IS NULL\n"
-      "   AND (NVL(CP.OPERACAO, ' ') <> 'T' OR NVL(PAR.PEDIDO_TROCA_ROMANEIO, 0) = 1)\n"
-      "   AND (EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)\n"
-      "        OR (SELECT CV.CALCULO_FATURAMENTO FROM VARNO.CONFIG_VARNO CV) = 'METODO_D')\n";
-  switch (posicao) {
-    case 0:
-      return "SELECT DISTINCT RV.SEQUENCIAL_REGIAO_VENDA CHAVE, RV.DESCRICAO FROM VARNO_FIN.REGIAO_VENDA RV\n"
-             " WHERE RV.SEQUENCIAL_REGIAO_VENDA IN (SELECT C.SEQUENCIAL_REGIAO_VENDA\n" + pedidos + ")\n ORDER BY 2";
-    case 1:
-      return "SELECT DISTINCT R.CODIGO_REPRESENTANTE CHAVE, R.RAZAO_SOCIAL || ' (' || R.CODIGO_REPRESENTANTE || ')' "
-             "DESCRICAO, R.RAZAO_SOCIAL\n  FROM VARNO_FIN.REPRESENTANTE R\n WHERE R.CODIGO_REPRESENTANTE IN "
-             "(SELECT P.CODIGO_REPRESENTANTE\n" + pedidos + ")\n ORDER BY R.RAZAO_SOCIAL";
-    case 2:
-      return "SELECT P.SEQUENCIAL_PEDIDO CHAVE, P.NUMERO_PEDIDO DESCRICAO\n" + pedidos +
-             "   AND NVL(P.SEQUENCIAL_ROMANEIO, 0) = 0\n ORDER BY P.NUMERO_PEDIDO";
-    case 3:
-      return "SELECT DISTINCT C.CODIGO_CLIENTE CHAVE, C.RAZAO_SOCIAL || ' (' || C.CGC || ')' DESCRICAO, C.RAZAO_SOCIAL\n" +
-             pedidos + " ORDER BY C.RAZAO_SOCIAL";
-    case 4:
-      return "SELECT DISTINCT C.CODIGO_CLIENTE CHAVE, C.NOME_FANTAZIA DESCRICAO\n" + pedidos + " ORDER BY 2";
-    case 5:
-      return "SELECT DISTINCT CI.CODIGO CHAVE, CI.DESCRICAO || ' (' || CI.UF || ')' DESCRICAO, CI.DESCRICAO\n"
-             "  FROM VARNO_FIN.CIDADE CI\n WHERE CI.ID_CIDADE IN (SELECT C.ID_CIDADE\n" + pedidos +
-             ")\n ORDER BY CI.DESCRICAO";
-    case 6:
-      return "SELECT DISTINCT CP.SEQUENCIAL_CATEGORIA_PEDIDO CHAVE, CP.DESCRICAO\n" + pedidos +
-             "   AND NVL(CP.OPERACAO, ' ') <> 'T'\n ORDER BY 2";
-    case 7:
-      return "SELECT DISTINCT TRUNC(P.DATA_ENTREGA) CHAVE, TO_CHAR(P.DATA_ENTREGA, 'DD/MM/YYYY') || ' - ' || "
-             "TO_CHAR(P.DATA_ENTREGA, 'MON') || ' - ' || TO_CHAR(P.DATA_ENTREGA, 'DAY') DESCRICAO\n" + pedidos +
-             "   AND P.DATA_ENTREGA IS NOT NULL\n ORDER BY 1";
-    case 8:
-      return "SELECT DISTINCT SE.ID_SETOR_ENTREGA CHAVE, SE.DESCRICAO\n  FROM VARNO_VEN.SETOR_ENTREGA SE\n"
-             " WHERE SE.ID_SETOR_ENTREGA IN (SELECT C.ID_SETOR_ENTREGA\n" + pedidos + ")\n ORDER BY 2";
-    case 9:
-      if (filtroDigitacao != QLatin1String("R")) return {};
-      return "SELECT DISTINCT SV.SEQUENCIAL_SETOR_VENDA CHAVE, SV.NOME DESCRICAO\n  FROM VARNO_FIN.SETOR_VENDA SV\n"
-             " WHERE SV.SEQUENCIAL_SETOR_VENDA IN (SELECT RV.SEQUENCIAL_SETOR_VENDA FROM VARNO_FIN.REGIAO_VENDA RV\n"
-             "  WHERE RV.SEQUENCIAL_REGIAO_VENDA IN (SELECT P.SEQUENCIAL_REGIAO_VENDA\n" + pedidos + "))\n ORDER BY 2";
-    default:
-      return {};
-  }
-}
-
-QString CondicaoCriterio(const QString& filtroDigitacao, int posicao, const QString& nome) {
-  const QString v = ":" + nome;
-  switch (posicao) {
-    case 0: return "V.SEQUENCIAL_REGIAO_VENDA = " + v;
-    case 1: return "V.CODIGO_REPRESENTANTE = " + v;
-    case 2: return "V.SEQUENCIAL_PEDIDO = " + v;
-    case 3:
-    case 4: return "V.CODIGO_CLIENTE = " + v;
-    case 5:
-      return "((V.LOCAL_ENTREGA > 0 AND EXISTS (SELECT 1 FROM VARNO_FIN.LOCAL_ENTREGA L WHERE L.CODIGO_CLIENTE = "
-             "V.CODIGO_CLIENTE AND L.CODIGO_CIDADE = " + v + ")) OR (V.LOCAL_ENTREGA = 0 AND V.CODIGO_CIDADE = " + v + "))";
-    case 6: return "V.SEQUENCIAL_CATEGORIA_PEDIDO = " + v;
-    case 7: return "TRUNC(V.PREFERENCIA_FATURAMENTO) = " + v;
-    case 8: return "V.ID_SETOR_ENTREGA = " + v;
-    case 9: return filtroDigitacao == QLatin1String("R") ? "V.SEQUENCIAL_SETOR_VENDA = " + v : QString();
-    default: return QString();
-  }
-}
-
-// ------------------------------------------------------------------ holiday and items dialogs
-
-TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado::TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado(QWidget* parent)
-    : forms::TF_Single_Form(parent) {
-  setObjectName(QStringLiteral("F_Romaneio_Detalhe_Pedido_Romaneio_Feriado"));
-  setWindowTitle(QStringLiteral("Feriados"));
-  auto* corpo = new QVBoxLayout;
-  corpo->setContentsMargins(8, 6, 8, 8);
-  formLayout()->addLayout(corpo, 1);
-  corpo->addWidget(new QLabel(QStringLiteral("Pedidos Disponíveis"), this));
-  for (ui::DataGrid** g : {&grdDisponiveis, &grdCarga}) {
-    if (g == &grdCarga) corpo->addWidget(new QLabel(QStringLiteral("Carga"), this));
-    *g = new ui::DataGrid(this);
-    (*g)->setObjectName(g == &grdCarga ? QStringLiteral("grdCarga") : QStringLiteral("grdDisponiveis"));
-    (*g)->setReadOnly(true);
-    (*g)->addColumn(coluna("DATA", "Data"));
-    (*g)->addColumn(coluna("CIDADE", "Cidade"));
-    (*g)->addColumn(coluna("FERIADO", "Feriado"));
-    corpo->addWidget(*g, 1);
-  }
-}
-
-TF_Romaneio_Detalhe_Itens_Pedido::TF_Romaneio_Detalhe_Itens_Pedido(QWidget* parent) : forms::TF_Single_Form(parent) {
-  setObjectName(QStringLiteral("F_Romaneio_Detalhe_Itens_Pedido"));
-  setWindowTitle(QStringLiteral("Itens Pedido"));
-  Q_Itens_Pedido.setName("Q_Itens_Pedido");
-  Q_Itens_Pedido.sql() = sql::ItensPedido();
-  Q_Itens_Pedido.afterOpen = [](db::Dataset& d) {
-    for (const char* c : {"QUANTIDADE", "QUANTIDADE_FATURAR", "QUANTIDADE_CORTE"}) d.fieldByName(c).setDisplayFormat(",0.000");
-    for (const char* c : {"VALOR_TOTAL", "VALOR_TOTAL_FATURAR", "VALOR_TOTAL_CORTE"}) d.fieldByName(c).setDisplayFormat(",0.00");
-  };
-  DBGrid1 = new ui::DataGrid(this);
-  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-  DBGrid1->setDataSource(&DS_Itens_Pedido);
-  DBGrid1->setReadOnly(true);
-  for (const auto& [campo, titulo] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"CODIGO_PRODUTO", "Código"}, {"DESCRICAO", "Produto"}, {"CODIGO_UNIDADE_MEDIDA", "UN"},
-           {"QUANTIDADE", "Quantidade"}, {"QUANTIDADE_FATURAR", "Qtde. Faturar"}, {"QUANTIDADE_CORTE", "Qtde. Corte"},
-           {"VALOR_TOTAL", "Valor"}, {"VALOR_TOTAL_FATURAR", "Valor Faturar"}, {"VALOR_TOTAL_CORTE", "Valor Corte"}}) {
-    ui::GridColumn c = coluna(campo, titulo);
-    // The product's billing description shows whole.
-    if (c.fieldName == QLatin1String("DESCRICAO")) c.width = DBGrid1->fontMetrics().averageCharWidth() * 40 + 12;
-    DBGrid1->addColumn(c);
-  }
-  // A line whose quantity to invoice differs from the quantity sold is drawn in red.
-  DBGrid1->onRowStyle = [this](int row, ui::CellStyle& s) {
-    if (!Q_Itens_Pedido.active()) return;
-    s.text = Q_Itens_Pedido.fieldByName("QUANTIDADE_FATURAR").asFloatAt(row) !=
-                     Q_Itens_Pedido.fieldByName("QUANTIDADE").asFloatAt(row)
-                 ? QColor(Qt::red)
-                 : QColor(Qt::black);
-  };
-  // What is to be invoiced stands out: the quantity on the information colour, the value on
-  // money green.
-  DBGrid1->onCellStyle = [this](int, int coluna, ui::CellStyle& s) {
-    const QString campo = DBGrid1->column(coluna).fieldName;
-    if (campo == QLatin1String("QUANTIDADE_FATURAR")) s.background = QColor(255, 255, 225);
-    else if (campo == QLatin1String("VALOR_TOTAL_FATURAR")) s.background = QColor(192, 220, 192);
-  };
-  DBGrid1->onTitleClick = [this](int coluna) { forms::OrdenaPorColuna(DBGrid1, coluna); };
-  auto* corpo = new QVBoxLayout;
-  corpo->setContentsMargins(8, 6, 8, 8);
-  corpo->addWidget(DBGrid1);
-  formLayout()->addLayout(corpo, 1);
-  // Every column and a dozen items in view.
-  resize(QSize(1100, 400).boundedTo(QSize(1366, 728)));
-}
-
-void TF_Romaneio_Detalhe_Itens_Pedido::abre(double pedido) {
-  Q_Itens_Pedido.close();
-  Q_Itens_Pedido.paramByName("SEQUENCIAL_PEDIDO").setAsFloat(pedido);
-  Q_Itens_Pedido.open();
-}
-
 // ------------------------------------------------------------------ the screen
 
+struct TF_Romaneio_Detalhe_Pedido_Romaneio::Componentes : Ui::MontagemRomaneio,
+                                                          Ui::MontagemRomaneioAvulso,
+                                                          Ui::MontagemRomaneioSetor {
+  // The base form's tool bar.
+  QToolButton* B_Itens = nullptr;
+  QToolButton* b_ordem = nullptr;
+  // Pop-up menus of the grids.
+  QAction* Adiciona1 = nullptr;
+  QAction* SelecionaTodos1 = nullptr;
+  QAction* Remove1 = nullptr;
+  QAction* SelecionaTodos2 = nullptr;
+  QAction* MenuItem1 = nullptr;
+  QAction* MenuItem2 = nullptr;
+};
+
+ui::DataSourceRoles TF_Romaneio_Detalhe_Pedido_Romaneio::papeis() {
+  return {{"DS_Pedido_Disponivel", &DS_Pedido_Disponivel},
+          {"DS_Reentregas", &DS_Reentregas},
+          {"DS_Pedido_Setor", &DS_Pedido_Setor},
+          {"DS_Carga", &DS_Carga}};
+}
+
 TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget* parent)
-    : forms::TF_Single_Form(parent) {
+    : forms::TF_Single_Form(parent), ui_(std::make_unique<Componentes>()) {
   setObjectName(QStringLiteral("F_Romaneio_Detalhe_Pedido_Romaneio"));
   setWindowTitle(QStringLiteral("Pedidos"));
   for (db::Query* q : {&Q_Pedido_Disponivel, &Q_Reentregas, &Q_Pedido_Setor, &Q_Carga}) {
@@ -348,68 +204,82 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
   Q_Carga.sql() = sql::Carga();
   sql_pedido_disponivel = textoLista(Lista::Inicial);
 
-  // ---- toolbar ----
-  B_Itens = new QToolButton(this);
-  B_Itens->setObjectName(QStringLiteral("B_Itens"));
-  B_Itens->setText(QStringLiteral("&Itens Pedido"));
-  B_Itens->setEnabled(false);
-  b_ordem = new QToolButton(this);
-  b_ordem->setObjectName(QStringLiteral("b_ordem"));
-  b_ordem->setText(QStringLiteral("&Ordem Carregamento"));
-  ToolBar1->addWidget(B_Itens);
-  ToolBar1->addWidget(b_ordem);
+  Componentes& c = *ui_;
+  c.B_Itens = new QToolButton(this);
+  c.B_Itens->setObjectName(QStringLiteral("B_Itens"));
+  c.B_Itens->setText(QStringLiteral("&Itens Pedido"));
+  c.B_Itens->setEnabled(false);
+  c.b_ordem = new QToolButton(this);
+  c.b_ordem->setObjectName(QStringLiteral("b_ordem"));
+  c.b_ordem->setText(QStringLiteral("&Ordem Carregamento"));
+  ToolBar1->addWidget(c.B_Itens);
+  ToolBar1->addWidget(c.b_ordem);
 
-  // ---- upper pages ----
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  TabSheet1 = new QWidget(PageControl1);
-  TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-  auto* l1 = new QVBoxLayout(TabSheet1);
-  l1->setContentsMargins(6, 6, 6, 6);
-  l1->setSpacing(4);
-  auto* filtro = new QGroupBox(TabSheet1);
-  auto* lf = new QGridLayout(filtro);
-  lf->setContentsMargins(8, 4, 8, 4);
-  lf->setVerticalSpacing(4);
-  CheckBox1 = new QCheckBox(QStringLiteral("F&iltro"), filtro);
-  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-  CheckBox1->setChecked(true);
-  Criterio1 = new QComboBox(filtro);
-  Criterio1->setObjectName(QStringLiteral("Criterio1"));
-  Criterio2 = new QComboBox(filtro);
-  Criterio2->setObjectName(QStringLiteral("Criterio2"));
-  LookupValor1 = new QComboBox(filtro);
-  LookupValor1->setObjectName(QStringLiteral("LookupValor1"));
-  LookupValor2 = new QComboBox(filtro);
-  LookupValor2->setObjectName(QStringLiteral("LookupValor2"));
-  b_executa = new QPushButton(QStringLiteral("&Filtrar"), filtro);
-  b_executa->setObjectName(QStringLiteral("b_executa"));
-  b_executa->setToolTip(QStringLiteral("Executa o filtro"));
-  CheckBox2 = new QCheckBox(QStringLiteral("Preferência Faturamento"), filtro);
-  CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-  RadioButton1 = new QRadioButton(QStringLiteral("Vencidas"), filtro);
-  RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-  RadioButton2 = new QRadioButton(QStringLiteral("A Vencer"), filtro);
-  RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-  for (QWidget* w : {static_cast<QWidget*>(CheckBox2), static_cast<QWidget*>(RadioButton1),
-                     static_cast<QWidget*>(RadioButton2)}) {
-    w->setVisible(false);
-    w->setEnabled(false);
+  // The window's body, and in its two pages their own forms. The controls below the pages
+  // follow the pages' own in the tab order.
+  auto* corpo = new QWidget(this);
+  c.Ui::MontagemRomaneio::setupUi(corpo);
+  c.Ui::MontagemRomaneioAvulso::setupUi(c.TabSheet1);
+  c.Ui::MontagemRomaneioSetor::setupUi(c.TabSheet2);
+  formLayout()->addWidget(corpo, 1);
+  QWidget* antes = c.View_PedidosDisponiveis->view();
+  for (QWidget* w : std::initializer_list<QWidget*>{c.b_adiciona, c.b_remove, c.b_Feriados, c.View_Carga->view()}) {
+    QWidget::setTabOrder(antes, w);
+    antes = w;
   }
-  lf->addWidget(CheckBox1, 0, 0);
-  lf->addWidget(new QLabel(QStringLiteral("Critério"), filtro), 0, 1);
-  lf->addWidget(new QLabel(QStringLiteral("Valor"), filtro), 0, 2);
-  lf->addWidget(Criterio1, 1, 1);
-  lf->addWidget(LookupValor1, 1, 2);
-  lf->addWidget(Criterio2, 2, 1);
-  lf->addWidget(LookupValor2, 2, 2);
-  lf->addWidget(b_executa, 1, 3);
-  lf->addWidget(CheckBox2, 3, 1);
-  lf->addWidget(RadioButton1, 3, 2);
-  lf->addWidget(RadioButton2, 3, 3);
-  l1->addWidget(filtro);
-  PageControl2 = new QTabWidget(TabSheet1);
-  PageControl2->setObjectName(QStringLiteral("PageControl2"));
+  ui::bindDataControls(corpo, papeis());
+
+  colunasDasListas();
+  // The notes of the current order of the list shown.
+  for (db::Query* q : {&Q_Pedido_Disponivel, &Q_Reentregas})
+    q->afterScroll = [this](db::Dataset& d) {
+      const bool ok = d.active() && !d.isEmpty();
+      ui_->MM_Observacao->setPlainText(ok ? QString::fromStdString(d.fieldByName("OBSERVACAO").asString())
+                                          : QString());
+      ui_->MM_ObservacaoNota->setPlainText(ok ? QString::fromStdString(d.fieldByName("OBSERVACAO_NOTA").asString())
+                                              : QString());
+    };
+
+  // ---- handlers ----
+  ui::connectGuarded(c.b_adiciona, &QPushButton::clicked, this, [this](bool) { b_adicionaClick(); });
+  ui::connectGuarded(c.b_remove, &QPushButton::clicked, this, [this](bool) { b_removeClick(); });
+  ui::connectGuarded(c.b_ordem, &QToolButton::clicked, this, [this](bool) { b_ordemClick(); });
+  ui::connectGuarded(c.B_Itens, &QToolButton::clicked, this, [this](bool) { B_ItensClick(); });
+  ui::connectGuarded(c.b_Feriados, &QPushButton::clicked, this, [this](bool) { b_FeriadosClick(); });
+  ui::connectGuarded(c.b_executa, &QPushButton::clicked, this, [this](bool) { b_executaClick(); });
+  ui::connectGuarded(c.CheckBox1, &QCheckBox::clicked, this, [this](bool) { CheckBox1Click(); });
+  ui::connectGuarded(c.CheckBox2, &QCheckBox::clicked, this, [this](bool) { CheckBox2Click(); });
+  ui::connectGuarded(c.Criterio1, &QComboBox::activated, this, [this](int) { Criterio1Click(); });
+  ui::connectGuarded(c.Criterio2, &QComboBox::activated, this, [this](int) { Criterio2Click(); });
+  ui::connectGuarded(c.LookupValor1, &QComboBox::activated, this, [this](int) { LookupValor1CloseUp(); });
+  ui::connectGuarded(c.LookupValor2, &QComboBox::activated, this, [this](int) { LookupValor2CloseUp(); });
+  ui::connectGuarded(c.PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
+  ui::connectGuarded(c.PageControl2, &QTabWidget::currentChanged, this, [this](int) { PageControl2Change(); });
+  for (ui::DataGrid* g : {c.View_Carga, c.View_Disponiveis, c.View_Reentregas})
+    ui::connectGuarded(g, &ui::DataGrid::cellDoubleClicked, this, [this, g](int, int) {
+      // The mover shows the items of the load's order only.
+      if (contexto.transbordo && g != ui_->View_Carga) return;
+      if (ui_->B_Itens->isEnabled()) B_ItensClick(g);
+    });
+  menusDasListas();
+  feriado_ = new TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado(this);
+  F_Romaneio_Detalhe_Pedido_Romaneio_Feriado = feriado_;
+  onShow = [this] { FormShow(); };
+  onClose = [this](CloseAction&) { FormClose(); };
+  // Each order list and the load keep six rows in view, however the room is shared.
+  for (ui::DataGrid* g : {c.View_Disponiveis, c.View_Reentregas, c.View_PedidosMontados, c.View_PedidosDisponiveis,
+                          c.View_Carga}) {
+    QTableView* v = g->view();
+    g->setMinimumHeight(v->verticalHeader()->defaultSectionSize() * 6 + v->horizontalHeader()->sizeHint().height() +
+                        v->horizontalScrollBar()->sizeHint().height() + 2 * v->frameWidth());
+  }
+  // Opens as large as a 1366x768 screen allows with a window frame, so both lists show rows.
+  resize(QSize(1340, 720).expandedTo(minimumSizeHint()).boundedTo(QSize(1366, 728)));
+}
+
+// The lists' run-time columns, their colours and the title-click sort.
+void TF_Romaneio_Detalhe_Pedido_Romaneio::colunasDasListas() {
+  Componentes& c = *ui_;
   const auto listaPedidos = std::initializer_list<std::pair<const char*, const char*>>{
       {"NUMERO_PEDIDO", "Pedido"}, {"DESCRICAO_SETOR_ENTREGA", "Setor Entrega"}, {"DATA_CHEGADA", "Chegada"},
       {"PREFERENCIA_FATURAMENTO", "Pref. Fat."}, {"CIDADE", "Cidade"}, {"NOME_FANTAZIA", "Fantasia"},
@@ -418,158 +288,46 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
       {"CODIGO_CLIENTE", "Cod. Cliente"}, {"BAIRRO", "Bairro"}, {"ENDERECO", "Endereço"},
       {"CODIGO_SETOR_ENTREGA", "Cód. Setor"}, {"ORDEM", "Cód. Ordem"}, {"SETOR_VENDA", "Setor Venda"},
       {"REPRESENTANTE", "Gerente/Supervisor"}, {"HORARIO_RECEBIMENTO", "Horário Recebimento"}};
-  TabSheet3 = new QWidget(PageControl2);
-  TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-  View_Disponiveis = novaGrade(TabSheet3, "View_Disponiveis", &DS_Pedido_Disponivel, listaPedidos,
-                               {"FERIADO_CIDADE", "FATURAMENTO_ANTECIPADO", "SEQUENCIAL_PEDIDO"});
-  (new QVBoxLayout(TabSheet3))->addWidget(View_Disponiveis);
-  TbS_Reentregas = new QWidget(PageControl2);
-  TbS_Reentregas->setObjectName(QStringLiteral("TbS_Reentregas"));
-  View_Reentregas = novaGrade(TbS_Reentregas, "View_Reentregas", &DS_Reentregas, listaPedidos,
-                              {"FERIADO_CIDADE", "FATURAMENTO_ANTECIPADO", "SEQUENCIAL_PEDIDO",
-                               "ID_BOLETIM_OCORRENCIA_DEV"},
-                              false);
-  (new QVBoxLayout(TbS_Reentregas))->addWidget(View_Reentregas);
-  TabSheet4 = new QWidget(PageControl2);
-  TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
-  View_PedidosMontados = novaGrade(
-      TabSheet4, "View_PedidosMontados", &DS_Pedido_Disponivel,
-      {{"ROMANEIO", "Romaneio"}, {"NUMERO_PEDIDO", "Pedido"}, {"DESCRICAO_REENTREGA", "Reentrega"},
-       {"DESCRICAO_SETOR_ENTREGA", "Setor Entrega"}, {"DATA_CHEGADA", "Chegada"},
-       {"PREFERENCIA_FATURAMENTO", "Pref. Fat."}, {"CIDADE", "Cidade"}, {"NOME_FANTAZIA", "Fantasia"},
-       {"RAZAO_SOCIAL", "Cliente"}, {"VALOR_TOTAL", "Total"}, {"TOTAL_VOLUME", "Total Volumes"},
-       {"CODIGO_REPRESENTANTE", "Agente"}, {"PESO_BRUTO", "P. Bruto"}, {"CGC", "CNPJ"},
-       {"CODIGO_CLIENTE", "Cod. Cliente"}, {"ENDERECO", "Endereço"}, {"CODIGO_SETOR_ENTREGA", "Cód. Setor"},
-       {"ORDEM", "Cód. Ordem"}, {"SETOR_VENDA", "Setor Venda"}, {"REPRESENTANTE", "Gerente/Supervisor"},
-       {"HORARIO_RECEBIMENTO", "Horário Recebimento"}},
-      {"FERIADO_CIDADE", "SEQUENCIAL_PEDIDO"});
-  (new QVBoxLayout(TabSheet4))->addWidget(View_PedidosMontados);
-  PageControl2->addTab(TabSheet3, QStringLiteral("Pedidos Disponíveis"));
-  PageControl2->addTab(TbS_Reentregas, QStringLiteral("Reentregas"));
-  PageControl2->addTab(TabSheet4, QStringLiteral("Pedidos Montados"));
-  l1->addWidget(PageControl2, 1);
-  auto* notas = new QGridLayout();
-  notas->addWidget(new QLabel(QStringLiteral("Observação Expedição"), TabSheet1), 0, 0);
-  notas->addWidget(new QLabel(QStringLiteral("Observação Faturamento"), TabSheet1), 0, 1);
-  MM_Observacao = new QPlainTextEdit(TabSheet1);
-  MM_Observacao->setObjectName(QStringLiteral("MM_Observacao"));
-  MM_ObservacaoNota = new QPlainTextEdit(TabSheet1);
-  MM_ObservacaoNota->setObjectName(QStringLiteral("MM_ObservacaoNota"));
-  for (QPlainTextEdit* m : {MM_Observacao, MM_ObservacaoNota}) {
-    m->setReadOnly(true);
-    m->setMaximumHeight(40);
-  }
-  notas->addWidget(MM_Observacao, 1, 0);
-  notas->addWidget(MM_ObservacaoNota, 1, 1);
-  l1->addLayout(notas);
-  // The notes of the current order of the list shown.
-  for (db::Query* q : {&Q_Pedido_Disponivel, &Q_Reentregas})
-    q->afterScroll = [this](db::Dataset& d) {
-      const bool ok = d.active() && !d.isEmpty();
-      MM_Observacao->setPlainText(ok ? QString::fromStdString(d.fieldByName("OBSERVACAO").asString()) : QString());
-      MM_ObservacaoNota->setPlainText(ok ? QString::fromStdString(d.fieldByName("OBSERVACAO_NOTA").asString())
-                                         : QString());
-    };
-  TabSheet2 = new QWidget(PageControl1);
-  TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-  View_PedidosDisponiveis =
-      novaGrade(TabSheet2, "View_PedidosDisponiveis", &DS_Pedido_Setor,
-                {{"NOME_SETOR", "Setor Entrega"}, {"ORDEM", "Ordem"}, {"CODIGO_CIDADE", "Cidade"},
-                 {"NOME_CIDADE", "Nome"}, {"TOTAL_ENTREGAS", "Entregas"}, {"QUANTIDADE", "Quantidade"},
-                 {"VALOR_TOTAL", "Valor Total"}, {"PESO", "Peso (Kg)"}},
-                {"ID_SETOR_ENTREGA", "ID_CIDADE"});
-  (new QVBoxLayout(TabSheet2))->addWidget(View_PedidosDisponiveis);
-  PageControl1->addTab(TabSheet1, QStringLiteral("Avulso"));
-  PageControl1->addTab(TabSheet2, QStringLiteral("Setor Entrega"));
-  // The pages, the buttons with the legend and the load, inside the window's margins; the order
-  // lists take most of the height.
-  auto* corpo = new QVBoxLayout;
-  corpo->setContentsMargins(8, 6, 8, 8);
-  formLayout()->addLayout(corpo, 1);
-  corpo->addWidget(PageControl1, 3);
-
-  auto* botoes = new QHBoxLayout();
-  botoes->setContentsMargins(0, 4, 0, 4);
-  b_adiciona = new QPushButton(QStringLiteral("&Adiciona"), this);
-  b_adiciona->setObjectName(QStringLiteral("b_adiciona"));
-  b_remove = new QPushButton(QStringLiteral("&Remove"), this);
-  b_remove->setObjectName(QStringLiteral("b_remove"));
-  b_Feriados = new QPushButton(QStringLiteral("Feriados"), this);
-  b_Feriados->setObjectName(QStringLiteral("b_Feriados"));
-  b_Feriados->setToolTip(QStringLiteral("Exibir Feriados"));
-  botoes->addWidget(b_adiciona);
-  botoes->addWidget(b_remove);
-  botoes->addStretch(1);
-  auto* gbLegenda = new QGroupBox(QStringLiteral("Legenda"), this);
-  gbLegenda->setObjectName(QStringLiteral("gbLegenda"));
-  auto* ll = new QHBoxLayout(gbLegenda);
-  ll->setContentsMargins(8, 2, 8, 4);
-  ll->setSpacing(12);
-  auto legenda = [&](const char* nome, const QString& texto, const char* corTexto) {
-    auto* l = new QLabel(texto, gbLegenda);
-    l->setObjectName(QString::fromLatin1(nome));
-    l->setStyleSheet(QStringLiteral("color: ") + QLatin1String(corTexto));
-    ll->addWidget(l);
-  };
-  legenda("lblFeriado", QStringLiteral("Feriado no local de entrega"), "red");
-  ll->addWidget(b_Feriados);
-  legenda("lblPreferencia", QStringLiteral("Pref. Fat. maior que data atual"), "green");
-  legenda("lblAntecipado", QStringLiteral("Faturamento Antecipado"), "blue");
-  botoes->addWidget(gbLegenda);
-  corpo->addLayout(botoes);
-
-  auto* carga = new QGroupBox(QStringLiteral("Carga"), this);
-  auto* lc = new QVBoxLayout(carga);
-  View_Carga = novaGrade(
-      carga, "View_Carga", &DS_Carga,
-      {{"ORDEM_CARREGAMENTO", "Ordem"}, {"NUMERO_PEDIDO", "Pedido"}, {"DESCRICAO_REENTREGA", "Reentrega"},
-       {"SETOR_ENTREGA", "Setor Entrega"}, {"DATA_CHEGADA", "Chegada"}, {"PREFERENCIA_FATURAMENTO", "Pref. Fat."},
-       {"NOME_FANTAZIA", "Fantasia"}, {"RAZAO_SOCIAL", "Cliente"}, {"VALOR_TOTAL", "Total"},
-       {"VALOR_TOTAL_FATURAR", "Faturado"}, {"CODIGO_REPRESENTANTE", "Agente"}, {"PESO_BRUTO", "P. Bruto"},
-       {"CODIGO_SETOR_ENTREGA", "Cód. Setor"}, {"ORDEM", "Cód. Ordem"}, {"CIDADE", "Cidade"}, {"BAIRRO", "Bairro"},
-       {"SETOR_VENDA", "Setor Venda"}, {"REPRESENTANTE", "Gerente/Supervisor"},
-       {"HORARIO_RECEBIMENTO", "Horário Recebimento"}},
-      {"FERIADO_CIDADE", "SEQUENCIAL_PEDIDO", "ID_BOLETIM_OCORRENCIA_DEV"});
-  lc->addWidget(View_Carga);
-  lblTotais = new QLabel(carga);
-  lblTotais->setObjectName(QStringLiteral("lblTotais"));
-  lc->addWidget(lblTotais);
-  // The mover names the child manifest it fills.
-  lblRomaneio = new QLabel(carga);
-  lblRomaneio->setObjectName(QStringLiteral("lblRomaneio"));
-  lblRomaneio->setVisible(false);
-  lc->addWidget(lblRomaneio);
-  corpo->addWidget(carga, 2);
-  pintaPedidos(View_Disponiveis, true);
-  pintaPedidos(View_Reentregas, true);
-  pintaPedidos(View_PedidosMontados, false);
-  pintaPedidos(View_Carga, false, &contexto.transbordo);
+  colunas(c.View_Disponiveis, listaPedidos, {"FERIADO_CIDADE", "FATURAMENTO_ANTECIPADO", "SEQUENCIAL_PEDIDO"});
+  colunas(c.View_Reentregas, listaPedidos,
+          {"FERIADO_CIDADE", "FATURAMENTO_ANTECIPADO", "SEQUENCIAL_PEDIDO", "ID_BOLETIM_OCORRENCIA_DEV"}, false);
+  colunas(c.View_PedidosMontados,
+          {{"ROMANEIO", "Romaneio"}, {"NUMERO_PEDIDO", "Pedido"}, {"DESCRICAO_REENTREGA", "Reentrega"},
+           {"DESCRICAO_SETOR_ENTREGA", "Setor Entrega"}, {"DATA_CHEGADA", "Chegada"},
+           {"PREFERENCIA_FATURAMENTO", "Pref. Fat."}, {"CIDADE", "Cidade"}, {"NOME_FANTAZIA", "Fantasia"},
+           {"RAZAO_SOCIAL", "Cliente"}, {"VALOR_TOTAL", "Total"}, {"TOTAL_VOLUME", "Total Volumes"},
+           {"CODIGO_REPRESENTANTE", "Agente"}, {"PESO_BRUTO", "P. Bruto"}, {"CGC", "CNPJ"},
+           {"CODIGO_CLIENTE", "Cod. Cliente"}, {"ENDERECO", "Endereço"}, {"CODIGO_SETOR_ENTREGA", "Cód. Setor"},
+           {"ORDEM", "Cód. Ordem"}, {"SETOR_VENDA", "Setor Venda"}, {"REPRESENTANTE", "Gerente/Supervisor"},
+           {"HORARIO_RECEBIMENTO", "Horário Recebimento"}},
+          {"FERIADO_CIDADE", "SEQUENCIAL_PEDIDO"});
+  colunas(c.View_PedidosDisponiveis,
+          {{"NOME_SETOR", "Setor Entrega"}, {"ORDEM", "Ordem"}, {"CODIGO_CIDADE", "Cidade"},
+           {"NOME_CIDADE", "Nome"}, {"TOTAL_ENTREGAS", "Entregas"}, {"QUANTIDADE", "Quantidade"},
+           {"VALOR_TOTAL", "Valor Total"}, {"PESO", "Peso (Kg)"}},
+          {"ID_SETOR_ENTREGA", "ID_CIDADE"});
+  colunas(c.View_Carga,
+          {{"ORDEM_CARREGAMENTO", "Ordem"}, {"NUMERO_PEDIDO", "Pedido"}, {"DESCRICAO_REENTREGA", "Reentrega"},
+           {"SETOR_ENTREGA", "Setor Entrega"}, {"DATA_CHEGADA", "Chegada"}, {"PREFERENCIA_FATURAMENTO", "Pref. Fat."},
+           {"NOME_FANTAZIA", "Fantasia"}, {"RAZAO_SOCIAL", "Cliente"}, {"VALOR_TOTAL", "Total"},
+           {"VALOR_TOTAL_FATURAR", "Faturado"}, {"CODIGO_REPRESENTANTE", "Agente"}, {"PESO_BRUTO", "P. Bruto"},
+           {"CODIGO_SETOR_ENTREGA", "Cód. Setor"}, {"ORDEM", "Cód. Ordem"}, {"CIDADE", "Cidade"},
+           {"BAIRRO", "Bairro"}, {"SETOR_VENDA", "Setor Venda"}, {"REPRESENTANTE", "Gerente/Supervisor"},
+           {"HORARIO_RECEBIMENTO", "Horário Recebimento"}},
+          {"FERIADO_CIDADE", "SEQUENCIAL_PEDIDO", "ID_BOLETIM_OCORRENCIA_DEV"});
+  pintaPedidos(c.View_Disponiveis, true);
+  pintaPedidos(c.View_Reentregas, true);
+  pintaPedidos(c.View_PedidosMontados, false);
+  pintaPedidos(c.View_Carga, false, &contexto.transbordo);
   // A title click sorts the list by that column.
-  for (ui::DataGrid* g : {View_Disponiveis, View_Reentregas, View_PedidosMontados, View_PedidosDisponiveis, View_Carga})
+  for (ui::DataGrid* g : {c.View_Disponiveis, c.View_Reentregas, c.View_PedidosMontados, c.View_PedidosDisponiveis,
+                          c.View_Carga})
     g->onTitleClick = [this, g](int coluna) { ordenaPorTitulo(g, coluna); };
+}
 
-  // ---- handlers ----
-  ui::connectGuarded(b_adiciona, &QPushButton::clicked, this, [this](bool) { b_adicionaClick(); });
-  ui::connectGuarded(b_remove, &QPushButton::clicked, this, [this](bool) { b_removeClick(); });
-  ui::connectGuarded(b_ordem, &QToolButton::clicked, this, [this](bool) { b_ordemClick(); });
-  ui::connectGuarded(B_Itens, &QToolButton::clicked, this, [this](bool) { B_ItensClick(); });
-  ui::connectGuarded(b_Feriados, &QPushButton::clicked, this, [this](bool) { b_FeriadosClick(); });
-  ui::connectGuarded(b_executa, &QPushButton::clicked, this, [this](bool) { b_executaClick(); });
-  ui::connectGuarded(CheckBox1, &QCheckBox::clicked, this, [this](bool) { CheckBox1Click(); });
-  ui::connectGuarded(CheckBox2, &QCheckBox::clicked, this, [this](bool) { CheckBox2Click(); });
-  ui::connectGuarded(Criterio1, &QComboBox::activated, this, [this](int) { Criterio1Click(); });
-  ui::connectGuarded(Criterio2, &QComboBox::activated, this, [this](int) { Criterio2Click(); });
-  ui::connectGuarded(LookupValor1, &QComboBox::activated, this, [this](int) { LookupValor1CloseUp(); });
-  ui::connectGuarded(LookupValor2, &QComboBox::activated, this, [this](int) { LookupValor2CloseUp(); });
-  ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
-  ui::connectGuarded(PageControl2, &QTabWidget::currentChanged, this, [this](int) { PageControl2Change(); });
-  for (ui::DataGrid* g : {View_Carga, View_Disponiveis, View_Reentregas})
-    ui::connectGuarded(g, &ui::DataGrid::cellDoubleClicked, this, [this, g](int, int) {
-      // The mover shows the items of the load's order only.
-      if (contexto.transbordo && g != View_Carga) return;
-      if (B_Itens->isEnabled()) B_ItensClick(g);
-    });
-  // ---- pop-up menus ----
+// The pop-up items of the lists, with their shortcuts.
+void TF_Romaneio_Detalhe_Pedido_Romaneio::menusDasListas() {
+  Componentes& c = *ui_;
   auto acao = [this](const char* nome, const QString& texto, const QKeySequence& atalho,
                      std::initializer_list<ui::DataGrid*> grades, std::function<void()> faz) {
     auto* a = new QAction(texto, this);
@@ -583,31 +341,20 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::TF_Romaneio_Detalhe_Pedido_Romaneio(QWidget
     ui::connectGuarded(a, &QAction::triggered, this, [faz = std::move(faz)](bool) { faz(); });
     return a;
   };
-  Adiciona1 = acao("Adiciona1", QStringLiteral("&Adiciona"), QKeySequence(Qt::Key_Insert),
-                   {View_Disponiveis, View_Reentregas, View_PedidosMontados}, [this] { b_adicionaClick(); });
-  SelecionaTodos1 = acao("SelecionaTodos1", QStringLiteral("Seleciona Todos"), QKeySequence(Qt::CTRL | Qt::Key_T),
-                         {View_Disponiveis, View_Reentregas, View_PedidosMontados},
-                         [this] { selecionaTodos(montados() ? View_PedidosMontados : View_Disponiveis); });
-  Remove1 = acao("Remove1", QStringLiteral("&Remove"), QKeySequence(Qt::CTRL | Qt::Key_Delete), {View_Carga},
-                 [this] { b_removeClick(); });
-  SelecionaTodos2 = acao("SelecionaTodos2", QStringLiteral("Seleciona Todos"), QKeySequence(Qt::CTRL | Qt::Key_T),
-                         {View_Carga}, [this] { selecionaTodos(View_Carga); });
-  MenuItem1 = acao("MenuItem1", QStringLiteral("&Adiciona"), QKeySequence(Qt::Key_Insert), {View_PedidosDisponiveis},
-                   [this] { b_adicionaClick(); });
-  MenuItem2 = acao("MenuItem2", QStringLiteral("Seleciona Todos"), QKeySequence(Qt::CTRL | Qt::Key_T),
-                   {View_PedidosDisponiveis}, [this] { selecionaTodos(View_PedidosDisponiveis); });
-  feriado_ = new TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado(this);
-  F_Romaneio_Detalhe_Pedido_Romaneio_Feriado = feriado_;
-  onShow = [this] { FormShow(); };
-  onClose = [this](CloseAction&) { FormClose(); };
-  // Each order list and the load keep six rows in view, however the room is shared.
-  for (ui::DataGrid* g : {View_Disponiveis, View_Reentregas, View_PedidosMontados, View_PedidosDisponiveis, View_Carga}) {
-    QTableView* v = g->view();
-    g->setMinimumHeight(v->verticalHeader()->defaultSectionSize() * 6 + v->horizontalHeader()->sizeHint().height() +
-                        v->horizontalScrollBar()->sizeHint().height() + 2 * v->frameWidth());
-  }
-  // Opens as large as a 1366x768 screen allows with a window frame, so both lists show rows.
-  resize(QSize(1340, 720).expandedTo(minimumSizeHint()).boundedTo(QSize(1366, 728)));
+  c.Adiciona1 = acao("Adiciona1", QStringLiteral("&Adiciona"), QKeySequence(Qt::Key_Insert),
+                     {c.View_Disponiveis, c.View_Reentregas, c.View_PedidosMontados}, [this] { b_adicionaClick(); });
+  c.SelecionaTodos1 = acao("SelecionaTodos1", QStringLiteral("Seleciona Todos"), QKeySequence(Qt::CTRL | Qt::Key_T),
+                           {c.View_Disponiveis, c.View_Reentregas, c.View_PedidosMontados}, [this] {
+                             selecionaTodos(montados() ? ui_->View_PedidosMontados : ui_->View_Disponiveis);
+                           });
+  c.Remove1 = acao("Remove1", QStringLiteral("&Remove"), QKeySequence(Qt::CTRL | Qt::Key_Delete), {c.View_Carga},
+                   [this] { b_removeClick(); });
+  c.SelecionaTodos2 = acao("SelecionaTodos2", QStringLiteral("Seleciona Todos"), QKeySequence(Qt::CTRL | Qt::Key_T),
+                           {c.View_Carga}, [this] { selecionaTodos(ui_->View_Carga); });
+  c.MenuItem1 = acao("MenuItem1", QStringLiteral("&Adiciona"), QKeySequence(Qt::Key_Insert),
+                     {c.View_PedidosDisponiveis}, [this] { b_adicionaClick(); });
+  c.MenuItem2 = acao("MenuItem2", QStringLiteral("Seleciona Todos"), QKeySequence(Qt::CTRL | Qt::Key_T),
+                     {c.View_PedidosDisponiveis}, [this] { selecionaTodos(ui_->View_PedidosDisponiveis); });
 }
 
 TF_Romaneio_Detalhe_Pedido_Romaneio::~TF_Romaneio_Detalhe_Pedido_Romaneio() {
@@ -617,56 +364,56 @@ TF_Romaneio_Detalhe_Pedido_Romaneio::~TF_Romaneio_Detalhe_Pedido_Romaneio() {
 }
 
 bool TF_Romaneio_Detalhe_Pedido_Romaneio::montados() const {
-  return PageControl2->currentWidget() == TabSheet4;
+  return ui_->PageControl2->currentWidget() == ui_->TabSheet4;
 }
 
 void TF_Romaneio_Detalhe_Pedido_Romaneio::FormShow() {
   romaneioVisto = LeEstadoRomaneio(contexto.romaneio);
   roteirizacao = contexto.transbordo ? Roteirizacao{} : VerificaRoteirizacao(contexto.romaneio, contexto.empresa);
-  PageControl2->setTabVisible(PageControl2->indexOf(TbS_Reentregas), !contexto.transbordo);
+  ui_->PageControl2->setTabVisible(ui_->PageControl2->indexOf(ui_->TbS_Reentregas), !contexto.transbordo);
   Q_Carga.close();
   Q_Carga.sql() = contexto.transbordo ? sql::CargaTransbordo() : sql::Carga();
   if (contexto.transbordo) {
     permitiAdicionarPedido = true;
     setWindowTitle(QStringLiteral("Pedidos"));
     ajustaColunasTransbordo();
-    lblRomaneio->setText(QStringLiteral("Romaneio ") + QString::fromStdString(chaveTexto(contexto.romaneio)));
+    ui_->lblRomaneio->setText(QStringLiteral("Romaneio ") + QString::fromStdString(chaveTexto(contexto.romaneio)));
   }
-  lblRomaneio->setVisible(contexto.transbordo);
+  ui_->lblRomaneio->setVisible(contexto.transbordo);
   sql_pedido_disponivel = textoLista(lista_);
   {
-    const QSignalBlocker b1(PageControl1), b2(PageControl2);
-    PageControl1->setCurrentWidget(TabSheet1);
-    PageControl2->setCurrentWidget(TabSheet3);
+    const QSignalBlocker b1(ui_->PageControl1), b2(ui_->PageControl2);
+    ui_->PageControl1->setCurrentWidget(ui_->TabSheet1);
+    ui_->PageControl2->setCurrentWidget(ui_->TabSheet3);
   }
   filtroDigitacao = QString::fromStdString(
       db::scalar("SELECT FILTRO_DIGITACAO_PEDIDO FROM VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :E",
                  {{"E", Value(contexto.empresa)}})
           .asString());
   reconstroiCriterios();
-  CheckBox1->setChecked(true);
+  ui_->CheckBox1->setChecked(true);
   CheckBox1Click();
   const bool preferencia = common::RetornaConfiguracao("filtro_preferencia_fat_carga").asFloat() == 1;
-  CheckBox2->setChecked(preferencia);
+  ui_->CheckBox2->setChecked(preferencia);
   CheckBox2Click();
   b_executaClick();
   abreCarga();
-  for (ui::DataGrid* g : {View_Disponiveis, View_PedidosMontados, View_Carga, View_Reentregas})
-    moveHorario(g, contexto.obrigaHorarioRecebimento == 1 ? (g == View_Carga ? "SETOR_ENTREGA"
+  for (ui::DataGrid* g : {ui_->View_Disponiveis, ui_->View_PedidosMontados, ui_->View_Carga, ui_->View_Reentregas})
+    moveHorario(g, contexto.obrigaHorarioRecebimento == 1 ? (g == ui_->View_Carga ? "SETOR_ENTREGA"
                                                                             : "DESCRICAO_SETOR_ENTREGA")
                                                          : "REPRESENTANTE");
-  if (const int i = View_Carga->columnOf(QStringLiteral("ORDEM_CARREGAMENTO")); i >= 0) {
-    ui::GridColumn ordem = View_Carga->column(i);
+  if (const int i = ui_->View_Carga->columnOf(QStringLiteral("ORDEM_CARREGAMENTO")); i >= 0) {
+    ui::GridColumn ordem = ui_->View_Carga->column(i);
     ordem.title = contexto.ordemCarregamentoRomaneio != 1 ? QStringLiteral("Ordem Embarque")
                                                           : QStringLiteral("Ordem Carregamento");
     ordem.width = contexto.ordemCarregamentoRomaneio != 1 ? 70 : 100;
-    View_Carga->setColumn(i, ordem);
+    ui_->View_Carga->setColumn(i, ordem);
   }
   habilitaBotoes();
 }
 
 void TF_Romaneio_Detalhe_Pedido_Romaneio::ajustaColunasTransbordo() {
-  for (ui::DataGrid* g : {View_Disponiveis, View_PedidosMontados, View_Carga})
+  for (ui::DataGrid* g : {ui_->View_Disponiveis, ui_->View_PedidosMontados, ui_->View_Carga})
     tiraColunas(g, {"BAIRRO", "HORARIO_RECEBIMENTO", "DESCRICAO_REENTREGA", "REENTREGA", "ORDEM_CARREGAMENTO",
                     "ID_BOLETIM_OCORRENCIA_DEV"});
 }
@@ -701,19 +448,19 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::validaAlteracaoCarga() {
 }
 
 void TF_Romaneio_Detalhe_Pedido_Romaneio::habilitaBotoes() {
-  if (!b_adiciona) return;
+  if (!ui_->b_adiciona) return;
   // The mover consults nothing but the lists (no routing lock, no invoice rule, caption kept).
   const bool pode = contexto.transbordo || permiteAlterarCarga();
-  db::Query& superior = PageControl1->currentWidget() == TabSheet2 ? Q_Pedido_Setor : Q_Pedido_Disponivel;
+  db::Query& superior = ui_->PageControl1->currentWidget() == ui_->TabSheet2 ? Q_Pedido_Setor : Q_Pedido_Disponivel;
   const bool temCarga = Q_Carga.active() && !Q_Carga.isEmpty();
-  b_adiciona->setEnabled(pode && superior.active() && !superior.isEmpty() &&
+  ui_->b_adiciona->setEnabled(pode && superior.active() && !superior.isEmpty() &&
                          (contexto.transbordo || permitiAdicionarPedido));
-  b_remove->setEnabled(pode && temCarga);
-  B_Itens->setEnabled(pode && temCarga);
-  if (Adiciona1) {
-    Adiciona1->setEnabled(b_adiciona->isEnabled());
-    MenuItem1->setEnabled(b_adiciona->isEnabled());
-    Remove1->setEnabled(b_remove->isEnabled());
+  ui_->b_remove->setEnabled(pode && temCarga);
+  ui_->B_Itens->setEnabled(pode && temCarga);
+  if (ui_->Adiciona1) {
+    ui_->Adiciona1->setEnabled(ui_->b_adiciona->isEnabled());
+    ui_->MenuItem1->setEnabled(ui_->b_adiciona->isEnabled());
+    ui_->Remove1->setEnabled(ui_->b_remove->isEnabled());
   }
 }
 
@@ -724,13 +471,13 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::atualizaTotais() {
     auto texto = [&t](const char* campo) {
       return t.findField(campo) ? QString::fromStdString(t.fieldByName(campo).displayText()) : QString();
     };
-    lblTotais->setText(QStringLiteral("Capacidade %1 Kg  Bruto %2 Kg  Disponível %3 Kg  %4 m³  %5 m³  %6 m³  "
+    ui_->lblTotais->setText(QStringLiteral("Capacidade %1 Kg  Bruto %2 Kg  Disponível %3 Kg  %4 m³  %5 m³  %6 m³  "
                                       "Valor Total %7  Entregas %8")
                            .arg(texto("CAPACIDADE_CARGA"), texto("PESO_BRUTO"), texto("CAPACIDADE_DISPONIVEL"),
                                 texto("CAPACIDADE_M3"), texto("VOLUME_M3"), texto("CAPACIDADE_DISPONIVEL_M3"),
                                 texto("VALOR_TOTAL"), texto("QUANTIDADE_TOTAL")));
   } else {
-    lblTotais->clear();
+    ui_->lblTotais->clear();
   }
 }
 
@@ -761,12 +508,12 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::abreSetor() {
 }
 
 void TF_Romaneio_Detalhe_Pedido_Romaneio::PageControl1Change() {
-  if (PageControl1->currentWidget() == TabSheet2) abreSetor();
+  if (ui_->PageControl1->currentWidget() == ui_->TabSheet2) abreSetor();
   habilitaBotoes();
 }
 
 void TF_Romaneio_Detalhe_Pedido_Romaneio::PageControl2Change() {
-  if (PageControl2->currentWidget() == TbS_Reentregas) {
+  if (ui_->PageControl2->currentWidget() == ui_->TbS_Reentregas) {
     abreReentregas();
     return;
   }
@@ -778,7 +525,7 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::PageControl2Change() {
 // ---- filter ----
 
 void TF_Romaneio_Detalhe_Pedido_Romaneio::reconstroiCriterios() {
-  for (QComboBox* c : {Criterio1, Criterio2}) {
+  for (QComboBox* c : {ui_->Criterio1, ui_->Criterio2}) {
     const QSignalBlocker b(c);
     c->clear();
     c->addItems(ItensCriterio(filtroDigitacao));
@@ -809,16 +556,24 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::criterioClick(QComboBox* criterio, QCo
 void TF_Romaneio_Detalhe_Pedido_Romaneio::valorCloseUp(QComboBox* criterio, QComboBox* valor, FiltroCriterio& f) {
   f.posicao = criterio->currentIndex();
   f.chave = Value();
-  db::Query& q = valor == LookupValor1 ? Q_Valor1 : Q_Valor2;
+  db::Query& q = valor == ui_->LookupValor1 ? Q_Valor1 : Q_Valor2;
   const QVariant linha = valor->currentData();
   if (!linha.isValid() || !q.active()) return;
   f.chave = q.fieldByName("CHAVE").valueAt(linha.toInt());
 }
 
-void TF_Romaneio_Detalhe_Pedido_Romaneio::Criterio1Click() { criterioClick(Criterio1, LookupValor1, Q_Valor1, filtro1); }
-void TF_Romaneio_Detalhe_Pedido_Romaneio::Criterio2Click() { criterioClick(Criterio2, LookupValor2, Q_Valor2, filtro2); }
-void TF_Romaneio_Detalhe_Pedido_Romaneio::LookupValor1CloseUp() { valorCloseUp(Criterio1, LookupValor1, filtro1); }
-void TF_Romaneio_Detalhe_Pedido_Romaneio::LookupValor2CloseUp() { valorCloseUp(Criterio2, LookupValor2, filtro2); }
+void TF_Romaneio_Detalhe_Pedido_Romaneio::Criterio1Click() {
+  criterioClick(ui_->Criterio1, ui_->LookupValor1, Q_Valor1, filtro1);
+}
+void TF_Romaneio_Detalhe_Pedido_Romaneio::Criterio2Click() {
+  criterioClick(ui_->Criterio2, ui_->LookupValor2, Q_Valor2, filtro2);
+}
+void TF_Romaneio_Detalhe_Pedido_Romaneio::LookupValor1CloseUp() {
+  valorCloseUp(ui_->Criterio1, ui_->LookupValor1, filtro1);
+}
+void TF_Romaneio_Detalhe_Pedido_Romaneio::LookupValor2CloseUp() {
+  valorCloseUp(ui_->Criterio2, ui_->LookupValor2, filtro2);
+}
 
 void TF_Romaneio_Detalhe_Pedido_Romaneio::CheckBox1Click() {
   filtro1 = FiltroCriterio{};
@@ -826,36 +581,36 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::CheckBox1Click() {
   reconstroiCriterios();
   Q_Valor1.close();
   Q_Valor2.close();
-  const bool ligado = CheckBox1->isChecked();
-  for (QWidget* w : {static_cast<QWidget*>(Criterio1), static_cast<QWidget*>(Criterio2),
-                     static_cast<QWidget*>(LookupValor1), static_cast<QWidget*>(LookupValor2),
-                     static_cast<QWidget*>(b_executa), static_cast<QWidget*>(CheckBox2)})
+  const bool ligado = ui_->CheckBox1->isChecked();
+  for (QWidget* w : {static_cast<QWidget*>(ui_->Criterio1), static_cast<QWidget*>(ui_->Criterio2),
+                     static_cast<QWidget*>(ui_->LookupValor1), static_cast<QWidget*>(ui_->LookupValor2),
+                     static_cast<QWidget*>(ui_->b_executa), static_cast<QWidget*>(ui_->CheckBox2)})
     cor(w, ligado);
   if (!ligado) {
-    CheckBox2->setChecked(false);
+    ui_->CheckBox2->setChecked(false);
     CheckBox2Click();
     b_executaClick();
   }
 }
 
 void TF_Romaneio_Detalhe_Pedido_Romaneio::CheckBox2Click() {
-  const bool ligado = CheckBox2->isChecked();
-  RadioButton1->setEnabled(ligado);
-  RadioButton2->setEnabled(ligado);
-  RadioButton1->setChecked(ligado);
-  RadioButton2->setChecked(false);
+  const bool ligado = ui_->CheckBox2->isChecked();
+  ui_->RadioButton1->setEnabled(ligado);
+  ui_->RadioButton2->setEnabled(ligado);
+  ui_->RadioButton1->setChecked(ligado);
+  ui_->RadioButton2->setChecked(false);
 }
 
 void TF_Romaneio_Detalhe_Pedido_Romaneio::b_executaClick() {
-  if (PageControl2->currentWidget() == TbS_Reentregas) {
-    View_Reentregas->setFocus();
+  if (ui_->PageControl2->currentWidget() == ui_->TbS_Reentregas) {
+    ui_->View_Reentregas->setFocus();
     abreReentregas();
     return;
   }
-  (montados() ? View_PedidosMontados : View_Disponiveis)->setFocus();
+  (montados() ? ui_->View_PedidosMontados : ui_->View_Disponiveis)->setFocus();
   QString condicoes;
   db::ParamValues valores;
-  if (CheckBox1->isChecked()) {
+  if (ui_->CheckBox1->isChecked()) {
     int n = 0;
     for (const FiltroCriterio* f : {&filtro1, &filtro2}) {
       ++n;
@@ -866,8 +621,8 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_executaClick() {
       condicoes += " AND " + c + "\n";
       valores.push_back({nome.toStdString(), f->chave});
     }
-    if (CheckBox2->isChecked()) {
-      condicoes += RadioButton1->isChecked()
+    if (ui_->CheckBox2->isChecked()) {
+      condicoes += ui_->RadioButton1->isChecked()
                        ? " AND (TRUNC(V.PREFERENCIA_FATURAMENTO) <= TRUNC(:DATA_PREFERENCIA) OR "
                          "V.PREFERENCIA_FATURAMENTO IS NULL)\n"
                        : " AND TRUNC(V.PREFERENCIA_FATURAMENTO) > TRUNC(:DATA_PREFERENCIA)\n";
@@ -878,7 +633,7 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_executaClick() {
   const std::string marca = "/*FILTRO*/";
   if (const auto p = texto.find(marca); p != std::string::npos) texto.replace(p, marca.size(), condicoes.toStdString());
   // The list keeps the order its title click gave it.
-  ui::DataGrid* grade = montados() ? View_PedidosMontados : View_Disponiveis;
+  ui::DataGrid* grade = montados() ? ui_->View_PedidosMontados : ui_->View_Disponiveis;
   const QString& ordem = montados() ? ordemMontados_ : ordemDisponiveis_;
   if (!ordem.isEmpty()) texto = forms::OrdenaSQLPorTitulo(QString::fromStdString(texto), ordem, false).toStdString();
   Q_Pedido_Disponivel.close();
@@ -897,8 +652,8 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::ordenaPorTitulo(ui::DataGrid* grade, i
   forms::OrdenaPorColuna(grade, coluna);
   db::Field* f = grade->columnField(coluna);
   if (!f) return;
-  if (grade == View_Disponiveis) ordemDisponiveis_ = QString::fromStdString(f->fieldName());
-  if (grade == View_PedidosMontados) ordemMontados_ = QString::fromStdString(f->fieldName());
+  if (grade == ui_->View_Disponiveis) ordemDisponiveis_ = QString::fromStdString(f->fieldName());
+  if (grade == ui_->View_PedidosMontados) ordemMontados_ = QString::fromStdString(f->fieldName());
 }
 
 // ---- selection ----
@@ -975,11 +730,12 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_adicionaClick() {
   validaAlteracaoCarga();
   if (!contexto.transbordo) common::LimpaClausulaIn(99);
   std::optional<double> ultimo;
-  if (PageControl1->currentWidget() == TabSheet1 && PageControl2->currentWidget() == TbS_Reentregas) {
-    const std::vector<int> linhas = linhasSelecionadas(View_Reentregas);
+  if (ui_->PageControl1->currentWidget() == ui_->TabSheet1 &&
+      ui_->PageControl2->currentWidget() == ui_->TbS_Reentregas) {
+    const std::vector<int> linhas = linhasSelecionadas(ui_->View_Reentregas);
     if (linhas.empty())
       nenhumSelecionado(QStringLiteral("Selecione pelo menos 1 Pedido Montado para ser adicionado a carga!"),
-                        TbS_Reentregas, View_Reentregas);
+                        ui_->TbS_Reentregas, ui_->View_Reentregas);
     for (int r : linhas) {
       const double pedido = Q_Reentregas.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r);
       if (!validaClienteInadimplenteRomaneio(Q_Reentregas.fieldByName("CODIGO_CLIENTE").asFloatAt(r), contexto.empresa))
@@ -994,16 +750,16 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_adicionaClick() {
       else
         ultimo = pedido;
     }
-    tiraLinhas(Q_Reentregas, View_Reentregas, linhas);
+    tiraLinhas(Q_Reentregas, ui_->View_Reentregas, linhas);
     abreCarga(ultimo);
-  } else if (PageControl1->currentWidget() == TabSheet1) {
-    ui::DataGrid* g = montados() ? View_PedidosMontados : View_Disponiveis;
+  } else if (ui_->PageControl1->currentWidget() == ui_->TabSheet1) {
+    ui::DataGrid* g = montados() ? ui_->View_PedidosMontados : ui_->View_Disponiveis;
     const std::vector<int> linhas = linhasParaAdicionar(g);
     if (linhas.empty() && contexto.transbordo) return;
     if (linhas.empty())
       nenhumSelecionado(montados() ? QStringLiteral("Selecione pelo menos 1 Pedido Montado para ser adicionado a carga!")
                                    : QStringLiteral("Selecione pelo menos 1 Pedido Disponível para ser adicionado a carga!"),
-                        montados() ? TabSheet4 : TabSheet3, g);
+                        montados() ? ui_->TabSheet4 : ui_->TabSheet3, g);
     for (int r : linhas) {
       const double pedido = Q_Pedido_Disponivel.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r);
       if (!validaClienteInadimplenteRomaneio(Q_Pedido_Disponivel.fieldByName("CODIGO_CLIENTE").asFloatAt(r),
@@ -1017,14 +773,15 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_adicionaClick() {
         ultimo = pedido;
     }
     tiraLinhas(Q_Pedido_Disponivel, g, linhas);
-    View_Disponiveis->view()->clearSelection();
-    View_PedidosMontados->view()->clearSelection();
+    ui_->View_Disponiveis->view()->clearSelection();
+    ui_->View_PedidosMontados->view()->clearSelection();
     abreCarga(ultimo);
   } else {
-    const std::vector<int> linhas = linhasParaAdicionar(View_PedidosDisponiveis);
+    const std::vector<int> linhas = linhasParaAdicionar(ui_->View_PedidosDisponiveis);
     if (linhas.empty() && contexto.transbordo) return;
     if (linhas.empty())
-      nenhumSelecionado(QStringLiteral("Selecione pelo menos 1 Pedido Disponível!"), TabSheet2, View_PedidosDisponiveis);
+      nenhumSelecionado(QStringLiteral("Selecione pelo menos 1 Pedido Disponível!"), ui_->TabSheet2,
+                        ui_->View_PedidosDisponiveis);
     for (int r : linhas) {
       const double setor = Q_Pedido_Setor.fieldByName("ID_SETOR_ENTREGA").asFloatAt(r);
       const double cidade = Q_Pedido_Setor.fieldByName("ID_CIDADE").asFloatAt(r);
@@ -1034,16 +791,7 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_adicionaClick() {
       };
       std::vector<Pedido> pedidos;
       db::withQuery([&](db::Query& q) {
-        q.sql() =
-            "SELECT P.SEQUENCIAL_PEDIDO, P.CODIGO_CLIENTE FROM VARNO_VEN.PEDIDO P JOIN VARNO_FIN.CLIENTE C ON "
-            "C.CODIGO_CLIENTE = P.CODIGO_CLIENTE\n"
-            "  LEFT JOIN VARNO_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = P.SEQUENCIAL_CATEGORIA_PEDIDO\n"
-            "  LEFT JOIN VARNO_VEN.PARAMETROS PAR ON PAR.CODIGO_EMPRESA = P.CODIGO_EMPRESA\n"
-            " WHERE P.CODIGO_EMPRESA = :E AND P.SEQUENCIAL_ROMANEIO IS NULL AND P.SITUACAO IN ('A', 'F')\n"
-            "   AND NVL(P.PEDIDO_PLATAFORMA, 0) = 0 AND C.ID_SETOR_ENTREGA = :S AND C.ID_CIDADE = :C\n"
-            "   AND (P.DATA_ENTREGA IS NULL OR TRUNC(P.DATA_ENTREGA) <= TRUNC(SYSDATE))\n"
-            "   AND (NVL(CP.OPERACAO, ' ') <> 'T' OR NVL(PAR.PEDIDO_TROCA_ROMANEIO, 0) = 1)\n"
-            " ORDER BY P.NUMERO_PEDIDO";
+        q.sql() = sql::PedidosSetorCidade();
         q.paramByName("E").setAsFloat(contexto.empresa);
         q.paramByName("S").setAsFloat(setor);
         q.paramByName("C").setAsFloat(cidade);
@@ -1073,7 +821,7 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_adicionaClick() {
           ultimo = p.pedido;
       }
     }
-    tiraLinhas(Q_Pedido_Setor, View_PedidosDisponiveis, linhas);
+    tiraLinhas(Q_Pedido_Setor, ui_->View_PedidosDisponiveis, linhas);
     abreCarga(ultimo);
   }
   atualizaTotais();
@@ -1087,7 +835,7 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_removeClick() {
   // its re-delivery orders come off as any other order (and count as shipped).
   const bool transbordo = contexto.transbordo;
   if (!transbordo) common::LimpaClausulaIn(99);
-  const std::vector<int> linhas = linhasSelecionadas(View_Carga);
+  const std::vector<int> linhas = linhasSelecionadas(ui_->View_Carga);
   if (linhas.empty()) {
     ui::prompts().message(ui::MsgKind::Warning,
                           QStringLiteral("Selecione pelo menos 1 pedido para ser removido da carga!") + "\r" + kCtrl,
@@ -1105,12 +853,8 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_removeClick() {
   QStringList numeros;
   std::set<double> expedidos;
   for (int r : linhas) {
-    const Value n = db::scalar(
-        std::string("SELECT P.NUMERO_PEDIDO FROM VARNO_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :P ") +
-        (transbordo ? "" : "AND NVL(P.REENTREGA, 0) = 0 ") +
-        "AND EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PEDIDO I, VARNO_VEN.ITEM_PEDIDO_LOTE L WHERE I.SEQUENCIAL_PEDIDO = "
-        "P.SEQUENCIAL_PEDIDO AND L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO)",
-        {{"P", Q_Carga.fieldByName("SEQUENCIAL_PEDIDO").valueAt(r)}});
+    const Value n = db::scalar(sql::PedidoExpedido(transbordo),
+                               {{"P", Q_Carga.fieldByName("SEQUENCIAL_PEDIDO").valueAt(r)}});
     if (n.isNull()) continue;
     expedidos.insert(Q_Carga.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r));
     if (!numeros.contains(QString::fromStdString(n.asString()))) numeros << QString::fromStdString(n.asString());
@@ -1154,11 +898,11 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_removeClick() {
   // Only what was taken off counts: a refused order keeps its place.
   if (!transbordo && removidas > 0 && removidas < Q_Carga.recordCount())
     RenumeraOrdemCarregamento(contexto.romaneio, menorRemovida);
-  View_Carga->view()->clearSelection();
+  ui_->View_Carga->view()->clearSelection();
   b_executaClick();
   if (ultimo) Q_Pedido_Disponivel.locate("SEQUENCIAL_PEDIDO", Value(*ultimo));
   if (Q_Pedido_Setor.active()) abreSetor();
-  if (PageControl2->currentWidget() == TbS_Reentregas) abreReentregas();
+  if (ui_->PageControl2->currentWidget() == ui_->TbS_Reentregas) abreReentregas();
   abreCarga();
 }
 
@@ -1203,38 +947,19 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_FeriadosClick() {
     std::string lista = "0";
     for (long long c : cidades) lista += "," + std::to_string(c);
     q.close();
-    q.sql() =
-        "SELECT DISTINCT TO_DATE(TO_CHAR(F.DATA, 'DD/MM') || '/' || TO_CHAR(SYSDATE, 'YYYY'), 'DD/MM/YYYY') DATA,\n"
-        "       CI.DESCRICAO CIDADE, F.DESCRICAO FERIADO\n"
-        "  FROM VARNO_VEN.FERIADO_CIDADE F LEFT JOIN VARNO_FIN.CIDADE CI ON CI.CODIGO = F.ID_CIDADE\n"
-        " WHERE F.ID_CIDADE IN (" + lista + ")\n"
-        "   AND TO_DATE(TO_CHAR(F.DATA, 'DD/MM') || '/' || TO_CHAR(SYSDATE, 'YYYY'), 'DD/MM/YYYY')\n"
-        "       BETWEEN TRUNC(:DATA_SAIDA) AND TRUNC(:DATA_SAIDA) + NVL((SELECT DIAS_MAXIMO_ENTREGA FROM\n"
-        "       VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA), 0)\n"
-        " ORDER BY 1, 2, 3";
+    q.sql() = sql::FeriadosCidades(lista);
     q.paramByName("DATA_SAIDA").setValue(Value(contexto.dataSaida));
     q.paramByName("CODIGO_EMPRESA").setAsFloat(contexto.empresa);
     q.open();
   };
-  feriados(Q_Feriado, PageControl2->currentWidget() == TbS_Reentregas ? static_cast<db::Dataset&>(Q_Reentregas)
-                                                                      : Q_Pedido_Disponivel);
+  feriados(Q_Feriado, ui_->PageControl2->currentWidget() == ui_->TbS_Reentregas
+                          ? static_cast<db::Dataset&>(Q_Reentregas)
+                          : Q_Pedido_Disponivel);
   feriados(Q_Feriado_Carga, Q_Carga);
   auto* dlg = feriado_.data();
   if (!dlg) return;
   dlg->resize(484, 401);
   dlg->mostra(Q_Feriado, Q_Feriado_Carga);
-}
-
-void TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado::mostra(db::Dataset& feriados, db::Dataset& feriadosCarga) {
-  auto* ds1 = new ui::DataSource(&feriados, this);
-  auto* ds2 = new ui::DataSource(&feriadosCarga, this);
-  grdDisponiveis->setDataSource(ds1);
-  grdCarga->setDataSource(ds2);
-  showModal();
-  grdDisponiveis->setDataSource(nullptr);
-  grdCarga->setDataSource(nullptr);
-  delete ds1;
-  delete ds2;
 }
 
 // ------------------------------------------------------------------ from the manifest editor

@@ -6,9 +6,14 @@
 // transshipment order mover uses too.
 //
 // The opener hands over the manifest in a ContextoMontagem; the screen reads no other form.
+// The layout is in form files: the body (U_MontagemRomaneio.ui), its two pages
+// (U_MontagemRomaneioAvulso.ui, U_MontagemRomaneioSetor.ui) and the two dialogs
+// (U_MontagemRomaneioFeriados.ui, U_MontagemRomaneioItens.ui); the filter's rules are in
+// U_MontagemFiltro.cpp, the dialogs in U_MontagemRomaneioDialogos.cpp.
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,19 +26,12 @@
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/DataSource.h"
 
-class QAction;
-class QCheckBox;
 class QComboBox;
-class QGroupBox;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
 class QWidget;
 
 namespace varno::ui {
 class DataGrid;
+class DataSourceRoles;
 }
 
 namespace varno::manifests {
@@ -74,9 +72,12 @@ class TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado : public forms::TF_Single_Form
   Q_OBJECT
  public:
   explicit TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado(QWidget* parent = nullptr);
-  ui::DataGrid* grdDisponiveis = nullptr;
-  ui::DataGrid* grdCarga = nullptr;
+  ~TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado() override;
   void mostra(db::Dataset& feriados, db::Dataset& feriadosCarga);
+
+ private:
+  struct Componentes;
+  std::unique_ptr<Componentes> ui_;
 };
 extern TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado* F_Romaneio_Detalhe_Pedido_Romaneio_Feriado;
 
@@ -84,10 +85,16 @@ class TF_Romaneio_Detalhe_Itens_Pedido : public forms::TF_Single_Form {
   Q_OBJECT
  public:
   explicit TF_Romaneio_Detalhe_Itens_Pedido(QWidget* parent = nullptr);
+  ~TF_Romaneio_Detalhe_Itens_Pedido() override;
   db::Query Q_Itens_Pedido;
   ui::DataSource DS_Itens_Pedido{&Q_Itens_Pedido};
-  ui::DataGrid* DBGrid1 = nullptr;
   void abre(double pedido);
+  // The data sources the dialog's form names by role.
+  ui::DataSourceRoles papeis();
+
+ private:
+  struct Componentes;
+  std::unique_ptr<Componentes> ui_;
 };
 extern TF_Romaneio_Detalhe_Itens_Pedido* F_Romaneio_Detalhe_Itens_Pedido;
 
@@ -118,44 +125,8 @@ class TF_Romaneio_Detalhe_Pedido_Romaneio : public forms::TF_Single_Form {
   ui::DataSource DS_Pedido_Setor{&Q_Pedido_Setor};
   ui::DataSource DS_Carga{&Q_Carga};
 
-  // ---- components ----
-  QTabWidget* PageControl1 = nullptr;
-  QWidget* TabSheet1 = nullptr;  // Avulso
-  QWidget* TabSheet2 = nullptr;  // Setor Entrega
-  QTabWidget* PageControl2 = nullptr;
-  QWidget* TabSheet3 = nullptr;       // Pedidos Disponíveis
-  QWidget* TbS_Reentregas = nullptr;  // Reentregas
-  QWidget* TabSheet4 = nullptr;       // Pedidos Montados
-  ui::DataGrid* View_Disponiveis = nullptr;
-  ui::DataGrid* View_Reentregas = nullptr;
-  ui::DataGrid* View_PedidosMontados = nullptr;
-  ui::DataGrid* View_PedidosDisponiveis = nullptr;  // sectors
-  ui::DataGrid* View_Carga = nullptr;
-  QCheckBox* CheckBox1 = nullptr;  // F&iltro
-  QComboBox* Criterio1 = nullptr;
-  QComboBox* Criterio2 = nullptr;
-  QComboBox* LookupValor1 = nullptr;
-  QComboBox* LookupValor2 = nullptr;
-  QPushButton* b_executa = nullptr;
-  QCheckBox* CheckBox2 = nullptr;  // Preferência Faturamento
-  QRadioButton* RadioButton1 = nullptr;
-  QRadioButton* RadioButton2 = nullptr;
-  QPushButton* b_adiciona = nullptr;
-  QPushButton* b_remove = nullptr;
-  QToolButton* B_Itens = nullptr;
-  QToolButton* b_ordem = nullptr;
-  QPushButton* b_Feriados = nullptr;
-  QLabel* lblTotais = nullptr;
-  QLabel* lblRomaneio = nullptr;  // the mover's "Romaneio <child>"
-  QPlainTextEdit* MM_Observacao = nullptr;      // "Observação Expedição" of the current order
-  QPlainTextEdit* MM_ObservacaoNota = nullptr;  // "Observação Faturamento"
-  // Pop-up menus of the grids.
-  QAction* Adiciona1 = nullptr;
-  QAction* SelecionaTodos1 = nullptr;
-  QAction* Remove1 = nullptr;
-  QAction* SelecionaTodos2 = nullptr;
-  QAction* MenuItem1 = nullptr;
-  QAction* MenuItem2 = nullptr;
+  // The data sources the window's forms name by role.
+  ui::DataSourceRoles papeis();
 
   // ---- handlers ----
   void FormShow();
@@ -194,6 +165,11 @@ class TF_Romaneio_Detalhe_Pedido_Romaneio : public forms::TF_Single_Form {
   EstadoRomaneio romaneioVisto;
 
  private:
+  // The controls of the window's forms and those made here (tool bar, pop-up items).
+  struct Componentes;
+  std::unique_ptr<Componentes> ui_;
+  void colunasDasListas();
+  void menusDasListas();
   void abreCarga(std::optional<double> posicionaEm = std::nullopt);
   void abreReentregas();
   void abreSetor();

@@ -34,4 +34,18 @@ std::string CargaTransbordo();
 // Items of one order (param SEQUENCIAL_PEDIDO).
 std::string ItensPedido();
 
+// The values of the assembly filter's criterion at `posicao` that occur among the company's
+// free open orders (CHAVE, DESCRICAO; param CODIGO_EMPRESA); setorVenda: the order entry works
+// by region, so position 9 is the sales sector. Empty for a position without values.
+std::string ValoresCriterio(int posicao, bool setorVenda);
+// The free orders the sector page adds for one delivery sector and city, by order number
+// (SEQUENCIAL_PEDIDO, CODIGO_CLIENTE; params E company, S sector, C city).
+std::string PedidosSetorCidade();
+// The order's number when it has items with batches taken (param P); transbordo: a
+// re-delivery counts as any other order.
+std::string PedidoExpedido(bool transbordo);
+// The holidays of these cities (comma-separated city codes) from the departure to the
+// company's longest delivery time (DATA, CIDADE, FERIADO; params DATA_SAIDA, CODIGO_EMPRESA).
+std::string FeriadosCidades(const std::string& cidades);
+
 }  // namespace varno::manifests::sql

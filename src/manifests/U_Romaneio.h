@@ -9,11 +9,13 @@
 // replaces it.
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "forms/C_EntryGrid2.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/FormBinding.h"
 
 class QCheckBox;
 class QComboBox;
@@ -30,6 +32,14 @@ namespace varno::ui {
 class DataGrid;
 class TNumEdit;
 }  // namespace varno::ui
+
+namespace Ui {
+class RomaneioEmpresa;
+class RomaneioRomaneios;
+class RomaneioPlanejados;
+class RomaneioAcoesPlanejamento;
+class RomaneioSetoresPedidos;
+}  // namespace Ui
 
 namespace varno::manifests {
 
@@ -81,6 +91,10 @@ extern const char* const kSqlSetorEntrega;
 extern const char* const kSqlPedidoDisponivel;
 extern const char* const kSqlRomaneioPlanejado;
 extern const char* const kSqlPedidoRomaneioPlanejado;
+// The writes of a manifest row: insert, modify and delete.
+extern const char* const kSqlRomaneioInsert;
+extern const char* const kSqlRomaneioModify;
+extern const char* const kSqlRomaneioDelete;
 
 class TF_Romaneio : public forms::TF_EntryGrid2 {
   Q_OBJECT
@@ -124,42 +138,7 @@ class TF_Romaneio : public forms::TF_EntryGrid2 {
   ui::DataSource DS_RomaneioPlanejado{&Q_RomaneioPlanejado};
   ui::DataSource DS_PedidoRomaneioPlanejado{&Q_PedidoRomaneioPlanejado};
 
-  // ---- components ----
-  QToolButton* B_Localiza = nullptr;
-  QToolButton* B_Legenda = nullptr;
-  QComboBox* combo_empresas = nullptr;
-  QTabWidget* PageControl1 = nullptr;
-  QWidget* tabRomaneios = nullptr;
-  QWidget* tabPlanejamentoDia = nullptr;
-  ui::TNumEdit* NumEdit1 = nullptr;
-  QToolButton* b_Romaneio = nullptr;
-  QDateEdit* OstrelDateTimeEdit1 = nullptr;
-  QDateEdit* OstrelDateTimeEdit2 = nullptr;
-  QRadioButton* RB_Ativos = nullptr;
-  QRadioButton* RB_Cancelados = nullptr;
-  ui::DataGrid* grdRomaneio = nullptr;
-  // planning tab
-  QDateEdit* edtplanDataBase = nullptr;
-  QTabWidget* cxPageControl1 = nullptr;
-  QWidget* tabRomaneioPlanejamento = nullptr;
-  QWidget* tabPedidoRomaneioPlanejamento = nullptr;
-  ui::DataGrid* grdRomaneioPlanejado = nullptr;
-  ui::DataGrid* grdPedidoRomaneioPlanejado = nullptr;
-  ui::DataGrid* grdSetorEntrega = nullptr;
-  ui::DataGrid* grdPedidoDisponivel = nullptr;
-  QLabel* lblRomaneioPlanejado = nullptr;
-  QPushButton* btnRomaneioAnterior = nullptr;
-  QPushButton* btnRomaneioProximo = nullptr;
-  QPushButton* btnAdiantaOrdemPedido = nullptr;
-  QPushButton* btnAtrasaOrdemPedido = nullptr;
-  QCheckBox* ckbplanDataEntrega = nullptr;
-  QDateEdit* edtplanDataEntregaInicial = nullptr;
-  QDateEdit* edtplanDataEntregaFinal = nullptr;
-  QComboBox* rgdplanFiltroSetorEntrega = nullptr;
-  QComboBox* rgdFiltroIdentificarClientes = nullptr;
-  QPushButton* btnAdicionarRomaneio = nullptr;
-  QPushButton* btnAdicionarPedidosRomaneio = nullptr;
-  QPushButton* btnRemoverPedidosRomaneio = nullptr;
+  // The controls and tabs are reached by name: componentRef<…>("grdRomaneio").
 
   // The company chosen in the company box (0 when none).
   double EmpresaSelecionada() const;
@@ -210,16 +189,30 @@ class TF_Romaneio : public forms::TF_EntryGrid2 {
   bool AtribuirPedidoPlanejado(double ordem, double pedido, double romaneio);
   bool RemoverPedidoPlanejado(double pedido);
   bool PlanejamentoAtivo() const;
+  // The datasets the tabs' forms name by role.
+  ui::DataSourceRoles papeis();
   // Text of the row colours: the text and background of one row (tests read it).
   void CorDaLinha(int row, QColor& texto, QColor& fundo) const;
 
  private:
+  void preparaDatasets();
   QWidget* montaAbaRomaneios();
   QWidget* montaAbaPlanejamento();
   void montaGradeRomaneio();
   void preencheEmpresas();
   void setPeriodo(double inicial, double final);
   void aplicaBotoesLinha();
+
+  QToolButton* B_Localiza = nullptr;
+  QToolButton* B_Legenda = nullptr;
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* tabRomaneios = nullptr;
+  QWidget* tabPlanejamentoDia = nullptr;
+  std::unique_ptr<Ui::RomaneioEmpresa> empresa_;
+  std::unique_ptr<Ui::RomaneioRomaneios> romaneios_;
+  std::unique_ptr<Ui::RomaneioPlanejados> planejados_;
+  std::unique_ptr<Ui::RomaneioAcoesPlanejamento> acoes_;
+  std::unique_ptr<Ui::RomaneioSetoresPedidos> setores_;
 };
 
 extern TF_Romaneio* F_Romaneio;

@@ -1,11 +1,10 @@
 #include "manifests/U_RomaneioCampos.h"
 
 #include "common/RotinasBanco.h"
+#include "manifests/U_Romaneio_Detalhe_Sql.h"
 #include "platform/db/Query.h"
 
 namespace varno::manifests {
-
-extern const char* const kSqlCandidatosMestre;
 
 using db::Value;
 

@@ -15,6 +15,7 @@
 #include "manifests/U_Romaneio.h"
 #include "manifests/U_RomaneioCampos.h"
 #include "manifests/U_Romaneio_Detalhe.h"
+#include "manifests/U_Romaneio_Detalhe_Sql.h"
 #include "manifests/U_TransbordoMover.h"
 #include "platform/db/Transacao.h"
 #include "platform/ui/Abort.h"
@@ -23,8 +24,6 @@
 #include "platform/ui/Prompts.h"
 
 namespace varno::manifests {
-
-extern const char* const kSqlPesoCarga;
 
 TF_Romaneio_Detalhe_Transbordo* F_Romaneio_Detalhe_Transbordo = nullptr;
 
@@ -192,10 +191,11 @@ namespace {
 void estadoAposAlterar(TF_Romaneio_Detalhe& ed, bool alteraBotao) {
   const bool filhos = !ed.Q_RomaneioTransbordo.isEmpty();
   if (filhos)
-    ed.chk_Transbordo->setEnabled(ed.Romaneio().fieldByName("ALTERA_TRANSBORDO").asFloat() > 0);
+    ed.componentRef<QCheckBox>(QStringLiteral("chk_Transbordo"))
+        .setEnabled(ed.Romaneio().fieldByName("ALTERA_TRANSBORDO").asFloat() > 0);
   else
-    ed.chk_Transbordo->setEnabled(true);
-  if (alteraBotao) ed.b_montagem->setEnabled(filhos);
+    ed.componentRef<QCheckBox>(QStringLiteral("chk_Transbordo")).setEnabled(true);
+  if (alteraBotao) ed.componentRef<QPushButton>(QStringLiteral("b_montagem")).setEnabled(filhos);
 }
 
 }  // namespace
@@ -249,23 +249,8 @@ void ConfiguraTransbordo(TF_Romaneio_Detalhe& ed) {
     common::InsereClausulaIn(1, Value(d.fieldByName("SEQUENCIAL_ROMANEIO").asFloat()));
   };
 
-  // The list and its buttons.
-  QWidget* tab = ed.TabTransbordo;
-  delete tab->layout();
-  auto* lv = new QVBoxLayout(tab);
-  auto* botoes = new QHBoxLayout;
-  ed.b_incluitransbordo->setText(QStringLiteral("Inclui"));
-  ed.b_incluitransbordo->setToolTip(QStringLiteral("Inclui Romaneio Transbordo"));
-  ed.b_excluitransbordo->setText(QStringLiteral("Exclui"));
-  ed.b_excluitransbordo->setToolTip(QStringLiteral("Exclui Romaneio Transbordo"));
-  ed.b_montagem->setText(QStringLiteral("Altera"));
-  ed.b_montagem->setToolTip(QStringLiteral("Altera Romaneio Transbordo"));
-  for (QPushButton* b : {ed.b_incluitransbordo, ed.b_excluitransbordo, ed.b_montagem}) botoes->addWidget(b);
-  botoes->addStretch(1);
-  lv->addLayout(botoes);
-  a->grdTransbordo = new ui::DataGrid(tab);
-  a->grdTransbordo->setObjectName(QStringLiteral("grdTransbordo"));
-  a->grdTransbordo->setDataSource(&ed.DS_RomaneioTransbordo);
+  // The list (its columns here) and its buttons, laid out by the tab's form.
+  a->grdTransbordo = &ed.componentRef<ui::DataGrid>(QStringLiteral("grdTransbordo"));
   a->grdTransbordo->setReadOnly(true);
   a->grdTransbordo->setRowSelect(true);
   for (auto [campo, titulo] : std::initializer_list<std::pair<const char*, const char*>>{
@@ -285,21 +270,23 @@ void ConfiguraTransbordo(TF_Romaneio_Detalhe& ed) {
     c.readOnly = true;
     a->grdTransbordo->addColumn(c);
   }
-  lv->addWidget(a->grdTransbordo, 1);
-  ui::connectGuarded(ed.b_incluitransbordo, &QPushButton::clicked, &ed,
+  ui::connectGuarded(&ed.componentRef<QPushButton>(QStringLiteral("b_incluitransbordo")), &QPushButton::clicked, &ed,
                      [&ed](auto&&...) { IncluiRomaneioTransbordo(ed); });
-  ui::connectGuarded(ed.b_excluitransbordo, &QPushButton::clicked, &ed,
+  ui::connectGuarded(&ed.componentRef<QPushButton>(QStringLiteral("b_excluitransbordo")), &QPushButton::clicked, &ed,
                      [&ed](auto&&...) { ExcluiRomaneioTransbordo(ed); });
-  ui::connectGuarded(ed.b_montagem, &QPushButton::clicked, &ed, [&ed](auto&&...) { AlteraRomaneioTransbordo(ed); });
-  ui::connectGuarded(ed.chk_Transbordo, &QCheckBox::clicked, &ed, [&ed](auto&&...) { TransbordoCargaClick(ed); });
+  ui::connectGuarded(&ed.componentRef<QPushButton>(QStringLiteral("b_montagem")), &QPushButton::clicked, &ed,
+                     [&ed](auto&&...) { AlteraRomaneioTransbordo(ed); });
+  ui::connectGuarded(&ed.componentRef<QCheckBox>(QStringLiteral("chk_Transbordo")), &QCheckBox::clicked, &ed,
+                     [&ed](auto&&...) { TransbordoCargaClick(ed); });
 }
 
 void TransbordoCargaClick(TF_Romaneio_Detalhe& ed) {
   // A split load is a master itself: it takes no master manifest.
-  const bool marcado = ed.chk_Transbordo->isChecked();
-  ed.PageControl1->setTabVisible(ed.PageControl1->indexOf(ed.TabTransbordo), marcado);
-  ed.edtRomaneioMestre->setEnabled(!marcado);
-  ed.b_romaneio_mestre->setEnabled(!marcado);
+  const bool marcado = ed.componentRef<QCheckBox>(QStringLiteral("chk_Transbordo")).isChecked();
+  auto& abas = ed.componentRef<QTabWidget>(QStringLiteral("PageControl1"));
+  abas.setTabVisible(abas.indexOf(&ed.componentRef<QWidget>(QStringLiteral("TabTransbordo"))), marcado);
+  ed.componentRef<QWidget>(QStringLiteral("edtRomaneioMestre")).setEnabled(!marcado);
+  ed.componentRef<QWidget>(QStringLiteral("b_romaneio_mestre")).setEnabled(!marcado);
 }
 
 TF_Romaneio_Detalhe_Transbordo& EditorTransbordo(TF_Romaneio_Detalhe& ed) {
@@ -459,7 +446,7 @@ TF_Romaneio_Detalhe_Transbordo::TF_Romaneio_Detalhe_Transbordo(TF_Romaneio_Detal
   g->addWidget(new QLabel(QStringLiteral("Observações Nota"), TabGeral), linha, 0);
   DBMemo2 = new ui::DbMemo(ds, QStringLiteral("OBSERVACAO_NOTA_GERAL"), TabGeral);
   DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
-  DBMemo2->setToolTip(editor.DBMemo2 ? editor.DBMemo2->toolTip() : QString());
+  DBMemo2->setToolTip(editor.componentRef<QWidget>(QStringLiteral("DBMemo2")).toolTip());
   g->addWidget(DBMemo2, linha++, 1, 1, 3);
   g->setColumnStretch(3, 1);
   PageControl1->addTab(TabGeral, QStringLiteral("G&eral"));

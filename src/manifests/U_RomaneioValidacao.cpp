@@ -2,12 +2,11 @@
 
 #include "common/RotinasBanco.h"
 #include "manifests/U_Romaneio_Detalhe.h"
+#include "manifests/U_Romaneio_Detalhe_Sql.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Abort.h"
 
 namespace varno::manifests {
-
-extern const char* const kSqlPedidoCTe;
 
 namespace {
 

@@ -402,7 +402,7 @@ void SalvarArquivoClick(TF_Romaneio_Detalhe& ed) {
 
 void EnviarArquivoClick(TF_Romaneio_Detalhe& ed) {
   db::Dataset& r = *ed.MainTable;
-  if (r.fieldByName("EXPEDIDO").asFloat() != 1 || ed.pnlLiberacao->isHidden()) {
+  if (r.fieldByName("EXPEDIDO").asFloat() != 1 || ed.componentRef<QWidget>(QStringLiteral("pnlLiberacao")).isHidden()) {
     ui::prompts().error(QStringLiteral(
         "Para Enviar o Arquivo é necessário marcar a opção \"Liberar para Expedição\"! Por favor, verifique!"));
     ui::silentAbort();

@@ -1,17 +1,13 @@
 #include "manifests/U_Romaneio_Detalhe.h"
 
-#include "manifests/U_MontagemRegras.h"
-#include "manifests/U_Romaneio_Detalhe_Totais.h"
-#include "manifests/U_Romaneio_Arquivo.h"
-#include "manifests/U_Romaneio_Monitoramento.h"
-#include "manifests/U_Romaneio_SafeTrace.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -22,25 +18,34 @@
 #include "forms/U_PesquisaGlobal.h"
 #include "forms/U_PesquisaGlobal5.h"
 #include "lookup/U_ExpedicaoNovoConsultaClienteSefaz.h"
+#include "manifests/U_MontagemRegras.h"
 #include "manifests/U_MontagemRomaneio.h"
 #include "manifests/U_RemocaoPedidoRomaneio.h"
 #include "manifests/U_Romaneio.h"
 #include "manifests/U_RomaneioCampos.h"
 #include "manifests/U_RomaneioTransbordo.h"
 #include "manifests/U_RomaneioValidacao.h"
+#include "manifests/U_Romaneio_Arquivo.h"
+#include "manifests/U_Romaneio_Detalhe_Sql.h"
+#include "manifests/U_Romaneio_Detalhe_Totais.h"
+#include "manifests/U_Romaneio_Monitoramento.h"
+#include "manifests/U_Romaneio_SafeTrace.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/FormBinding.h"
 #include "platform/ui/Prompts.h"
-#include "orders/U_DigitacaoPedido.h"
-#include "orders/U_DigitacaoPedidoDetalhe.h"
+#include "ui_U_Romaneio_Detalhe_Cabecalho.h"
+#include "ui_U_Romaneio_Detalhe_Carga.h"
+#include "ui_U_Romaneio_Detalhe_Certificado.h"
+#include "ui_U_Romaneio_Detalhe_Expedicao.h"
+#include "ui_U_Romaneio_Detalhe_Transbordo.h"
+#include "ui_U_Romaneio_Detalhe_Transporte.h"
 
 namespace varno::manifests {
-
-extern const char* const kSqlPedidoCarga;
-extern const char* const kSqlPesoCarga;
-extern const char* const kSqlCandidatosMestre;
 
 TF_Romaneio_Detalhe* F_Romaneio_Detalhe = nullptr;
 
@@ -67,27 +72,6 @@ void corFundo(QWidget* w, const QColor& cor) {
 }
 const QColor kJanela(Qt::white);
 const QColor kMenu(0xF0, 0xF0, 0xF0);
-
-ui::DbEdit* novoEdit(QWidget* pai, const char* nome, const char* campo, int largura = 0) {
-  auto* e = new ui::DbEdit(pai);
-  e->setObjectName(QString::fromLatin1(nome));
-  e->setDataField(QString::fromLatin1(campo));
-  if (largura > 0) e->setMaximumWidth(largura);
-  return e;
-}
-
-QToolButton* novoBotaoPesquisa(QWidget* pai, const char* nome) {
-  auto* b = new QToolButton(pai);
-  b->setObjectName(QString::fromLatin1(nome));
-  b->setText(QStringLiteral("..."));
-  return b;
-}
-
-ui::DbEdit* somenteLeitura(ui::DbEdit* e) {
-  e->setReadOnly(true);
-  e->setFocusPolicy(Qt::NoFocus);
-  return e;
-}
 
 }  // namespace
 
@@ -170,22 +154,22 @@ void AbreEditorRomaneio(TF_Romaneio& form, bool novo, const EstadoEditorRomaneio
   proprio->setLista(&form);
   F_Romaneio_Detalhe = proprio;
   TF_Romaneio_Detalhe& ed = *proprio;
-  auto aplica = [](const EstadoEditorRomaneio::Opcao& o, std::initializer_list<QWidget*> ws) {
+  auto aplica = [&ed](const EstadoEditorRomaneio::Opcao& o, std::initializer_list<const char*> nomes) {
     if (!o.definido) return;
-    for (QWidget* w : ws)
-      if (w) w->setEnabled(o.valor);
+    for (const char* n : nomes) ed.componentRef<QWidget>(QString::fromLatin1(n)).setEnabled(o.valor);
   };
-  aplica(estado.montagemCarga, {ed.B_MontagemCarga});
-  aplica(estado.removerPedido, {ed.B_RemoverPedido});
-  aplica(estado.detalhesCarga, {ed.B_DetalhesCarga});
-  aplica(estado.ordemCarregamento, {ed.B_AdiantarOrdemCarregamento, ed.B_RetardarOrdemCarregamento});
-  aplica(estado.transbordo, {ed.b_incluitransbordo, ed.b_excluitransbordo, ed.b_montagem});
-  aplica(estado.painelPrincipal, {ed.TabGeral});
-  aplica(estado.chkTransbordo, {ed.chk_Transbordo});
+  aplica(estado.montagemCarga, {"B_MontagemCarga"});
+  aplica(estado.removerPedido, {"B_RemoverPedido"});
+  aplica(estado.detalhesCarga, {"B_DetalhesCarga"});
+  aplica(estado.ordemCarregamento, {"B_AdiantarOrdemCarregamento", "B_RetardarOrdemCarregamento"});
+  aplica(estado.transbordo, {"b_incluitransbordo", "b_excluitransbordo", "b_montagem"});
+  aplica(estado.painelPrincipal, {"TabGeral"});
+  aplica(estado.chkTransbordo, {"chk_Transbordo"});
   if (estado.colunaMarcarPedido.definido) {
-    ui::GridColumn c = ed.grdCarga->column(0);
+    auto& grade = ed.componentRef<ui::DataGrid>(QStringLiteral("grdCarga"));
+    ui::GridColumn c = grade.column(0);
     c.visible = estado.colunaMarcarPedido.valor;
-    ed.grdCarga->setColumn(0, c);
+    grade.setColumn(0, c);
   }
   if (novo) {
     ed.novo = true;
@@ -203,12 +187,113 @@ void RegistraEditorRomaneio() {
 
 // ------------------------------------------------------------------ form
 
-TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid2(parent) {
+TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent)
+    : forms::TF_DetailGrid2(parent),
+      cabecalho_(std::make_unique<Ui::RomaneioDetalheCabecalho>()),
+      transporte_(std::make_unique<Ui::RomaneioDetalheTransporte>()),
+      expedicao_(std::make_unique<Ui::RomaneioDetalheExpedicao>()),
+      transbordo_(std::make_unique<Ui::RomaneioDetalheTransbordo>()),
+      carga_(std::make_unique<Ui::RomaneioDetalheCarga>()),
+      certificado_(std::make_unique<Ui::RomaneioDetalheCertificado>()) {
   (void)hooksPadrao;
   setObjectName(QStringLiteral("F_Romaneio_Detalhe"));
   setWindowTitle(QStringLiteral("Detalhes Romaneio"));
 
-  // ---- datasets ----
+  preparaDatasets();
+
+  // ---- panels (the forms hold the layout and which field each control shows) ----
+  auto* cabecalho = new QWidget(this);
+  cabecalho_->setupUi(cabecalho);
+  // Under the base's tool bar (the form layout's first item), the pages taking the room left.
+  formLayout()->insertWidget(1, cabecalho);
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  formLayout()->insertWidget(2, PageControl1, 1);
+
+  // Two halves side by side (transport on the left; region, notes and dispatch on the right), so
+  // the editor fits a 1366x768 screen.
+  TabGeral = new QWidget(PageControl1);
+  TabGeral->setObjectName(QStringLiteral("TabGeral"));
+  auto* lados = new QHBoxLayout(TabGeral);
+  auto* transporte = new QWidget(TabGeral);
+  transporte_->setupUi(transporte);
+  lados->addWidget(transporte, 1);
+  auto* expedicao = new QWidget(TabGeral);
+  expedicao_->setupUi(expedicao);
+  lados->addWidget(expedicao, 1);
+  PageControl1->addTab(TabGeral, QStringLiteral("G&eral"));
+  TabTransbordo = new QWidget(PageControl1);
+  transbordo_->setupUi(TabTransbordo);
+  PageControl1->addTab(TabTransbordo, QStringLiteral("&Transbordo Carga"));
+  TabCarga = new QWidget(PageControl1);
+  carga_->setupUi(TabCarga);
+  carga_->lc->insertWidget(3, MontaTotaisCarga(TabCarga, DS_Peso));
+  PageControl1->addTab(TabCarga, QStringLiteral("&Carga"));
+  TabCertificado = new QWidget(PageControl1);
+  certificado_->setupUi(TabCertificado);
+  PageControl1->addTab(TabCertificado, QStringLiteral("Ce&rtificado Sanitário Nacional"));
+  TabMonitoramento = new QWidget(PageControl1);
+  TabMonitoramento->setObjectName(QStringLiteral("TabMonitoramento"));
+  PageControl1->addTab(TabMonitoramento, QStringLiteral("Monitoramento"));
+  TabSafeTrace = new QWidget(PageControl1);
+  TabSafeTrace->setObjectName(QStringLiteral("TabSafeTrace"));
+  PageControl1->addTab(TabSafeTrace, QStringLiteral("Safe Trace"));
+  // The header's record is the list's; it is bound when the editor shows.
+  ui::bindDataControls(this, papeis(nullptr));
+
+  // Widths the form cannot say: a day and time, a day, a situation and a description at the
+  // font in use.
+  auto largura = [](QWidget* w, const QString& amostra) {
+    w->setMinimumWidth(w->fontMetrics().horizontalAdvance(amostra) + 16);
+  };
+  largura(cabecalho_->edtData, QStringLiteral("00/00/0000 00:00:00"));
+  largura(cabecalho_->edtDataSaida, QStringLiteral("00/00/0000"));
+  largura(cabecalho_->DBEdit_Situacao, QStringLiteral("CANCELADO"));
+  largura(cabecalho_->DBEdit_DataCancelamento, QStringLiteral("00/00/0000 00:00:00"));
+  // Room for a vehicle's description with its plate, a carrier's or a person's name.
+  for (ui::DbEdit* d : {transporte_->DBText_RomaneioMestre, transporte_->DBText_Transportadora,
+                        transporte_->DBText_SetorEntrega, transporte_->DBText_Veiculo, transporte_->DBText_Motorista,
+                        transporte_->DBText_Entregador, transporte_->DBText_Entregador2, expedicao_->DBText8})
+    d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
+  for (ui::DbEdit* e : {transporte_->edtPlaca, transporte_->edtPlacaCarreta, transporte_->edtPlacaCarreta2,
+                        transporte_->edtSeloNumero, transporte_->edtSeloDigito, transporte_->edtSeloSerie})
+    e->setCharCase(ui::DbEdit::CharCase::Upper);
+  for (ui::DbMemo* m : {expedicao_->DBMemo1, expedicao_->DBMemo2})
+    QObject::connect(m, &QPlainTextEdit::textChanged, m, [m] {
+      // At most 512 characters, as the columns are written.
+      const QString t = m->toPlainText();
+      if (t.size() > 512) {
+        m->setPlainText(t.left(512));
+        m->moveCursor(QTextCursor::End);
+      }
+    });
+  ui::connectGuarded(cabecalho_->lblMotivoCancelamento, &QLabel::linkActivated, this,
+                     [this](const QString&) { MostraMotivoCancelamentoRomaneio(*this); });
+
+  montaGrades();
+  MontaAbaMonitoramento(*this);
+  MontaAbaSafeTrace(*this);
+
+  ligaControles();
+  // Our own Grava and Novo: the base's save and insert with the editor's aftercare.
+  B_Grava->disconnect(this);
+  B_Novo->disconnect(this);
+  ui::connectGuarded(B_Grava, &QToolButton::clicked, this, [this](auto&&...) { B_GravaClick(); });
+  ui::connectGuarded(B_Novo, &QToolButton::clicked, this, [this](auto&&...) { B_NovoClick(); });
+  onShow = [this] { FormShow(); };
+  onClose = [this](CloseAction& a) {
+    TF_DetailGridBase::FormClose(a);
+    if (a != CloseAction::None) FormClose();
+  };
+  FirstTabField = cabecalho_->edtData;
+  recuperarTopComponentes();
+  // Opens wide enough for the descriptions and within a 1366x768 screen.
+  resize(QSize(1340, 690).expandedTo(minimumSizeHint()).boundedTo(QSize(1366, 768)));
+}
+
+// The editor's own datasets: the load, its weights, the scale, the certificates, the
+// transshipment children and the lookup lists.
+void TF_Romaneio_Detalhe::preparaDatasets() {
   Q_Pedido.setName("Q_Pedido");
   Q_Pedido.sql() = kSqlPedidoCarga;
   Q_Pedido.setCachedUpdates(true);
@@ -233,14 +318,7 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
       d.fieldByName(c).setDisplayFormat(",0.00");
   };
   Q_Pesagem.setName("Q_Pesagem");
-  Q_Pesagem.sql() =
-      "SELECT P.PESO_LIQUIDO FROM VARNO_PEC.PESAGEM P\n"
-      " WHERE P.ID_PESAGEM = (SELECT MAX(X.ID_PESAGEM) FROM VARNO_PEC.PESAGEM X\n"
-      "                        WHERE TRIM(REPLACE(REPLACE(X.PLACA, '-', ''), ' ', '')) =\n"
-      "                              TRIM(REPLACE(REPLACE(:PLACA_VEICULO, '-', ''), ' ', ''))\n"
-      "                          AND X.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-      "                          AND X.PESO_BRUTO > 0\n"
-      "                          AND X.DATA_PESO_BRUTO >= :DIA_ANTERIOR AND X.DATA_PESO_BRUTO < :DIA_SEGUINTE)";
+  Q_Pesagem.sql() = kSqlPesagem;
   Q_Certificado.setName("Q_Certificado");
   Q_Certificado.sql() =
       "SELECT ID_ROMANEIO_CERTIFICADO, SEQUENCIAL_ROMANEIO, CERTIFICADO_SANITARIO_NACIONAL\n"
@@ -280,315 +358,18 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
       "SELECT NULL UF FROM DUAL UNION ALL\n"
       "SELECT UF FROM (SELECT UF FROM VARNO_MAT.ESTADO WHERE UF <> '.' ORDER BY UF) E";
   Q_ModalidadePadrao.setName("Q_ModalidadePadrao");
-  Q_ModalidadePadrao.sql() =
-      "SELECT M.CODIGO_MODALIDADE_FRETE, SUBSTR(M.CODIGO_MODALIDADE_FRETE || ' - ' || M.DESCRICAO, 1, 120) DESCRICAO\n"
-      "  FROM VARNO_FIS.MODALIDADE_FRETE_NFE M\n"
-      " WHERE (:VERSAO_XML_NFE > 3 OR M.CODIGO_MODALIDADE_FRETE IN (0, 1, 2, 9))\n"
-      " ORDER BY M.CODIGO_MODALIDADE_FRETE";
+  Q_ModalidadePadrao.sql() = kSqlModalidadeFrete;
   Q_TipoOperacaoTransportadora.setName("Q_TipoOperacaoTransportadora");
   Q_TipoOperacaoTransportadora.sql() =
       "SELECT T.ID_TIPO_OPERACAO_TRANSP, T.CODIGO_INTEGRACAO_MULTICTE || ' - ' || T.DESCRICAO DESCRICAO\n"
       "  FROM VARNO_VEN.TIPO_OPERACAO_TRANSP T ORDER BY T.ID_TIPO_OPERACAO_TRANSP";
   Q_DescricaoLocal.addField("LOCAL_EXPEDICAO", db::FieldType::String, 1);
   Q_DescricaoLocal.addField("DESCRICAO", db::FieldType::String, 20);
+}
 
-  // ---- top panel ----
-  auto* topo = new QWidget(this);
-  auto* gt = new QGridLayout(topo);
-  gt->addWidget(new QLabel(QStringLiteral("Número"), topo), 0, 0);
-  DBEdit1 = somenteLeitura(novoEdit(topo, "DBEdit1", "SEQUENCIAL_ROMANEIO", 90));
-  gt->addWidget(DBEdit1, 1, 0);
-  gt->addWidget(new QLabel(QStringLiteral("Data"), topo), 0, 1);
-  edtData = novoEdit(topo, "edtData", "DATA", 170);
-  // The day and time of creation fit at the default font.
-  edtData->setMinimumWidth(edtData->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 16);
-  gt->addWidget(edtData, 1, 1);
-  gt->addWidget(new QLabel(QStringLiteral("Data Saída"), topo), 0, 2);
-  edtDataSaida = novoEdit(topo, "edtDataSaida", "DATA_SAIDA", 140);
-  edtDataSaida->setMinimumWidth(edtDataSaida->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 16);
-  gt->addWidget(edtDataSaida, 1, 2);
-  edtHorarioSaida = novoEdit(topo, "edtHorarioSaida", "HORARIO_SAIDA", 60);
-  gt->addWidget(edtHorarioSaida, 1, 3);
-  lblDataRemessa = new QLabel(QStringLiteral("Data Saída (Simples Remessa)"), topo);
-  gt->addWidget(lblDataRemessa, 0, 4);
-  edtDataRemessa = novoEdit(topo, "edtDataRemessa", "DATA_REMESSA", 140);
-  gt->addWidget(edtDataRemessa, 1, 4);
-  edtHorarioSaidaRemessa = novoEdit(topo, "edtHorarioSaidaRemessa", "HORARIO_SAIDA_REMESSA", 60);
-  gt->addWidget(edtHorarioSaidaRemessa, 1, 5);
-  lblCarregamento = new QLabel(QStringLiteral("Carregamento"), topo);
-  gt->addWidget(lblCarregamento, 0, 6);
-  edtCarregamento = novoEdit(topo, "edtCarregamento", "CARREGAMENTO", 140);
-  gt->addWidget(edtCarregamento, 1, 6);
-  DBCheckBox1 = new ui::DbCheckBox(topo);
-  DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
-  DBCheckBox1->setText(QStringLiteral("Exportação"));
-  DBCheckBox1->setDataField(QStringLiteral("EXPORTACAO"));
-  gt->addWidget(DBCheckBox1, 2, 0);
-  pnlLiberacao = new QWidget(topo);
-  pnlLiberacao->setObjectName(QStringLiteral("pnlLiberacao"));
-  auto* lLib = new QHBoxLayout(pnlLiberacao);
-  lLib->setContentsMargins(0, 0, 0, 0);
-  DBCheckBox2 = new ui::DbCheckBox(pnlLiberacao);
-  DBCheckBox2->setObjectName(QStringLiteral("DBCheckBox2"));
-  DBCheckBox2->setText(QStringLiteral("Liberar para o Faturamento"));
-  DBCheckBox2->setDataField(QStringLiteral("LIBERADO"));
-  lLib->addWidget(DBCheckBox2);
-  gt->addWidget(pnlLiberacao, 2, 1, 1, 2);
-  chk_Transbordo = new ui::DbCheckBox(topo);
-  chk_Transbordo->setObjectName(QStringLiteral("chk_Transbordo"));
-  chk_Transbordo->setText(QStringLiteral("Transbordo de Carga"));
-  chk_Transbordo->setDataField(QStringLiteral("POSSUI_ROMANEIO_TRANSBORDO"));
-  gt->addWidget(chk_Transbordo, 2, 3, 1, 2);
-  gbCancelamento = new QGroupBox(topo);
-  gbCancelamento->setObjectName(QStringLiteral("gbCancelamento"));
-  auto* gc = new QGridLayout(gbCancelamento);
-  gc->addWidget(new QLabel(QStringLiteral("Situação"), gbCancelamento), 0, 0);
-  auto* situacao = somenteLeitura(novoEdit(gbCancelamento, "DBEdit_Situacao", "DESC_SITUACAO_ROMANEIO"));
-  situacao->setMinimumWidth(situacao->fontMetrics().horizontalAdvance(QStringLiteral("CANCELADO")) + 16);
-  gc->addWidget(situacao, 1, 0);
-  gc->addWidget(new QLabel(QStringLiteral("Usuário"), gbCancelamento), 0, 1);
-  gc->addWidget(somenteLeitura(novoEdit(gbCancelamento, "DBEdit_UsuarioCancelamento", "USUARIO_CANCELAMENTO")), 1, 1);
-  gc->addWidget(new QLabel(QStringLiteral("Data"), gbCancelamento), 0, 2);
-  auto* dataCancelamento = somenteLeitura(novoEdit(gbCancelamento, "DBEdit_DataCancelamento", "DATA_CANCELAMENTO"));
-  dataCancelamento->setMinimumWidth(
-      dataCancelamento->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 16);
-  gc->addWidget(dataCancelamento, 1, 2);
-  auto* motivo = new QLabel(QStringLiteral("<a href=\"#\">Motivo do Cancelamento</a>"), gbCancelamento);
-  motivo->setObjectName(QStringLiteral("lblMotivoCancelamento"));
-  motivo->setToolTip(QStringLiteral("Ver Motivo do Cancelamento"));
-  ui::connectGuarded(motivo, &QLabel::linkActivated, this,
-                     [this](const QString&) { MostraMotivoCancelamentoRomaneio(*this); });
-  gc->addWidget(motivo, 1, 3);
-  gt->addWidget(gbCancelamento, 0, 7, 3, 1);
-  // Under the base's tool bar (the form layout's first item), the pages taking the room left.
-  formLayout()->insertWidget(1, topo);
-
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  formLayout()->insertWidget(2, PageControl1, 1);
-
-  // ---- tab Geral ----
-  TabGeral = new QWidget(PageControl1);
-  TabGeral->setObjectName(QStringLiteral("TabGeral"));
-  // Two grids side by side (transport on the left; region, notes and dispatch on the right), so
-  // the editor fits a 1366x768 screen.
-  auto* lados = new QHBoxLayout(TabGeral);
-  auto* g = new QGridLayout;
-  auto* gDireita = new QGridLayout;
-  lados->addLayout(g, 1);
-  lados->addLayout(gDireita, 1);
-  // The descriptions (vehicle with its plate, carrier, crew) take the spare width.
-  g->setColumnStretch(3, 1);
-  gDireita->setColumnStretch(3, 1);
-  QGridLayout* grade = g;
-  int linha = 0;
-  auto rotulo = [&](const QString& texto, const char* nome = nullptr) {
-    auto* l = new QLabel(texto, TabGeral);
-    if (nome) l->setObjectName(QString::fromLatin1(nome));
-    grade->addWidget(l, linha, 0);
-    return l;
-  };
-  auto campo = [&](QWidget* w, QToolButton* b = nullptr, ui::DbEdit* descricao = nullptr) {
-    grade->addWidget(w, linha, 1);
-    if (b) grade->addWidget(b, linha, 2);
-    if (descricao) {
-      // Room for a vehicle's description with its plate, a carrier's or a person's name.
-      descricao->setMinimumWidth(descricao->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
-      grade->addWidget(somenteLeitura(descricao), linha, 3);
-    }
-    ++linha;
-  };
-  rotulo(QStringLiteral("Modalidade Frete"));
-  cbModalidadeFrete = new ui::DbLookupCombo(TabGeral);
-  cbModalidadeFrete->setObjectName(QStringLiteral("cbModalidadeFrete"));
-  cbModalidadeFrete->setDataField(QStringLiteral("CODIGO_MODALIDADE_FRETE"));
-  cbModalidadeFrete->setListSource(&DS_ModalidadePadrao, QStringLiteral("CODIGO_MODALIDADE_FRETE"),
-                                   QStringLiteral("DESCRICAO"));
-  grade->addWidget(cbModalidadeFrete, linha++, 1, 1, 3);
-  lblTipoOperacao = rotulo(QStringLiteral("Tipo Operação"), "lblTipoOperacao");
-  cbTipoOperacao = new ui::DbLookupCombo(TabGeral);
-  cbTipoOperacao->setObjectName(QStringLiteral("cbTipoOperacao"));
-  cbTipoOperacao->setDataField(QStringLiteral("ID_TIPO_OPERACAO_TRANSP"));
-  cbTipoOperacao->setListSource(&DS_TipoOperacaoTransportadora, QStringLiteral("ID_TIPO_OPERACAO_TRANSP"),
-                                QStringLiteral("DESCRICAO"));
-  campo(cbTipoOperacao);
-  rotulo(QStringLiteral("Transporte"));
-  cbTipoTransporte = new ui::DbComboBox(TabGeral);
-  cbTipoTransporte->setObjectName(QStringLiteral("cbTipoTransporte"));
-  cbTipoTransporte->setDataField(QStringLiteral("TIPO_TRANSPORTE"));
-  cbTipoTransporte->setItems({QStringLiteral("Próprio"), QStringLiteral("Terceiros")},
-                             {QStringLiteral("PR"), QStringLiteral("TE")});
-  campo(cbTipoTransporte);
-  rotulo(QStringLiteral("Romaneio Mestre"));
-  edtRomaneioMestre = novoEdit(TabGeral, "edtRomaneioMestre", "SEQUENCIAL_ROMANEIO_MESTRE", 100);
-  b_romaneio_mestre = novoBotaoPesquisa(TabGeral, "b_romaneio_mestre");
-  campo(edtRomaneioMestre, b_romaneio_mestre, novoEdit(TabGeral, "DBText_RomaneioMestre", "DESCRICAO_ROMANEIO_MESTRE"));
-  rotulo(QStringLiteral("Transportadora"));
-  DBEdit2 = novoEdit(TabGeral, "DBEdit2", "SEQUENCIAL_TRANSPORTADORA", 100);
-  b_transportadora = novoBotaoPesquisa(TabGeral, "b_transportadora");
-  campo(DBEdit2, b_transportadora, novoEdit(TabGeral, "DBText_Transportadora", "RAZAO_SOCIAL_TRANSPORTADORA"));
-  lblPedidoCTe = rotulo(QStringLiteral("Pedido CT-e"), "lblPedidoCTe");
-  edtPedidoCTe = novoEdit(TabGeral, "edtPedidoCTe", "ID_CTE_PEDIDO", 100);
-  b_pedido_cte = novoBotaoPesquisa(TabGeral, "b_pedido_cte");
-  campo(edtPedidoCTe, b_pedido_cte);
-  rotulo(QStringLiteral("Setor Entrega"));
-  edtSetorEntrega = novoEdit(TabGeral, "edtSetorEntrega", "CODIGO_SETOR_ENTREGA", 100);
-  b_setor_entrega = novoBotaoPesquisa(TabGeral, "b_setor_entrega");
-  campo(edtSetorEntrega, b_setor_entrega, novoEdit(TabGeral, "DBText_SetorEntrega", "DESCRICAO_SETOR_ENTREGA"));
-  rotulo(QStringLiteral("Veículo"));
-  edtVeiculo = novoEdit(TabGeral, "edtVeiculo", "CODIGO_VEICULO", 100);
-  b_veiculo = novoBotaoPesquisa(TabGeral, "b_veiculo");
-  campo(edtVeiculo, b_veiculo, novoEdit(TabGeral, "DBText_Veiculo", "VEICULO_DESCRICAO"));
-  rotulo(QStringLiteral("Motorista"));
-  edtMotorista = novoEdit(TabGeral, "edtMotorista", "CODIGO_MOTORISTA", 100);
-  b_motorista = novoBotaoPesquisa(TabGeral, "b_motorista");
-  campo(edtMotorista, b_motorista, novoEdit(TabGeral, "DBText_Motorista", "MOTORISTA_NOME"));
-  rotulo(QStringLiteral("Entregador 1"));
-  edtEntregador = novoEdit(TabGeral, "edtEntregador", "CODIGO_ENTREGADOR", 100);
-  b_entregador = novoBotaoPesquisa(TabGeral, "b_entregador");
-  campo(edtEntregador, b_entregador, novoEdit(TabGeral, "DBText_Entregador", "ENTREGADOR_NOME"));
-  rotulo(QStringLiteral("Entregador 2"));
-  edtEntregador2 = novoEdit(TabGeral, "edtEntregador2", "CODIGO_ENTREGADOR2", 100);
-  b_entregador2 = novoBotaoPesquisa(TabGeral, "b_entregador2");
-  campo(edtEntregador2, b_entregador2, novoEdit(TabGeral, "DBText_Entregador2", "ENTREGADOR_NOME2"));
-  rotulo(QStringLiteral("Pesagem"));
-  edtPesagem = novoEdit(TabGeral, "edtPesagem", "ID_PESAGEM", 100);
-  b_pesagem = novoBotaoPesquisa(TabGeral, "b_pesagem");
-  campo(edtPesagem, b_pesagem);
-  rotulo(QStringLiteral("Placa Veículo / UF"));
-  edtPlaca = novoEdit(TabGeral, "edtPlaca", "PLACA_VEICULO", 100);
-  edtPlaca->setCharCase(ui::DbEdit::CharCase::Upper);
-  cbUF = new ui::DbLookupCombo(TabGeral);
-  cbUF->setObjectName(QStringLiteral("cbUF"));
-  cbUF->setDataField(QStringLiteral("UF_PLACA"));
-  cbUF->setListSource(&DS_UF, QStringLiteral("UF"), QStringLiteral("UF"));
-  g->addWidget(edtPlaca, linha, 1);
-  g->addWidget(cbUF, linha, 2, 1, 2, Qt::AlignLeft);
-  ++linha;
-  lblLacre = rotulo(QStringLiteral("Lacre"), "lblLacre");
-  DBEdit9 = novoEdit(TabGeral, "DBEdit9", "NUMERO_LACRE", 200);
-  campo(DBEdit9);
-  rotulo(QStringLiteral("Placa 1a Carreta"));
-  edtPlacaCarreta = novoEdit(TabGeral, "edtPlacaCarreta", "PLACA_CARRETA", 100);
-  edtPlacaCarreta->setCharCase(ui::DbEdit::CharCase::Upper);
-  campo(edtPlacaCarreta);
-  rotulo(QStringLiteral("Placa 2a Carreta"));
-  edtPlacaCarreta2 = novoEdit(TabGeral, "edtPlacaCarreta2", "PLACA_CARRETA2", 100);
-  edtPlacaCarreta2->setCharCase(ui::DbEdit::CharCase::Upper);
-  campo(edtPlacaCarreta2);
-  lblSeloFiscal = rotulo(QStringLiteral("Selo Fiscal"), "lblSeloFiscal");
-  edtSeloNumero = novoEdit(TabGeral, "edtSeloNumero", "SELO_FISCAL_NUMERO", 120);
-  edtSeloDigito = novoEdit(TabGeral, "edtSeloDigito", "SELO_FISCAL_DIGITO", 40);
-  g->addWidget(edtSeloNumero, linha, 1);
-  g->addWidget(edtSeloDigito, linha, 2);
-  ++linha;
-  lblSerie = rotulo(QStringLiteral("Série"), "lblSerie");
-  edtSeloSerie = novoEdit(TabGeral, "edtSeloSerie", "SELO_FISCAL_SERIE", 60);
-  for (ui::DbEdit* e : {edtSeloNumero, edtSeloDigito, edtSeloSerie}) e->setCharCase(ui::DbEdit::CharCase::Upper);
-  campo(edtSeloSerie);
-  g->setRowStretch(linha, 1);
-  linha = 0;
-  grade = gDireita;
-  rotulo(QStringLiteral("Embarcação"));
-  edtEmbarcacao = novoEdit(TabGeral, "edtEmbarcacao", "EMBARCACAO", 300);
-  campo(edtEmbarcacao);
-  rotulo(QStringLiteral("Região Venda"));
-  edtRegiaoVenda = novoEdit(TabGeral, "edtRegiaoVenda", "SEQUENCIAL_REGIAO_VENDA", 100);
-  b_regiao_venda = novoBotaoPesquisa(TabGeral, "b_regiao_venda");
-  campo(edtRegiaoVenda, b_regiao_venda, novoEdit(TabGeral, "DBText8", "NOME_REGIAO"));
-  rotulo(QStringLiteral("Observações"));
-  DBMemo1 = new ui::DbMemo(TabGeral);
-  DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-  DBMemo1->setDataField(QStringLiteral("OBSERVACOES"));
-  campo(DBMemo1);
-  rotulo(QStringLiteral("Observações Nota"));
-  DBMemo2 = new ui::DbMemo(TabGeral);
-  DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
-  DBMemo2->setDataField(QStringLiteral("OBSERVACAO_NOTA_GERAL"));
-  DBMemo2->setToolTip(QStringLiteral("A mensagem contida neste campo será impressa em todas \r\nas notas fiscais do romaneio."));
-  campo(DBMemo2);
-  for (ui::DbMemo* m : {DBMemo1, DBMemo2})
-    QObject::connect(m, &QPlainTextEdit::textChanged, m, [m] {
-      // At most 512 characters, as the columns are written.
-      const QString t = m->toPlainText();
-      if (t.size() > 512) {
-        m->setPlainText(t.left(512));
-        m->moveCursor(QTextCursor::End);
-      }
-    });
-  GBExpedicao = new QGroupBox(QStringLiteral("Expedição"), TabGeral);
-  GBExpedicao->setObjectName(QStringLiteral("GBExpedicao"));
-  auto* ge = new QGridLayout(GBExpedicao);
-  rgLocalExpedicao = new ui::DbComboBox(GBExpedicao);
-  rgLocalExpedicao->setObjectName(QStringLiteral("rgLocalExpedicao"));
-  rgLocalExpedicao->setDataField(QStringLiteral("LOCAL_EXPEDICAO"));
-  rgLocalExpedicao->setItems({QStringLiteral("Local"), QStringLiteral("Armazém"), QStringLiteral("Ambos")},
-                             {QStringLiteral("L"), QStringLiteral("A"), QStringLiteral("M")});
-  ge->addWidget(rgLocalExpedicao, 0, 0);
-  edtArmazem = novoEdit(GBExpedicao, "edtArmazem", "ID_ARMAZEM_EXPORTACAO", 100);
-  ge->addWidget(edtArmazem, 0, 1);
-  b_armazem = novoBotaoPesquisa(GBExpedicao, "b_armazem");
-  ge->addWidget(b_armazem, 0, 2);
-  ge->addWidget(somenteLeitura(novoEdit(GBExpedicao, "DBText_Armazem", "NOME_ARMAZEM")), 0, 3);
-  btnSalvarArquivo = new QPushButton(QStringLiteral("&Salvar Arquivo"), GBExpedicao);
-  btnSalvarArquivo->setObjectName(QStringLiteral("btnSalvarArquivo"));
-  btnEnviarArquivo = new QPushButton(QStringLiteral("&Enviar Arquivo"), GBExpedicao);
-  btnEnviarArquivo->setObjectName(QStringLiteral("btnEnviarArquivo"));
-  ge->addWidget(btnSalvarArquivo, 1, 0);
-  ge->addWidget(btnEnviarArquivo, 1, 1);
-  grade->addWidget(GBExpedicao, linha++, 0, 1, 4);
-  pnlPesagem = new QWidget(TabGeral);
-  pnlPesagem->setObjectName(QStringLiteral("pnlPesagem"));
-  auto* lp = new QHBoxLayout(pnlPesagem);
-  lp->addWidget(new QLabel(QStringLiteral("Peso Bruto"), pnlPesagem));
-  lblPesoBruto = new QLabel(pnlPesagem);
-  lblPesoBruto->setObjectName(QStringLiteral("lblPesoBruto"));
-  lp->addWidget(lblPesoBruto);
-  lp->addWidget(new QLabel(QStringLiteral("Peso Balanção"), pnlPesagem));
-  lblPesoBalancao = new QLabel(pnlPesagem);
-  lblPesoBalancao->setObjectName(QStringLiteral("lblPesoBalancao"));
-  lp->addWidget(lblPesoBalancao);
-  grade->addWidget(pnlPesagem, linha++, 0, 1, 4);
-  grade->setRowStretch(linha, 1);
-  PageControl1->addTab(TabGeral, QStringLiteral("G&eral"));
-
-  // ---- tab Transbordo ----
-  TabTransbordo = new QWidget(PageControl1);
-  TabTransbordo->setObjectName(QStringLiteral("TabTransbordo"));
-  auto* lt = new QHBoxLayout(TabTransbordo);
-  b_incluitransbordo = new QPushButton(QStringLiteral("Incluir"), TabTransbordo);
-  b_incluitransbordo->setObjectName(QStringLiteral("b_incluitransbordo"));
-  b_excluitransbordo = new QPushButton(QStringLiteral("Excluir"), TabTransbordo);
-  b_excluitransbordo->setObjectName(QStringLiteral("b_excluitransbordo"));
-  b_montagem = new QPushButton(QStringLiteral("Altera Romaneio Transbordo"), TabTransbordo);
-  b_montagem->setObjectName(QStringLiteral("b_montagem"));
-  for (QPushButton* b : {b_incluitransbordo, b_excluitransbordo, b_montagem}) lt->addWidget(b);
-  PageControl1->addTab(TabTransbordo, QStringLiteral("&Transbordo Carga"));
-
-  // ---- tab Carga ----
-  TabCarga = new QWidget(PageControl1);
-  TabCarga->setObjectName(QStringLiteral("TabCarga"));
-  auto* lc = new QVBoxLayout(TabCarga);
-  auto* botoes = new QHBoxLayout();
-  auto botao = [&](const char* nome, const QString& texto, const QString& dica) {
-    auto* b = new QPushButton(texto, TabCarga);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setToolTip(dica);
-    botoes->addWidget(b);
-    return b;
-  };
-  B_MontagemCarga = botao("B_MontagemCarga", QStringLiteral("Montagem"), QStringLiteral("Montagem"));
-  B_DetalhesCarga = botao("B_DetalhesCarga", QStringLiteral("Detalhes do Pedido"), QStringLiteral("Detalhes do Pedido"));
-  B_RemoverPedido = botao("B_RemoverPedido", QStringLiteral("Remover"), QStringLiteral("Remover Pedido do Romaneio"));
-  B_AdiantarOrdemCarregamento = botao("B_AdiantarOrdemCarregamento", QStringLiteral("Adianta"),
-                                      QStringLiteral("Adianta Ordem de Carregamento do Pedido"));
-  B_RetardarOrdemCarregamento = botao("B_RetardarOrdemCarregamento", QStringLiteral("Retarda"),
-                                      QStringLiteral("Retarda Ordem de Carregamento do Pedido"));
-  botoes->addStretch(1);
-  lc->addLayout(botoes);
-  grdCarga = new ui::DataGrid(TabCarga);
-  grdCarga->setObjectName(QStringLiteral("grdCarga"));
-  grdCarga->setDataSource(&DS_Pedido);
+// The columns the load and certificate grids show, and the load's row colours.
+void TF_Romaneio_Detalhe::montaGrades() {
+  ui::DataGrid* grdCarga = carga_->grdCarga;
   auto coluna = [&](const char* campo, const char* titulo, bool somenteLeitura = true) {
     ui::GridColumn c;
     c.fieldName = QString::fromLatin1(campo);
@@ -623,135 +404,81 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent) : forms::TF_DetailGrid
       s.background = QColor(10, 36, 106);
     }
   };
-  lc->addWidget(grdCarga, 1);
-  auto* selecao = new QHBoxLayout();
-  for (auto [nome, texto, modo] : std::initializer_list<std::tuple<const char*, const char*, int>>{
-           {"btnMarcarTodos", "Marcar Todos", 1}, {"btnDesmarcarTodos", "Desmarcar Todos", 0},
-           {"btnInverterSelecao", "Inverter Seleção", 2}}) {
-    auto* b = new QPushButton(QString::fromUtf8(texto), TabCarga);
-    b->setObjectName(QString::fromLatin1(nome));
-    selecao->addWidget(b);
-    ui::connectGuarded(b, &QPushButton::clicked, this, [this, modo = modo](auto&&...) {
-      if (!Q_Pedido.active() || Q_Pedido.isEmpty()) return;
-      const db::Bookmark volta = Q_Pedido.bookmark();
-      Q_Pedido.disableControls();
-      try {
-        for (Q_Pedido.first(); !Q_Pedido.eof(); Q_Pedido.next()) {
-          Q_Pedido.edit();
-          db::Field& m = Q_Pedido.fieldByName("MARCAR");
-          m.setAsFloat(modo == 2 ? (m.asFloat() == 1 ? 0 : 1) : modo);
-          Q_Pedido.post();
-        }
-      } catch (...) {
-        Q_Pedido.enableControls();
-        throw;
-      }
-      if (Q_Pedido.bookmarkValid(volta)) Q_Pedido.gotoBookmark(volta);
-      Q_Pedido.enableControls();
-    });
-  }
-  selecao->addStretch(1);
-  lc->addLayout(selecao);
-  lc->addWidget(MontaTotaisCarga(TabCarga, DS_Peso));
-  auto* legenda = new QLabel(QStringLiteral("Romaneio removido para Reentrega"), TabCarga);
-  legenda->setStyleSheet(QStringLiteral("color: red"));
-  lc->addWidget(legenda);
-  PageControl1->addTab(TabCarga, QStringLiteral("&Carga"));
+  for (auto [botao, modo] : std::initializer_list<std::pair<QPushButton*, int>>{
+           {carga_->btnMarcarTodos, 1}, {carga_->btnDesmarcarTodos, 0}, {carga_->btnInverterSelecao, 2}})
+    ui::connectGuarded(botao, &QPushButton::clicked, this, [this, modo = modo](auto&&...) { MarcaCarga(modo); });
+  certificado_->grdCertificado->addColumn(coluna("CERTIFICADO_SANITARIO_NACIONAL", "CSN", false));
+}
 
-  // ---- tab Certificado ----
-  TabCertificado = new QWidget(PageControl1);
-  TabCertificado->setObjectName(QStringLiteral("TabCertificado"));
-  auto* lcs = new QVBoxLayout(TabCertificado);
-  grdCertificado = new ui::DataGrid(TabCertificado);
-  grdCertificado->setObjectName(QStringLiteral("grdCertificado"));
-  grdCertificado->setDataSource(&DS_Certificado);
-  grdCertificado->addColumn(coluna("CERTIFICADO_SANITARIO_NACIONAL", "CSN", false));
-  lcs->addWidget(grdCertificado, 1);
-  auto* bc = new QHBoxLayout();
-  b_adiciona_certificado = new QPushButton(QStringLiteral("Adicionar"), TabCertificado);
-  b_adiciona_certificado->setObjectName(QStringLiteral("b_adiciona_certificado"));
-  b_exclui_certificado = new QPushButton(QStringLiteral("Excluir"), TabCertificado);
-  b_exclui_certificado->setObjectName(QStringLiteral("b_exclui_certificado"));
-  bc->addWidget(b_adiciona_certificado);
-  bc->addWidget(b_exclui_certificado);
-  bc->addStretch(1);
-  lcs->addLayout(bc);
-  PageControl1->addTab(TabCertificado, QStringLiteral("Ce&rtificado Sanitário Nacional"));
-
-  TabMonitoramento = new QWidget(PageControl1);
-  TabMonitoramento->setObjectName(QStringLiteral("TabMonitoramento"));
-  PageControl1->addTab(TabMonitoramento, QStringLiteral("Monitoramento"));
-  TabSafeTrace = new QWidget(PageControl1);
-  TabSafeTrace->setObjectName(QStringLiteral("TabSafeTrace"));
-  PageControl1->addTab(TabSafeTrace, QStringLiteral("Safe Trace"));
-  MontaAbaMonitoramento(*this);
-  MontaAbaSafeTrace(*this);
-
-  // ---- handlers ----
-  DBEdit2->onExit = [this](QWidget*) { DBEdit2Exit(); };
-  edtVeiculo->onExit = [this](QWidget*) { edtVeiculoExit(); };
-  edtMotorista->onExit = [this](QWidget*) { edtMotoristaExit(); };
-  edtEntregador->onExit = [this](QWidget*) { edtEntregadorExit(); };
-  edtEntregador2->onExit = [this](QWidget*) { edtEntregador2Exit(); };
-  edtRegiaoVenda->onExit = [this](QWidget*) { edtRegiaoVendaExit(); };
-  edtSetorEntrega->onExit = [this](QWidget*) { edtSetorEntregaExit(); };
-  edtRomaneioMestre->onExit = [this](QWidget*) { edtRomaneioMestreExit(); };
-  edtPesagem->onExit = [this](QWidget*) { edtPesagemExit(); };
-  edtPedidoCTe->onExit = [this](QWidget*) { edtPedidoCTeExit(); };
-  edtArmazem->onExit = [this](QWidget*) { edtArmazemExit(); };
-  edtHorarioSaida->onExit = [this](QWidget*) { edtHorarioExit(false); };
-  edtHorarioSaidaRemessa->onExit = [this](QWidget*) { edtHorarioExit(true); };
-  cbTipoTransporte->onExit = [this](QWidget*) { cbTipoTransporteExit(); };
-  ui::connectGuarded(DBCheckBox1, &QCheckBox::clicked, this, [this](auto&&...) { DBCheckBox1Click(); });
-  ui::connectGuarded(DBCheckBox2, &QCheckBox::clicked, this, [this](auto&&...) { DBCheckBox1Click(); });
-  ui::connectGuarded(rgLocalExpedicao, &QComboBox::activated, this, [this](int) { rgLocalExpedicaoClick(); });
-  ui::connectGuarded(B_MontagemCarga, &QPushButton::clicked, this, [this](auto&&...) { B_MontagemCargaClick(); });
-  ui::connectGuarded(B_DetalhesCarga, &QPushButton::clicked, this, [this](auto&&...) { B_DetalhesCargaClick(); });
-  ui::connectGuarded(B_RemoverPedido, &QPushButton::clicked, this, [this](auto&&...) { RemovePedidos(*this); });
-  ui::connectGuarded(B_AdiantarOrdemCarregamento, &QPushButton::clicked, this,
+// Field exits, buttons and F3.
+void TF_Romaneio_Detalhe::ligaControles() {
+  transporte_->DBEdit2->onExit = [this](QWidget*) { DBEdit2Exit(); };
+  transporte_->edtVeiculo->onExit = [this](QWidget*) { edtVeiculoExit(); };
+  transporte_->edtMotorista->onExit = [this](QWidget*) { edtMotoristaExit(); };
+  transporte_->edtEntregador->onExit = [this](QWidget*) { edtEntregadorExit(); };
+  transporte_->edtEntregador2->onExit = [this](QWidget*) { edtEntregador2Exit(); };
+  expedicao_->edtRegiaoVenda->onExit = [this](QWidget*) { edtRegiaoVendaExit(); };
+  transporte_->edtSetorEntrega->onExit = [this](QWidget*) { edtSetorEntregaExit(); };
+  transporte_->edtRomaneioMestre->onExit = [this](QWidget*) { edtRomaneioMestreExit(); };
+  transporte_->edtPesagem->onExit = [this](QWidget*) { edtPesagemExit(); };
+  transporte_->edtPedidoCTe->onExit = [this](QWidget*) { edtPedidoCTeExit(); };
+  expedicao_->edtArmazem->onExit = [this](QWidget*) { edtArmazemExit(); };
+  cabecalho_->edtHorarioSaida->onExit = [this](QWidget*) { edtHorarioExit(false); };
+  cabecalho_->edtHorarioSaidaRemessa->onExit = [this](QWidget*) { edtHorarioExit(true); };
+  transporte_->cbTipoTransporte->onExit = [this](QWidget*) { cbTipoTransporteExit(); };
+  ui::connectGuarded(cabecalho_->DBCheckBox1, &QCheckBox::clicked, this, [this](auto&&...) { DBCheckBox1Click(); });
+  ui::connectGuarded(cabecalho_->DBCheckBox2, &QCheckBox::clicked, this, [this](auto&&...) { DBCheckBox1Click(); });
+  ui::connectGuarded(expedicao_->rgLocalExpedicao, &QComboBox::activated, this,
+                     [this](int) { rgLocalExpedicaoClick(); });
+  ui::connectGuarded(carga_->B_MontagemCarga, &QPushButton::clicked, this,
+                     [this](auto&&...) { B_MontagemCargaClick(); });
+  ui::connectGuarded(carga_->B_DetalhesCarga, &QPushButton::clicked, this,
+                     [this](auto&&...) { B_DetalhesCargaClick(); });
+  ui::connectGuarded(carga_->B_RemoverPedido, &QPushButton::clicked, this, [this](auto&&...) { RemovePedidos(*this); });
+  ui::connectGuarded(carga_->B_AdiantarOrdemCarregamento, &QPushButton::clicked, this,
                      [this](auto&&...) { MoveOrdemCarregamento(*this, true); });
-  ui::connectGuarded(B_RetardarOrdemCarregamento, &QPushButton::clicked, this,
+  ui::connectGuarded(carga_->B_RetardarOrdemCarregamento, &QPushButton::clicked, this,
                      [this](auto&&...) { MoveOrdemCarregamento(*this, false); });
   ConfiguraTransbordo(*this);  // the children list and its add, change and delete buttons
-  ui::connectGuarded(btnSalvarArquivo, &QPushButton::clicked, this, [this](auto&&...) { ArquivoArmazem(*this, false); });
-  ui::connectGuarded(btnEnviarArquivo, &QPushButton::clicked, this, [this](auto&&...) { ArquivoArmazem(*this, true); });
-  ui::connectGuarded(b_adiciona_certificado, &QPushButton::clicked, this,
+  ui::connectGuarded(expedicao_->btnSalvarArquivo, &QPushButton::clicked, this,
+                     [this](auto&&...) { ArquivoArmazem(*this, false); });
+  ui::connectGuarded(expedicao_->btnEnviarArquivo, &QPushButton::clicked, this,
+                     [this](auto&&...) { ArquivoArmazem(*this, true); });
+  ui::connectGuarded(certificado_->b_adiciona_certificado, &QPushButton::clicked, this,
                      [this](auto&&...) { b_adiciona_certificadoClick(); });
-  ui::connectGuarded(b_exclui_certificado, &QPushButton::clicked, this,
+  ui::connectGuarded(certificado_->b_exclui_certificado, &QPushButton::clicked, this,
                      [this](auto&&...) { b_exclui_certificadoClick(); });
   for (auto [botao, campo] : std::initializer_list<std::pair<QToolButton*, const char*>>{
-           {b_transportadora, "SEQUENCIAL_TRANSPORTADORA"}, {b_veiculo, "CODIGO_VEICULO"},
-           {b_motorista, "CODIGO_MOTORISTA"}, {b_entregador, "CODIGO_ENTREGADOR"},
-           {b_entregador2, "CODIGO_ENTREGADOR2"}, {b_regiao_venda, "SEQUENCIAL_REGIAO_VENDA"},
-           {b_setor_entrega, "CODIGO_SETOR_ENTREGA"}, {b_romaneio_mestre, "SEQUENCIAL_ROMANEIO_MESTRE"},
-           {b_pesagem, "ID_PESAGEM"}, {b_pedido_cte, "ID_CTE_PEDIDO"}, {b_armazem, "ID_ARMAZEM_EXPORTACAO"}}) {
+           {transporte_->b_transportadora, "SEQUENCIAL_TRANSPORTADORA"},
+           {transporte_->b_veiculo, "CODIGO_VEICULO"},
+           {transporte_->b_motorista, "CODIGO_MOTORISTA"},
+           {transporte_->b_entregador, "CODIGO_ENTREGADOR"},
+           {transporte_->b_entregador2, "CODIGO_ENTREGADOR2"},
+           {expedicao_->b_regiao_venda, "SEQUENCIAL_REGIAO_VENDA"},
+           {transporte_->b_setor_entrega, "CODIGO_SETOR_ENTREGA"},
+           {transporte_->b_romaneio_mestre, "SEQUENCIAL_ROMANEIO_MESTRE"},
+           {transporte_->b_pesagem, "ID_PESAGEM"},
+           {transporte_->b_pedido_cte, "ID_CTE_PEDIDO"},
+           {expedicao_->b_armazem, "ID_ARMAZEM_EXPORTACAO"}}) {
     const QString c = QString::fromLatin1(campo);
     ui::connectGuarded(botao, &QToolButton::clicked, this, [this, c](auto&&...) { PesquisaCampoClick(c); });
   }
   // F3 in a code field runs its search when the button is enabled.
   onF3 = [this](QWidget* alvo) {
-    const std::pair<QWidget*, QToolButton*> pares[] = {
-        {DBEdit2, b_transportadora}, {edtVeiculo, b_veiculo},       {edtMotorista, b_motorista},
-        {edtEntregador, b_entregador}, {edtEntregador2, b_entregador2}, {edtRegiaoVenda, b_regiao_venda},
-        {edtSetorEntrega, b_setor_entrega}, {edtRomaneioMestre, b_romaneio_mestre}, {edtPesagem, b_pesagem},
-        {edtPedidoCTe, b_pedido_cte}, {edtArmazem, b_armazem}};
+    const std::pair<QWidget*, QToolButton*> pares[] = {{transporte_->DBEdit2, transporte_->b_transportadora},
+                                                       {transporte_->edtVeiculo, transporte_->b_veiculo},
+                                                       {transporte_->edtMotorista, transporte_->b_motorista},
+                                                       {transporte_->edtEntregador, transporte_->b_entregador},
+                                                       {transporte_->edtEntregador2, transporte_->b_entregador2},
+                                                       {expedicao_->edtRegiaoVenda, expedicao_->b_regiao_venda},
+                                                       {transporte_->edtSetorEntrega, transporte_->b_setor_entrega},
+                                                       {transporte_->edtRomaneioMestre, transporte_->b_romaneio_mestre},
+                                                       {transporte_->edtPesagem, transporte_->b_pesagem},
+                                                       {transporte_->edtPedidoCTe, transporte_->b_pedido_cte},
+                                                       {expedicao_->edtArmazem, expedicao_->b_armazem}};
     for (const auto& [edit, botao] : pares)
       if (alvo == edit && botao->isEnabled()) botao->click();
   };
-  // Our own Grava and Novo: the base's save and insert with the editor's aftercare.
-  B_Grava->disconnect(this);
-  B_Novo->disconnect(this);
-  ui::connectGuarded(B_Grava, &QToolButton::clicked, this, [this](auto&&...) { B_GravaClick(); });
-  ui::connectGuarded(B_Novo, &QToolButton::clicked, this, [this](auto&&...) { B_NovoClick(); });
-  onShow = [this] { FormShow(); };
-  onClose = [this](CloseAction& a) {
-    TF_DetailGridBase::FormClose(a);
-    if (a != CloseAction::None) FormClose();
-  };
-  FirstTabField = edtData;
-  recuperarTopComponentes();
-  // Opens wide enough for the descriptions and within a 1366x768 screen.
-  resize(QSize(1340, 690).expandedTo(minimumSizeHint()).boundedTo(QSize(1366, 768)));
 }
 
 TF_Romaneio_Detalhe::~TF_Romaneio_Detalhe() {
@@ -775,15 +502,16 @@ db::Value TF_Romaneio_Detalhe::parametroEmpresa(const char* coluna) const {
 }
 
 std::vector<QWidget*> TF_Romaneio_Detalhe::controlesMoveis() const {
-  return {GBExpedicao, DBMemo1, DBMemo2, b_regiao_venda, edtRegiaoVenda, edtEmbarcacao};
+  return {expedicao_->GBExpedicao,    expedicao_->DBMemo1,        expedicao_->DBMemo2,
+          expedicao_->b_regiao_venda, expedicao_->edtRegiaoVenda, expedicao_->edtEmbarcacao};
 }
 
 void TF_Romaneio_Detalhe::recuperarTopComponentes() {
   // The layout places the controls; the designed positions are what it gave them.
-  DBMemo1_Top = DBMemo1->y();
-  DBMemo2_Top = DBMemo2->y();
-  GBExpedicao_Top = GBExpedicao->y();
-  b_regiao_venda_Top = b_regiao_venda->y();
+  DBMemo1_Top = expedicao_->DBMemo1->y();
+  DBMemo2_Top = expedicao_->DBMemo2->y();
+  GBExpedicao_Top = expedicao_->GBExpedicao->y();
+  b_regiao_venda_Top = expedicao_->b_regiao_venda->y();
 }
 
 void TF_Romaneio_Detalhe::restaurarTopComponentes() {
@@ -797,9 +525,9 @@ void TF_Romaneio_Detalhe::moveTops(int) {
 }
 
 void TF_Romaneio_Detalhe::mostraPedidoCTe(bool visivel) {
-  lblPedidoCTe->setVisible(visivel);
-  edtPedidoCTe->setVisible(visivel);
-  b_pedido_cte->setVisible(visivel);
+  transporte_->lblPedidoCTe->setVisible(visivel);
+  transporte_->edtPedidoCTe->setVisible(visivel);
+  transporte_->b_pedido_cte->setVisible(visivel);
   pedidoCTeVisivel_ = visivel;
 }
 
@@ -833,7 +561,7 @@ void TF_Romaneio_Detalhe::AbrePeso() {
 void TF_Romaneio_Detalhe::MostraPesagem() {
   Q_Pesagem.close();
   if (R().fieldByName("DATA_SAIDA").isNull() || vazio(R().fieldByName("PLACA_VEICULO"))) {
-    pnlPesagem->setVisible(false);
+    expedicao_->pnlPesagem->setVisible(false);
     return;
   }
   Q_Pesagem.paramByName("PLACA_VEICULO").setAsString(R().fieldByName("PLACA_VEICULO").asString());
@@ -843,17 +571,17 @@ void TF_Romaneio_Detalhe::MostraPesagem() {
   Q_Pesagem.paramByName("DIA_SEGUINTE").setValue(Value(saida + 1));
   Q_Pesagem.open();
   if (Q_Pesagem.isEmpty()) {
-    pnlPesagem->setVisible(false);
+    expedicao_->pnlPesagem->setVisible(false);
     return;
   }
-  pnlPesagem->setVisible(true);
+  expedicao_->pnlPesagem->setVisible(true);
   const double bruto = Q_Peso.active() ? Q_Peso.fieldByName("PESO_BRUTO").asFloat() : 0;
   const double balanca = Q_Pesagem.fieldByName("PESO_LIQUIDO").asFloat();
-  lblPesoBruto->setText(Q_Peso.active() ? qs(Q_Peso.fieldByName("PESO_BRUTO").displayText()) : QString());
+  expedicao_->lblPesoBruto->setText(Q_Peso.active() ? qs(Q_Peso.fieldByName("PESO_BRUTO").displayText()) : QString());
   Q_Pesagem.fieldByName("PESO_LIQUIDO").setDisplayFormat("###,##0.00");
-  lblPesoBalancao->setText(qs(Q_Pesagem.fieldByName("PESO_LIQUIDO").displayText()));
-  lblPesoBalancao->setStyleSheet(PesagemDentroDaTolerancia(bruto, balanca) ? QStringLiteral("color: navy")
-                                                                            : QStringLiteral("color: red"));
+  expedicao_->lblPesoBalancao->setText(qs(Q_Pesagem.fieldByName("PESO_LIQUIDO").displayText()));
+  expedicao_->lblPesoBalancao->setStyleSheet(PesagemDentroDaTolerancia(bruto, balanca) ? QStringLiteral("color: navy")
+                                                                                       : QStringLiteral("color: red"));
 }
 
 void TF_Romaneio_Detalhe::DefineFrete() {
@@ -884,7 +612,7 @@ void TF_Romaneio_Detalhe::aplicaRecusa(const RecusaRomaneio& recusa, bool focaCa
 void TF_Romaneio_Detalhe::FormShow() {
   TF_Romaneio& l = lista();
   db::Dataset& r = R();
-  for (ui::DataAwareControl* c : controlesDoRegistro()) c->setDataSource(&l.DS_Romaneio);
+  ui::bindDataControls(this, papeis(&l.DS_Romaneio));
   db::Dataset& emp = l.Q_Empresa;
   auto empresaCampo = [&](const char* c) -> db::Value {
     return emp.active() && emp.findField(c) ? emp.fieldByName(c).value() : db::Value();
@@ -901,9 +629,9 @@ void TF_Romaneio_Detalhe::FormShow() {
   const bool multiCte = empresaCampo("ATIVAR_INTEGRACAO_MULTI_CTE").asFloat() == 1;
   Q_TipoOperacaoTransportadora.close();
   if (multiCte) Q_TipoOperacaoTransportadora.open();
-  lblTipoOperacao->setVisible(multiCte);
-  cbTipoOperacao->setVisible(multiCte);
-  cbTipoOperacao->reloadList();
+  transporte_->lblTipoOperacao->setVisible(multiCte);
+  transporte_->cbTipoOperacao->setVisible(multiCte);
+  transporte_->cbTipoOperacao->reloadList();
   // 3
   TF_DetailGridBase::FormShow();
   // 4
@@ -918,15 +646,16 @@ void TF_Romaneio_Detalhe::FormShow() {
   DBEdit2Exit();
   // 5 invoiced manifests are frozen
   const bool faturado = r.fieldByName("SEQUENCIAL_NOTA_SAIDA").asFloat() == 1;
-  for (ui::DbEdit* e : {edtData, edtDataSaida, edtDataRemessa}) e->setReadOnly(faturado);
-  DBCheckBox1->setReadOnly(faturado);
-  grdCarga->setReadOnly(faturado);
+  for (ui::DbEdit* e : {cabecalho_->edtData, cabecalho_->edtDataSaida, cabecalho_->edtDataRemessa})
+    e->setReadOnly(faturado);
+  cabecalho_->DBCheckBox1->setReadOnly(faturado);
+  carga_->grdCarga->setReadOnly(faturado);
   B_Novo->setEnabled(!faturado);
   Novo1->setEnabled(!faturado);
   // 6
   const bool semPesagem = r.fieldByName("ID_PESAGEM").isNull();
-  edtPlaca->setEnabled(semPesagem);
-  cbUF->setEnabled(semPesagem);
+  transporte_->edtPlaca->setEnabled(semPesagem);
+  transporte_->cbUF->setEnabled(semPesagem);
   // 7, 8
   MontaConjuntoRomaneios();
   Q_Pedido.close();
@@ -937,15 +666,15 @@ void TF_Romaneio_Detalhe::FormShow() {
   if (l.flag == 1) DefineFrete();
   // 11 release box (before 10, whose handling copies its state into the list)
   const bool usaLiberacao = common::RetornaConfiguracao("UTILIZA_LIBERACAO_ROMANEIO").asFloat() == 1;
-  pnlLiberacao->setVisible(usaLiberacao);
+  cabecalho_->pnlLiberacao->setVisible(usaLiberacao);
   const QString ramo = qs(empresaCampo("RAMO_ATIVIDADE").asString());
   if (usaLiberacao) {
     if (ramo != QLatin1String("FRIG")) {
-      DBCheckBox2->setText(QStringLiteral("Liberar para o Faturamento"));
-      DBCheckBox2->setDataField(QStringLiteral("LIBERADO"));
+      cabecalho_->DBCheckBox2->setText(QStringLiteral("Liberar para o Faturamento"));
+      cabecalho_->DBCheckBox2->setDataField(QStringLiteral("LIBERADO"));
     } else {
-      DBCheckBox2->setText(QStringLiteral("Liberar para a Expedição"));
-      DBCheckBox2->setDataField(QStringLiteral("EXPEDIDO"));
+      cabecalho_->DBCheckBox2->setText(QStringLiteral("Liberar para a Expedição"));
+      cabecalho_->DBCheckBox2->setDataField(QStringLiteral("EXPEDIDO"));
       if (r.isEditing()) r.fieldByName("LIBERADO").setAsFloat(1);
     }
   }
@@ -955,18 +684,20 @@ void TF_Romaneio_Detalhe::FormShow() {
   PageControl1->setCurrentWidget(TabGeral);
   // 13
   const bool lacre = ramo == QLatin1String("FRIG") || ramo == QLatin1String("SOAP");
-  lblLacre->setVisible(lacre);
-  DBEdit9->setVisible(lacre);
+  transporte_->lblLacre->setVisible(lacre);
+  transporte_->DBEdit9->setVisible(lacre);
   // 14
   const bool csn = parametroEmpresa("NVL(UTILIZA_CONTROLE_CSN, 0)").asFloat() == 1;
   PageControl1->setTabVisible(PageControl1->indexOf(TabCertificado), csn);
-  lblCarregamento->setVisible(csn);
-  edtCarregamento->setVisible(csn);
+  cabecalho_->lblCarregamento->setVisible(csn);
+  cabecalho_->edtCarregamento->setVisible(csn);
   v_obriga_inf_horario_recebimento = parametroEmpresa("NVL(OBRIGA_INF_HORARIO_RECEBIMENTO, 0)").asFloat();
   V_HoraSaidaFaturamento = parametroEmpresa("NVL(HORA_SAIDA_FATURAMENTO, 0)").asFloat();
   // 15
   const bool selo = parametroEmpresa("NVL(UTILIZA_SELO_FISCAL, 0)").asFloat() == 1;
-  for (QWidget* w : std::initializer_list<QWidget*>{lblSeloFiscal, lblSerie, edtSeloNumero, edtSeloDigito, edtSeloSerie})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{transporte_->lblSeloFiscal, transporte_->lblSerie, transporte_->edtSeloNumero,
+                                       transporte_->edtSeloDigito, transporte_->edtSeloSerie})
     w->setVisible(selo);
   if (!selo) moveTops(-22);
   // 16, 22 dispatch place
@@ -976,28 +707,28 @@ void TF_Romaneio_Detalhe::FormShow() {
                               r.fieldByName("POSSUI_ROMANEIO_TRANSBORDO").asFloat() != 0);
   if (!Q_RomaneioTransbordo.isEmpty()) {
     const bool altera = r.fieldByName("ALTERA_TRANSBORDO").asFloat() > 0;
-    chk_Transbordo->setEnabled(altera && b_montagem->isEnabled());
+    cabecalho_->chk_Transbordo->setEnabled(altera && transbordo_->b_montagem->isEnabled());
   } else {
-    chk_Transbordo->setEnabled(true);
-    b_montagem->setEnabled(false);
+    cabecalho_->chk_Transbordo->setEnabled(true);
+    transbordo_->b_montagem->setEnabled(false);
   }
   const bool mestreLivre = r.fieldByName("POSSUI_ROMANEIO_TRANSBORDO").asFloat() != 1;
-  edtRomaneioMestre->setEnabled(mestreLivre);
-  b_romaneio_mestre->setEnabled(mestreLivre);
+  transporte_->edtRomaneioMestre->setEnabled(mestreLivre);
+  transporte_->b_romaneio_mestre->setEnabled(mestreLivre);
   // 18
-  l.LiberadoOld = DBCheckBox2->isChecked() ? 1 : 0;
+  l.LiberadoOld = cabecalho_->DBCheckBox2->isChecked() ? 1 : 0;
   l.LiberadoNew = l.LiberadoOld;
   // 19
   Q_UF.close();
   Q_UF.open();
-  cbUF->reloadList();
+  transporte_->cbUF->reloadList();
   DecideMonitoramento();
   // 20
   Q_ModalidadePadrao.close();
   const QString versao = qs(empresaCampo("VERSAO_XML_NFE").asString());
   Q_ModalidadePadrao.paramByName("VERSAO_XML_NFE").setAsFloat(versao.isEmpty() ? 0 : versao.left(1).toDouble());
   Q_ModalidadePadrao.open();
-  cbModalidadeFrete->reloadList();
+  transporte_->cbModalidadeFrete->reloadList();
   if (r.fieldByName("CODIGO_MODALIDADE_FRETE").isNull() && !Q_ModalidadePadrao.isEmpty() && r.isEditing())
     r.fieldByName("CODIGO_MODALIDADE_FRETE").setValue(Q_ModalidadePadrao.fieldByName("CODIGO_MODALIDADE_FRETE").valueAt(0));
   // 21
@@ -1013,11 +744,11 @@ void TF_Romaneio_Detalhe::FormShow() {
     Q_DescricaoLocal.post();
   }
   // 23
-  gbCancelamento->setVisible(r.fieldByName("SITUACAO").asString() == "C");
+  cabecalho_->gbCancelamento->setVisible(r.fieldByName("SITUACAO").asString() == "C");
   // 24
   {
-    const int i = grdCarga->columnOf(QStringLiteral("ORDEM_CARREGAMENTO"));
-    ui::GridColumn c = grdCarga->column(i);
+    const int i = carga_->grdCarga->columnOf(QStringLiteral("ORDEM_CARREGAMENTO"));
+    ui::GridColumn c = carga_->grdCarga->column(i);
     if (v_ordem_carregamento_romaneio != 1) {
       c.title = QStringLiteral("Ordem Embarque");
       c.width = 70;
@@ -1025,12 +756,12 @@ void TF_Romaneio_Detalhe::FormShow() {
       c.title = QStringLiteral("Ordem Carregamento");
       c.width = 100;
     }
-    grdCarga->setColumn(i, c);
+    carga_->grdCarga->setColumn(i, c);
   }
   // 25 column order
   {
     std::vector<ui::GridColumn> cols;
-    for (int i = 0; i < grdCarga->columnCount(); ++i) cols.push_back(grdCarga->column(i));
+    for (int i = 0; i < carga_->grdCarga->columnCount(); ++i) cols.push_back(carga_->grdCarga->column(i));
     auto tira = [&](const QString& campo) {
       for (auto it = cols.begin(); it != cols.end(); ++it)
         if (it->fieldName == campo) {
@@ -1050,27 +781,44 @@ void TF_Romaneio_Detalhe::FormShow() {
         cols.insert(it + 1, {setor, horario, cidade});
         break;
       }
-    grdCarga->clearColumns();
-    for (const ui::GridColumn& c : cols) grdCarga->addColumn(c);
+    carga_->grdCarga->clearColumns();
+    for (const ui::GridColumn& c : cols) carga_->grdCarga->addColumn(c);
   }
   // 26 departure times
   const bool horas = V_HoraSaidaFaturamento == 1;
-  edtHorarioSaida->setVisible(horas);
-  edtHorarioSaidaRemessa->setVisible(horas);
+  cabecalho_->edtHorarioSaida->setVisible(horas);
+  cabecalho_->edtHorarioSaidaRemessa->setVisible(horas);
 }
 
 void TF_Romaneio_Detalhe::FormClose() { restaurarTopComponentes(); }
 
-std::vector<ui::DataAwareControl*> TF_Romaneio_Detalhe::controlesDoRegistro() const {
-  std::vector<ui::DataAwareControl*> v;
-  for (QWidget* w : findChildren<QWidget*>()) {
-    ui::DataAwareControl* c = ui::dataAware(w);
-    // The certificates and the load totals have datasets of their own.
-    if (!c || c->dataSource() == &DS_Certificado || c->dataSource() == &DS_Peso) continue;
-    if (w->parent() && ui::dataAware(qobject_cast<QWidget*>(w->parent()))) continue;
-    v.push_back(c);
+ui::DataSourceRoles TF_Romaneio_Detalhe::papeis(ui::DataSource* romaneio) {
+  return {{QStringLiteral("Romaneio"), romaneio},
+          {QStringLiteral("ModalidadePadrao"), &DS_ModalidadePadrao},
+          {QStringLiteral("TipoOperacaoTransportadora"), &DS_TipoOperacaoTransportadora},
+          {QStringLiteral("UF"), &DS_UF},
+          {QStringLiteral("RomaneioTransbordo"), &DS_RomaneioTransbordo},
+          {QStringLiteral("Pedido"), &DS_Pedido},
+          {QStringLiteral("Certificado"), &DS_Certificado}};
+}
+
+void TF_Romaneio_Detalhe::MarcaCarga(int modo) {
+  if (!Q_Pedido.active() || Q_Pedido.isEmpty()) return;
+  const db::Bookmark volta = Q_Pedido.bookmark();
+  Q_Pedido.disableControls();
+  try {
+    for (Q_Pedido.first(); !Q_Pedido.eof(); Q_Pedido.next()) {
+      Q_Pedido.edit();
+      db::Field& m = Q_Pedido.fieldByName("MARCAR");
+      m.setAsFloat(modo == 2 ? (m.asFloat() == 1 ? 0 : 1) : modo);
+      Q_Pedido.post();
+    }
+  } catch (...) {
+    Q_Pedido.enableControls();
+    throw;
   }
-  return v;
+  if (Q_Pedido.bookmarkValid(volta)) Q_Pedido.gotoBookmark(volta);
+  Q_Pedido.enableControls();
 }
 
 // ------------------------------------------------------------------ actions
@@ -1129,353 +877,31 @@ void TF_Romaneio_Detalhe::B_DetalhesCargaClick() {
 }
 
 void TF_Romaneio_Detalhe::DBCheckBox1Click() {
-  const bool exportacao = DBCheckBox1->isChecked();
-  edtDataRemessa->setEnabled(exportacao);
-  edtHorarioSaidaRemessa->setEnabled(exportacao);
-  edtEmbarcacao->setEnabled(exportacao);
-  corFundo(edtEmbarcacao, exportacao ? kJanela : kMenu);
-  lista().LiberadoNew = DBCheckBox2->isChecked() ? 1 : 0;
+  const bool exportacao = cabecalho_->DBCheckBox1->isChecked();
+  cabecalho_->edtDataRemessa->setEnabled(exportacao);
+  cabecalho_->edtHorarioSaidaRemessa->setEnabled(exportacao);
+  expedicao_->edtEmbarcacao->setEnabled(exportacao);
+  corFundo(expedicao_->edtEmbarcacao, exportacao ? kJanela : kMenu);
+  lista().LiberadoNew = cabecalho_->DBCheckBox2->isChecked() ? 1 : 0;
 }
 
 void TF_Romaneio_Detalhe::rgLocalExpedicaoClick() {
   db::Dataset& r = R();
   const std::string local = r.fieldByName("LOCAL_EXPEDICAO").asString();
-  const int expedir = grdCarga->columnOf(QStringLiteral("DESCRICAO_LOCAL_EXPEDICAO"));
-  ui::GridColumn c = grdCarga->column(expedir);
+  const int expedir = carga_->grdCarga->columnOf(QStringLiteral("DESCRICAO_LOCAL_EXPEDICAO"));
+  ui::GridColumn c = carga_->grdCarga->column(expedir);
   c.visible = local == "M";
-  grdCarga->setColumn(expedir, c);
+  carga_->grdCarga->setColumn(expedir, c);
   const bool armazem = local == "A" || local == "M";
   if (!armazem && r.isEditing()) {
     r.fieldByName("ID_ARMAZEM_EXPORTACAO").clear();
     r.fieldByName("NOME_ARMAZEM").clear();
   }
-  edtArmazem->setEnabled(armazem);
-  corFundo(edtArmazem, armazem ? kJanela : kMenu);
-  b_armazem->setEnabled(armazem);
-  btnSalvarArquivo->setEnabled(armazem);
-  btnEnviarArquivo->setEnabled(armazem);
-}
-
-// ------------------------------------------------------------------ header fields
-
-void TF_Romaneio_Detalhe::DBEdit2Exit() {
-  db::Dataset& r = R();
-  const std::optional<DadosTransportadora> t =
-      r.fieldByName("SEQUENCIAL_TRANSPORTADORA").isNull()
-          ? std::nullopt
-          : LeTransportadora(r.fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat());
-  if (!t) {
-    if (r.isEditing()) {
-      r.fieldByName("RAZAO_SOCIAL_TRANSPORTADORA").clear();
-      r.fieldByName("ID_CTE_PEDIDO").clear();
-      if (!r.fieldByName("SEQUENCIAL_TRANSPORTADORA").isNull()) r.fieldByName("UTILIZA_SISTEMA_MONITORAMENTO").setAsFloat(0);
-    }
-    mostraPedidoCTe(false);
-  } else {
-    if (r.isEditing()) {
-      r.fieldByName("RAZAO_SOCIAL_TRANSPORTADORA").setValue(t->razaoSocial);
-      r.fieldByName("UTILIZA_SISTEMA_MONITORAMENTO").setValue(t->monitoramento);
-    }
-    mostraPedidoCTe(t->geraConhecimento);
-    if (auto recusa = RecusaTransportadora(*t)) aplicaRecusa(*recusa, false);
-    // The carrier's own plate comes along when the manifest has none.
-    if (r.isEditing() && vazio(r.fieldByName("PLACA_VEICULO"))) {
-      r.fieldByName("PLACA_VEICULO").setValue(t->placa);
-      r.fieldByName("UF_PLACA").setValue(t->uf);
-    }
-  }
-  AbrePeso();
-  DecideMonitoramento();
-}
-
-void TF_Romaneio_Detalhe::edtVeiculoExit() {
-  db::Dataset& r = R();
-  if (vazio(r.fieldByName("CODIGO_VEICULO"))) {
-    r.fieldByName("VEICULO_DESCRICAO").clear();
-    return;
-  }
-  DadosVeiculo v;
-  if (auto recusa = VerificaVeiculo(r.fieldByName("CODIGO_VEICULO").value(), v)) aplicaRecusa(*recusa, false);
-  r.fieldByName("VEICULO_DESCRICAO").setValue(v.descricao);
-  AbrePeso();
-  r.fieldByName("PLACA_VEICULO").setAsString(v.placa.toStdString());
-  r.fieldByName("UF_PLACA").setAsString(v.uf.toStdString());
-  r.fieldByName("ID_PESAGEM").clear();
-  // Default crew only when both crew fields are blank.
-  if (!vazio(r.fieldByName("CODIGO_MOTORISTA")) || !vazio(r.fieldByName("CODIGO_ENTREGADOR"))) return;
-  double motorista = 0, entregador = 0;
-  db::withQuery([&](db::Query& q) {
-    q.sql() =
-        "SELECT NVL(PE.CODIGO_MOTORISTA, 0) CODIGO_MOTORISTA, NVL(PE.CODIGO_ENTREGADOR, 0) CODIGO_ENTREGADOR\n"
-        "  FROM VARNO_VEN.PARAMETRO_EQUIPAMENTO PE, VARNO_RH.FUNCIONARIO M, VARNO_RH.FUNCIONARIO EN\n"
-        " WHERE PE.CODIGO_EQUIPAMENTO = :CODIGO_VEICULO\n"
-        "   AND M.CODIGO_FUNCIONARIO = PE.CODIGO_MOTORISTA\n"
-        "   AND EN.CODIGO_FUNCIONARIO = PE.CODIGO_ENTREGADOR";
-    q.paramByName("CODIGO_VEICULO").setValue(r.fieldByName("CODIGO_VEICULO").value());
-    q.open();
-    if (!q.isEmpty()) {
-      motorista = q.fieldByName("CODIGO_MOTORISTA").asFloat();
-      entregador = q.fieldByName("CODIGO_ENTREGADOR").asFloat();
-    }
-  });
-  if (motorista == 0 && entregador == 0) {
-    for (const char* c : {"CODIGO_MOTORISTA", "CODIGO_ENTREGADOR", "MOTORISTA_NOME", "ENTREGADOR_NOME"})
-      r.fieldByName(c).clear();
-  } else if (motorista > 0 && entregador == 0) {
-    r.fieldByName("CODIGO_MOTORISTA").setAsFloat(motorista);
-    edtMotoristaExit();
-    r.fieldByName("CODIGO_ENTREGADOR").clear();
-    edtEntregadorExit();
-    r.fieldByName("ENTREGADOR_NOME").clear();
-  } else {
-    r.fieldByName("CODIGO_MOTORISTA").setAsFloat(motorista);
-    edtMotoristaExit();
-    r.fieldByName("CODIGO_ENTREGADOR").setAsFloat(entregador);
-    edtEntregadorExit();
-  }
-}
-
-void TF_Romaneio_Detalhe::funcionarioExit(const char* codigo, const char* nome, const QString& mensagem) {
-  db::Dataset& r = R();
-  const char* campo = QLatin1String(codigo) == QLatin1String("CODIGO_MOTORISTA")    ? "edtMotorista"
-                      : QLatin1String(codigo) == QLatin1String("CODIGO_ENTREGADOR") ? "edtEntregador"
-                                                                                     : "edtEntregador2";
-  db::Value nomeLido;
-  const auto recusa = VerificaFuncionario(r.fieldByName(codigo).value(), mensagem, campo, nomeLido);
-  r.fieldByName(nome).setValue(nomeLido);
-  if (recusa) aplicaRecusa(*recusa, false);
-}
-
-void TF_Romaneio_Detalhe::edtMotoristaExit() {
-  funcionarioExit("CODIGO_MOTORISTA", "MOTORISTA_NOME",
-                  QStringLiteral("Atenção! Esse Motorista encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
-}
-
-void TF_Romaneio_Detalhe::edtEntregadorExit() {
-  funcionarioExit("CODIGO_ENTREGADOR", "ENTREGADOR_NOME",
-                  QStringLiteral("Atenção! Esse Entregador encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
-}
-
-void TF_Romaneio_Detalhe::edtEntregador2Exit() {
-  funcionarioExit("CODIGO_ENTREGADOR2", "ENTREGADOR_NOME2",
-                  QStringLiteral("Atenção! Esse Entregador encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
-}
-
-void TF_Romaneio_Detalhe::edtRegiaoVendaExit() {
-  db::Dataset& r = R();
-  r.fieldByName("NOME_REGIAO").setValue(NomeRegiaoVenda(r.fieldByName("SEQUENCIAL_REGIAO_VENDA").value()));
-}
-
-void TF_Romaneio_Detalhe::edtSetorEntregaExit() {
-  db::Dataset& r = R();
-  if (r.fieldByName("CODIGO_SETOR_ENTREGA").isNull()) return;
-  const DadosSetorEntrega setor = LeSetorEntrega(qs(r.fieldByName("CODIGO_SETOR_ENTREGA").asString()));
-  r.fieldByName("ID_SETOR_ENTREGA").setValue(setor.id);
-  r.fieldByName("DESCRICAO_SETOR_ENTREGA").setValue(setor.descricao);
-}
-
-QString TF_Romaneio_Detalhe::SqlRomaneioMestre() { return QString::fromUtf8(kSqlCandidatosMestre); }
-
-db::DateTime TF_Romaneio_Detalhe::diaReferencia() const {
-  db::DateTime dia;
-  if (db::DateTime::parse(edtData->text().trimmed().toStdString(), dia)) return dia.date();
-  if (!R().fieldByName("DATA").isNull()) return R().fieldByName("DATA").asDateTime().date();
-  return common::RetornaDataHoraServidor().date();
-}
-
-void TF_Romaneio_Detalhe::edtRomaneioMestreExit() {
-  db::Dataset& r = R();
-  if (r.fieldByName("SEQUENCIAL_ROMANEIO_MESTRE").isNull()) return;
-  const double mestre = r.fieldByName("SEQUENCIAL_ROMANEIO_MESTRE").asFloat();
-  if (auto recusa = VerificaRomaneioMestre(empresa(), diaReferencia(), mestre)) {
-    r.fieldByName("SEQUENCIAL_ROMANEIO_MESTRE").clear();
-    aplicaRecusa(*recusa);
-  }
-  db::withQuery([&](db::Query& q) {
-    q.sql() =
-        "SELECT R.PLACA_VEICULO, F.NOME FROM VARNO_VEN.ROMANEIO R\n"
-        "  LEFT JOIN VARNO_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA\n"
-        " WHERE R.SEQUENCIAL_ROMANEIO = :MESTRE";
-    q.paramByName("MESTRE").setAsFloat(mestre);
-    q.open();
-    r.fieldByName("DESCRICAO_ROMANEIO_MESTRE")
-        .setAsString(DescricaoRomaneioMestre(qs(q.fieldByName("PLACA_VEICULO").asString()),
-                                             qs(q.fieldByName("NOME").asString()))
-                         .toStdString());
-  });
-  DecideMonitoramento();
-}
-
-void TF_Romaneio_Detalhe::edtPesagemExit() {
-  db::Dataset& r = R();
-  if (r.fieldByName("ID_PESAGEM").isNull()) {
-    edtPlaca->setEnabled(true);
-    cbUF->setEnabled(true);
-    return;
-  }
-  DadosPesagem p;
-  if (auto recusa = VerificaPesagemInformada(r.fieldByName("ID_PESAGEM").value(), p)) {
-    for (const char* c : {"ID_PESAGEM", "PLACA_VEICULO", "UF_PLACA"}) r.fieldByName(c).clear();
-    aplicaRecusa(*recusa);
-  }
-  if (!p.existe) return;
-  r.fieldByName("UF_PLACA").setValue(p.uf);
-  if (!p.placa.isNull()) r.fieldByName("PLACA_VEICULO").setValue(p.placa);
-  edtPlaca->setEnabled(r.fieldByName("PLACA_VEICULO").isNull());
-  cbUF->setEnabled(vazio(r.fieldByName("UF_PLACA")));
-}
-
-void TF_Romaneio_Detalhe::edtPedidoCTeExit() {
-  db::Dataset& r = R();
-  if (r.fieldByName("ID_CTE_PEDIDO").isNull()) return;
-  if (auto recusa = VerificaPedidoCTeCampo(r.fieldByName("ID_CTE_PEDIDO").asFloat(),
-                                           r.fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat()))
-    aplicaRecusa(*recusa);
-}
-
-void TF_Romaneio_Detalhe::cbTipoTransporteExit() { AbrePeso(); }
-
-void TF_Romaneio_Detalhe::edtArmazemExit() {
-  db::Dataset& r = R();
-  const DadosArmazem armazem = LeArmazem(r.fieldByName("ID_ARMAZEM_EXPORTACAO").value());
-  r.fieldByName("NOME_ARMAZEM").setValue(armazem.nome);
-  btnSalvarArquivo->setVisible(!armazem.web);
-  btnEnviarArquivo->setVisible(!armazem.web);
-}
-
-void TF_Romaneio_Detalhe::edtHorarioExit(bool remessa) {
-  db::Dataset& r = R();
-  ui::DbEdit* e = remessa ? edtHorarioSaidaRemessa : edtHorarioSaida;
-  if (r.state() == db::DatasetState::Edit && HorarioSemValor(e->text()))
-    r.fieldByName(remessa ? "HORARIO_SAIDA_REMESSA" : "HORARIO_SAIDA").clear();
-}
-
-// ------------------------------------------------------------------ searches
-
-void TF_Romaneio_Detalhe::PesquisaCampoClick(const QString& campo) {
-  db::Dataset& r = R();
-  PesquisaCampo p;
-  p.campo = campo;
-  using D = PesquisaCampo::Dialogo;
-  QWidget* edit = nullptr;
-  std::function<void()> saida;
-  if (campo == QLatin1String("SEQUENCIAL_TRANSPORTADORA")) {
-    p = {campo, D::Global,
-         QStringLiteral("SELECT NVL(V.FANTASIA, V.NOME) \"Nome Fantasia\", T.RAZAO_SOCIAL \"Razão Social\", "
-                        "T.SEQUENCIAL_TRANSPORTADORA \"Código\" FROM VARNO_VEN.TRANSPORTADORA T, VARNO_VEN.ENTIDADE V "
-                        "WHERE V.ID_ENTIDADE = T.ID_ENTIDADE AND UPPER(NVL(V.FANTASIA, V.NOME)) LIKE :wordsearch"),
-         3, 1, {}};
-    edit = DBEdit2;
-    saida = [this] { DBEdit2Exit(); };
-  } else if (campo == QLatin1String("CODIGO_VEICULO")) {
-    p = {campo, D::Global5,
-         QStringLiteral("SELECT DISTINCT SUBSTR(VARNO_FRO.DESCRICAO_EQUIPAMENTO(E.CODIGO_EQUIPAMENTO), 1, 30) \"Descrição\", "
-                        "E.CODIGO_EQUIPAMENTO \"Código\", REPLACE(E.NUMERO_PLACA, '-', ' ') \"Placa\", F.NOME \"Motorista\", "
-                        "DECODE(E.PROPRIEDADE, 'P', 'Próprio', 'Terceiro') \"Transporte\" "
-                        "FROM VARNO_FRO.EQUIPAMENTO E, VARNO_VEN.PARAMETRO_EQUIPAMENTO PE, VARNO_RH.FUNCIONARIO F "
-                        "WHERE PE.CODIGO_EQUIPAMENTO(+) = E.CODIGO_EQUIPAMENTO AND F.CODIGO_FUNCIONARIO(+) = PE.CODIGO_MOTORISTA "
-                        "AND E.ATIVO_INATIVO = 'A'"),
-         2, 1, {}};
-    edit = edtVeiculo;
-    saida = [this] { edtVeiculoExit(); };
-  } else if (campo == QLatin1String("CODIGO_MOTORISTA") || campo == QLatin1String("CODIGO_ENTREGADOR") ||
-             campo == QLatin1String("CODIGO_ENTREGADOR2")) {
-    p = {campo, D::Global,
-         QStringLiteral("SELECT F.NOME \"Nome\", F.CODIGO_FUNCIONARIO \"Código\" FROM VARNO_RH.FUNCIONARIO F, "
-                        "VARNO_VEN.ENTIDADE V WHERE V.ID_ENTIDADE = F.ID_ENTIDADE AND UPPER(F.NOME) LIKE :wordsearch"),
-         2, 1, {}};
-    if (campo == QLatin1String("CODIGO_MOTORISTA")) {
-      edit = edtMotorista;
-      saida = [this] { edtMotoristaExit(); };
-    } else if (campo == QLatin1String("CODIGO_ENTREGADOR")) {
-      edit = edtEntregador;
-      saida = [this] { edtEntregadorExit(); };
-    } else {
-      edit = edtEntregador2;
-      saida = [this] { edtEntregador2Exit(); };
-    }
-  } else if (campo == QLatin1String("SEQUENCIAL_REGIAO_VENDA")) {
-    p = {campo, D::Global,
-         QStringLiteral("SELECT R.SEQUENCIAL_REGIAO_VENDA \"Código Região\", R.DESCRICAO \"Nome\" "
-                        "FROM VARNO_FIN.REGIAO_VENDA R WHERE UPPER(R.DESCRICAO) LIKE :wordsearch"),
-         1, 1, {}};
-    edit = edtRegiaoVenda;
-    saida = [this] { edtRegiaoVendaExit(); };
-  } else if (campo == QLatin1String("CODIGO_SETOR_ENTREGA")) {
-    p = {campo, D::Global,
-         QStringLiteral("SELECT S.DESCRICAO \"Descrição\", S.CODIGO_SETOR_ENTREGA \"Código\" "
-                        "FROM VARNO_VEN.SETOR_ENTREGA S WHERE UPPER(S.DESCRICAO) LIKE :wordsearch"),
-         2, 1, {}};
-    edit = edtSetorEntrega;
-    saida = [this] { edtSetorEntregaExit(); };
-  } else if (campo == QLatin1String("SEQUENCIAL_ROMANEIO_MESTRE")) {
-    p = {campo, D::Global5,
-         QStringLiteral("SELECT M.SEQUENCIAL_ROMANEIO \"Romaneio\", M.PLACA_VEICULO \"Placa Veículo\", "
-                        "M.MOTORISTA \"Motorista\" FROM (") +
-             QString::fromUtf8(kSqlCandidatosMestre) +
-             QStringLiteral(") M WHERE M.SEQUENCIAL_ROMANEIO <> :SEQUENCIAL_ROMANEIO "
-                            "ORDER BY M.DATA DESC, M.SEQUENCIAL_ROMANEIO DESC"),
-         1, 2,
-         {{"CODIGO_EMPRESA", Value(empresa())},
-          {"DATA_REFERENCIA", Value(diaReferencia())},
-          {"SEQUENCIAL_ROMANEIO", Value(r.fieldByName("SEQUENCIAL_ROMANEIO").asFloat())}}};
-    edit = edtRomaneioMestre;
-    saida = [this] { edtRomaneioMestreExit(); };
-  } else if (campo == QLatin1String("ID_PESAGEM")) {
-    const bool porVeiculo = !vazio(r.fieldByName("CODIGO_VEICULO")) && r.fieldByName("CODIGO_VEICULO").asString() != "0";
-    QString sql = QStringLiteral(
-        "SELECT P.PLACA \"Placa\", P.UF_PLACA \"UF\", P.ID_PESAGEM \"Pesagem\", P.DATA_TARA \"Data Pesagem Tara\", "
-        "P.OBSERVACAO \"Observação\" FROM VARNO_PEC.PESAGEM P, VARNO_PEC.CATEGORIA_PESAGEM C "
-        "WHERE C.ID_CATEGORIA_PESAGEM = P.ID_CATEGORIA_PESAGEM AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA "
-        "AND NVL(P.CANCELADO, 0) = 0 AND P.TARA > 0 "
-        "AND P.DATA_CRIACAO >= TRUNC(SYSDATE) - 3 AND P.DATA_CRIACAO < TRUNC(SYSDATE) + 1");
-    db::ParamValues params{{"CODIGO_EMPRESA", Value(empresa())}};
-    if (porVeiculo) {
-      sql += QStringLiteral(" AND P.PLACA = :PLACA_VEICULO");
-      params.push_back({"PLACA_VEICULO", Value(r.fieldByName("PLACA_VEICULO").asString())});
-      if (!vazio(r.fieldByName("UF_PLACA"))) {
-        sql += QStringLiteral(" AND P.UF_PLACA = :UF_PLACA");
-        params.push_back({"UF_PLACA", Value(r.fieldByName("UF_PLACA").asString())});
-      }
-    }
-    sql += QStringLiteral(" ORDER BY P.ID_PESAGEM DESC");
-    p = {campo, D::Global5, sql, 3, 1, params};
-    edit = edtPesagem;
-    saida = [this] { edtPesagemExit(); };
-  } else if (campo == QLatin1String("ID_CTE_PEDIDO")) {
-    p = {campo, D::Global5,
-         QStringLiteral("SELECT CP.ID_CTE_PEDIDO \"Pedido\", CP.DATA_EMISSAO \"Data Emissao\", E.NOME \"Emitente\", "
-                        "VARNO_FIS.PKG_CTE_PEDIDO.SALDO_PEDIDO_CTE(CP.ID_CTE_PEDIDO) \"Saldo Pedido\" "
-                        "FROM VARNO_FIS.CTE_PEDIDO CP, VARNO_VEN.ENTIDADE E, VARNO_VEN.TRANSPORTADORA T "
-                        "WHERE E.ID_ENTIDADE(+) = CP.ID_REMETENTE AND T.ID_ENTIDADE = CP.ID_EMITENTE "
-                        "AND T.SEQUENCIAL_TRANSPORTADORA = :SEQUENCIAL_TRANSPORTADORA "
-                        "AND CP.CODIGO_EMPRESA = :CODIGO_EMPRESA AND CP.SITUACAO IN ('P', 'A') "
-                        "AND VARNO_FIS.PKG_CTE_PEDIDO.SALDO_PEDIDO_CTE(CP.ID_CTE_PEDIDO) > 0 "
-                        "ORDER BY CP.ID_CTE_PEDIDO"),
-         1, 2,
-         {{"SEQUENCIAL_TRANSPORTADORA", r.fieldByName("SEQUENCIAL_TRANSPORTADORA").value()},
-          {"CODIGO_EMPRESA", Value(empresa())}}};
-    edit = edtPedidoCTe;
-    saida = [this] { edtPedidoCTeExit(); };
-  } else if (campo == QLatin1String("ID_ARMAZEM_EXPORTACAO")) {
-    p = {campo, D::Global5,
-         QStringLiteral("SELECT A.NOME \"Nome\", A.ID_ARMAZEM_EXPORTACAO \"Código\" FROM VARNO_VEN.ARMAZEM_EXPORTACAO A"),
-         2, 1, {}};
-    edit = edtArmazem;
-    saida = [this] { edtArmazemExit(); };
-  } else {
-    return;
-  }
-  foca(edit);
-  const db::Value escolhido = Pesquisa(*this, p);
-  if (escolhido.isNull()) {
-    // A cancelled freight-document search leaves the field empty.
-    if (campo == QLatin1String("ID_CTE_PEDIDO")) r.fieldByName("ID_CTE_PEDIDO").clear();
-    return;
-  }
-  if (!r.isEditing()) r.edit();
-  r.fieldByName(campo.toStdString()).setValue(escolhido);
-  saida();
+  expedicao_->edtArmazem->setEnabled(armazem);
+  corFundo(expedicao_->edtArmazem, armazem ? kJanela : kMenu);
+  expedicao_->b_armazem->setEnabled(armazem);
+  expedicao_->btnSalvarArquivo->setEnabled(armazem);
+  expedicao_->btnEnviarArquivo->setEnabled(armazem);
 }
 
 // ------------------------------------------------------------------ certificates
@@ -1497,8 +923,8 @@ void TF_Romaneio_Detalhe::b_adiciona_certificadoClick() {
     }
   }
   Q_Certificado.append();
-  grdCertificado->setCurrentColumn(0);
-  foca(grdCertificado);
+  certificado_->grdCertificado->setCurrentColumn(0);
+  foca(certificado_->grdCertificado);
 }
 
 void TF_Romaneio_Detalhe::b_exclui_certificadoClick() {
@@ -1517,8 +943,8 @@ void ValidaRomaneioAntesDeGravar(TF_Romaneio& form) {
   ContextoValidacaoRomaneio c;
   c.pedidoCTeVisivel = ed && ed->PedidoCTeVisivel();
   if (ed) {
-    c.textoTransportadora = ed->DBEdit2->text();
-    c.legendaLiberacao = ed->DBCheckBox2->text();
+    c.textoTransportadora = ed->componentRef<QLineEdit>(QStringLiteral("DBEdit2")).text();
+    c.legendaLiberacao = ed->componentRef<QCheckBox>(QStringLiteral("DBCheckBox2")).text();
   }
   c.liberadoOld = form.LiberadoOld;
   c.liberadoNew = form.LiberadoNew;

@@ -10,6 +10,7 @@
 // replaces it.
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "forms/C_DetailGrid2.h"
@@ -18,26 +19,19 @@
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/FormBinding.h"
 
-class QCheckBox;
-class QComboBox;
-class QDateTimeEdit;
-class QGroupBox;
-class QLabel;
-class QPushButton;
 class QTabWidget;
-class QToolButton;
 class QWidget;
 
-namespace varno::ui {
-class DataAwareControl;
-class DataGrid;
-class DbEdit;
-class DbMemo;
-class DbCheckBox;
-class DbComboBox;
-class DbLookupCombo;
-}  // namespace varno::ui
+namespace Ui {
+class RomaneioDetalheCabecalho;
+class RomaneioDetalheTransporte;
+class RomaneioDetalheExpedicao;
+class RomaneioDetalheTransbordo;
+class RomaneioDetalheCarga;
+class RomaneioDetalheCertificado;
+}  // namespace Ui
 
 namespace varno::manifests {
 
@@ -128,88 +122,7 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   ui::DataSource DS_ModalidadePadrao{&Q_ModalidadePadrao};
   ui::DataSource DS_TipoOperacaoTransportadora{&Q_TipoOperacaoTransportadora};
 
-  // ---- components ----
-  QTabWidget* PageControl1 = nullptr;
-  QWidget* TabGeral = nullptr;
-  QWidget* TabTransbordo = nullptr;
-  QWidget* TabCarga = nullptr;
-  QWidget* TabCertificado = nullptr;
-  QWidget* TabMonitoramento = nullptr;
-  QWidget* TabSafeTrace = nullptr;
-  ui::DbEdit* DBEdit1 = nullptr;          // SEQUENCIAL_ROMANEIO
-  ui::DbEdit* edtData = nullptr;          // DATA
-  ui::DbEdit* edtDataSaida = nullptr;     // DATA_SAIDA
-  ui::DbEdit* edtHorarioSaida = nullptr;  // HORARIO_SAIDA
-  ui::DbEdit* edtDataRemessa = nullptr;   // DATA_REMESSA
-  ui::DbEdit* edtHorarioSaidaRemessa = nullptr;
-  QLabel* lblDataRemessa = nullptr;
-  QLabel* lblCarregamento = nullptr;
-  ui::DbEdit* edtCarregamento = nullptr;
-  ui::DbCheckBox* DBCheckBox1 = nullptr;  // EXPORTACAO
-  QWidget* pnlLiberacao = nullptr;
-  ui::DbCheckBox* DBCheckBox2 = nullptr;  // LIBERADO or EXPEDIDO
-  ui::DbCheckBox* chk_Transbordo = nullptr;
-  QGroupBox* gbCancelamento = nullptr;
-  ui::DbLookupCombo* cbModalidadeFrete = nullptr;
-  QLabel* lblTipoOperacao = nullptr;
-  ui::DbLookupCombo* cbTipoOperacao = nullptr;
-  ui::DbComboBox* cbTipoTransporte = nullptr;
-  ui::DbEdit* edtRomaneioMestre = nullptr;
-  QToolButton* b_romaneio_mestre = nullptr;
-  ui::DbEdit* DBEdit2 = nullptr;  // SEQUENCIAL_TRANSPORTADORA
-  QToolButton* b_transportadora = nullptr;
-  QLabel* lblPedidoCTe = nullptr;
-  ui::DbEdit* edtPedidoCTe = nullptr;
-  QToolButton* b_pedido_cte = nullptr;
-  ui::DbEdit* edtSetorEntrega = nullptr;
-  QToolButton* b_setor_entrega = nullptr;
-  ui::DbEdit* edtVeiculo = nullptr;
-  QToolButton* b_veiculo = nullptr;
-  ui::DbEdit* edtMotorista = nullptr;
-  QToolButton* b_motorista = nullptr;
-  ui::DbEdit* edtEntregador = nullptr;
-  QToolButton* b_entregador = nullptr;
-  ui::DbEdit* edtEntregador2 = nullptr;
-  QToolButton* b_entregador2 = nullptr;
-  ui::DbEdit* edtPesagem = nullptr;
-  QToolButton* b_pesagem = nullptr;
-  ui::DbEdit* edtPlaca = nullptr;
-  ui::DbLookupCombo* cbUF = nullptr;
-  QLabel* lblLacre = nullptr;
-  ui::DbEdit* DBEdit9 = nullptr;  // NUMERO_LACRE
-  ui::DbEdit* edtPlacaCarreta = nullptr;
-  ui::DbEdit* edtPlacaCarreta2 = nullptr;
-  QLabel* lblSeloFiscal = nullptr;
-  QLabel* lblSerie = nullptr;
-  ui::DbEdit* edtSeloNumero = nullptr;
-  ui::DbEdit* edtSeloDigito = nullptr;
-  ui::DbEdit* edtSeloSerie = nullptr;
-  ui::DbEdit* edtEmbarcacao = nullptr;
-  ui::DbEdit* edtRegiaoVenda = nullptr;
-  QToolButton* b_regiao_venda = nullptr;
-  ui::DbMemo* DBMemo1 = nullptr;  // OBSERVACOES
-  ui::DbMemo* DBMemo2 = nullptr;  // OBSERVACAO_NOTA_GERAL
-  QGroupBox* GBExpedicao = nullptr;
-  ui::DbComboBox* rgLocalExpedicao = nullptr;
-  ui::DbEdit* edtArmazem = nullptr;
-  QToolButton* b_armazem = nullptr;
-  QPushButton* btnSalvarArquivo = nullptr;
-  QPushButton* btnEnviarArquivo = nullptr;
-  QWidget* pnlPesagem = nullptr;
-  QLabel* lblPesoBruto = nullptr;
-  QLabel* lblPesoBalancao = nullptr;
-  ui::DataGrid* grdCarga = nullptr;
-  QPushButton* B_MontagemCarga = nullptr;
-  QPushButton* B_DetalhesCarga = nullptr;
-  QPushButton* B_RemoverPedido = nullptr;
-  QPushButton* B_AdiantarOrdemCarregamento = nullptr;
-  QPushButton* B_RetardarOrdemCarregamento = nullptr;
-  QPushButton* b_incluitransbordo = nullptr;
-  QPushButton* b_excluitransbordo = nullptr;
-  QPushButton* b_montagem = nullptr;
-  ui::DataGrid* grdCertificado = nullptr;
-  QPushButton* b_adiciona_certificado = nullptr;
-  QPushButton* b_exclui_certificado = nullptr;
+  // The controls, panels and tabs are reached by name: componentRef<…>("DBEdit2").
 
   // ---- handlers ----
   void FormShow();
@@ -252,11 +165,16 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   bool PedidoCTeVisivel() const;
   // Scale weight shown in navy within 40 kg of the gross weight, red otherwise.
   static bool PesagemDentroDaTolerancia(double pesoBruto, double pesoBalanca);
+  // The datasets the panels' forms name by role ("Romaneio" is the record, the list's).
+  ui::DataSourceRoles papeis(ui::DataSource* romaneio);
   // The manifest row being edited (the list's Q_Romaneio) and the list's company.
   db::Dataset& Romaneio() const { return R(); }
   double Empresa() const { return empresa(); }
 
  private:
+  void preparaDatasets();
+  void montaGrades();
+  void ligaControles();
   db::Dataset& R() const;  // the manifest row (the list's Q_Romaneio)
   TF_Romaneio& lista() const;
   double empresa() const;
@@ -268,9 +186,23 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   void mostraPedidoCTe(bool visivel);
   void moveTops(int delta);
   std::vector<QWidget*> controlesMoveis() const;
-  std::vector<ui::DataAwareControl*> controlesDoRegistro() const;
+  // Marks (1), unmarks (0) or inverts (2) every order of the load.
+  void MarcaCarga(int modo);
   db::DateTime diaReferencia() const;
   TF_Romaneio* lista_ = nullptr;
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* TabGeral = nullptr;
+  QWidget* TabTransbordo = nullptr;
+  QWidget* TabCarga = nullptr;
+  QWidget* TabCertificado = nullptr;
+  QWidget* TabMonitoramento = nullptr;
+  QWidget* TabSafeTrace = nullptr;
+  std::unique_ptr<Ui::RomaneioDetalheCabecalho> cabecalho_;
+  std::unique_ptr<Ui::RomaneioDetalheTransporte> transporte_;
+  std::unique_ptr<Ui::RomaneioDetalheExpedicao> expedicao_;
+  std::unique_ptr<Ui::RomaneioDetalheTransbordo> transbordo_;
+  std::unique_ptr<Ui::RomaneioDetalheCarga> carga_;
+  std::unique_ptr<Ui::RomaneioDetalheCertificado> certificado_;
   bool seloMovido_ = false;
   bool pedidoCTeVisivel_ = false;
 };

@@ -1,12 +1,7 @@
 // Statements of the manifest editor, in the server's dialect.
-#include "manifests/U_Romaneio_Detalhe.h"
+#include "manifests/U_Romaneio_Detalhe_Sql.h"
 
 namespace varno::manifests {
-
-extern const char* const kSqlPedidoCarga;
-extern const char* const kSqlPesoCarga;
-extern const char* const kSqlCandidatosMestre;
-extern const char* const kSqlPedidoCTe;
 
 // The load: orders on the manifest set (key 1) and redelivery orders sent on it.
 const char* const kSqlPedidoCarga = R"SQL(SELECT X.* FROM (
@@ -189,5 +184,21 @@ const char* const kSqlPedidoCTe = R"SQL(SELECT CP.SITUACAO, T.SEQUENCIAL_TRANSPO
  WHERE CP.ID_CTE_PEDIDO = :ID_CTE_PEDIDO
    AND CP.ID_EMITENTE = T.ID_ENTIDADE(+)
 )SQL";
+
+// The vehicle's last weighing with a gross weight on the day before, the day or the day after.
+const char* const kSqlPesagem = R"SQL(SELECT P.PESO_LIQUIDO FROM VARNO_PEC.PESAGEM P
+ WHERE P.ID_PESAGEM = (SELECT MAX(X.ID_PESAGEM) FROM VARNO_PEC.PESAGEM X
+                        WHERE TRIM(REPLACE(REPLACE(X.PLACA, '-', ''), ' ', '')) =
+                              TRIM(REPLACE(REPLACE(:PLACA_VEICULO, '-', ''), ' ', ''))
+                          AND X.CODIGO_EMPRESA = :CODIGO_EMPRESA
+                          AND X.PESO_BRUTO > 0
+                          AND X.DATA_PESO_BRUTO >= :DIA_ANTERIOR AND X.DATA_PESO_BRUTO < :DIA_SEGUINTE))SQL";
+
+// The freight modes the company's invoice layout version allows.
+const char* const kSqlModalidadeFrete =
+    R"SQL(SELECT M.CODIGO_MODALIDADE_FRETE, SUBSTR(M.CODIGO_MODALIDADE_FRETE || ' - ' || M.DESCRICAO, 1, 120) DESCRICAO
+  FROM VARNO_FIS.MODALIDADE_FRETE_NFE M
+ WHERE (:VERSAO_XML_NFE > 3 OR M.CODIGO_MODALIDADE_FRETE IN (0, 1, 2, 9))
+ ORDER BY M.CODIGO_MODALIDADE_FRETE)SQL";
 
 }  // namespace varno::manifests

@@ -140,8 +140,9 @@ TabMonitoramentoRomaneio::TabMonitoramentoRomaneio(TF_Romaneio_Detalhe& ed, QWid
   ui::connectGuarded(btnExportarXMLRetorno, &QPushButton::clicked, this,
                      [this](auto&&...) { btnExportarXMLRetornoClick(); });
   ui::connectGuarded(Timer1, &QTimer::timeout, this, [this](auto&&...) { Timer1Timer(); });
-  ui::connectGuarded(ed.PageControl1, &QTabWidget::currentChanged, this, [this, tab](int) {
-    if (ed_.PageControl1->currentWidget() == tab) PageControl1Change();
+  auto* abas = &ed.componentRef<QTabWidget>(QStringLiteral("PageControl1"));
+  ui::connectGuarded(abas, &QTabWidget::currentChanged, this, [this, abas, tab](int) {
+    if (abas->currentWidget() == tab) PageControl1Change();
   });
 }
 
@@ -371,13 +372,15 @@ void TabMonitoramentoRomaneio::btnExportarXMLRetornoClick() {
 }
 
 TabMonitoramentoRomaneio* AbaMonitoramento(TF_Romaneio_Detalhe& ed) {
-  return ed.TabMonitoramento ? ed.TabMonitoramento->findChild<TabMonitoramentoRomaneio*>(
-                                   QStringLiteral("MonitoramentoRomaneio"), Qt::FindDirectChildrenOnly)
-                             : nullptr;
+  auto* tab = ed.component(QStringLiteral("TabMonitoramento"));
+  return tab ? tab->findChild<TabMonitoramentoRomaneio*>(QStringLiteral("MonitoramentoRomaneio"),
+                                                         Qt::FindDirectChildrenOnly)
+             : nullptr;
 }
 
 void MontaAbaMonitoramento(TF_Romaneio_Detalhe& ed) {
-  if (ed.TabMonitoramento && !AbaMonitoramento(ed)) new TabMonitoramentoRomaneio(ed, ed.TabMonitoramento);
+  auto* tab = ed.component(QStringLiteral("TabMonitoramento"));
+  if (tab && !AbaMonitoramento(ed)) new TabMonitoramentoRomaneio(ed, tab);
 }
 
 }  // namespace varno::manifests

@@ -92,8 +92,9 @@ TabSafeTraceRomaneio::TabSafeTraceRomaneio(TF_Romaneio_Detalhe& ed, QWidget* tab
                      [this](auto&&...) { btnExportarXMLSafeTraceClick(); });
   ui::connectGuarded(btnMarcarEnviadoSafeTrace, &QPushButton::clicked, this,
                      [this](auto&&...) { btnMarcarEnviadoSafeTraceClick(); });
-  ui::connectGuarded(ed.PageControl1, &QTabWidget::currentChanged, this, [this, tab](int) {
-    if (ed_.PageControl1->currentWidget() == tab) PageControl1Change();
+  auto* abas = &ed.componentRef<QTabWidget>(QStringLiteral("PageControl1"));
+  ui::connectGuarded(abas, &QTabWidget::currentChanged, this, [this, abas, tab](int) {
+    if (abas->currentWidget() == tab) PageControl1Change();
   });
 }
 
@@ -153,13 +154,14 @@ void TabSafeTraceRomaneio::btnMarcarEnviadoSafeTraceClick() {
 }
 
 TabSafeTraceRomaneio* AbaSafeTrace(TF_Romaneio_Detalhe& ed) {
-  return ed.TabSafeTrace ? ed.TabSafeTrace->findChild<TabSafeTraceRomaneio*>(QStringLiteral("SafeTraceRomaneio"),
-                                                                             Qt::FindDirectChildrenOnly)
-                         : nullptr;
+  auto* tab = ed.component(QStringLiteral("TabSafeTrace"));
+  return tab ? tab->findChild<TabSafeTraceRomaneio*>(QStringLiteral("SafeTraceRomaneio"), Qt::FindDirectChildrenOnly)
+             : nullptr;
 }
 
 void MontaAbaSafeTrace(TF_Romaneio_Detalhe& ed) {
-  if (ed.TabSafeTrace && !AbaSafeTrace(ed)) new TabSafeTraceRomaneio(ed, ed.TabSafeTrace);
+  auto* tab = ed.component(QStringLiteral("TabSafeTrace"));
+  if (tab && !AbaSafeTrace(ed)) new TabSafeTraceRomaneio(ed, tab);
 }
 
 void DecideSafeTrace(TF_Romaneio_Detalhe& ed) {
@@ -170,7 +172,8 @@ void DecideSafeTrace(TF_Romaneio_Detalhe& ed) {
       l->Q_Empresa.fieldByName("INTEGRA_SAFE_TRACE").asFloat() == 1)
     visivel = monitoring::UtilizaSafeTrace(conexaoDe(ed), r.fieldByName("CODIGO_EMPRESA").asFloat(),
                                            r.fieldByName("SEQUENCIAL_ROMANEIO").asFloat());
-  ed.PageControl1->setTabVisible(ed.PageControl1->indexOf(ed.TabSafeTrace), visivel);
+  auto& abas = ed.componentRef<QTabWidget>(QStringLiteral("PageControl1"));
+  abas.setTabVisible(abas.indexOf(&ed.componentRef<QWidget>(QStringLiteral("TabSafeTrace"))), visivel);
 }
 
 }  // namespace varno::manifests

@@ -15,14 +15,6 @@ namespace {
 
 using ui::MsgKind;
 
-Recusa recusa(MsgKind tipo, const QString& mensagem, CampoPedido foco = CampoPedido::Nenhum) {
-  Recusa r;
-  r.tipo = tipo;
-  r.mensagem = mensagem;
-  r.foco = foco;
-  return r;
-}
-
 QString txt(const db::Value& v) { return v.isNull() ? QString() : QString::fromStdString(v.asString()); }
 QString inteiro(double v) { return QString::number(static_cast<long long>(std::llround(v))); }
 db::Value primeiroValor(const char* sql, const db::ParamValues& ps) {

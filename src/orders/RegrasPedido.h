@@ -43,6 +43,14 @@ struct Recusa {
   bool operator==(const Recusa&) const = default;
 };
 
+inline Recusa recusa(ui::MsgKind tipo, const QString& mensagem, CampoPedido foco = CampoPedido::Nenhum) {
+  Recusa r;
+  r.tipo = tipo;
+  r.mensagem = mensagem;
+  r.foco = foco;
+  return r;
+}
+
 // The header row being posted: its values, the values as read, and whether it is new.
 struct LinhaPedido {
   bool inserindo = false;

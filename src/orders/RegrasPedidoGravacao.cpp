@@ -15,13 +15,6 @@ namespace {
 
 using ui::MsgKind;
 
-Recusa recusa(MsgKind tipo, const QString& mensagem, CampoPedido foco = CampoPedido::Nenhum) {
-  Recusa r;
-  r.tipo = tipo;
-  r.mensagem = mensagem;
-  r.foco = foco;
-  return r;
-}
 Recusa advertencia(const QString& mensagem) {
   Recusa r = recusa(MsgKind::Warning, mensagem);
   r.titulo = QString::fromUtf8(".:: Advertência ::.");

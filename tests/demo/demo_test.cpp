@@ -116,12 +116,12 @@ TEST_F(DemoDb, TheFirstCompanysListShowsEveryState) {
   EXPECT_TRUE(expedido) << "no manifest released for expedition today";
 
   const QDate dia = QDate::currentDate();
-  lista.OstrelDateTimeEdit1->setDate(dia.addDays(-2));
-  lista.OstrelDateTimeEdit2->setDate(dia.addDays(1));
+  lista.componentRef<QDateEdit>("OstrelDateTimeEdit1").setDate(dia.addDays(-2));
+  lista.componentRef<QDateEdit>("OstrelDateTimeEdit2").setDate(dia.addDays(1));
   lista.B_LocalizaClick();
   const std::set<QRgb> semana = coresDaLista(lista);
   for (QRgb c : {azul, verde, preto}) EXPECT_TRUE(semana.count(c)) << std::hex << c;
-  lista.RB_Cancelados->setChecked(true);
+  lista.componentRef<QRadioButton>("RB_Cancelados").setChecked(true);
   lista.B_LocalizaClick();
   ASSERT_GT(lista.Q_Romaneio.recordCount(), 0);
   EXPECT_EQ(coresDaLista(lista), std::set<QRgb>{vermelho});
@@ -149,7 +149,7 @@ TEST_F(DemoDb, QtsOwnTextsArePortuguese) {
   TF_Romaneio lista;
   F_Romaneio = &lista;
   lista.showForm();
-  QDateEdit* periodo = lista.OstrelDateTimeEdit1;
+  QDateEdit* periodo = &lista.componentRef<QDateEdit>("OstrelDateTimeEdit1");
   periodo->setCalendarPopup(true);
   periodo->setDate(QDate(2026, 12, 18));
   QCalendarWidget* cal = periodo->calendarWidget();
@@ -256,9 +256,9 @@ TEST_F(DemoDb, EveryDemoManifestOpensInItsEditorAndSavesUnchanged) {
     lista.showForm();
     lista.SelecionaEmpresa(m.empresa);
     const auto d = db::DateTime(m.dia).decode();
-    lista.OstrelDateTimeEdit1->setDate(QDate(d.year, d.month, d.day));
-    lista.OstrelDateTimeEdit2->setDate(QDate(d.year, d.month, d.day));
-    lista.RB_Cancelados->setChecked(m.situacao == "C");
+    lista.componentRef<QDateEdit>("OstrelDateTimeEdit1").setDate(QDate(d.year, d.month, d.day));
+    lista.componentRef<QDateEdit>("OstrelDateTimeEdit2").setDate(QDate(d.year, d.month, d.day));
+    lista.componentRef<QRadioButton>("RB_Cancelados").setChecked(m.situacao == "C");
     lista.B_LocalizaClick();
     ASSERT_TRUE(lista.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(m.numero)));
     const std::string antes = linhaGravadaPeloEditor(m.numero);
@@ -270,11 +270,12 @@ TEST_F(DemoDb, EveryDemoManifestOpensInItsEditorAndSavesUnchanged) {
       abriu = true;
       auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
       // The warehouse file, where the editor offers it for a manifest released for expedition.
-      if (ed.btnSalvarArquivo->isEnabled() && ed.btnSalvarArquivo->isVisibleTo(&ed) &&
+      if (ed.componentRef<QPushButton>("btnSalvarArquivo").isEnabled() &&
+          ed.componentRef<QPushButton>("btnSalvarArquivo").isVisibleTo(&ed) &&
           lista.Q_Romaneio.fieldByName("EXPEDIDO").asFloat() == 1) {
         semPrompts.expectSaveFile(arquivo);
         semPrompts.expect(QStringLiteral("Arquivo Gerado com Sucesso! "), ui::mrOk, ui::MsgKind::Information);
-        ed.btnSalvarArquivo->click();
+        ed.componentRef<QPushButton>("btnSalvarArquivo").click();
         semPrompts.verify();
         escreveu = true;
       }
@@ -283,8 +284,8 @@ TEST_F(DemoDb, EveryDemoManifestOpensInItsEditorAndSavesUnchanged) {
         for (double filho : filhos) {
           if (!ed.Q_RomaneioTransbordo.locate("SEQUENCIAL_ROMANEIO", db::Value(filho))) continue;
           SCOPED_TRACE("child " + std::to_string(static_cast<long>(filho)));
-          ed.PageControl1->setCurrentWidget(ed.TabTransbordo);
-          ASSERT_TRUE(ed.b_montagem->isEnabled());
+          ed.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&ed.componentRef<QWidget>("TabTransbordo"));
+          ASSERT_TRUE(ed.componentRef<QPushButton>("b_montagem").isEnabled());
           r.once("F_Romaneio_Detalhe_Transbordo", [&](ui::Form& t) {
             auto& filhoEd = static_cast<TF_Romaneio_Detalhe_Transbordo&>(t);
             EXPECT_TRUE(filhoEd.B_Grava->isEnabled());
@@ -296,7 +297,7 @@ TEST_F(DemoDb, EveryDemoManifestOpensInItsEditorAndSavesUnchanged) {
               filhosGravados.insert(filho);
             }
           });
-          ed.b_montagem->click();
+          ed.componentRef<QPushButton>("b_montagem").click();
         }
       if (ed.B_Grava->isEnabled())
         ed.B_Grava->click();
@@ -535,10 +536,10 @@ TEST_F(DemoDb, TheExportManifestWritesItsWarehouseFile) {
   ScriptedModalRunner r;
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
-    ASSERT_TRUE(ed.btnSalvarArquivo->isEnabled());
+    ASSERT_TRUE(ed.componentRef<QPushButton>("btnSalvarArquivo").isEnabled());
     p.expectSaveFile(arquivo);
     p.expect(QStringLiteral("Arquivo Gerado com Sucesso! "), ui::mrOk, ui::MsgKind::Information);
-    ed.btnSalvarArquivo->click();
+    ed.componentRef<QPushButton>("btnSalvarArquivo").click();
     ed.B_Sair->click();
     if (f.isVisible()) f.setModalResult(ui::mrCancel);
   });

@@ -69,8 +69,8 @@ TEST_F(EditorNaLista, EachListEditsItsOwnSelectedManifest) {
     abriu = true;
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
     EXPECT_EQ(&ed.Lista(), primeira.get());
-    EXPECT_EQ(ed.DBEdit1->text(), "1001");
-    digita(f, ed.DBMemo1, QStringLiteral(" - conferida na doca 2"));
+    EXPECT_EQ(ed.componentRef<ui::DbEdit>("DBEdit1").text(), "1001");
+    digita(f, &ed.componentRef<ui::DbMemo>("DBMemo1"), QStringLiteral(" - conferida na doca 2"));
     ed.B_Grava->click();
   });
   primeira->B_Altera->click();
@@ -83,7 +83,7 @@ TEST_F(EditorNaLista, EachListEditsItsOwnSelectedManifest) {
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
     EXPECT_EQ(&ed.Lista(), segunda.get());
-    EXPECT_EQ(ed.DBEdit1->text(), "1002");
+    EXPECT_EQ(ed.componentRef<ui::DbEdit>("DBEdit1").text(), "1002");
     f.setModalResult(ui::mrCancel);
   });
   segunda->B_Altera->click();
@@ -102,10 +102,10 @@ TEST_F(EditorNaLista, ClosingWithTextStillInTheFocusedFieldAsksFirst) {
     ScriptedModalRunner r;
     r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
       auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
-      digita(f, ed.DBMemo1, QStringLiteral(" rascunho"));
+      digita(f, &ed.componentRef<ui::DbMemo>("DBMemo1"), QStringLiteral(" rascunho"));
       auto fecha = [&] {
         if (como == Como::Esc)
-          QTest::keyClick(ed.DBMemo1, Qt::Key_Escape);
+          QTest::keyClick(&ed.componentRef<ui::DbMemo>("DBMemo1"), Qt::Key_Escape);
         else if (como == Como::CaixaFechar)
           ed.close();
         else
@@ -204,7 +204,7 @@ TEST_F(EditorNaLista, PickingAVehicleFillsPlateStateAndCrew) {
   ScriptedModalRunner r;
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
-    EXPECT_GE(ed.cbUF->count(), 27);  // the states (and the empty choice)
+    EXPECT_GE(ed.componentRef<ui::DbLookupCombo>("cbUF").count(), 27);  // the states (and the empty choice)
     // The load panel: the own truck's capacity and the orders' weight.
     EXPECT_EQ(ed.Q_Peso.fieldByName("CAPACIDADE_CARGA").asFloat(), 12000);
     EXPECT_GT(ed.Q_Peso.fieldByName("PESO_BRUTO").asFloat(), 0);
@@ -234,7 +234,7 @@ namespace {
 TEST_F(EditorNaLista, TheCancelReasonLinkShowsTheReason) {
   ScriptedPrompts semPrompts;
   auto lista = abreLista();
-  lista->RB_Cancelados->setChecked(true);
+  lista->componentRef<QRadioButton>("RB_Cancelados").setChecked(true);
   lista->B_LocalizaClick();
   ASSERT_TRUE(lista->Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1003.0)));
   ScriptedModalRunner r;
@@ -267,7 +267,7 @@ TEST_F(EditorNaLista, TheSplitManifestOpensItsTransshipmentChild) {
   ScriptedPrompts semPrompts;
   auto lista = abreLista();
   const auto ontem = db::DateTime(num("SELECT TRUNC(SYSDATE) - 1 FROM DUAL")).decode();
-  lista->OstrelDateTimeEdit1->setDate(QDate(ontem.year, ontem.month, ontem.day));
+  lista->componentRef<QDateEdit>("OstrelDateTimeEdit1").setDate(QDate(ontem.year, ontem.month, ontem.day));
   lista->B_LocalizaClick();
   ASSERT_TRUE(lista->Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1005.0)));
   ScriptedModalRunner r;
@@ -278,11 +278,12 @@ TEST_F(EditorNaLista, TheSplitManifestOpensItsTransshipmentChild) {
   });
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
-    EXPECT_TRUE(ed.PageControl1->isTabVisible(ed.PageControl1->indexOf(ed.TabTransbordo)));
+    auto& abas = ed.componentRef<QTabWidget>("PageControl1");
+    EXPECT_TRUE(abas.isTabVisible(abas.indexOf(&ed.componentRef<QWidget>("TabTransbordo"))));
     ASSERT_TRUE(ed.Q_RomaneioTransbordo.locate("SEQUENCIAL_ROMANEIO", db::Value(1006.0)));
-    ed.PageControl1->setCurrentWidget(ed.TabTransbordo);
-    ASSERT_TRUE(ed.b_montagem->isEnabled());
-    ed.b_montagem->click();
+    abas.setCurrentWidget(&ed.componentRef<QWidget>("TabTransbordo"));
+    ASSERT_TRUE(ed.componentRef<QPushButton>("b_montagem").isEnabled());
+    ed.componentRef<QPushButton>("b_montagem").click();
     ed.B_Sair->click();
   });
   lista->B_Altera->click();

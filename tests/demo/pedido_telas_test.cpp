@@ -348,23 +348,24 @@ TEST_F(PedidoPelasTelas, UmPedidoDigitadoEOPedidoQueAsOutrasTelasLeem) {
     const double valor = total("VALOR_TOTAL"), bruto = total("PESO_BRUTO"), liquido = total("PESO_LIQUIDO"),
                  pedidos = total("QUANTIDADE_TOTAL");
     // dispatched from here and from the warehouse ("Ambos"): each order says from where
-    ed.rgLocalExpedicao->setCurrentIndex(2);
-    emit ed.rgLocalExpedicao->activated(2);
+    ed.componentRef<ui::DbComboBox>("rgLocalExpedicao").setCurrentIndex(2);
+    emit ed.componentRef<ui::DbComboBox>("rgLocalExpedicao").activated(2);
     EXPECT_EQ(ed.MainTable->fieldByName("ID_ARMAZEM_EXPORTACAO").asInteger(), 1);
     telas.once("F_Romaneio_Detalhe_Pedido_Romaneio", [&](ui::Form& m) {
       auto& t = static_cast<manifests::TF_Romaneio_Detalhe_Pedido_Romaneio&>(m);
-      db::Dataset* d = t.View_Disponiveis->dataset();
-      t.View_Disponiveis->view()->clearSelection();
+      auto& disponiveis = t.componentRef<ui::DataGrid>(QStringLiteral("View_Disponiveis"));
+      db::Dataset* d = disponiveis.dataset();
+      disponiveis.view()->clearSelection();
       int linha = -1;
       for (int r = 0; r < d->recordCount(); ++r)
         if (d->fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(r) == pedido) linha = r;
       ASSERT_GE(linha, 0) << "the order is not available to the assembly";
-      t.View_Disponiveis->view()->selectionModel()->select(t.View_Disponiveis->view()->model()->index(linha, 0),
-                                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
-      t.b_adiciona->click();
+      disponiveis.view()->selectionModel()->select(disponiveis.view()->model()->index(linha, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      t.componentRef<QPushButton>(QStringLiteral("b_adiciona")).click();
       m.setModalResult(ui::mrOk);
     });
-    ed.B_MontagemCarga->click();
+    ed.componentRef<QPushButton>("B_MontagemCarga").click();
     EXPECT_DOUBLE_EQ(num("SELECT sequencial_romaneio" + onde), 1009);
     EXPECT_NEAR(total("VALOR_TOTAL") - valor, 647.22, 1e-6);
     EXPECT_NEAR(total("PESO_BRUTO") - bruto, 38, 1e-6);
@@ -377,7 +378,7 @@ TEST_F(PedidoPelasTelas, UmPedidoDigitadoEOPedidoQueAsOutrasTelasLeem) {
     ed.Q_Pedido.fieldByName("LOCAL_EXPEDICAO").setAsString("A");
     ed.Q_Pedido.post();
     EXPECT_EQ(txt("SELECT local_expedicao" + onde), "A");
-    EXPECT_TRUE(ed.DBCheckBox2->isChecked()) << "released for expedition";
+    EXPECT_TRUE(ed.componentRef<ui::DbCheckBox>("DBCheckBox2").isChecked()) << "released for expedition";
     // saving a released manifest checks its customers with the tax registry (no customer here needs it)
     telas.once("F_ExpedicaoNovoConsultaClienteSefaz", [](ui::Form& c) {
       auto& d = static_cast<lookup::TF_ExpedicaoNovoConsultaClienteSefaz&>(c);
@@ -387,7 +388,7 @@ TEST_F(PedidoPelasTelas, UmPedidoDigitadoEOPedidoQueAsOutrasTelasLeem) {
     });
     prompts.expectSaveFile(arquivo);
     prompts.expect(QStringLiteral("Arquivo Gerado com Sucesso! "), ui::mrOk, ui::MsgKind::Information);
-    ed.btnSalvarArquivo->click();
+    ed.componentRef<QPushButton>("btnSalvarArquivo").click();
     prompts.verify();
     if (f.isVisible()) ed.B_Sair->click();
     if (f.isVisible()) f.setModalResult(ui::mrCancel);

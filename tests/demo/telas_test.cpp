@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QDateEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,30 +119,33 @@ TEST_F(Telas, TheListTheEditorsTabsAndThePlanningTabFitTheScreen) {
   ScriptedModalRunner r;
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
-    for (int i = 0; i < ed.PageControl1->count(); ++i) {
-      if (!ed.PageControl1->isTabVisible(i)) continue;
-      ed.PageControl1->setCurrentIndex(i);
+    for (int i = 0; i < ed.componentRef<QTabWidget>("PageControl1").count(); ++i) {
+      if (!ed.componentRef<QTabWidget>("PageControl1").isTabVisible(i)) continue;
+      ed.componentRef<QTabWidget>("PageControl1").setCurrentIndex(i);
       foto(ed, QStringLiteral("02_editor_%1").arg(i), kMoldura);
     }
     // The tool bar sits on top and the pages reach the window's bottom (no empty band).
     EXPECT_EQ(ed.Panel_ToolBar->y(), 0);
-    EXPECT_GE(ed.PageControl1->mapTo(&ed, QPoint(0, ed.PageControl1->height())).y(), ed.height() - 12);
-    ed.PageControl1->setCurrentWidget(ed.TabGeral);
+    EXPECT_GE(ed.componentRef<QTabWidget>("PageControl1")
+                  .mapTo(&ed, QPoint(0, ed.componentRef<QTabWidget>("PageControl1").height()))
+                  .y(),
+              ed.height() - 12);
+    ed.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&ed.componentRef<QWidget>("TabGeral"));
     semEditCortado(ed);
     ed.B_Sair->click();
   });
   lista.B_Altera->click();
   r.verify();
-  lista.PageControl1->setCurrentWidget(lista.tabPlanejamentoDia);
+  lista.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&lista.componentRef<QWidget>("tabPlanejamentoDia"));
   foto(lista, QStringLiteral("03_planejamento"));
   // A cancelled manifest shows its cancellation group.
-  lista.PageControl1->setCurrentIndex(0);
-  lista.RB_Cancelados->setChecked(true);
+  lista.componentRef<QTabWidget>("PageControl1").setCurrentIndex(0);
+  lista.componentRef<QRadioButton>("RB_Cancelados").setChecked(true);
   lista.B_LocalizaClick();
   ASSERT_TRUE(lista.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1003.0)));
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
-    ed.PageControl1->setCurrentIndex(0);
+    ed.componentRef<QTabWidget>("PageControl1").setCurrentIndex(0);
     foto(ed, QStringLiteral("04_editor_cancelado"));
     // The situation text is not clipped.
     auto* situacao = ed.findChild<QLineEdit*>(QStringLiteral("DBEdit_Situacao"));
@@ -204,9 +208,9 @@ TEST_F(Telas, TheOrderEditorFitsTheScreen) {
 void mostraDia(TF_Romaneio& lista, double empresa, int diasAtras, bool cancelados = false) {
   lista.SelecionaEmpresa(empresa);
   const QDate dia = QDate::currentDate().addDays(-diasAtras);
-  lista.OstrelDateTimeEdit1->setDate(dia);
-  lista.OstrelDateTimeEdit2->setDate(dia);
-  lista.RB_Cancelados->setChecked(cancelados);
+  lista.componentRef<QDateEdit>("OstrelDateTimeEdit1").setDate(dia);
+  lista.componentRef<QDateEdit>("OstrelDateTimeEdit2").setDate(dia);
+  lista.componentRef<QRadioButton>("RB_Cancelados").setChecked(cancelados);
   lista.B_LocalizaClick();
 }
 
@@ -287,9 +291,9 @@ TEST_F(Telas, TheTransshipmentChildEditorShowsItsNamesWhole) {
   });
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
-    ed.PageControl1->setCurrentWidget(ed.TabTransbordo);
+    ed.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&ed.componentRef<QWidget>("TabTransbordo"));
     foto(ed, QStringLiteral("12_editor_transbordo"), kMoldura);
-    ed.b_montagem->click();
+    ed.componentRef<QPushButton>("b_montagem").click();
     ed.B_Sair->click();
   });
   lista.B_Altera->click();
@@ -305,15 +309,15 @@ TEST_F(Telas, TheAssemblyWindowShowsItsListsAndItsLegend) {
   ASSERT_TRUE(lista.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1001.0)));
   ScriptedModalRunner r;
   r.once("F_Romaneio_Detalhe_Itens_Pedido", [&](ui::Form& f) {
-    auto& itens = static_cast<TF_Romaneio_Detalhe_Itens_Pedido&>(f);
     foto(f, QStringLiteral("13_montagem_itens"), kMoldura);
     semSobra(f, QStringLiteral("13_montagem_itens"));
     // The product's billing description, whole, and every column in view.
-    EXPECT_GT(itens.DBGrid1->dataset()->recordCount(), 0);
-    colunaInteira(itens.DBGrid1, "DESCRICAO");
-    const int ultima = itens.DBGrid1->columnOf(QStringLiteral("VALOR_TOTAL_CORTE"));
-    EXPECT_LE(itens.DBGrid1->view()->columnViewportPosition(ultima) + itens.DBGrid1->view()->columnWidth(ultima),
-              itens.DBGrid1->view()->viewport()->width());
+    auto& itens = f.componentRef<ui::DataGrid>(QStringLiteral("DBGrid1"));
+    EXPECT_GT(itens.dataset()->recordCount(), 0);
+    colunaInteira(&itens, "DESCRICAO");
+    const int ultima = itens.columnOf(QStringLiteral("VALOR_TOTAL_CORTE"));
+    EXPECT_LE(itens.view()->columnViewportPosition(ultima) + itens.view()->columnWidth(ultima),
+              itens.view()->viewport()->width());
     f.setModalResult(ui::mrCancel);
   });
   r.once("F_Romaneio_Detalhe_Pedido_Romaneio_Feriado", [&](ui::Form& f) {
@@ -325,8 +329,8 @@ TEST_F(Telas, TheAssemblyWindowShowsItsListsAndItsLegend) {
     auto& m = static_cast<TF_Romaneio_Detalhe_Pedido_Romaneio&>(f);
     foto(m, QStringLiteral("13_montagem"), kMoldura);
     semSobra(m, QStringLiteral("13_montagem"));
-    mostraLinhas(m.View_Disponiveis, 5);
-    mostraLinhas(m.View_Carga, 5);
+    mostraLinhas(&m.componentRef<ui::DataGrid>(QStringLiteral("View_Disponiveis")), 5);
+    mostraLinhas(&m.componentRef<ui::DataGrid>(QStringLiteral("View_Carga")), 5);
     // The legend sits inside the window's margins, its texts whole.
     auto* legenda = m.findChild<QWidget*>(QStringLiteral("gbLegenda"));
     ASSERT_NE(legenda, nullptr);
@@ -334,18 +338,19 @@ TEST_F(Telas, TheAssemblyWindowShowsItsListsAndItsLegend) {
     EXPECT_GE(rl.left(), 4);
     EXPECT_LE(rl.right(), m.width() - 5);
     semTextoCortado(m, *legenda);
-    m.PageControl1->setCurrentIndex(1);
+    auto& paginas = m.componentRef<QTabWidget>(QStringLiteral("PageControl1"));
+    paginas.setCurrentIndex(1);
     foto(m, QStringLiteral("13_montagem_setor"), kMoldura);
-    mostraLinhas(m.View_PedidosDisponiveis, 5);
-    m.PageControl1->setCurrentIndex(0);
+    mostraLinhas(&m.componentRef<ui::DataGrid>(QStringLiteral("View_PedidosDisponiveis")), 5);
+    paginas.setCurrentIndex(0);
     m.B_ItensClick();
-    m.b_Feriados->click();
+    m.componentRef<QPushButton>(QStringLiteral("b_Feriados")).click();
     m.B_Sair->click();
   });
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
-    ed.PageControl1->setCurrentWidget(ed.TabCarga);
-    ed.B_MontagemCarga->click();
+    ed.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&ed.componentRef<QWidget>("TabCarga"));
+    ed.componentRef<QPushButton>("B_MontagemCarga").click();
     ed.B_Sair->click();
   });
   lista.B_Altera->click();
@@ -369,8 +374,8 @@ TEST_F(Telas, ANewManifestShowsItsDepartureWhole) {
   foto(lista, QStringLiteral("14_lista_novo"));
   // The new manifest's departure carries the time of day, and shows whole like the others.
   ASSERT_GT(lista.Q_Romaneio.recordCount(), 1);
-  colunaInteira(lista.grdRomaneio, "DATA_SAIDA");
-  colunaInteira(lista.grdRomaneio, "DATA");
+  colunaInteira(&lista.componentRef<ui::DataGrid>("grdRomaneio"), "DATA_SAIDA");
+  colunaInteira(&lista.componentRef<ui::DataGrid>("grdRomaneio"), "DATA");
   F_Romaneio = nullptr;
 }
 

@@ -27,6 +27,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/FormBinding.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
 using namespace varno;
@@ -203,16 +204,44 @@ TEST_F(AdicionaPedido, AddingCreatesTheManifestAndNumbersTheLoadingOrderByPositi
   EXPECT_EQ(rows.at(9102), Linha(rom, 2));
   EXPECT_EQ(txt("SELECT usuario_inclusao_romaneio FROM varno_ven.pedido WHERE sequencial_pedido = 9101"), "VENDEDOR");
   EXPECT_FALSE(naLista(f.Q_Pedidos, 9101));
-  EXPECT_EQ(f.Label4->text(), "2");
-  EXPECT_TRUE(f.Label5->text().endsWith(" KG"));
-  EXPECT_EQ(f.GroupBox2->title(), QString::fromUtf8(" Romaneio Número - ") + f.sequencial_romaneio);
-  EXPECT_TRUE(f.b_enviar->isEnabled());
+  EXPECT_EQ(f.componentRef<QLabel>("Label4").text(), "2");
+  EXPECT_TRUE(f.componentRef<QLabel>("Label5").text().endsWith(" KG"));
+  EXPECT_EQ(f.componentRef<QGroupBox>("GroupBox2").title(),
+            QString::fromUtf8(" Romaneio Número - ") + f.sequencial_romaneio);
+  EXPECT_TRUE(f.componentRef<QToolButton>("b_enviar").isEnabled());
   EXPECT_FALSE(f.B_Sair->isEnabled());
 
   // a second action continues after the highest position
   f.selecionaPedidos({9103});
   f.b_AdicionaClick();
   EXPECT_EQ(noRomaneio("sequencial_pedido = 9103").at(9103), Linha(rom, 3));
+  prompts.verify();
+}
+
+// Both variants' form binds each list by its role to the dataset whose fields its shown columns
+// read; a role the form does not offer fails loudly.
+TEST_F(AdicionaPedido, TheFormBindsItsListsToTheFormsDatasets) {
+  ScriptedPrompts prompts;
+  for (const int empresa : {901, 902}) {
+    TF_AdicionaPedidoRomaneio& f = abre(empresa);
+    f.selecionaPedidos({empresa == 901 ? 9101.0 : 9201.0});
+    f.b_AdicionaClick();
+    EXPECT_EQ(ui::bindDataControls(&f, f.papeis()), 2) << empresa;
+    const std::pair<const char*, db::Dataset*> grades[] = {{"DBGrid1", &f.Q_Pedidos},
+                                                           {"DBGrid2", &f.Q_Pedido_Romaneio}};
+    for (const auto& [nome, dados] : grades) {
+      auto& g = f.componentRef<ui::DataGrid>(nome);
+      ASSERT_EQ(g.dataset(), dados) << nome;
+      ASSERT_TRUE(dados->active()) << nome;
+      // (the loading form hides the commission type, which its list does not read)
+      for (int i = 0; i < g.columnCount(); ++i)
+        if (g.column(i).visible)
+          EXPECT_NE(dados->findField(g.column(i).fieldName.toStdString()), nullptr)
+              << empresa << " " << nome << " " << g.column(i).fieldName.toStdString();
+    }
+    EXPECT_THROW(ui::bindDataControls(&f, {{"DS_Pedidos", &f.DS_Pedidos}}), std::logic_error);
+    f.b_Remove_TodosClick();
+  }
   prompts.verify();
 }
 
@@ -260,7 +289,7 @@ TEST_F(AdicionaPedido, OverdueCustomerStaysOffUnlessASupervisorReleasesIt) {
   f.b_AdicionaClick();
   EXPECT_EQ(noRomaneio("sequencial_pedido = 9104").at(9104).first, 0);
   EXPECT_TRUE(naLista(f.Q_Pedidos, 9104));
-  EXPECT_EQ(f.Label4->text(), "1");
+  EXPECT_EQ(f.componentRef<QLabel>("Label4").text(), "1");
 
   prompts.expect(pergunta, ui::mrYes, ui::MsgKind::Confirmation);
   ScriptedModalRunner runner;
@@ -318,10 +347,10 @@ TEST_F(AdicionaPedido, RemovingRenumbersAndTheLastOrderTakesTheManifestAway) {
   EXPECT_EQ(rows.at(9102), Linha(0, 0));
   EXPECT_EQ(rows.at(9103), Linha(0, 0));
   EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.romaneio WHERE sequencial_romaneio = " + std::to_string(rom)), 0);
-  EXPECT_EQ(f.GroupBox2->title(), "Romaneio");
-  EXPECT_EQ(f.Label4->text(), "0");
+  EXPECT_EQ(f.componentRef<QGroupBox>("GroupBox2").title(), "Romaneio");
+  EXPECT_EQ(f.componentRef<QLabel>("Label4").text(), "0");
   EXPECT_TRUE(f.B_Sair->isEnabled());
-  EXPECT_FALSE(f.b_enviar->isEnabled());
+  EXPECT_FALSE(f.componentRef<QToolButton>("b_enviar").isEnabled());
   prompts.verify();
 }
 
@@ -350,7 +379,7 @@ TEST_F(AdicionaPedido, LoadingOrderMovesOneStep) {
   f.b_AdicionaClick();
   const double rom = f.sequencial_romaneio.toDouble();
   ASSERT_TRUE(f.Q_Pedido_Romaneio.locate("SEQUENCIAL_PEDIDO", db::Value(9103.0)));
-  EXPECT_FALSE(f.b_Desce->isEnabled());  // already last
+  EXPECT_FALSE(f.componentRef<QPushButton>("b_Desce").isEnabled());  // already last
   f.b_SobeClick();
   auto rows = noRomaneio("sequencial_pedido IN (9102, 9103)");
   EXPECT_EQ(rows.at(9103), Linha(rom, 2));
@@ -375,7 +404,7 @@ TEST_F(AdicionaPedido, SendingChecksTheFreightAndReversesTheOrderForDelivery) {
 
   f.selecionaPedidosRomaneio({9107});
   f.b_RemoveClick();
-  f.Edit1->setText("Doca 3");
+  f.componentRef<QLineEdit>("Edit1").setText("Doca 3");
   f.b_enviarClick();
   EXPECT_EQ(num("SELECT expedido FROM varno_ven.romaneio WHERE sequencial_romaneio = " + rom), 1);
   EXPECT_EQ(txt("SELECT observacoes FROM varno_ven.romaneio WHERE sequencial_romaneio = " + rom), "Doca 3");
@@ -384,7 +413,7 @@ TEST_F(AdicionaPedido, SendingChecksTheFreightAndReversesTheOrderForDelivery) {
   EXPECT_EQ(rows.at(9102).second, 1);
   EXPECT_FALSE(f.Q_Pedido_Romaneio.active());
   EXPECT_TRUE(f.B_Sair->isEnabled());
-  EXPECT_TRUE(f.Edit1->text().isEmpty());
+  EXPECT_TRUE(f.componentRef<QLineEdit>("Edit1").text().isEmpty());
   prompts.verify();
 }
 
@@ -575,8 +604,8 @@ TEST_F(AdicionaPedido, RoutedManifestNeedsTheRight) {
 
   test::superExec("UPDATE varno_rh.funcionario SET permite_alterar_rom_integrado = 1 WHERE username = 'VENDEDOR'");
   f.abreRomaneio(9190);
-  EXPECT_TRUE(f.b_Adiciona->isEnabled());
-  EXPECT_TRUE(f.b_Remove->isEnabled());
+  EXPECT_TRUE(f.componentRef<QPushButton>("b_Adiciona").isEnabled());
+  EXPECT_TRUE(f.componentRef<QPushButton>("b_Remove").isEnabled());
   test::superExec("UPDATE varno_rh.funcionario SET permite_alterar_rom_integrado = 0 WHERE username = 'VENDEDOR';"
                   "DELETE FROM varno_ven.pedido_integracao");
 }
@@ -617,10 +646,10 @@ TEST(AdicionaPedidoOrdena, TitleSortReplacesTheOrderAfterItsMarker) {
 TEST_F(AdicionaPedido, TitleClickSortsTheAvailableOrders) {
   ScriptedPrompts prompts;
   TF_AdicionaPedidoRomaneio& f = abre(901);
-  const int col = f.DBGrid1->columnOf("VALOR_TOTAL");
+  const int col = f.componentRef<ui::DataGrid>("DBGrid1").columnOf("VALOR_TOTAL");
   test::superExec("UPDATE varno_ven.item_pedido SET valor_unitario = 200 - sequencial_pedido + 9100 "
                   "WHERE sequencial_pedido BETWEEN 9101 AND 9107");
-  f.OrdenaColuna(f.Q_Pedidos, f.DBGrid1, col);
+  f.OrdenaColuna(f.Q_Pedidos, &f.componentRef<ui::DataGrid>("DBGrid1"), col);
   ASSERT_FALSE(f.Q_Pedidos.isEmpty());
   double anterior = -1;
   for (int r = 0; r < f.Q_Pedidos.recordCount(); ++r) {
@@ -684,7 +713,7 @@ TEST_F(AdicionaPedido, SendingStopsOnTheTaxRegistryStep) {
   prompts.expect(QString::fromUtf8("Usuário sem permissão para Liberar Romaneio"), ui::mrOk, ui::MsgKind::Warning);
   EXPECT_ANY_THROW(f.b_enviarClick());
   EXPECT_EQ(num("SELECT expedido FROM varno_ven.romaneio WHERE sequencial_romaneio = " + rom), 0);
-  EXPECT_TRUE(f.b_enviar->isEnabled());
+  EXPECT_TRUE(f.componentRef<QToolButton>("b_enviar").isEnabled());
 
   // all consulted and none blocked: sent
   runner.once("F_ExpedicaoNovoConsultaClienteSefaz", resultado(false, 0));
@@ -702,14 +731,15 @@ TEST_F(AdicionaPedido, RomaneioButtonOpensOneOfTheUsersPendingManifests) {
   ScriptedPrompts prompts;
   ScriptedModalRunner runner;
   TF_AdicionaPedidoRomaneio& f = abre(901);
-  EXPECT_FALSE(f.b_Romaneio->isEnabled());  // only another user's manifest is pending
+  // only another user's manifest is pending
+  EXPECT_FALSE(f.componentRef<QToolButton>("b_Romaneio").isEnabled());
   test::superExec(R"SQL(
     INSERT INTO varno_ven.romaneio (sequencial_romaneio, codigo_empresa, data, usuario_visto, expedido)
       VALUES (9191, 901, sysdate(), 'VENDEDOR', 0), (9192, 901, sysdate(), 'VENDEDOR', 1);
     UPDATE varno_ven.pedido SET sequencial_romaneio = 9191, ordem_carregamento = 1 WHERE sequencial_pedido = 9103;
   )SQL");
   f.FormShow();
-  EXPECT_TRUE(f.b_Romaneio->isEnabled());
+  EXPECT_TRUE(f.componentRef<QToolButton>("b_Romaneio").isEnabled());
   runner.once("F_PesquisaGlobal", [](ui::Form& form) {
     auto& d = static_cast<forms::TF_PesquisaGlobal&>(form);
     EXPECT_EQ(d.Query.recordCount(), 1);  // sent manifests and other users' are not offered
@@ -719,8 +749,8 @@ TEST_F(AdicionaPedido, RomaneioButtonOpensOneOfTheUsersPendingManifests) {
   EXPECT_EQ(f.sequencial_romaneio, "9191");
   EXPECT_TRUE(f.existe_romaneio);
   EXPECT_TRUE(naLista(f.Q_Pedido_Romaneio, 9103));
-  EXPECT_EQ(f.Label4->text(), "1");
-  EXPECT_TRUE(f.b_enviar->isEnabled());
+  EXPECT_EQ(f.componentRef<QLabel>("Label4").text(), "1");
+  EXPECT_TRUE(f.componentRef<QToolButton>("b_enviar").isEnabled());
   EXPECT_FALSE(f.B_Sair->isEnabled());
   runner.verify();
   prompts.verify();
@@ -735,17 +765,17 @@ TEST_F(AdicionaPedido, DeliveryDateFilterNarrowsTheAvailableOrders) {
   ScriptedPrompts prompts;
   TF_AdicionaPedidoRomaneio& f = abre(901);
   EXPECT_TRUE(naLista(f.Q_Pedidos, 9101));
-  f.CHK_FiltroData->setChecked(true);
-  EXPECT_EQ(f.EDT_DataInicial->date(), QDate::currentDate());
-  EXPECT_TRUE(f.B_Filtrar->isEnabled());
-  f.EDT_DataFinal->setDate(QDate::currentDate().addDays(3));
+  f.componentRef<QCheckBox>("CHK_FiltroData").setChecked(true);
+  EXPECT_EQ(f.componentRef<QDateEdit>("EDT_DataInicial").date(), QDate::currentDate());
+  EXPECT_TRUE(f.componentRef<QPushButton>("B_Filtrar").isEnabled());
+  f.componentRef<QDateEdit>("EDT_DataFinal").setDate(QDate::currentDate().addDays(3));
   f.B_FiltrarClick();
   EXPECT_EQ(f.Q_Pedidos.recordCount(), 1);
   EXPECT_TRUE(naLista(f.Q_Pedidos, 9102));
-  f.CHK_FiltroData->setChecked(false);
+  f.componentRef<QCheckBox>("CHK_FiltroData").setChecked(false);
   f.B_FiltrarClick();
   EXPECT_TRUE(naLista(f.Q_Pedidos, 9101));
-  EXPECT_FALSE(f.B_Filtrar->isEnabled());
+  EXPECT_FALSE(f.componentRef<QPushButton>("B_Filtrar").isEnabled());
 }
 
 }  // namespace
@@ -760,7 +790,7 @@ TEST_F(AdicionaPedido, SalesTeamModeListsTheSameOrdersAndEveryStatementRuns) {
       f.vFiltro_digitacao_pedido = modo;
       f.FormShow();
       EXPECT_TRUE(naLista(f.Q_Pedidos, empresa == 901 ? 9101 : 9201)) << modo << empresa;
-      f.CHK_FiltroData->setChecked(true);
+      f.componentRef<QCheckBox>("CHK_FiltroData").setChecked(true);
       f.B_FiltrarClick();  // the delivery-date statement of the mode
       EXPECT_TRUE(f.Q_Pedidos.active());
       for (bool numero : {false, true}) {

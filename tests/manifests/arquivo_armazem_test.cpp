@@ -404,10 +404,10 @@ TEST_F(ArquivoArmazemTela, SaveWritesTheFileStoresTheSameBytesThenSaysSo) {
   QTemporaryDir dir;
   const QString nome = dir.filePath("Romaneio987.TXT");
   noEditor(987, [&](TF_Romaneio_Detalhe& ed) {
-    EXPECT_TRUE(ed.btnSalvarArquivo->isEnabled());
+    EXPECT_TRUE(ed.componentRef<QPushButton>("btnSalvarArquivo").isEnabled());
     prompts->expectSaveFile(nome);
     prompts->expect("Arquivo Gerado com Sucesso! ", ui::mrOk, ui::MsgKind::Information);
-    ed.btnSalvarArquivo->click();
+    ed.componentRef<QPushButton>("btnSalvarArquivo").click();
     // The copy was already stored when the success message showed.
     EXPECT_TRUE(prompts->guardadoNaMensagem);
     prompts->verify();
@@ -424,7 +424,7 @@ TEST_F(ArquivoArmazemTela, SaveWritesTheFileStoresTheSameBytesThenSaysSo) {
   noEditor(990, [&](TF_Romaneio_Detalhe& ed) {
     prompts->expectSaveFile(vazio);
     prompts->expect("Arquivo Gerado com Sucesso! ");
-    ed.btnSalvarArquivo->click();
+    ed.componentRef<QPushButton>("btnSalvarArquivo").click();
   });
   EXPECT_EQ(QFileInfo(vazio).size(), 0);
   EXPECT_FALSE(armazenadoNulo(990));
@@ -434,7 +434,7 @@ TEST_F(ArquivoArmazemTela, SaveWritesTheFileStoresTheSameBytesThenSaysSo) {
 TEST_F(ArquivoArmazemTela, AFileThatCannotBeWrittenOrAValueTooWideStoresNothing) {
   noEditor(989, [&](TF_Romaneio_Detalhe& ed) {
     prompts->expectSaveFile("/nao/existe/Romaneio989.TXT");
-    ed.btnSalvarArquivo->click();  // no success message
+    ed.componentRef<QPushButton>("btnSalvarArquivo").click();  // no success message
   });
   ASSERT_EQ(errors.size(), 1);
   EXPECT_TRUE(errors[0].startsWith("Não foi possível gravar o arquivo /nao/existe/Romaneio989.TXT")) << errors[0].toStdString();
@@ -444,7 +444,7 @@ TEST_F(ArquivoArmazemTela, AFileThatCannotBeWrittenOrAValueTooWideStoresNothing)
   QTemporaryDir dir;
   noEditor(989, [&](TF_Romaneio_Detalhe& ed) {
     prompts->expectSaveFile(dir.filePath("Romaneio989.TXT"));
-    ed.btnSalvarArquivo->click();
+    ed.componentRef<QPushButton>("btnSalvarArquivo").click();
   });
   ASSERT_EQ(errors.size(), 1);
   EXPECT_TRUE(errors[0].contains("pedido 55505, produto 12345")) << errors[0].toStdString();
@@ -457,11 +457,11 @@ TEST_F(ArquivoArmazemTela, SaveAndSendNeedTheRelease) {
     prompts->expect(
         "Para Salvar o Arquivo é necessário marcar a opção \"Liberar para Expedição\"! Por favor, verifique!", ui::mrOk,
         ui::MsgKind::Error);
-    ed.btnSalvarArquivo->click();
+    ed.componentRef<QPushButton>("btnSalvarArquivo").click();
     prompts->expect(
         "Para Enviar o Arquivo é necessário marcar a opção \"Liberar para Expedição\"! Por favor, verifique!", ui::mrOk,
         ui::MsgKind::Error);
-    ed.btnEnviarArquivo->click();
+    ed.componentRef<QPushButton>("btnEnviarArquivo").click();
   });
   EXPECT_TRUE(armazenadoNulo(991));
   EXPECT_TRUE(smtp.sessoes().empty());
@@ -472,15 +472,15 @@ TEST_F(ArquivoArmazemTela, SendAsksThenMailsOrShowsTheError) {
   noEditor(987, [&](TF_Romaneio_Detalhe& ed) {
     const QString pergunta = "Deseja enviar o Arquivo referente ao Romaneio 987 por e-mail ao Armazém?";
     prompts->expect(pergunta, ui::mrNo, ui::MsgKind::Warning);
-    ed.btnEnviarArquivo->click();
+    ed.componentRef<QPushButton>("btnEnviarArquivo").click();
     EXPECT_TRUE(smtp.sessoes().empty());
     prompts->expect(pergunta, ui::mrYes, ui::MsgKind::Warning);
-    ed.btnEnviarArquivo->click();  // no message on success
+    ed.componentRef<QPushButton>("btnEnviarArquivo").click();  // no message on success
     EXPECT_EQ(smtp.sessoes().size(), 1u);
     smtp.recusar(doubles::SmtpDouble::Etapa::Data, 554, "5.7.1 Message rejected");
     prompts->expect(pergunta, ui::mrYes, ui::MsgKind::Warning);
     prompts->expectContaining("ERRO NO ENVIO DO EMAIL, ERRO : ", ui::mrOk, ui::MsgKind::Error);
-    ed.btnEnviarArquivo->click();
+    ed.componentRef<QPushButton>("btnEnviarArquivo").click();
   });
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }

@@ -12,6 +12,7 @@
 #include "orders/U_DigitacaoPedido.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/FormBinding.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
 using namespace varno;
@@ -116,7 +117,7 @@ class Editor : public ListaRomaneio<> {
 TEST_F(Editor, OpensOnTheLoadOfTheManifestAndItsChildren) {
   noEditor(97360, [&](TF_Romaneio_Detalhe& ed) {
     EXPECT_EQ(F_Romaneio_Detalhe, &ed);
-    EXPECT_EQ(ed.DBEdit1->text(), "97360");
+    EXPECT_EQ(ed.componentRef<ui::DbEdit>("DBEdit1").text(), "97360");
     EXPECT_EQ(R().state(), db::DatasetState::Edit);
     // Own order, the child's order and the redelivery, by descending loading order.
     EXPECT_EQ(coluna(ed.Q_Pedido, "SEQUENCIAL_PEDIDO"), (std::vector<int>{97372, 97371, 97370}));
@@ -124,16 +125,17 @@ TEST_F(Editor, OpensOnTheLoadOfTheManifestAndItsChildren) {
     EXPECT_EQ(coluna(ed.Q_Pedido, "REENTREGA_PEDIDO"), (std::vector<int>{1, 0, 0}));
     // The redelivery row is red when it is not the current one.
     ed.Q_Pedido.last();
-    EXPECT_EQ(ed.grdCarga->cellStyle(0, 3).text, QColor(Qt::red));
-    EXPECT_EQ(ed.grdCarga->cellStyle(1, 3).text, QColor(Qt::black));
+    EXPECT_EQ(ed.componentRef<ui::DataGrid>("grdCarga").cellStyle(0, 3).text, QColor(Qt::red));
+    EXPECT_EQ(ed.componentRef<ui::DataGrid>("grdCarga").cellStyle(1, 3).text, QColor(Qt::black));
     EXPECT_EQ(ed.Q_Peso.fieldByName("QUANTIDADE_TOTAL").asFloat(), 0);  // no items
     // The carrier issues transport documents: the order field is shown, its name copied.
     EXPECT_TRUE(ed.PedidoCTeVisivel());
     EXPECT_EQ(R().fieldByName("RAZAO_SOCIAL_TRANSPORTADORA").asString(), "TRANSPORTES UM");
-    EXPECT_EQ(ed.grdCarga->column(ed.grdCarga->columnOf("ORDEM_CARREGAMENTO")).title, "Ordem Embarque");
-    EXPECT_FALSE(ed.gbCancelamento->isVisibleTo(&ed));
+    auto& carga = ed.componentRef<ui::DataGrid>("grdCarga");
+    EXPECT_EQ(carga.column(carga.columnOf("ORDEM_CARREGAMENTO")).title, "Ordem Embarque");
+    EXPECT_FALSE(ed.componentRef<QGroupBox>("gbCancelamento").isVisibleTo(&ed));
     EXPECT_TRUE(ed.B_Novo->isEnabled());
-    EXPECT_FALSE(ed.edtData->isReadOnly());
+    EXPECT_FALSE(ed.componentRef<ui::DbEdit>("edtData").isReadOnly());
   });
   // Loading order 0: ascending.
   test::superExec("UPDATE varno.config_varno SET ordem_carregamento_romaneio = 0");
@@ -141,17 +143,47 @@ TEST_F(Editor, OpensOnTheLoadOfTheManifestAndItsChildren) {
                   "SELECT 1, 0 WHERE NOT EXISTS (SELECT 1 FROM varno.config_varno)");
   noEditor(97360, [&](TF_Romaneio_Detalhe& ed) {
     EXPECT_EQ(coluna(ed.Q_Pedido, "SEQUENCIAL_PEDIDO"), (std::vector<int>{97370, 97371, 97372}));
-    EXPECT_EQ(ed.grdCarga->column(ed.grdCarga->columnOf("ORDEM_CARREGAMENTO")).title, "Ordem Embarque");
+    auto& carga = ed.componentRef<ui::DataGrid>("grdCarga");
+    EXPECT_EQ(carga.column(carga.columnOf("ORDEM_CARREGAMENTO")).title, "Ordem Embarque");
   });
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
+// Each panel's form names datasets and fields the editor really has: bound again against the
+// open datasets, every control shows a field of its dataset and every grid column has its field.
+TEST_F(Editor, EveryPanelFormBindsToTheEditorsDatasets) {
+  noEditor(97360, [&](TF_Romaneio_Detalhe& ed) {
+    // Opened only with the multi-CT-e integration.
+    ed.Q_TipoOperacaoTransportadora.open();
+    for (const char* painel :
+         {"pnlCabecalho", "pnlTransporte", "pnlRegiaoExpedicao", "TabTransbordo", "TabCarga", "TabCertificado"}) {
+      SCOPED_TRACE(painel);
+      QWidget& p = ed.componentRef<QWidget>(painel);
+      EXPECT_GT(ui::bindDataControls(&p, ed.papeis(&lista->DS_Romaneio)), 0);
+      for (QWidget* w : p.findChildren<QWidget*>()) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        if (ui::DataAwareControl* c = ui::dataAware(w); c && c->widget() == w && c->dataSource())
+          EXPECT_NE(c->field(), nullptr) << c->dataField().toStdString();
+        if (auto* l = qobject_cast<ui::DbLookupCombo*>(w)) {
+          ASSERT_TRUE(l->listSource() && l->listSource()->dataset()->active());
+          EXPECT_NE(l->listSource()->dataset()->findField(l->keyField().toStdString()), nullptr);
+          EXPECT_NE(l->listSource()->dataset()->findField(l->listField().toStdString()), nullptr);
+        }
+        if (auto* g = qobject_cast<ui::DataGrid*>(w)) {
+          ASSERT_TRUE(g->dataset() && g->dataset()->active());
+          for (int i = 0; i < g->columnCount(); ++i) EXPECT_NE(g->columnField(i), nullptr) << i;
+        }
+      }
+    }
+  });
+}
+
 TEST_F(Editor, AnInvoicedManifestOpensFrozen) {
   noEditor(97364, [&](TF_Romaneio_Detalhe& ed) {
-    EXPECT_TRUE(ed.edtData->isReadOnly());
-    EXPECT_TRUE(ed.edtDataSaida->isReadOnly());
-    EXPECT_TRUE(ed.DBCheckBox1->isReadOnly());
-    EXPECT_TRUE(ed.grdCarga->isReadOnly());
+    EXPECT_TRUE(ed.componentRef<ui::DbEdit>("edtData").isReadOnly());
+    EXPECT_TRUE(ed.componentRef<ui::DbEdit>("edtDataSaida").isReadOnly());
+    EXPECT_TRUE(ed.componentRef<ui::DbCheckBox>("DBCheckBox1").isReadOnly());
+    EXPECT_TRUE(ed.componentRef<ui::DataGrid>("grdCarga").isReadOnly());
     EXPECT_FALSE(ed.B_Novo->isEnabled());
     EXPECT_FALSE(ed.PedidoCTeVisivel());
   });
@@ -296,8 +328,8 @@ TEST_F(Editor, WeighingAndFreightDocumentOrder) {
     EXPECT_FALSE(aborta([&] { ed.edtPesagemExit(); }));
     EXPECT_EQ(r.fieldByName("PLACA_VEICULO").asString(), "PES1234");
     EXPECT_EQ(r.fieldByName("UF_PLACA").asString(), "GO");
-    EXPECT_FALSE(ed.edtPlaca->isEnabled());
-    EXPECT_FALSE(ed.cbUF->isEnabled());
+    EXPECT_FALSE(ed.componentRef<ui::DbEdit>("edtPlaca").isEnabled());
+    EXPECT_FALSE(ed.componentRef<ui::DbLookupCombo>("cbUF").isEnabled());
     // Older than the search offers: accepted when typed.
     r.fieldByName("ID_PESAGEM").setAsFloat(97342);
     EXPECT_FALSE(aborta([&] { ed.edtPesagemExit(); }));
@@ -317,7 +349,7 @@ TEST_F(Editor, WeighingAndFreightDocumentOrder) {
     }
     // Leaving it empty opens the plate again.
     ed.edtPesagemExit();
-    EXPECT_TRUE(ed.edtPlaca->isEnabled());
+    EXPECT_TRUE(ed.componentRef<ui::DbEdit>("edtPlaca").isEnabled());
 
     r.fieldByName("SEQUENCIAL_TRANSPORTADORA").setAsFloat(97310);
     struct Caso {
@@ -620,7 +652,7 @@ TEST_F(Editor, SavingThroughTheEditorWritesTheRowOrKeepsItOpen) {
       EXPECT_EQ(R().state(), db::DatasetState::Edit);
     }
     R().fieldByName("SEQUENCIAL_TRANSPORTADORA").setAsFloat(97312);
-    ed.DBEdit2->setText("97312");
+    ed.componentRef<ui::DbEdit>("DBEdit2").setText("97312");
     ed.B_Grava->click();
     EXPECT_FALSE(ed.isVisible());
   });
@@ -639,7 +671,7 @@ TEST_F(Editor, OrderDetailsRefusesAnEmptyOrCancelledLoad) {
   noEditor(97360, [&](TF_Romaneio_Detalhe& ed) {
     TF_Romaneio_Detalhe::AbrePedido = [&](TF_Romaneio_Detalhe&, const PedidoCarga& pc) { abertos.push_back(pc); };
     ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(97370));
-    ed.B_DetalhesCarga->click();
+    ed.componentRef<QPushButton>("B_DetalhesCarga").click();
   });
   ASSERT_EQ(abertos.size(), 1u);
   EXPECT_EQ(abertos[0].sequencialPedido, 97370);
@@ -647,9 +679,9 @@ TEST_F(Editor, OrderDetailsRefusesAnEmptyOrCancelledLoad) {
   EXPECT_EQ(abertos[0].regiaoVenda, 7);
   EXPECT_EQ(abertos[0].dataEmissao, db::DateTime::now().date() - 2);
   // A cancelled manifest with a redelivery on it.
-  lista->RB_Cancelados->click();
+  lista->componentRef<QRadioButton>("RB_Cancelados").click();
   noEditor(97363, [&](TF_Romaneio_Detalhe& ed) {
-    EXPECT_TRUE(ed.gbCancelamento->isVisibleTo(&ed));
+    EXPECT_TRUE(ed.componentRef<QGroupBox>("gbCancelamento").isVisibleTo(&ed));
     ScriptedPrompts p;
     p.expect("Não é possível fazer alterações de carga em Romaneios cancelados!", ui::mrOk, ui::MsgKind::Error);
     EXPECT_TRUE(aborta([&] { ed.B_DetalhesCargaClick(); }));
@@ -731,7 +763,7 @@ TEST_F(Editor, AssemblySavesFirstAndNewStartsAFreshManifest) {
   noEditor(97364, [&](TF_Romaneio_Detalhe& ed) {
     R().fieldByName("OBSERVACOES").setAsString("ANTES DA MONTAGEM");
     lista->LiberadoOld = 1;
-    ed.B_MontagemCarga->click();
+    ed.componentRef<QPushButton>("B_MontagemCarga").click();
     EXPECT_EQ(montagens, 1);
     EXPECT_EQ(lista->LiberadoOld, 0);
     EXPECT_FALSE(ed.B_Novo->isEnabled());  // invoiced
@@ -767,18 +799,19 @@ TEST_F(Editor, ScalePanelShowsTheLastWeighingOfThePlate) {
   R().open();
   noEditor(97364, [&](TF_Romaneio_Detalhe& ed) {
     // The highest weighing of the day before: 40 kg over an empty load, navy.
-    EXPECT_TRUE(ed.pnlPesagem->isVisibleTo(&ed));
-    EXPECT_EQ(ed.lblPesoBalancao->text(), "40,00");
-    EXPECT_TRUE(ed.lblPesoBalancao->styleSheet().contains("navy"));
+    EXPECT_TRUE(ed.componentRef<QWidget>("pnlPesagem").isVisibleTo(&ed));
+    EXPECT_EQ(ed.componentRef<QLabel>("lblPesoBalancao").text(), "40,00");
+    EXPECT_TRUE(ed.componentRef<QLabel>("lblPesoBalancao").styleSheet().contains("navy"));
   });
   test::superExec("UPDATE varno_pec.pesagem SET peso_liquido = 40.01 WHERE id_pesagem = 97344");
   noEditor(97364, [&](TF_Romaneio_Detalhe& ed) {
-    EXPECT_TRUE(ed.lblPesoBalancao->styleSheet().contains("red"));
+    EXPECT_TRUE(ed.componentRef<QLabel>("lblPesoBalancao").styleSheet().contains("red"));
   });
   test::superExec("UPDATE varno_ven.romaneio SET data_saida = CURRENT_DATE + 2 WHERE sequencial_romaneio = 97364");
   R().close();
   R().open();
-  noEditor(97364, [&](TF_Romaneio_Detalhe& ed) { EXPECT_FALSE(ed.pnlPesagem->isVisibleTo(&ed)); });
+  noEditor(97364,
+           [&](TF_Romaneio_Detalhe& ed) { EXPECT_FALSE(ed.componentRef<QWidget>("pnlPesagem").isVisibleTo(&ed)); });
 }
 
 TEST_F(Editor, OrderDetailsOpensTheOrderViewOnlyThroughTheOrderListForm) {
@@ -788,7 +821,7 @@ TEST_F(Editor, OrderDetailsOpensTheOrderViewOnlyThroughTheOrderListForm) {
       97360,
       [&](TF_Romaneio_Detalhe& ed) {
         ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(97370));
-        ed.B_DetalhesCarga->click();
+        ed.componentRef<QPushButton>("B_DetalhesCarga").click();
       },
       [&](ScriptedModalRunner& r) {
         r.once("TF_DigitacaoPedidoDetalhe", [&](ui::Form& f) {

@@ -188,14 +188,15 @@ class Monitoramento : public ListaRomaneio<> {
 
 TEST_F(Monitoramento, TabShownWithButtonsAndActivatingItEmptiesTheLog) {
   noEditor(9801, [&](TF_Romaneio_Detalhe& ed, TabMonitoramentoRomaneio& aba) {
-    EXPECT_TRUE(ed.PageControl1->isTabVisible(ed.PageControl1->indexOf(ed.TabMonitoramento)));
+    auto& abas = ed.componentRef<QTabWidget>("PageControl1");
+    EXPECT_TRUE(abas.isTabVisible(abas.indexOf(&ed.componentRef<QWidget>("TabMonitoramento"))));
     EXPECT_TRUE(aba.btnEnvia->isEnabled());
     EXPECT_TRUE(aba.btnMarcarEnviado->isEnabled());
     EXPECT_FALSE(aba.btnCancelar->isEnabled());
     EXPECT_FALSE(aba.btnExportarXMLRetorno->isEnabled());
     EXPECT_TRUE(aba.edtProtocoloMonitoramento->isReadOnly());
     aba.richProgresso->setPlainText("antigo");
-    ed.PageControl1->setCurrentWidget(ed.TabMonitoramento);
+    abas.setCurrentWidget(&ed.componentRef<QWidget>("TabMonitoramento"));
     EXPECT_EQ(log(aba), "");
     // The progress dots: one more each second.
     aba.timerTag = 0;
@@ -319,7 +320,7 @@ TEST_F(Monitoramento, ExportWritesTheStoredCopyOrOffersToRebuildIt) {
   const QString envio = dir.filePath("viagem.xml"), retorno = dir.filePath("retorno.xml");
   test::superExec("UPDATE varno_ven.romaneio SET xml_envio_monitoramento = '<guardado/>', "
                   "status_monitoramento = 'A' WHERE sequencial_romaneio = 9801");
-  lista->B_Localiza->click();
+  lista->componentRef<QToolButton>("B_Localiza").click();
   noEditor(9801, [&](TF_Romaneio_Detalhe&, TabMonitoramentoRomaneio& aba) {
     // No answer copy yet.
     aba.btnExportarXMLRetorno->click();
@@ -341,7 +342,7 @@ TEST_F(Monitoramento, ExportWritesTheStoredCopyOrOffersToRebuildIt) {
 
   // Pending with a stored copy: asked; declining writes nothing and reports nothing.
   test::superExec("UPDATE varno_ven.romaneio SET status_monitoramento = 'P' WHERE sequencial_romaneio = 9801");
-  lista->B_Localiza->click();
+  lista->componentRef<QToolButton>("B_Localiza").click();
   const QString novo = dir.filePath("novo.xml");
   noEditor(9801, [&](TF_Romaneio_Detalhe&, TabMonitoramentoRomaneio& aba) {
     aba.richProgresso->clear();  // the editor and its tab live on between openings

@@ -1,6 +1,7 @@
 // The assembly screen against the server: adding from each list, an order another user just
 // took, positions taken by two sessions at once, removing with renumbering, the routed-load
 // lock, the filter rules and the overdue-customer check.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <future>
 #include <thread>
 
@@ -17,6 +19,7 @@
 #include "manifests/U_MontagemRomaneio.h"
 #include "manifests/U_OrdemCarregamento.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/FormBinding.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
 using namespace varno;
@@ -93,6 +96,12 @@ void seleciona(ui::DataGrid* g, std::initializer_list<double> pedidos) {
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
+// The screen's controls by their component names.
+ui::DataGrid* grade(const ui::Form& f, const char* nome) { return &f.componentRef<ui::DataGrid>(nome); }
+void mostraPagina(const ui::Form& f, const char* pagina) {
+  f.componentRef<QTabWidget>("PageControl2").setCurrentWidget(&f.componentRef<QWidget>(pagina));
+}
+
 class Montagem : public RomaneioDb {
  protected:
   void SetUp() override {
@@ -123,8 +132,8 @@ TEST_F(Montagem, AddingAvailableOrdersPutsThemAtTheNextPositions) {
   auto& t = abre(97760);
   ASSERT_EQ(t.Q_Pedido_Disponivel.recordCount(), 2);
   EXPECT_EQ(t.Q_Carga.recordCount(), 6);
-  EXPECT_TRUE(t.b_adiciona->isEnabled());
-  seleciona(t.View_Disponiveis, {97777, 97778});
+  EXPECT_TRUE(t.componentRef<QPushButton>("b_adiciona").isEnabled());
+  seleciona(grade(t, "View_Disponiveis"), {97777, 97778});
   t.b_adicionaClick();
   EXPECT_EQ(ordens(97760), "M70:1 M71:2 M72:3 M73:4 M74:5 M75:6 M77:7 M78:8");
   EXPECT_EQ(txt("SELECT usuario_inclusao_romaneio FROM varno_ven.pedido WHERE sequencial_pedido = 97777"), "ADMIN");
@@ -147,7 +156,7 @@ TEST_F(Montagem, TheLoadingOrderEditorStoresTheDeliverySequenceShownOnOpening) {
     EXPECT_EQ(ordens(97761), "M76:3") << "written on opening";
     f.setModalResult(ui::mrCancel);
   });
-  t.b_ordem->click();
+  t.componentRef<QToolButton>("b_ordem").click();
   r.verify();
   EXPECT_EQ(ordens(97761), "M76:3");
   ASSERT_EQ(t.Q_Carga.recordCount(), 1);
@@ -165,9 +174,9 @@ TEST_F(Montagem, NothingSelectedShowsTheListsMessage) {
   p.expect(QStringLiteral("Selecione pelo menos 1 pedido para ser removido da carga!\rCaso deseje selecionar vários "
                           "pedidos, mantenha a tecla \"Ctrl\" pressionada e clique nos pedidos desejados."),
            ui::mrOk, ui::MsgKind::Warning);
-  t.View_Disponiveis->view()->clearSelection();
+  grade(t, "View_Disponiveis")->view()->clearSelection();
   EXPECT_THROW(t.b_adicionaClick(), ui::Abort);
-  t.View_Carga->view()->clearSelection();
+  grade(t, "View_Carga")->view()->clearSelection();
   t.b_removeClick();
   p.verify();
   EXPECT_EQ(ordens(97760), "M70:1 M71:2 M72:3 M73:4 M74:5 M75:6");
@@ -180,7 +189,7 @@ TEST_F(Montagem, AStaleListCannotTakeAnOrderOffAnotherUsersManifest) {
   ScriptedPrompts p;
   p.expect("O Pedido M77 já foi incluído no Romaneio 97762 por outro usuário. Atualize a lista e verifique!", ui::mrOk,
            ui::MsgKind::Error);
-  seleciona(t.View_Disponiveis, {97777, 97778});
+  seleciona(grade(t, "View_Disponiveis"), {97777, 97778});
   t.b_adicionaClick();
   p.verify();
   EXPECT_EQ(romaneioDe(97777), 97762);
@@ -189,9 +198,9 @@ TEST_F(Montagem, AStaleListCannotTakeAnOrderOffAnotherUsersManifest) {
 
 TEST_F(Montagem, AnAssembledOrderMovesFromTheManifestItWasSeenOn) {
   auto& t = abre(97760);
-  t.PageControl2->setCurrentWidget(t.TabSheet4);
+  mostraPagina(t, "TabSheet4");
   ASSERT_TRUE(t.Q_Pedido_Disponivel.locate("SEQUENCIAL_PEDIDO", db::Value(97776.0)));
-  seleciona(t.View_PedidosMontados, {97776});
+  seleciona(grade(t, "View_PedidosMontados"), {97776});
   t.b_adicionaClick();
   EXPECT_EQ(romaneioDe(97776), 97760);
   EXPECT_EQ(num("SELECT sequencial_romaneio_anterior FROM varno_ven.pedido WHERE sequencial_pedido = 97776"), 97761);
@@ -230,7 +239,7 @@ TEST_F(Montagem, RemovingRenumbersFromTheSmallestRemovedPosition) {
   for (const Caso& c : casos) {
     semeia();
     auto& t = abre(97760);
-    seleciona(t.View_Carga, c.remove);
+    seleciona(grade(t, "View_Carga"), c.remove);
     t.b_removeClick();
     EXPECT_EQ(ordens(97760), c.resta);
     for (double p : c.remove) EXPECT_EQ(romaneioDe(p), 0);
@@ -244,7 +253,7 @@ TEST_F(Montagem, ShippedOrdersAreConfirmedOnceAndNoRemovesNone) {
   ScriptedPrompts p;
   p.expectContaining("Existem 2 pedidos selecionados com situação \"expedido/em expedição\".\rPedidos => M", ui::mrNo,
                      ui::MsgKind::Warning);
-  seleciona(t.View_Carga, {97770, 97771, 97772});
+  seleciona(grade(t, "View_Carga"), {97770, 97771, 97772});
   t.b_removeClick();
   p.verify();
   EXPECT_EQ(ordens(97760), "M70:1 M71:2 M72:3 M73:4 M74:5 M75:6");
@@ -256,14 +265,14 @@ TEST_F(Montagem, ARoutedLoadIsLockedForAUserWithoutTheRight) {
       "UPDATE varno_ven.parametros SET layout_exportacao_dados = 3 WHERE codigo_empresa = 977;"
       "UPDATE varno_rh.funcionario SET permite_alterar_rom_integrado = 0 WHERE username = 'ADMIN'");
   auto& t = abre(97760);
-  EXPECT_FALSE(t.b_adiciona->isEnabled());
-  EXPECT_FALSE(t.b_remove->isEnabled());
-  EXPECT_FALSE(t.B_Itens->isEnabled());
+  EXPECT_FALSE(t.componentRef<QPushButton>("b_adiciona").isEnabled());
+  EXPECT_FALSE(t.componentRef<QPushButton>("b_remove").isEnabled());
+  EXPECT_FALSE(t.componentRef<QToolButton>("B_Itens").isEnabled());
   EXPECT_TRUE(t.windowTitle().endsWith("- Integrado pelo Pathfind"));
   ScriptedPrompts p;
   p.expect("Atenção! Usuário sem permissão para alterar a carga de um romaneio que já foi integrado no Pathfind! "
            "Verifique!");
-  seleciona(t.View_Carga, {97771});
+  seleciona(grade(t, "View_Carga"), {97771});
   EXPECT_THROW(t.b_removeClick(), ui::Abort);
   p.verify();
   EXPECT_EQ(romaneioDe(97771), 97760);
@@ -315,18 +324,18 @@ TEST(FiltroMontagem, CriteriaListsFollowTheOrderEntryMode) {
 TEST_F(Montagem, TwoCriteriaNarrowTheList) {
   auto& t = abre(97760);
   ASSERT_EQ(t.Q_Pedido_Disponivel.recordCount(), 2);
-  t.Criterio1->setCurrentIndex(3);  // Cliente
+  t.componentRef<QComboBox>("Criterio1").setCurrentIndex(3);  // Cliente
   t.Criterio1Click();
-  ASSERT_EQ(t.LookupValor1->count(), 2);
-  const int devedor = t.LookupValor1->findText("CLIENTE DEVEDOR", Qt::MatchStartsWith);
+  ASSERT_EQ(t.componentRef<QComboBox>("LookupValor1").count(), 2);
+  const int devedor = t.componentRef<QComboBox>("LookupValor1").findText("CLIENTE DEVEDOR", Qt::MatchStartsWith);
   ASSERT_GE(devedor, 0);
-  t.LookupValor1->setCurrentIndex(devedor);
+  t.componentRef<QComboBox>("LookupValor1").setCurrentIndex(devedor);
   t.LookupValor1CloseUp();
   t.b_executaClick();
   ASSERT_EQ(t.Q_Pedido_Disponivel.recordCount(), 1);
   EXPECT_EQ(t.Q_Pedido_Disponivel.fieldByName("SEQUENCIAL_PEDIDO").asFloat(), 97778);
   // Switching the filter off lists everything again.
-  t.CheckBox1->setChecked(false);
+  t.componentRef<QCheckBox>("CheckBox1").setChecked(false);
   t.CheckBox1Click();
   EXPECT_EQ(t.Q_Pedido_Disponivel.recordCount(), 2);
 }
@@ -362,9 +371,9 @@ namespace {
 
 TEST_F(Montagem, PopUpItemsSelectAllAndAddAndAnInvoicedManifestOnlyRemoves) {
   auto& t = abre(97760);
-  ASSERT_TRUE(t.Adiciona1->isEnabled());
-  t.SelecionaTodos1->trigger();
-  t.Adiciona1->trigger();
+  ASSERT_TRUE(t.componentRef<QAction>("Adiciona1").isEnabled());
+  t.componentRef<QAction>("SelecionaTodos1").trigger();
+  t.componentRef<QAction>("Adiciona1").trigger();
   EXPECT_EQ(ordens(97760), "M70:1 M71:2 M72:3 M73:4 M74:5 M75:6 M77:7 M78:8");
 
   semeia();
@@ -376,13 +385,13 @@ TEST_F(Montagem, PopUpItemsSelectAllAndAddAndAnInvoicedManifestOnlyRemoves) {
   tela->contexto.dataSaida = db::DateTime::now().date();
   tela->permitiAdicionarPedido = false;
   tela->FormShow();
-  EXPECT_FALSE(tela->b_adiciona->isEnabled());
-  EXPECT_FALSE(tela->Adiciona1->isEnabled());
-  EXPECT_TRUE(tela->b_remove->isEnabled());
-  tela->SelecionaTodos2->trigger();
-  EXPECT_EQ(TF_Romaneio_Detalhe_Pedido_Romaneio::linhasSelecionadas(tela->View_Carga).size(), 6u);
+  EXPECT_FALSE(tela->componentRef<QPushButton>("b_adiciona").isEnabled());
+  EXPECT_FALSE(tela->componentRef<QAction>("Adiciona1").isEnabled());
+  EXPECT_TRUE(tela->componentRef<QPushButton>("b_remove").isEnabled());
+  tela->componentRef<QAction>("SelecionaTodos2").trigger();
+  EXPECT_EQ(TF_Romaneio_Detalhe_Pedido_Romaneio::linhasSelecionadas(grade(*tela, "View_Carga")).size(), 6u);
   ScriptedPrompts p;
-  tela->Remove1->trigger();
+  tela->componentRef<QAction>("Remove1").trigger();
   EXPECT_TRUE(p.messages().isEmpty());
   EXPECT_EQ(ordens(97760), "");
 }
@@ -406,10 +415,10 @@ TEST_F(Montagem, AReDeliveryGoesOnWithItsBulletinAndComesOffThroughIt) {
       VALUES (97790, 977, 97780, CURRENT_DATE, 'R', 97779);
   )SQL");
   auto& t = abre(97760);
-  t.PageControl2->setCurrentWidget(t.TbS_Reentregas);
+  mostraPagina(t, "TbS_Reentregas");
   ASSERT_EQ(t.Q_Reentregas.recordCount(), 1);
   EXPECT_EQ(t.Q_Reentregas.fieldByName("ID_BOLETIM_OCORRENCIA_DEV").asFloat(), 97790);
-  seleciona(t.View_Reentregas, {97779});
+  seleciona(grade(t, "View_Reentregas"), {97779});
   t.b_adicionaClick();
   EXPECT_EQ(romaneioDe(97779), 97760);
   EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.controle_pedido_entregas WHERE sequencial_pedido = 97779 "
@@ -421,7 +430,7 @@ TEST_F(Montagem, AReDeliveryGoesOnWithItsBulletinAndComesOffThroughIt) {
   EXPECT_EQ(t.Q_Carga.fieldByName("ID_BOLETIM_OCORRENCIA_DEV").asFloat(), 97790);
   EXPECT_EQ(t.Q_Reentregas.recordCount(), 0);
 
-  seleciona(t.View_Carga, {97779});
+  seleciona(grade(t, "View_Carga"), {97779});
   t.b_removeClick();
   EXPECT_EQ(romaneioDe(97779), 97761);
   EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.controle_pedido_entregas WHERE sequencial_pedido = 97779"), 0);
@@ -443,13 +452,13 @@ TEST_F(Montagem, AReDeliveryTakenByAnotherDeskIsNotSentTwice) {
       VALUES (97790, 977, 97780, CURRENT_DATE, 'R', 97779);
   )SQL");
   auto& t = abre(97760);
-  t.PageControl2->setCurrentWidget(t.TbS_Reentregas);
+  mostraPagina(t, "TbS_Reentregas");
   ASSERT_EQ(t.Q_Reentregas.recordCount(), 1);
   test::superExec("SELECT varno_ven_pkg_pedido.atribui_romaneio_reentrega(97779, 97762, 97790, 'OUTRO', now()::timestamp)");
   ScriptedPrompts p;
   p.expect("O Pedido M79 já foi incluído no Romaneio 97762 por outro usuário. Atualize a lista e verifique!", ui::mrOk,
            ui::MsgKind::Error);
-  seleciona(t.View_Reentregas, {97779});
+  seleciona(grade(t, "View_Reentregas"), {97779});
   t.b_adicionaClick();
   p.verify();
   EXPECT_EQ(romaneioDe(97779), 97762);
@@ -506,13 +515,14 @@ TEST_F(Montagem, ATransshipmentChildLoadHasNoReDeliveriesAndIsSortedByNumber) {
   c.transbordo = true;
   tela->permitiAdicionarPedido = false;
   tela->FormShow();
-  EXPECT_FALSE(tela->PageControl2->isTabVisible(tela->PageControl2->indexOf(tela->TbS_Reentregas)));
+  auto& paginas = tela->componentRef<QTabWidget>("PageControl2");
+  EXPECT_FALSE(paginas.isTabVisible(paginas.indexOf(&tela->componentRef<QWidget>("TbS_Reentregas"))));
   ASSERT_EQ(tela->Q_Carga.recordCount(), 2);
   EXPECT_EQ(tela->Q_Carga.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M75");
   EXPECT_EQ(tela->Q_Carga.fieldByName("NUMERO_PEDIDO").asStringAt(1), "M76");
   // no routing lock and adding allowed on a child
-  EXPECT_TRUE(tela->b_adiciona->isEnabled());
-  seleciona(tela->View_Disponiveis, {97777});
+  EXPECT_TRUE(tela->componentRef<QPushButton>("b_adiciona").isEnabled());
+  seleciona(grade(*tela, "View_Disponiveis"), {97777});
   tela->b_adicionaClick();
   EXPECT_EQ(romaneioDe(97777), 97761);
 }
@@ -526,10 +536,10 @@ TEST_F(Montagem, TheNotesOfTheCurrentOrderAreShown) {
                   "WHERE sequencial_pedido = 97778");
   auto& t = abre(97760);
   ASSERT_TRUE(t.Q_Pedido_Disponivel.locate("SEQUENCIAL_PEDIDO", db::Value(97778.0)));
-  EXPECT_EQ(t.MM_Observacao->toPlainText(), "ENTREGAR CEDO");
-  EXPECT_EQ(t.MM_ObservacaoNota->toPlainText(), "NF COM PEDIDO");
+  EXPECT_EQ(t.componentRef<QPlainTextEdit>("MM_Observacao").toPlainText(), "ENTREGAR CEDO");
+  EXPECT_EQ(t.componentRef<QPlainTextEdit>("MM_ObservacaoNota").toPlainText(), "NF COM PEDIDO");
   ASSERT_TRUE(t.Q_Pedido_Disponivel.locate("SEQUENCIAL_PEDIDO", db::Value(97777.0)));
-  EXPECT_EQ(t.MM_Observacao->toPlainText(), "");
+  EXPECT_EQ(t.componentRef<QPlainTextEdit>("MM_Observacao").toPlainText(), "");
 }
 
 }  // namespace
@@ -588,7 +598,7 @@ TEST_F(MontagemTransbordo, RemovingFromAChildRenumbersNothingAndTakesReDeliverie
     if (c.resposta)
       p.expectContaining("Existem 1 pedidos selecionados com situação \"expedido/em expedição\".\rPedidos => M75\r",
                          c.resposta, ui::MsgKind::Warning);
-    seleciona(t.View_Carga, c.remove);
+    seleciona(grade(t, "View_Carga"), c.remove);
     t.b_removeClick();
     p.verify();
     EXPECT_EQ(romaneioDe(97775), c.romaneio97775);
@@ -603,21 +613,21 @@ TEST_F(MontagemTransbordo, RemovingFromAChildRenumbersNothingAndTakesReDeliverie
 TEST_F(MontagemTransbordo, AChildsListsLeaveOutDistrictHoursReDeliveryAndPosition) {
   auto& t = abreFilho();
   const QStringList fora = {"BAIRRO", "HORARIO_RECEBIMENTO", "DESCRICAO_REENTREGA", "REENTREGA"};
-  t.PageControl2->setCurrentWidget(t.TabSheet4);
+  mostraPagina(t, "TabSheet4");
   ASSERT_TRUE(t.Q_Pedido_Disponivel.active());
-  for (ui::DataGrid* g : {t.View_Disponiveis, t.View_PedidosMontados, t.View_Carga})
+  for (ui::DataGrid* g : {grade(t, "View_Disponiveis"), grade(t, "View_PedidosMontados"), grade(t, "View_Carga")})
     for (const QString& f : fora) EXPECT_FALSE(campos(g).contains(f)) << g->objectName().toStdString() << " " << f.toStdString();
-  EXPECT_FALSE(campos(t.View_Carga).contains("ORDEM_CARREGAMENTO"));
-  EXPECT_EQ(campos(t.View_PedidosMontados).value(0), "ROMANEIO");
-  EXPECT_EQ(campos(t.View_Carga).value(0), "NUMERO_PEDIDO");
+  EXPECT_FALSE(campos(grade(t, "View_Carga")).contains("ORDEM_CARREGAMENTO"));
+  EXPECT_EQ(campos(grade(t, "View_PedidosMontados")).value(0), "ROMANEIO");
+  EXPECT_EQ(campos(grade(t, "View_Carga")).value(0), "NUMERO_PEDIDO");
   for (db::Dataset* d : {static_cast<db::Dataset*>(&t.Q_Pedido_Disponivel), static_cast<db::Dataset*>(&t.Q_Carga)})
     for (const char* f : {"BAIRRO", "HORARIO_RECEBIMENTO", "DESCRICAO_REENTREGA", "REENTREGA"})
       EXPECT_EQ(d->findField(f), nullptr) << f;
   EXPECT_EQ(t.Q_Carga.findField("ORDEM_CARREGAMENTO"), nullptr);
   // The assembly screen itself keeps them.
   auto& a = abre(97760);
-  EXPECT_TRUE(campos(a.View_Carga).contains("ORDEM_CARREGAMENTO"));
-  EXPECT_TRUE(campos(a.View_Disponiveis).contains("BAIRRO"));
+  EXPECT_TRUE(campos(grade(a, "View_Carga")).contains("ORDEM_CARREGAMENTO"));
+  EXPECT_TRUE(campos(grade(a, "View_Disponiveis")).contains("BAIRRO"));
   EXPECT_TRUE(a.Q_Carga.findField("HORARIO_RECEBIMENTO"));
 }
 
@@ -625,7 +635,7 @@ TEST_F(MontagemTransbordo, AddWithNothingSelectedTakesTheCurrentRowWithoutAsking
   auto& t = abreFilho();
   ASSERT_EQ(t.Q_Pedido_Disponivel.recordCount(), 2);
   ASSERT_TRUE(t.Q_Pedido_Disponivel.locate("SEQUENCIAL_PEDIDO", db::Value(97778.0)));
-  t.View_Disponiveis->view()->clearSelection();
+  grade(t, "View_Disponiveis")->view()->clearSelection();
   t.b_adicionaClick();  // no prompt expected: the scripted prompts refuse any
   EXPECT_EQ(romaneioDe(97778), 97761);
   EXPECT_EQ(romaneioDe(97777), 0);
@@ -641,14 +651,14 @@ TEST_F(MontagemTransbordo, TheAddButtonFollowsOnlyTheRowsOfTheCurrentPage) {
   auto& t = abreFilho();
   t.permitiAdicionarPedido = false;
   t.habilitaBotoes();
-  EXPECT_TRUE(t.b_adiciona->isEnabled());
-  EXPECT_TRUE(t.b_remove->isEnabled());
+  EXPECT_TRUE(t.componentRef<QPushButton>("b_adiciona").isEnabled());
+  EXPECT_TRUE(t.componentRef<QPushButton>("b_remove").isEnabled());
   EXPECT_EQ(t.windowTitle(), "Pedidos");
-  seleciona(t.View_Disponiveis, {97777, 97778});
+  seleciona(grade(t, "View_Disponiveis"), {97777, 97778});
   t.b_adicionaClick();
   EXPECT_EQ(t.Q_Pedido_Disponivel.recordCount(), 0);
-  EXPECT_FALSE(t.b_adiciona->isEnabled());
-  EXPECT_FALSE(t.Adiciona1->isEnabled());
+  EXPECT_FALSE(t.componentRef<QPushButton>("b_adiciona").isEnabled());
+  EXPECT_FALSE(t.componentRef<QAction>("Adiciona1").isEnabled());
   test::superExec("DELETE FROM varno_ven.pedido_integracao WHERE sequencial_pedido = 97776");
 }
 
@@ -664,12 +674,12 @@ TEST_F(MontagemTransbordo, EarlyInvoicingIsBlueAndTheChildsLoadIsNeverGreen) {
     return QColor();
   };
   auto& a = abre(97760);
-  EXPECT_EQ(corDe(a.View_Disponiveis, 97777), QColor(Qt::blue));
-  EXPECT_EQ(corDe(a.View_Disponiveis, 97778), QColor(Qt::black));
-  EXPECT_EQ(corDe(a.View_Carga, 97770), QColor(Qt::darkGreen));
+  EXPECT_EQ(corDe(grade(a, "View_Disponiveis"), 97777), QColor(Qt::blue));
+  EXPECT_EQ(corDe(grade(a, "View_Disponiveis"), 97778), QColor(Qt::black));
+  EXPECT_EQ(corDe(grade(a, "View_Carga"), 97770), QColor(Qt::darkGreen));
   auto& t = abreFilho();
-  EXPECT_EQ(corDe(t.View_Disponiveis, 97777), QColor(Qt::blue));
-  EXPECT_EQ(corDe(t.View_Carga, 97775), QColor(Qt::black));
+  EXPECT_EQ(corDe(grade(t, "View_Disponiveis"), 97777), QColor(Qt::blue));
+  EXPECT_EQ(corDe(grade(t, "View_Carga"), 97775), QColor(Qt::black));
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
@@ -677,30 +687,30 @@ TEST_F(Montagem, ATitleClickSortsTheGridsAndTheItemsDialog) {
   test::superExec("UPDATE varno_ven.pedido SET ordem_carregamento = 7 - ordem_carregamento WHERE sequencial_romaneio = 97760");
   auto& t = abre(97760);
   ASSERT_EQ(t.Q_Carga.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M75");
-  ASSERT_TRUE(t.View_Carga->onTitleClick);
-  t.View_Carga->onTitleClick(t.View_Carga->columnOf("NUMERO_PEDIDO"));
+  ASSERT_TRUE(grade(t, "View_Carga")->onTitleClick);
+  grade(t, "View_Carga")->onTitleClick(grade(t, "View_Carga")->columnOf("NUMERO_PEDIDO"));
   ASSERT_EQ(t.Q_Carga.recordCount(), 6);
   EXPECT_EQ(t.Q_Carga.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M70");
-  EXPECT_EQ(t.View_Carga->sortColumn(), t.View_Carga->columnOf("NUMERO_PEDIDO"));
+  EXPECT_EQ(grade(t, "View_Carga")->sortColumn(), grade(t, "View_Carga")->columnOf("NUMERO_PEDIDO"));
   // The load keeps its sort when it is reloaded after a removal.
-  seleciona(t.View_Carga, {97770});
+  seleciona(grade(t, "View_Carga"), {97770});
   t.b_removeClick();
   EXPECT_EQ(t.Q_Carga.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M71");
   // The available list (with M70 back on it): newest arrival first, then by a title.
   ASSERT_EQ(t.Q_Pedido_Disponivel.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M70");
-  t.View_Disponiveis->onTitleClick(t.View_Disponiveis->columnOf("DATA_CHEGADA"));
+  grade(t, "View_Disponiveis")->onTitleClick(grade(t, "View_Disponiveis")->columnOf("DATA_CHEGADA"));
   EXPECT_EQ(t.Q_Pedido_Disponivel.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M78");
   // The sort outlives the filter and the tab changes that rebuild the list.
   t.b_executaClick();
   EXPECT_EQ(t.Q_Pedido_Disponivel.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M78");
-  EXPECT_EQ(t.View_Disponiveis->sortColumn(), t.View_Disponiveis->columnOf("DATA_CHEGADA"));
-  t.PageControl2->setCurrentWidget(t.TabSheet4);  // the assembled orders keep their own order
-  EXPECT_EQ(t.View_PedidosMontados->sortColumn(), -1);
-  t.PageControl2->setCurrentWidget(t.TabSheet3);
+  EXPECT_EQ(grade(t, "View_Disponiveis")->sortColumn(), grade(t, "View_Disponiveis")->columnOf("DATA_CHEGADA"));
+  mostraPagina(t, "TabSheet4");  // the assembled orders keep their own order
+  EXPECT_EQ(grade(t, "View_PedidosMontados")->sortColumn(), -1);
+  mostraPagina(t, "TabSheet3");
   ASSERT_EQ(t.Q_Pedido_Disponivel.recordCount(), 3);
   EXPECT_EQ(t.Q_Pedido_Disponivel.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M78");
-  EXPECT_EQ(t.View_Disponiveis->sortColumn(), t.View_Disponiveis->columnOf("DATA_CHEGADA"));
-  t.CheckBox1->setChecked(false);
+  EXPECT_EQ(grade(t, "View_Disponiveis")->sortColumn(), grade(t, "View_Disponiveis")->columnOf("DATA_CHEGADA"));
+  t.componentRef<QCheckBox>("CheckBox1").setChecked(false);
   t.CheckBox1Click();
   EXPECT_EQ(t.Q_Pedido_Disponivel.fieldByName("NUMERO_PEDIDO").asStringAt(0), "M78");
 
@@ -715,13 +725,14 @@ TEST_F(Montagem, ATitleClickSortsTheGridsAndTheItemsDialog) {
   itens.abre(97777);
   ASSERT_EQ(itens.Q_Itens_Pedido.recordCount(), 2);
   EXPECT_EQ(itens.Q_Itens_Pedido.fieldByName("CODIGO_PRODUTO").asStringAt(0), "A");
-  ASSERT_TRUE(itens.DBGrid1->onTitleClick);
-  itens.DBGrid1->onTitleClick(itens.DBGrid1->columnOf("QUANTIDADE"));
+  ASSERT_TRUE(grade(itens, "DBGrid1")->onTitleClick);
+  grade(itens, "DBGrid1")->onTitleClick(grade(itens, "DBGrid1")->columnOf("QUANTIDADE"));
   EXPECT_EQ(itens.Q_Itens_Pedido.fieldByName("CODIGO_PRODUTO").asStringAt(0), "B");
   // The quantity and the value to invoice on their own backgrounds; a line fully invoiced in black.
-  const ui::CellStyle faturar = itens.DBGrid1->cellStyle(0, itens.DBGrid1->columnOf("QUANTIDADE_FATURAR"));
-  const ui::CellStyle valor = itens.DBGrid1->cellStyle(0, itens.DBGrid1->columnOf("VALOR_TOTAL_FATURAR"));
-  const ui::CellStyle outra = itens.DBGrid1->cellStyle(0, itens.DBGrid1->columnOf("QUANTIDADE"));
+  ui::DataGrid* grid = grade(itens, "DBGrid1");
+  const ui::CellStyle faturar = grid->cellStyle(0, grid->columnOf("QUANTIDADE_FATURAR"));
+  const ui::CellStyle valor = grid->cellStyle(0, grid->columnOf("VALOR_TOTAL_FATURAR"));
+  const ui::CellStyle outra = grid->cellStyle(0, grid->columnOf("QUANTIDADE"));
   EXPECT_EQ(faturar.background, QColor(255, 255, 225));
   EXPECT_EQ(valor.background, QColor(192, 220, 192));
   EXPECT_NE(outra.background, faturar.background);
@@ -771,10 +782,63 @@ TEST_F(MontagemTransbordo, ADoubleClickShowsItemsOfTheLoadOnlyInTheMover) {
       ++vezes;
       f.setModalResult(ui::mrOk);
     });
-    emit t.View_Disponiveis->cellDoubleClicked(0, 0);
-    emit t.View_Carga->cellDoubleClicked(0, 0);
+    emit grade(t, "View_Disponiveis")->cellDoubleClicked(0, 0);
+    emit grade(t, "View_Carga")->cellDoubleClicked(0, 0);
     EXPECT_EQ(vezes, transbordo ? 1 : 2) << transbordo;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every column of a grid names a field of the dataset the grid shows.
+void colunasNoDataset(ui::DataGrid* g, db::Dataset* esperado) {
+  ASSERT_EQ(g->dataset(), esperado) << g->objectName().toStdString();
+  ASSERT_TRUE(esperado->active()) << g->objectName().toStdString();
+  for (int i = 0; i < g->columnCount(); ++i)
+    EXPECT_NE(esperado->findField(g->column(i).fieldName.toStdString()), nullptr)
+        << g->objectName().toStdString() << " " << g->column(i).fieldName.toStdString();
+}
+
+// The window's forms bind each list by its role to the dataset whose fields its columns show,
+// checked with every list open on its own page; a role the screen does not offer fails loudly.
+TEST_F(Montagem, TheWindowsFormsBindTheirListsToTheScreensDatasets) {
+  auto& t = abre(97760);
+  EXPECT_EQ(ui::bindDataControls(&t, t.papeis()), 5);
+  colunasNoDataset(grade(t, "View_Disponiveis"), &t.Q_Pedido_Disponivel);
+  colunasNoDataset(grade(t, "View_Carga"), &t.Q_Carga);
+  mostraPagina(t, "TabSheet4");
+  colunasNoDataset(grade(t, "View_PedidosMontados"), &t.Q_Pedido_Disponivel);
+  mostraPagina(t, "TbS_Reentregas");
+  colunasNoDataset(grade(t, "View_Reentregas"), &t.Q_Reentregas);
+  t.componentRef<QTabWidget>("PageControl1").setCurrentIndex(1);
+  colunasNoDataset(grade(t, "View_PedidosDisponiveis"), &t.Q_Pedido_Setor);
+  EXPECT_EQ(ui::bindDataControls(&t, t.papeis()), 5);
+
+  ui::DataSourceRoles semCarga{{"DS_Pedido_Disponivel", &t.DS_Pedido_Disponivel},
+                               {"DS_Reentregas", &t.DS_Reentregas},
+                               {"DS_Pedido_Setor", &t.DS_Pedido_Setor}};
+  EXPECT_THROW(ui::bindDataControls(&t, semCarga), std::logic_error);
+}
+
+TEST_F(Montagem, TheDialogsFormsShowTheItemsAndHolidaysDatasets) {
+  TF_Romaneio_Detalhe_Itens_Pedido itens;
+  itens.abre(97777);
+  EXPECT_EQ(ui::bindDataControls(&itens, itens.papeis()), 1);
+  colunasNoDataset(grade(itens, "DBGrid1"), &itens.Q_Itens_Pedido);
+  EXPECT_THROW(ui::bindDataControls(&itens, ui::DataSourceRoles{}), std::logic_error);
+
+  // The holiday grids show what the window hands over while the dialog is open.
+  auto& t = abre(97760);
+  uitest::ScriptedModalRunner r;
+  r.once("F_Romaneio_Detalhe_Pedido_Romaneio_Feriado", [&](ui::Form& f) {
+    colunasNoDataset(grade(f, "grdDisponiveis"), &t.Q_Feriado);
+    colunasNoDataset(grade(f, "grdCarga"), &t.Q_Feriado_Carga);
+    f.setModalResult(ui::mrOk);
+  });
+  t.b_FeriadosClick();
+  r.verify();
 }
 
 }  // namespace

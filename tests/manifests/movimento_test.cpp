@@ -374,7 +374,7 @@ TEST_F(Movimento, TheAssemblyRemovesOnlyWhatIsStillOnItsLoad) {
   ScriptedPrompts p;
   p.expect("O Pedido C71 já foi incluído no Romaneio 98161 por outro usuário. Atualize a lista e verifique!", ui::mrOk,
            ui::MsgKind::Error);
-  seleciona(t.View_Carga, {98171, 98172});
+  seleciona(&t.componentRef<ui::DataGrid>("View_Carga"), {98171, 98172});
   t.b_removeClick();
   p.verify();
   EXPECT_EQ(ordens(98160), "C70:1");
@@ -394,9 +394,9 @@ TEST_F(Movimento, TheAssemblyStopsOnceItsManifestWasReleasedMeanwhile) {
   ScriptedPrompts p;
   p.expect(recusa, ui::mrOk, ui::MsgKind::Error);
   p.expect(recusa, ui::mrOk, ui::MsgKind::Error);
-  seleciona(t.View_Disponiveis, {98177});
+  seleciona(&t.componentRef<ui::DataGrid>("View_Disponiveis"), {98177});
   t.b_adicionaClick();
-  seleciona(t.View_Carga, {98172});
+  seleciona(&t.componentRef<ui::DataGrid>("View_Carga"), {98172});
   t.b_removeClick();
   p.verify();
   EXPECT_EQ(romaneioDe(98177), 0);
@@ -404,9 +404,9 @@ TEST_F(Movimento, TheAssemblyStopsOnceItsManifestWasReleasedMeanwhile) {
   // Shown again on the released manifest: both go through without a question.
   auto& t2 = abreMontagem(98160);
   ScriptedPrompts nenhum;
-  seleciona(t2.View_Disponiveis, {98177});
+  seleciona(&t2.componentRef<ui::DataGrid>("View_Disponiveis"), {98177});
   t2.b_adicionaClick();
-  seleciona(t2.View_Carga, {98170});
+  seleciona(&t2.componentRef<ui::DataGrid>("View_Carga"), {98170});
   t2.b_removeClick();
   EXPECT_TRUE(nenhum.messages().isEmpty());
   EXPECT_EQ(ordens(98160), "C71:1 C72:2 C77:3");
@@ -416,7 +416,7 @@ TEST_F(Movimento, TheAssemblyStopsOnceItsManifestWasReleasedMeanwhile) {
 // shipped and invoiced: refused, the order and its invoice stay; a fresh row still moves.
 TEST_F(Movimento, AnAssembledOrderInvoicedMeanwhileStaysWithItsInvoice) {
   auto& t = abreMontagem(98161);
-  t.PageControl2->setCurrentWidget(t.TabSheet4);
+  t.componentRef<QTabWidget>("PageControl2").setCurrentWidget(&t.componentRef<QWidget>("TabSheet4"));
   ASSERT_TRUE(t.Q_Pedido_Disponivel.locate("SEQUENCIAL_PEDIDO", db::Value(98170.0)));
   db::exec(*outra,
            "UPDATE VARNO_VEN.ITEM_PEDIDO SET QUANTIDADE_EXPEDIDO = 1, EXPEDIDO = 1 WHERE SEQUENCIAL_PEDIDO = 98170");
@@ -429,7 +429,7 @@ TEST_F(Movimento, AnAssembledOrderInvoicedMeanwhileStaysWithItsInvoice) {
   ScriptedPrompts p;
   p.expect("O Pedido C70 foi faturado e possui itens expedidos. Atualize a lista e verifique!", ui::mrOk,
            ui::MsgKind::Error);
-  seleciona(t.View_PedidosMontados, {98170, 98171});
+  seleciona(&t.componentRef<ui::DataGrid>("View_PedidosMontados"), {98170, 98171});
   t.b_adicionaClick();
   p.verify();
   EXPECT_EQ(romaneioDe(98170), 98160);
@@ -490,11 +490,12 @@ TEST_F(Movimento, PositionsAreShownAsWholeNumbers) {
   EXPECT_EQ(ed.cxgOrdemCarregamento->displayText(0, 0), "1");
   EXPECT_EQ(ed.cxgOrdemCarregamento->displayText(1, 0), "2");
   auto& t = abreMontagem(98160);
-  const int ordem = t.View_Carga->columnOf(QStringLiteral("ORDEM_CARREGAMENTO"));
+  const int ordem = t.componentRef<ui::DataGrid>("View_Carga").columnOf(QStringLiteral("ORDEM_CARREGAMENTO"));
   ASSERT_GE(ordem, 0);
-  EXPECT_EQ(t.View_Carga->displayText(2, ordem), "3");
+  EXPECT_EQ(t.componentRef<ui::DataGrid>("View_Carga").displayText(2, ordem), "3");
   noEditor(98160, [&](TF_Romaneio_Detalhe& ed) {
-    EXPECT_EQ(ed.grdCarga->displayText(0, ed.grdCarga->columnOf(QStringLiteral("ORDEM_CARREGAMENTO"))), "1");
+    auto& carga = ed.componentRef<ui::DataGrid>("grdCarga");
+    EXPECT_EQ(carga.displayText(0, carga.columnOf(QStringLiteral("ORDEM_CARREGAMENTO"))), "1");
   });
 }
 

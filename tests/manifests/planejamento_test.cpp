@@ -12,6 +12,8 @@
 #include "TestDb.h"
 #include "manifests/U_MovimentoPedido.h"
 #include "manifests/U_Romaneio.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/FormBinding.h"
 #include "platform/ui/NumEdit.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
@@ -75,7 +77,7 @@ class Planejamento : public RomaneioDb {
     f = std::make_unique<TF_Romaneio>();
     F_Romaneio = f.get();
     f->showForm();
-    f->PageControl1->setCurrentWidget(f->tabPlanejamentoDia);
+    f->componentRef<QTabWidget>("PageControl1").setCurrentWidget(&f->componentRef<QWidget>("tabPlanejamentoDia"));
   }
   void TearDown() override {
     f.reset();
@@ -99,10 +101,30 @@ class Planejamento : public RomaneioDb {
   std::unique_ptr<TF_Romaneio> f;
 };
 
+// Each form of the list names datasets the list really has: bound again against the open
+// datasets, every grid shows its dataset and every column has its field.
+TEST_F(Planejamento, EveryFormBindsToTheListsDatasets) {
+  f->componentRef<QTabWidget>("cxPageControl1")
+      .setCurrentWidget(&f->componentRef<QWidget>("tabPedidoRomaneioPlanejamento"));
+  f->Q_Romaneio.open();
+  for (const char* painel :
+       {"pnlEmpresa", "tabRomaneios", "pnlPlanejados", "pnlAcoesPlanejamento", "pnlSetoresPedidos"}) {
+    SCOPED_TRACE(painel);
+    QWidget& p = f->componentRef<QWidget>(painel);
+    const int grades = static_cast<int>(p.findChildren<ui::DataGrid*>().size());
+    EXPECT_EQ(ui::bindDataControls(&p, f->papeis()), grades);
+    for (ui::DataGrid* g : p.findChildren<ui::DataGrid*>()) {
+      SCOPED_TRACE(g->objectName().toStdString());
+      ASSERT_TRUE(g->dataset() && g->dataset()->active());
+      for (int i = 0; i < g->columnCount(); ++i) EXPECT_NE(g->columnField(i), nullptr) << i;
+    }
+  }
+}
+
 TEST_F(Planejamento, SectorsCountClosedOrdersOffManifestsOfAllowedCategories) {
-  EXPECT_EQ(f->edtplanDataBase->date(), QDate::currentDate());
+  EXPECT_EQ(f->componentRef<QDateEdit>("edtplanDataBase").date(), QDate::currentDate());
   EXPECT_EQ(setores(f->Q_SetorEntrega), (std::set<std::string>{"SETOR A=4/1", "Sem Setor Definido=1/1"}));
-  f->rgdplanFiltroSetorEntrega->setCurrentIndex(1);
+  f->componentRef<QComboBox>("rgdplanFiltroSetorEntrega").setCurrentIndex(1);
   f->AtualizaSetoresEntrega();
   EXPECT_EQ(setores(f->Q_SetorEntrega),
             (std::set<std::string>{"SETOR A=4/1", "Sem Setor Definido=1/1", "SETOR VAZIO=0/0"}));
@@ -121,7 +143,7 @@ TEST_F(Planejamento, SectorsCountClosedOrdersOffManifestsOfAllowedCategories) {
   EXPECT_EQ(f->Q_RomaneioPlanejado.fieldByName("ORDEM_CARREGAMENTO").asFloat(), 5);
   EXPECT_EQ(f->Q_RomaneioPlanejado.fieldByName("QUANTIDADE_TOTAL").asFloat(), 1);
   EXPECT_EQ(f->Q_RomaneioPlanejado.fieldByName("VALOR_TOTAL").asFloat(), 20);
-  EXPECT_TRUE(f->cxPageControl1->isTabVisible(1));
+  EXPECT_TRUE(f->componentRef<QTabWidget>("cxPageControl1").isTabVisible(1));
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
@@ -131,8 +153,8 @@ TEST_F(Planejamento, ManifestsFromMarkedSectorsAreReleasedAndCarryTheSector) {
   ScriptedPrompts p;
   p.expect("Confirma a geração do(s) romaneio(s) para o(s) Setor(es) Selecionado(s)? ", ui::mrYes,
            ui::MsgKind::Confirmation);
-  ASSERT_TRUE(f->btnAdicionarRomaneio->isEnabled());
-  f->btnAdicionarRomaneio->click();
+  ASSERT_TRUE(f->componentRef<QPushButton>("btnAdicionarRomaneio").isEnabled());
+  f->componentRef<QPushButton>("btnAdicionarRomaneio").click();
   p.verify();
   EXPECT_EQ(txt("SELECT string_agg(observacoes || '|' || NVL(id_setor_entrega, 0) || '|' || liberado || '|' || "
                 "situacao || '|' || usuario_visto, ';' ORDER BY observacoes) FROM varno_ven.romaneio "
@@ -155,7 +177,7 @@ TEST_F(Planejamento, OrdersGetConsecutiveLoadingOrdersAndAFailureSkipsOnlyItsOrd
   {
     ScriptedPrompts p;
     p.expectContaining("pedido bloqueado para teste", ui::mrOk, ui::MsgKind::Error);
-    f->btnAdicionarPedidosRomaneio->click();
+    f->componentRef<QPushButton>("btnAdicionarPedidosRomaneio").click();
   }
   EXPECT_EQ(txt("SELECT string_agg(sequencial_pedido || ':' || NVL(sequencial_romaneio, 0) || ':' || "
                 "ordem_carregamento || ':' || NVL(usuario_inclusao_romaneio, '-'), ',' ORDER BY sequencial_pedido) "
@@ -165,16 +187,17 @@ TEST_F(Planejamento, OrdersGetConsecutiveLoadingOrdersAndAFailureSkipsOnlyItsOrd
   EXPECT_FALSE(f->Q_PedidoDisponivel.locate("SEQUENCIAL_PEDIDO", db::Value(97164.0)));
 
   // The orders sub-tab: loading order first, then moving up and taking off.
-  f->cxPageControl1->setCurrentWidget(f->tabPedidoRomaneioPlanejamento);
+  f->componentRef<QTabWidget>("cxPageControl1")
+      .setCurrentWidget(&f->componentRef<QWidget>("tabPedidoRomaneioPlanejamento"));
   EXPECT_EQ(coluna(f->Q_PedidoRomaneioPlanejado, "SEQUENCIAL_PEDIDO"), (std::vector<int>{97169, 97164, 97166}));
-  EXPECT_TRUE(f->btnRemoverPedidosRomaneio->isEnabled());
-  EXPECT_FALSE(f->btnAdicionarPedidosRomaneio->isEnabled());
+  EXPECT_TRUE(f->componentRef<QPushButton>("btnRemoverPedidosRomaneio").isEnabled());
+  EXPECT_FALSE(f->componentRef<QPushButton>("btnAdicionarPedidosRomaneio").isEnabled());
   ASSERT_TRUE(f->Q_PedidoRomaneioPlanejado.locate("SEQUENCIAL_PEDIDO", db::Value(97166.0)));
-  f->btnAdiantaOrdemPedido->click();
+  f->componentRef<QPushButton>("btnAdiantaOrdemPedido").click();
   EXPECT_EQ(coluna(f->Q_PedidoRomaneioPlanejado, "SEQUENCIAL_PEDIDO"), (std::vector<int>{97169, 97166, 97164}));
   EXPECT_EQ(f->Q_PedidoRomaneioPlanejado.fieldByName("SEQUENCIAL_PEDIDO").asFloat(), 97166) << "row kept";
   marca(f->Q_PedidoRomaneioPlanejado, "SEQUENCIAL_PEDIDO", 97169);
-  f->btnRemoverPedidosRomaneio->click();
+  f->componentRef<QPushButton>("btnRemoverPedidosRomaneio").click();
   EXPECT_EQ(txt("SELECT NVL(sequencial_romaneio, 0) || ':' || ordem_carregamento || ':' || "
                 "NVL(usuario_inclusao_romaneio, '-') FROM varno_ven.pedido WHERE sequencial_pedido = 97169"),
             "0:0:-");
@@ -200,7 +223,7 @@ TEST_F(Planejamento, TwoDesksPlanningOneDayNeverShareAnOrderOrAPosition) {
     ScriptedPrompts p;
     p.expect("O Pedido 165 já foi incluído no Romaneio 97171 por outro usuário. Atualize a lista e verifique!",
              ui::mrOk, ui::MsgKind::Error);
-    f->btnAdicionarPedidosRomaneio->click();
+    f->componentRef<QPushButton>("btnAdicionarPedidosRomaneio").click();
     p.verify();
   }
   EXPECT_EQ(txt("SELECT string_agg(sequencial_pedido || ':' || NVL(sequencial_romaneio, 0) || ':' || "
@@ -209,7 +232,8 @@ TEST_F(Planejamento, TwoDesksPlanningOneDayNeverShareAnOrderOrAPosition) {
             "97164:97170:7,97165:97171:1,97166:97170:6");
 
   // "<" on an order the other desk moved away.
-  f->cxPageControl1->setCurrentWidget(f->tabPedidoRomaneioPlanejamento);
+  f->componentRef<QTabWidget>("cxPageControl1")
+      .setCurrentWidget(&f->componentRef<QWidget>("tabPedidoRomaneioPlanejamento"));
   marca(f->Q_PedidoRomaneioPlanejado, "SEQUENCIAL_PEDIDO", 97169);
   ASSERT_FALSE(GravaPedidoNoRomaneio(97169, 97171, [] {
                  Visto v;
@@ -220,20 +244,20 @@ TEST_F(Planejamento, TwoDesksPlanningOneDayNeverShareAnOrderOrAPosition) {
     ScriptedPrompts p;
     p.expect("O Pedido 169 já foi incluído no Romaneio 97171 por outro usuário. Atualize a lista e verifique!",
              ui::mrOk, ui::MsgKind::Error);
-    f->btnRemoverPedidosRomaneio->click();
+    f->componentRef<QPushButton>("btnRemoverPedidosRomaneio").click();
     p.verify();
   }
   EXPECT_EQ(num("SELECT sequencial_romaneio FROM varno_ven.pedido WHERE sequencial_pedido = 97169"), 97171);
 
   // Today's manifest gets an invoiced order: it is no longer planned and takes nothing more.
-  f->cxPageControl1->setCurrentWidget(f->tabRomaneioPlanejamento);
+  f->componentRef<QTabWidget>("cxPageControl1").setCurrentWidget(&f->componentRef<QWidget>("tabRomaneioPlanejamento"));
   ASSERT_TRUE(f->Q_SetorEntrega.locate("ID_SETOR_ENTREGA", db::Value(9701.0)));
   marca(f->Q_PedidoDisponivel, "SEQUENCIAL_PEDIDO", 97160);
   db::exec(*outra, "UPDATE VARNO_VEN.PEDIDO SET SITUACAO = 'F' WHERE SEQUENCIAL_PEDIDO = 97166");
   {
     ScriptedPrompts p;
     p.expect("O Romaneio 97170 possui pedido faturado. Atualize a lista e verifique!", ui::mrOk, ui::MsgKind::Error);
-    f->btnAdicionarPedidosRomaneio->click();
+    f->componentRef<QPushButton>("btnAdicionarPedidosRomaneio").click();
     p.verify();
   }
   EXPECT_EQ(num("SELECT NVL(sequencial_romaneio, 0) FROM varno_ven.pedido WHERE sequencial_pedido = 97160"), 0);
@@ -241,15 +265,15 @@ TEST_F(Planejamento, TwoDesksPlanningOneDayNeverShareAnOrderOrAPosition) {
 }
 
 TEST_F(Planejamento, WithoutPlannedManifestsOrdersCannotBeAdded) {
-  f->edtplanDataBase->setDate(QDate::currentDate().addDays(5));
+  f->componentRef<QDateEdit>("edtplanDataBase").setDate(QDate::currentDate().addDays(5));
   f->edtplanDataBaseExit();
   EXPECT_TRUE(f->Q_RomaneioPlanejado.isEmpty());
-  EXPECT_FALSE(f->cxPageControl1->isTabVisible(1));
+  EXPECT_FALSE(f->componentRef<QTabWidget>("cxPageControl1").isTabVisible(1));
   ASSERT_TRUE(f->Q_SetorEntrega.locate("ID_SETOR_ENTREGA", db::Value(9701.0)));
   marca(f->Q_PedidoDisponivel, "SEQUENCIAL_PEDIDO", 97160);
   ScriptedPrompts p;
   p.expect("Selecione um romaneio para antes de adicionar o pedido!", ui::mrOk, ui::MsgKind::Error);
-  f->btnAdicionarPedidosRomaneio->click();
+  f->componentRef<QPushButton>("btnAdicionarPedidosRomaneio").click();
   p.expect("Selecione um romaneio para realizar esta operação!", ui::mrOk, ui::MsgKind::Error);
   f->B_Altera->click();
   EXPECT_EQ(num("SELECT NVL(sequencial_romaneio, 0) FROM varno_ven.pedido WHERE sequencial_pedido = 97160"), 0);
@@ -281,7 +305,7 @@ TEST_F(Planejamento, MarkingAllNoneAndInverse) {
 }
 
 TEST_F(Planejamento, AlterOnThePlanningTabWidensThePeriodToThePlannedManifest) {
-  f->edtplanDataBase->setDate(QDate::currentDate().addDays(-1));
+  f->componentRef<QDateEdit>("edtplanDataBase").setDate(QDate::currentDate().addDays(-1));
   f->edtplanDataBaseExit();
   ASSERT_EQ(coluna(f->Q_RomaneioPlanejado, "SEQUENCIAL_ROMANEIO"), std::vector<int>{97171});
   double aberto = 0;
@@ -291,11 +315,11 @@ TEST_F(Planejamento, AlterOnThePlanningTabWidensThePeriodToThePlannedManifest) {
   };
   f->B_Altera->click();
   EXPECT_EQ(aberto, 97171);
-  EXPECT_EQ(f->OstrelDateTimeEdit1->date(), QDate::currentDate().addDays(-1));
-  EXPECT_EQ(f->OstrelDateTimeEdit2->date(), QDate::currentDate());
+  EXPECT_EQ(f->componentRef<QDateEdit>("OstrelDateTimeEdit1").date(), QDate::currentDate().addDays(-1));
+  EXPECT_EQ(f->componentRef<QDateEdit>("OstrelDateTimeEdit2").date(), QDate::currentDate());
 
   // A number filter that hides it: refused.
-  f->NumEdit1->setValue(97170);
+  f->componentRef<ui::TNumEdit>("NumEdit1").setValue(97170);
   ScriptedPrompts p;
   p.expect("Romaneio não localizado! Por favor abra a aba Romaneios e altere o romaneio desejado por esta aba.",
            ui::mrOk, ui::MsgKind::Error);
@@ -366,7 +390,7 @@ TEST_F(Planejamento, AnOrderAnotherUserJustTookIsRefusedNotMoved) {
   {
     ScriptedPrompts p;
     p.expectContaining("já foi incluído no Romaneio 97171 por outro usuário", ui::mrOk, ui::MsgKind::Error);
-    f->btnAdicionarPedidosRomaneio->click();
+    f->componentRef<QPushButton>("btnAdicionarPedidosRomaneio").click();
     p.verify();
   }
   EXPECT_EQ(num("SELECT sequencial_romaneio FROM varno_ven.pedido WHERE sequencial_pedido = 97164"), 97171);

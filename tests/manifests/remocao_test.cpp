@@ -311,7 +311,7 @@ TEST_F(Remocao, TheEditorOpensTheAssemblyScreenOnItsManifest) {
   noEditor(
       97460,
       [&](TF_Romaneio_Detalhe& ed) {
-        ed.B_MontagemCarga->click();
+        ed.componentRef<QPushButton>("B_MontagemCarga").click();
         EXPECT_EQ(ed.numero_romaneio, 97460);
       },
       [&](ScriptedModalRunner& r) {
@@ -320,7 +320,7 @@ TEST_F(Remocao, TheEditorOpensTheAssemblyScreenOnItsManifest) {
           vistos.push_back(t.windowTitle());
           EXPECT_EQ(t.contexto.romaneio, 97460);
           EXPECT_EQ(t.Q_Carga.recordCount(), 3);
-          t.b_ordem->click();
+          t.componentRef<QToolButton>("b_ordem").click();
           f.setModalResult(ui::mrOk);
         });
         r.once("F_Romaneio_Detalhe_Ordem_Carregamento", [&](ui::Form& f) {

@@ -85,9 +85,9 @@ class Romaneio : public RomaneioDb {
     return f;
   }
   static void periodo(TF_Romaneio& f, int deslocInicial, int deslocFinal) {
-    const QDate base = f.OstrelDateTimeEdit2->date();
-    f.OstrelDateTimeEdit1->setDate(base.addDays(deslocInicial));
-    f.OstrelDateTimeEdit2->setDate(base.addDays(deslocFinal));
+    const QDate base = f.componentRef<QDateEdit>("OstrelDateTimeEdit2").date();
+    f.componentRef<QDateEdit>("OstrelDateTimeEdit1").setDate(base.addDays(deslocInicial));
+    f.componentRef<QDateEdit>("OstrelDateTimeEdit2").setDate(base.addDays(deslocFinal));
   }
   static void vaiPara(TF_Romaneio& f, double romaneio) {
     ASSERT_TRUE(f.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(romaneio)));
@@ -97,16 +97,18 @@ class Romaneio : public RomaneioDb {
 TEST_F(Romaneio, OpensOnTheSessionCompanyAndTodayWithoutChildrenOrCancelled) {
   auto f = abre();
   EXPECT_EQ(f->EmpresaSelecionada(), 971);
-  EXPECT_EQ(f->combo_empresas->currentText(), "(971) Frigorifico Teste");
-  EXPECT_EQ(f->OstrelDateTimeEdit1->date(), QDate::currentDate());
+  EXPECT_EQ(f->componentRef<QComboBox>("combo_empresas").currentText(), "(971) Frigorifico Teste");
+  EXPECT_EQ(f->componentRef<QDateEdit>("OstrelDateTimeEdit1").date(), QDate::currentDate());
   EXPECT_EQ(coluna(f->Q_Romaneio, "SEQUENCIAL_ROMANEIO"), (std::vector<int>{97108, 97107, 97106, 97102, 97101}));
-  EXPECT_EQ(f->PageControl1->currentWidget(), f->tabRomaneios);
+  EXPECT_EQ(f->componentRef<QTabWidget>("PageControl1").currentWidget(), &f->componentRef<QWidget>("tabRomaneios"));
   // The company uses monitoring (layout R): the column is shown with its title.
-  const int mon = f->grdRomaneio->columnOf("SITUACAO_INTEGRACAO");
-  EXPECT_TRUE(f->grdRomaneio->column(mon).visible);
-  EXPECT_EQ(f->grdRomaneio->column(mon).title, "Ravex");
-  EXPECT_FALSE(f->grdRomaneio->column(f->grdRomaneio->columnOf("SITUACAO_SAFETRACE")).visible);
-  EXPECT_EQ(f->grdRomaneio->column(0).title, "Número");
+  const int mon = f->componentRef<ui::DataGrid>("grdRomaneio").columnOf("SITUACAO_INTEGRACAO");
+  EXPECT_TRUE(f->componentRef<ui::DataGrid>("grdRomaneio").column(mon).visible);
+  EXPECT_EQ(f->componentRef<ui::DataGrid>("grdRomaneio").column(mon).title, "Ravex");
+  EXPECT_FALSE(f->componentRef<ui::DataGrid>("grdRomaneio")
+                   .column(f->componentRef<ui::DataGrid>("grdRomaneio").columnOf("SITUACAO_SAFETRACE"))
+                   .visible);
+  EXPECT_EQ(f->componentRef<ui::DataGrid>("grdRomaneio").column(0).title, "Número");
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
@@ -126,15 +128,15 @@ TEST_F(Romaneio, FiltersOfPeriodStateAndNumber) {
       {"a child by its number", 0, 0, false, 97105, {}},
       {"a number outside the state", 0, 0, false, 97103, {}},
   };
-  const QDate hoje = f->OstrelDateTimeEdit2->date();
+  const QDate hoje = f->componentRef<QDateEdit>("OstrelDateTimeEdit2").date();
   for (const Caso& c : casos) {
-    f->OstrelDateTimeEdit1->setDate(hoje.addDays(c.ini));
-    f->OstrelDateTimeEdit2->setDate(hoje.addDays(c.fim));
-    f->NumEdit1->setValue(c.numero);
+    f->componentRef<QDateEdit>("OstrelDateTimeEdit1").setDate(hoje.addDays(c.ini));
+    f->componentRef<QDateEdit>("OstrelDateTimeEdit2").setDate(hoje.addDays(c.fim));
+    f->componentRef<ui::TNumEdit>("NumEdit1").setValue(c.numero);
     if (c.cancelados)
-      f->RB_Cancelados->click();
+      f->componentRef<QRadioButton>("RB_Cancelados").click();
     else
-      f->RB_Ativos->click();
+      f->componentRef<QRadioButton>("RB_Ativos").click();
     f->B_LocalizaClick();
     EXPECT_EQ(coluna(f->Q_Romaneio, "SEQUENCIAL_ROMANEIO"), c.esperado) << c.nome;
   }
@@ -142,7 +144,7 @@ TEST_F(Romaneio, FiltersOfPeriodStateAndNumber) {
 
 TEST_F(Romaneio, ColoursAndCaptionsFollowTheRowState) {
   auto f = abre();
-  f->RB_Cancelados->click();  // the radio button reloads
+  f->componentRef<QRadioButton>("RB_Cancelados").click();  // the radio button reloads
   ASSERT_EQ(f->Q_Romaneio.recordCount(), 1);
   QColor texto, fundo;
   f->CorDaLinha(0, texto, fundo);
@@ -151,7 +153,7 @@ TEST_F(Romaneio, ColoursAndCaptionsFollowTheRowState) {
   EXPECT_EQ(f->B_Altera->text(), "&Detalhes");
   EXPECT_FALSE(f->B_Exclui->isEnabled());
 
-  f->RB_Ativos->click();
+  f->componentRef<QRadioButton>("RB_Ativos").click();
   struct Caso {
     double romaneio;
     QColor cor;
@@ -252,7 +254,7 @@ TEST_F(Romaneio, CancelRefusedWhenOrdersAreLinkedOrTheDialogIsLeft) {
 
 TEST_F(Romaneio, CancelOnAnEmptyList) {
   auto f = abre();
-  f->NumEdit1->setValue(1);
+  f->componentRef<ui::TNumEdit>("NumEdit1").setValue(1);
   f->B_LocalizaClick();
   ASSERT_TRUE(f->Q_Romaneio.isEmpty());
   ScriptedPrompts p;
@@ -327,7 +329,7 @@ TEST_F(Romaneio, SubScreensNotThereSayItAndOpeningACancelledManifestLocksTheLoad
   }
   EstadoEditorRomaneio visto;
   TF_Romaneio::EditorRomaneio = [&](TF_Romaneio&, bool, const EstadoEditorRomaneio& e) { visto = e; };
-  f->RB_Cancelados->click();
+  f->componentRef<QRadioButton>("RB_Cancelados").click();
   f->B_Altera->click();
   EXPECT_TRUE(visto.montagemCarga.definido);
   EXPECT_FALSE(visto.montagemCarga.valor);
@@ -338,7 +340,7 @@ TEST_F(Romaneio, SubScreensNotThereSayItAndOpeningACancelledManifestLocksTheLoad
   // Invoicing by manifest: a wholly invoiced manifest opens with the load locked.
   test::superExec("INSERT INTO varno.config_varno (id_config_varno, forma_faturamento) VALUES (1, 'R') "
                   "ON CONFLICT (id_config_varno) DO UPDATE SET forma_faturamento = 'R'");
-  f->RB_Ativos->click();
+  f->componentRef<QRadioButton>("RB_Ativos").click();
   vaiPara(*f, 97106);
   f->B_Altera->click();
   EXPECT_TRUE(visto.removerPedido.definido);
@@ -367,7 +369,7 @@ TEST_F(Romaneio, PresetManifestOpensOnItsCompanyDayAndNumber) {
   f->vDataRomaneio = db::scalar("SELECT CURRENT_DATE - 1 + time '15:30' FROM dual").asDateTime().days;
   f->showForm();
   EXPECT_EQ(coluna(f->Q_Romaneio, "SEQUENCIAL_ROMANEIO"), std::vector<int>{97104});
-  EXPECT_EQ(f->OstrelDateTimeEdit1->date(), QDate::currentDate().addDays(-1));
+  EXPECT_EQ(f->componentRef<QDateEdit>("OstrelDateTimeEdit1").date(), QDate::currentDate().addDays(-1));
 }
 
 TEST_F(Romaneio, InvoicesOfTransshipmentChildrenAndRedeliveriesDecideTheInvoicedState) {
@@ -412,11 +414,11 @@ TEST_F(Romaneio, NumberSearchOffersTheCompanysManifestsOfThePeriodAndDoesNotRelo
     click(form, "B_OK");
   });
   const int antes = f->Q_Romaneio.recordCount();
-  f->b_Romaneio->click();
+  f->componentRef<QToolButton>("b_Romaneio").click();
   r.verify();
-  EXPECT_EQ(f->NumEdit1->value(), 97102);
+  EXPECT_EQ(f->componentRef<ui::TNumEdit>("NumEdit1").value(), 97102);
   EXPECT_EQ(f->Q_Romaneio.recordCount(), antes);
-  f->B_Localiza->click();
+  f->componentRef<QToolButton>("B_Localiza").click();
   EXPECT_EQ(coluna(f->Q_Romaneio, "SEQUENCIAL_ROMANEIO"), std::vector<int>{97102});
 }
 
@@ -427,7 +429,7 @@ TEST_F(Romaneio, LegendAndListing) {
     EXPECT_EQ(l.windowTitle(), "Legenda");
     click(l, "B_Sair");
   });
-  f->B_Legenda->click();
+  f->componentRef<QToolButton>("B_Legenda").click();
   r.once("F_Preview", [](ui::Form& p) { click(p, "B_Sair"); });
   ASSERT_TRUE(f->B_Print->isEnabled());
   f->B_Print->click();

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QItemSelectionModel>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <pugixml.hpp>
 
@@ -137,12 +139,13 @@ TEST_F(Transbordo, TheTabListsTheChildrenNewestFirst) {
       "sequencial_romaneio_mestre, sequencial_transportadora) VALUES "
       "(97963, 979, CURRENT_DATE, 'A', 1, 97960, 97910), (97966, 979, CURRENT_DATE, 'A', 0, 97960, 97910)");
   noEditor(97960, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner&) {
-    EXPECT_TRUE(ed.PageControl1->isTabVisible(ed.PageControl1->indexOf(ed.TabTransbordo)));
+    auto& abas = ed.componentRef<QTabWidget>("PageControl1");
+    EXPECT_TRUE(abas.isTabVisible(abas.indexOf(&ed.componentRef<QWidget>("TabTransbordo"))));
     // 97966 points to the parent but is not a transshipment child.
     EXPECT_EQ(coluna(ed.Q_RomaneioTransbordo, "SEQUENCIAL_ROMANEIO"), (std::vector<int>{97963, 97961}));
     EXPECT_EQ(ed.Q_RomaneioTransbordo.fieldByName("RAZAO_SOCIAL_TRANSPORTADORA").asString(), "TRANSBORDO UM");
-    EXPECT_TRUE(ed.b_montagem->isEnabled());
-    EXPECT_EQ(ed.b_montagem->toolTip(), "Altera Romaneio Transbordo");
+    EXPECT_TRUE(ed.componentRef<QPushButton>("b_montagem").isEnabled());
+    EXPECT_EQ(ed.componentRef<QPushButton>("b_montagem").toolTip(), "Altera Romaneio Transbordo");
     // The parent's load holds its own and its children's orders.
     EXPECT_EQ(ed.Q_Pedido.recordCount(), 2);
   });
@@ -209,10 +212,10 @@ TEST_F(Transbordo, ANewChildCopiesTheParentAndPassesItsChecksInOrder) {
         if (d.isEditing()) d.cancel();
         f.setModalResult(ui::mrCancel);
       });
-      ed.b_incluitransbordo->click();
+      ed.componentRef<QPushButton>("b_incluitransbordo").click();
       if (c.mensagem.isEmpty()) {
         EXPECT_EQ(ed.Q_RomaneioTransbordo.fieldByName("SEQUENCIAL_ROMANEIO").asFloat(), novo);
-        EXPECT_TRUE(ed.b_montagem->isEnabled());
+        EXPECT_TRUE(ed.componentRef<QPushButton>("b_montagem").isEnabled());
       }
     });
     EXPECT_GT(novo, 0);
@@ -223,21 +226,21 @@ TEST_F(Transbordo, ANewChildCopiesTheParentAndPassesItsChecksInOrder) {
 TEST_F(Transbordo, TheBoxShowsTheTabAndLocksTheMasterField) {
   noEditor(97960, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner&) {
     // Children and no authorised invoice: the box may not change.
-    EXPECT_FALSE(ed.chk_Transbordo->isEnabled());
+    EXPECT_FALSE(ed.componentRef<ui::DbCheckBox>("chk_Transbordo").isEnabled());
   });
   noEditor(97962, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner&) {
-    const int aba = ed.PageControl1->indexOf(ed.TabTransbordo);
-    ASSERT_TRUE(ed.chk_Transbordo->isEnabled());
-    EXPECT_FALSE(ed.edtRomaneioMestre->isEnabled());
-    ed.chk_Transbordo->click();
-    EXPECT_FALSE(ed.PageControl1->isTabVisible(aba));
-    EXPECT_TRUE(ed.edtRomaneioMestre->isEnabled());
+    const int aba = ed.componentRef<QTabWidget>("PageControl1").indexOf(&ed.componentRef<QWidget>("TabTransbordo"));
+    ASSERT_TRUE(ed.componentRef<ui::DbCheckBox>("chk_Transbordo").isEnabled());
+    EXPECT_FALSE(ed.componentRef<ui::DbEdit>("edtRomaneioMestre").isEnabled());
+    ed.componentRef<ui::DbCheckBox>("chk_Transbordo").click();
+    EXPECT_FALSE(ed.componentRef<QTabWidget>("PageControl1").isTabVisible(aba));
+    EXPECT_TRUE(ed.componentRef<ui::DbEdit>("edtRomaneioMestre").isEnabled());
     EXPECT_EQ(R().fieldByName("POSSUI_ROMANEIO_TRANSBORDO").asFloat(), 0);
-    ed.chk_Transbordo->click();
-    EXPECT_TRUE(ed.PageControl1->isTabVisible(aba));
-    EXPECT_FALSE(ed.b_romaneio_mestre->isEnabled());
+    ed.componentRef<ui::DbCheckBox>("chk_Transbordo").click();
+    EXPECT_TRUE(ed.componentRef<QTabWidget>("PageControl1").isTabVisible(aba));
+    EXPECT_FALSE(ed.componentRef<QToolButton>("b_romaneio_mestre").isEnabled());
     // No children yet: nothing to change.
-    EXPECT_FALSE(ed.b_montagem->isEnabled());
+    EXPECT_FALSE(ed.componentRef<QPushButton>("b_montagem").isEnabled());
   });
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
@@ -252,7 +255,7 @@ TEST_F(Transbordo, ASecondRegionOfZeroIsNotCopied) {
       d.cancel();
       f.setModalResult(ui::mrCancel);
     });
-    ed.b_incluitransbordo->click();
+    ed.componentRef<QPushButton>("b_incluitransbordo").click();
   });
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
@@ -261,7 +264,7 @@ TEST_F(Transbordo, DeletingAsksFirstAndAChildWithOrdersIsRefused) {
   noEditor(97962, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner&) {
     ScriptedPrompts p;
     p.expect("Não existe nenhum registro para ser excluído!", ui::mrOk, ui::MsgKind::Warning);
-    ed.b_excluitransbordo->click();
+    ed.componentRef<QPushButton>("b_excluitransbordo").click();
     p.verify();
   });
   noEditor(97960, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner&) {
@@ -269,7 +272,7 @@ TEST_F(Transbordo, DeletingAsksFirstAndAChildWithOrdersIsRefused) {
     {
       ScriptedPrompts p;
       p.expect("Deseja excluir registro?", ui::mrNo, ui::MsgKind::Confirmation);
-      ed.b_excluitransbordo->click();
+      ed.componentRef<QPushButton>("b_excluitransbordo").click();
       p.verify();
     }
     EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.romaneio WHERE sequencial_romaneio = 97961"), 1);
@@ -277,7 +280,7 @@ TEST_F(Transbordo, DeletingAsksFirstAndAChildWithOrdersIsRefused) {
     {
       ScriptedPrompts p;
       p.expect("Deseja excluir registro?", ui::mrYes, ui::MsgKind::Confirmation);
-      ed.b_excluitransbordo->click();
+      ed.componentRef<QPushButton>("b_excluitransbordo").click();
       p.verify();
     }
     EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.romaneio WHERE sequencial_romaneio = 97961"), 1);
@@ -290,12 +293,12 @@ TEST_F(Transbordo, DeletingAsksFirstAndAChildWithOrdersIsRefused) {
     {
       ScriptedPrompts p;
       p.expect("Deseja excluir registro?", ui::mrYes, ui::MsgKind::Confirmation);
-      ed.b_excluitransbordo->click();
+      ed.componentRef<QPushButton>("b_excluitransbordo").click();
       p.verify();
     }
     EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.romaneio WHERE sequencial_romaneio = 97961"), 0);
     EXPECT_TRUE(ed.Q_RomaneioTransbordo.isEmpty());
-    EXPECT_TRUE(ed.chk_Transbordo->isEnabled());
+    EXPECT_TRUE(ed.componentRef<ui::DbCheckBox>("chk_Transbordo").isEnabled());
   });
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
@@ -328,7 +331,7 @@ TEST_F(Transbordo, ChangingAChildShowsItsOwnLoadAndCarrierRules) {
       filho.B_Grava->click();
       f.setModalResult(ui::mrCancel);
     });
-    ed.b_montagem->click();
+    ed.componentRef<QPushButton>("b_montagem").click();
   });
   EXPECT_EQ(txt("SELECT observacoes FROM varno_ven.romaneio WHERE sequencial_romaneio = 97961"),
             "SEGUE NO SEGUNDO VEICULO");
@@ -362,7 +365,7 @@ TEST_F(Transbordo, TheChildsTotalsWeighShippedItemsByTheirOwnGrossWeight) {
     });
     // The parent counts both loads.
     EXPECT_EQ(ed.Q_Peso.fieldByName("QUANTIDADE_TOTAL").asFloat(), 2);
-    ed.b_montagem->click();
+    ed.componentRef<QPushButton>("b_montagem").click();
   });
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
@@ -430,7 +433,7 @@ TEST_F(Transbordo, TheVehicleFillsTheChildsCrewAndPlateOnlyWhereBlank) {
       d.cancel();
       f.setModalResult(ui::mrCancel);
     });
-    ed.b_montagem->click();
+    ed.componentRef<QPushButton>("b_montagem").click();
   });
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
@@ -459,10 +462,11 @@ TEST_F(Transbordo, OrdersModeIsTheAssemblyScreenOnTheChild) {
       auto& m = static_cast<TF_Romaneio_Detalhe_Pedido_Romaneio&>(f);
       EXPECT_EQ(m.contexto.romaneio, 97961);
       EXPECT_TRUE(m.contexto.transbordo);
-      EXPECT_FALSE(m.PageControl2->isTabVisible(m.PageControl2->indexOf(m.TbS_Reentregas)));
+      auto& paginas = m.componentRef<QTabWidget>("PageControl2");
+      EXPECT_FALSE(paginas.isTabVisible(paginas.indexOf(&m.componentRef<QWidget>("TbS_Reentregas"))));
       EXPECT_EQ(coluna(m.Q_Carga, "SEQUENCIAL_PEDIDO"), (std::vector<int>{97971}));
       EXPECT_EQ(m.windowTitle(), "Pedidos");
-      EXPECT_EQ(m.lblRomaneio->text(), "Romaneio 97961");
+      EXPECT_EQ(m.componentRef<QLabel>("lblRomaneio").text(), "Romaneio 97961");
       EXPECT_TRUE(m.windowFlags() & Qt::WindowMinimizeButtonHint);
       EXPECT_FALSE(m.windowFlags() & Qt::WindowMaximizeButtonHint);
       // The totals are the child editor's, reopened as the child's load changes.
@@ -473,18 +477,19 @@ TEST_F(Transbordo, OrdersModeIsTheAssemblyScreenOnTheChild) {
                QString::fromStdString(cabecalho->Q_Peso.fieldByName("QUANTIDADE_TOTAL").displayText());
       };
       EXPECT_EQ(cabecalho->Q_Peso.fieldByName("QUANTIDADE_TOTAL").asFloat(), 1);
-      EXPECT_TRUE(m.lblTotais->text().endsWith(entregas())) << m.lblTotais->text().toStdString();
-      m.b_ordem->click();
+      auto& totais = m.componentRef<QLabel>("lblTotais");
+      EXPECT_TRUE(totais.text().endsWith(entregas())) << totais.text().toStdString();
+      m.componentRef<QToolButton>("b_ordem").click();
       // Removing an order from the child puts it on no manifest.
-      m.View_Carga->view()->selectionModel()->select(m.View_Carga->view()->model()->index(0, 0),
-                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
-      m.b_remove->click();
+      QTableView* carga = m.componentRef<ui::DataGrid>("View_Carga").view();
+      carga->selectionModel()->select(carga->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      m.componentRef<QPushButton>("b_remove").click();
       EXPECT_EQ(num("SELECT COUNT(*) FROM varno_ven.pedido WHERE sequencial_pedido = 97971 "
                     "AND sequencial_romaneio IS NULL"),
                 1);
       EXPECT_TRUE(m.Q_Carga.isEmpty());
       EXPECT_EQ(cabecalho->Q_Peso.fieldByName("QUANTIDADE_TOTAL").asFloat(), 0);
-      EXPECT_TRUE(m.lblTotais->text().endsWith(entregas())) << m.lblTotais->text().toStdString();
+      EXPECT_TRUE(totais.text().endsWith(entregas())) << totais.text().toStdString();
       f.setModalResult(ui::mrCancel);
     });
     // The loading-order editor opens on the child, not on a manifest number left behind.
@@ -494,7 +499,7 @@ TEST_F(Transbordo, OrdersModeIsTheAssemblyScreenOnTheChild) {
       EXPECT_EQ(static_cast<TF_Romaneio_Detalhe_Ordem_Carregamento&>(f).numeroRomaneio, 97961);
       f.setModalResult(ui::mrCancel);
     });
-    ed.b_montagem->click();
+    ed.componentRef<QPushButton>("b_montagem").click();
     EXPECT_TRUE(montou);
     EXPECT_TRUE(ordem);
   });
@@ -521,7 +526,7 @@ class TransbordoNotas : public Transbordo {
         driver(m);
         f.setModalResult(ui::mrCancel);
       });
-      ed.b_montagem->click();
+      ed.componentRef<QPushButton>("b_montagem").click();
       EXPECT_TRUE(rodou);
     });
   }

@@ -323,10 +323,11 @@ TEST_F(SafeTraceDocumento, TheEditorShowsTheTabAndItsActions) {
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     rodou = true;
     auto& ed = static_cast<manifests::TF_Romaneio_Detalhe&>(f);
-    EXPECT_TRUE(ed.PageControl1->isTabVisible(ed.PageControl1->indexOf(ed.TabSafeTrace)));
+    auto& abas = ed.componentRef<QTabWidget>("PageControl1");
+    EXPECT_TRUE(abas.isTabVisible(abas.indexOf(&ed.componentRef<QWidget>("TabSafeTrace"))));
     manifests::TabSafeTraceRomaneio* aba = manifests::AbaSafeTrace(ed);
     ASSERT_TRUE(aba);
-    ed.PageControl1->setCurrentWidget(ed.TabSafeTrace);
+    abas.setCurrentWidget(&ed.componentRef<QWidget>("TabSafeTrace"));
     prompts.expect("Confirma a geração do XML Integração SafeTrace?", ui::mrYes);
     aba->btnRegrarXMLSafeTrace->click();
     EXPECT_NE(aba->richPregressoSafeTrace->toPlainText().indexOf(

@@ -8,6 +8,7 @@
 
 #include "platform/db/BlockBridge.h"
 #include "platform/db/Connection.h"
+#include "platform/db/RowStore.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/translate/SqlLexer.h"
 
@@ -25,28 +26,6 @@ FieldType typeFromName(const std::string& n) {
   if (n == "bool") return FieldType::Boolean;
   if (n == "bytea") return FieldType::Blob;
   return FieldType::String;
-}
-
-int hexNibble(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 0;
-}
-
-// bytea text output ("\x4142...") to bytes.
-void appendBytea(std::string& out, const char* s, int len) {
-  if (len >= 2 && s[0] == '\\' && s[1] == 'x') {
-    for (int i = 2; i + 1 < len; i += 2)
-      out.push_back(static_cast<char>(hexNibble(s[i]) << 4 | hexNibble(s[i + 1])));
-    return;
-  }
-  size_t n = 0;
-  unsigned char* u = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
-  if (u) {
-    out.append(reinterpret_cast<char*>(u), n);
-    PQfreemem(u);
-  }
 }
 
 }  // namespace
@@ -408,7 +387,7 @@ Value valueFromText(FieldType t, const char* s, int len) {
     }
     case FieldType::Blob: {
       std::string bytes;
-      appendBytea(bytes, s, len);
+      detail::appendBytea(bytes, s, len);
       return Value::blob(std::move(bytes));
     }
     default: return Value(std::string_view(s, static_cast<size_t>(len)));

@@ -26,7 +26,8 @@ int hexNibble(char c) {
   return 0;
 }
 
-// bytea text output ("\x4142...") to bytes.
+}  // namespace
+
 void appendBytea(std::string& out, const char* s, int len) {
   if (len >= 2 && s[0] == '\\' && s[1] == 'x') {
     for (int i = 2; i + 1 < len; i += 2) out.push_back(static_cast<char>(hexNibble(s[i]) << 4 | hexNibble(s[i + 1])));
@@ -39,8 +40,6 @@ void appendBytea(std::string& out, const char* s, int len) {
     PQfreemem(u);
   }
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- reading
 

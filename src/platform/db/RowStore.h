@@ -18,6 +18,9 @@ typedef struct pg_result PGresult;
 
 namespace varno::db::detail {
 
+// The server's bytea text output ("\\x4142..." or the escape form) appended as bytes.
+void appendBytea(std::string& out, const char* s, int len);
+
 struct Column {
   FieldType type = FieldType::String;
   int source = -1;  // column of the result; -1: a field no column provides

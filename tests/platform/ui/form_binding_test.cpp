@@ -32,8 +32,12 @@ struct FormBindingTest : ::testing::Test {
     clientes.addField("ATIVO", db::FieldType::String, 1);
     clientes.addField("TIPO", db::FieldType::String, 2);
     clientes.addField("CIDADE", db::FieldType::Float);
+    clientes.addField("OBS", db::FieldType::Memo);
+    clientes.addField("DESDE", db::FieldType::DateTime);
     clientes.open();
     clientes.append();
+    clientes.fieldByName("OBS").setAsString("Cliente antigo");
+    clientes.fieldByName("DESDE").setAsString("15/03/2020");
     clientes.fieldByName("NOME").setAsString("Ana");
     clientes.fieldByName("ATIVO").setAsString("1");
     clientes.fieldByName("TIPO").setAsString("TE");
@@ -82,7 +86,7 @@ struct FormBindingTest : ::testing::Test {
 };
 
 TEST_F(FormBindingTest, BindsEveryControlOfTheFormToItsRoleAndField) {
-  EXPECT_EQ(bindDataControls(painel, roles()), 6);
+  EXPECT_EQ(bindDataControls(painel, roles()), 9);
   auto& nome = form.componentRef<DbEdit>("edtNome");
   EXPECT_EQ(nome.dataSource(), &dsClientes);
   EXPECT_EQ(nome.text(), "Ana");
@@ -96,6 +100,9 @@ TEST_F(FormBindingTest, BindsEveryControlOfTheFormToItsRoleAndField) {
   EXPECT_EQ(cidade.listSource(), &dsCidades);
   EXPECT_EQ(cidade.currentText(), "Porto Alegre");
   EXPECT_EQ(form.componentRef<DataGrid>("grdCidades").dataSource(), &dsCidades);
+  EXPECT_EQ(form.componentRef<DbMemo>("memObs").toPlainText(), "Cliente antigo");
+  EXPECT_EQ(form.componentRef<DbDateEdit>("edtDesde").text(), "15/03/2020");
+  EXPECT_EQ(form.componentRef<DbRadioGroup>("rgTipo").dataSource(), &dsClientes);
 
   // The controls write through the bound fields.
   tipo.setCurrentIndex(0);
@@ -103,7 +110,7 @@ TEST_F(FormBindingTest, BindsEveryControlOfTheFormToItsRoleAndField) {
   EXPECT_EQ(clientes.fieldByName("TIPO").asString(), "PR");
 
   // Binding again changes nothing (a screen binds its header each time it shows).
-  EXPECT_EQ(bindDataControls(painel, roles()), 6);
+  EXPECT_EQ(bindDataControls(painel, roles()), 9);
   EXPECT_EQ(tipo.count(), 2);
   EXPECT_EQ(nome.text(), "Ana");
 }
@@ -114,6 +121,8 @@ TEST_F(FormBindingTest, ARoleMapsToAnotherSourceWhenBoundAgain) {
   outros.addField("ATIVO", db::FieldType::String, 1);
   outros.addField("TIPO", db::FieldType::String, 2);
   outros.addField("CIDADE", db::FieldType::Float);
+  outros.addField("OBS", db::FieldType::Memo);
+  outros.addField("DESDE", db::FieldType::DateTime);
   outros.open();
   outros.append();
   outros.fieldByName("NOME").setAsString("Bruno");
@@ -183,12 +192,12 @@ TEST_F(FormBindingTest, ADatasetWithoutFieldsYetIsBoundUnchecked) {
   db::MemTable vazio;  // a query not yet run has no fields
   DataSource dsVazio{&vazio};
   controle<DbEdit>("edtDepois", "Depois", "QUALQUER");
-  EXPECT_EQ(bindDataControls(painel, {{"Cliente", &dsClientes}, {"Cidades", &dsCidades}, {"Depois", &dsVazio}}), 7);
+  EXPECT_EQ(bindDataControls(painel, {{"Cliente", &dsClientes}, {"Cidades", &dsCidades}, {"Depois", &dsVazio}}), 10);
   EXPECT_EQ(form.componentRef<DbEdit>("edtDepois").dataSource(), &dsVazio);
 }
 
 TEST_F(FormBindingTest, ARoleDeclaredWithoutSourceLeavesItsControlsUnboundButSetsTheirLists) {
-  EXPECT_EQ(bindDataControls(painel, {{"Cliente", nullptr}, {"Cidades", &dsCidades}}), 6);
+  EXPECT_EQ(bindDataControls(painel, {{"Cliente", nullptr}, {"Cidades", &dsCidades}}), 9);
   auto& cidade = form.componentRef<DbLookupCombo>("cbCidade");
   EXPECT_EQ(cidade.dataSource(), nullptr);
   EXPECT_EQ(cidade.listSource(), &dsCidades);

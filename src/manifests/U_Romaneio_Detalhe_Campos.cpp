@@ -1,0 +1,360 @@
+// The manifest editor's header fields: what leaving each code field checks and fills in, and
+// the search behind each field's button (and F3).
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "common/RotinasBanco.h"
+#include "forms/U_PesquisaGlobal.h"
+#include "forms/U_PesquisaGlobal5.h"
+#include "manifests/U_Romaneio.h"
+#include "manifests/U_RomaneioCampos.h"
+#include "manifests/U_RomaneioValidacao.h"
+#include "manifests/U_Romaneio_Detalhe.h"
+#include "manifests/U_Romaneio_Detalhe_Sql.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Prompts.h"
+#include "ui_U_Romaneio_Detalhe_Cabecalho.h"
+#include "ui_U_Romaneio_Detalhe_Expedicao.h"
+#include "ui_U_Romaneio_Detalhe_Transporte.h"
+
+namespace varno::manifests {
+
+namespace {
+
+using db::Value;
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+void foca(QWidget* w) {
+  if (w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) w->setFocus(Qt::OtherFocusReason);
+}
+
+bool vazio(const db::Field& f) { return QString::fromStdString(f.asString()).trimmed().isEmpty(); }
+
+}  // namespace
+
+// ------------------------------------------------------------------ header fields
+
+void TF_Romaneio_Detalhe::DBEdit2Exit() {
+  db::Dataset& r = R();
+  const std::optional<DadosTransportadora> t =
+      r.fieldByName("SEQUENCIAL_TRANSPORTADORA").isNull()
+          ? std::nullopt
+          : LeTransportadora(r.fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat());
+  if (!t) {
+    if (r.isEditing()) {
+      r.fieldByName("RAZAO_SOCIAL_TRANSPORTADORA").clear();
+      r.fieldByName("ID_CTE_PEDIDO").clear();
+      if (!r.fieldByName("SEQUENCIAL_TRANSPORTADORA").isNull()) r.fieldByName("UTILIZA_SISTEMA_MONITORAMENTO").setAsFloat(0);
+    }
+    mostraPedidoCTe(false);
+  } else {
+    if (r.isEditing()) {
+      r.fieldByName("RAZAO_SOCIAL_TRANSPORTADORA").setValue(t->razaoSocial);
+      r.fieldByName("UTILIZA_SISTEMA_MONITORAMENTO").setValue(t->monitoramento);
+    }
+    mostraPedidoCTe(t->geraConhecimento);
+    if (auto recusa = RecusaTransportadora(*t)) aplicaRecusa(*recusa, false);
+    // The carrier's own plate comes along when the manifest has none.
+    if (r.isEditing() && vazio(r.fieldByName("PLACA_VEICULO"))) {
+      r.fieldByName("PLACA_VEICULO").setValue(t->placa);
+      r.fieldByName("UF_PLACA").setValue(t->uf);
+    }
+  }
+  AbrePeso();
+  DecideMonitoramento();
+}
+
+void TF_Romaneio_Detalhe::edtVeiculoExit() {
+  db::Dataset& r = R();
+  if (vazio(r.fieldByName("CODIGO_VEICULO"))) {
+    r.fieldByName("VEICULO_DESCRICAO").clear();
+    return;
+  }
+  DadosVeiculo v;
+  if (auto recusa = VerificaVeiculo(r.fieldByName("CODIGO_VEICULO").value(), v)) aplicaRecusa(*recusa, false);
+  r.fieldByName("VEICULO_DESCRICAO").setValue(v.descricao);
+  AbrePeso();
+  r.fieldByName("PLACA_VEICULO").setAsString(v.placa.toStdString());
+  r.fieldByName("UF_PLACA").setAsString(v.uf.toStdString());
+  r.fieldByName("ID_PESAGEM").clear();
+  // Default crew only when both crew fields are blank.
+  if (!vazio(r.fieldByName("CODIGO_MOTORISTA")) || !vazio(r.fieldByName("CODIGO_ENTREGADOR"))) return;
+  double motorista = 0, entregador = 0;
+  db::withQuery([&](db::Query& q) {
+    q.sql() =
+        "SELECT NVL(PE.CODIGO_MOTORISTA, 0) CODIGO_MOTORISTA, NVL(PE.CODIGO_ENTREGADOR, 0) CODIGO_ENTREGADOR\n"
+        "  FROM VARNO_VEN.PARAMETRO_EQUIPAMENTO PE, VARNO_RH.FUNCIONARIO M, VARNO_RH.FUNCIONARIO EN\n"
+        " WHERE PE.CODIGO_EQUIPAMENTO = :CODIGO_VEICULO\n"
+        "   AND M.CODIGO_FUNCIONARIO = PE.CODIGO_MOTORISTA\n"
+        "   AND EN.CODIGO_FUNCIONARIO = PE.CODIGO_ENTREGADOR";
+    q.paramByName("CODIGO_VEICULO").setValue(r.fieldByName("CODIGO_VEICULO").value());
+    q.open();
+    if (!q.isEmpty()) {
+      motorista = q.fieldByName("CODIGO_MOTORISTA").asFloat();
+      entregador = q.fieldByName("CODIGO_ENTREGADOR").asFloat();
+    }
+  });
+  if (motorista == 0 && entregador == 0) {
+    for (const char* c : {"CODIGO_MOTORISTA", "CODIGO_ENTREGADOR", "MOTORISTA_NOME", "ENTREGADOR_NOME"})
+      r.fieldByName(c).clear();
+  } else if (motorista > 0 && entregador == 0) {
+    r.fieldByName("CODIGO_MOTORISTA").setAsFloat(motorista);
+    edtMotoristaExit();
+    r.fieldByName("CODIGO_ENTREGADOR").clear();
+    edtEntregadorExit();
+    r.fieldByName("ENTREGADOR_NOME").clear();
+  } else {
+    r.fieldByName("CODIGO_MOTORISTA").setAsFloat(motorista);
+    edtMotoristaExit();
+    r.fieldByName("CODIGO_ENTREGADOR").setAsFloat(entregador);
+    edtEntregadorExit();
+  }
+}
+
+void TF_Romaneio_Detalhe::funcionarioExit(const char* codigo, const char* nome, const QString& mensagem) {
+  db::Dataset& r = R();
+  const char* campo = QLatin1String(codigo) == QLatin1String("CODIGO_MOTORISTA")    ? "edtMotorista"
+                      : QLatin1String(codigo) == QLatin1String("CODIGO_ENTREGADOR") ? "edtEntregador"
+                                                                                     : "edtEntregador2";
+  db::Value nomeLido;
+  const auto recusa = VerificaFuncionario(r.fieldByName(codigo).value(), mensagem, campo, nomeLido);
+  r.fieldByName(nome).setValue(nomeLido);
+  if (recusa) aplicaRecusa(*recusa, false);
+}
+
+void TF_Romaneio_Detalhe::edtMotoristaExit() {
+  funcionarioExit("CODIGO_MOTORISTA", "MOTORISTA_NOME",
+                  QStringLiteral("Atenção! Esse Motorista encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
+}
+
+void TF_Romaneio_Detalhe::edtEntregadorExit() {
+  funcionarioExit("CODIGO_ENTREGADOR", "ENTREGADOR_NOME",
+                  QStringLiteral("Atenção! Esse Entregador encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
+}
+
+void TF_Romaneio_Detalhe::edtEntregador2Exit() {
+  funcionarioExit("CODIGO_ENTREGADOR2", "ENTREGADOR_NOME2",
+                  QStringLiteral("Atenção! Esse Entregador encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
+}
+
+void TF_Romaneio_Detalhe::edtRegiaoVendaExit() {
+  db::Dataset& r = R();
+  r.fieldByName("NOME_REGIAO").setValue(NomeRegiaoVenda(r.fieldByName("SEQUENCIAL_REGIAO_VENDA").value()));
+}
+
+void TF_Romaneio_Detalhe::edtSetorEntregaExit() {
+  db::Dataset& r = R();
+  if (r.fieldByName("CODIGO_SETOR_ENTREGA").isNull()) return;
+  const DadosSetorEntrega setor = LeSetorEntrega(qs(r.fieldByName("CODIGO_SETOR_ENTREGA").asString()));
+  r.fieldByName("ID_SETOR_ENTREGA").setValue(setor.id);
+  r.fieldByName("DESCRICAO_SETOR_ENTREGA").setValue(setor.descricao);
+}
+
+QString TF_Romaneio_Detalhe::SqlRomaneioMestre() { return QString::fromUtf8(kSqlCandidatosMestre); }
+
+db::DateTime TF_Romaneio_Detalhe::diaReferencia() const {
+  db::DateTime dia;
+  if (db::DateTime::parse(cabecalho_->edtData->text().trimmed().toStdString(), dia)) return dia.date();
+  if (!R().fieldByName("DATA").isNull()) return R().fieldByName("DATA").asDateTime().date();
+  return common::RetornaDataHoraServidor().date();
+}
+
+void TF_Romaneio_Detalhe::edtRomaneioMestreExit() {
+  db::Dataset& r = R();
+  if (r.fieldByName("SEQUENCIAL_ROMANEIO_MESTRE").isNull()) return;
+  const double mestre = r.fieldByName("SEQUENCIAL_ROMANEIO_MESTRE").asFloat();
+  if (auto recusa = VerificaRomaneioMestre(empresa(), diaReferencia(), mestre)) {
+    r.fieldByName("SEQUENCIAL_ROMANEIO_MESTRE").clear();
+    aplicaRecusa(*recusa);
+  }
+  db::withQuery([&](db::Query& q) {
+    q.sql() =
+        "SELECT R.PLACA_VEICULO, F.NOME FROM VARNO_VEN.ROMANEIO R\n"
+        "  LEFT JOIN VARNO_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA\n"
+        " WHERE R.SEQUENCIAL_ROMANEIO = :MESTRE";
+    q.paramByName("MESTRE").setAsFloat(mestre);
+    q.open();
+    r.fieldByName("DESCRICAO_ROMANEIO_MESTRE")
+        .setAsString(DescricaoRomaneioMestre(qs(q.fieldByName("PLACA_VEICULO").asString()),
+                                             qs(q.fieldByName("NOME").asString()))
+                         .toStdString());
+  });
+  DecideMonitoramento();
+}
+
+void TF_Romaneio_Detalhe::edtPesagemExit() {
+  db::Dataset& r = R();
+  if (r.fieldByName("ID_PESAGEM").isNull()) {
+    transporte_->edtPlaca->setEnabled(true);
+    transporte_->cbUF->setEnabled(true);
+    return;
+  }
+  DadosPesagem p;
+  if (auto recusa = VerificaPesagemInformada(r.fieldByName("ID_PESAGEM").value(), p)) {
+    for (const char* c : {"ID_PESAGEM", "PLACA_VEICULO", "UF_PLACA"}) r.fieldByName(c).clear();
+    aplicaRecusa(*recusa);
+  }
+  if (!p.existe) return;
+  r.fieldByName("UF_PLACA").setValue(p.uf);
+  if (!p.placa.isNull()) r.fieldByName("PLACA_VEICULO").setValue(p.placa);
+  transporte_->edtPlaca->setEnabled(r.fieldByName("PLACA_VEICULO").isNull());
+  transporte_->cbUF->setEnabled(vazio(r.fieldByName("UF_PLACA")));
+}
+
+void TF_Romaneio_Detalhe::edtPedidoCTeExit() {
+  db::Dataset& r = R();
+  if (r.fieldByName("ID_CTE_PEDIDO").isNull()) return;
+  if (auto recusa = VerificaPedidoCTeCampo(r.fieldByName("ID_CTE_PEDIDO").asFloat(),
+                                           r.fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat()))
+    aplicaRecusa(*recusa);
+}
+
+void TF_Romaneio_Detalhe::cbTipoTransporteExit() { AbrePeso(); }
+
+void TF_Romaneio_Detalhe::edtArmazemExit() {
+  db::Dataset& r = R();
+  const DadosArmazem armazem = LeArmazem(r.fieldByName("ID_ARMAZEM_EXPORTACAO").value());
+  r.fieldByName("NOME_ARMAZEM").setValue(armazem.nome);
+  expedicao_->btnSalvarArquivo->setVisible(!armazem.web);
+  expedicao_->btnEnviarArquivo->setVisible(!armazem.web);
+}
+
+void TF_Romaneio_Detalhe::edtHorarioExit(bool remessa) {
+  db::Dataset& r = R();
+  ui::DbEdit* e = remessa ? cabecalho_->edtHorarioSaidaRemessa : cabecalho_->edtHorarioSaida;
+  if (r.state() == db::DatasetState::Edit && HorarioSemValor(e->text()))
+    r.fieldByName(remessa ? "HORARIO_SAIDA_REMESSA" : "HORARIO_SAIDA").clear();
+}
+
+// ------------------------------------------------------------------ searches
+
+void TF_Romaneio_Detalhe::PesquisaCampoClick(const QString& campo) {
+  db::Dataset& r = R();
+  PesquisaCampo p;
+  p.campo = campo;
+  using D = PesquisaCampo::Dialogo;
+  QWidget* edit = nullptr;
+  std::function<void()> saida;
+  if (campo == QLatin1String("SEQUENCIAL_TRANSPORTADORA")) {
+    p = {campo, D::Global,
+         QStringLiteral("SELECT NVL(V.FANTASIA, V.NOME) \"Nome Fantasia\", T.RAZAO_SOCIAL \"Razão Social\", "
+                        "T.SEQUENCIAL_TRANSPORTADORA \"Código\" FROM VARNO_VEN.TRANSPORTADORA T, VARNO_VEN.ENTIDADE V "
+                        "WHERE V.ID_ENTIDADE = T.ID_ENTIDADE AND UPPER(NVL(V.FANTASIA, V.NOME)) LIKE :wordsearch"),
+         3, 1, {}};
+    edit = transporte_->DBEdit2;
+    saida = [this] { DBEdit2Exit(); };
+  } else if (campo == QLatin1String("CODIGO_VEICULO")) {
+    p = {campo, D::Global5,
+         QStringLiteral("SELECT DISTINCT SUBSTR(VARNO_FRO.DESCRICAO_EQUIPAMENTO(E.CODIGO_EQUIPAMENTO), 1, 30) \"Descrição\", "
+                        "E.CODIGO_EQUIPAMENTO \"Código\", REPLACE(E.NUMERO_PLACA, '-', ' ') \"Placa\", F.NOME \"Motorista\", "
+                        "DECODE(E.PROPRIEDADE, 'P', 'Próprio', 'Terceiro') \"Transporte\" "
+                        "FROM VARNO_FRO.EQUIPAMENTO E, VARNO_VEN.PARAMETRO_EQUIPAMENTO PE, VARNO_RH.FUNCIONARIO F "
+                        "WHERE PE.CODIGO_EQUIPAMENTO(+) = E.CODIGO_EQUIPAMENTO AND F.CODIGO_FUNCIONARIO(+) = PE.CODIGO_MOTORISTA "
+                        "AND E.ATIVO_INATIVO = 'A'"),
+         2, 1, {}};
+    edit = transporte_->edtVeiculo;
+    saida = [this] { edtVeiculoExit(); };
+  } else if (campo == QLatin1String("CODIGO_MOTORISTA") || campo == QLatin1String("CODIGO_ENTREGADOR") ||
+             campo == QLatin1String("CODIGO_ENTREGADOR2")) {
+    p = {campo, D::Global,
+         QStringLiteral("SELECT F.NOME \"Nome\", F.CODIGO_FUNCIONARIO \"Código\" FROM VARNO_RH.FUNCIONARIO F, "
+                        "VARNO_VEN.ENTIDADE V WHERE V.ID_ENTIDADE = F.ID_ENTIDADE AND UPPER(F.NOME) LIKE :wordsearch"),
+         2, 1, {}};
+    if (campo == QLatin1String("CODIGO_MOTORISTA")) {
+      edit = transporte_->edtMotorista;
+      saida = [this] { edtMotoristaExit(); };
+    } else if (campo == QLatin1String("CODIGO_ENTREGADOR")) {
+      edit = transporte_->edtEntregador;
+      saida = [this] { edtEntregadorExit(); };
+    } else {
+      edit = transporte_->edtEntregador2;
+      saida = [this] { edtEntregador2Exit(); };
+    }
+  } else if (campo == QLatin1String("SEQUENCIAL_REGIAO_VENDA")) {
+    p = {campo, D::Global,
+         QStringLiteral("SELECT R.SEQUENCIAL_REGIAO_VENDA \"Código Região\", R.DESCRICAO \"Nome\" "
+                        "FROM VARNO_FIN.REGIAO_VENDA R WHERE UPPER(R.DESCRICAO) LIKE :wordsearch"),
+         1, 1, {}};
+    edit = expedicao_->edtRegiaoVenda;
+    saida = [this] { edtRegiaoVendaExit(); };
+  } else if (campo == QLatin1String("CODIGO_SETOR_ENTREGA")) {
+    p = {campo, D::Global,
+         QStringLiteral("SELECT S.DESCRICAO \"Descrição\", S.CODIGO_SETOR_ENTREGA \"Código\" "
+                        "FROM VARNO_VEN.SETOR_ENTREGA S WHERE UPPER(S.DESCRICAO) LIKE :wordsearch"),
+         2, 1, {}};
+    edit = transporte_->edtSetorEntrega;
+    saida = [this] { edtSetorEntregaExit(); };
+  } else if (campo == QLatin1String("SEQUENCIAL_ROMANEIO_MESTRE")) {
+    p = {campo, D::Global5,
+         QStringLiteral("SELECT M.SEQUENCIAL_ROMANEIO \"Romaneio\", M.PLACA_VEICULO \"Placa Veículo\", "
+                        "M.MOTORISTA \"Motorista\" FROM (") +
+             QString::fromUtf8(kSqlCandidatosMestre) +
+             QStringLiteral(") M WHERE M.SEQUENCIAL_ROMANEIO <> :SEQUENCIAL_ROMANEIO "
+                            "ORDER BY M.DATA DESC, M.SEQUENCIAL_ROMANEIO DESC"),
+         1, 2,
+         {{"CODIGO_EMPRESA", Value(empresa())},
+          {"DATA_REFERENCIA", Value(diaReferencia())},
+          {"SEQUENCIAL_ROMANEIO", Value(r.fieldByName("SEQUENCIAL_ROMANEIO").asFloat())}}};
+    edit = transporte_->edtRomaneioMestre;
+    saida = [this] { edtRomaneioMestreExit(); };
+  } else if (campo == QLatin1String("ID_PESAGEM")) {
+    const bool porVeiculo = !vazio(r.fieldByName("CODIGO_VEICULO")) && r.fieldByName("CODIGO_VEICULO").asString() != "0";
+    QString sql = QStringLiteral(
+        "SELECT P.PLACA \"Placa\", P.UF_PLACA \"UF\", P.ID_PESAGEM \"Pesagem\", P.DATA_TARA \"Data Pesagem Tara\", "
+        "P.OBSERVACAO \"Observação\" FROM VARNO_PEC.PESAGEM P, VARNO_PEC.CATEGORIA_PESAGEM C "
+        "WHERE C.ID_CATEGORIA_PESAGEM = P.ID_CATEGORIA_PESAGEM AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA "
+        "AND NVL(P.CANCELADO, 0) = 0 AND P.TARA > 0 "
+        "AND P.DATA_CRIACAO >= TRUNC(SYSDATE) - 3 AND P.DATA_CRIACAO < TRUNC(SYSDATE) + 1");
+    db::ParamValues params{{"CODIGO_EMPRESA", Value(empresa())}};
+    if (porVeiculo) {
+      sql += QStringLiteral(" AND P.PLACA = :PLACA_VEICULO");
+      params.push_back({"PLACA_VEICULO", Value(r.fieldByName("PLACA_VEICULO").asString())});
+      if (!vazio(r.fieldByName("UF_PLACA"))) {
+        sql += QStringLiteral(" AND P.UF_PLACA = :UF_PLACA");
+        params.push_back({"UF_PLACA", Value(r.fieldByName("UF_PLACA").asString())});
+      }
+    }
+    sql += QStringLiteral(" ORDER BY P.ID_PESAGEM DESC");
+    p = {campo, D::Global5, sql, 3, 1, params};
+    edit = transporte_->edtPesagem;
+    saida = [this] { edtPesagemExit(); };
+  } else if (campo == QLatin1String("ID_CTE_PEDIDO")) {
+    p = {campo, D::Global5,
+         QStringLiteral("SELECT CP.ID_CTE_PEDIDO \"Pedido\", CP.DATA_EMISSAO \"Data Emissao\", E.NOME \"Emitente\", "
+                        "VARNO_FIS.PKG_CTE_PEDIDO.SALDO_PEDIDO_CTE(CP.ID_CTE_PEDIDO) \"Saldo Pedido\" "
+                        "FROM VARNO_FIS.CTE_PEDIDO CP, VARNO_VEN.ENTIDADE E, VARNO_VEN.TRANSPORTADORA T "
+                        "WHERE E.ID_ENTIDADE(+) = CP.ID_REMETENTE AND T.ID_ENTIDADE = CP.ID_EMITENTE "
+                        "AND T.SEQUENCIAL_TRANSPORTADORA = :SEQUENCIAL_TRANSPORTADORA "
+                        "AND CP.CODIGO_EMPRESA = :CODIGO_EMPRESA AND CP.SITUACAO IN ('P', 'A') "
+                        "AND VARNO_FIS.PKG_CTE_PEDIDO.SALDO_PEDIDO_CTE(CP.ID_CTE_PEDIDO) > 0 "
+                        "ORDER BY CP.ID_CTE_PEDIDO"),
+         1, 2,
+         {{"SEQUENCIAL_TRANSPORTADORA", r.fieldByName("SEQUENCIAL_TRANSPORTADORA").value()},
+          {"CODIGO_EMPRESA", Value(empresa())}}};
+    edit = transporte_->edtPedidoCTe;
+    saida = [this] { edtPedidoCTeExit(); };
+  } else if (campo == QLatin1String("ID_ARMAZEM_EXPORTACAO")) {
+    p = {campo, D::Global5,
+         QStringLiteral("SELECT A.NOME \"Nome\", A.ID_ARMAZEM_EXPORTACAO \"Código\" FROM VARNO_VEN.ARMAZEM_EXPORTACAO A"),
+         2, 1, {}};
+    edit = expedicao_->edtArmazem;
+    saida = [this] { edtArmazemExit(); };
+  } else {
+    return;
+  }
+  foca(edit);
+  const db::Value escolhido = Pesquisa(*this, p);
+  if (escolhido.isNull()) {
+    // A cancelled freight-document search leaves the field empty.
+    if (campo == QLatin1String("ID_CTE_PEDIDO")) r.fieldByName("ID_CTE_PEDIDO").clear();
+    return;
+  }
+  if (!r.isEditing()) r.edit();
+  r.fieldByName(campo.toStdString()).setValue(escolhido);
+  saida();
+}
+
+}  // namespace varno::manifests

@@ -1,0 +1,53 @@
+#pragma once
+// Small pieces the manifest list and its planning tab share: date boxes that show a blank
+// day, and read-only grid columns.
+#include <QDate>
+#include <QDateEdit>
+#include <QString>
+
+#include "platform/db/DateTime.h"
+#include "platform/ui/DataGrid.h"
+
+namespace varno::manifests::lista {
+
+inline db::DateTime dataDe(const QDateEdit* e) {
+  const QDate d = e->date();
+  if (!d.isValid() || d == e->minimumDate()) return db::DateTime(0);
+  return db::DateTime::fromDate(d.year(), d.month(), d.day());
+}
+
+inline void poeData(QDateEdit* e, double dias) {
+  if (dias <= 0) {
+    e->setDate(e->minimumDate());
+    return;
+  }
+  const auto p = db::DateTime(dias).decode();
+  e->setDate(QDate(p.year, p.month, p.day));
+}
+
+// A blank date shows as empty: the minimum date's special text is one space, which a form
+// file cannot hold (whitespace-only texts are dropped).
+inline void dataVaziaEmBranco(QWidget* painel) {
+  for (QDateEdit* e : painel->findChildren<QDateEdit*>()) e->setSpecialValueText(QStringLiteral(" "));
+}
+
+inline ui::GridColumn col(const char* campo, const QString& titulo, int largura, bool visivel = true) {
+  ui::GridColumn c;
+  c.fieldName = QString::fromLatin1(campo);
+  c.title = titulo;
+  c.width = largura;
+  c.visible = visivel;
+  c.readOnly = true;
+  return c;
+}
+
+inline void mostraColuna(ui::DataGrid* g, const char* campo, bool visivel, const QString* titulo = nullptr) {
+  const int i = g->columnOf(QString::fromLatin1(campo));
+  if (i < 0) return;
+  ui::GridColumn c = g->column(i);
+  c.visible = visivel;
+  if (titulo) c.title = *titulo;
+  g->setColumn(i, c);
+}
+
+}  // namespace varno::manifests::lista
