@@ -185,6 +185,7 @@ class DbComboBox : public QComboBox, public DataAwareControl {
   explicit DbComboBox(QWidget* parent = nullptr);
   DbComboBox(DataSource* source, const QString& field, QWidget* parent = nullptr);
   void setItems(const QStringList& items, const QStringList& values = {});
+  const QStringList& itemValues() const { return values_; }
   bool isReadOnly() const { return readOnly_; }
   void setReadOnly(bool on) { readOnly_ = on; }
 
@@ -208,6 +209,8 @@ class DbLookupCombo : public QComboBox, public DataAwareControl {
   explicit DbLookupCombo(QWidget* parent = nullptr);
   void setListSource(DataSource* list, const QString& keyField, const QString& listField);
   DataSource* listSource() const { return list_; }
+  const QString& keyField() const { return keyField_; }
+  const QString& listField() const { return listField_; }
   bool isReadOnly() const { return readOnly_; }
   void setReadOnly(bool on) { readOnly_ = on; }
   // Reads the list dataset again.
