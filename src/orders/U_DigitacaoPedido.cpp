@@ -25,6 +25,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompts.h"
+// Named here too: AUTOUIC compiles the forms a source file includes itself.
 #include "ui_U_DigitacaoPedidoFiltros.h"
 #include "ui_U_DigitacaoPedidoGrades.h"
 #include "ui_U_DigitacaoPedidoPesquisa.h"

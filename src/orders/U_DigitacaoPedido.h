@@ -6,6 +6,12 @@
 //
 // The order editor and the list's actions are other screens; where the list
 // opens them it goes through the replaceable hooks below.
+//
+// The layout is in form files: the filter panel (U_DigitacaoPedidoFiltros.ui) with the
+// search row in it (U_DigitacaoPedidoPesquisa.ui), and the grids (U_DigitacaoPedidoGrades.ui).
+// The form's construction and the order row's events are in U_DigitacaoPedido.cpp, the search
+// in U_DigitacaoPedidoPesquisa.cpp, the header's save in U_DigitacaoPedidoGravacao.cpp, the
+// grids and the list's gestures in U_DigitacaoPedidoGrade.cpp.
 #include <QDate>
 #include <QString>
 #include <QStringList>
