@@ -214,14 +214,14 @@ void TF_AdicionaPedidoRomaneio::configuraVariante() {
 
 db::Value TF_AdicionaPedidoRomaneio::periodoInicial() const {
   orders::TF_DigitacaoPedido& l = lista();
-  if (carregamento) return db::Value(dataDe(l.Data->date()));
+  if (carregamento) return db::Value(dataDe(l.dataInicial()));
   db::Param* p = l.MainTable.params().find("DATA");
   return p ? p->value() : db::Value();
 }
 
 db::Value TF_AdicionaPedidoRomaneio::periodoFinal() const {
   orders::TF_DigitacaoPedido& l = lista();
-  if (carregamento) return db::Value(dataDe(l.DataFinal->date()));
+  if (carregamento) return db::Value(dataDe(l.dataFinal()));
   db::Param* p = l.MainTable.params().find("DATA_FINAL");
   return p ? p->value() : db::Value();
 }

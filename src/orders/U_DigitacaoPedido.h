@@ -6,10 +6,17 @@
 //
 // The order editor and the list's actions are other screens; where the list
 // opens them it goes through the replaceable hooks below.
+//
+// The layout is in form files: the filter panel (U_DigitacaoPedidoFiltros.ui) with the
+// search row in it (U_DigitacaoPedidoPesquisa.ui), and the grids (U_DigitacaoPedidoGrades.ui).
+// The form's construction and the order row's events are in U_DigitacaoPedido.cpp, the search
+// in U_DigitacaoPedidoPesquisa.cpp, the header's save in U_DigitacaoPedidoGravacao.cpp, the
+// grids and the list's gestures in U_DigitacaoPedidoGrade.cpp.
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -18,14 +25,9 @@
 #include "platform/db/DateTime.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/FormBinding.h"
 
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace varno::lookup {
 class TF_SEFAZ;
@@ -154,51 +156,10 @@ class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
   ui::DataSource DS_Observacoes;
   db::UpdateSql UPD_Observacoes;
 
-  QComboBox* ComboEmpresa = nullptr;   // item data: CODIGO_EMPRESA
-  QComboBox* ComboTipoData = nullptr;  // 0 "Emitidos", 1 "Faturados"
-  QComboBox* ComboPeriodo = nullptr;
-  QLabel* lbPeriodo = nullptr;
-  QFrame* pnData = nullptr;
-  QDateEdit* Data = nullptr;
-  QLabel* lb1 = nullptr;
-  QDateEdit* DataFinal = nullptr;
-  QComboBox* ComboCampo = nullptr;
-  QComboBox* ComboOperador = nullptr;
-  QLineEdit* Word_Search = nullptr;  // upper case
-  QFrame* pnPesqCliente = nullptr;
-  QPushButton* btnPesquisaCliente = nullptr;
-  QLabel* lbCliente = nullptr;
-  QFrame* pnPesqEquipeVendas = nullptr;
-  QPushButton* btnPesqEquipeVendas = nullptr;
-  QLabel* lbEquipeVendas = nullptr;
-  QLabel* lblEqpVenda = nullptr;
-  QFrame* pnPesqRegiaoVenda = nullptr;
-  QPushButton* btnPesqRegiaoVenda = nullptr;
-  QLabel* lbRegiaoVenda = nullptr;
-  QGroupBox* gbSituacoes = nullptr;
-  QCheckBox* cbSituacoes = nullptr;
-  QCheckBox* cbIncompletos = nullptr;
-  QCheckBox* cbPendentes = nullptr;
-  QCheckBox* cbAprovados = nullptr;
-  QCheckBox* cbEmExpedicao = nullptr;
-  QCheckBox* cbFaturados = nullptr;
-  QCheckBox* cbCancelados = nullptr;
-  QCheckBox* cbReprovados = nullptr;
-  QCheckBox* cbExpedidos = nullptr;
-  QFrame* pnl_aguardando_liberacao_preco = nullptr;
-  QCheckBox* cb_somente_aguardando_liberacao = nullptr;
-  QPushButton* cxButton1 = nullptr;  // hidden
-  QToolButton* B_Cancela = nullptr;
-  QToolButton* B_GerarRomaneio = nullptr;
-  QToolButton* B_MoverPedido = nullptr;
-  ui::DataGrid* grd_Pedido = nullptr;
-  ui::DataGrid* view_ItemPedido = nullptr;  // the item detail of the focused order (hidden while collapsed)
-  QPushButton* b_SelecionarTodos = nullptr;
-  QPushButton* b_DesmarcarTodos = nullptr;
-  QPushButton* b_InverterSelecao = nullptr;
-  QPushButton* btnExportaExcel = nullptr;
-  QPushButton* b_Expandir = nullptr;
-  QPushButton* b_Retrair = nullptr;
+  // The controls are in the form files U_DigitacaoPedidoFiltros.ui, U_DigitacaoPedidoPesquisa.ui and
+  // U_DigitacaoPedidoGrades.ui; they are reached by name (componentRef<QComboBox>("ComboCampo")).
+  // The data sources the grids' form names by role.
+  ui::DataSourceRoles papeis();
 
   // ---- public fields ----
   bool novo = false;
@@ -242,6 +203,11 @@ class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
   // The company of ComboEmpresa (0 when none).
   double empresaSelecionada() const;
   void selecionaEmpresa(double codigoEmpresa);
+  // The first and last day of the personalised period (Data, DataFinal).
+  QDate dataInicial() const;
+  QDate dataFinal() const;
+  // "&Cancela" enabled as the current order and the user's right allow.
+  void atualizaBotaoCancela();
 
   // ---- handlers ----
   void FormShow();
@@ -323,6 +289,19 @@ class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
   static std::function<void()> ZeraIndicePedido;
 
  private:
+  // The controls of the form files and the list's own tool buttons.
+  struct Componentes;
+  std::unique_ptr<Componentes> ui_;
+  // The construction's steps.
+  void preparaDatasets();
+  void montaFiltros();
+  void botoesDaBarra();
+  void montaGrades();
+  void colunasDosPedidos();
+  void colunasDosItens();
+  void ligaEventos();
+  void FormCreate();
+
   QString SqlItemPedido;
   QString Log;
   QString vFiltro_digitacao_pedido;
@@ -337,8 +316,6 @@ class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
   void marcaOrigemPedido(db::Dataset& d);
   void habilitaFiltrosPeriodo();
   void carregaItensPedidos();
-  void criaDetalheEBotoes();
-  void atualizaBotaoCancela();
   // The state the list's controls follow, read from the form.
   EstadoLista estadoLista();
   bool pesquisaPorChave() const;

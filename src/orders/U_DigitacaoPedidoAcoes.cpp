@@ -53,7 +53,7 @@ void B_CancelaClick(TF_DigitacaoPedido& lista) {
   if (!m.active() || m.isEmpty()) return;
   // What disables the button refuses the click too, silently as the disabled button does.
   if (cancelado(m) || !podeCancelarPedidos(lista)) {
-    lista.B_Cancela->setEnabled(false);
+    lista.atualizaBotaoCancela();
     return;
   }
   if (ui::prompts().message(ui::MsgKind::Confirmation, QStringLiteral("Deseja cancelar o pedido selecionado ?"),

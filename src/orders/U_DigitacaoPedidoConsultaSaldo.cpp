@@ -106,7 +106,8 @@ void TF_DigitacaoPedidoConsultaSaldo::FormShow() {
   vFiltro_digitacao_pedido = QString::fromStdString(
       common::RetornaValorCampo("VARNO_VEN.PARAMETROS", "FILTRO_DIGITACAO_PEDIDO", "CODIGO_EMPRESA", "", empresa)
           .asString());
-  const db::DateTime data = db::DateTime::fromDate(lista.Data->date().year(), lista.Data->date().month(), lista.Data->date().day());
+  const QDate inicio = lista.dataInicial();
+  const db::DateTime data = db::DateTime::fromDate(inicio.year(), inicio.month(), inicio.day());
   if (vFiltro_digitacao_pedido == "R") {
     bool ok = false;
     const int regiao = lista.RegVenda().toInt(&ok);

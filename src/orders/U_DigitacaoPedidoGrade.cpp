@@ -1,16 +1,14 @@
-// The order list's own gestures: new and change with their permission checks, the
-// focused row's button states, selection marks, the item detail and the export.
-#include <QAction>
-#include <QHBoxLayout>
-#include <QToolBar>
-#include <QPushButton>
+// The order list's grids and its own gestures: the grids' run-time columns and colours, new and
+// change with their permission checks, the focused row's button states, selection marks, the item
+// detail and the export.
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <cmath>
+#include <map>
 
 #include "common/RotinasBanco.h"
 #include "forms/RotinasForm.h"
 #include "orders/U_DigitacaoPedido.h"
+#include "orders/U_DigitacaoPedido_Partes.h"
 #include "platform/db/Value.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
@@ -55,11 +53,101 @@ void percorre(db::Query& m, F&& passo) {
 
 }  // namespace
 
-void TF_DigitacaoPedido::criaDetalheEBotoes() {
-  // The item detail of the focused order: read only, with its sums; hidden until expanded.
-  view_ItemPedido = new ui::DataGrid(this);
-  view_ItemPedido->setObjectName(QStringLiteral("view_ItemPedido"));
-  view_ItemPedido->setDataSource(&DS_ItemPedido);
+QColor lista::corDaSituacao(const QString& situacao) {
+  static const std::map<QString, QColor> cores = {
+      {QStringLiteral("Incompleto"), Qt::red},
+      {QStringLiteral("Pendente"), QColor(0x1E, 0x90, 0xFF)},
+      {QStringLiteral("Aprovado"), Qt::blue},
+      {QString::fromUtf8("Em Expedição"), QColor(0x00, 0xFF, 0x80)},
+      {QStringLiteral("Faturado"), Qt::gray},
+      {QStringLiteral("Cancelado"), QColor(0x8C, 0x00, 0x8C)},
+      {QStringLiteral("Reprovado"), QColor(0xFF, 0x6F, 0x28)},
+      {QStringLiteral("Expedido"), QColor(0x00, 0x80, 0x00)}};
+  const auto it = cores.find(situacao);
+  return it == cores.end() ? QColor() : it->second;
+}
+
+// The orders' columns in their bands (the selection column on the right), the footer sums and
+// the rows in their status's colour.
+void TF_DigitacaoPedido::colunasDosPedidos() {
+  ui::DataGrid* grd_Pedido = ui_->grd_Pedido;
+  grd_Pedido->setStyleSheetName(QStringLiteral("Default2"));
+  {
+    using C = ui::GridColumn;
+    auto col = [](const char* f, const QString& t) {
+      C c;
+      c.fieldName = QString::fromLatin1(f);
+      c.title = t;
+      c.readOnly = true;
+      return c;
+    };
+    const std::vector<C> cols = {
+        col("CODIGO_EMPRESA", "Emp."), col("NUMERO_PEDIDO", QString::fromUtf8("Nº Pedido")),
+        col("SITUACAO_PED", QString::fromUtf8("Situação")),
+        col("SEQUENCIAL_ROMANEIO", "Romaneio"), col("SEQUENCIAL_CATEGORIA_PEDIDO", "Categoria"),
+        col("CODIGO_CLIENTE", "Cliente"), col("NOME_CLIENTE", "Nome"), col("DATA_ENTREGA", "Data Entrega"),
+        col("PESO", "Peso Total"), col("VALOR_TOTAL_GRID", "Valor Total"), col("TOTAL_DESCONTOS", "Desconto"),
+        col("CODIGO_REPRESENTANTE", "Agente Vendas"), col("NOME_FANTASIA_REPRESENTANTE", "Nome"),
+        col("DESCRICAO_TABELA_PRECO", QString::fromUtf8("Tabela de Preço")),
+        col("DESCRICAO_CONDICAO_PAGAMENTO", QString::fromUtf8("Condição Pagamento")),
+        col("DESCRICAO_ESPECIE_COBRANCA", QString::fromUtf8("Espécie Cobrança")),
+        col("REGIAO_VENDA", QString::fromUtf8("Região de Venda")), col("CGC_CLIENTE", "CNPJ/CPF"),
+        col("TIPO_PESSOA", "Tipo Pessoa"), col("CEP", "CEP"), col("CIDADE", "Cidade"), col("UF", "UF"),
+        col("DATA_FATURAMENTO", "Data"), col("NR_NF", "Nota Fiscal"), col("ESPECIE", QString::fromUtf8("Espécie")),
+        col("SERIE", QString::fromUtf8("Série")), col("SITUACAO_NF", QString::fromUtf8("Situação")),
+        col("MODELO_NF", "Modelo"), col("USUARIO_CRIACAO", QString::fromUtf8("Usuário")),
+        col("DATA_CRIACAO_TRATADA", "Data"), col("USUARIO_ALTERACAO", QString::fromUtf8("Usuário")),
+        col("DATA_ALTERACAO", "Data"), col("DATA_CANCELAMENTO", "Data"),
+        col("USUARIO_CANCELAMENTO", QString::fromUtf8("Usuário"))};
+    for (C c : cols) {
+      if (c.fieldName == "PESO") {
+        c.footer = C::Footer::Sum;
+        c.footerFormat = ",0.000";
+      } else if (c.fieldName == "TOTAL_DESCONTOS" || c.fieldName == "VALOR_TOTAL_GRID") {
+        c.footer = C::Footer::Sum;
+        c.footerFormat = ",0.00";
+      } else if (c.fieldName == "NUMERO_PEDIDO") {
+        // "12 Pedidos", nothing for an empty list
+        c.footer = C::Footer::Count;
+        c.footerFormat = QString::fromUtf8(",0\" Pedidos\";;\"\"");
+      } else if (c.fieldName == "CODIGO_EMPRESA") {
+        c.footer = C::Footer::Count;
+        c.footerFormat = QStringLiteral("\"Quantidade->\"");
+      }
+      grd_Pedido->addColumn(c);
+    }
+    grd_Pedido->setFooterVisible(true);
+    C imprime = col("SELECIONA", "Imprime");
+    imprime.readOnly = false;
+    imprime.checkBox = true;
+    grd_Pedido->addColumn(imprime);
+    grd_Pedido->setBands({{"", 0, 3},
+                          {"Pedido", 3, 8},
+                          {QString::fromUtf8("Condições Comerciais"), 11, 5},
+                          {"Cliente", 16, 6},
+                          {"Faturamento", 22, 6},
+                          {QString::fromUtf8("Criação"), 28, 2},
+                          {QString::fromUtf8("Alteração"), 30, 2},
+                          {"Cancelamento", 32, 2},
+                          {"", 34, 1}});
+    grd_Pedido->setFrozenColumns(3);
+  }
+  grd_Pedido->onRowStyle = [this](int row, ui::CellStyle& st) {
+    if (!MainTable.active()) return;
+    const QColor cor =
+        lista::corDaSituacao(QString::fromStdString(MainTable.fieldByName("SITUACAO_PED").displayTextAt(row)));
+    if (cor.isValid()) st.text = cor;
+    if (row % 2 == 1) st.background = QColor(0xF4, 0xF4, 0xF4);
+    if (row == MainTable.currentRow()) {
+      st.text = Qt::white;
+      st.background = QColor(0x0A, 0x24, 0x6A);
+    }
+  };
+}
+
+// The item detail of the focused order: read only, with its sums; hidden until expanded.
+void TF_DigitacaoPedido::colunasDosItens() {
+  ui::DataGrid* view_ItemPedido = ui_->view_ItemPedido;
   view_ItemPedido->setReadOnly(true);
   {
     using C = ui::GridColumn;
@@ -85,40 +173,10 @@ void TF_DigitacaoPedido::criaDetalheEBotoes() {
       view_ItemPedido->addColumn(c);
   }
   view_ItemPedido->setFooterVisible(true);
-  view_ItemPedido->setVisible(false);
   Q_ItemPedido.setFilter([this](db::Dataset& d) {
     if (!MainTable.active() || MainTable.isEmpty()) return false;
     return d.fieldByName("SEQUENCIAL_PEDIDO").asFloat() == MainTable.fieldByName("SEQUENCIAL_PEDIDO").asFloat();
   });
-  formLayout()->addWidget(view_ItemPedido);
-
-  auto* rodape = new QHBoxLayout;
-  auto botao = [&](QPushButton*& b, const char* nome, const QString& texto) {
-    b = new QPushButton(texto, this);
-    b->setObjectName(QString::fromLatin1(nome));
-    rodape->addWidget(b);
-  };
-  botao(b_SelecionarTodos, "b_SelecionarTodos", QStringLiteral("Selecionar Todos"));
-  botao(b_DesmarcarTodos, "b_DesmarcarTodos", QStringLiteral("Desmarcar Todos"));
-  botao(b_InverterSelecao, "b_InverterSelecao", QString::fromUtf8("Inverter Seleção"));
-  botao(btnExportaExcel, "btnExportaExcel", QStringLiteral("Exportar para Excel"));
-  botao(b_Expandir, "b_Expandir", QString::fromUtf8("Expandir Ítens"));
-  botao(b_Retrair, "b_Retrair", QString::fromUtf8("Retrair Ítens"));
-  rodape->addStretch(1);
-  formLayout()->addLayout(rodape);
-
-  SetClickHandler(b_SelecionarTodos, [this] { b_SelecionarTodosClick(); });
-  SetClickHandler(b_DesmarcarTodos, [this] { b_DesmarcarTodosClick(); });
-  SetClickHandler(b_InverterSelecao, [this] { b_InverterSelecaoClick(); });
-  SetClickHandler(btnExportaExcel, [this] { btnExportaExcelClick(); });
-  SetClickHandler(b_Expandir, [this] { b_ExpandirClick(); });
-  SetClickHandler(b_Retrair, [this] { b_RetrairClick(); });
-  ui::connectGuarded(grd_Pedido, &ui::DataGrid::cellDoubleClicked, this, [this](int, int) { view_PedidoCellDblClick(); });
-  MainTable.afterScroll = [this](db::Dataset&) { view_PedidoFocusedRecordChanged(); };
-  // Orders are never deleted from the list.
-  for (QAction* a : ToolBar1->actions())
-    if (ToolBar1->widgetForAction(a) == B_Exclui) a->setVisible(false);
-  Exclui1->setVisible(false);
 }
 
 std::optional<QString> RecusaAlteracaoPedido(const PedidoParaAlterar& p) {
@@ -223,10 +281,10 @@ void TF_DigitacaoPedido::view_PedidoFocusedRecordChanged() {
   // The refresh after a refusal passes other rows on its way back: those do not count.
   if (!ChamadaTelaDetalhe && !alteraRecusada_.isNull() && !(chave == alteraRecusada_)) alteraRecusada_ = db::Value();
   const ControlesLista c = ControlesDaLista(estadoLista());
-  B_GerarRomaneio->setEnabled(c.gerarRomaneio.value_or(B_GerarRomaneio->isEnabled()));
-  B_Cancela->setEnabled(c.cancela);
+  ui_->B_GerarRomaneio->setEnabled(c.gerarRomaneio.value_or(ui_->B_GerarRomaneio->isEnabled()));
+  ui_->B_Cancela->setEnabled(c.cancela);
   B_Altera->setEnabled(c.altera);
-  if (view_ItemPedido && !view_ItemPedido->isHidden()) {
+  if (ui::DataGrid* view_ItemPedido = ui_->view_ItemPedido; !view_ItemPedido->isHidden()) {
     Q_ItemPedido.setFiltered(false);
     Q_ItemPedido.setFiltered(true);
     view_ItemPedido->invalidate();
@@ -234,7 +292,7 @@ void TF_DigitacaoPedido::view_PedidoFocusedRecordChanged() {
 }
 
 void TF_DigitacaoPedido::B_CarregamentoClick() {
-  if (!B_GerarRomaneio->isEnabled()) return;
+  if (!ui_->B_GerarRomaneio->isEnabled()) return;
   AbreGerarRomaneio(*this);
 }
 
@@ -265,7 +323,7 @@ void TF_DigitacaoPedido::marcaSelecao(int valor) {
     throw;
   }
   vSelecao = false;
-  grd_Pedido->invalidate();
+  ui_->grd_Pedido->invalidate();
 }
 
 void TF_DigitacaoPedido::inverteSelecao() {
@@ -284,21 +342,20 @@ void TF_DigitacaoPedido::inverteSelecao() {
     throw;
   }
   vSelecao = false;
-  grd_Pedido->invalidate();
+  ui_->grd_Pedido->invalidate();
 }
 
 void TF_DigitacaoPedido::b_ExpandirClick() {
-  if (!view_ItemPedido) return;
-  view_ItemPedido->setVisible(true);
+  ui_->view_ItemPedido->setVisible(true);
   view_PedidoFocusedRecordChanged();
 }
 
 void TF_DigitacaoPedido::b_RetrairClick() {
-  if (view_ItemPedido) view_ItemPedido->setVisible(false);
+  ui_->view_ItemPedido->setVisible(false);
 }
 
 void TF_DigitacaoPedido::btnExportaExcelClick() {
-  if (!MainTableOriginal.isEmpty()) forms::ExportaGridExcel(*grd_Pedido);
+  if (!MainTableOriginal.isEmpty()) forms::ExportaGridExcel(*ui_->grd_Pedido);
 }
 
 }  // namespace varno::orders

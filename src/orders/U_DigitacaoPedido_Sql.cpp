@@ -382,4 +382,23 @@ const char* const kRegiaoDoUsuario =
     " WHERE R.SEQUENCIAL_REGIAO_VENDA = U.SEQUENCIAL_REGIAO_VENDA AND U.USERNAME = USER\n"
     "   AND R.SEQUENCIAL_REGIAO_VENDA = :CODIGO";
 
+const char* const kPesquisaEquipes =
+    "SELECT E.CODIGO_EQUIPE_VENDA \"Código\", E.DESCRICAO \"Descrição\"\n"
+    "  FROM VARNO_VEN.EQUIPE_VENDA E, VARNO_VEN.EQUIPE_VENDA_USUARIO U\n"
+    " WHERE E.ID_EQUIPE_VENDA = U.ID_EQUIPE_VENDA AND U.USERNAME = USER\n"
+    " ORDER BY E.DESCRICAO";
+
+const char* const kPesquisaRegioes =
+    "SELECT 0 \"Código\", '< Todas >' \"Nome\" FROM DUAL\n"
+    "UNION ALL\n"
+    "SELECT R.SEQUENCIAL_REGIAO_VENDA, R.DESCRICAO FROM VARNO_FIN.REGIAO_VENDA R";
+
+const char* const kPesquisaRegioesDoUsuario =
+    "SELECT 0 \"Código\", '< Todas >' \"Nome\" FROM DUAL\n"
+    "UNION ALL\n"
+    "SELECT R.SEQUENCIAL_REGIAO_VENDA, R.DESCRICAO\n"
+    "  FROM VARNO_FIN.REGIAO_VENDA R, VARNO_FIN.REGIAO_USUARIO U\n"
+    " WHERE R.SEQUENCIAL_REGIAO_VENDA = U.SEQUENCIAL_REGIAO_VENDA\n"
+    "   AND U.USERNAME = USER";
+
 }  // namespace varno::orders::sql

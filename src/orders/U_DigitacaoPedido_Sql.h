@@ -31,5 +31,10 @@ extern const char* const kInsereOcorrenciaPedido;
 // NOME of a region; of a region of the session user.
 extern const char* const kRegiao;
 extern const char* const kRegiaoDoUsuario;
+// The word-search dialog's lists of the search panels ("Código" and a name): the session user's
+// sales teams; every sales region, or the user's, after a first row 0 "< Todas >".
+extern const char* const kPesquisaEquipes;
+extern const char* const kPesquisaRegioes;
+extern const char* const kPesquisaRegioesDoUsuario;
 
 }  // namespace varno::orders::sql

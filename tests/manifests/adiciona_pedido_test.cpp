@@ -141,9 +141,9 @@ class AdicionaPedido : public ::testing::Test {
   TF_AdicionaPedidoRomaneio& abre(int empresa) {
     orders::TF_DigitacaoPedido& l = *lista_;
     l.selecionaEmpresa(empresa);
-    l.ComboPeriodo->setCurrentIndex(6);
-    l.Data->setDate(QDate::currentDate().addDays(-7));
-    l.DataFinal->setDate(QDate::currentDate().addDays(1));
+    l.componentRef<QComboBox>("ComboPeriodo").setCurrentIndex(6);
+    l.componentRef<QDateEdit>("Data").setDate(QDate::currentDate().addDays(-7));
+    l.componentRef<QDateEdit>("DataFinal").setDate(QDate::currentDate().addDays(1));
     l.ComboEmpresaCloseUp();  // searches and takes the company's parameters
     if (empresa == 902)
       form_ = std::make_unique<TF_AdicionaPedidoRomaneioCarregamento>();

@@ -439,7 +439,8 @@ TEST_F(AcoesPedido, CancelAndMoveReadTheRightAgainAtTheClick) {
   RegistraAcoesDigitacaoPedido();
   abre(2008);
   ASSERT_EQ(situacao(2008), "A/-");
-  lista_->B_Cancela->setEnabled(true);  // as the list showed it while the user held the right
+  // as the list showed it while the user held the right
+  lista_->componentRef<QToolButton>("B_Cancela").setEnabled(true);
   // The right is taken away after the list showed the button enabled.
   test::superExec("UPDATE varno_rh.funcionario SET cancelar_pedido = 0 WHERE username = 'VENDEDOR'");
   {
@@ -447,7 +448,7 @@ TEST_F(AcoesPedido, CancelAndMoveReadTheRightAgainAtTheClick) {
     ScriptedModalRunner runner;
     TF_DigitacaoPedido::AbreCancelamentoPedido(*lista_);
     EXPECT_TRUE(runner.shown().isEmpty());
-    EXPECT_FALSE(lista_->B_Cancela->isEnabled());
+    EXPECT_FALSE(lista_->componentRef<QToolButton>("B_Cancela").isEnabled());
     // moving cancels the order in its company: the same right
     prompts.expect(u(kMsgSemPermissaoMover), ui::mrOk, ui::MsgKind::Warning);
     abre(2012);
@@ -460,12 +461,12 @@ TEST_F(AcoesPedido, CancelAndMoveReadTheRightAgainAtTheClick) {
   EXPECT_EQ(situacao(2012), "A/-");
   // A cancelled order is not cancelled again, whatever the button showed.
   abre(2009);
-  lista_->B_Cancela->setEnabled(true);
+  lista_->componentRef<QToolButton>("B_Cancela").setEnabled(true);
   ScriptedPrompts prompts;
   ScriptedModalRunner runner;
   TF_DigitacaoPedido::AbreCancelamentoPedido(*lista_);
   EXPECT_TRUE(runner.shown().isEmpty());
-  EXPECT_FALSE(lista_->B_Cancela->isEnabled());
+  EXPECT_FALSE(lista_->componentRef<QToolButton>("B_Cancela").isEnabled());
 }
 
 // ------------------------------------------------------------ company move
@@ -486,8 +487,8 @@ TEST_F(AcoesPedido, MoveIsRefusedForOrdersOnAManifestCancelledOrOpen) {
     prompts.expect(u(c.aviso), ui::mrOk, ui::MsgKind::Warning);
     // through the list's own button, as the registration plugs it in
     RegistraAcoesDigitacaoPedido();
-    ASSERT_TRUE(lista_->B_MoverPedido->isEnabled());
-    lista_->B_MoverPedido->click();
+    ASSERT_TRUE(lista_->componentRef<QToolButton>("B_MoverPedido").isEnabled());
+    lista_->componentRef<QToolButton>("B_MoverPedido").click();
     prompts.verify();
     EXPECT_TRUE(runner.shown().isEmpty()) << c.pedido;
   }
@@ -581,9 +582,9 @@ class ConsultaSaldo : public AcoesPedido {
 
 TEST_F(ConsultaSaldo, ByRegionListsTheDaysProductsWithAnAllotment) {
   lista_->selecionaEmpresa(901);
-  lista_->Data->setDate(QDate::currentDate());
-  lista_->ComboCampo->setCurrentIndex(cpRegiaoVenda);
-  lista_->Word_Search->setText("31");
+  lista_->componentRef<QDateEdit>("Data").setDate(QDate::currentDate());
+  lista_->componentRef<QComboBox>("ComboCampo").setCurrentIndex(cpRegiaoVenda);
+  lista_->componentRef<QLineEdit>("Word_Search").setText("31");
   ScriptedModalRunner runner;
   runner.on("F_DigitacaoPedidoConsultaSaldo", [&](ui::Form& f) {
     auto& d = static_cast<TF_DigitacaoPedidoConsultaSaldo&>(f);
@@ -606,9 +607,9 @@ TEST_F(ConsultaSaldo, ByRegionListsTheDaysProductsWithAnAllotment) {
 
 TEST_F(ConsultaSaldo, ByTeamAndWithoutAFilterKind) {
   lista_->selecionaEmpresa(902);
-  lista_->Data->setDate(QDate::currentDate());
-  lista_->ComboCampo->setCurrentIndex(cpEquipeVenda);
-  lista_->Word_Search->setText(" 7 ");
+  lista_->componentRef<QDateEdit>("Data").setDate(QDate::currentDate());
+  lista_->componentRef<QComboBox>("ComboCampo").setCurrentIndex(cpEquipeVenda);
+  lista_->componentRef<QLineEdit>("Word_Search").setText(" 7 ");
   {
     TF_DigitacaoPedidoConsultaSaldo d;
     d.FormShow();
@@ -636,8 +637,8 @@ TEST_F(ConsultaSaldo, ByTeamAndWithoutAFilterKind) {
 
 TEST_F(ConsultaSaldo, ARegionThatIsNotANumberStopsTheShow) {
   lista_->selecionaEmpresa(901);
-  lista_->ComboCampo->setCurrentIndex(cpRegiaoVenda);
-  lista_->Word_Search->setText("NORTE");
+  lista_->componentRef<QComboBox>("ComboCampo").setCurrentIndex(cpRegiaoVenda);
+  lista_->componentRef<QLineEdit>("Word_Search").setText("NORTE");
   TF_DigitacaoPedidoConsultaSaldo d;
   EXPECT_THROW(d.FormShow(), std::exception);
   EXPECT_FALSE(d.Q_ConsultaEstoqueR.active());

@@ -70,12 +70,12 @@ class ConflitoPedido : public ::testing::Test {
     F_DigitacaoPedido = form.get();
     // The order by its number, as the list's search finds it.
     form->selecionaEmpresa(801);
-    form->ComboCampo->setCurrentIndex(cpNumeroPedido);
-    form->ComboOperador->setCurrentIndex(opIgual);
-    form->Word_Search->setText(QStringLiteral("1002"));
-    form->ComboPeriodo->setCurrentIndex(6);
-    form->Data->setDate(QDate::currentDate().addDays(-7));
-    form->DataFinal->setDate(QDate::currentDate().addDays(1));
+    form->componentRef<QComboBox>("ComboCampo").setCurrentIndex(cpNumeroPedido);
+    form->componentRef<QComboBox>("ComboOperador").setCurrentIndex(opIgual);
+    form->componentRef<QLineEdit>("Word_Search").setText(QStringLiteral("1002"));
+    form->componentRef<QComboBox>("ComboPeriodo").setCurrentIndex(6);
+    form->componentRef<QDateEdit>("Data").setDate(QDate::currentDate().addDays(-7));
+    form->componentRef<QDateEdit>("DataFinal").setDate(QDate::currentDate().addDays(1));
     form->B_LocalizaClick();
     ASSERT_TRUE(form->MainTable.locate("SEQUENCIAL_PEDIDO", db::Value(1002)));
     // The header statements themselves, without the header rules of the editor.

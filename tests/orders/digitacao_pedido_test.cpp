@@ -274,13 +274,13 @@ class DigitacaoPedido : public ::testing::Test {
   std::set<int> busca(int campo = cpNumeroPedido, int operador = opIgual, const QString& valor = QString()) {
     TF_DigitacaoPedido& f = *form_;
     f.selecionaEmpresa(801);
-    f.ComboCampo->setCurrentIndex(campo);
-    f.ComboOperador->setCurrentIndex(operador);
-    f.Word_Search->setText(valor);
-    f.ComboPeriodo->setCurrentIndex(6);
+    f.componentRef<QComboBox>("ComboCampo").setCurrentIndex(campo);
+    f.componentRef<QComboBox>("ComboOperador").setCurrentIndex(operador);
+    f.componentRef<QLineEdit>("Word_Search").setText(valor);
+    f.componentRef<QComboBox>("ComboPeriodo").setCurrentIndex(6);
     const QDate hoje = QDate::currentDate();
-    f.Data->setDate(hoje.addDays(-7));
-    f.DataFinal->setDate(hoje.addDays(1));
+    f.componentRef<QDateEdit>("Data").setDate(hoje.addDays(-7));
+    f.componentRef<QDateEdit>("DataFinal").setDate(hoje.addDays(1));
     f.B_LocalizaClick();
     return chaves();
   }
@@ -308,9 +308,9 @@ TEST_F(DigitacaoPedido, CreationHoldsTheCompanyAndItsParameters) {
   EXPECT_TRUE(f.validarGravacaoPedido);
   EXPECT_FALSE(f.MainTableOriginal.isEmpty());
   EXPECT_TRUE(f.MainTableOriginal.contains("/*FILTRO_DATA*/"));
-  EXPECT_EQ(f.ComboCampo->currentIndex(), cpNumeroPedido);
-  EXPECT_EQ(f.ComboOperador->currentText(), "=");
-  EXPECT_TRUE(f.B_Cancela->isEnabled());  // VENDEDOR may cancel orders
+  EXPECT_EQ(f.componentRef<QComboBox>("ComboCampo").currentIndex(), cpNumeroPedido);
+  EXPECT_EQ(f.componentRef<QComboBox>("ComboOperador").currentText(), "=");
+  EXPECT_TRUE(f.componentRef<QToolButton>("B_Cancela").isEnabled());  // VENDEDOR may cancel orders
   f.selecionaEmpresa(801);
   EXPECT_EQ(f.empresaSelecionada(), 801);
   // the company rows carry no registry login, password or proxy
@@ -376,24 +376,24 @@ TEST_F(DigitacaoPedido, ListKeepsCompanyPeriodVisibilityAndExportRules) {
   const db::Query& q = form_->MainTable;
   EXPECT_EQ(q.fieldByName("TOTAL_PEDIDO").asInteger(), static_cast<int64_t>(r.size()));
   // invoiced 40 days ago: found by invoicing date, not by issue date
-  form_->ComboTipoData->setCurrentIndex(1);
-  form_->Data->setDate(QDate::currentDate().addDays(-41));
-  form_->DataFinal->setDate(QDate::currentDate().addDays(-39));
+  form_->componentRef<QComboBox>("ComboTipoData").setCurrentIndex(1);
+  form_->componentRef<QDateEdit>("Data").setDate(QDate::currentDate().addDays(-41));
+  form_->componentRef<QDateEdit>("DataFinal").setDate(QDate::currentDate().addDays(-39));
   form_->B_LocalizaClick();
   EXPECT_EQ(chaves(), std::set<int>{1011});
 }
 
 TEST_F(DigitacaoPedido, SearchByOrderNumberIgnoresPeriodAndStatuses) {
-  form_->cbIncompletos->setChecked(false);
-  form_->cbAprovados->setChecked(false);
+  form_->componentRef<QCheckBox>("cbIncompletos").setChecked(false);
+  form_->componentRef<QCheckBox>("cbAprovados").setChecked(false);
   EXPECT_EQ(busca(cpNumeroPedido, opIgual, "1020"), std::set<int>{1020});
   EXPECT_EQ(form_->MainTable.params().find("TIPO_DATA"), nullptr);
   form_->Word_SearchChange();  // a number typed: period and statuses do not apply
-  EXPECT_FALSE(form_->ComboPeriodo->isEnabled());
-  EXPECT_FALSE(form_->cbAprovados->isEnabled());
-  form_->ComboCampo->setCurrentIndex(cpCliente);
+  EXPECT_FALSE(form_->componentRef<QComboBox>("ComboPeriodo").isEnabled());
+  EXPECT_FALSE(form_->componentRef<QCheckBox>("cbAprovados").isEnabled());
+  form_->componentRef<QComboBox>("ComboCampo").setCurrentIndex(cpCliente);
   form_->Word_SearchChange();
-  EXPECT_TRUE(form_->ComboPeriodo->isEnabled());
+  EXPECT_TRUE(form_->componentRef<QComboBox>("ComboPeriodo").isEnabled());
 }
 
 TEST_F(DigitacaoPedido, SearchPerFieldBindsTheValue) {
@@ -422,15 +422,15 @@ TEST_F(DigitacaoPedido, SearchPerFieldBindsTheValue) {
 
 TEST_F(DigitacaoPedido, StatusBoxesFilterTheList) {
   TF_DigitacaoPedido& f = *form_;
-  f.cbSituacoes->setChecked(true);
+  f.componentRef<QCheckBox>("cbSituacoes").setChecked(true);
   f.cbSituacoesClick();
-  QTest::mouseClick(f.cbIncompletos, Qt::LeftButton);  // unticking one unticks "all"
-  EXPECT_FALSE(f.cbSituacoes->isChecked());
-  QTest::mouseClick(f.cbIncompletos, Qt::LeftButton);
-  EXPECT_TRUE(f.cbSituacoes->isChecked());
-  for (QCheckBox* cb : {f.cbIncompletos, f.cbPendentes, f.cbAprovados, f.cbEmExpedicao, f.cbFaturados,
-                        f.cbReprovados, f.cbExpedidos})
-    cb->setChecked(false);
+  QTest::mouseClick(&f.componentRef<QCheckBox>("cbIncompletos"), Qt::LeftButton);  // unticking one unticks "all"
+  EXPECT_FALSE(f.componentRef<QCheckBox>("cbSituacoes").isChecked());
+  QTest::mouseClick(&f.componentRef<QCheckBox>("cbIncompletos"), Qt::LeftButton);
+  EXPECT_TRUE(f.componentRef<QCheckBox>("cbSituacoes").isChecked());
+  for (const char* cb :
+       {"cbIncompletos", "cbPendentes", "cbAprovados", "cbEmExpedicao", "cbFaturados", "cbReprovados", "cbExpedidos"})
+    f.componentRef<QCheckBox>(cb).setChecked(false);
   EXPECT_EQ(busca(), std::set<int>{1010});
 }
 
@@ -490,8 +490,8 @@ TEST_F(DigitacaoPedido, SalesTeamAndRegionOfTheSearch) {
       {cpRegiaoVenda, " 3 ", "0", "3"}, {cpCliente, "12", "0", "0"},
   };
   for (const auto& c : cases) {
-    f.ComboCampo->setCurrentIndex(c.campo);
-    f.Word_Search->setText(c.valor);
+    f.componentRef<QComboBox>("ComboCampo").setCurrentIndex(c.campo);
+    f.componentRef<QLineEdit>("Word_Search").setText(c.valor);
     EXPECT_EQ(f.EqpVenda(), c.eqp) << "case " << (&c - cases);
     EXPECT_EQ(f.RegVenda(), c.reg) << "case " << (&c - cases);
   }
@@ -535,10 +535,10 @@ TEST_F(DigitacaoPedido, CustomerChosenInTheSearchDialogFillsValueAndName) {
   TF_DigitacaoPedido& f = *form_;
   f.selecionaEmpresa(801);
   f.ComboEmpresaCloseUp();
-  f.ComboCampo->setCurrentIndex(cpCliente);
+  f.componentRef<QComboBox>("ComboCampo").setCurrentIndex(cpCliente);
   f.ComboCampoCloseUp();
-  EXPECT_FALSE(f.pnPesqCliente->isHidden());
-  EXPECT_TRUE(f.pnPesqRegiaoVenda->isHidden());
+  EXPECT_FALSE(f.componentRef<QFrame>("pnPesqCliente").isHidden());
+  EXPECT_TRUE(f.componentRef<QFrame>("pnPesqRegiaoVenda").isHidden());
   ScriptedModalRunner runner;
   runner.once("F_PesquisaGlobal5", [](ui::Form& form) {
     auto& d = static_cast<forms::TF_PesquisaGlobal5&>(form);
@@ -546,10 +546,10 @@ TEST_F(DigitacaoPedido, CustomerChosenInTheSearchDialogFillsValueAndName) {
     EXPECT_TRUE(d.Query.locate(d.Query.fields().at(0)->fieldName(), db::Value(2)));
     d.setModalResult(ui::mrOk);
   });
-  f.btnPesquisaCliente->click();
+  f.componentRef<QPushButton>("btnPesquisaCliente").click();
   runner.verify();
-  EXPECT_EQ(f.Word_Search->text(), "2");
-  EXPECT_EQ(f.lbCliente->text(), "Cliente Dois SA");
+  EXPECT_EQ(f.componentRef<QLineEdit>("Word_Search").text(), "2");
+  EXPECT_EQ(f.componentRef<QLabel>("lbCliente").text(), "Cliente Dois SA");
 }
 
 TEST_F(DigitacaoPedido, NumericFieldWithLettersLeavesTheListClosed) {
@@ -560,13 +560,14 @@ TEST_F(DigitacaoPedido, NumericFieldWithLettersLeavesTheListClosed) {
 TEST_F(DigitacaoPedido, ShowingTheListMarksOrderEntry) {
   TF_DigitacaoPedido& f = *form_;
   f.ChamadaTelaDetalhe = true;
-  f.cb_somente_aguardando_liberacao->setChecked(true);
+  f.componentRef<QCheckBox>("cb_somente_aguardando_liberacao").setChecked(true);
   f.showForm();
   EXPECT_EQ(f.origem, "CA");
   EXPECT_FALSE(f.ChamadaTelaDetalhe);
-  EXPECT_FALSE(f.cb_somente_aguardando_liberacao->isChecked());
-  EXPECT_TRUE(f.pnl_aguardando_liberacao_preco->isHidden());  // the seller may not release prices
-  EXPECT_EQ(f.Data->date(), QDate::currentDate());
+  EXPECT_FALSE(f.componentRef<QCheckBox>("cb_somente_aguardando_liberacao").isChecked());
+  // the seller may not release prices
+  EXPECT_TRUE(f.componentRef<QFrame>("pnl_aguardando_liberacao_preco").isHidden());
+  EXPECT_EQ(f.componentRef<QDateEdit>("Data").date(), QDate::currentDate());
   f.close();
 }
 
@@ -577,7 +578,7 @@ TEST_F(DigitacaoPedido, NewOrderDefaultsAndHeaderStatements) {
   ScriptedPrompts prompts;  // no alert for this company
   busca(cpNumeroPedido, opIgual, "1009");
   const QDate inicio = QDate::currentDate().addDays(5);
-  f.Data->setDate(inicio);  // a list that starts in the future
+  f.componentRef<QDateEdit>("Data").setDate(inicio);  // a list that starts in the future
   db::Query& q = f.MainTable;
   q.insert();
   const int64_t chave = q.fieldByName("SEQUENCIAL_PEDIDO").asInteger();
@@ -820,9 +821,9 @@ TEST_F(DigitacaoPedido, OtherScreensAreHooks) {
   };
   // Enter on an order number that finds exactly one order opens it
   busca(cpNumeroPedido, opIgual, "");
-  form_->Word_Search->setFocus();
-  form_->Word_Search->setText("1009");
-  QTest::keyClick(form_->Word_Search, Qt::Key_Return);
+  form_->componentRef<QLineEdit>("Word_Search").setFocus();
+  form_->componentRef<QLineEdit>("Word_Search").setText("1009");
+  QTest::keyClick(&form_->componentRef<QLineEdit>("Word_Search"), Qt::Key_Return);
   TF_DigitacaoPedido::AbreAlteracaoPedido = anterior;
   EXPECT_EQ(chamadas, 1);
 }

@@ -20,6 +20,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/FormBinding.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
 using namespace varno;
@@ -179,13 +180,13 @@ class ListaAcoes : public ::testing::Test {
   }
   // Enter on the order number field with the number typed.
   void enterNoNumero(int pedido) {
-    lista_->ComboCampo->setCurrentIndex(cpNumeroPedido);
-    lista_->ComboOperador->setCurrentIndex(opIgual);
-    lista_->Word_Search->setFocus();
-    lista_->Word_Search->setText(QString::number(pedido));
-    QTest::keyClick(lista_->Word_Search, Qt::Key_Return);
+    lista_->componentRef<QComboBox>("ComboCampo").setCurrentIndex(cpNumeroPedido);
+    lista_->componentRef<QComboBox>("ComboOperador").setCurrentIndex(opIgual);
+    lista_->componentRef<QLineEdit>("Word_Search").setFocus();
+    lista_->componentRef<QLineEdit>("Word_Search").setText(QString::number(pedido));
+    QTest::keyClick(&lista_->componentRef<QLineEdit>("Word_Search"), Qt::Key_Return);
     // back to the whole list
-    lista_->Word_Search->clear();
+    lista_->componentRef<QLineEdit>("Word_Search").clear();
     lista_->B_LocalizaClick();
   }
 
@@ -212,15 +213,16 @@ TEST_F(ListaAcoes, OneRowPerOrderWhateverItsInvoices) {
   EXPECT_TRUE(lista_->MainTable.fieldByName("MODELO_NF").isNull());
   vaiPara(4005);
   EXPECT_EQ(clausula(), "4001,4002,4003,4004,4005,4006");
-  EXPECT_EQ(lista_->grd_Pedido->footerText(lista_->grd_Pedido->columnOf("VALOR_TOTAL_GRID")), "120,00");
-  EXPECT_EQ(lista_->grd_Pedido->footerText(lista_->grd_Pedido->columnOf("NUMERO_PEDIDO")), "6 Pedidos");
-  EXPECT_EQ(lista_->grd_Pedido->footerText(lista_->grd_Pedido->columnOf("CODIGO_EMPRESA")), "Quantidade->");
+  const ui::DataGrid& grade = lista_->componentRef<ui::DataGrid>("grd_Pedido");
+  EXPECT_EQ(grade.footerText(grade.columnOf("VALOR_TOTAL_GRID")), "120,00");
+  EXPECT_EQ(grade.footerText(grade.columnOf("NUMERO_PEDIDO")), "6 Pedidos");
+  EXPECT_EQ(grade.footerText(grade.columnOf("CODIGO_EMPRESA")), "Quantidade->");
   // nothing found: no count under the order number
-  lista_->ComboCampo->setCurrentIndex(cpNumeroPedido);
-  lista_->Word_Search->setText("999999");
+  lista_->componentRef<QComboBox>("ComboCampo").setCurrentIndex(cpNumeroPedido);
+  lista_->componentRef<QLineEdit>("Word_Search").setText("999999");
   lista_->B_LocalizaClick();
   EXPECT_EQ(lista_->MainTable.recordCount(), 0);
-  EXPECT_EQ(lista_->grd_Pedido->footerText(lista_->grd_Pedido->columnOf("NUMERO_PEDIDO")), "");
+  EXPECT_EQ(grade.footerText(grade.columnOf("NUMERO_PEDIDO")), "");
 }
 
 TEST_F(ListaAcoes, ApprovedOrderNeedsTheRightOnEveryWayIn) {
@@ -327,24 +329,24 @@ TEST_F(ListaAcoes, FocusedRowSetsTheButtons) {
                   "WHERE username = 'VENDEDOR'");
   vaiPara(4003);  // contract
   EXPECT_FALSE(lista_->B_Altera->isEnabled());
-  EXPECT_TRUE(lista_->B_Cancela->isEnabled());
+  EXPECT_TRUE(lista_->componentRef<QToolButton>("B_Cancela").isEnabled());
   // nor does a double click or Enter open it
   lista_->view_PedidoCellDblClick();
   enterNoNumero(4003);
   EXPECT_EQ(editorAberto_, 0);
   vaiPara(4002);  // manifest sent to the warehouse
-  EXPECT_FALSE(lista_->B_GerarRomaneio->isEnabled());
+  EXPECT_FALSE(lista_->componentRef<QToolButton>("B_Carregamento").isEnabled());
   EXPECT_TRUE(lista_->B_Altera->isEnabled());
   vaiPara(4004);  // cancelled
-  EXPECT_FALSE(lista_->B_Cancela->isEnabled());
-  EXPECT_FALSE(lista_->B_GerarRomaneio->isEnabled());
+  EXPECT_FALSE(lista_->componentRef<QToolButton>("B_Cancela").isEnabled());
+  EXPECT_FALSE(lista_->componentRef<QToolButton>("B_Carregamento").isEnabled());
   vaiPara(4006);
-  EXPECT_TRUE(lista_->B_Cancela->isEnabled());
-  EXPECT_TRUE(lista_->B_GerarRomaneio->isEnabled());
+  EXPECT_TRUE(lista_->componentRef<QToolButton>("B_Cancela").isEnabled());
+  EXPECT_TRUE(lista_->componentRef<QToolButton>("B_Carregamento").isEnabled());
   test::superExec("UPDATE varno_rh.funcionario SET cancelar_pedido = 0 WHERE username = 'VENDEDOR'");
   vaiPara(4005);
-  EXPECT_FALSE(lista_->B_Cancela->isEnabled());
-  EXPECT_TRUE(lista_->B_GerarRomaneio->isEnabled());  // its manifest is not sent yet
+  EXPECT_FALSE(lista_->componentRef<QToolButton>("B_Cancela").isEnabled());
+  EXPECT_TRUE(lista_->componentRef<QToolButton>("B_Carregamento").isEnabled());  // its manifest is not sent yet
 }
 
 TEST_F(ListaAcoes, SelectionWalksRunNoHeaderRule) {
@@ -449,14 +451,15 @@ TEST_F(ListaAcoes, ItemDetailFollowsTheFocusedOrder) {
                   "VALUES (1, 10102, 'L1');"
                   "UPDATE varno_ven.item_pedido SET peso_medio_estoque = 1.5 WHERE sequencial_item_pedido = 10102");
   lista_->B_LocalizaClick();
-  EXPECT_FALSE(lista_->view_ItemPedido->isVisibleTo(lista_.get()));
+  const ui::DataGrid& itens = lista_->componentRef<ui::DataGrid>("view_ItemPedido");
+  EXPECT_FALSE(itens.isVisibleTo(lista_.get()));
   vaiPara(4002);
   uitest::click(*lista_, "b_Expandir");
-  EXPECT_TRUE(lista_->view_ItemPedido->isVisibleTo(lista_.get()));
+  EXPECT_TRUE(itens.isVisibleTo(lista_.get()));
   EXPECT_EQ(lista_->Q_ItemPedido.recordCount(), 1);
   EXPECT_EQ(lista_->Q_ItemPedido.fieldByName("SEQUENCIAL_PEDIDO").asInteger(), 4002);
-  EXPECT_EQ(lista_->view_ItemPedido->footerText(lista_->view_ItemPedido->columnOf("VALOR_TOTAL")), "20,00");
-  EXPECT_EQ(lista_->view_ItemPedido->footerText(lista_->view_ItemPedido->columnOf("PESO")), "3,000");
+  EXPECT_EQ(itens.footerText(itens.columnOf("VALOR_TOTAL")), "20,00");
+  EXPECT_EQ(itens.footerText(itens.columnOf("PESO")), "3,000");
   EXPECT_EQ(lista_->Q_ItemPedido.fieldByName("QTDE_LIBERACOES").asInteger(), 2);
   EXPECT_EQ(lista_->Q_ItemPedido.fieldByName("QTDE_LOTES").asInteger(), 1);
   EXPECT_EQ(lista_->Q_ItemPedido.fieldByName("POSSUI_COMPOSICAO").asInteger(), 0);
@@ -466,7 +469,28 @@ TEST_F(ListaAcoes, ItemDetailFollowsTheFocusedOrder) {
   EXPECT_EQ(lista_->Q_ItemPedido.fieldByName("SEQUENCIAL_PEDIDO").asInteger(), 4006);
   EXPECT_EQ(lista_->Q_ItemPedido.fieldByName("QTDE_LIBERACOES").asInteger(), 0);
   uitest::click(*lista_, "b_Retrair");
-  EXPECT_FALSE(lista_->view_ItemPedido->isVisibleTo(lista_.get()));
+  EXPECT_FALSE(itens.isVisibleTo(lista_.get()));
+}
+
+// Each of the list's forms binds again over the list and its items open, so the grids' roles
+// are checked against the datasets the list really shows.
+TEST_F(ListaAcoes, TheListsFormsBindToItsOpenDatasets) {
+  ASSERT_GT(lista_->MainTable.recordCount(), 0);
+  ASSERT_TRUE(lista_->Q_ItemPedido.active());
+  const ui::DataSourceRoles papeis = lista_->papeis();
+  for (const char* papel : {"Pedido", "ItensPedido"}) {
+    const ui::DataSource* s = papeis.find(QString::fromLatin1(papel));
+    ASSERT_TRUE(s && s->dataset()) << papel;
+    EXPECT_GT(s->dataset()->fieldCount(), 0) << papel << " is not open";
+  }
+  // form (its root control), data-aware controls it binds: the filters and the search row have none
+  const std::pair<const char*, int> formularios[] = {{"pnFiltros", 0}, {"pnPesquisa", 0}, {"pnGrades", 2}};
+  for (const auto& [raiz, controles] : formularios) {
+    SCOPED_TRACE(raiz);
+    EXPECT_EQ(ui::bindDataControls(&lista_->componentRef<QWidget>(QString::fromLatin1(raiz)), papeis), controles);
+  }
+  EXPECT_EQ(lista_->componentRef<ui::DataGrid>("grd_Pedido").dataset(), &lista_->MainTable);
+  EXPECT_EQ(lista_->componentRef<ui::DataGrid>("view_ItemPedido").dataset(), &lista_->Q_ItemPedido);
 }
 
 }  // namespace
