@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,5 +127,30 @@ class ListaRomaneio : public Base {
   std::unique_ptr<Prompts> prompts;
   std::unique_ptr<TF_Romaneio> lista;
 };
+
+// Each order of a manifest with its loading position, in loading order: "M70:1 M71:2".
+inline std::string ordens(double romaneio) {
+  return db::scalar("SELECT STRING_AGG(numero_pedido || ':' || ordem_carregamento, ' ' ORDER BY ordem_carregamento, "
+                    "numero_pedido) FROM varno_ven.pedido WHERE sequencial_romaneio = :R",
+                    {{"R", db::Value(romaneio)}})
+      .asString();
+}
+
+// The manifest an order is on; 0 when on none.
+inline double romaneioDe(double pedido) {
+  return db::scalar("SELECT NVL(sequencial_romaneio, 0) FROM varno_ven.pedido WHERE sequencial_pedido = :P",
+                    {{"P", db::Value(pedido)}})
+      .asFloat();
+}
+
+// Ticks orders of the editor's load, as the user does in its check column.
+inline void marca(TF_Romaneio_Detalhe& ed, std::initializer_list<double> pedidos) {
+  for (double p : pedidos) {
+    ASSERT_TRUE(ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(p)));
+    ed.Q_Pedido.edit();
+    ed.Q_Pedido.fieldByName("MARCAR").setAsFloat(1);
+    ed.Q_Pedido.post();
+  }
+}
 
 }  // namespace varno::manifests::test_support

@@ -73,19 +73,6 @@ void semeia() {
   )SQL");
 }
 
-std::string ordens(double romaneio) {
-  return db::scalar("SELECT STRING_AGG(numero_pedido || ':' || ordem_carregamento, ' ' ORDER BY ordem_carregamento) "
-                    "FROM varno_ven.pedido WHERE sequencial_romaneio = :R",
-                    {{"R", db::Value(romaneio)}})
-      .asString();
-}
-
-double romaneioDe(double pedido) {
-  return db::scalar("SELECT NVL(sequencial_romaneio, 0) FROM varno_ven.pedido WHERE sequencial_pedido = :P",
-                    {{"P", db::Value(pedido)}})
-      .asFloat();
-}
-
 void seleciona(ui::DataGrid* g, std::initializer_list<double> pedidos) {
   db::Dataset* d = g->dataset();
   g->view()->clearSelection();

@@ -116,19 +116,6 @@ void semeia() {
                                {98178, 98178, "M9UN", 1, 10}}));
 }
 
-std::string ordens(double romaneio) {
-  return db::scalar("SELECT STRING_AGG(numero_pedido || ':' || ordem_carregamento, ' ' ORDER BY ordem_carregamento, "
-                    "numero_pedido) FROM varno_ven.pedido WHERE sequencial_romaneio = :R",
-                    {{"R", db::Value(romaneio)}})
-      .asString();
-}
-
-double romaneioDe(double pedido) {
-  return db::scalar("SELECT NVL(sequencial_romaneio, 0) FROM varno_ven.pedido WHERE sequencial_pedido = :P",
-                    {{"P", db::Value(pedido)}})
-      .asFloat();
-}
-
 double historicos() { return db::scalar("SELECT COUNT(*) FROM varno_ven.historico_remocao_pedidos").asFloat(); }
 
 // The other desk: a second session of its own, logged in as a user of the company.
@@ -254,14 +241,6 @@ class Movimento : public ListaRomaneio<> {
     outra.reset();
     fechaLista();
     RomaneioDb::TearDown();
-  }
-  static void marca(TF_Romaneio_Detalhe& ed, std::initializer_list<double> pedidos) {
-    for (double p : pedidos) {
-      ASSERT_TRUE(ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(p)));
-      ed.Q_Pedido.edit();
-      ed.Q_Pedido.fieldByName("MARCAR").setAsFloat(1);
-      ed.Q_Pedido.post();
-    }
   }
   static void senhaEMotivo(ScriptedModalRunner& r) {
     r.once("F_Login_Romaneio", [](ui::Form& f) {

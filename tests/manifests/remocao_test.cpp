@@ -82,14 +82,6 @@ class Remocao : public ListaRomaneio<> {
     fechaLista();
     RomaneioDb::TearDown();
   }
-  static void marca(TF_Romaneio_Detalhe& ed, std::initializer_list<double> pedidos) {
-    for (double p : pedidos) {
-      ASSERT_TRUE(ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(p)));
-      ed.Q_Pedido.edit();
-      ed.Q_Pedido.fieldByName("MARCAR").setAsFloat(1);
-      ed.Q_Pedido.post();
-    }
-  }
   static void senha(ScriptedModalRunner& r, const std::string& texto, bool fecha = false) {
     r.once("F_Login_Romaneio", [texto, fecha](ui::Form& f) {
       auto& d = static_cast<TF_Login_Romaneio&>(f);
@@ -104,10 +96,6 @@ class Remocao : public ListaRomaneio<> {
       d.DBLKMotivo->setCurrentIndex(indice);
       d.B_OK->click();
     });
-  }
-  static double romaneioDe(double pedido) {
-    return num("SELECT NVL(sequencial_romaneio, 0) FROM varno_ven.pedido WHERE sequencial_pedido = " +
-               std::to_string(static_cast<int>(pedido)));
   }
   std::unique_ptr<ScriptedPrompts> semPrompts;
   std::unique_ptr<TF_Romaneio> lista;
