@@ -2,7 +2,13 @@
 // What the order editor's suites share: VENDEDOR's connection on company 801 and the
 // company, agents, customers, categories, price tables and species they start from.
 
+#include <gtest/gtest.h>
+
+#include <memory>
+
 #include "TestDb.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
@@ -117,5 +123,30 @@ inline void semeiaEditorPedido() {
     INSERT INTO varno_ven.tabela_preco_representante (sequencial_tabela_preco, codigo_representante) VALUES (1, 1);
   )");
 }
+
+// A suite on VENDEDOR's connection with the order list of company 801 on screen for each
+// test; the editor's hooks are reset after each. A suite seeds its rows in its own
+// SetUpTestSuite after calling abreSuite().
+class ListaDePedidos : public ::testing::Test {
+ protected:
+  static void abreSuite() { conn_ = abreConexaoEditor(); }
+  static void TearDownTestSuite() {
+    delete conn_;
+    conn_ = nullptr;
+  }
+  void SetUp() override {
+    lista_ = std::make_unique<orders::TF_DigitacaoPedido>();
+    orders::F_DigitacaoPedido = lista_.get();
+    lista_->selecionaEmpresa(801);
+  }
+  void TearDown() override {
+    lista_.reset();
+    orders::TF_DigitacaoPedidoDetalhe::Itens = {};
+    orders::TF_DigitacaoPedidoDetalhe::Cabecalho = {};
+  }
+
+  inline static db::Connection* conn_ = nullptr;
+  std::unique_ptr<orders::TF_DigitacaoPedido> lista_;
+};
 
 }  // namespace varno::test

@@ -18,10 +18,10 @@ using uitest::ScriptedModalRunner;
 namespace {
 
 // Opening the editor from the order list: the items are always read afresh.
-class AbreDetalhe : public ::testing::Test {
+class AbreDetalhe : public test::ListaDePedidos {
  protected:
   static void SetUpTestSuite() {
-    conn_ = test::abreConexaoEditor();
+    abreSuite();
     test::semeiaEditorPedido();
     test::superExec(R"(
       INSERT INTO varno_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, codigo_representante,
@@ -30,20 +30,6 @@ class AbreDetalhe : public ::testing::Test {
                                     id_especie_cobranca, usuario_digitacao)
         VALUES (2101, 801, 1, 1, 1, 1, 1, 'A', 0, trunc(sysdate()), '2101', 1, 1, 'VENDEDOR');
     )" + test::itensComoTela("(101, 2101, 'P1', 1, 10, 'P')"));
-  }
-  static void TearDownTestSuite() {
-    delete conn_;
-    conn_ = nullptr;
-  }
-  void SetUp() override {
-    lista_ = std::make_unique<TF_DigitacaoPedido>();
-    F_DigitacaoPedido = lista_.get();
-    lista_->selecionaEmpresa(801);
-  }
-  void TearDown() override {
-    lista_.reset();
-    TF_DigitacaoPedidoDetalhe::Itens = {};
-    TF_DigitacaoPedidoDetalhe::Cabecalho = {};
   }
 
   // Opens the editor (new or the list's current order) and returns what it showed.
@@ -60,10 +46,7 @@ class AbreDetalhe : public ::testing::Test {
     return visto;
   }
 
-  static db::Connection* conn_;
-  std::unique_ptr<TF_DigitacaoPedido> lista_;
 };
-db::Connection* AbreDetalhe::conn_ = nullptr;
 
 TEST_F(AbreDetalhe, NewAndChangedOrdersOpenWithTheItemsToBeRead) {
   EXPECT_EQ(realizaConsultaAoAbrir(true), 1) << "new order";

@@ -75,10 +75,10 @@ TEST(EditorPedido, CustomerPanelHeights) {
 
 // ------------------------------------------------------------ with the database
 
-class EditorDetalhe : public ::testing::Test {
+class EditorDetalhe : public test::ListaDePedidos {
  protected:
   static void SetUpTestSuite() {
-    conn_ = test::abreConexaoEditor();
+    abreSuite();
     if (seeded_) return;
     seeded_ = true;
     test::semeiaEditorPedido();
@@ -107,20 +107,6 @@ class EditorDetalhe : public ::testing::Test {
                     "UPDATE varno_ven.item_pedido SET expedido = 1, quantidade_expedido = 1 "
                     "WHERE sequencial_item_pedido = 3;");
   }
-  static void TearDownTestSuite() {
-    delete conn_;
-    conn_ = nullptr;
-  }
-  void SetUp() override {
-    lista_ = std::make_unique<TF_DigitacaoPedido>();
-    F_DigitacaoPedido = lista_.get();
-    lista_->selecionaEmpresa(801);
-  }
-  void TearDown() override {
-    lista_.reset();
-    TF_DigitacaoPedidoDetalhe::Itens = {};
-    TF_DigitacaoPedidoDetalhe::Cabecalho = {};
-  }
 
   // Opens the order the way the manifest editor does, then sets the origin.
   void abre(double chave, const QString& origem) {
@@ -146,11 +132,8 @@ class EditorDetalhe : public ::testing::Test {
     EXPECT_EQ(F_DigitacaoPedidoDetalhe, nullptr);
   }
 
-  static db::Connection* conn_;
   static bool seeded_;
-  std::unique_ptr<TF_DigitacaoPedido> lista_;
 };
-db::Connection* EditorDetalhe::conn_ = nullptr;
 bool EditorDetalhe::seeded_ = false;
 
 // Each panel's form binds against the datasets its roles stand for, every one open so that each

@@ -23,10 +23,10 @@ namespace {
 
 constexpr int kNotaDevolucao = 3524;  // the entry invoice whose goods come back
 
-class GravacaoEditor : public ::testing::Test {
+class GravacaoEditor : public test::ListaDePedidos {
  protected:
   static void SetUpTestSuite() {
-    conn_ = test::abreConexaoEditor();
+    abreSuite();
     test::semeiaEditorPedido();
     // an open order of customer 1 that returns goods of an entry invoice
     test::superExec(std::string("INSERT INTO varno_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, "
@@ -38,25 +38,8 @@ class GravacaoEditor : public ::testing::Test {
                                 "'VENDEDOR', ") +
                     std::to_string(kNotaDevolucao) + ")");
   }
-  static void TearDownTestSuite() {
-    delete conn_;
-    conn_ = nullptr;
-  }
-  void SetUp() override {
-    lista_ = std::make_unique<TF_DigitacaoPedido>();
-    F_DigitacaoPedido = lista_.get();
-    lista_->selecionaEmpresa(801);
-  }
-  void TearDown() override {
-    lista_.reset();
-    TF_DigitacaoPedidoDetalhe::Itens = {};
-    TF_DigitacaoPedidoDetalhe::Cabecalho = {};
-  }
 
-  static db::Connection* conn_;
-  std::unique_ptr<TF_DigitacaoPedido> lista_;
 };
-db::Connection* GravacaoEditor::conn_ = nullptr;
 
 TEST_F(GravacaoEditor, FirstRefusalSpeaksAndTheEditorFocusesItsField) {
   // the company's export layout asks for the delivery date

@@ -23,10 +23,10 @@ using uitest::ScriptedPrompts;
 
 namespace {
 
-class LocalEntrega : public ::testing::Test {
+class LocalEntrega : public test::ListaDePedidos {
  protected:
   static void SetUpTestSuite() {
-    conn_ = test::abreConexaoEditor();
+    abreSuite();
     if (seeded_) return;
     seeded_ = true;
     test::semeiaEditorPedido();
@@ -43,22 +43,11 @@ class LocalEntrega : public ::testing::Test {
                (903, 2, 'Rua de Outro', '1', 'Outro Bairro', 'Curitiba', '80000-000', 'PR');
     )");
   }
-  static void TearDownTestSuite() {
-    delete conn_;
-    conn_ = nullptr;
-  }
   void SetUp() override {
-    lista_ = std::make_unique<TF_DigitacaoPedido>();
-    F_DigitacaoPedido = lista_.get();
-    lista_->selecionaEmpresa(801);
+    ListaDePedidos::SetUp();
     lista_->ConsultaPedidoRomaneio(801, 2101, 1, db::DateTime::now().date());
     ASSERT_EQ(lista_->MainTable.recordCount(), 1);
     lista_->origem = "CA";
-  }
-  void TearDown() override {
-    lista_.reset();
-    TF_DigitacaoPedidoDetalhe::Itens = {};
-    TF_DigitacaoPedidoDetalhe::Cabecalho = {};
   }
 
   void mostra(const std::function<void(TF_DigitacaoPedidoDetalhe&)>& check) {
@@ -97,11 +86,8 @@ class LocalEntrega : public ::testing::Test {
     };
   }
 
-  static db::Connection* conn_;
   static bool seeded_;
-  std::unique_ptr<TF_DigitacaoPedido> lista_;
 };
-db::Connection* LocalEntrega::conn_ = nullptr;
 bool LocalEntrega::seeded_ = false;
 
 QStringList rotulos(const TF_DigitacaoPedidoDetalhe& e) {
