@@ -2,12 +2,17 @@
 #include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
 
 #include "orderitems/U_DigitacaoPedidoDetalheProduto_Sql.h"
+#include "ui_U_DigitacaoPedidoDetalheProduto_CriterioExpedicao.h"
+#include "ui_U_DigitacaoPedidoDetalheProduto_CriterioFaturamento.h"
+#include "ui_U_DigitacaoPedidoDetalheProduto_Observacao.h"
+#include "ui_U_DigitacaoPedidoDetalheProduto_Produto.h"
+#include "ui_U_DigitacaoPedidoDetalheProduto_Valores.h"
 
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,6 +24,7 @@
 #include "platform/db/Format.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/FormBinding.h"
 #include "platform/ui/Prompts.h"
 
 namespace varno::orderitems {
@@ -28,49 +34,6 @@ using db::Value;
 namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 std::string ss(const QString& s) { return s.toStdString(); }
-QString configuracao(const char* c) { return qs(common::RetornaConfiguracao(c).asString()); }
-
-// One bound edit of the layout: caption, object name (the original's), field.
-struct CampoTela {
-  const char* legenda;
-  const char* nome;
-  const char* campo;
-};
-
-ui::DbEdit* edita(QFormLayout* f, QWidget* pai, ui::DataSource* ds, const CampoTela& c) {
-  auto* e = new ui::DbEdit(ds, QString::fromUtf8(c.campo), pai);
-  e->setObjectName(QString::fromUtf8(c.nome));
-  f->addRow(QString::fromUtf8(c.legenda), e);
-  return e;
-}
-
-// Puts `extra` beside the field `campo` of its panel's form row.
-void poeAoLado(QWidget* pai, QWidget* campo, QWidget* extra) {
-  auto* l = qobject_cast<QFormLayout*>(pai->layout());
-  if (!l) return;
-  int row = -1;
-  QFormLayout::ItemRole role;
-  l->getWidgetPosition(campo, &row, &role);
-  if (row < 0) return;
-  auto* linha = new QWidget(pai);
-  auto* h = new QHBoxLayout(linha);
-  h->setContentsMargins(0, 0, 0, 0);
-  l->removeWidget(campo);
-  campo->setParent(linha);
-  extra->setParent(linha);
-  h->addWidget(campo);
-  h->addWidget(extra);
-  l->setWidget(row, QFormLayout::FieldRole, linha);
-}
-
-QToolButton* busca(QWidget* pai, const char* nome, const QString& dica, QWidget* aoLado) {
-  auto* b = new QToolButton(pai);
-  b->setObjectName(QString::fromUtf8(nome));
-  b->setText(QStringLiteral("..."));
-  b->setToolTip(dica);
-  poeAoLado(pai, aoLado, b);
-  return b;
-}
 
 // A field that shows its state: the window colour while it may be typed in, silver while not.
 void corCampo(QWidget* w, bool habilitado) {
@@ -80,24 +43,42 @@ void corCampo(QWidget* w, bool habilitado) {
   w->setPalette(p);
 }
 
-QFrame* painel(QWidget* pai, QVBoxLayout* v, const char* nome) {
-  auto* p = new QFrame(pai);
-  p->setObjectName(QString::fromUtf8(nome));
-  new QFormLayout(p);
-  v->addWidget(p);
-  return p;
-}
-
-QFormLayout* form(QWidget* w) { return static_cast<QFormLayout*>(w->layout()); }
 }  // namespace
 
 TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(ItensPedido& itens, QWidget* parent)
-    : forms::TF_DetailGrid5(parent), itens_(itens) {
+    : forms::TF_DetailGrid5(parent),
+      produto_(std::make_unique<Ui::DigitacaoPedidoDetalheProdutoProduto>()),
+      valores_(std::make_unique<Ui::DigitacaoPedidoDetalheProdutoValores>()),
+      criterio_(std::make_unique<Ui::DigitacaoPedidoDetalheProdutoCriterioExpedicao>()),
+      faturamento_(std::make_unique<Ui::DigitacaoPedidoDetalheProdutoCriterioFaturamento>()),
+      observacao_(std::make_unique<Ui::DigitacaoPedidoDetalheProdutoObservacao>()),
+      itens_(itens) {
   setObjectName(QStringLiteral("F_DigitacaoPedidoDetalheProduto"));
   setWindowTitle(QStringLiteral("Detalhe Itens"));
   DS_Item.setDataset(&itens.editor().Q_Item_Pedido());
-  ui::DataSource* ds = &DS_Item;
+  Q_TabelaPreco.setName("Q_TabelaPreco");
+  DS_TabelaPreco.setDataset(&Q_TabelaPreco);
+  montaAbas();
+  ui::bindDataControls(PageControl1, papeis());
+  completaControles();
+  ligaBotoes();
+  ligaCampos();
+  ligaTeclas();
+  pesquisa = [this](const QString& caption, const QString& sql, int result, int def, int op) -> db::Value {
+    auto dialogo = std::make_unique<forms::TF_PesquisaGlobal5>(this);
+    dialogo->setWindowTitle(caption);
+    const db::Value v = dialogo->Open(sql, result, def, op, forms::pgWordSearch, QString());
+    return v;
+  };
+  FirstTabField = Codigo_Produto;
+}
 
+ui::DataSourceRoles TF_DigitacaoPedidoDetalheProduto::papeis() {
+  return {{QStringLiteral("Item"), &DS_Item}, {QStringLiteral("TabelaPreco"), &DS_TabelaPreco}};
+}
+
+// The pages, each from its form; the export page is filled by the export area when it is installed.
+void TF_DigitacaoPedidoDetalheProduto::montaAbas() {
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   formLayout()->addWidget(PageControl1);
@@ -113,146 +94,100 @@ TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(ItensPedido& 
   tabObs = aba("tabObs", QString::fromUtf8("Observação"));
   TabSheetExport = aba("TabSheetExport", QString::fromUtf8("Exportação"));
 
-  // ---- Geral ----
-  auto* v = new QVBoxLayout(TabSheet1);
-  pnlTabelaPreco = painel(TabSheet1, v, "pnlTabelaPreco");
-  cmbTabelaPreco = new ui::DbLookupCombo(pnlTabelaPreco);
-  cmbTabelaPreco->setObjectName(QStringLiteral("cmbTabelaPreco"));
-  Q_TabelaPreco.setName("Q_TabelaPreco");
-  DS_TabelaPreco.setDataset(&Q_TabelaPreco);
-  cmbTabelaPreco->setListSource(&DS_TabelaPreco, QStringLiteral("SEQUENCIAL_TABELA_PRECO"), QStringLiteral("DESCRICAO"));
-  cmbTabelaPreco->setDataSource(ds);
-  cmbTabelaPreco->setDataField(QStringLiteral("SEQUENCIAL_TABELA_PRECO"));
-  form(pnlTabelaPreco)->addRow(QString::fromUtf8("Tabela Preço"), cmbTabelaPreco);
-
-  pnlProduto = painel(TabSheet1, v, "pnlProduto");
-  Codigo_Produto = edita(form(pnlProduto), pnlProduto, ds, {"Produto", "Codigo_Produto", "CODIGO_PRODUTO"});
-  B_Produto = busca(pnlProduto, "B_Produto", QStringLiteral("Pesquisa Produtos"), Codigo_Produto);
-  form(pnlProduto)->addRow(QString(), new ui::DbText(ds, QStringLiteral("NOME"), pnlProduto));
-
-  pnlItemPedidoUnidade = painel(TabSheet1, v, "pnlItemPedidoUnidade");
-  dbRgTipoUnidadeMedida = new ui::DbRadioGroup(QStringLiteral("Tipo de Medida"), ds,
-                                               QStringLiteral("TIPO_UNIDADE_MEDIDA"), pnlItemPedidoUnidade);
-  dbRgTipoUnidadeMedida->setObjectName(QStringLiteral("dbRgTipoUnidadeMedida"));
-  dbRgTipoUnidadeMedida->setItems({QStringLiteral("Unidade"), QStringLiteral("Quilos")},
-                                  {QStringLiteral("U"), QStringLiteral("P")});
-  form(pnlItemPedidoUnidade)->addRow(dbRgTipoUnidadeMedida);
-  OstrelDBRadioGroup2 = new ui::DbRadioGroup(QString::fromUtf8("Forma de Expedição"), ds,
-                                             QStringLiteral("MODO_EMBARQUE"), pnlItemPedidoUnidade);
-  OstrelDBRadioGroup2->setObjectName(QStringLiteral("OstrelDBRadioGroup2"));
-  OstrelDBRadioGroup2->setItems({QStringLiteral("Leitor"), QStringLiteral("Manual")},
-                                {QStringLiteral("L"), QStringLiteral("B")});
-  form(pnlItemPedidoUnidade)->addRow(OstrelDBRadioGroup2);
-  DBEdit2 = edita(form(pnlItemPedidoUnidade), pnlItemPedidoUnidade, ds, {"Quantidade", "DBEdit2", "QUANTIDADE"});
-  form(pnlItemPedidoUnidade)->addRow(QString(), new ui::DbText(ds, QStringLiteral("DESC_UNIDADE"), pnlItemPedidoUnidade));
-  pnlRefaturamento = new QFrame(pnlItemPedidoUnidade);
-  pnlRefaturamento->setObjectName(QStringLiteral("pnlRefaturamento"));
-  new QFormLayout(pnlRefaturamento);
-  edtQtdeExpedido = edita(form(pnlRefaturamento), pnlRefaturamento, ds, {"Unidade", "edtQtdeExpedido", "QUANTIDADE_EXPEDIDO"});
-  pnlRefaturamento->hide();
-  form(pnlItemPedidoUnidade)->addRow(pnlRefaturamento);
-  gbEstoqueComercial = new QGroupBox(QStringLiteral("Estoque Comercial"), pnlItemPedidoUnidade);
-  gbEstoqueComercial->setObjectName(QStringLiteral("gbEstoqueComercial"));
-  gbEstoqueVendas = new QGroupBox(QStringLiteral("Estoque Vendas (Cota)"), pnlItemPedidoUnidade);
-  gbEstoqueVendas->setObjectName(QStringLiteral("gbEstoqueVendas"));
-  form(pnlItemPedidoUnidade)->addRow(gbEstoqueComercial);
-  form(pnlItemPedidoUnidade)->addRow(gbEstoqueVendas);
-
-  pnlItemPedidoValores = painel(TabSheet1, v, "pnlItemPedidoValores");
-  auto* fv = form(pnlItemPedidoValores);
-  DBEdit3 = edita(fv, pnlItemPedidoValores, ds, {"Unitário", "DBEdit3", "VALOR_UNITARIO"});
-  // The discount (hidden) and, right below the price or the discount, the commission: each
-  // with its "%".
-  DBEdit5 = edita(fv, pnlItemPedidoValores, ds, {"Desconto", "DBEdit5", "DESCONTO"});
-  lblPercentualDesconto = new QLabel(QStringLiteral("%"), pnlItemPedidoValores);
-  poeAoLado(pnlItemPedidoValores, DBEdit5, lblPercentualDesconto);
-  DBEdit5->hide();
-  lblPercentualDesconto->hide();
-  fv->labelForField(DBEdit5->parentWidget())->hide();
-  DBEdit5->parentWidget()->hide();
-  DBEdit1 = new ui::DbEdit(ds, QStringLiteral("COMISSAO"), pnlItemPedidoValores);
-  DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-  Label9 = new QLabel(QString::fromUtf8("Comissão"), pnlItemPedidoValores);
-  Label9->setObjectName(QStringLiteral("Label9"));
-  Label12 = new QLabel(QStringLiteral("%"), pnlItemPedidoValores);
-  Label12->setObjectName(QStringLiteral("Label12"));
-  fv->addRow(Label9, DBEdit1);
-  poeAoLado(pnlItemPedidoValores, DBEdit1, Label12);
-  fv->addRow(QStringLiteral("Total do Item"), new ui::DbText(ds, QStringLiteral("VALOR_TOTAL"), pnlItemPedidoValores));
-  fv->addRow(QStringLiteral("Total do Pedido"),
-             new ui::DbText(ds, QStringLiteral("VALOR_TOTAL_GERAL_PEDIDO"), pnlItemPedidoValores));
-  lbDescMedia = new QLabel(QString::fromUtf8("Peso Médio"), pnlItemPedidoValores);
-  lbDescMedia->setObjectName(QStringLiteral("lbDescMedia"));
-  lbMedia = new QLabel(pnlItemPedidoValores);
-  lbMedia->setObjectName(QStringLiteral("lbMedia"));
-  fv->addRow(lbDescMedia, lbMedia);
-  lb_descricao_preco = new QLabel(QStringLiteral("-"), pnlItemPedidoValores);
-  lb_descricao_preco->setObjectName(QStringLiteral("lb_descricao_preco"));
-  fv->addRow(lb_descricao_preco);
-
-  pnlItemPedidoQtdeAuxiliar = painel(TabSheet1, v, "pnlItemPedidoQtdeAuxiliar");
-  DBEdit10 = edita(form(pnlItemPedidoQtdeAuxiliar), pnlItemPedidoQtdeAuxiliar, ds,
-                   {"Quantidade Auxiliar", "DBEdit10", "QUANTIDADE_AUXILIAR"});
-  form(pnlItemPedidoQtdeAuxiliar)
-      ->addRow(QString(), new ui::DbText(ds, QStringLiteral("DESC_UNIDADE_PRODUTO"), pnlItemPedidoQtdeAuxiliar));
-
-  PnlItemPedidoCampanhaFIFO = painel(TabSheet1, v, "PnlItemPedidoCampanhaFIFO");
-  edtI_CamanhaFIFO = edita(form(PnlItemPedidoCampanhaFIFO), PnlItemPedidoCampanhaFIFO, ds,
-                           {"Campanha", "edtI_CamanhaFIFO", "ID_CAMPANHA_FIFO"});
-  B_Campanha = busca(PnlItemPedidoCampanhaFIFO, "B_Campanha", QStringLiteral("Pesquisa Campanhas"), edtI_CamanhaFIFO);
-  form(PnlItemPedidoCampanhaFIFO)
-      ->addRow(QString(), new ui::DbText(ds, QStringLiteral("DESCRICAO_CAMPANHA"), PnlItemPedidoCampanhaFIFO));
-
-  pnlProdutoCliente = painel(TabSheet1, v, "pnlProdutoCliente");
-  edtItemPedidoCliente = edita(form(pnlProdutoCliente), pnlProdutoCliente, ds,
-                               {"Item Pedido Cliente", "edtItemPedidoCliente", "CODIGO_ITEM_PEDIDO_CLIENTE"});
-  edtCodigoProdutoCliente = edita(form(pnlProdutoCliente), pnlProdutoCliente, ds,
-                                  {"Código Produto Cliente", "edtCodigoProdutoCliente", "CODIGO_PRODUTO_CLIENTE"});
-  v->addStretch();
-
-  // ---- Critério Expedição (its criteria grid and reservations belong to their own areas) ----
-  auto* v2 = new QVBoxLayout(TabSheet2);
-  auto* pCriterio = painel(TabSheet2, v2, "pnlCriterio");
-  DBEdit9 = edita(form(pCriterio), pCriterio, ds, {"Ordem de Venda", "DBEdit9", "ID_ORDEM_VENDA"});
-  b_OrdemVenda = busca(pCriterio, "b_OrdemVenda", QStringLiteral("Pesquisa Ordens de Venda"), DBEdit9);
-  Label28 = new QLabel(QStringLiteral("Mercado Destino"), pCriterio);
-  Label28->setObjectName(QStringLiteral("Label28"));
-  dbedtDestinoAbate = new ui::DbEdit(ds, QStringLiteral("ID_DESTINO_ABATE"), pCriterio);
-  dbedtDestinoAbate->setObjectName(QStringLiteral("dbedtDestinoAbate"));
-  form(pCriterio)->addRow(Label28, dbedtDestinoAbate);
-  btnDestinoAbate = busca(pCriterio, "btnDestinoAbate", QStringLiteral("Pesquisa Mercados"), dbedtDestinoAbate);
-  DBText15 = new ui::DbText(ds, QStringLiteral("DESCRICAO_DESTINO_ABATE"), btnDestinoAbate->parentWidget());
-  DBText15->setObjectName(QStringLiteral("DBText15"));
-  btnDestinoAbate->parentWidget()->layout()->addWidget(DBText15);
-  pnlDesativarValidacaoOrdemVenda = painel(TabSheet2, v2, "pnlDesativarValidacaoOrdemVenda");
-  v2->addStretch();
-
-  // ---- Critério Faturamento ----
-  auto* v3 = new QVBoxLayout(TabSheet3);
-  auto* pFat = painel(TabSheet3, v3, "pnlFaturamento");
-  DBEdit4 = edita(form(pFat), pFat, ds, {"Produto", "DBEdit4", "CODIGO_PRODUTO_FATURAMENTO"});
-  b_DescFaturamento = busca(pFat, "b_DescFaturamento", QStringLiteral("Pesquisa Produtos"), DBEdit4);
-  form(pFat)->addRow(QString(), new ui::DbText(ds, QStringLiteral("NOME_PRODUTO_FATURAMENTO"), pFat));
-  DBEdit6 = edita(form(pFat), pFat, ds, {"Unidade", "DBEdit6", "UNIDADE_MEDIDA_FATURAMENTO"});
-  DBEdit6->setCharCase(ui::DbEdit::CharCase::Upper);
-  btnUnidade = busca(pFat, "btnUnidade", QStringLiteral("Pesquisa Unidades"), DBEdit6);
-  form(pFat)->addRow(QString(), new ui::DbText(ds, QStringLiteral("DESC_UNIDADE_MEDIDA_FAT"), pFat));
-  DBEdit7 = edita(form(pFat), pFat, ds, {"Quantidade", "DBEdit7", "QUANTIDADE_FATURAMENTO"});
-  DBEdit8 = edita(form(pFat), pFat, ds, {"Valor Unitário", "DBEdit8", "VALOR_UNITARIO_FATURAMENTO"});
-  form(pFat)->addRow(QStringLiteral("Valor Total"), new ui::DbText(ds, QStringLiteral("VALOR_TOTAL_FATURAMENTO"), pFat));
-  v3->addStretch();
-
-  // ---- Observação, Exportação ----
-  auto* v4 = new QVBoxLayout(tabObs);
-  DBMemo1 = new ui::DbMemo(ds, QStringLiteral("OBSERVACAO"), tabObs);
-  DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-  v4->addWidget(DBMemo1);
-  auto* v5 = new QVBoxLayout(TabSheetExport);
+  // The General page in two halves over a closing stretch.
+  auto* geral = new QVBoxLayout(TabSheet1);
+  auto* metadeProduto = new QWidget(TabSheet1);
+  produto_->setupUi(metadeProduto);
+  geral->addWidget(metadeProduto);
+  auto* metadeValores = new QWidget(TabSheet1);
+  valores_->setupUi(metadeValores);
+  geral->addWidget(metadeValores);
+  geral->addStretch();
+  criterio_->setupUi(TabSheet2);
+  faturamento_->setupUi(TabSheet3);
+  observacao_->setupUi(tabObs);
+  auto* exportacao = new QVBoxLayout(TabSheetExport);
   Panel5expindireta = new QFrame(TabSheetExport);
   Panel5expindireta->setObjectName(QStringLiteral("Panel5expindireta"));
-  v5->addWidget(Panel5expindireta);
+  exportacao->addWidget(Panel5expindireta);
 
-  // ---- handlers ----
+  const auto& p = *produto_;
+  const auto& v = *valores_;
+  const auto& c = *criterio_;
+  const auto& f = *faturamento_;
+  pnlTabelaPreco = p.pnlTabelaPreco;
+  pnlProduto = p.pnlProduto;
+  pnlItemPedidoUnidade = p.pnlItemPedidoUnidade;
+  pnlRefaturamento = p.pnlRefaturamento;
+  pnlItemPedidoValores = v.pnlItemPedidoValores;
+  pnlItemPedidoQtdeAuxiliar = v.pnlItemPedidoQtdeAuxiliar;
+  PnlItemPedidoCampanhaFIFO = v.PnlItemPedidoCampanhaFIFO;
+  pnlProdutoCliente = v.pnlProdutoCliente;
+  pnlDesativarValidacaoOrdemVenda = c.pnlDesativarValidacaoOrdemVenda;
+  cmbTabelaPreco = p.cmbTabelaPreco;
+  Codigo_Produto = p.Codigo_Produto;
+  DBEdit2 = p.DBEdit2;
+  edtQtdeExpedido = p.edtQtdeExpedido;
+  DBEdit3 = v.DBEdit3;
+  DBEdit5 = v.DBEdit5;
+  DBEdit1 = v.DBEdit1;
+  DBEdit10 = v.DBEdit10;
+  edtI_CamanhaFIFO = v.edtI_CamanhaFIFO;
+  edtItemPedidoCliente = v.edtItemPedidoCliente;
+  edtCodigoProdutoCliente = v.edtCodigoProdutoCliente;
+  DBEdit4 = f.DBEdit4;
+  DBEdit6 = f.DBEdit6;
+  DBEdit7 = f.DBEdit7;
+  DBEdit8 = f.DBEdit8;
+  DBEdit9 = c.DBEdit9;
+  dbedtDestinoAbate = c.dbedtDestinoAbate;
+  B_Produto = p.B_Produto;
+  B_Campanha = v.B_Campanha;
+  b_DescFaturamento = f.b_DescFaturamento;
+  btnUnidade = f.btnUnidade;
+  b_OrdemVenda = c.b_OrdemVenda;
+  btnDestinoAbate = c.btnDestinoAbate;
+  dbRgTipoUnidadeMedida = p.dbRgTipoUnidadeMedida;
+  OstrelDBRadioGroup2 = p.OstrelDBRadioGroup2;
+  gbEstoqueComercial = p.gbEstoqueComercial;
+  gbEstoqueVendas = p.gbEstoqueVendas;
+  Label9 = v.Label9;
+  Label12 = v.Label12;
+  lbDescMedia = v.lbDescMedia;
+  lbMedia = v.lbMedia;
+  lb_descricao_preco = v.lb_descricao_preco;
+  Label28 = c.Label28;
+  lblPercentualDesconto = v.lblPercentualDesconto;
+  DBText15 = c.DBText15;
+  DBMemo1 = observacao_->DBMemo1;
+}
+
+// What the forms cannot say: the radio groups' choices (in the tab order where the forms put
+// their groups), the billing unit typed in capitals, and what stays hidden until the screen
+// shows that it applies (the discount, the re-invoicing quantity, the FIFO campaign).
+void TF_DigitacaoPedidoDetalheProduto::completaControles() {
+  dbRgTipoUnidadeMedida->setItems({QStringLiteral("Unidade"), QStringLiteral("Quilos")},
+                                  {QStringLiteral("U"), QStringLiteral("P")});
+  OstrelDBRadioGroup2->setItems({QStringLiteral("Leitor"), QStringLiteral("Manual")},
+                                {QStringLiteral("L"), QStringLiteral("B")});
+  // Tab order skips the group boxes themselves: the choices follow the product's search button.
+  QWidget* antes = B_Produto;
+  for (ui::DbRadioGroup* g : {dbRgTipoUnidadeMedida, OstrelDBRadioGroup2})
+    for (int i = 0; g->button(i); ++i) {
+      QWidget::setTabOrder(antes, g->button(i));
+      antes = g->button(i);
+    }
+  DBEdit6->setCharCase(ui::DbEdit::CharCase::Upper);
+  pnlRefaturamento->hide();
+  DBEdit5->hide();
+  lblPercentualDesconto->hide();
+  valores_->lbDesconto->hide();
+  valores_->linhaDesconto->hide();
+  PnlItemPedidoCampanhaFIFO->hide();
+}
+
+// The tool bar's save, save-and-new and leave, their menu shortcuts, and the search buttons.
+void TF_DigitacaoPedidoDetalheProduto::ligaBotoes() {
   QObject::disconnect(B_Grava, &QToolButton::clicked, this, nullptr);
   QObject::disconnect(B_Novo, &QToolButton::clicked, this, nullptr);
   QObject::disconnect(B_Sair, &QToolButton::clicked, this, nullptr);
@@ -270,6 +205,10 @@ TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(ItensPedido& 
   ui::connectGuarded(B_Produto, &QToolButton::clicked, this, [this](auto&&...) { B_ProdutoClick(); });
   ui::connectGuarded(b_DescFaturamento, &QToolButton::clicked, this, [this](auto&&...) { b_DescFaturamentoClick(); });
   ui::connectGuarded(btnUnidade, &QToolButton::clicked, this, [this](auto&&...) { btnUnidadeClick(); });
+}
+
+// The fields' exits (and entries) and the radio groups' clicks.
+void TF_DigitacaoPedidoDetalheProduto::ligaCampos() {
   Codigo_Produto->onEnter = [this](QWidget*) { Codigo_ProdutoEnter(); };
   Codigo_Produto->onExit = [this](QWidget*) { Codigo_ProdutoExit(); };
   cmbTabelaPreco->onChange = [this](QWidget*) { cmbTabelaPrecoCloseUp(); };
@@ -288,6 +227,10 @@ TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(ItensPedido& 
   DBEdit6->onExit = [this](QWidget*) { DBEdit6Exit(); };
   DBEdit7->onExit = [this](QWidget*) { DBEdit7Exit(); };
   DBEdit8->onExit = [this](QWidget*) { DBEdit8Exit(); };
+}
+
+// The life cycle, F3 on the searchable fields, Enter on the discount and on an empty product.
+void TF_DigitacaoPedidoDetalheProduto::ligaTeclas() {
   onShow = [this] { FormShow(); };
   onActivate = [this] { FormActivate(); };
   onClose = [this](CloseAction& a) { FormClose(a); };
@@ -310,14 +253,6 @@ TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(ItensPedido& 
       B_SairClick();
     }
   };
-  pesquisa = [this](const QString& caption, const QString& sql, int result, int def, int op) -> db::Value {
-    auto dialogo = std::make_unique<forms::TF_PesquisaGlobal5>(this);
-    dialogo->setWindowTitle(caption);
-    const db::Value v = dialogo->Open(sql, result, def, op, forms::pgWordSearch, QString());
-    return v;
-  };
-  PnlItemPedidoCampanhaFIFO->hide();
-  FirstTabField = Codigo_Produto;
 }
 
 TF_DigitacaoPedidoDetalheProduto::~TF_DigitacaoPedidoDetalheProduto() {

@@ -4,6 +4,7 @@
 // Stock, shipping criteria, reservations and export data plug in through the typed hooks below.
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "forms/C_DetailGrid5.h"
@@ -11,12 +12,21 @@
 #include "orderitems/ItensPedido.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/FormBinding.h"
 
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QTabWidget;
 class QToolButton;
+
+namespace Ui {
+class DigitacaoPedidoDetalheProdutoProduto;
+class DigitacaoPedidoDetalheProdutoValores;
+class DigitacaoPedidoDetalheProdutoCriterioExpedicao;
+class DigitacaoPedidoDetalheProdutoCriterioFaturamento;
+class DigitacaoPedidoDetalheProdutoObservacao;
+}  // namespace Ui
 
 namespace varno::ui {
 class DbEdit;
@@ -33,6 +43,10 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
  public:
   TF_DigitacaoPedidoDetalheProduto(ItensPedido& itens, QWidget* parent = nullptr);
   ~TF_DigitacaoPedidoDetalheProduto() override;
+
+  // The data sources the forms name: "Item" (the order editor's item row) and "TabelaPreco"
+  // (the price tables the combo lists).
+  ui::DataSourceRoles papeis();
 
   // ---- components ----
   QTabWidget* PageControl1 = nullptr;
@@ -182,6 +196,17 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
   void mostraComissao();
   void travasPorSituacao();
   bool podeFocar(QWidget* w) const;
+  // Construction steps.
+  void montaAbas();
+  void completaControles();
+  void ligaBotoes();
+  void ligaCampos();
+  void ligaTeclas();
+  std::unique_ptr<Ui::DigitacaoPedidoDetalheProdutoProduto> produto_;
+  std::unique_ptr<Ui::DigitacaoPedidoDetalheProdutoValores> valores_;
+  std::unique_ptr<Ui::DigitacaoPedidoDetalheProdutoCriterioExpedicao> criterio_;
+  std::unique_ptr<Ui::DigitacaoPedidoDetalheProdutoCriterioFaturamento> faturamento_;
+  std::unique_ptr<Ui::DigitacaoPedidoDetalheProdutoObservacao> observacao_;
   ItensPedido& itens_;
 };
 
