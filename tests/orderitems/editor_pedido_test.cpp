@@ -110,9 +110,9 @@ TEST_F(EditorPedidoItens, AlterarEExcluirPelosBotoesDoEditor) {
   abre([&](TF_DigitacaoPedidoDetalhe& e) {
     telas.once("F_DigitacaoPedidoDetalheProduto", [](ui::Form& f) {
       auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
-      t.DBEdit2->selectAll();
-      QTest::keyClicks(t.DBEdit2, "4");
-      ui::guard([&t] { ui::runExitHandler(t.DBEdit2); });
+      t.componentRef<ui::DbEdit>("DBEdit2").selectAll();
+      QTest::keyClicks(&t.componentRef<ui::DbEdit>("DBEdit2"), "4");
+      ui::guard([&t] { ui::runExitHandler(&t.componentRef<ui::DbEdit>("DBEdit2")); });
       t.B_Grava->click();
     });
     ASSERT_TRUE(e.B_Altera->isEnabled());
@@ -123,9 +123,13 @@ TEST_F(EditorPedidoItens, AlterarEExcluirPelosBotoesDoEditor) {
     // A new item through the editor's "Inclui Itens Pedido": the price is typed (the table lets it change).
     telas.once("F_DigitacaoPedidoDetalheProduto", [](ui::Form& f) {
       auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
-      for (auto [campo, texto, proximo] : {std::tuple{static_cast<QWidget*>(t.Codigo_Produto), "8701", t.DBEdit2},
-                                           std::tuple{static_cast<QWidget*>(t.DBEdit2), "2", t.DBEdit3},
-                                           std::tuple{static_cast<QWidget*>(t.DBEdit3), "21", t.DBEdit2}}) {
+      for (auto [campo, texto, proximo] :
+           {std::tuple{static_cast<QWidget*>(&t.componentRef<ui::DbEdit>("Codigo_Produto")), "8701",
+                       &t.componentRef<ui::DbEdit>("DBEdit2")},
+            std::tuple{static_cast<QWidget*>(&t.componentRef<ui::DbEdit>("DBEdit2")), "2",
+                       &t.componentRef<ui::DbEdit>("DBEdit3")},
+            std::tuple{static_cast<QWidget*>(&t.componentRef<ui::DbEdit>("DBEdit3")), "21",
+                       &t.componentRef<ui::DbEdit>("DBEdit2")}}) {
         (void)proximo;
         QTest::keyClicks(campo, texto);
         ui::guard([campo] { ui::runExitHandler(campo); });  // leaving the field, as the screen does
@@ -312,15 +316,16 @@ TEST_F(EditorPedidoItens, UmItemComTabelaPropriaAbreESalvaNaSuaTabela) {
   abre([&](TF_DigitacaoPedidoDetalhe& e) {
     telas.once("F_DigitacaoPedidoDetalheProduto", [](ui::Form& f) {
       auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
-      ASSERT_FALSE(t.pnlTabelaPreco->isHidden());
+      ASSERT_FALSE(t.componentRef<QFrame>("pnlTabelaPreco").isHidden());
       ASSERT_GE(t.Q_TabelaPreco.recordCount(), 3);
-      EXPECT_FALSE(t.cmbTabelaPreco->isEnabled()) << "an existing item's table is fixed";
+      EXPECT_FALSE(t.componentRef<ui::DbLookupCombo>("cmbTabelaPreco").isEnabled())
+          << "an existing item's table is fixed";
       EXPECT_EQ(t.vSequencialTabelaPreco, 874);
       EXPECT_EQ(t.Q_TabelaPreco.fieldByName("SEQUENCIAL_TABELA_PRECO").asInteger(), 874) << "the row the combo shows";
       EXPECT_FALSE(t.AlteraPreco) << "the item's table does not let the price change";
-      t.DBEdit2->selectAll();
-      QTest::keyClicks(t.DBEdit2, "4");
-      ui::guard([&t] { ui::runExitHandler(t.DBEdit2); });
+      t.componentRef<ui::DbEdit>("DBEdit2").selectAll();
+      QTest::keyClicks(&t.componentRef<ui::DbEdit>("DBEdit2"), "4");
+      ui::guard([&t] { ui::runExitHandler(&t.componentRef<ui::DbEdit>("DBEdit2")); });
       t.B_Grava->click();
       EXPECT_FALSE(t.isVisible()) << "saved and closed";
     });
@@ -408,7 +413,8 @@ TEST_F(EditorPedidoItens, AComissaoDoItemGravaOndeAEmpresaDeixaAlterar) {
     abre([&](TF_DigitacaoPedidoDetalhe& e) {
       telas.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
         auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
-        EXPECT_EQ(t.DBEdit1->isVisible(), c.altera == 1) << "the commission shows where it may change";
+        EXPECT_EQ(t.componentRef<ui::DbEdit>("DBEdit1").isVisible(), c.altera == 1)
+            << "the commission shows where it may change";
         t.MainTable->fieldByName("COMISSAO").setAsFloat(7.5);
         t.B_Grava->click();
       });
