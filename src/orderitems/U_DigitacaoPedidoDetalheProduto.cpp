@@ -1,4 +1,5 @@
-// The item entry screen "Detalhe Itens".
+// The item entry screen "Detalhe Itens": its construction from the page forms, show, save and close,
+// and the price, quantity and average-weight routines the field exits share.
 #include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
 
 #include "orderitems/U_DigitacaoPedidoDetalheProduto_Sql.h"

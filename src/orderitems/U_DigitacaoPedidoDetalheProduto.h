@@ -2,6 +2,8 @@
 // The item entry screen "Detalhe Itens": the record editor of one order item over the order
 // editor's item dataset, with its product entry, price, quantity, totals and billing criterion.
 // Stock, shipping criteria, reservations and export data plug in through the typed hooks below.
+// Its pages are Designer forms (U_DigitacaoPedidoDetalheProduto_*.ui) bound by role (papeis());
+// its field exits live in U_DigitacaoPedidoDetalheProdutoCampos.cpp.
 #include <QString>
 #include <functional>
 #include <memory>
@@ -48,7 +50,8 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
   // (the price tables the combo lists).
   ui::DataSourceRoles papeis();
 
-  // ---- components ----
+  // ---- components (set up from the forms; the areas installed on the screen use them, tests
+  // reach them by object name) ----
   QTabWidget* PageControl1 = nullptr;
   QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr, *tabObs = nullptr,
           *TabSheetExport = nullptr;
