@@ -17,9 +17,11 @@
 #include <stdexcept>
 
 #include "forms/C_DetailGrid5.h"
+#include "orders/CamposPedido.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/FormBinding.h"
 
 class QCheckBox;
 class QFrame;
@@ -65,6 +67,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   ~TF_DigitacaoPedidoDetalhe() override;
 
   // ---- components ----
+  // The panels are form files (U_DigitacaoPedidoDetalhe_*.ui); these point at their controls.
   QToolButton* B_FecharPedido = nullptr;
   QFrame* Panel7 = nullptr;
   ui::DbText* DBText13 = nullptr;
@@ -432,17 +435,27 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   void abreCondicaoDesconto();
 
   TF_DigitacaoPedido& lista() const;
+  // The data sources the panels' forms name by role.
+  ui::DataSourceRoles papeisDados();
   using Rotina = std::function<void(TF_DigitacaoPedidoDetalhe&)>;
   void opcional(const Rotina& r);
   void exige(const Rotina& r, const char* nome);
   db::Dataset& pedido() const;
 
  private:
+  struct Paineis;
+  std::unique_ptr<Paineis> paineis_;
+  void montaPaineis();
   // The list that opened the editor; cleared when the list goes first (a manifest frees both).
   QPointer<TF_DigitacaoPedido> lista_;
   // The list's new-record handler before this editor linked itself in, put back when it goes.
   std::function<void(db::Dataset&)> anteriorNewRecord_;
   bool ligouNewRecord_ = false;
+  // The facts the enabled and shown fields depend on, as read now (see CamposPedido.h).
+  FatosCamposPedido fatosCampos() const;
+  // Read by the show set-up: freight shown to the user, the invoicing method and form.
+  bool usuarioVeFrete_ = false;
+  QString calculoFaturamento_, formaFaturamento_;
   void aplicaSomenteVisualizacao();
   void aplicaSituacaoPedido();
   void buscaModalidadeFretePadrao();

@@ -1,5 +1,5 @@
 #pragma once
-// Statements of the order editor's customer credit situation.
+// The order editor's statements.
 namespace varno::orders::sql {
 
 // The customer's credit situation from the customer package (direct mode); parameters
@@ -10,5 +10,54 @@ extern const char* const kCreditoCliente;
 extern const char* const kCreditoClienteRPL;
 // VALOR_TOTAL of the customer's (or chain's) other orders of the day.
 extern const char* const kPedidosDia;
+
+// The order's items (:SEQUENCIAL_PEDIDO), in their order.
+extern const char* const kItensPedido;
+
+// PESO_BRUTO: the sum of the order's item quantities.
+extern const char* const kPesoPedido;
+
+// The customer of an entity code: its entity, head office, limit kind, state, name for the company, XML order rule, whether it has sections, and whether its head office's limit is ignored.
+extern const char* const kClienteEntidade;
+
+// ID_ENTIDADE of an entity code.
+extern const char* const kEntidade;
+
+// The order category's limit block, approval, sub-operation, consignment note, auxiliary quantity and stock quota flags.
+extern const char* const kCategoriaPedido;
+
+// The customer's delivery places (all, or the one asked for) with district, city, postal code and state.
+extern const char* const kLocaisEntrega;
+
+// The freight modes the company's invoice version allows, the customer's or the company's default first, with the customer's charge flag.
+extern const char* const kModalidadesFrete;
+
+// SUPPLIER_LOGOTIPO of the customer's credit supplier.
+extern const char* const kLogoAnaliseCredito;
+
+// Whether the company controls credit analysis and the user may request credit.
+extern const char* const kPermissaoSolicitaCredito;
+
+// SITUACAO_PED (the status text), SITUACAO_PEDIDO and CONDICAO_PEDIDO of an order, derived from its items, value, invoice and manifest.
+extern const char* const kSituacaoPedido;
+
+// The order's redelivery bulletins, newest first, with manifest, reason, note, user and date.
+extern const char* const kHistoricoReentrega;
+
+// The agent's commission entries of the order, with the running TOTAL (credits less debits).
+extern const char* const kComissaoPedido;
+
+// The order's chain distribution rows.
+extern const char* const kDistribuicaoRede;
+
+// The user's agent: entity code, agent code, agent type, trade name and default sale form.
+extern const char* const kAgenteDoUsuario;
+
+// How many of the order's invoices the registry denied.
+extern const char* const kNotaDenegada;
+
+// The customer's collection species permitted under a payment condition (:CLIENTE,
+// :SEQUENCIAL_CONDICAO_PAGAMENTO): id, description, default first.
+extern const char* const kEspeciesCliente;
 
 }  // namespace varno::orders::sql

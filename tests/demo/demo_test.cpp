@@ -402,18 +402,18 @@ TEST_F(DemoDb, EveryDemoOrderOpensInItsEditorAndSavesUnchanged) {
       r.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
         abriu = true;
         auto& ed = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
-        EXPECT_TRUE(ed.DBText14->text().startsWith(
+        EXPECT_TRUE(ed.componentRef<ui::DbText>("DBText14").text().startsWith(
             QStringLiteral("(%1) ").arg(static_cast<int>(p.empresa), 2, 10, QChar('0'))))
-            << ed.DBText14->text().toStdString();
-        EXPECT_EQ(ed.B_Grava->isEnabled(), !p.faturado);
-        if (ed.B_Grava->isEnabled()) {
+            << ed.componentRef<ui::DbText>("DBText14").text().toStdString();
+        EXPECT_EQ(ed.componentRef<QToolButton>("B_Grava").isEnabled(), !p.faturado);
+        if (ed.componentRef<QToolButton>("B_Grava").isEnabled()) {
           // an open order off any manifest is offered to be closed: the demo keeps it as it is
           if (lista.MainTable.fieldByName("SEQUENCIAL_ROMANEIO").isNull())
             semPrompts.expect("Fechar o pedido?", ui::mrNo, ui::MsgKind::Confirmation);
-          ed.B_Grava->click();
+          ed.componentRef<QToolButton>("B_Grava").click();
           gravou = !f.isVisible();
         } else {
-          ed.B_Sair->click();
+          ed.componentRef<QToolButton>("B_Sair").click();
         }
         if (f.isVisible()) {
           ADD_FAILURE() << "the editor stayed open";
@@ -460,9 +460,9 @@ TEST_F(DemoDb, TheCreditRequestButtonOpensTheRequestForTheOrdersCustomer) {
   });
   r.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
     auto& ed = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
-    ASSERT_TRUE(ed.B_SolicitaCredito->isVisible());
-    ASSERT_TRUE(ed.B_SolicitaCredito->isEnabled());
-    ed.B_SolicitaCredito->click();
+    ASSERT_TRUE(ed.componentRef<QPushButton>("B_SolicitaCredito").isVisible());
+    ASSERT_TRUE(ed.componentRef<QPushButton>("B_SolicitaCredito").isEnabled());
+    ed.componentRef<QPushButton>("B_SolicitaCredito").click();
     if (lista.MainTable.isEditing()) lista.MainTable.cancel();
     f.setModalResult(ui::mrCancel);
   });
@@ -495,9 +495,9 @@ TEST_F(DemoDb, TheCardPaymentButtonShowsTheOrdersTransactions) {
   });
   r.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
     auto& ed = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
-    EXPECT_TRUE(ed.pnlSituacaoPagamento->isVisibleTo(&ed));
-    EXPECT_TRUE(ed.btnSituacaoPagamento->isEnabled());
-    ed.btnSituacaoPagamento->click();
+    EXPECT_TRUE(ed.componentRef<QFrame>("pnlSituacaoPagamento").isVisibleTo(&ed));
+    EXPECT_TRUE(ed.componentRef<QPushButton>("btnSituacaoPagamento").isEnabled());
+    ed.componentRef<QPushButton>("btnSituacaoPagamento").click();
     if (lista.MainTable.isEditing()) lista.MainTable.cancel();
     f.setModalResult(ui::mrCancel);
   });
@@ -643,7 +643,7 @@ TEST_F(DemoDb, EveryDemoItemIsStoredAsTheItemScreenStoresIt) {
             t.setModalResult(ui::mrCancel);
           }
         });
-        ed.B_Altera->click();
+        ed.componentRef<QPushButton>("B_Altera").click();
         EXPECT_TRUE(abriu);
         if (p.faturado) {
           EXPECT_EQ(versao(item), versaoAntes) << "an invoiced item was written";

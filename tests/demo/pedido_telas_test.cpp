@@ -165,18 +165,18 @@ TEST_F(PedidoPelasTelas, UmPedidoDigitadoEOPedidoQueAsOutrasTelasLeem) {
     db::Dataset& p = lista.MainTable;
     ASSERT_EQ(p.state(), db::DatasetState::Insert);
     pedido = p.fieldByName("SEQUENCIAL_PEDIDO").asFloat();
-    digita(e.DBEdit1, "9002");  // CARLOS VENDEDOR
-    digita(e.DBEdit4, "3101");  // Supermercado Bom Preço
+    digita(&e.componentRef<ui::DbEdit>("DBEdit1"), "9002");  // CARLOS VENDEDOR
+    digita(&e.componentRef<ui::DbEdit>("DBEdit4"), "3101");  // Supermercado Bom Preço
     EXPECT_EQ(p.fieldByName("CODIGO_CLIENTE").asInteger(), 101);
-    digita(e.DBEdit3, "1");
-    digita(e.DBEdit5, "1");
-    digita(e.DBEdit6, "1");
+    digita(&e.componentRef<ui::DbEdit>("DBEdit3"), "1");
+    digita(&e.componentRef<ui::DbEdit>("DBEdit5"), "1");
+    digita(&e.componentRef<ui::DbEdit>("DBEdit6"), "1");
     // 10 kg of picanha at 24,00; 3 units of alcatra (1 kg each) at 14,00; a 20 kg chuck box
     // that becomes its kit; 5 kg of fraldinha at 15,05 less 10% (67,725: 67,72). A complete
     // header opens the item screen at once.
     digitaItens({{"1010", "Quilos", "10", "24"}, {"1040", "Quilos", "5", "15,05", "10"},
                  {"1020", "Unidade", "3", "14"}, {"1060", "Quilos", "20", "15"}});
-    digita(e.DBEdit11, "603");
+    digita(&e.componentRef<ui::DbEdit>("DBEdit11"), "603");
     ASSERT_EQ(e.Q_Item_Pedido.recordCount(), 4);
     EXPECT_EQ(txt("SELECT string_agg(codigo_produto || ' ' || tipo_unidade_medida || ' ' || ROUND(quantidade * 1000) || "
                   "' ' || ROUND(valor_unitario * 100) || ' ' || ROUND(desconto), ', ' ORDER BY sequencial_item_pedido) "
@@ -188,8 +188,8 @@ TEST_F(PedidoPelasTelas, UmPedidoDigitadoEOPedidoQueAsOutrasTelasLeem) {
 
     // The chuck box becomes its kit: its two cuts, then each typed in the item screen.
     ASSERT_TRUE(e.Q_Item_Pedido.locate("CODIGO_PRODUTO", db::Value("1060")));
-    ASSERT_TRUE(e.b_Composicao->isEnabled());
-    e.b_Composicao->click();
+    ASSERT_TRUE(e.componentRef<QPushButton>("b_Composicao").isEnabled());
+    e.componentRef<QPushButton>("b_Composicao").click();
     ASSERT_EQ(e.Q_Item_Pedido.recordCount(), 5);
     EXPECT_DOUBLE_EQ(num("SELECT valor_total FROM varno_ven.pedido WHERE sequencial_pedido = " + chave(pedido)), 349.72);
     for (auto [produto, preco] : {std::pair{"1020", "14,5"}, std::pair{"1040", "15,25"}}) {
@@ -208,7 +208,7 @@ TEST_F(PedidoPelasTelas, UmPedidoDigitadoEOPedidoQueAsOutrasTelasLeem) {
         digita(&t.componentRef<ui::DbEdit>("DBEdit3"), QString::fromUtf8(preco));  // leaving the price saves the change
         if (f2.isVisible()) f2.setModalResult(ui::mrCancel);
       });
-      e.B_Altera->click();
+      e.componentRef<QPushButton>("B_Altera").click();
     }
     // 240,00 + 67,72 + 42,00 + 145,00 + 152,50
     EXPECT_DOUBLE_EQ(num("SELECT valor_total FROM varno_ven.pedido WHERE sequencial_pedido = " + chave(pedido)), 647.22);
@@ -216,10 +216,10 @@ TEST_F(PedidoPelasTelas, UmPedidoDigitadoEOPedidoQueAsOutrasTelasLeem) {
 
     // Saved, then closed: the card link asks the stored total.
     prompts.expect("Fechar o pedido?", ui::mrNo, ui::MsgKind::Confirmation);
-    e.B_Grava->click();
+    e.componentRef<QToolButton>("B_Grava").click();
     prompts.verify();
     EXPECT_EQ(p.state(), db::DatasetState::Browse);
-    e.B_Sair->click();
+    e.componentRef<QToolButton>("B_Sair").click();
     if (f.isVisible()) f.setModalResult(ui::mrCancel);
   });
   lista.B_Novo->click();
@@ -234,9 +234,9 @@ TEST_F(PedidoPelasTelas, UmPedidoDigitadoEOPedidoQueAsOutrasTelasLeem) {
     auto& e = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
     ASSERT_EQ(lista.MainTable.state(), db::DatasetState::Edit);
     EXPECT_DOUBLE_EQ(e.Q_Peso.fieldByName("PESO_BRUTO").asFloat(), 10 + 5 + 3 + 10 + 10);
-    ASSERT_EQ(e.B_FecharPedido->text(), "&Fechar");
-    e.B_FecharPedido->click();  // a closed order closes the editor
-    EXPECT_EQ(e.B_FecharPedido->text(), "&Reabrir");
+    ASSERT_EQ(e.componentRef<QToolButton>("B_FecharPedido").text(), "&Fechar");
+    e.componentRef<QToolButton>("B_FecharPedido").click();  // a closed order closes the editor
+    EXPECT_EQ(e.componentRef<QToolButton>("B_FecharPedido").text(), "&Reabrir");
     if (f.isVisible()) f.setModalResult(ui::mrCancel);
   });
   lista.B_Altera->click();
@@ -461,12 +461,12 @@ TEST_F(PedidoPelasTelas, ConexaoPerdidaNoFechamentoNaoGeraSegundoLink) {
   {
     ScriptedPrompts prompts;
     abre([&](orders::TF_DigitacaoPedidoDetalhe& e) {
-      digita(e.DBEdit11, "603");  // paid by card
-      ASSERT_EQ(e.B_FecharPedido->text(), "&Fechar");
-      e.B_FecharPedido->click();
+      digita(&e.componentRef<ui::DbEdit>("DBEdit11"), "603");  // paid by card
+      ASSERT_EQ(e.componentRef<QToolButton>("B_FecharPedido").text(), "&Fechar");
+      e.componentRef<QToolButton>("B_FecharPedido").click();
       EXPECT_TRUE(e.isVisible()) << "the order was not closed: the editor stays";
       // the lost session does not keep the editor open
-      e.B_Sair->click();
+      e.componentRef<QToolButton>("B_Sair").click();
       EXPECT_FALSE(e.isVisible());
     });
   }
@@ -485,8 +485,8 @@ TEST_F(PedidoPelasTelas, ConexaoPerdidaNoFechamentoNaoGeraSegundoLink) {
   {
     ScriptedPrompts prompts;
     abre([&](orders::TF_DigitacaoPedidoDetalhe& e) {
-      ASSERT_EQ(e.B_FecharPedido->text(), "&Fechar");
-      e.B_FecharPedido->click();
+      ASSERT_EQ(e.componentRef<QToolButton>("B_FecharPedido").text(), "&Fechar");
+      e.componentRef<QToolButton>("B_FecharPedido").click();
     });
   }
   EXPECT_EQ(num("SELECT fechado" + onde), 1);

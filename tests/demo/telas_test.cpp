@@ -190,9 +190,9 @@ TEST_F(Telas, TheOrderEditorFitsTheScreen) {
       semTextoCortado(ed, *grupo);
     }
     // Each of its other tabs, for review.
-    for (int i = 1; i < ed.PageControl1->count(); ++i) {
-      if (!ed.PageControl1->isTabVisible(i)) continue;
-      ed.PageControl1->setCurrentIndex(i);
+    for (int i = 1; i < ed.componentRef<QTabWidget>("PageControl1").count(); ++i) {
+      if (!ed.componentRef<QTabWidget>("PageControl1").isTabVisible(i)) continue;
+      ed.componentRef<QTabWidget>("PageControl1").setCurrentIndex(i);
       foto(ed, QStringLiteral("05_pedido_%1").arg(i), kMoldura);
     }
     if (lista.MainTable.isEditing()) lista.MainTable.cancel();

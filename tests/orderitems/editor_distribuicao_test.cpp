@@ -56,7 +56,7 @@ TEST_F(EditorDistribuicao, LojasGradeECorteNoEditor) {
   ScriptedPrompts prompts;
   ScriptedModalRunner telas;
   abre([&](TF_DigitacaoPedidoDetalhe& e) {
-    ASSERT_TRUE(e.PageControl1->isTabVisible(e.PageControl1->indexOf(e.tabDistribuicaoRede)));
+    ASSERT_TRUE(e.componentRef<QTabWidget>("PageControl1").isTabVisible(e.componentRef<QTabWidget>("PageControl1").indexOf(&e.componentRef<QWidget>("tabDistribuicaoRede"))));
     // "Destinos": tick the store 873 and confirm.
     telas.once("F_DigitacaoPedidoDetalhesRedeLojas", [](ui::Form& f) {
       auto& t = static_cast<TF_DigitacaoPedidoDetalhesRedeLojas&>(f);
@@ -69,12 +69,12 @@ TEST_F(EditorDistribuicao, LojasGradeECorteNoEditor) {
         }
       t.B_Adicionar->click();
     });
-    e.btnDestinos->click();
+    e.componentRef<QPushButton>("btnDestinos").click();
     EXPECT_DOUBLE_EQ(db::scalar("SELECT CODIGO_CLIENTE_1 FROM VARNO_VEN.PEDIDO_DISTRIBUICAO_REDE WHERE "
                                 "SEQUENCIAL_ITEM_PEDIDO = 87011").asFloat(), 873);
     // The tab shows the store's column; a value over the item's 3 kg is refused in the cell.
-    e.PageControl1->setCurrentWidget(e.tabDistribuicaoRede);
-    auto* g = e.cxGridDistribuicaoRede;
+    e.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&e.componentRef<QWidget>("tabDistribuicaoRede"));
+    auto* g = &e.componentRef<ui::DataGrid>("cxGridDistribuicaoRede");
     const int c1 = g->columnOf("QUANTIDADE_1");
     EXPECT_TRUE(g->column(c1).visible);
     EXPECT_FALSE(g->column(g->columnOf("QUANTIDADE_2")).visible);
@@ -98,19 +98,19 @@ TEST_F(EditorDistribuicao, LojasGradeECorteNoEditor) {
                                 "SEQUENCIAL_ITEM_PEDIDO = 87011").asFloat(), 2.5);
 
     // Unticking the box hides the tab and keeps the rows; ticking it shows them again.
-    ASSERT_TRUE(e.ckbDistribuicaoRede->isEnabled());
-    e.ckbDistribuicaoRede->click();
-    EXPECT_FALSE(e.PageControl1->isTabVisible(e.PageControl1->indexOf(e.tabDistribuicaoRede)));
+    ASSERT_TRUE(e.componentRef<ui::DbCheckBox>("ckbDistribuicaoRede").isEnabled());
+    e.componentRef<ui::DbCheckBox>("ckbDistribuicaoRede").click();
+    EXPECT_FALSE(e.componentRef<QTabWidget>("PageControl1").isTabVisible(e.componentRef<QTabWidget>("PageControl1").indexOf(&e.componentRef<QWidget>("tabDistribuicaoRede"))));
     EXPECT_FALSE(e.Q_ItemDistribuicaoRede.active());
     EXPECT_EQ(e.pedido().fieldByName("DISTRIBUICAO_REDE").asInteger(), 0);
-    e.ckbDistribuicaoRede->click();
-    EXPECT_TRUE(e.PageControl1->isTabVisible(e.PageControl1->indexOf(e.tabDistribuicaoRede)));
+    e.componentRef<ui::DbCheckBox>("ckbDistribuicaoRede").click();
+    EXPECT_TRUE(e.componentRef<QTabWidget>("PageControl1").isTabVisible(e.componentRef<QTabWidget>("PageControl1").indexOf(&e.componentRef<QWidget>("tabDistribuicaoRede"))));
     ASSERT_TRUE(e.Q_ItemDistribuicaoRede.active());
     EXPECT_DOUBLE_EQ(e.Q_ItemDistribuicaoRede.fieldByName("QUANTIDADE_1").asFloat(), 2.5);
     EXPECT_EQ(e.pedido().fieldByName("DISTRIBUICAO_REDE").asInteger(), 1);
 
     // "Cortar Produto": 1 kg of the item; the editor reloads its items afterwards.
-    ASSERT_FALSE(e.btnCortarProdutoPedido->isHidden());
+    ASSERT_FALSE(e.componentRef<QPushButton>("btnCortarProdutoPedido").isHidden());
     telas.once("F_DigitacaoPedidoCorteProduto", [](ui::Form& f) {
       auto& t = static_cast<TF_DigitacaoPedidoCorteProduto&>(f);
       EXPECT_EQ(t.nedtQtdeCortar->decimals(), 3);
@@ -118,8 +118,8 @@ TEST_F(EditorDistribuicao, LojasGradeECorteNoEditor) {
       t.mmJustificativa->setPlainText("Sem estoque");
       t.btnCortarProduto->click();
     });
-    ASSERT_TRUE(e.btnCortarProdutoPedido->isEnabled());
-    e.btnCortarProdutoPedido->click();
+    ASSERT_TRUE(e.componentRef<QPushButton>("btnCortarProdutoPedido").isEnabled());
+    e.componentRef<QPushButton>("btnCortarProdutoPedido").click();
     EXPECT_DOUBLE_EQ(db::scalar("SELECT QUANTIDADE FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 87011")
                          .asFloat(), 2);
     EXPECT_DOUBLE_EQ(e.Q_Item_Pedido.fieldByName("QUANTIDADE").asFloat(), 2);

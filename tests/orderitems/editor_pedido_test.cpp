@@ -51,8 +51,8 @@ TEST_F(EditorPedidoItens, OEditorMostraOsItensComAsColunasEOsBotoes) {
     EXPECT_EQ(q.fieldByName("CODIGO_PRODUTO").asString(), "8701");
     EXPECT_DOUBLE_EQ(q.fieldByName("VALOR_TOTAL").asFloat(), 60);
     EXPECT_EQ(q.fieldByName("TIPO_UNIDADE_MEDIDA").asString(), "KG");
-    EXPECT_EQ(e.cxGridItens->column(0).title, "Produto");
-    EXPECT_EQ(e.B_Altera->toolTip(), "Altera Itens Pedido");
+    EXPECT_EQ(e.componentRef<ui::DataGrid>("cxGridItens").column(0).title, "Produto");
+    EXPECT_EQ(e.componentRef<QPushButton>("B_Altera").toolTip(), "Altera Itens Pedido");
   });
 }
 
@@ -71,9 +71,9 @@ TEST_F(EditorPedidoItens, AColunaPrecoMinimoMostraOMinimoEPintaAbaixoDeleDeVerme
     ~Restaura() { f(); }
   } guarda{restaura};
   const auto celula = [](TF_DigitacaoPedidoDetalhe& e) {
-    const int col = e.cxGridItens->columnOf(QStringLiteral("PRECO_MINIMO"));
+    const int col = e.componentRef<ui::DataGrid>("cxGridItens").columnOf(QStringLiteral("PRECO_MINIMO"));
     EXPECT_GE(col, 0);
-    return std::pair{e.cxGridItens->view()->model()->index(0, col).data().toString(), col};
+    return std::pair{e.componentRef<ui::DataGrid>("cxGridItens").view()->model()->index(0, col).data().toString(), col};
   };
   // At the table's price (20, no minimum of its own): the minimum is the price, the row stays white.
   test::superExec("UPDATE varno_rh.funcionario SET permite_liberar_preco_venda = 1 WHERE codigo_funcionario = 9871");
@@ -81,8 +81,8 @@ TEST_F(EditorPedidoItens, AColunaPrecoMinimoMostraOMinimoEPintaAbaixoDeleDeVerme
     ASSERT_TRUE(e.vPERMITE_LIBERAR_PRECO_VENDA);
     const auto [texto, col] = celula(e);
     EXPECT_EQ(texto, "20,0000");
-    EXPECT_EQ(e.cxGridItens->cellStyle(0, col).text, QColor(Qt::white));  // the selected row
-    EXPECT_TRUE(e.pnlMensagemGrid->isHidden());
+    EXPECT_EQ(e.componentRef<ui::DataGrid>("cxGridItens").cellStyle(0, col).text, QColor(Qt::white));  // the selected row
+    EXPECT_TRUE(e.componentRef<QLabel>("pnlMensagemGrid").isHidden());
   });
   // A minimum of 1.234,5 above the unit price of 20: shown as the grid's text, the row red, the warning up.
   test::superExec("UPDATE varno_ven.item_preco SET preco_minimo = 1234.5 WHERE sequencial_tabela_preco = 871"
@@ -92,15 +92,15 @@ TEST_F(EditorPedidoItens, AColunaPrecoMinimoMostraOMinimoEPintaAbaixoDeleDeVerme
     EXPECT_EQ(texto, "1.234,5000");
     EXPECT_EQ(e.Q_Item_Pedido.fieldByName("PRECO_MINIMO").asString(), "0.0000");  // the row itself is untouched
     EXPECT_FALSE(e.Q_Item_Pedido.updatesPending());
-    EXPECT_EQ(e.cxGridItens->cellStyle(0, 0).text, QColor(Qt::red));
-    EXPECT_FALSE(e.pnlMensagemGrid->isHidden());
+    EXPECT_EQ(e.componentRef<ui::DataGrid>("cxGridItens").cellStyle(0, 0).text, QColor(Qt::red));
+    EXPECT_FALSE(e.componentRef<QLabel>("pnlMensagemGrid").isHidden());
   });
   // The same row for a user who may not release prices: not red.
   test::superExec("UPDATE varno_rh.funcionario SET permite_liberar_preco_venda = 0 WHERE codigo_funcionario = 9871");
   abre([&](TF_DigitacaoPedidoDetalhe& e) {
     const auto [texto, col] = celula(e);
     EXPECT_EQ(texto, "1.234,5000");
-    EXPECT_EQ(e.cxGridItens->cellStyle(0, col).text, QColor(Qt::white));
+    EXPECT_EQ(e.componentRef<ui::DataGrid>("cxGridItens").cellStyle(0, col).text, QColor(Qt::white));
   });
 }
 
@@ -115,8 +115,8 @@ TEST_F(EditorPedidoItens, AlterarEExcluirPelosBotoesDoEditor) {
       ui::guard([&t] { ui::runExitHandler(&t.componentRef<ui::DbEdit>("DBEdit2")); });
       t.B_Grava->click();
     });
-    ASSERT_TRUE(e.B_Altera->isEnabled());
-    e.B_Altera->click();
+    ASSERT_TRUE(e.componentRef<QPushButton>("B_Altera").isEnabled());
+    e.componentRef<QPushButton>("B_Altera").click();
     EXPECT_DOUBLE_EQ(e.pedido().fieldByName("VALOR_TOTAL").asFloat(), 80);
     EXPECT_DOUBLE_EQ(db::scalar("SELECT QUANTIDADE FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 87011")
                          .asFloat(), 4);
@@ -140,13 +140,13 @@ TEST_F(EditorPedidoItens, AlterarEExcluirPelosBotoesDoEditor) {
       t.B_Sair->click();
     });
     prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
-    e.B_Adiciona->click();
+    e.componentRef<QPushButton>("B_Adiciona").click();
     EXPECT_DOUBLE_EQ(e.pedido().fieldByName("VALOR_TOTAL").asFloat(), 122);
     EXPECT_EQ(e.Q_Item_Pedido.recordCount(), 2);
-    EXPECT_FALSE(e.DBEdit4->isEnabled()) << "the customer is locked once the order has items";
+    EXPECT_FALSE(e.componentRef<ui::DbEdit>("DBEdit4").isEnabled()) << "the customer is locked once the order has items";
     e.Q_Item_Pedido.locate("SEQUENCIAL_ITEM_PEDIDO", db::Value(87011.0));
     prompts.expect("Deseja excluir registro?", ui::mrYes);
-    e.B_Exclui->click();
+    e.componentRef<QPushButton>("B_Exclui").click();
     EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 8701").asFloat(), 1);
     EXPECT_DOUBLE_EQ(e.pedido().fieldByName("VALOR_TOTAL").asFloat(), 42);
   }, &telas);
@@ -236,9 +236,9 @@ TEST_F(EditorPedidoItens, AsColunasDaGradeSeguemATabelaDePreco) {
                                          WHERE sequencial_tabela_preco = 872);
   )");
   const auto visivel = [](TF_DigitacaoPedidoDetalhe& e, const char* campo) {
-    const int i = e.cxGridItens->columnOf(QString::fromUtf8(campo));
+    const int i = e.componentRef<ui::DataGrid>("cxGridItens").columnOf(QString::fromUtf8(campo));
     EXPECT_GE(i, 0) << campo;
-    return i >= 0 && e.cxGridItens->column(i).visible;
+    return i >= 0 && e.componentRef<ui::DataGrid>("cxGridItens").column(i).visible;
   };
   for (int multi : {0, 1}) {
     test::superExec("UPDATE varno.config_varno SET multi_tabela_app_pedido = " + std::to_string(multi));
@@ -330,7 +330,7 @@ TEST_F(EditorPedidoItens, UmItemComTabelaPropriaAbreESalvaNaSuaTabela) {
       EXPECT_FALSE(t.isVisible()) << "saved and closed";
     });
     ASSERT_TRUE(e.Q_Item_Pedido.locate("SEQUENCIAL_ITEM_PEDIDO", db::Value(87011.0)));
-    e.B_Altera->click();
+    e.componentRef<QPushButton>("B_Altera").click();
     EXPECT_DOUBLE_EQ(
         db::scalar("SELECT QUANTIDADE * 1000 + SEQUENCIAL_TABELA_PRECO FROM VARNO_VEN.ITEM_PEDIDO "
                    "WHERE SEQUENCIAL_ITEM_PEDIDO = 87011")
@@ -419,7 +419,7 @@ TEST_F(EditorPedidoItens, AComissaoDoItemGravaOndeAEmpresaDeixaAlterar) {
         t.B_Grava->click();
       });
       ASSERT_TRUE(e.Q_Item_Pedido.locate("SEQUENCIAL_ITEM_PEDIDO", db::Value(87011.0)));
-      e.B_Altera->click();
+      e.componentRef<QPushButton>("B_Altera").click();
     }, &telas);
     telas.verify();
     prompts.verify();

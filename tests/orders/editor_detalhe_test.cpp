@@ -25,6 +25,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/FormBinding.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
 using namespace varno;
@@ -152,26 +153,91 @@ class EditorDetalhe : public ::testing::Test {
 db::Connection* EditorDetalhe::conn_ = nullptr;
 bool EditorDetalhe::seeded_ = false;
 
+// Each panel's form binds against the datasets its roles stand for, every one open so that each
+// control's field is checked against the dataset's columns.
+TEST_F(EditorDetalhe, EachPanelFormBindsToTheEditorsOpenDatasets) {
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  mostra([](TF_DigitacaoPedidoDetalhe& e) {
+    for (db::Query* q : {&e.Q_HistoricoReentrega, &e.Q_ItemComissao, &e.Q_ItemDistribuicaoRede}) {
+      q->close();
+      q->paramByName("SEQUENCIAL_PEDIDO").setValue(db::Value(2001));
+      q->open();
+    }
+    if (!e.Q_Credito_Cliente.active()) e.Q_Credito_Cliente.open();
+    const ui::DataSourceRoles papeis = e.papeisDados();
+    for (const char* papel : {"Pedido", "Empresa", "Observacoes", "Credito", "ItensPedido", "ModalidadesFrete",
+                              "HistoricoReentrega", "ItemComissao", "ItemDistribuicaoRede"}) {
+      const ui::DataSource* s = papeis.find(QString::fromLatin1(papel));
+      ASSERT_TRUE(s && s->dataset()) << papel;
+      EXPECT_GT(s->dataset()->fieldCount(), 0) << papel << " is not open: its fields would go unchecked";
+    }
+    // form (its root control), controls it binds
+    const std::pair<const char*, int> paineis[] = {
+        {"Panel7", 2},           {"Panel_Agente_Cliente", 4},
+        {"Panel_Abaixo_DbEdits", 19},  // the parties with the terms inside
+        {"Panel_Categoria_Tabela_Condi_Esp", 11},
+        {"Tab_Produto", 5},      {"TabSheet1", 3},
+        {"Tab_LocalEntrega", 7}, {"TabFretes", 3},
+        {"Tab_Exp", 2},          {"tabRemessaContaOrdem", 3},
+        {"tabDistribuicaoRede", 1}, {"tabComissao", 1},
+        {"gbSituacaoCliente", 15}, {"gbConsultaSefaz", 0},
+        {"pnObervacao", 4},
+    };
+    for (const auto& [painel, controles] : paineis) {
+      SCOPED_TRACE(painel);
+      EXPECT_EQ(ui::bindDataControls(&e.componentRef<QWidget>(QString::fromLatin1(painel)), papeis), controles);
+    }
+    // Bound again, the controls still show the order.
+    EXPECT_EQ(e.componentRef<ui::DbText>("DBText13").text(), "2001");
+  });
+}
+
+// Tab and Enter go through the editor's fields in the order of its panels, whatever order the form
+// files create them in.
+TEST_F(EditorDetalhe, TheFocusGoesThroughTheFieldsInTheOrderOfThePanels) {
+  abre(2001, "CA");
+  ScriptedPrompts prompts;
+  mostra([](TF_DigitacaoPedidoDetalhe& e) {
+    QStringList cadeia;
+    for (QWidget* w = e.nextInFocusChain(); w != &e; w = w->nextInFocusChain())
+      if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+        cadeia << w->objectName();
+    const QString esperada = QStringLiteral(
+        "B_Novo B_Grava B_Sair B_FecharPedido dbEquipeVenda b_EquipeVenda DBEdit1 b_representante DBEdit4 B_Cliente "
+        "DBEdit9 b_secao DBEdit3 B_Categoria DBEdit5 B_TabelaPreco DBEdit6 B_CondicaoPagamento DBEdit11 "
+        "B_EspeciePagamento DBNotaDevolucao b_nota_dev CheckBox1 OstrelDBDateTimeEdit1 PageControl1 ScrollLeftButton "
+        "ScrollRightButton cxDBDateEdit1 edtQuantidadePrevista btnCalcular ckbDistribuicaoRede view B_Adiciona "
+        "B_Altera B_Exclui btnListaCortesProdutos btnCortarProdutoPedido btnLiberarPrecoVenda b_Composicao "
+        "B_AdicionaItens DBEdit2 DBEdit7 DBEdit8 DBEdit10 DBEdit12 DBEdit16 PgC_LocalEntrega ScrollLeftButton "
+        "ScrollRightButton DBLookupComboBox2 check_enderecoprincipal check_outro B_Local_Entrega view "
+        "dblkModalidadeFrete chkCobrarFrete edtValorFrete DBEdit14 b_porto DBEdit15 SpeedButton4 DBMemo6 btnDestinos "
+        "view view B_SolicitaCredito btnSituacaoPagamento btnAtualizaLimiteCredito dbObsAtualizacaoLimiteCredito "
+        "btnHabilitaPedido DBMemo5 DBMemo1 DBMemo2 DBMemo3");
+    EXPECT_EQ(cadeia.join(' ').toStdString(), esperada.toStdString());
+  });
+}
+
 TEST_F(EditorDetalhe, FromAManifestEverythingIsReadOnlyButSairAndPaymentHistory) {
   abre(2001, "CO");
   ScriptedPrompts prompts;
   mostra([](TF_DigitacaoPedidoDetalhe& e) {
     EXPECT_EQ(e.windowTitle(), "Detalhe Pedido");
-    EXPECT_TRUE(e.B_Sair->isEnabled());
-    EXPECT_TRUE(e.btnSituacaoPagamento->isEnabled());
-    for (QLineEdit* ed : {static_cast<QLineEdit*>(e.DBEdit1), static_cast<QLineEdit*>(e.DBEdit4),
-                          static_cast<QLineEdit*>(e.DBEdit3), static_cast<QLineEdit*>(e.DBEdit6),
-                          static_cast<QLineEdit*>(e.DBEdit11), static_cast<QLineEdit*>(e.DBEdit12)})
+    EXPECT_TRUE(e.componentRef<QToolButton>("B_Sair").isEnabled());
+    EXPECT_TRUE(e.componentRef<QPushButton>("btnSituacaoPagamento").isEnabled());
+    for (QLineEdit* ed : {static_cast<QLineEdit*>(&e.componentRef<ui::DbEdit>("DBEdit1")), static_cast<QLineEdit*>(&e.componentRef<ui::DbEdit>("DBEdit4")),
+                          static_cast<QLineEdit*>(&e.componentRef<ui::DbEdit>("DBEdit3")), static_cast<QLineEdit*>(&e.componentRef<ui::DbEdit>("DBEdit6")),
+                          static_cast<QLineEdit*>(&e.componentRef<ui::DbEdit>("DBEdit11")), static_cast<QLineEdit*>(&e.componentRef<ui::DbEdit>("DBEdit12"))})
       EXPECT_TRUE(ed->isReadOnly() || !ed->isEnabled()) << ed->objectName().toStdString();
-    for (QAbstractButton* b : {static_cast<QAbstractButton*>(e.B_Grava), static_cast<QAbstractButton*>(e.B_Novo),
-                               static_cast<QAbstractButton*>(e.B_Adiciona), static_cast<QAbstractButton*>(e.B_Exclui),
-                               static_cast<QAbstractButton*>(e.B_Cliente), static_cast<QAbstractButton*>(e.B_FecharPedido),
-                               static_cast<QAbstractButton*>(e.CheckBox1)})
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(&e.componentRef<QToolButton>("B_Grava")), static_cast<QAbstractButton*>(&e.componentRef<QToolButton>("B_Novo")),
+                               static_cast<QAbstractButton*>(&e.componentRef<QPushButton>("B_Adiciona")), static_cast<QAbstractButton*>(&e.componentRef<QPushButton>("B_Exclui")),
+                               static_cast<QAbstractButton*>(&e.componentRef<QToolButton>("B_Cliente")), static_cast<QAbstractButton*>(&e.componentRef<QToolButton>("B_FecharPedido")),
+                               static_cast<QAbstractButton*>(&e.componentRef<QCheckBox>("CheckBox1"))})
       EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    EXPECT_FALSE(e.Novo1->isEnabled());
-    EXPECT_FALSE(e.Grava1->isEnabled());
-    EXPECT_FALSE(e.Adiciona2->isEnabled());
-    EXPECT_FALSE(e.Exclui2->isEnabled());
+    EXPECT_FALSE(e.componentRef<QAction>("Novo1").isEnabled());
+    EXPECT_FALSE(e.componentRef<QAction>("Grava1").isEnabled());
+    EXPECT_FALSE(e.componentRef<QAction>("Adiciona2").isEnabled());
+    EXPECT_FALSE(e.componentRef<QAction>("Exclui2").isEnabled());
   });
 }
 
@@ -179,15 +245,15 @@ TEST_F(EditorDetalhe, FromTheListAnOpenOrderIsEditableExceptAgentAndCustomer) {
   abre(2001, "CA");
   ScriptedPrompts prompts;
   mostra([](TF_DigitacaoPedidoDetalhe& e) {
-    EXPECT_EQ(e.B_FecharPedido->text(), "&Fechar");
-    EXPECT_TRUE(e.B_Grava->isEnabled());
-    EXPECT_TRUE(e.DBEdit3->isEnabled());  // category
-    EXPECT_FALSE(e.DBEdit3->isReadOnly());
-    EXPECT_FALSE(e.DBEdit1->isEnabled());  // an existing order keeps agent and customer
-    EXPECT_FALSE(e.DBEdit4->isEnabled());
-    EXPECT_FALSE(e.B_Cliente->isEnabled());
-    EXPECT_FALSE(e.DBEdit5->isEnabled()) << "price table locked: the order has items";
-    EXPECT_TRUE(e.B_Adiciona->isEnabled());
+    EXPECT_EQ(e.componentRef<QToolButton>("B_FecharPedido").text(), "&Fechar");
+    EXPECT_TRUE(e.componentRef<QToolButton>("B_Grava").isEnabled());
+    EXPECT_TRUE(e.componentRef<ui::DbEdit>("DBEdit3").isEnabled());  // category
+    EXPECT_FALSE(e.componentRef<ui::DbEdit>("DBEdit3").isReadOnly());
+    EXPECT_FALSE(e.componentRef<ui::DbEdit>("DBEdit1").isEnabled());  // an existing order keeps agent and customer
+    EXPECT_FALSE(e.componentRef<ui::DbEdit>("DBEdit4").isEnabled());
+    EXPECT_FALSE(e.componentRef<QToolButton>("B_Cliente").isEnabled());
+    EXPECT_FALSE(e.componentRef<ui::DbEdit>("DBEdit5").isEnabled()) << "price table locked: the order has items";
+    EXPECT_TRUE(e.componentRef<QPushButton>("B_Adiciona").isEnabled());
     EXPECT_FALSE(e.sair);
     EXPECT_FALSE(e.Agente_OK);
     EXPECT_TRUE(e.NotaDevolucao_Ok);
@@ -201,19 +267,19 @@ TEST_F(EditorDetalhe, ClosedAndInvoicedOrdersAreReadOnly) {
   {
     ScriptedPrompts prompts;
     mostra([](TF_DigitacaoPedidoDetalhe& e) {
-      EXPECT_EQ(e.B_FecharPedido->text(), "&Reabrir");
-      EXPECT_TRUE(e.B_FecharPedido->isEnabled());
-      EXPECT_TRUE(e.cxGridItens->isEnabled());
-      EXPECT_TRUE(e.DBEdit3->isReadOnly());
+      EXPECT_EQ(e.componentRef<QToolButton>("B_FecharPedido").text(), "&Reabrir");
+      EXPECT_TRUE(e.componentRef<QToolButton>("B_FecharPedido").isEnabled());
+      EXPECT_TRUE(e.componentRef<ui::DataGrid>("cxGridItens").isEnabled());
+      EXPECT_TRUE(e.componentRef<ui::DbEdit>("DBEdit3").isReadOnly());
       EXPECT_FALSE(e.exibeMensagem);
     });
   }
   abre(2003, "CA");
   ScriptedPrompts prompts;
   mostra([](TF_DigitacaoPedidoDetalhe& e) {
-    EXPECT_EQ(e.B_FecharPedido->text(), "&Reabrir");
-    EXPECT_FALSE(e.B_Categoria->isEnabled()) << "invoiced: category locked";
-    EXPECT_FALSE(e.gbConsultaSefaz->isVisibleTo(&e)) << "category 2 asks for no registry check";
+    EXPECT_EQ(e.componentRef<QToolButton>("B_FecharPedido").text(), "&Reabrir");
+    EXPECT_FALSE(e.componentRef<QToolButton>("B_Categoria").isEnabled()) << "invoiced: category locked";
+    EXPECT_FALSE(e.componentRef<QGroupBox>("gbConsultaSefaz").isVisibleTo(&e)) << "category 2 asks for no registry check";
   });
 }
 
@@ -222,19 +288,19 @@ TEST_F(EditorDetalhe, ShowSetUpFollowsTheCompanyAndUser) {
   ScriptedPrompts prompts;
   mostra([](TF_DigitacaoPedidoDetalhe& e) {
     // cuts on, invoice-body notes on, billing notes off: three groups share the panel
-    EXPECT_TRUE(e.btnListaCortesProdutos->isVisibleTo(&e));
-    EXPECT_TRUE(e.gbObservacaoCorpoNota->isVisibleTo(&e));
-    EXPECT_FALSE(e.gbObservacaoFaturamento->isVisibleTo(&e));
-    for (QGroupBox* g : {e.gbObservacaoExpedicao, e.gbObservacaoCorpoNota, e.gbObservacaoFaturamento})
-      EXPECT_EQ(g->maximumWidth(), e.gbObservacaoPedido->maximumWidth());
-    EXPECT_LT(e.gbObservacaoPedido->maximumWidth(), e.width() / 2);
-    EXPECT_FALSE(e.edtValorFrete->isHidden());  // freight used and shown to the user
-    EXPECT_TRUE(e.btnLiberarPrecoVenda->isVisibleTo(&e));
-    EXPECT_TRUE(e.gbConsultaSefaz->isVisibleTo(&e)) << "a null registry switch counts as 1";
-    EXPECT_FALSE(e.B_SolicitaCredito->isEnabled());
-    EXPECT_EQ(e.B_SolicitaCredito->toolTip(), QString::fromUtf8("Você não possui permissão para Solicitar Crédito!"));
-    EXPECT_TRUE(e.B_SolicitaCredito->isVisibleTo(&e));
-    EXPECT_FALSE(e.Panel_EquipeVenda->isVisibleTo(&e));
+    EXPECT_TRUE(e.componentRef<QPushButton>("btnListaCortesProdutos").isVisibleTo(&e));
+    EXPECT_TRUE(e.componentRef<QGroupBox>("gbObservacaoCorpoNota").isVisibleTo(&e));
+    EXPECT_FALSE(e.componentRef<QGroupBox>("gbObservacaoFaturamento").isVisibleTo(&e));
+    for (QGroupBox* g : {&e.componentRef<QGroupBox>("gbObservacaoExpedicao"), &e.componentRef<QGroupBox>("gbObservacaoCorpoNota"), &e.componentRef<QGroupBox>("gbObservacaoFaturamento")})
+      EXPECT_EQ(g->maximumWidth(), e.componentRef<QGroupBox>("gbObservacaoPedido").maximumWidth());
+    EXPECT_LT(e.componentRef<QGroupBox>("gbObservacaoPedido").maximumWidth(), e.width() / 2);
+    EXPECT_FALSE(e.componentRef<ui::DbEdit>("edtValorFrete").isHidden());  // freight used and shown to the user
+    EXPECT_TRUE(e.componentRef<QPushButton>("btnLiberarPrecoVenda").isVisibleTo(&e));
+    EXPECT_TRUE(e.componentRef<QGroupBox>("gbConsultaSefaz").isVisibleTo(&e)) << "a null registry switch counts as 1";
+    EXPECT_FALSE(e.componentRef<QPushButton>("B_SolicitaCredito").isEnabled());
+    EXPECT_EQ(e.componentRef<QPushButton>("B_SolicitaCredito").toolTip(), QString::fromUtf8("Você não possui permissão para Solicitar Crédito!"));
+    EXPECT_TRUE(e.componentRef<QPushButton>("B_SolicitaCredito").isVisibleTo(&e));
+    EXPECT_FALSE(e.componentRef<QFrame>("Panel_EquipeVenda").isVisibleTo(&e));
     EXPECT_FALSE(e.vRepresentanteDigitando);
   });
 }
@@ -243,10 +309,10 @@ TEST_F(EditorDetalhe, DerivedOrderLocksCloseAndSpecies) {
   abre(2004, "CA");
   ScriptedPrompts prompts;
   mostra([](TF_DigitacaoPedidoDetalhe& e) {
-    EXPECT_FALSE(e.B_FecharPedido->isEnabled());
-    EXPECT_FALSE(e.B_EspeciePagamento->isEnabled());
-    EXPECT_FALSE(e.ckbDistribuicaoRede->isEnabled());
-    EXPECT_TRUE(e.CheckBox1->isEnabled());
+    EXPECT_FALSE(e.componentRef<QToolButton>("B_FecharPedido").isEnabled());
+    EXPECT_FALSE(e.componentRef<QToolButton>("B_EspeciePagamento").isEnabled());
+    EXPECT_FALSE(e.componentRef<ui::DbCheckBox>("ckbDistribuicaoRede").isEnabled());
+    EXPECT_TRUE(e.componentRef<QCheckBox>("CheckBox1").isEnabled());
   });
 }
 
@@ -255,8 +321,8 @@ TEST_F(EditorDetalhe, CustomerWithOneSpeciesLocksTheSpeciesField) {
   ScriptedPrompts prompts;
   mostra([](TF_DigitacaoPedidoDetalhe& e) {
     EXPECT_EQ(e.especie_pagamento_cliente, 1);
-    EXPECT_FALSE(e.DBEdit11->isEnabled());
-    EXPECT_FALSE(e.B_EspeciePagamento->isEnabled());
+    EXPECT_FALSE(e.componentRef<ui::DbEdit>("DBEdit11").isEnabled());
+    EXPECT_FALSE(e.componentRef<QToolButton>("B_EspeciePagamento").isEnabled());
   });
 }
 
@@ -267,13 +333,13 @@ TEST_F(EditorDetalhe, SpeciesExitChecksPermissionAndOwner) {
     db::Dataset& p = lista_->MainTable;
     // species 3 is not admitted by condition 1
     p.fieldByName("ID_ESPECIE_COBRANCA").setValue(db::Value(3));
-    e.DBEdit11->setText("3");
+    e.componentRef<ui::DbEdit>("DBEdit11").setText("3");
     prompts.expect(QString::fromUtf8("Essa Espécie Cobrança não localizada ou não permitida para a Condição de Pagamento!"),
                    ui::mrOk, ui::MsgKind::Warning);
     EXPECT_THROW(e.DBEdit11Exit(), ui::Abort);
     // species 2 is admitted but not the agent's (the customer has none of its own)
     p.fieldByName("ID_ESPECIE_COBRANCA").setValue(db::Value(2));
-    e.DBEdit11->setText("2");
+    e.componentRef<ui::DbEdit>("DBEdit11").setText("2");
     e.especie_pagamento_cliente = 0;
     prompts.expect(QString::fromUtf8("Essa Espécie Cobrança não é deste Representante!"), ui::mrOk,
                    ui::MsgKind::Warning);
@@ -281,7 +347,7 @@ TEST_F(EditorDetalhe, SpeciesExitChecksPermissionAndOwner) {
     EXPECT_EQ(p.fieldByName("TIPO_ESPECIE_COBRANCA").asString(), "CT") << "written before the refusal";
     // species 1: accepted, minimum instalment shown
     p.fieldByName("ID_ESPECIE_COBRANCA").setValue(db::Value(1));
-    e.DBEdit11->setText("1");
+    e.componentRef<ui::DbEdit>("DBEdit11").setText("1");
     e.EspeciePagamento_OK = false;
     e.DBEdit11Exit();
     EXPECT_TRUE(e.EspeciePagamento_OK);
@@ -300,14 +366,14 @@ TEST_F(EditorDetalhe, FreightModalityOtherThanZeroOrThreeClearsTheCharge) {
     p.fieldByName("VALOR_FRETE").setValue(db::Value(50.0));
     p.fieldByName("CODIGO_MODALIDADE_FRETE").setValue(db::Value(0));
     e.dblkModalidadeFreteCloseUp();
-    EXPECT_TRUE(e.chkCobrarFrete->isEnabled());
-    EXPECT_FALSE(e.edtValorFrete->isReadOnly());
+    EXPECT_TRUE(e.componentRef<ui::DbCheckBox>("chkCobrarFrete").isEnabled());
+    EXPECT_FALSE(e.componentRef<ui::DbEdit>("edtValorFrete").isReadOnly());
     p.fieldByName("CODIGO_MODALIDADE_FRETE").setValue(db::Value(1));
     e.dblkModalidadeFreteCloseUp();
-    EXPECT_FALSE(e.chkCobrarFrete->isEnabled());
+    EXPECT_FALSE(e.componentRef<ui::DbCheckBox>("chkCobrarFrete").isEnabled());
     EXPECT_EQ(p.fieldByName("COBRAR_FRETE_VENDA").asFloat(), 0);
     EXPECT_EQ(p.fieldByName("VALOR_FRETE").asFloat(), 0);
-    EXPECT_TRUE(e.edtValorFrete->isReadOnly());
+    EXPECT_TRUE(e.componentRef<ui::DbEdit>("edtValorFrete").isReadOnly());
   });
 }
 
@@ -332,7 +398,7 @@ TEST_F(EditorDetalhe, RoutinesOfTheEditor) {
     // the status pass shows the colour of the derived status
     e.atualizaSituacao();
     EXPECT_EQ(lista_->MainTable.fieldByName("SITUACAO_PED").asString(), "Incompleto");
-    EXPECT_EQ(e.txtSituacaoPedido->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(e.componentRef<ui::DbText>("txtSituacaoPedido").palette().color(QPalette::WindowText), QColor(Qt::red));
     // an order that is not derived: leaving "Pedido Cliente" writes nothing
     EXPECT_FALSE(e.pedidoDerivadoSemNotaAutorizada());
   });
@@ -348,7 +414,7 @@ TEST_F(EditorDetalhe, CustomerExitChecksTheAgentAndProposesConditionAndSpecies) 
     p.fieldByName("CODIGO_ENTIDADE_CLIENTE").setValue(db::Value(313));
     prompts.expect(QString::fromUtf8("Este Cliente não é deste Representante!"), ui::mrOk, ui::MsgKind::Warning);
     EXPECT_THROW(e.DBEdit4Exit(), ui::Abort);
-    EXPECT_EQ(e.DBEdit4->text(), "313") << "the typed code stays";
+    EXPECT_EQ(e.componentRef<ui::DbEdit>("DBEdit4").text(), "313") << "the typed code stays";
     EXPECT_FALSE(e.Cliente_OK);
     // a linked customer: its row, region, single condition and default species
     p.fieldByName("CODIGO_ENTIDADE_CLIENTE").setValue(db::Value(311));
@@ -358,15 +424,15 @@ TEST_F(EditorDetalhe, CustomerExitChecksTheAgentAndProposesConditionAndSpecies) 
     EXPECT_EQ(p.fieldByName("REGIAO_VENDA").asString(), "NORTE");
     EXPECT_EQ(p.fieldByName("SEQUENCIAL_CONDICAO_PAGAMENTO").asInteger(), 1);
     EXPECT_TRUE(e.CondicaoPagamento_OK);
-    EXPECT_FALSE(e.DBEdit6->isEnabled()) << "a single condition is locked";
+    EXPECT_FALSE(e.componentRef<ui::DbEdit>("DBEdit6").isEnabled()) << "a single condition is locked";
     EXPECT_EQ(p.fieldByName("ID_ESPECIE_COBRANCA").asInteger(), 2) << "the default species";
     EXPECT_EQ(e.especie_pagamento_cliente, 2);
     EXPECT_EQ(e.especie_pagamento_cliente_padrao, 1);
-    EXPECT_TRUE(e.DBEdit11->isEnabled()) << "two species: the field stays open";
+    EXPECT_TRUE(e.componentRef<ui::DbEdit>("DBEdit11").isEnabled()) << "two species: the field stays open";
     EXPECT_FALSE(e.EspeciePagamento_OK);
-    EXPECT_FALSE(e.pnlSituacaoPagamento->isHidden()) << "card species";
+    EXPECT_FALSE(e.componentRef<QFrame>("pnlSituacaoPagamento").isHidden()) << "card species";
     EXPECT_EQ(p.fieldByName("NUMERO_TABELA").asInteger(), 21) << "the customer's only table";
-    EXPECT_FALSE(e.DBEdit5->isEnabled());
+    EXPECT_FALSE(e.componentRef<ui::DbEdit>("DBEdit5").isEnabled());
     EXPECT_TRUE(e.TabelaPreco_OK);
     // the customer's postal code must be registered, with a city that has an IBGE code
     test::superExec("UPDATE varno_fin.cliente SET cep = '02000-000' WHERE codigo_cliente = 11");
@@ -385,7 +451,7 @@ TEST_F(EditorDetalhe, CustomerExitChecksTheAgentAndProposesConditionAndSpecies) 
                        "Este Cliente não é deste Representante ou o Cliente não pertence a Região de Venda informada!"),
                    ui::mrOk, ui::MsgKind::Warning);
     EXPECT_THROW(e.DBEdit4Exit(), ui::Abort);
-    EXPECT_TRUE(e.DBEdit4->text().isEmpty());
+    EXPECT_TRUE(e.componentRef<ui::DbEdit>("DBEdit4").text().isEmpty());
     // an empty field clears the customer's code and name
     e.DBEdit4Exit();
     EXPECT_EQ(p.fieldByName("CODIGO_CLIENTE").asString(), "");
@@ -411,12 +477,12 @@ TEST_F(EditorDetalhe, CategoryExitAcceptsTheAgentsActiveCategories) {
     p.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").setValue(db::Value(8));
     e.DBEdit3Exit();
     EXPECT_TRUE(e.Categoria_OK);
-    EXPECT_FALSE(e.pnlNotaDevolucao->isHidden()) << "invoicing missing products asks for the return invoice";
+    EXPECT_FALSE(e.componentRef<QFrame>("pnlNotaDevolucao").isHidden()) << "invoicing missing products asks for the return invoice";
     EXPECT_FALSE(e.NotaDevolucao_Ok);
     p.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").setValue(db::Value(7));
     e.DBEdit3Exit();
     EXPECT_EQ(p.fieldByName("DESCRICAO_CATEGORIA").asString(), "Do agente");
-    EXPECT_TRUE(e.pnlNotaDevolucao->isHidden());
+    EXPECT_TRUE(e.componentRef<QFrame>("pnlNotaDevolucao").isHidden());
     EXPECT_TRUE(e.NotaDevolucao_Ok);
     prompts.verify();
   });
@@ -695,7 +761,7 @@ TEST_F(EditorDetalhe, ExistingOrderOpensWithItsCustomerRowAndCredit) {
   abre(2001, "CA");
   ScriptedPrompts prompts;
   mostra([&](TF_DigitacaoPedidoDetalhe& e) {
-    EXPECT_EQ(e.DBEdit4->text(), "301") << "the customer's entity code, not the customer code";
+    EXPECT_EQ(e.componentRef<ui::DbEdit>("DBEdit4").text(), "301") << "the customer's entity code, not the customer code";
     ASSERT_TRUE(e.Q_Cliente.active());
     ASSERT_FALSE(e.Q_Cliente.isEmpty());
     EXPECT_EQ(e.Q_Cliente.fieldByName("CODIGO_CLIENTE").asInteger(), 1);
@@ -709,15 +775,15 @@ TEST_F(EditorDetalhe, ViewOnlySwitchDisablesSaveNewAddAndDelete) {
   ScriptedPrompts prompts;
   visualizaPedido(true);
   mostra([&](TF_DigitacaoPedidoDetalhe& e) {
-    for (QWidget* w : {static_cast<QWidget*>(e.B_Grava), static_cast<QWidget*>(e.B_Novo),
-                       static_cast<QWidget*>(e.B_Adiciona), static_cast<QWidget*>(e.B_Exclui)})
+    for (QWidget* w : {static_cast<QWidget*>(&e.componentRef<QToolButton>("B_Grava")), static_cast<QWidget*>(&e.componentRef<QToolButton>("B_Novo")),
+                       static_cast<QWidget*>(&e.componentRef<QPushButton>("B_Adiciona")), static_cast<QWidget*>(&e.componentRef<QPushButton>("B_Exclui"))})
       EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    for (QAction* a : {e.Novo1, e.Grava1, e.Adiciona2, e.Exclui2}) EXPECT_FALSE(a->isEnabled());
-    EXPECT_TRUE(e.B_Sair->isEnabled());
+    for (QAction* a : {&e.componentRef<QAction>("Novo1"), &e.componentRef<QAction>("Grava1"), &e.componentRef<QAction>("Adiciona2"), &e.componentRef<QAction>("Exclui2")}) EXPECT_FALSE(a->isEnabled());
+    EXPECT_TRUE(e.componentRef<QToolButton>("B_Sair").isEnabled());
   });
   visualizaPedido(false);
   EXPECT_FALSE(pedidoSomenteVisualizacao());
-  mostra([&](TF_DigitacaoPedidoDetalhe& e) { EXPECT_TRUE(e.Grava1->isEnabled()); });
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) { EXPECT_TRUE(e.componentRef<QAction>("Grava1").isEnabled()); });
 }
 
 TEST_F(EditorDetalhe, ObservationParametersOutsideZeroAndOneStillOpen) {
@@ -727,8 +793,8 @@ TEST_F(EditorDetalhe, ObservationParametersOutsideZeroAndOneStillOpen) {
   abre(2001, "CA");
   ScriptedPrompts prompts;
   mostra([&](TF_DigitacaoPedidoDetalhe& e) {
-    EXPECT_FALSE(e.gbObservacaoCorpoNota->isVisibleTo(&e));
-    EXPECT_FALSE(e.gbObservacaoFaturamento->isVisibleTo(&e));
+    EXPECT_FALSE(e.componentRef<QGroupBox>("gbObservacaoCorpoNota").isVisibleTo(&e));
+    EXPECT_FALSE(e.componentRef<QGroupBox>("gbObservacaoFaturamento").isVisibleTo(&e));
   });
   test::superExec("UPDATE varno_ven.parametros SET ped_exibir_obs_corpo = 1, ped_exibir_obs_faturamento = 0 "
                   "WHERE codigo_empresa = 801");
@@ -801,10 +867,10 @@ TEST_F(EditorDetalhe, HistoryProcedureRetriesWithoutCommittingTheOpenSave) {
     EXPECT_EQ(e.Q_Credito_Cliente.fieldByName("OBSERVACAO_ATUALIZACAO").asString(), "LIMITE DESATUALIZADO!!!");
     EXPECT_EQ(e.Q_Credito_Cliente.fieldByName("SITUACAO_ATUALIZACAO").asInteger(), 0);
     // replicated mode shows the observation, in red while the history is outdated, and the refresh button
-    EXPECT_FALSE(e.dbObsAtualizacaoLimiteCredito->isHidden());
-    EXPECT_EQ(e.dbObsAtualizacaoLimiteCredito->palette().color(QPalette::Text), QColor(Qt::red));
-    EXPECT_FALSE(e.btnAtualizaLimiteCredito->isHidden());
-    EXPECT_EQ(e.dbSaldoC->palette().color(QPalette::WindowText), QColor(Qt::red)) << "no balance without history";
+    EXPECT_FALSE(e.componentRef<ui::DbMemo>("dbObsAtualizacaoLimiteCredito").isHidden());
+    EXPECT_EQ(e.componentRef<ui::DbMemo>("dbObsAtualizacaoLimiteCredito").palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_FALSE(e.componentRef<QPushButton>("btnAtualizaLimiteCredito").isHidden());
+    EXPECT_EQ(e.componentRef<ui::DbText>("dbSaldoC").palette().color(QPalette::WindowText), QColor(Qt::red)) << "no balance without history";
     // marked as run: the next reload does not call it again
     e.atualizaCreditoCliente();
     EXPECT_EQ(chamadas, 3);
@@ -888,11 +954,11 @@ TEST_F(EditorDetalhe, FailingStatePassLeavesTheOrderReadOnly) {
     throw std::runtime_error("the state could not be decided");
   };
   mostra([&](TF_DigitacaoPedidoDetalhe& e) {
-    for (QLineEdit* ed : {static_cast<QLineEdit*>(e.DBEdit3), static_cast<QLineEdit*>(e.DBEdit2),
-                          static_cast<QLineEdit*>(e.DBEdit6)})
+    for (QLineEdit* ed : {static_cast<QLineEdit*>(&e.componentRef<ui::DbEdit>("DBEdit3")), static_cast<QLineEdit*>(&e.componentRef<ui::DbEdit>("DBEdit2")),
+                          static_cast<QLineEdit*>(&e.componentRef<ui::DbEdit>("DBEdit6"))})
       EXPECT_TRUE(ed->isReadOnly() || !ed->isEnabled()) << ed->objectName().toStdString();
-    EXPECT_FALSE(e.B_Grava->isEnabled());
-    EXPECT_TRUE(e.B_Sair->isEnabled());
+    EXPECT_FALSE(e.componentRef<QToolButton>("B_Grava").isEnabled());
+    EXPECT_TRUE(e.componentRef<QToolButton>("B_Sair").isEnabled());
   });
 }
 
@@ -903,16 +969,16 @@ TEST_F(EditorDetalhe, NovoAsksToCloseAnOrderOnNoManifestThenShowsTheNewOrder) {
   ScriptedPrompts prompts;
   mostra([&](TF_DigitacaoPedidoDetalhe& e) {
     prompts.expect("Fechar o pedido?", ui::mrNo, ui::MsgKind::Confirmation);
-    e.B_Novo->click();
+    e.componentRef<QToolButton>("B_Novo").click();
     prompts.verify();
     db::Dataset& p = lista_->MainTable;
     EXPECT_EQ(p.state(), db::DatasetState::Insert);
     EXPECT_TRUE(lista_->novo);
     EXPECT_FALSE(lista_->altera);
     EXPECT_FALSE(e.GravandoPedido);
-    EXPECT_TRUE(e.DBEdit1->isEnabled()) << "a new order takes agent and customer";
-    EXPECT_TRUE(e.DBEdit4->isEnabled());
-    EXPECT_FALSE(e.PageControl1->isTabVisible(e.PageControl1->indexOf(e.TabSheet1)));
+    EXPECT_TRUE(e.componentRef<ui::DbEdit>("DBEdit1").isEnabled()) << "a new order takes agent and customer";
+    EXPECT_TRUE(e.componentRef<ui::DbEdit>("DBEdit4").isEnabled());
+    EXPECT_FALSE(e.componentRef<QTabWidget>("PageControl1").isTabVisible(e.componentRef<QTabWidget>("PageControl1").indexOf(&e.componentRef<QWidget>("TabSheet1"))));
   });
   // "&Novo" saved the order it left as it was: its agent and customer stay
   EXPECT_EQ(db::scalar("SELECT codigo_representante || '/' || codigo_cliente FROM varno_ven.pedido "
@@ -944,41 +1010,41 @@ TEST_F(EditorDetalhe, CustomerPanelFollowsTheRequestButtonAndTheCreditSupplier) 
   abre(2001, "CA");
   ScriptedPrompts prompts;
   mostra([&](TF_DigitacaoPedidoDetalhe& e) {
-    EXPECT_EQ(e.Label20->text(), "Limite p/ Dia") << "the caption of the limit row follows the customer";
-    EXPECT_TRUE(e.pnlSituacao->isAncestorOf(e.Label20));
+    EXPECT_EQ(e.componentRef<QLabel>("Label20").text(), "Limite p/ Dia") << "the caption of the limit row follows the customer";
+    EXPECT_TRUE(e.componentRef<QFrame>("pnlSituacao").isAncestorOf(&e.componentRef<QLabel>("Label20")));
     // The request button sits on the due-date panel, which makes room for it.
-    ASSERT_TRUE(e.pnlVencimentos->isAncestorOf(e.B_SolicitaCredito));
-    ASSERT_FALSE(e.B_SolicitaCredito->isHidden());
-    const int comBotao = e.pnlVencimentos->maximumHeight();
-    const int grupoComBotao = e.gbSituacaoCliente->minimumHeight();
+    ASSERT_TRUE(e.componentRef<QFrame>("pnlVencimentos").isAncestorOf(&e.componentRef<QPushButton>("B_SolicitaCredito")));
+    ASSERT_FALSE(e.componentRef<QPushButton>("B_SolicitaCredito").isHidden());
+    const int comBotao = e.componentRef<QFrame>("pnlVencimentos").maximumHeight();
+    const int grupoComBotao = e.componentRef<QGroupBox>("gbSituacaoCliente").minimumHeight();
     EXPECT_GE(comBotao, 35);
-    EXPECT_GE(e.pnlSituacao->maximumHeight(), 116);
+    EXPECT_GE(e.componentRef<QFrame>("pnlSituacao").maximumHeight(), 116);
     EXPECT_GE(grupoComBotao, 168 + comBotao);
     // The registry box starts where the credit panel ends.
     e.resize(1366, 768);
     e.layout()->activate();
-    e.gbSituacaoCliente->parentWidget()->layout()->activate();
-    EXPECT_EQ(e.gbConsultaSefaz->geometry().top(), e.gbSituacaoCliente->geometry().bottom() + 1);
+    e.componentRef<QGroupBox>("gbSituacaoCliente").parentWidget()->layout()->activate();
+    EXPECT_EQ(e.componentRef<QGroupBox>("gbConsultaSefaz").geometry().top(), e.componentRef<QGroupBox>("gbSituacaoCliente").geometry().bottom() + 1);
 
     // An outside credit supplier: its logo, and neither the refresh nor the request.
     test::superExec("UPDATE varno_fin.cliente SET forma_analise_credito = 2, id_tipo_analise_credito = 1 "
                     "WHERE codigo_cliente = 1");
     e.atualizaCreditoCliente();
-    EXPECT_FALSE(e.pnlLogoAnaliseCredito->isHidden());
-    EXPECT_FALSE(e.imgFoto->pixmap().isNull());
-    EXPECT_TRUE(e.B_SolicitaCredito->isHidden());
-    EXPECT_TRUE(e.btnAtualizaLimiteCredito->isHidden());
-    EXPECT_TRUE(e.dbObsAtualizacaoLimiteCredito->isHidden());
-    EXPECT_LT(e.pnlVencimentos->maximumHeight(), comBotao) << "without the button the due-date panel shrinks";
-    EXPECT_LT(e.gbSituacaoCliente->minimumHeight(), grupoComBotao);
+    EXPECT_FALSE(e.componentRef<QFrame>("pnlLogoAnaliseCredito").isHidden());
+    EXPECT_FALSE(e.componentRef<QLabel>("imgFoto").pixmap().isNull());
+    EXPECT_TRUE(e.componentRef<QPushButton>("B_SolicitaCredito").isHidden());
+    EXPECT_TRUE(e.componentRef<QPushButton>("btnAtualizaLimiteCredito").isHidden());
+    EXPECT_TRUE(e.componentRef<ui::DbMemo>("dbObsAtualizacaoLimiteCredito").isHidden());
+    EXPECT_LT(e.componentRef<QFrame>("pnlVencimentos").maximumHeight(), comBotao) << "without the button the due-date panel shrinks";
+    EXPECT_LT(e.componentRef<QGroupBox>("gbSituacaoCliente").minimumHeight(), grupoComBotao);
 
     // Back to the company's own analysis: the logo goes, the request button comes back.
     test::superExec("UPDATE varno_fin.cliente SET forma_analise_credito = NULL WHERE codigo_cliente = 1");
     e.atualizaCreditoCliente();
-    EXPECT_TRUE(e.pnlLogoAnaliseCredito->isHidden());
-    EXPECT_TRUE(e.imgFoto->pixmap().isNull());
-    EXPECT_FALSE(e.B_SolicitaCredito->isHidden());
-    EXPECT_EQ(e.pnlVencimentos->maximumHeight(), comBotao);
+    EXPECT_TRUE(e.componentRef<QFrame>("pnlLogoAnaliseCredito").isHidden());
+    EXPECT_TRUE(e.componentRef<QLabel>("imgFoto").pixmap().isNull());
+    EXPECT_FALSE(e.componentRef<QPushButton>("B_SolicitaCredito").isHidden());
+    EXPECT_EQ(e.componentRef<QFrame>("pnlVencimentos").maximumHeight(), comBotao);
   });
   test::superExec("UPDATE varno_fin.cliente SET tipo_limite_pedido = NULL, id_tipo_analise_credito = NULL "
                   "WHERE codigo_cliente = 1");
@@ -1006,7 +1072,7 @@ TEST_F(EditorDetalhe, AnOrderOpenedFromAnotherCompanysManifestShowsItsOwnCompany
   EXPECT_EQ(lista_->Q_Parametros.fieldByName("FILTRO_DIGITACAO_PEDIDO").asString(), "E") << "the order's company's";
   ScriptedPrompts prompts;
   // (codes above 99 do not fit the list's two-digit company format)
-  mostra([&](TF_DigitacaoPedidoDetalhe& e) { EXPECT_TRUE(e.DBText14->text().endsWith(") Filial Pedido")); });
+  mostra([&](TF_DigitacaoPedidoDetalhe& e) { EXPECT_TRUE(e.componentRef<ui::DbText>("DBText14").text().endsWith(") Filial Pedido")); });
   // A company the user may not work in is not chosen (the list keeps its own).
   lista_->ConsultaPedidoRomaneio(803, 2103, 1, db::DateTime::now().date());
   EXPECT_EQ(lista_->empresaSelecionada(), 802);

@@ -267,11 +267,11 @@ TEST_F(Fechamento, ServerRefusalShowsItsTextAndLeavesTheOrderOpenWithoutLink) {
   abre(3005, "CA");
   ScriptedPrompts prompts;
   mostra([&](TF_DigitacaoPedidoDetalhe& e) {
-    ASSERT_EQ(e.B_FecharPedido->text(), "&Fechar");
+    ASSERT_EQ(e.componentRef<QToolButton>("B_FecharPedido").text(), "&Fechar");
     prompts.expect("Cliente bloqueado", ui::mrOk, ui::MsgKind::Error);
-    e.B_FecharPedido->click();
+    e.componentRef<QToolButton>("B_FecharPedido").click();
     prompts.verify();
-    EXPECT_EQ(e.B_FecharPedido->text(), "&Fechar");
+    EXPECT_EQ(e.componentRef<QToolButton>("B_FecharPedido").text(), "&Fechar");
   });
   EXPECT_EQ(coluna("FECHADO", 3005), 0);
   EXPECT_EQ(links_, 0) << "a refused close creates no payment link";
@@ -285,9 +285,9 @@ TEST_F(Fechamento, AcceptedCloseMarksTheOrderCallsTheDistributionOnceAndCreatesT
   ScriptedPrompts prompts;
   QString caption;
   mostra([&](TF_DigitacaoPedidoDetalhe& e) {
-    e.B_FecharPedido->click();
+    e.componentRef<QToolButton>("B_FecharPedido").click();
     prompts.verify();
-    caption = e.B_FecharPedido->text();
+    caption = e.componentRef<QToolButton>("B_FecharPedido").text();
   });
   EXPECT_EQ(caption, "&Reabrir");
   EXPECT_EQ(coluna("FECHADO", 3005), 1);
@@ -311,7 +311,7 @@ TEST_F(Fechamento, CardServiceFailureStopsTheClose) {
   ScriptedPrompts prompts;
   mostra([&](TF_DigitacaoPedidoDetalhe& e) {
     prompts.expect(QString::fromUtf8("Erro ao comunicar com a Cielo \rRecusado"), ui::mrOk);
-    e.B_FecharPedido->click();
+    e.componentRef<QToolButton>("B_FecharPedido").click();
     prompts.verify();
   });
   EXPECT_EQ(coluna("FECHADO", 3005), 0);
@@ -323,7 +323,7 @@ TEST_F(Fechamento, OrderWithoutItemsIsNotClosed) {
   mostra([&](TF_DigitacaoPedidoDetalhe& e) {
     prompts.expect(QString::fromUtf8("Atenção! É Necessário informar os itens do pedido."), ui::mrOk,
                    ui::MsgKind::Warning);
-    e.B_FecharPedido->click();
+    e.componentRef<QToolButton>("B_FecharPedido").click();
     prompts.verify();
   });
   EXPECT_EQ(coluna("FECHADO", 3002), 0);
@@ -344,7 +344,7 @@ TEST_F(Fechamento, PlannedMixedQuantity) {
     mostra([&](TF_DigitacaoPedidoDetalhe& e) {
       ASSERT_TRUE(lista_->vExibirQtdeNegociadaMixProduto);
       if (!c.fecha) prompts.expect(QString::fromUtf8(kMsgQuantidadePrevista), ui::mrOk, ui::MsgKind::Error);
-      e.B_FecharPedido->click();
+      e.componentRef<QToolButton>("B_FecharPedido").click();
       prompts.verify();
     });
     EXPECT_EQ(coluna("FECHADO", 3003), c.fecha ? 1 : 0) << c.itens;
@@ -359,7 +359,7 @@ TEST_F(Fechamento, SpeciesMinimumRefusesTheCloseAndWritesNothing) {
     prompts.expect(
         QString::fromUtf8("O Valor do pedido está abaixo do valor mínimo ( 1.000,00 ) para a Espécie Pagamento ( 5 )!"),
         ui::mrOk, ui::MsgKind::Error);
-    e.B_FecharPedido->click();
+    e.componentRef<QToolButton>("B_FecharPedido").click();
     prompts.verify();
     EXPECT_FALSE(e.FechandoPedido);
     // Closing the editor below the minimum: OK keeps it open with its items...
@@ -398,7 +398,7 @@ TEST_F(Fechamento, SaveClosesAnOrderAlreadyOnAManifest) {
   abre(3006, "CA");
   ScriptedPrompts prompts;
   mostra([&](TF_DigitacaoPedidoDetalhe& e) {
-    e.B_Grava->click();
+    e.componentRef<QToolButton>("B_Grava").click();
     prompts.verify();
   });
   EXPECT_EQ(coluna("FECHADO", 3006), 1);
@@ -434,11 +434,11 @@ TEST_F(Fechamento, ReopenRefusalsAndAPlainReopen) {
       prompts.expectContaining("Ordem de Transferência", ui::mrOk, ui::MsgKind::Information);
     QString caption;
     mostra([&](TF_DigitacaoPedidoDetalhe& e) {
-      EXPECT_EQ(e.B_FecharPedido->text(), "&Reabrir") << c.pedido;
+      EXPECT_EQ(e.componentRef<QToolButton>("B_FecharPedido").text(), "&Reabrir") << c.pedido;
       if (!c.mensagem.isEmpty()) prompts.expect(c.mensagem, ui::mrOk);
-      e.B_FecharPedido->click();
+      e.componentRef<QToolButton>("B_FecharPedido").click();
       prompts.verify();
-      caption = e.B_FecharPedido->text();
+      caption = e.componentRef<QToolButton>("B_FecharPedido").text();
     });
     EXPECT_EQ(coluna("FECHADO", c.pedido), c.mensagem.isEmpty() ? 0 : 1) << c.pedido;
     EXPECT_EQ(caption, c.mensagem.isEmpty() ? "&Fechar" : "&Reabrir") << c.pedido;
@@ -460,11 +460,11 @@ TEST_F(Fechamento, ChainOrderReopensActiveAndUndoesItsDerivedOrders) {
   abre(3020, "CA");
   ScriptedPrompts prompts;
   mostra([&](TF_DigitacaoPedidoDetalhe& e) {
-    ASSERT_EQ(e.B_FecharPedido->text(), "&Reabrir");
-    EXPECT_TRUE(e.B_FecharPedido->isEnabled()) << lista_->MainTable.fieldByName("CONDICAO_PEDIDO").asString() << "/"
+    ASSERT_EQ(e.componentRef<QToolButton>("B_FecharPedido").text(), "&Reabrir");
+    EXPECT_TRUE(e.componentRef<QToolButton>("B_FecharPedido").isEnabled()) << lista_->MainTable.fieldByName("CONDICAO_PEDIDO").asString() << "/"
                                                 << lista_->MainTable.fieldByName("DISTRIBUICAO_REDE").asString();
     EXPECT_EQ(lista_->MainTable.state(), db::DatasetState::Edit);
-    e.B_FecharPedido->click();
+    e.componentRef<QToolButton>("B_FecharPedido").click();
     prompts.verify();
   });
   EXPECT_EQ(db::scalar("SELECT SITUACAO FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 3020").asString(), "A");
@@ -528,8 +528,8 @@ TEST_F(Habilita, AnotherLoginAndAReasonEnableTheOrderAndRecordTheOccurrence) {
   mostra(runner, [&](TF_DigitacaoPedidoDetalhe& e) {
     ui::guard([&] { e.btnHabilitaPedidoClick(); });
     prompts.verify();
-    situacao = e.txtSituacaoConsultaSefaz->text();
-    habilitado = e.btnHabilitaPedido->isEnabled();
+    situacao = e.componentRef<QLabel>("txtSituacaoConsultaSefaz").text();
+    habilitado = e.componentRef<QPushButton>("btnHabilitaPedido").isEnabled();
   });
   runner.verify();
   EXPECT_EQ(situacao, QString::fromUtf8("HABILITADO PELO USUÁRIO"));
@@ -564,7 +564,7 @@ TEST_F(Habilita, AnOrderEnabledOrBlockedAtTheRegistryIsRefusedBeforeAnyLogin) {
     ScriptedPrompts prompts;
     ScriptedModalRunner runner;  // no login dialog may open
     mostra(runner, [&](TF_DigitacaoPedidoDetalhe& e) {
-      e.txtSituacaoConsultaSefaz->setText(TextoSituacaoSefaz(QString::fromUtf8(situacao)));
+      e.componentRef<QLabel>("txtSituacaoConsultaSefaz").setText(TextoSituacaoSefaz(QString::fromUtf8(situacao)));
       prompts.expect(QString::fromUtf8(kMsgSituacaoNaoHabilita) + TextoSituacaoSefaz(QString::fromUtf8(situacao)),
                      ui::mrOk, ui::MsgKind::Warning);
       ui::guard([&] { e.btnHabilitaPedidoClick(); });
@@ -642,10 +642,10 @@ TEST_F(Fechamento, SuframaDiscountOnTheIssueDateThenTheOrdinaryRule) {
     ScriptedPrompts prompts;
     mostra([&](TF_DigitacaoPedidoDetalhe& e) {
       e.Visualiza_Descontos();
-      ASSERT_TRUE(e.TabDescontos);
-      EXPECT_TRUE(e.PageControl1->isTabVisible(e.PageControl1->indexOf(e.TabDescontos)));
+      ASSERT_TRUE(&e.componentRef<QWidget>("TabDescontos"));
+      EXPECT_TRUE(e.componentRef<QTabWidget>("PageControl1").isTabVisible(e.componentRef<QTabWidget>("PageControl1").indexOf(&e.componentRef<QWidget>("TabDescontos"))));
       EXPECT_EQ(lista_->MainTable.fieldByName("DESCONTO_PROMOCIONAL").asFloat(), c.esperado) << c.preparo;
-      EXPECT_EQ(e.edtDescontoPromocional->isEnabled(), c.campoHabilitado) << c.preparo;
+      EXPECT_EQ(e.componentRef<ui::DbEdit>("edtDescontoPromocional").isEnabled(), c.campoHabilitado) << c.preparo;
     });
   }
 }
@@ -668,10 +668,10 @@ TEST_F(Fechamento, PaymentConditionOnlyWithoutItemsAndPortDescription) {
     mostra([&](TF_DigitacaoPedidoDetalhe& e) {
       EXPECT_EQ(e.QuantidadeItensPedido(c.pedido), c.condicao ? 0 : 1);
       e.HabilitaCondicaoPagamento();
-      EXPECT_EQ(e.DBEdit6->isEnabled(), c.condicao) << c.pedido;
-      EXPECT_EQ(e.B_CondicaoPagamento->isEnabled(), c.condicao) << c.pedido;
+      EXPECT_EQ(e.componentRef<ui::DbEdit>("DBEdit6").isEnabled(), c.condicao) << c.pedido;
+      EXPECT_EQ(e.componentRef<QToolButton>("B_CondicaoPagamento").isEnabled(), c.condicao) << c.pedido;
       lista_->MainTable.fieldByName("SEQUENCIAL_PORTO").setValue(db::Value(9.0));
-      e.DBEdit14->setText("9");
+      e.componentRef<ui::DbEdit>("DBEdit14").setText("9");
       e.DBEdit14Exit();
       EXPECT_EQ(lista_->MainTable.fieldByName("DESCRICAO_PORTO").asString(), "Santos");
     });
@@ -688,8 +688,8 @@ TEST_F(Fechamento, TransferOrderIsViewOnly) {
                  ui::mrOk, ui::MsgKind::Information);
   mostra([&](TF_DigitacaoPedidoDetalhe& e) {
     EXPECT_TRUE(e.v_gerado_automatico_ordem_transferencia);
-    EXPECT_TRUE(e.B_Sair->isEnabled());
-    EXPECT_FALSE(e.DBEdit3->isEnabled() && !e.DBEdit3->isReadOnly());
+    EXPECT_TRUE(e.componentRef<QToolButton>("B_Sair").isEnabled());
+    EXPECT_FALSE(e.componentRef<ui::DbEdit>("DBEdit3").isEnabled() && !e.componentRef<ui::DbEdit>("DBEdit3").isReadOnly());
   });
   prompts.verify();
   test::superExec("DELETE FROM varno_pcp.ordem_transferencia WHERE id_ordem_transferencia = 2");
@@ -824,20 +824,20 @@ TEST_F(Fechamento, DeliveryAddressBoxesActAsAPairAndDeliveryDateSetsItsFlag) {
   ScriptedPrompts prompts;
   mostra([&](TF_DigitacaoPedidoDetalhe& e) {
     db::Dataset& p = lista_->MainTable;
-    e.check_enderecoprincipal->setChecked(false);
+    e.componentRef<QCheckBox>("check_enderecoprincipal").setChecked(false);
     e.check_enderecoprincipalClick();
-    EXPECT_TRUE(e.check_outro->isChecked());
-    EXPECT_TRUE(e.check_outro->isEnabled());
+    EXPECT_TRUE(e.componentRef<QCheckBox>("check_outro").isChecked());
+    EXPECT_TRUE(e.componentRef<QCheckBox>("check_outro").isEnabled());
     p.fieldByName("SEQUENCIAL_LOCAL_ENTREGA").setValue(db::Value(61.0));
     e.DBLookupComboBox2Exit();
-    EXPECT_EQ(e.lb_cidade_local_entrega->text(), "Campinas");
-    EXPECT_EQ(e.lb_uf_local_entrega->text(), "SP");
-    e.check_outro->setChecked(false);
+    EXPECT_EQ(e.componentRef<QLabel>("lb_cidade_local_entrega").text(), "Campinas");
+    EXPECT_EQ(e.componentRef<QLabel>("lb_uf_local_entrega").text(), "SP");
+    e.componentRef<QCheckBox>("check_outro").setChecked(false);
     e.check_outroClick();
-    EXPECT_TRUE(e.check_enderecoprincipal->isChecked());
-    EXPECT_FALSE(e.DBLookupComboBox2->isEnabled());
+    EXPECT_TRUE(e.componentRef<QCheckBox>("check_enderecoprincipal").isChecked());
+    EXPECT_FALSE(e.componentRef<ui::DbLookupCombo>("DBLookupComboBox2").isEnabled());
     EXPECT_TRUE(p.fieldByName("SEQUENCIAL_LOCAL_ENTREGA").isNull());
-    EXPECT_TRUE(e.lb_cidade_local_entrega->text().isEmpty());
+    EXPECT_TRUE(e.componentRef<QLabel>("lb_cidade_local_entrega").text().isEmpty());
 
     p.fieldByName("DATA_ENTREGA").setValue(db::Value());
     e.OstrelDBDateTimeEdit1Exit();
@@ -845,7 +845,7 @@ TEST_F(Fechamento, DeliveryAddressBoxesActAsAPairAndDeliveryDateSetsItsFlag) {
     p.fieldByName("DATA_ENTREGA").setValue(db::Value(db::DateTime::now().date() + 2));
     e.OstrelDBDateTimeEdit1Exit();
     EXPECT_TRUE(e.DataEntrega_OK);
-    e.CheckBox1->setChecked(false);
+    e.componentRef<QCheckBox>("CheckBox1").setChecked(false);
     e.OstrelDBDateTimeEdit1Enter();
     EXPECT_TRUE(p.fieldByName("DATA_ENTREGA").isNull()) << "an unchecked box leaves no date";
   });
@@ -947,7 +947,7 @@ TEST_F(Fechamento, ClosingAReinvoicingOrderMarksItsBulletinPending) {
   ScriptedPrompts prompts;
   mostra([&](TF_DigitacaoPedidoDetalhe& e) {
     ASSERT_TRUE(e.refaturamentoVisivel());
-    e.B_FecharPedido->click();
+    e.componentRef<QToolButton>("B_FecharPedido").click();
     prompts.verify();
   });
   EXPECT_EQ(coluna("FECHADO", 3030), 1);
@@ -1020,7 +1020,7 @@ TEST_F(Fechamento, CardOrderGetsItsLinkFromTheCheckoutServiceOnlyOnceAccepted) {
     ScriptedPrompts prompts;
     mostra([&](TF_DigitacaoPedidoDetalhe& e) {
       prompts.expect("Cliente bloqueado", ui::mrOk, ui::MsgKind::Error);
-      e.B_FecharPedido->click();
+      e.componentRef<QToolButton>("B_FecharPedido").click();
       prompts.verify();
     });
   }
@@ -1032,7 +1032,7 @@ TEST_F(Fechamento, CardOrderGetsItsLinkFromTheCheckoutServiceOnlyOnceAccepted) {
   {
     ScriptedPrompts prompts;
     mostra([&](TF_DigitacaoPedidoDetalhe& e) {
-      e.B_FecharPedido->click();
+      e.componentRef<QToolButton>("B_FecharPedido").click();
       prompts.verify();
     });
   }
@@ -1065,7 +1065,7 @@ TEST_F(Fechamento, RedeliveryHistoryListsTheOrdersRedeliveryBulletinsNewestFirst
   abre(3002, "CA");
   ScriptedPrompts prompts;
   mostra([&](TF_DigitacaoPedidoDetalhe& e) {
-    EXPECT_TRUE(e.PgC_LocalEntrega->isTabVisible(e.PgC_LocalEntrega->indexOf(e.TbS_HistoricoReentrega)));
+    EXPECT_TRUE(e.componentRef<QTabWidget>("PgC_LocalEntrega").isTabVisible(e.componentRef<QTabWidget>("PgC_LocalEntrega").indexOf(&e.componentRef<QWidget>("TbS_HistoricoReentrega"))));
     db::Dataset& h = e.Q_HistoricoReentrega;
     ASSERT_EQ(h.recordCount(), 2) << "redeliveries only";
     h.first();
@@ -1100,12 +1100,12 @@ TEST_F(Fechamento, PromotionalAndSpecialDiscountsAndCapsComeFromTheMostSpecificA
   mostra([&](TF_DigitacaoPedidoDetalhe& e) {
     e.Visualiza_Descontos();
     db::Dataset& p = lista_->MainTable;
-    EXPECT_TRUE(e.PageControl1->isTabVisible(e.PageControl1->indexOf(e.TabDescontos)));
+    EXPECT_TRUE(e.componentRef<QTabWidget>("PageControl1").isTabVisible(e.componentRef<QTabWidget>("PageControl1").indexOf(&e.componentRef<QWidget>("TabDescontos"))));
     EXPECT_EQ(p.fieldByName("DESCONTO_PROMOCIONAL").asFloat(), 4) << "the customer's agreement, not every order's";
-    EXPECT_FALSE(e.edtDescontoPromocional->isEnabled()) << "an agreed discount is not typed";
-    EXPECT_FALSE(e.edtDescontoPromocional->isHidden());
+    EXPECT_FALSE(e.componentRef<ui::DbEdit>("edtDescontoPromocional").isEnabled()) << "an agreed discount is not typed";
+    EXPECT_FALSE(e.componentRef<ui::DbEdit>("edtDescontoPromocional").isHidden());
     EXPECT_EQ(p.fieldByName("DESCONTO_ESPECIAL").asFloat(), 0);
-    EXPECT_TRUE(e.edtDescontoEspecial->isEnabled()) << "no agreed special discount: the user types it";
+    EXPECT_TRUE(e.componentRef<ui::DbEdit>("edtDescontoEspecial").isEnabled()) << "no agreed special discount: the user types it";
     EXPECT_EQ(e.especial_ate, 10) << "the cap of the agreement that sets one";
     EXPECT_EQ(e.promocional_ate, 0) << "no cap";
   });
@@ -1159,7 +1159,7 @@ TEST_F(Fechamento, ForeignCompanyShowsTheReservedNumberAndReadsThePriceIndex) {
   abre(3001, "CA");
   ScriptedPrompts prompts;
   mostra([&](TF_DigitacaoPedidoDetalhe& e) {
-    EXPECT_FALSE(e.pnlNumeroReservado->isHidden());
+    EXPECT_FALSE(e.componentRef<QFrame>("pnlNumeroReservado").isHidden());
     lista_->MainTable.fieldByName("NUMERO_TABELA").setValue(db::Value(1.0));
     e.ValidaIndiceDolar();
     EXPECT_EQ(IndiceDolarPedido, 3);

@@ -105,20 +105,20 @@ db::Connection* LocalEntrega::conn_ = nullptr;
 bool LocalEntrega::seeded_ = false;
 
 QStringList rotulos(const TF_DigitacaoPedidoDetalhe& e) {
-  return {e.lb_bairro_local_entrega->text(), e.lb_cidade_local_entrega->text(), e.lb_cep_local_entrega->text(),
-          e.lb_uf_local_entrega->text()};
+  return {e.componentRef<QLabel>("lb_bairro_local_entrega").text(), e.componentRef<QLabel>("lb_cidade_local_entrega").text(), e.componentRef<QLabel>("lb_cep_local_entrega").text(),
+          e.componentRef<QLabel>("lb_uf_local_entrega").text()};
 }
 
 TEST_F(LocalEntrega, SearchListsTheCustomersPlacesAndFillsTheOrder) {
   ScriptedPrompts prompts;
   mostra([&](TF_DigitacaoPedidoDetalhe& e) {
     db::Dataset& p = lista_->MainTable;
-    ASSERT_NE(e.B_Local_Entrega, nullptr);
+    ASSERT_NE(&e.componentRef<QToolButton>("B_Local_Entrega"), nullptr);
     EXPECT_TRUE(p.fieldByName("SEQUENCIAL_LOCAL_ENTREGA").isNull());
     std::vector<QString> vistos;
     int chamadas = 0;
     e.pesquisa = dialogo(vistos, "902", chamadas);
-    e.B_Local_Entrega->click();
+    e.componentRef<QToolButton>("B_Local_Entrega").click();
     EXPECT_EQ(chamadas, 1);
     EXPECT_EQ(vistos, (std::vector<QString>{"901", "902"})) << "only the order customer's places";
     EXPECT_EQ(p.fieldByName("SEQUENCIAL_LOCAL_ENTREGA").asInteger(), 902);
@@ -184,13 +184,13 @@ TEST_F(LocalEntrega, WithoutCustomerItWarnsAndDoesNotSearch) {
 TEST_F(LocalEntrega, MainAddressBoxDisablesTheSearch) {
   ScriptedPrompts prompts;
   mostra([&](TF_DigitacaoPedidoDetalhe& e) {
-    e.check_enderecoprincipal->setChecked(true);
+    e.componentRef<QCheckBox>("check_enderecoprincipal").setChecked(true);
     e.check_enderecoprincipalClick();
-    EXPECT_FALSE(e.B_Local_Entrega->isEnabled());
-    e.check_enderecoprincipal->setChecked(false);
+    EXPECT_FALSE(e.componentRef<QToolButton>("B_Local_Entrega").isEnabled());
+    e.componentRef<QCheckBox>("check_enderecoprincipal").setChecked(false);
     e.check_enderecoprincipalClick();
-    EXPECT_TRUE(e.B_Local_Entrega->isEnabled());
-    EXPECT_TRUE(e.check_outro->isChecked());
+    EXPECT_TRUE(e.componentRef<QToolButton>("B_Local_Entrega").isEnabled());
+    EXPECT_TRUE(e.componentRef<QCheckBox>("check_outro").isChecked());
     prompts.verify();
   });
 }

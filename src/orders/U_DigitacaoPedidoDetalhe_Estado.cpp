@@ -1,0 +1,220 @@
+// The order editor's state: the facts its enabled and shown fields depend on, and the
+// situation pass that applies them.
+#include "orders/U_DigitacaoPedidoDetalhe_Interno.h"
+
+namespace varno::orders {
+
+using namespace detalhe;
+
+FatosCamposPedido TF_DigitacaoPedidoDetalhe::fatosCampos() const {
+  FatosCamposPedido f;
+  f.origem = origem();
+  f.visualizaPedido = VisualizaPedido;
+  f.inserindo = inserindo();
+  f.editando = editando();
+  f.emEdicao = pedido().isEditing();
+  f.situacao = txt(val("SITUACAO"));
+  f.situacaoPed = txt(val("SITUACAO_PED"));
+  f.condicao = txt(val("CONDICAO_PEDIDO"));
+  f.situacaoSintegra = txt(val("SITUACAO_SINTEGRA"));
+  f.tipoEspecieCobranca = txt(val("TIPO_ESPECIE_COBRANCA"));
+  f.ufCliente = vUf_Cliente;
+  f.fechado = val("FECHADO").asFloat() == 1;
+  f.derivado = derivado();
+  f.refaturado = val("PEDIDO_REFATURADO").asFloat() == 1;
+  f.distribuicaoRede = val("DISTRIBUICAO_REDE").asFloat() == 1;
+  f.semLacre = val("NUMERO_LACRE").isNull();
+  f.modoEmbarque = val("MODO_EMBARQUE").asFloat() > 0;
+  f.notaDevolucao = !val("NOTA_DEVOLUCAO").isNull();
+  f.tabelaDoCliente = !val("TABELA_CLIENTE").isNull();
+  f.temItens = Q_Item_Pedido.active() && !Q_Item_Pedido.isEmpty();
+  f.primeiroItemExpedido =
+      f.temItens && Q_Item_Pedido.findField("EXPEDIDO") && Q_Item_Pedido.fieldByName("EXPEDIDO").asFloat() > 0;
+  f.matrizConhecida = !Q_Cliente.active() || !Q_Cliente.fieldByName("CGC_MATRIZ").isNull();
+  f.botaoFecharDizFechar = B_FecharPedido->text() == "&Fechar";
+  f.representanteDigitando = vRepresentanteDigitando;
+  f.tipoRepresentante = vTipoRepresentante;
+  f.corteAutomatico = par("CORTE_AUTOMATICO_PEDIDO").asFloat() != 0;
+  f.obsCorpoNota = static_cast<int>(par("PED_EXIBIR_OBS_CORPO").asInteger());
+  f.obsFaturamento = static_cast<int>(par("PED_EXIBIR_OBS_FATURAMENTO").asInteger());
+  f.filtroDigitacao = vFiltro_digitacao_pedido;
+  f.gerarRomaneioPedido = F_DigitacaoPedido ? F_DigitacaoPedido->vGerarRomaneioPedido : 0;
+  f.freteNoPedido = par("UTILIZA_FRETE_PEDIDO").asFloat() == 1;
+  f.usuarioVeFrete = usuarioVeFrete_;
+  f.calculoFaturamento = calculoFaturamento_;
+  f.formaFaturamento = formaFaturamento_;
+  f.buscaEspecieCobranca = par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() == 1;
+  f.permiteLiberarPreco = vPERMITE_LIBERAR_PRECO_VENDA;
+  return f;
+}
+
+void TF_DigitacaoPedidoDetalhe::habilitaTudo(bool on) {
+  forms::HabilitaComponentes(this, on);
+  // the walker does not go into tab pages
+  for (QTabWidget* pc : {PageControl1, PgC_LocalEntrega})
+    for (int i = 0; i < pc->count(); ++i) forms::HabilitaComponentes(pc->widget(i), on);
+}
+
+void TF_DigitacaoPedidoDetalhe::somenteLeituraTotal() {
+  habilitaTudo(false);
+  B_Sair->setEnabled(true);
+  btnSituacaoPagamento->setEnabled(true);
+}
+
+void TF_DigitacaoPedidoDetalhe::aplicaSituacaoPedido() {
+  using Situacao = CamposPedido::Situacao;
+  try {
+    CamposPedido campos = camposPedido(fatosCampos());
+    if (campos.situacao == Situacao::SomenteLeitura) {
+      somenteLeituraTotal();
+      return;
+    }
+    if (campos.situacao == Situacao::Aberta) {
+      B_FecharPedido->setText(QStringLiteral("&Fechar"));
+      if (campos.habilitaTudo) habilitaTudo(true);
+      if (campos.travaAgenteCliente) {
+        setCampoHabilitado(DBEdit1, b_representante, false);
+        setCampoHabilitado(DBEdit4, B_Cliente, false);
+      }
+      ckbDistribuicaoRede->setEnabled(campos.distribuicaoRedeMarcavel);
+      setCampoHabilitado(DBEdit9, b_secao, campos.secao);
+      setCampoHabilitado(DBEdit5, B_TabelaPreco, campos.tabelaPeloCliente);
+      opcional(Cabecalho.HabilitaCondicaoPagamento);
+      setCampoHabilitado(DBEdit5, B_TabelaPreco, camposPedido(fatosCampos()).tabela);
+      if (campos.gradeDistribuicao) cxGridDistribuicaoRede->setEnabled(*campos.gradeDistribuicao);
+    } else {
+      if (campos.reabre) {
+        B_FecharPedido->setText(QStringLiteral("&Reabrir"));
+        habilitaTudo(false);
+        cxGridItens->setEnabled(true);
+        btnSituacaoPagamento->setEnabled(true);
+      }
+      B_Sair->setEnabled(true);
+      B_FecharPedido->setEnabled(campos.fecharHabilitado);
+      exibeMensagem = false;
+      // An invoice the registry denied leaves the order's notes to be corrected and saved.
+      const bool denegada =
+          db::scalar(sql::kNotaDenegada, {{"SEQUENCIAL_PEDIDO", val("SEQUENCIAL_PEDIDO")}}).asFloat() > 0;
+      if (denegada) {
+        DBMemo5->setReadOnly(false);
+        DBMemo5->setEnabled(true);
+        B_Grava->setEnabled(true);
+        exibeMensagem = true;
+      }
+      if (campos.gradeDistribuicao) cxGridDistribuicaoRede->setEnabled(*campos.gradeDistribuicao);
+      opcional(Itens.Q_Item_PedidoAfterScroll);
+    }
+    if (!val("ID_ESPECIE_COBRANCA").isNull() && val("FECHADO").asFloat() == 0) {
+      contaEspeciesCliente();
+      setCampoHabilitado(DBEdit11, B_EspeciePagamento,
+                         especieHabilitada(especie_pagamento_cliente, derivado(),
+                                           par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() != 0));
+    }
+    campos = camposPedido(fatosCampos());
+    if (campos.fecharBloqueado) B_FecharPedido->setEnabled(false);
+    if (campos.dataEntregaDerivado) {
+      CheckBox1->setChecked(!val("DATA_ENTREGA").isNull());
+      pnlDataEntrega->setEnabled(true);
+      CheckBox1->setEnabled(true);
+      OstrelDBDateTimeEdit1->setEnabled(true);
+    }
+  } catch (const std::exception&) {
+    // The state pass reports nothing; a pass that could not decide leaves nothing editable.
+    somenteLeituraTotal();
+  }
+}
+
+void TF_DigitacaoPedidoDetalhe::contaEspeciesCliente() {
+  especie_pagamento_cliente = static_cast<int>(
+      db::scalar("SELECT COUNT(DISTINCT EC.ID_ESPECIE_COBRANCA) FROM VARNO_FIN.ESPECIE_COBRANCA_CLIENTE EC\n"
+                 " WHERE EC.CODIGO_CLIENTE = :CLIENTE\n"
+                 "   AND VARNO_FIN.PKG_ESPECIE_COBRANCA.ESPECIE_COBRANCA_PERMITIDA(EC.ID_ESPECIE_COBRANCA, "
+                 ":SEQUENCIAL_CONDICAO_PAGAMENTO) = 1",
+                 {{"CLIENTE", val("CODIGO_CLIENTE")},
+                  {"SEQUENCIAL_CONDICAO_PAGAMENTO", db::Value(val("SEQUENCIAL_CONDICAO_PAGAMENTO").asFloat())}})
+          .asInteger());
+}
+
+void TF_DigitacaoPedidoDetalhe::atualizaSituacao() {
+  Q_BuscaSituacao.close();
+  Q_BuscaSituacao.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
+  Q_BuscaSituacao.open();
+  if (pedido().isEditing() && !Q_BuscaSituacao.isEmpty()) {
+    setVal("SITUACAO_PED", Q_BuscaSituacao.fieldByName("SITUACAO_PED").value());
+    setVal("CONDICAO_PEDIDO", Q_BuscaSituacao.fieldByName("CONDICAO_PEDIDO").value());
+  }
+  atualizaCorSituacaoPedido();
+  aplicaSituacaoPedido();
+}
+
+void TF_DigitacaoPedidoDetalhe::atualizaCorSituacaoPedido() {
+  if (auto cor = CorSituacaoPedido(txt(val("SITUACAO_PED")))) {
+    QPalette p = txtSituacaoPedido->palette();
+    p.setColor(QPalette::WindowText, *cor);
+    txtSituacaoPedido->setPalette(p);
+  }
+}
+
+bool TF_DigitacaoPedidoDetalhe::ativaConsultaSEFAZ(double categoriaPedido) {
+  if (categoriaPedido == 0) return true;
+  return db::scalar("SELECT NVL(CONSULTA_SIT_CLIENTE_SEFAZ, 1) FROM VARNO_VEN.CATEGORIA_PEDIDO\n"
+                    " WHERE SEQUENCIAL_CATEGORIA_PEDIDO = :CATEGORIA",
+                    {{"CATEGORIA", db::Value(categoriaPedido)}})
+             .asFloat() == 1;
+}
+
+double TF_DigitacaoPedidoDetalhe::buscaEspecieCobrancaPadrao(double codigoEmpresa, double codigoCliente,
+                                                             double codigoCategoria, double sequencialCondicao) {
+  double r = db::withQuery([&](db::Query& q) {
+    q.sql().setText(sql::kEspeciesCliente);
+    q.paramByName("CLIENTE").setValue(codigoCliente);
+    q.paramByName("SEQUENCIAL_CONDICAO_PAGAMENTO").setValue(sequencialCondicao);
+    q.open();
+    return q.isEmpty() ? 0.0 : q.fieldByName("ID_ESPECIE_COBRANCA").asFloat();
+  });
+  if (r == 0)
+    r = db::scalar(
+            "SELECT NVL(ID_ESPECIE_COBRANCA, 0) FROM\n"
+            " (SELECT P.ID_ESPECIE_COBRANCA FROM VARNO_VEN.PEDIDO P\n"
+            "   WHERE P.CODIGO_CLIENTE = :CLIENTE AND P.SITUACAO = 'F'\n"
+            "     AND P.SEQUENCIAL_CATEGORIA_PEDIDO = :CATEGORIA AND P.CODIGO_EMPRESA = :EMPRESA\n"
+            "   ORDER BY P.DATA_CRIACAO DESC)\n"
+            " WHERE ROWNUM = 1",
+            {{"CLIENTE", db::Value(codigoCliente)},
+             {"CATEGORIA", db::Value(codigoCategoria)},
+             {"EMPRESA", db::Value(codigoEmpresa)}})
+            .asFloat();
+  if (r == 0) r = par("ID_ESPECIE_COBRANCA_PADRAO").asFloat();
+  return r;
+}
+
+bool TF_DigitacaoPedidoDetalhe::pedidoDerivadoSemNotaAutorizada() {
+  if (!derivado()) return false;
+  return db::scalar("SELECT COUNT(1) FROM VARNO_MAT.NOTA_SAIDA NS, VARNO_NFE.NOTA_FISCAL NF\n"
+                    " WHERE NS.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
+                    "   AND NF.SEQUENCIAL_NOTA = NS.SEQUENCIAL_NOTA\n"
+                    "   AND NF.TIPO_DOCUMENTO = 1 AND NF.SITUACAO = 'A'",
+                    {{"SEQUENCIAL_PEDIDO", val("SEQUENCIAL_PEDIDO")}})
+             .asFloat() == 0;
+}
+
+void TF_DigitacaoPedidoDetalhe::aplicaSomenteVisualizacao() {
+  if (!camposPedido(fatosCampos()).somenteVisualizacao) return;
+  B_Sair->setEnabled(true);
+  for (QWidget* w : {static_cast<QWidget*>(B_Grava), static_cast<QWidget*>(B_Novo),
+                     static_cast<QWidget*>(B_Adiciona), static_cast<QWidget*>(B_Exclui)})
+    w->setEnabled(false);
+  for (QAction* a : {Novo1, Grava1, Adiciona2, Exclui2}) a->setEnabled(false);
+}
+
+void TF_DigitacaoPedidoDetalhe::setCampoHabilitado(QWidget* campo, QWidget* botao, bool on) {
+  if (campo) {
+    campo->setEnabled(on);
+    QPalette p = campo->palette();
+    p.setColor(QPalette::Base, on ? QColor(Qt::white) : forms::corSomenteLeitura());
+    campo->setPalette(p);
+  }
+  if (botao) botao->setEnabled(on);
+}
+
+}  // namespace varno::orders
