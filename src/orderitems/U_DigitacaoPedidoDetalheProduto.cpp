@@ -1,13 +1,19 @@
-// The item entry screen "Detalhe Itens".
+// The item entry screen "Detalhe Itens": its construction from the page forms, show, save and close,
+// and the price, quantity and average-weight routines the field exits share.
 #include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
 
 #include "orderitems/U_DigitacaoPedidoDetalheProduto_Sql.h"
+#include "ui_U_DigitacaoPedidoDetalheProduto_CriterioExpedicao.h"
+#include "ui_U_DigitacaoPedidoDetalheProduto_CriterioFaturamento.h"
+#include "ui_U_DigitacaoPedidoDetalheProduto_Observacao.h"
+#include "ui_U_DigitacaoPedidoDetalheProduto_Produto.h"
+#include "ui_U_DigitacaoPedidoDetalheProduto_Valores.h"
 
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,6 +25,7 @@
 #include "platform/db/Format.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/FormBinding.h"
 #include "platform/ui/Prompts.h"
 
 namespace varno::orderitems {
@@ -28,76 +35,42 @@ using db::Value;
 namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 std::string ss(const QString& s) { return s.toStdString(); }
-QString configuracao(const char* c) { return qs(common::RetornaConfiguracao(c).asString()); }
-
-// One bound edit of the layout: caption, object name (the original's), field.
-struct CampoTela {
-  const char* legenda;
-  const char* nome;
-  const char* campo;
-};
-
-ui::DbEdit* edita(QFormLayout* f, QWidget* pai, ui::DataSource* ds, const CampoTela& c) {
-  auto* e = new ui::DbEdit(ds, QString::fromUtf8(c.campo), pai);
-  e->setObjectName(QString::fromUtf8(c.nome));
-  f->addRow(QString::fromUtf8(c.legenda), e);
-  return e;
-}
-
-// Puts `extra` beside the field `campo` of its panel's form row.
-void poeAoLado(QWidget* pai, QWidget* campo, QWidget* extra) {
-  auto* l = qobject_cast<QFormLayout*>(pai->layout());
-  if (!l) return;
-  int row = -1;
-  QFormLayout::ItemRole role;
-  l->getWidgetPosition(campo, &row, &role);
-  if (row < 0) return;
-  auto* linha = new QWidget(pai);
-  auto* h = new QHBoxLayout(linha);
-  h->setContentsMargins(0, 0, 0, 0);
-  l->removeWidget(campo);
-  campo->setParent(linha);
-  extra->setParent(linha);
-  h->addWidget(campo);
-  h->addWidget(extra);
-  l->setWidget(row, QFormLayout::FieldRole, linha);
-}
-
-QToolButton* busca(QWidget* pai, const char* nome, const QString& dica, QWidget* aoLado) {
-  auto* b = new QToolButton(pai);
-  b->setObjectName(QString::fromUtf8(nome));
-  b->setText(QStringLiteral("..."));
-  b->setToolTip(dica);
-  poeAoLado(pai, aoLado, b);
-  return b;
-}
-
-// A field that shows its state: the window colour while it may be typed in, silver while not.
-void corCampo(QWidget* w, bool habilitado) {
-  w->setEnabled(habilitado);
-  QPalette p = w->palette();
-  p.setColor(QPalette::Base, habilitado ? QColor(Qt::white) : QColor(0xC0, 0xC0, 0xC0));
-  w->setPalette(p);
-}
-
-QFrame* painel(QWidget* pai, QVBoxLayout* v, const char* nome) {
-  auto* p = new QFrame(pai);
-  p->setObjectName(QString::fromUtf8(nome));
-  new QFormLayout(p);
-  v->addWidget(p);
-  return p;
-}
-
-QFormLayout* form(QWidget* w) { return static_cast<QFormLayout*>(w->layout()); }
 }  // namespace
 
 TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(ItensPedido& itens, QWidget* parent)
-    : forms::TF_DetailGrid5(parent), itens_(itens) {
+    : forms::TF_DetailGrid5(parent),
+      produto_(std::make_unique<Ui::DigitacaoPedidoDetalheProdutoProduto>()),
+      valores_(std::make_unique<Ui::DigitacaoPedidoDetalheProdutoValores>()),
+      criterio_(std::make_unique<Ui::DigitacaoPedidoDetalheProdutoCriterioExpedicao>()),
+      faturamento_(std::make_unique<Ui::DigitacaoPedidoDetalheProdutoCriterioFaturamento>()),
+      observacao_(std::make_unique<Ui::DigitacaoPedidoDetalheProdutoObservacao>()),
+      itens_(itens) {
   setObjectName(QStringLiteral("F_DigitacaoPedidoDetalheProduto"));
   setWindowTitle(QStringLiteral("Detalhe Itens"));
   DS_Item.setDataset(&itens.editor().Q_Item_Pedido());
-  ui::DataSource* ds = &DS_Item;
+  Q_TabelaPreco.setName("Q_TabelaPreco");
+  DS_TabelaPreco.setDataset(&Q_TabelaPreco);
+  montaAbas();
+  ui::bindDataControls(PageControl1, papeis());
+  completaControles();
+  ligaBotoes();
+  ligaCampos();
+  ligaTeclas();
+  pesquisa = [this](const QString& caption, const QString& sql, int result, int def, int op) -> db::Value {
+    auto dialogo = std::make_unique<forms::TF_PesquisaGlobal5>(this);
+    dialogo->setWindowTitle(caption);
+    const db::Value v = dialogo->Open(sql, result, def, op, forms::pgWordSearch, QString());
+    return v;
+  };
+  FirstTabField = Codigo_Produto;
+}
 
+ui::DataSourceRoles TF_DigitacaoPedidoDetalheProduto::papeis() {
+  return {{QStringLiteral("Item"), &DS_Item}, {QStringLiteral("TabelaPreco"), &DS_TabelaPreco}};
+}
+
+// The pages, each from its form; the export page is filled by the export area when it is installed.
+void TF_DigitacaoPedidoDetalheProduto::montaAbas() {
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   formLayout()->addWidget(PageControl1);
@@ -113,146 +86,100 @@ TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(ItensPedido& 
   tabObs = aba("tabObs", QString::fromUtf8("Observação"));
   TabSheetExport = aba("TabSheetExport", QString::fromUtf8("Exportação"));
 
-  // ---- Geral ----
-  auto* v = new QVBoxLayout(TabSheet1);
-  pnlTabelaPreco = painel(TabSheet1, v, "pnlTabelaPreco");
-  cmbTabelaPreco = new ui::DbLookupCombo(pnlTabelaPreco);
-  cmbTabelaPreco->setObjectName(QStringLiteral("cmbTabelaPreco"));
-  Q_TabelaPreco.setName("Q_TabelaPreco");
-  DS_TabelaPreco.setDataset(&Q_TabelaPreco);
-  cmbTabelaPreco->setListSource(&DS_TabelaPreco, QStringLiteral("SEQUENCIAL_TABELA_PRECO"), QStringLiteral("DESCRICAO"));
-  cmbTabelaPreco->setDataSource(ds);
-  cmbTabelaPreco->setDataField(QStringLiteral("SEQUENCIAL_TABELA_PRECO"));
-  form(pnlTabelaPreco)->addRow(QString::fromUtf8("Tabela Preço"), cmbTabelaPreco);
-
-  pnlProduto = painel(TabSheet1, v, "pnlProduto");
-  Codigo_Produto = edita(form(pnlProduto), pnlProduto, ds, {"Produto", "Codigo_Produto", "CODIGO_PRODUTO"});
-  B_Produto = busca(pnlProduto, "B_Produto", QStringLiteral("Pesquisa Produtos"), Codigo_Produto);
-  form(pnlProduto)->addRow(QString(), new ui::DbText(ds, QStringLiteral("NOME"), pnlProduto));
-
-  pnlItemPedidoUnidade = painel(TabSheet1, v, "pnlItemPedidoUnidade");
-  dbRgTipoUnidadeMedida = new ui::DbRadioGroup(QStringLiteral("Tipo de Medida"), ds,
-                                               QStringLiteral("TIPO_UNIDADE_MEDIDA"), pnlItemPedidoUnidade);
-  dbRgTipoUnidadeMedida->setObjectName(QStringLiteral("dbRgTipoUnidadeMedida"));
-  dbRgTipoUnidadeMedida->setItems({QStringLiteral("Unidade"), QStringLiteral("Quilos")},
-                                  {QStringLiteral("U"), QStringLiteral("P")});
-  form(pnlItemPedidoUnidade)->addRow(dbRgTipoUnidadeMedida);
-  OstrelDBRadioGroup2 = new ui::DbRadioGroup(QString::fromUtf8("Forma de Expedição"), ds,
-                                             QStringLiteral("MODO_EMBARQUE"), pnlItemPedidoUnidade);
-  OstrelDBRadioGroup2->setObjectName(QStringLiteral("OstrelDBRadioGroup2"));
-  OstrelDBRadioGroup2->setItems({QStringLiteral("Leitor"), QStringLiteral("Manual")},
-                                {QStringLiteral("L"), QStringLiteral("B")});
-  form(pnlItemPedidoUnidade)->addRow(OstrelDBRadioGroup2);
-  DBEdit2 = edita(form(pnlItemPedidoUnidade), pnlItemPedidoUnidade, ds, {"Quantidade", "DBEdit2", "QUANTIDADE"});
-  form(pnlItemPedidoUnidade)->addRow(QString(), new ui::DbText(ds, QStringLiteral("DESC_UNIDADE"), pnlItemPedidoUnidade));
-  pnlRefaturamento = new QFrame(pnlItemPedidoUnidade);
-  pnlRefaturamento->setObjectName(QStringLiteral("pnlRefaturamento"));
-  new QFormLayout(pnlRefaturamento);
-  edtQtdeExpedido = edita(form(pnlRefaturamento), pnlRefaturamento, ds, {"Unidade", "edtQtdeExpedido", "QUANTIDADE_EXPEDIDO"});
-  pnlRefaturamento->hide();
-  form(pnlItemPedidoUnidade)->addRow(pnlRefaturamento);
-  gbEstoqueComercial = new QGroupBox(QStringLiteral("Estoque Comercial"), pnlItemPedidoUnidade);
-  gbEstoqueComercial->setObjectName(QStringLiteral("gbEstoqueComercial"));
-  gbEstoqueVendas = new QGroupBox(QStringLiteral("Estoque Vendas (Cota)"), pnlItemPedidoUnidade);
-  gbEstoqueVendas->setObjectName(QStringLiteral("gbEstoqueVendas"));
-  form(pnlItemPedidoUnidade)->addRow(gbEstoqueComercial);
-  form(pnlItemPedidoUnidade)->addRow(gbEstoqueVendas);
-
-  pnlItemPedidoValores = painel(TabSheet1, v, "pnlItemPedidoValores");
-  auto* fv = form(pnlItemPedidoValores);
-  DBEdit3 = edita(fv, pnlItemPedidoValores, ds, {"Unitário", "DBEdit3", "VALOR_UNITARIO"});
-  // The discount (hidden) and, right below the price or the discount, the commission: each
-  // with its "%".
-  DBEdit5 = edita(fv, pnlItemPedidoValores, ds, {"Desconto", "DBEdit5", "DESCONTO"});
-  lblPercentualDesconto = new QLabel(QStringLiteral("%"), pnlItemPedidoValores);
-  poeAoLado(pnlItemPedidoValores, DBEdit5, lblPercentualDesconto);
-  DBEdit5->hide();
-  lblPercentualDesconto->hide();
-  fv->labelForField(DBEdit5->parentWidget())->hide();
-  DBEdit5->parentWidget()->hide();
-  DBEdit1 = new ui::DbEdit(ds, QStringLiteral("COMISSAO"), pnlItemPedidoValores);
-  DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-  Label9 = new QLabel(QString::fromUtf8("Comissão"), pnlItemPedidoValores);
-  Label9->setObjectName(QStringLiteral("Label9"));
-  Label12 = new QLabel(QStringLiteral("%"), pnlItemPedidoValores);
-  Label12->setObjectName(QStringLiteral("Label12"));
-  fv->addRow(Label9, DBEdit1);
-  poeAoLado(pnlItemPedidoValores, DBEdit1, Label12);
-  fv->addRow(QStringLiteral("Total do Item"), new ui::DbText(ds, QStringLiteral("VALOR_TOTAL"), pnlItemPedidoValores));
-  fv->addRow(QStringLiteral("Total do Pedido"),
-             new ui::DbText(ds, QStringLiteral("VALOR_TOTAL_GERAL_PEDIDO"), pnlItemPedidoValores));
-  lbDescMedia = new QLabel(QString::fromUtf8("Peso Médio"), pnlItemPedidoValores);
-  lbDescMedia->setObjectName(QStringLiteral("lbDescMedia"));
-  lbMedia = new QLabel(pnlItemPedidoValores);
-  lbMedia->setObjectName(QStringLiteral("lbMedia"));
-  fv->addRow(lbDescMedia, lbMedia);
-  lb_descricao_preco = new QLabel(QStringLiteral("-"), pnlItemPedidoValores);
-  lb_descricao_preco->setObjectName(QStringLiteral("lb_descricao_preco"));
-  fv->addRow(lb_descricao_preco);
-
-  pnlItemPedidoQtdeAuxiliar = painel(TabSheet1, v, "pnlItemPedidoQtdeAuxiliar");
-  DBEdit10 = edita(form(pnlItemPedidoQtdeAuxiliar), pnlItemPedidoQtdeAuxiliar, ds,
-                   {"Quantidade Auxiliar", "DBEdit10", "QUANTIDADE_AUXILIAR"});
-  form(pnlItemPedidoQtdeAuxiliar)
-      ->addRow(QString(), new ui::DbText(ds, QStringLiteral("DESC_UNIDADE_PRODUTO"), pnlItemPedidoQtdeAuxiliar));
-
-  PnlItemPedidoCampanhaFIFO = painel(TabSheet1, v, "PnlItemPedidoCampanhaFIFO");
-  edtI_CamanhaFIFO = edita(form(PnlItemPedidoCampanhaFIFO), PnlItemPedidoCampanhaFIFO, ds,
-                           {"Campanha", "edtI_CamanhaFIFO", "ID_CAMPANHA_FIFO"});
-  B_Campanha = busca(PnlItemPedidoCampanhaFIFO, "B_Campanha", QStringLiteral("Pesquisa Campanhas"), edtI_CamanhaFIFO);
-  form(PnlItemPedidoCampanhaFIFO)
-      ->addRow(QString(), new ui::DbText(ds, QStringLiteral("DESCRICAO_CAMPANHA"), PnlItemPedidoCampanhaFIFO));
-
-  pnlProdutoCliente = painel(TabSheet1, v, "pnlProdutoCliente");
-  edtItemPedidoCliente = edita(form(pnlProdutoCliente), pnlProdutoCliente, ds,
-                               {"Item Pedido Cliente", "edtItemPedidoCliente", "CODIGO_ITEM_PEDIDO_CLIENTE"});
-  edtCodigoProdutoCliente = edita(form(pnlProdutoCliente), pnlProdutoCliente, ds,
-                                  {"Código Produto Cliente", "edtCodigoProdutoCliente", "CODIGO_PRODUTO_CLIENTE"});
-  v->addStretch();
-
-  // ---- Critério Expedição (its criteria grid and reservations belong to their own areas) ----
-  auto* v2 = new QVBoxLayout(TabSheet2);
-  auto* pCriterio = painel(TabSheet2, v2, "pnlCriterio");
-  DBEdit9 = edita(form(pCriterio), pCriterio, ds, {"Ordem de Venda", "DBEdit9", "ID_ORDEM_VENDA"});
-  b_OrdemVenda = busca(pCriterio, "b_OrdemVenda", QStringLiteral("Pesquisa Ordens de Venda"), DBEdit9);
-  Label28 = new QLabel(QStringLiteral("Mercado Destino"), pCriterio);
-  Label28->setObjectName(QStringLiteral("Label28"));
-  dbedtDestinoAbate = new ui::DbEdit(ds, QStringLiteral("ID_DESTINO_ABATE"), pCriterio);
-  dbedtDestinoAbate->setObjectName(QStringLiteral("dbedtDestinoAbate"));
-  form(pCriterio)->addRow(Label28, dbedtDestinoAbate);
-  btnDestinoAbate = busca(pCriterio, "btnDestinoAbate", QStringLiteral("Pesquisa Mercados"), dbedtDestinoAbate);
-  DBText15 = new ui::DbText(ds, QStringLiteral("DESCRICAO_DESTINO_ABATE"), btnDestinoAbate->parentWidget());
-  DBText15->setObjectName(QStringLiteral("DBText15"));
-  btnDestinoAbate->parentWidget()->layout()->addWidget(DBText15);
-  pnlDesativarValidacaoOrdemVenda = painel(TabSheet2, v2, "pnlDesativarValidacaoOrdemVenda");
-  v2->addStretch();
-
-  // ---- Critério Faturamento ----
-  auto* v3 = new QVBoxLayout(TabSheet3);
-  auto* pFat = painel(TabSheet3, v3, "pnlFaturamento");
-  DBEdit4 = edita(form(pFat), pFat, ds, {"Produto", "DBEdit4", "CODIGO_PRODUTO_FATURAMENTO"});
-  b_DescFaturamento = busca(pFat, "b_DescFaturamento", QStringLiteral("Pesquisa Produtos"), DBEdit4);
-  form(pFat)->addRow(QString(), new ui::DbText(ds, QStringLiteral("NOME_PRODUTO_FATURAMENTO"), pFat));
-  DBEdit6 = edita(form(pFat), pFat, ds, {"Unidade", "DBEdit6", "UNIDADE_MEDIDA_FATURAMENTO"});
-  DBEdit6->setCharCase(ui::DbEdit::CharCase::Upper);
-  btnUnidade = busca(pFat, "btnUnidade", QStringLiteral("Pesquisa Unidades"), DBEdit6);
-  form(pFat)->addRow(QString(), new ui::DbText(ds, QStringLiteral("DESC_UNIDADE_MEDIDA_FAT"), pFat));
-  DBEdit7 = edita(form(pFat), pFat, ds, {"Quantidade", "DBEdit7", "QUANTIDADE_FATURAMENTO"});
-  DBEdit8 = edita(form(pFat), pFat, ds, {"Valor Unitário", "DBEdit8", "VALOR_UNITARIO_FATURAMENTO"});
-  form(pFat)->addRow(QStringLiteral("Valor Total"), new ui::DbText(ds, QStringLiteral("VALOR_TOTAL_FATURAMENTO"), pFat));
-  v3->addStretch();
-
-  // ---- Observação, Exportação ----
-  auto* v4 = new QVBoxLayout(tabObs);
-  DBMemo1 = new ui::DbMemo(ds, QStringLiteral("OBSERVACAO"), tabObs);
-  DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-  v4->addWidget(DBMemo1);
-  auto* v5 = new QVBoxLayout(TabSheetExport);
+  // The General page in two halves over a closing stretch.
+  auto* geral = new QVBoxLayout(TabSheet1);
+  auto* metadeProduto = new QWidget(TabSheet1);
+  produto_->setupUi(metadeProduto);
+  geral->addWidget(metadeProduto);
+  auto* metadeValores = new QWidget(TabSheet1);
+  valores_->setupUi(metadeValores);
+  geral->addWidget(metadeValores);
+  geral->addStretch();
+  criterio_->setupUi(TabSheet2);
+  faturamento_->setupUi(TabSheet3);
+  observacao_->setupUi(tabObs);
+  auto* exportacao = new QVBoxLayout(TabSheetExport);
   Panel5expindireta = new QFrame(TabSheetExport);
   Panel5expindireta->setObjectName(QStringLiteral("Panel5expindireta"));
-  v5->addWidget(Panel5expindireta);
+  exportacao->addWidget(Panel5expindireta);
 
-  // ---- handlers ----
+  const auto& p = *produto_;
+  const auto& v = *valores_;
+  const auto& c = *criterio_;
+  const auto& f = *faturamento_;
+  pnlTabelaPreco = p.pnlTabelaPreco;
+  pnlProduto = p.pnlProduto;
+  pnlItemPedidoUnidade = p.pnlItemPedidoUnidade;
+  pnlRefaturamento = p.pnlRefaturamento;
+  pnlItemPedidoValores = v.pnlItemPedidoValores;
+  pnlItemPedidoQtdeAuxiliar = v.pnlItemPedidoQtdeAuxiliar;
+  PnlItemPedidoCampanhaFIFO = v.PnlItemPedidoCampanhaFIFO;
+  pnlProdutoCliente = v.pnlProdutoCliente;
+  pnlDesativarValidacaoOrdemVenda = c.pnlDesativarValidacaoOrdemVenda;
+  cmbTabelaPreco = p.cmbTabelaPreco;
+  Codigo_Produto = p.Codigo_Produto;
+  DBEdit2 = p.DBEdit2;
+  edtQtdeExpedido = p.edtQtdeExpedido;
+  DBEdit3 = v.DBEdit3;
+  DBEdit5 = v.DBEdit5;
+  DBEdit1 = v.DBEdit1;
+  DBEdit10 = v.DBEdit10;
+  edtI_CamanhaFIFO = v.edtI_CamanhaFIFO;
+  edtItemPedidoCliente = v.edtItemPedidoCliente;
+  edtCodigoProdutoCliente = v.edtCodigoProdutoCliente;
+  DBEdit4 = f.DBEdit4;
+  DBEdit6 = f.DBEdit6;
+  DBEdit7 = f.DBEdit7;
+  DBEdit8 = f.DBEdit8;
+  DBEdit9 = c.DBEdit9;
+  dbedtDestinoAbate = c.dbedtDestinoAbate;
+  B_Produto = p.B_Produto;
+  B_Campanha = v.B_Campanha;
+  b_DescFaturamento = f.b_DescFaturamento;
+  btnUnidade = f.btnUnidade;
+  b_OrdemVenda = c.b_OrdemVenda;
+  btnDestinoAbate = c.btnDestinoAbate;
+  dbRgTipoUnidadeMedida = p.dbRgTipoUnidadeMedida;
+  OstrelDBRadioGroup2 = p.OstrelDBRadioGroup2;
+  gbEstoqueComercial = p.gbEstoqueComercial;
+  gbEstoqueVendas = p.gbEstoqueVendas;
+  Label9 = v.Label9;
+  Label12 = v.Label12;
+  lbDescMedia = v.lbDescMedia;
+  lbMedia = v.lbMedia;
+  lb_descricao_preco = v.lb_descricao_preco;
+  Label28 = c.Label28;
+  lblPercentualDesconto = v.lblPercentualDesconto;
+  DBText15 = c.DBText15;
+  DBMemo1 = observacao_->DBMemo1;
+}
+
+// What the forms cannot say: the radio groups' choices (in the tab order where the forms put
+// their groups), the billing unit typed in capitals, and what stays hidden until the screen
+// shows that it applies (the discount, the re-invoicing quantity, the FIFO campaign).
+void TF_DigitacaoPedidoDetalheProduto::completaControles() {
+  dbRgTipoUnidadeMedida->setItems({QStringLiteral("Unidade"), QStringLiteral("Quilos")},
+                                  {QStringLiteral("U"), QStringLiteral("P")});
+  OstrelDBRadioGroup2->setItems({QStringLiteral("Leitor"), QStringLiteral("Manual")},
+                                {QStringLiteral("L"), QStringLiteral("B")});
+  // Tab order skips the group boxes themselves: the choices follow the product's search button.
+  QWidget* antes = B_Produto;
+  for (ui::DbRadioGroup* g : {dbRgTipoUnidadeMedida, OstrelDBRadioGroup2})
+    for (int i = 0; g->button(i); ++i) {
+      QWidget::setTabOrder(antes, g->button(i));
+      antes = g->button(i);
+    }
+  DBEdit6->setCharCase(ui::DbEdit::CharCase::Upper);
+  pnlRefaturamento->hide();
+  DBEdit5->hide();
+  lblPercentualDesconto->hide();
+  valores_->lbDesconto->hide();
+  valores_->linhaDesconto->hide();
+  PnlItemPedidoCampanhaFIFO->hide();
+}
+
+// The tool bar's save, save-and-new and leave, their menu shortcuts, and the search buttons.
+void TF_DigitacaoPedidoDetalheProduto::ligaBotoes() {
   QObject::disconnect(B_Grava, &QToolButton::clicked, this, nullptr);
   QObject::disconnect(B_Novo, &QToolButton::clicked, this, nullptr);
   QObject::disconnect(B_Sair, &QToolButton::clicked, this, nullptr);
@@ -270,6 +197,10 @@ TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(ItensPedido& 
   ui::connectGuarded(B_Produto, &QToolButton::clicked, this, [this](auto&&...) { B_ProdutoClick(); });
   ui::connectGuarded(b_DescFaturamento, &QToolButton::clicked, this, [this](auto&&...) { b_DescFaturamentoClick(); });
   ui::connectGuarded(btnUnidade, &QToolButton::clicked, this, [this](auto&&...) { btnUnidadeClick(); });
+}
+
+// The fields' exits (and entries) and the radio groups' clicks.
+void TF_DigitacaoPedidoDetalheProduto::ligaCampos() {
   Codigo_Produto->onEnter = [this](QWidget*) { Codigo_ProdutoEnter(); };
   Codigo_Produto->onExit = [this](QWidget*) { Codigo_ProdutoExit(); };
   cmbTabelaPreco->onChange = [this](QWidget*) { cmbTabelaPrecoCloseUp(); };
@@ -288,6 +219,10 @@ TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(ItensPedido& 
   DBEdit6->onExit = [this](QWidget*) { DBEdit6Exit(); };
   DBEdit7->onExit = [this](QWidget*) { DBEdit7Exit(); };
   DBEdit8->onExit = [this](QWidget*) { DBEdit8Exit(); };
+}
+
+// The life cycle, F3 on the searchable fields, Enter on the discount and on an empty product.
+void TF_DigitacaoPedidoDetalheProduto::ligaTeclas() {
   onShow = [this] { FormShow(); };
   onActivate = [this] { FormActivate(); };
   onClose = [this](CloseAction& a) { FormClose(a); };
@@ -310,14 +245,6 @@ TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(ItensPedido& 
       B_SairClick();
     }
   };
-  pesquisa = [this](const QString& caption, const QString& sql, int result, int def, int op) -> db::Value {
-    auto dialogo = std::make_unique<forms::TF_PesquisaGlobal5>(this);
-    dialogo->setWindowTitle(caption);
-    const db::Value v = dialogo->Open(sql, result, def, op, forms::pgWordSearch, QString());
-    return v;
-  };
-  PnlItemPedidoCampanhaFIFO->hide();
-  FirstTabField = Codigo_Produto;
 }
 
 TF_DigitacaoPedidoDetalheProduto::~TF_DigitacaoPedidoDetalheProduto() {
@@ -696,260 +623,6 @@ void TF_DigitacaoPedidoDetalheProduto::FormClose(CloseAction& action) {
   if (q.active() && !q.isEditing()) itens_.reabreItens();
 }
 
-// ---- product entry ----
-
-void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoEnter() {
-  Old_produto = qs(item().fieldByName("CODIGO_PRODUTO").asString());
-  DBEdit3->setEnabled(true);
-}
-
-void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
-  auto& q = item();
-  auto& c = editor().campos();
-  const QString codigo = textoProduto();
-  const Value valorCodigo = Value(ss(codigo));
-  if (disponibilidade) disponibilidade(false);
-  if (!codigo.isEmpty()) {
-    New_produto = qs(q.fieldByName("CODIGO_PRODUTO").asString());
-    // The product must be priced in the table (for the order's condition, of the return invoice).
-    std::string sql = "SELECT 1 FROM VARNO_VEN.ITEM_PRECO I, VARNO_VEN.PRODUTO P WHERE I.SEQUENCIAL_PRODUTO = "
-                      "P.SEQUENCIAL_PRODUTO AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO AND I.SEQUENCIAL_TABELA_PRECO = :T";
-    db::ParamValues pv{{"CODIGO_PRODUTO", valorCodigo}, {"T", vSequencialTabelaPreco}};
-    if (pedido().fieldByName("TIPO_PRECO").asString() == "CO") {
-      sql += " AND I.SEQUENCIAL_CONDICAO_PAGAMENTO = :C";
-      pv.push_back({"C", pedido().fieldByName("SEQUENCIAL_CONDICAO_PAGAMENTO").value()});
-    }
-    const double nota = fp("NOTA_DEVOLUCAO");
-    if (nota > 0) {
-      sql += " AND P.CODIGO_PRODUTO IN (SELECT P2.CODIGO_PRODUTO FROM VARNO_VEN.PRODUTO P2 WHERE P2.CODIGO_MATERIAL IN "
-             "(SELECT E.CODIGO_MATERIAL FROM VARNO_MAT.ITEM_ENTRADA E WHERE E.SEQUENCIAL_NOTA_ENTRADA = :N))";
-      pv.push_back({"N", nota});
-    }
-    if (db::scalar(sql, pv).isNull()) {
-      q.fieldByName("CODIGO_PRODUTO").setValue(Value());
-      q.fieldByName("NOME").setValue(Value());
-      Codigo_Produto->setFocus();
-      ui::prompts().warning(QString::fromUtf8("Este produto não pertence à tabela de preço selecionada ! "));
-      ui::silentAbort();
-    }
-    db::Query p;
-    p.sql().setText(sql::kProduto);
-    p.paramByName("CODIGO_PRODUTO").setValue(valorCodigo);
-    p.open();
-    const auto P = [&p](const char* n) { return p.fieldByName(n).value(); };
-    if (q.state() == db::DatasetState::Insert && New_produto != Old_produto && pedido().fieldByName("NOTA_DEVOLUCAO").isNull()) {
-      if (P("TIPO_MATERIAL").asString() == "S" || editor().ProcessoSimplificadoExpedicaoManual()) {
-        OstrelDBRadioGroup2->setEnabled(false);
-        q.fieldByName("MODO_EMBARQUE").setAsString("B");
-      } else if (exportacaoComNotaVisivel && exportacaoComNotaVisivel()) {
-        q.fieldByName("MODO_EMBARQUE").setAsString("B");
-      } else {
-        q.fieldByName("MODO_EMBARQUE").setAsString(P("FORMA_EXPEDICAO_PADRAO").asString() == "L" ? "L" : "B");
-      }
-      q.fieldByName("DESC_UNIDADE_PRODUTO").setValue(P("DESCRICAO_UNIDADE"));
-      q.fieldByName("TIPO_UNIDADE_MEDIDA").setValue(P("TIPO_UNIDADE_EXPEDICAO"));
-      q.fieldByName("CODIGO_UNIDADE_MEDIDA").setValue(P("UNIDADE"));
-    }
-    if (db::scalar("SELECT 1 FROM VARNO_VEN.LINHA_REPRESENTANTE L WHERE L.SEQUENCIAL_LINHA = :L AND "
-                   "L.CODIGO_REPRESENTANTE = :R",
-                   {{"L", P("SEQUENCIAL_LINHA")}, {"R", pedido().fieldByName("CODIGO_REPRESENTANTE").value()}})
-            .isNull()) {
-      ui::prompts().warning(QString::fromUtf8("Este produto pertence a uma linha que não está liberada para o agente.\r"
-                                              "Verifique as preferências do cadastro do agente."));
-      q.fieldByName("CODIGO_PRODUTO").setValue(Value());
-      Codigo_Produto->setFocus();
-      return;
-    }
-    if (qs(q.fieldByName("CODIGO_PRODUTO").asString()) != Old_produto) {
-      q.fieldByName("PERMITE_CARREGAR_PRODUCAO_DIA").setValue(P("PERMITE_CARREGAR_PRODUCAO_DIA"));
-      const bool cco = P("TIPO_CLASSIFICACAO").asString() == "CCO";
-      for (QWidget* w : std::initializer_list<QWidget*>{Label28, dbedtDestinoAbate, btnDestinoAbate, DBText15})
-        w->setVisible(cco);
-      if (!cco) {
-        q.fieldByName("ID_DESTINO_ABATE").setValue(Value());
-        q.fieldByName("DESCRICAO_DESTINO_ABATE").setValue(Value());
-      }
-    }
-    q.fieldByName("NOME").setValue(P("DESCRICAO"));
-    const Value bloqueio = db::scalar(
-        sql::kBloqueioMaterial,
-        {{"codigo_material", P("CODIGO_MATERIAL")}});
-    if (bloqueio.asString() == "B") {
-      ui::prompts().message(ui::MsgKind::Warning,
-                            QString::fromUtf8("Não é possível realizar esta operação com um material bloqueado"),
-                            ui::MsgButtons::Ok, QStringLiteral("Material bloqueado"));
-      Codigo_Produto->setFocus();
-      ui::silentAbort();
-    }
-    const double desconto = db::scalar("SELECT L.DESCONTO FROM VARNO_VEN.LINHA_REPRESENTANTE L WHERE L.SEQUENCIAL_LINHA "
-                                       "= :L AND L.CODIGO_REPRESENTANTE = :R",
-                                       {{"L", P("SEQUENCIAL_LINHA")},
-                                        {"R", pedido().fieldByName("CODIGO_REPRESENTANTE").value()}})
-                                .asFloat();
-    corCampo(DBEdit5, desconto != 0);
-    if (!p.isEmpty()) c.sequencial_linha = static_cast<int>(P("SEQUENCIAL_LINHA").asFloat());
-    sequencial_produto = p.isEmpty() ? 0 : P("SEQUENCIAL_PRODUTO").asFloat();
-    if (!p.isEmpty()) {
-      q.fieldByName("SEQUENCIAL_PRODUTO").setValue(P("SEQUENCIAL_PRODUTO"));
-      if (disponibilidade) disponibilidade(true);
-    }
-
-    const bool livre = !(AlteraPreco && fp("CONDICAO_DESCONTO_ACRESCER") != 1);
-    if (editor().vQtdeNegociadaPorItem()) {
-      q.fieldByName("VALOR_UNITARIO").setAsFloat(calculaPrecoItem());
-    } else if (q.state() == db::DatasetState::Insert) {
-      if (c.vExigeInfQtdeAuxiliar == 1) q.fieldByName("CODIGO_UNIDADE_MEDIDA").setValue(P("UNIDADE"));
-      if (livre) q.fieldByName("VALOR_UNITARIO").setAsFloat(calculaPrecoItem());
-    } else if ((q.fieldByName("VALOR_UNITARIO").isNull() && livre) ||
-               !(q.fieldByName("CODIGO_PRODUTO").value() == q.fieldByName("CODIGO_PRODUTO").oldValue())) {
-      q.fieldByName("VALOR_UNITARIO").setAsFloat(calculaPrecoItem());
-    }
-  }
-  // The commission the agent's type proposes for this product.
-  {
-    db::Query com;
-    com.sql().setText(sql::kComissaoPedido);
-    com.paramByName("sequencial_pedido").setValue(pedido().fieldByName("SEQUENCIAL_PEDIDO").value());
-    com.open();
-    if (!com.isEmpty() && com.fieldByName("ALTERA_COMISSAO_ITEM_PEDIDO").asFloat() == 1 && permiteVisualizarComissao == 1) {
-      const Value comissao = db::scalar(
-          sql::kComissaoProduto,
-          {{"sequencial_pedido", pedido().fieldByName("SEQUENCIAL_PEDIDO").value()},
-           {"codigo_produto", Value(q.fieldByName("CODIGO_PRODUTO").asString())},
-           {"sequencial_tabela_preco", q.fieldByName("SEQUENCIAL_TABELA_PRECO").value()}});
-      if (com.fieldByName("UTILIZA_COMISSAO_PEDIDO").asFloat() == 0 && !com.fieldByName("ID_TIPO_COMISSAO").isNull() &&
-          com.fieldByName("COMPOSICAO").asString() != "R" && comissao.isNull()) {
-        ui::prompts().warning(QString::fromUtf8("Verifique a configuração do Tipo de Comissão do Agente: !"));
-        ui::silentAbort();
-      }
-      if (!q.isEditing()) q.edit();
-      if (q.state() == db::DatasetState::Insert || q.fieldByName("COMISSAO").isNull()) {
-        q.fieldByName("COMISSAO").setValue(comissao);
-        OldComissao = comissao.asFloat();
-      } else {
-        OldComissao = comissao.asFloat();
-      }
-      DBEdit1->show();
-      Label9->show();
-      Label12->show();
-    }
-  }
-  if (!codigo.isEmpty() && Estoque_Vendas) Estoque_Vendas(codigo.toDouble());
-  if (c.vExigeInfPedidoCompraXML == 1 && !codigo.isEmpty() && q.fieldByName("CODIGO_PRODUTO_CLIENTE").isNull()) {
-    const Value anterior = db::scalar(
-        sql::kCodigoProdutoClienteAnterior,
-        {{"CODIGO_PRODUTO", valorCodigo},
-         {"CODIGO_CLIENTE", pedido().fieldByName("CODIGO_CLIENTE").value()},
-         {"CODIGO_EMPRESA", pedido().fieldByName("CODIGO_EMPRESA").value()},
-         {"SEQUENCIAL_PEDIDO", pedido().fieldByName("SEQUENCIAL_PEDIDO").value()}});
-    if (!anterior.isNull()) q.fieldByName("CODIGO_PRODUTO_CLIENTE").setValue(anterior);
-  }
-  if (q.fieldByName("CODIGO_PRODUTO").isNull()) {
-    PnlItemPedidoCampanhaFIFO->hide();
-  } else if (ofertaCampanha) {
-    ofertaCampanha();
-  } else {
-    PnlItemPedidoCampanhaFIFO->hide();
-  }
-  HabilitaFormaExpedicao();
-}
-
-void TF_DigitacaoPedidoDetalheProduto::B_ProdutoClick() {
-  if (!B_Produto->isEnabled()) return;
-  Codigo_Produto->setFocus();
-  // Numbers are written into the text from numbers, never from typed text.
-  const auto n = [](double v) { return std::to_string(static_cast<long long>(v)); };
-  std::string sql = "SELECT SUBSTR(P.DESCRICAO, 1, 70) \"Descrição\", P.CODIGO_PRODUTO \"Código\" FROM VARNO_VEN.PRODUTO P, "
-                    "VARNO_VEN.LINHA_REPRESENTANTE L, VARNO_VEN.ITEM_PRECO I WHERE P.SEQUENCIAL_LINHA = L.SEQUENCIAL_LINHA "
-                    "AND L.CODIGO_REPRESENTANTE = " + n(fp("CODIGO_REPRESENTANTE")) +
-                    " AND I.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO AND I.SEQUENCIAL_TABELA_PRECO = " +
-                    n(vSequencialTabelaPreco);
-  if (pedido().fieldByName("TIPO_PRECO").asString() == "CO")
-    sql += " AND I.SEQUENCIAL_CONDICAO_PAGAMENTO = " + n(fp("SEQUENCIAL_CONDICAO_PAGAMENTO"));
-  if (fp("NOTA_DEVOLUCAO") > 0)
-    sql += " AND P.CODIGO_MATERIAL IN (SELECT E.CODIGO_MATERIAL FROM VARNO_MAT.ITEM_ENTRADA E WHERE "
-           "E.SEQUENCIAL_NOTA_ENTRADA = " + n(fp("NOTA_DEVOLUCAO")) + ")";
-  sql += " GROUP BY SUBSTR(P.DESCRICAO, 1, 70), P.CODIGO_PRODUTO, P.DESCRICAO ORDER BY P.DESCRICAO";
-  const Value v = pesquisa(QStringLiteral("Produtos"), qs(sql), 2, 1, 3);
-  if (v.isNull()) return;
-  auto& q = item();
-  if (!q.isEditing()) q.edit();
-  q.fieldByName("CODIGO_PRODUTO").setValue(Value(v.asString()));
-  Codigo_ProdutoExit();
-}
-
-void TF_DigitacaoPedidoDetalheProduto::cmbTabelaPrecoCloseUp() {
-  if (!vMultiTabelaAppPedido || Q_TabelaPreco.isEmpty()) return;
-  const double t = Q_TabelaPreco.fieldByName("SEQUENCIAL_TABELA_PRECO").asFloat();
-  const Value escolhida = item().fieldByName("SEQUENCIAL_TABELA_PRECO").value();
-  if (!escolhida.isNull()) Q_TabelaPreco.locate("SEQUENCIAL_TABELA_PRECO", escolhida);
-  const double atual = escolhida.isNull() ? t : escolhida.asFloat();
-  if (atual == vSequencialTabelaPreco) return;
-  vSequencialTabelaPreco = atual;
-  item().fieldByName("CODIGO_PRODUTO").setValue(Value());
-  item().fieldByName("NOME").setValue(Value());
-  Codigo_ProdutoExit();
-  validaTabelaPrecoItem();
-}
-
-void TF_DigitacaoPedidoDetalheProduto::cmbTabelaPrecoExit() {
-  if (!vMultiTabelaAppPedido || Q_TabelaPreco.isEmpty()) return;
-  const Value escolhida = item().fieldByName("SEQUENCIAL_TABELA_PRECO").value();
-  if (escolhida.isNull() || escolhida.asFloat() == vSequencialTabelaPreco) return;
-  Q_TabelaPreco.locate("SEQUENCIAL_TABELA_PRECO", escolhida);
-  vSequencialTabelaPreco = escolhida.asFloat();
-  item().fieldByName("CODIGO_PRODUTO").setValue(Value());
-  item().fieldByName("NOME").setValue(Value());
-  validaTabelaPrecoItem();
-}
-
-// The table chosen for the item must take the order's condition, be unblocked and belong to
-// the client (or, for a client without tables of its own, to the agent).
-void TF_DigitacaoPedidoDetalheProduto::validaTabelaPrecoItem() {
-  // The table in force for the item: the combo's row when it shows that one.
-  const bool daLista = Q_TabelaPreco.active() && !Q_TabelaPreco.isEmpty() &&
-                       Q_TabelaPreco.fieldByName("SEQUENCIAL_TABELA_PRECO").asFloat() == vSequencialTabelaPreco;
-  const Value numero = daLista
-                           ? Q_TabelaPreco.fieldByName("NUMERO_TABELA").value()
-                           : db::scalar("SELECT NUMERO_TABELA FROM VARNO_VEN.TABELA_PRECO WHERE SEQUENCIAL_TABELA_PRECO = :T",
-                                        {{"T", vSequencialTabelaPreco}});
-  const auto recusa = [](const char* texto) {
-    ui::prompts().warning(QString::fromUtf8(texto));
-    ui::silentAbort();
-  };
-  const Value condicao = pedido().fieldByName("SEQUENCIAL_CONDICAO_PAGAMENTO").value();
-  if (db::scalar(sql::kCondicaoDaTabela,
-                 {{"N", numero}, {"C", condicao}})
-          .isNull())
-    recusa("Esta Condição de Pagamento informada no Pedido não está cadastrada para a tabela de preço informada neste Item !");
-  if (db::scalar(sql::kSituacaoTabela,
-                 {{"N", numero}})
-          .asString() == "B")
-    recusa("Não é possível realizar esta operação com uma Tabela Bloqueada!");
-  const bool descentralizada = editor().parametros().tabelaPrecoDescentralizada == 1;
-  const Value cliente = pedido().fieldByName("CODIGO_CLIENTE").value();
-  const bool temPropria = !db::scalar("SELECT 1 FROM VARNO_FIN.CLIENTE_TABELA_PRECO WHERE CODIGO_CLIENTE = :CL",
-                                      {{"CL", cliente}})
-                               .isNull();
-  std::string sql = temPropria
-                        ? std::string(sql::kTabelaDoCliente)
-                        : sql::kTabelaDoAgente;
-  db::ParamValues pv{{"D", temPropria ? cliente : pedido().fieldByName("CODIGO_REPRESENTANTE").value()}, {"N", numero}};
-  if (descentralizada) {
-    sql += " AND T.CODIGO_EMPRESA = :E";
-    pv.push_back({"E", pedido().fieldByName("CODIGO_EMPRESA").value()});
-  }
-  if (db::scalar(sql, pv).isNull()) recusa("Essa Tabela de Preço não pertence ao Cliente ou ao Representante!");
-}
-
-bool TF_DigitacaoPedidoDetalheProduto::ValidaPermissaoUsuario(double comissao) {
-  if (const auto texto = PermissaoComissao(permiteVisualizarComissao, modoAlteracaoComissao, comissao, OldComissao)) {
-    ui::prompts().information(*texto);
-    return false;
-  }
-  return true;
-}
-
 // ---- price, quantity and totals ----
 
 bool TF_DigitacaoPedidoDetalheProduto::PermiteAlterarPreco(double tabela) {
@@ -1070,140 +743,5 @@ void TF_DigitacaoPedidoDetalheProduto::VerificaExpedicao() {
   if (const auto erro = orderitems::VerificaExpedicao(expedido, editor().origem(), q.fieldByName("QUANTIDADE").asFloat()))
     throw std::runtime_error(erro->toStdString());
 }
-
-void TF_DigitacaoPedidoDetalheProduto::DBEdit2Enter() {
-  auto& q = item();
-  vUnidadeMedida_ = q.fieldByName("TIPO_UNIDADE_MEDIDA").asString() == "U" ? QStringLiteral("UN") : QStringLiteral("KG");
-  if (textoProduto().isEmpty() && podeFocar(Codigo_Produto)) Codigo_Produto->setFocus();
-  Old_quantidade = q.fieldByName("QUANTIDADE").asFloat();
-}
-
-void TF_DigitacaoPedidoDetalheProduto::DBEdit2Exit() {
-  auto& q = item();
-  // Leaving the field within the screen checks the shipped quantity (the save checks it anyway).
-  if (focusWidget()) VerificaExpedicao();
-  New_quantidade = q.fieldByName("QUANTIDADE").asFloat();
-  if (!q.isEditing() || New_quantidade == Old_quantidade) return;
-  const bool livre = !(AlteraPreco && fp("CONDICAO_DESCONTO_ACRESCER") != 1);
-  auto& valor = q.fieldByName("VALOR_UNITARIO");
-  if (editor().vQtdeNegociadaPorItem())
-    valor.setAsFloat(calculaPrecoItem());
-  else if (q.state() == db::DatasetState::Insert) {
-    if (editor().campos().vExigeInfQtdeAuxiliar == 1 && livre) valor.setAsFloat(calculaPrecoItem());
-  } else if (livre && valor.isNull()) {
-    valor.setAsFloat(calculaPrecoItem());
-  }
-  if (q.fieldByName("ID_CAMPANHA_FIFO").asFloat() != 0) valor.setAsFloat(calculaPrecoItem());
-  Valor_Total();
-}
-
-void TF_DigitacaoPedidoDetalheProduto::DBEdit3Exit() {
-  Valor_Total();
-  auto& q = item();
-  if (editor().origem() != QLatin1String("BO") && !DBEdit5->isVisible() && !DBEdit1->isVisible() &&
-      q.fieldByName("VALOR_UNITARIO").asFloat() > 0 && q.fieldByName("QUANTIDADE").asFloat() > 0 &&
-      !PageControl1->isTabVisible(PageControl1->indexOf(TabSheetExport))) {
-    if (!Codigo_Produto->isEnabled()) Codigo_Produto->setEnabled(B_Produto->isEnabled());
-    if (q.state() == db::DatasetState::Edit)
-      B_GravaClick();
-    else
-      AvancaProximoItem(true);
-  }
-}
-
-void TF_DigitacaoPedidoDetalheProduto::DBEdit5Exit() {
-  Valor_Total();
-  if (!DBEdit1->isVisible() && item().fieldByName("VALOR_UNITARIO").asFloat() > 0) {
-    if (!Codigo_Produto->isEnabled()) Codigo_Produto->setEnabled(true);
-    AvancaProximoItem(true);
-  }
-}
-
-void TF_DigitacaoPedidoDetalheProduto::DBEdit1Exit() {
-  Valor_Total();
-  if (!Codigo_Produto->isEnabled()) Codigo_Produto->setEnabled(true);
-  AvancaProximoItem(true);
-}
-
-void TF_DigitacaoPedidoDetalheProduto::dbRgTipoUnidadeMedidaClick() { item().fieldByName("QUANTIDADE").setValue(Value()); }
-
-void TF_DigitacaoPedidoDetalheProduto::dbRgTipoUnidadeMedidaExit() {
-  auto& q = item();
-  if (q.isEditing()) {
-    q.fieldByName("QUANTIDADE").setDisplayFormat("###,###,##0.000");
-    q.fieldByName("DESC_UNIDADE").setAsString(q.fieldByName("TIPO_UNIDADE_MEDIDA").asString() == "U" ? "UNIDADE" : "QUILOS");
-    CalculaMedia();
-  }
-  q.fieldByName("NOME").setValue(db::scalar("SELECT DESCRICAO FROM VARNO_VEN.PRODUTO WHERE CODIGO_PRODUTO = :C",
-                                            {{"C", Value(ss(textoProduto()))}}));
-}
-
-void TF_DigitacaoPedidoDetalheProduto::CalculaValorFaturamento() {
-  auto& q = item();
-  q.fieldByName("VALOR_TOTAL_FATURAMENTO")
-      .setAsFloat(q.fieldByName("VALOR_UNITARIO_FATURAMENTO").asFloat() * q.fieldByName("QUANTIDADE_FATURAMENTO").asFloat());
-}
-
-void TF_DigitacaoPedidoDetalheProduto::b_DescFaturamentoClick() {
-  const Value v = pesquisa(QStringLiteral("Produtos"),
-                           QString::fromUtf8("SELECT P.DESCRICAO \"Descrição\", P.CODIGO_PRODUTO \"Cod. Produto\" FROM "
-                                             "VARNO_VEN.PRODUTO P ORDER BY P.DESCRICAO"),
-                           2, 2, 3);
-  if (v.isNull()) return;
-  auto& q = item();
-  if (!q.isEditing()) q.edit();
-  q.fieldByName("CODIGO_PRODUTO_FATURAMENTO").setValue(Value(v.asString()));
-  DBEdit4Exit();
-}
-
-void TF_DigitacaoPedidoDetalheProduto::DBEdit4Exit() {
-  auto& q = item();
-  q.fieldByName("NOME_PRODUTO_FATURAMENTO")
-      .setValue(common::RetornaValorCampo("varno_ven.produto", "descricao", "codigo_produto", "",
-                                          Value(q.fieldByName("CODIGO_PRODUTO_FATURAMENTO").asString())));
-}
-
-
-void TF_DigitacaoPedidoDetalheProduto::btnUnidadeClick() {
-  auto& q = item();
-  const auto fat = q.fieldByName("CODIGO_PRODUTO_FATURAMENTO").asString();
-  const std::string produto = fat.empty() ? q.fieldByName("CODIGO_PRODUTO").asString() : fat;
-  // The search dialog takes a plain text: the product goes in as its key, a number written from a number.
-  const double chave = db::scalar("SELECT SEQUENCIAL_PRODUTO FROM VARNO_VEN.PRODUTO WHERE CODIGO_PRODUTO = :C",
-                                  {{"C", Value(produto)}})
-                           .asFloat();
-  QString sql = QString::fromUtf8(sql::kUnidadesConversao);
-  sql.replace(QStringLiteral("P.CODIGO_PRODUTO = :CODIGO_PRODUTO"),
-              QStringLiteral("P.SEQUENCIAL_PRODUTO = ") + QString::number(static_cast<long long>(chave)));
-  const Value v = pesquisa(QStringLiteral("Unidades"), sql, 2, 1, 3);
-  if (v.isNull()) return;
-  if (!q.isEditing()) q.edit();
-  q.fieldByName("UNIDADE_MEDIDA_FATURAMENTO").setValue(Value(v.asString()));
-  DBEdit6Exit();
-}
-
-void TF_DigitacaoPedidoDetalheProduto::DBEdit6Exit() {
-  auto& q = item();
-  const auto unidade = qs(q.fieldByName("UNIDADE_MEDIDA_FATURAMENTO").asString()).trimmed().toUpper();
-  if (unidade.isEmpty()) {
-    q.fieldByName("DESC_UNIDADE_MEDIDA_FAT").setValue(Value());
-    return;
-  }
-  const auto fat = q.fieldByName("CODIGO_PRODUTO_FATURAMENTO").asString();
-  const std::string produto = fat.empty() ? q.fieldByName("CODIGO_PRODUTO").asString() : fat;
-  const Value descricao = db::scalar(std::string("SELECT X.\"Descrição\" FROM (") + sql::kUnidadesConversao +
-                                         ") X WHERE X.\"Código\" = :U",
-                                     {{"CODIGO_PRODUTO", Value(produto)}, {"U", Value(ss(unidade))}});
-  if (descricao.isNull()) {
-    ui::prompts().warning(QString::fromUtf8("Unidade de Medida não permitida! É preciso cadastrar esta unidade de medida "
-                                            "nas conversões de unidade do cadastro de produto."));
-    q.fieldByName("DESC_UNIDADE_MEDIDA_FAT").setValue(Value());
-    ui::silentAbort();
-  }
-  q.fieldByName("DESC_UNIDADE_MEDIDA_FAT").setValue(descricao);
-}
-
-void TF_DigitacaoPedidoDetalheProduto::DBEdit7Exit() { CalculaValorFaturamento(); }
-void TF_DigitacaoPedidoDetalheProduto::DBEdit8Exit() { CalculaValorFaturamento(); }
 
 }  // namespace varno::orderitems

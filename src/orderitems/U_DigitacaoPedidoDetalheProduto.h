@@ -2,8 +2,11 @@
 // The item entry screen "Detalhe Itens": the record editor of one order item over the order
 // editor's item dataset, with its product entry, price, quantity, totals and billing criterion.
 // Stock, shipping criteria, reservations and export data plug in through the typed hooks below.
+// Its pages are Designer forms (U_DigitacaoPedidoDetalheProduto_*.ui) bound by role (papeis());
+// its field exits live in U_DigitacaoPedidoDetalheProdutoCampos.cpp.
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "forms/C_DetailGrid5.h"
@@ -11,12 +14,21 @@
 #include "orderitems/ItensPedido.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/FormBinding.h"
 
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QTabWidget;
 class QToolButton;
+
+namespace Ui {
+class DigitacaoPedidoDetalheProdutoProduto;
+class DigitacaoPedidoDetalheProdutoValores;
+class DigitacaoPedidoDetalheProdutoCriterioExpedicao;
+class DigitacaoPedidoDetalheProdutoCriterioFaturamento;
+class DigitacaoPedidoDetalheProdutoObservacao;
+}  // namespace Ui
 
 namespace varno::ui {
 class DbEdit;
@@ -34,7 +46,12 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
   TF_DigitacaoPedidoDetalheProduto(ItensPedido& itens, QWidget* parent = nullptr);
   ~TF_DigitacaoPedidoDetalheProduto() override;
 
-  // ---- components ----
+  // The data sources the forms name: "Item" (the order editor's item row) and "TabelaPreco"
+  // (the price tables the combo lists).
+  ui::DataSourceRoles papeis();
+
+  // ---- components (set up from the forms; the areas installed on the screen use them, tests
+  // reach them by object name) ----
   QTabWidget* PageControl1 = nullptr;
   QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr, *tabObs = nullptr,
           *TabSheetExport = nullptr;
@@ -182,6 +199,17 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
   void mostraComissao();
   void travasPorSituacao();
   bool podeFocar(QWidget* w) const;
+  // Construction steps.
+  void montaAbas();
+  void completaControles();
+  void ligaBotoes();
+  void ligaCampos();
+  void ligaTeclas();
+  std::unique_ptr<Ui::DigitacaoPedidoDetalheProdutoProduto> produto_;
+  std::unique_ptr<Ui::DigitacaoPedidoDetalheProdutoValores> valores_;
+  std::unique_ptr<Ui::DigitacaoPedidoDetalheProdutoCriterioExpedicao> criterio_;
+  std::unique_ptr<Ui::DigitacaoPedidoDetalheProdutoCriterioFaturamento> faturamento_;
+  std::unique_ptr<Ui::DigitacaoPedidoDetalheProdutoObservacao> observacao_;
   ItensPedido& itens_;
 };
 

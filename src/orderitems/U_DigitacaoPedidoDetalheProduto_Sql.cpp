@@ -85,4 +85,28 @@ const char* const kUnidadesConversao =
     "U.CODIGO_UNIDADE_MEDIDA IN (SELECT C.UNIDADE_MEDIDA_CONVERSAO FROM VARNO_MAT.CONVERSAO_UNIDADE C, "
     "VARNO_VEN.PRODUTO P WHERE C.CODIGO_MATERIAL = P.CODIGO_MATERIAL AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO)";
 
+const char* const kProdutoNaTabela =
+    "SELECT 1 FROM VARNO_VEN.ITEM_PRECO I, VARNO_VEN.PRODUTO P WHERE I.SEQUENCIAL_PRODUTO = "
+    "P.SEQUENCIAL_PRODUTO AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO AND I.SEQUENCIAL_TABELA_PRECO = :T";
+const char* const kProdutoNaTabelaCondicao = " AND I.SEQUENCIAL_CONDICAO_PAGAMENTO = :C";
+const char* const kProdutoNaTabelaNota =
+    " AND P.CODIGO_PRODUTO IN (SELECT P2.CODIGO_PRODUTO FROM VARNO_VEN.PRODUTO P2 WHERE P2.CODIGO_MATERIAL IN "
+    "(SELECT E.CODIGO_MATERIAL FROM VARNO_MAT.ITEM_ENTRADA E WHERE E.SEQUENCIAL_NOTA_ENTRADA = :N))";
+
+std::string pesquisaProdutos(double representante, double tabela, std::optional<double> condicao,
+                             std::optional<double> nota) {
+  const auto n = [](double v) { return std::to_string(static_cast<long long>(v)); };
+  std::string sql = "SELECT SUBSTR(P.DESCRICAO, 1, 70) \"Descrição\", P.CODIGO_PRODUTO \"Código\" FROM VARNO_VEN.PRODUTO P, "
+                    "VARNO_VEN.LINHA_REPRESENTANTE L, VARNO_VEN.ITEM_PRECO I WHERE P.SEQUENCIAL_LINHA = L.SEQUENCIAL_LINHA "
+                    "AND L.CODIGO_REPRESENTANTE = " + n(representante) +
+                    " AND I.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO AND I.SEQUENCIAL_TABELA_PRECO = " +
+                    n(tabela);
+  if (condicao) sql += " AND I.SEQUENCIAL_CONDICAO_PAGAMENTO = " + n(*condicao);
+  if (nota)
+    sql += " AND P.CODIGO_MATERIAL IN (SELECT E.CODIGO_MATERIAL FROM VARNO_MAT.ITEM_ENTRADA E WHERE "
+           "E.SEQUENCIAL_NOTA_ENTRADA = " + n(*nota) + ")";
+  sql += " GROUP BY SUBSTR(P.DESCRICAO, 1, 70), P.CODIGO_PRODUTO, P.DESCRICAO ORDER BY P.DESCRICAO";
+  return sql;
+}
+
 }  // namespace varno::orderitems::sql

@@ -1,5 +1,8 @@
 #pragma once
 // SQL of the item entry screen.
+#include <optional>
+#include <string>
+
 namespace varno::orderitems::sql {
 
 // ALMOXARIFADO_PADRAO of the company's parameters when that warehouse exists (:CODIGO_EMPRESA).
@@ -32,5 +35,15 @@ extern const char* const kTabelaDoCliente;
 extern const char* const kTabelaDoAgente;
 // Description and code of the conversion units of the material of product :CODIGO_PRODUTO.
 extern const char* const kUnidadesConversao;
+// A row when product :CODIGO_PRODUTO is priced in table :T; the two below narrow it to
+// condition :C and to the materials of return invoice :N.
+extern const char* const kProdutoNaTabela;
+extern const char* const kProdutoNaTabelaCondicao;
+extern const char* const kProdutoNaTabelaNota;
+// "Descrição" and "Código" of the products of the agent's lines priced in the table (for the
+// condition, of the return invoice's materials, when given), for the search dialog; the keys are
+// written from numbers.
+std::string pesquisaProdutos(double representante, double tabela, std::optional<double> condicao,
+                             std::optional<double> nota);
 
 }  // namespace varno::orderitems::sql

@@ -140,22 +140,22 @@ TEST_F(PedidoPelasTelas, UmPedidoDigitadoEOPedidoQueAsOutrasTelasLeem) {
       for (const Item& it : itens) {
         SCOPED_TRACE(it.produto);
         ASSERT_EQ(t.MainTable->state(), db::DatasetState::Insert);
-        digita(t.Codigo_Produto, QString::fromUtf8(it.produto));
-        escolhe(t.dbRgTipoUnidadeMedida, QString::fromUtf8(it.medida));
-        digita(t.DBEdit2, QString::fromUtf8(it.quantidade));
+        digita(&t.componentRef<ui::DbEdit>("Codigo_Produto"), QString::fromUtf8(it.produto));
+        escolhe(&t.componentRef<ui::DbRadioGroup>("dbRgTipoUnidadeMedida"), QString::fromUtf8(it.medida));
+        digita(&t.componentRef<ui::DbEdit>("DBEdit2"), QString::fromUtf8(it.quantidade));
         // the discount box of this layout is hidden; the agent's line with a discount enables it
         if (it.desconto) {
-          EXPECT_TRUE(t.DBEdit5->isEnabled());
-          digita(t.DBEdit5, QString::fromUtf8(it.desconto));
+          EXPECT_TRUE(t.componentRef<ui::DbEdit>("DBEdit5").isEnabled());
+          digita(&t.componentRef<ui::DbEdit>("DBEdit5"), QString::fromUtf8(it.desconto));
         }
         // leaving the price saves the item and starts the next one
-        digita(t.DBEdit3, QString::fromUtf8(it.preco));
+        digita(&t.componentRef<ui::DbEdit>("DBEdit3"), QString::fromUtf8(it.preco));
         EXPECT_TRUE(t.MainTable->fieldByName("CODIGO_PRODUTO").isNull()) << "the item was not saved";
       }
       // Enter on an empty product leaves the screen
       prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
-      t.Codigo_Produto->setFocus();
-      QTest::keyClick(t.Codigo_Produto, Qt::Key_Return);
+      t.componentRef<ui::DbEdit>("Codigo_Produto").setFocus();
+      QTest::keyClick(&t.componentRef<ui::DbEdit>("Codigo_Produto"), Qt::Key_Return);
       if (f.isVisible()) f.setModalResult(ui::mrCancel);
     });
   };
@@ -204,8 +204,8 @@ TEST_F(PedidoPelasTelas, UmPedidoDigitadoEOPedidoQueAsOutrasTelasLeem) {
       telas.once("F_DigitacaoPedidoDetalheProduto", [&, preco = preco](ui::Form& f2) {
         auto& t = static_cast<orderitems::TF_DigitacaoPedidoDetalheProduto&>(f2);
         EXPECT_EQ(t.MainTable->state(), db::DatasetState::Edit);
-        digita(t.DBEdit2, "10");
-        digita(t.DBEdit3, QString::fromUtf8(preco));  // leaving the price saves the change
+        digita(&t.componentRef<ui::DbEdit>("DBEdit2"), "10");
+        digita(&t.componentRef<ui::DbEdit>("DBEdit3"), QString::fromUtf8(preco));  // leaving the price saves the change
         if (f2.isVisible()) f2.setModalResult(ui::mrCancel);
       });
       e.componentRef<QPushButton>("B_Altera").click();

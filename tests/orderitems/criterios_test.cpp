@@ -260,7 +260,7 @@ TEST_F(CriteriosTest, DestinoAbateInativoRecusado) {
   criterios->DBCheckBox2->setChecked(true);
   criterios->DBCheckBox2Click();
   EXPECT_TRUE(q.fieldByName("ID_ORDEM_VENDA").isNull());
-  EXPECT_FALSE(tela->DBEdit9->isEnabled());
+  EXPECT_FALSE(tela->componentRef<ui::DbEdit>("DBEdit9").isEnabled());
   q.cancel();
   prompts.verify();
 }
@@ -298,9 +298,14 @@ TEST_F(CriteriosTest, UmItemComLeiturasTemOsCriteriosTravados) {
                   "VALUES (93101, 93001, 'L1', 1)");
   itens->reabreItens();
   const auto controles = [&] {
-    return std::vector<QWidget*>{criterios->DBCheckBox1, criterios->B_Adiciona, criterios->B_Altera,
-                                 criterios->B_Exclui,    tela->DBEdit9,         tela->b_OrdemVenda,
-                                 tela->dbedtDestinoAbate, tela->btnDestinoAbate};
+    return std::vector<QWidget*>{criterios->DBCheckBox1,
+                                 criterios->B_Adiciona,
+                                 criterios->B_Altera,
+                                 criterios->B_Exclui,
+                                 &tela->componentRef<ui::DbEdit>("DBEdit9"),
+                                 &tela->componentRef<QToolButton>("b_OrdemVenda"),
+                                 &tela->componentRef<ui::DbEdit>("dbedtDestinoAbate"),
+                                 &tela->componentRef<QToolButton>("btnDestinoAbate")};
   };
   for (const double item : {93002.0, 93001.0}) {
     vaiPara(item);

@@ -17,6 +17,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/FormBinding.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
 using namespace varno;
@@ -109,9 +110,9 @@ TEST_F(EditorPedidoItens, AlterarEExcluirPelosBotoesDoEditor) {
   abre([&](TF_DigitacaoPedidoDetalhe& e) {
     telas.once("F_DigitacaoPedidoDetalheProduto", [](ui::Form& f) {
       auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
-      t.DBEdit2->selectAll();
-      QTest::keyClicks(t.DBEdit2, "4");
-      ui::guard([&t] { ui::runExitHandler(t.DBEdit2); });
+      t.componentRef<ui::DbEdit>("DBEdit2").selectAll();
+      QTest::keyClicks(&t.componentRef<ui::DbEdit>("DBEdit2"), "4");
+      ui::guard([&t] { ui::runExitHandler(&t.componentRef<ui::DbEdit>("DBEdit2")); });
       t.B_Grava->click();
     });
     ASSERT_TRUE(e.componentRef<QPushButton>("B_Altera").isEnabled());
@@ -122,9 +123,13 @@ TEST_F(EditorPedidoItens, AlterarEExcluirPelosBotoesDoEditor) {
     // A new item through the editor's "Inclui Itens Pedido": the price is typed (the table lets it change).
     telas.once("F_DigitacaoPedidoDetalheProduto", [](ui::Form& f) {
       auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
-      for (auto [campo, texto, proximo] : {std::tuple{static_cast<QWidget*>(t.Codigo_Produto), "8701", t.DBEdit2},
-                                           std::tuple{static_cast<QWidget*>(t.DBEdit2), "2", t.DBEdit3},
-                                           std::tuple{static_cast<QWidget*>(t.DBEdit3), "21", t.DBEdit2}}) {
+      for (auto [campo, texto, proximo] :
+           {std::tuple{static_cast<QWidget*>(&t.componentRef<ui::DbEdit>("Codigo_Produto")), "8701",
+                       &t.componentRef<ui::DbEdit>("DBEdit2")},
+            std::tuple{static_cast<QWidget*>(&t.componentRef<ui::DbEdit>("DBEdit2")), "2",
+                       &t.componentRef<ui::DbEdit>("DBEdit3")},
+            std::tuple{static_cast<QWidget*>(&t.componentRef<ui::DbEdit>("DBEdit3")), "21",
+                       &t.componentRef<ui::DbEdit>("DBEdit2")}}) {
         (void)proximo;
         QTest::keyClicks(campo, texto);
         ui::guard([campo] { ui::runExitHandler(campo); });  // leaving the field, as the screen does
@@ -269,49 +274,58 @@ TEST_F(EditorPedidoItens, AsColunasDaGradeSeguemATabelaDePreco) {
   }
 }
 
+// Order 8701's item 87011 on a price table of its own (874), with items carrying their own
+// table (MULTI_TABELA_APP_PEDIDO = 1) while the object lives.
+struct ItemComTabelaPropria {
+  ItemComTabelaPropria() {
+    test::superExec(R"(
+      UPDATE varno.config_varno SET multi_tabela_app_pedido = 1;
+      INSERT INTO varno_ven.tipo_tabela (id_tipo_tabela, descricao, permitir_alterar_preco) VALUES (874, 'Fixo', 0)
+        ON CONFLICT DO NOTHING;
+      INSERT INTO varno_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, descricao, tipo_preco, codigo_empresa,
+                                          variacao_unidade_vendida, id_tipo_tabela)
+        VALUES (874, 874, 'Preco fixo', 'UN', 871, 0, 874), (875, 875, 'A prazo', 'CA', 871, 0, NULL)
+        ON CONFLICT DO NOTHING;
+      INSERT INTO varno_ven.tabela_preco_representante (sequencial_tabela_preco, codigo_representante)
+        VALUES (875, 871), (874, 871);
+      INSERT INTO varno_ven.item_preco (sequencial_tabela_preco, sequencial_produto, preco)
+        SELECT 874, 8701, 20 WHERE NOT EXISTS (SELECT 1 FROM varno_ven.item_preco
+                                               WHERE sequencial_tabela_preco = 874 AND sequencial_produto = 8701);
+      INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+                                         valor_unitario, tipo_unidade_medida, modo_embarque, expedido)
+        VALUES (87011, 8701, 8701, 3, 20, 'P', 'L', 0) ON CONFLICT DO NOTHING;
+      UPDATE varno_ven.item_pedido SET sequencial_tabela_preco = 874 WHERE sequencial_item_pedido = 87011;
+    )");
+  }
+  ~ItemComTabelaPropria() {
+    test::superExec(
+        "UPDATE varno.config_varno SET multi_tabela_app_pedido = 0;"
+        "UPDATE varno_ven.item_pedido SET sequencial_tabela_preco = NULL WHERE sequencial_item_pedido = 87011;"
+        "DELETE FROM varno_ven.tabela_preco_representante WHERE sequencial_tabela_preco IN (874, 875);");
+  }
+};
+
 // Items with their own price table (MULTI_TABELA_APP_PEDIDO = 1): an existing item opens on its own
 // table, the one the combo shows, whatever the list's first row is; the price rule, the table
 // check and the save follow that table (the list's first row was taken: an item on a table that
 // fits the order was refused "neither condition" or priced by another table's rule).
 TEST_F(EditorPedidoItens, UmItemComTabelaPropriaAbreESalvaNaSuaTabela) {
-  test::superExec(R"(
-    UPDATE varno.config_varno SET multi_tabela_app_pedido = 1;
-    INSERT INTO varno_ven.tipo_tabela (id_tipo_tabela, descricao, permitir_alterar_preco) VALUES (874, 'Fixo', 0)
-      ON CONFLICT DO NOTHING;
-    INSERT INTO varno_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, descricao, tipo_preco, codigo_empresa,
-                                        variacao_unidade_vendida, id_tipo_tabela)
-      VALUES (874, 874, 'Preco fixo', 'UN', 871, 0, 874), (875, 875, 'A prazo', 'CA', 871, 0, NULL)
-      ON CONFLICT DO NOTHING;
-    INSERT INTO varno_ven.tabela_preco_representante (sequencial_tabela_preco, codigo_representante)
-      VALUES (875, 871), (874, 871);
-    INSERT INTO varno_ven.item_preco (sequencial_tabela_preco, sequencial_produto, preco) VALUES (874, 8701, 20);
-    INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
-                                       valor_unitario, tipo_unidade_medida, modo_embarque, expedido)
-      VALUES (87011, 8701, 8701, 3, 20, 'P', 'L', 0) ON CONFLICT DO NOTHING;
-    UPDATE varno_ven.item_pedido SET sequencial_tabela_preco = 874 WHERE sequencial_item_pedido = 87011;
-  )");
-  struct Restaura {
-    ~Restaura() {
-      test::superExec(
-          "UPDATE varno.config_varno SET multi_tabela_app_pedido = 0;"
-          "UPDATE varno_ven.item_pedido SET sequencial_tabela_preco = NULL WHERE sequencial_item_pedido = 87011;"
-          "DELETE FROM varno_ven.tabela_preco_representante WHERE sequencial_tabela_preco IN (874, 875);");
-    }
-  } restaura;
+  ItemComTabelaPropria tabelaPropria;
   ScriptedPrompts prompts;
   ScriptedModalRunner telas;
   abre([&](TF_DigitacaoPedidoDetalhe& e) {
     telas.once("F_DigitacaoPedidoDetalheProduto", [](ui::Form& f) {
       auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
-      ASSERT_FALSE(t.pnlTabelaPreco->isHidden());
+      ASSERT_FALSE(t.componentRef<QFrame>("pnlTabelaPreco").isHidden());
       ASSERT_GE(t.Q_TabelaPreco.recordCount(), 3);
-      EXPECT_FALSE(t.cmbTabelaPreco->isEnabled()) << "an existing item's table is fixed";
+      EXPECT_FALSE(t.componentRef<ui::DbLookupCombo>("cmbTabelaPreco").isEnabled())
+          << "an existing item's table is fixed";
       EXPECT_EQ(t.vSequencialTabelaPreco, 874);
       EXPECT_EQ(t.Q_TabelaPreco.fieldByName("SEQUENCIAL_TABELA_PRECO").asInteger(), 874) << "the row the combo shows";
       EXPECT_FALSE(t.AlteraPreco) << "the item's table does not let the price change";
-      t.DBEdit2->selectAll();
-      QTest::keyClicks(t.DBEdit2, "4");
-      ui::guard([&t] { ui::runExitHandler(t.DBEdit2); });
+      t.componentRef<ui::DbEdit>("DBEdit2").selectAll();
+      QTest::keyClicks(&t.componentRef<ui::DbEdit>("DBEdit2"), "4");
+      ui::guard([&t] { ui::runExitHandler(&t.componentRef<ui::DbEdit>("DBEdit2")); });
       t.B_Grava->click();
       EXPECT_FALSE(t.isVisible()) << "saved and closed";
     });
@@ -322,6 +336,51 @@ TEST_F(EditorPedidoItens, UmItemComTabelaPropriaAbreESalvaNaSuaTabela) {
                    "WHERE SEQUENCIAL_ITEM_PEDIDO = 87011")
             .asFloat(),
         4874);
+  }, &telas);
+  telas.verify();
+  prompts.verify();
+}
+
+// Each form of the item screen names datasets and fields the screen really has: bound again
+// against the open item row and price tables, every control shows a field of its dataset; a
+// field the dataset lacks stops the binding.
+TEST_F(EditorPedidoItens, CadaFormularioDaTelaDeItemLigaAosSeusDados) {
+  ItemComTabelaPropria tabelaPropria;
+  ScriptedPrompts prompts;
+  ScriptedModalRunner telas;
+  abre([&](TF_DigitacaoPedidoDetalhe& e) {
+    telas.once("F_DigitacaoPedidoDetalheProduto", [](ui::Form& f) {
+      auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
+      for (const char* form : {"pnlGeralProduto", "pnlGeralValores", "TabSheet2", "TabSheet3", "tabObs"}) {
+        SCOPED_TRACE(form);
+        auto& raiz = t.componentRef<QWidget>(QString::fromUtf8(form));
+        EXPECT_GT(ui::bindDataControls(&raiz, t.papeis()), 0);
+        for (QWidget* w : raiz.findChildren<QWidget*>()) {
+          if (!w->property("dataSource").isValid()) continue;
+          SCOPED_TRACE(w->objectName().toStdString());
+          ui::DataAwareControl* c = ui::dataAware(w);
+          ASSERT_NE(c, nullptr);
+          EXPECT_NE(c->field(), nullptr) << c->dataField().toStdString();
+          if (auto* l = qobject_cast<ui::DbLookupCombo*>(w)) {
+            ASSERT_TRUE(l->listSource() && l->listSource()->dataset()->active());
+            EXPECT_NE(l->listSource()->dataset()->findField(l->keyField().toStdString()), nullptr);
+            EXPECT_NE(l->listSource()->dataset()->findField(l->listField().toStdString()), nullptr);
+          }
+        }
+      }
+      auto& nome = t.componentRef<ui::DbText>(QStringLiteral("DBTextNome"));
+      nome.setProperty("dataField", QStringLiteral("NOME_QUE_NAO_HA"));
+      EXPECT_THROW(ui::bindDataControls(&t.componentRef<QWidget>(QStringLiteral("pnlGeralProduto")), t.papeis()),
+                   std::logic_error);
+      nome.setProperty("dataField", QStringLiteral("NOME"));
+      auto& combo = t.componentRef<ui::DbLookupCombo>(QStringLiteral("cmbTabelaPreco"));
+      combo.setProperty("listField", QStringLiteral("DESCRICAO_QUE_NAO_HA"));
+      EXPECT_THROW(ui::bindDataControls(&combo, t.papeis()), std::logic_error);
+      combo.setProperty("listField", QStringLiteral("DESCRICAO"));
+      t.B_Sair->click();
+    });
+    ASSERT_TRUE(e.Q_Item_Pedido.locate("SEQUENCIAL_ITEM_PEDIDO", db::Value(87011.0)));
+    e.B_Altera->click();
   }, &telas);
   telas.verify();
   prompts.verify();
@@ -354,7 +413,8 @@ TEST_F(EditorPedidoItens, AComissaoDoItemGravaOndeAEmpresaDeixaAlterar) {
     abre([&](TF_DigitacaoPedidoDetalhe& e) {
       telas.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
         auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
-        EXPECT_EQ(t.DBEdit1->isVisible(), c.altera == 1) << "the commission shows where it may change";
+        EXPECT_EQ(t.componentRef<ui::DbEdit>("DBEdit1").isVisible(), c.altera == 1)
+            << "the commission shows where it may change";
         t.MainTable->fieldByName("COMISSAO").setAsFloat(7.5);
         t.B_Grava->click();
       });

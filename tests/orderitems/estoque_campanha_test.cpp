@@ -103,7 +103,7 @@ TEST_F(EstoqueCampanhaTest, UmaSaidaDeProdutoRecusadaNaoMostraACotaDoAnterior) {
   q.edit();
   ScriptedPrompts prompts;
   prompts.expect(QString::fromUtf8("Este produto não pertence à tabela de preço selecionada ! "));
-  tela->Codigo_Produto->setText("99999");
+  tela->componentRef<ui::DbEdit>("Codigo_Produto").setText("99999");
   EXPECT_ANY_THROW(tela->Codigo_ProdutoExit());
   prompts.verify();
   EXPECT_FALSE(estoque->Q_Disponibilidade.active());
@@ -114,14 +114,14 @@ TEST_F(EstoqueCampanhaTest, OfertaDeCampanha) {
   // The agent's entity, the table and the product take part in campaign 5.
   editor->pedido().fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").setAsFloat(8111);
   tela->ofertaCampanha();
-  EXPECT_FALSE(tela->PnlItemPedidoCampanhaFIFO->isHidden());
+  EXPECT_FALSE(tela->componentRef<QFrame>("PnlItemPedidoCampanhaFIFO").isHidden());
   // Another agent: nothing offered, the item's campaign emptied.
   editor->pedido().fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").setAsFloat(9999);
   auto& q = editor->Q_Item_Pedido();
   q.edit();
   q.fieldByName("ID_CAMPANHA_FIFO").setAsFloat(5);
   tela->ofertaCampanha();
-  EXPECT_TRUE(tela->PnlItemPedidoCampanhaFIFO->isHidden());
+  EXPECT_TRUE(tela->componentRef<QFrame>("PnlItemPedidoCampanhaFIFO").isHidden());
   EXPECT_TRUE(q.fieldByName("ID_CAMPANHA_FIFO").isNull());
   q.cancel();
 }
@@ -147,7 +147,7 @@ TEST_F(EstoqueCampanhaTest, PesquisaESaidaDaCampanha) {
   // Campaign 5 is in force: its description, its price and the quota of the campaign.
   q.fieldByName("ID_CAMPANHA_FIFO").setAsFloat(5);
   q.fieldByName("VALOR_UNITARIO").setAsFloat(1);
-  tela->Codigo_Produto->setText("2003");
+  tela->componentRef<ui::DbEdit>("Codigo_Produto").setText("2003");
   estoque->edtI_CamanhaFIFOExit();
   EXPECT_EQ(q.fieldByName("DESCRICAO_CAMPANHA").asString(), "Fifo Dezembro");
   EXPECT_DOUBLE_EQ(q.fieldByName("VALOR_UNITARIO").asFloat(), 9.5) << "the campaign's price, not the table's";
@@ -167,7 +167,7 @@ TEST_F(EstoqueCampanhaTest, PesquisaESaidaDaCampanha) {
 // The commercial-stock refresh leaves the sales quota alone: each has its own occasions.
 TEST_F(EstoqueCampanhaTest, OEstoqueComercialNaoReabreACota) {
   estoque->Q_Disponibilidade.close();
-  tela->Codigo_Produto->setText("2003");
+  tela->componentRef<ui::DbEdit>("Codigo_Produto").setText("2003");
   estoque->btnAtualizaEstoqueClick();
   EXPECT_TRUE(estoque->Q_Estoque_venda.active());
   EXPECT_FALSE(estoque->Q_Disponibilidade.active());
@@ -198,8 +198,8 @@ TEST_F(EstoqueCampanhaTest, UmItemNovoNaoMostraOEstoqueDoProdutoAnterior) {
     ASSERT_EQ(t.MainTable->state(), db::DatasetState::Insert);
     EXPECT_FALSE(ev->Q_Disponibilidade.active()) << "no quota of the last product";
     EXPECT_FALSE(ev->Q_Estoque_venda.active()) << "no stock of the last product";
-    t.Codigo_Produto->setText("2003");
-    ui::guard([&t] { ui::runExitHandler(t.Codigo_Produto); });
+    t.componentRef<ui::DbEdit>("Codigo_Produto").setText("2003");
+    ui::guard([&t] { ui::runExitHandler(&t.componentRef<ui::DbEdit>("Codigo_Produto")); });
     ASSERT_TRUE(ev->Q_Disponibilidade.active());
     EXPECT_EQ(ev->Q_Disponibilidade.fieldByName("DISPONIVEL").asFloat(), 12);
     EXPECT_TRUE(ev->Q_Estoque_venda.active());

@@ -84,7 +84,11 @@ class ExportacaoTest : public itens_teste::TelaComAreas {
                       std::to_string(++id) + ", " + std::to_string(static_cast<long long>(item)) + ", 7001, '1', " + q +
                       ", 'RE')");
   }
-  bool abaVisivel() const { return tela->PageControl1->isTabVisible(tela->PageControl1->indexOf(tela->TabSheetExport)); }
+  bool abaVisivel() const {
+    return tela->componentRef<QTabWidget>("PageControl1")
+        .isTabVisible(
+            tela->componentRef<QTabWidget>("PageControl1").indexOf(&tela->componentRef<QWidget>("TabSheetExport")));
+  }
 
   ExportacaoItem* exportacao = nullptr;
 };
@@ -113,7 +117,7 @@ TEST_F(ExportacaoTest, ItemEmUnidadesPeloPesoMedio) {
   vaiPara(95002);
   referencias(95002, {"2.100"});
   EXPECT_NO_THROW(tela->validaQuantidadeExpIndireta());
-  tela->PageControl1->setCurrentWidget(tela->TabSheetExport);
+  tela->componentRef<QTabWidget>("PageControl1").setCurrentWidget(&tela->componentRef<QWidget>("TabSheetExport"));
   EXPECT_EQ(exportacao->lblpesoexpr->text(), "Unidade");
   EXPECT_EQ(exportacao->lblQuantExpt->text(), "2,1");
 }
@@ -146,7 +150,7 @@ TEST_F(ExportacaoTest, ReferenciaPeloDialogo) {
     EXPECT_EQ(q.fieldByName("Saldo").asFloat(), 1500);
     return q.fieldByName("Código").value();
   };
-  tela->Codigo_Produto->setText("2003");
+  tela->componentRef<ui::DbEdit>("Codigo_Produto").setText("2003");
   prompts.expect(QStringLiteral("Atenção! É obrigatório informar o Número Registro de Exportação (R.E.)! Por favor verifique!"),
                  ui::mrOk, ui::MsgKind::Error);
   prompts.expect(QStringLiteral("Atenção! A quantidade exportada deve ser maior que zero! Por favor verifique!"), ui::mrOk,
@@ -199,7 +203,10 @@ TEST_F(ExportacaoTest, TelaDoItemComAsPartes) {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->lblTotalDoITemValor->text(), "1000");
     EXPECT_EQ(r->lblFaltamValor->text(), "997");
-    EXPECT_TRUE(t.PageControl1->isTabVisible(t.PageControl1->indexOf(t.TabSheetExport)));
+    EXPECT_TRUE(
+        t.componentRef<QTabWidget>("PageControl1")
+            .isTabVisible(
+                t.componentRef<QTabWidget>("PageControl1").indexOf(&t.componentRef<QWidget>("TabSheetExport"))));
     referencias(95001, {"600"});
     t.B_Grava->click();
     EXPECT_TRUE(t.isVisible()) << "the save is refused while the references do not add up";

@@ -63,19 +63,19 @@ TEST_F(TelaItemTest, TresItensDigitadosNaTela) {
     auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
     EXPECT_EQ(t.windowTitle(), "Detalhe Itens");
     // Costela: counted in units of a product sold by the kilogram (1,5 kg each), price from the table.
-    digita(t.Codigo_Produto, "2001", t.DBEdit2);
-    EXPECT_EQ(t.lbDescMedia->text(), QString::fromUtf8("Peso Médio :"));
-    digita(t.DBEdit2, "5", t.DBEdit3);
+    digita(&t.componentRef<ui::DbEdit>("Codigo_Produto"), "2001", &t.componentRef<ui::DbEdit>("DBEdit2"));
+    EXPECT_EQ(t.componentRef<QLabel>("lbDescMedia").text(), QString::fromUtf8("Peso Médio :"));
+    digita(&t.componentRef<ui::DbEdit>("DBEdit2"), "5", &t.componentRef<ui::DbEdit>("DBEdit3"));
     EXPECT_DOUBLE_EQ(t.MainTable->fieldByName("VALOR_UNITARIO").asFloat(), 10);
     t.B_Novo->click();
     EXPECT_TRUE(t.isVisible());
     EXPECT_EQ(t.MainTable->state(), db::DatasetState::Insert);
-    digita(t.Codigo_Produto, "2003", t.DBEdit2);
-    digita(t.DBEdit2, "2", t.DBEdit3);
+    digita(&t.componentRef<ui::DbEdit>("Codigo_Produto"), "2003", &t.componentRef<ui::DbEdit>("DBEdit2"));
+    digita(&t.componentRef<ui::DbEdit>("DBEdit2"), "2", &t.componentRef<ui::DbEdit>("DBEdit3"));
     EXPECT_DOUBLE_EQ(t.MainTable->fieldByName("VALOR_UNITARIO").asFloat(), 12.3456);
     t.B_Novo->click();
-    digita(t.Codigo_Produto, "2002", t.DBEdit2);
-    digita(t.DBEdit2, "1", t.DBEdit3);
+    digita(&t.componentRef<ui::DbEdit>("Codigo_Produto"), "2002", &t.componentRef<ui::DbEdit>("DBEdit2"));
+    digita(&t.componentRef<ui::DbEdit>("DBEdit2"), "1", &t.componentRef<ui::DbEdit>("DBEdit3"));
     t.B_Grava->click();
     EXPECT_FALSE(t.isVisible());
   });
@@ -114,8 +114,8 @@ TEST_F(TelaItemTest, GravarSemProdutoESairComEnter) {
     auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
     t.B_Grava->click();
     EXPECT_TRUE(t.isVisible());
-    t.Codigo_Produto->setFocus();
-    QTest::keyClick(t.Codigo_Produto, Qt::Key_Return);
+    t.componentRef<ui::DbEdit>("Codigo_Produto").setFocus();
+    QTest::keyClick(&t.componentRef<ui::DbEdit>("Codigo_Produto"), Qt::Key_Return);
     EXPECT_FALSE(t.isVisible()) << "Enter on an empty product leaves";
   });
   comandos->B_AdicionaClick();
@@ -132,10 +132,10 @@ TEST_F(TelaItemTest, ProdutoForaDaTabelaEQuantidadeExpedida) {
   prompts.expect(QString::fromUtf8("Este produto não pertence à tabela de preço selecionada ! "));
   runner.once("F_DigitacaoPedidoDetalheProduto", [](ui::Form& f) {
     auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
-    digita(t.Codigo_Produto, "2999", t.DBEdit2);
+    digita(&t.componentRef<ui::DbEdit>("Codigo_Produto"), "2999", &t.componentRef<ui::DbEdit>("DBEdit2"));
     EXPECT_TRUE(t.MainTable->fieldByName("CODIGO_PRODUTO").isNull());
-    digita(t.Codigo_Produto, "2001", t.DBEdit2);
-    digita(t.DBEdit2, "6", t.DBEdit3);
+    digita(&t.componentRef<ui::DbEdit>("Codigo_Produto"), "2001", &t.componentRef<ui::DbEdit>("DBEdit2"));
+    digita(&t.componentRef<ui::DbEdit>("DBEdit2"), "6", &t.componentRef<ui::DbEdit>("DBEdit3"));
     t.B_Grava->click();
   });
   comandos->B_AdicionaClick();
@@ -146,9 +146,9 @@ TEST_F(TelaItemTest, ProdutoForaDaTabelaEQuantidadeExpedida) {
   prompts.expect(QString::fromUtf8("Este Item está Expedido. Somente quantidades maiores do que a expedida (5,000) serão aceitas."));
   runner.once("F_DigitacaoPedidoDetalheProduto", [](ui::Form& f) {
     auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
-    EXPECT_FALSE(t.Codigo_Produto->isEnabled()) << "an existing item keeps its product";
-    digita(t.DBEdit2, "4", t.DBEdit3);
-    digita(t.DBEdit2, "5", t.DBEdit3);
+    EXPECT_FALSE(t.componentRef<ui::DbEdit>("Codigo_Produto").isEnabled()) << "an existing item keeps its product";
+    digita(&t.componentRef<ui::DbEdit>("DBEdit2"), "4", &t.componentRef<ui::DbEdit>("DBEdit3"));
+    digita(&t.componentRef<ui::DbEdit>("DBEdit2"), "5", &t.componentRef<ui::DbEdit>("DBEdit3"));
     t.B_Grava->click();
   });
   comandos->B_AlteraClick();
@@ -175,16 +175,16 @@ TEST_F(TelaItemTest, PesquisaDeProdutoESalvarENovoComErroDoBanco) {
       q.first();
       return q.fieldByName(QString::fromUtf8("Código").toStdString()).value();
     };
-    t.B_Produto->click();
+    t.componentRef<QToolButton>("B_Produto").click();
     EXPECT_EQ(t.MainTable->fieldByName("CODIGO_PRODUTO").asString(), "2001");
     EXPECT_EQ(t.MainTable->fieldByName("NOME").asString(), "Costela");
-    digita(t.DBEdit2, "7", t.DBEdit3);
+    digita(&t.componentRef<ui::DbEdit>("DBEdit2"), "7", &t.componentRef<ui::DbEdit>("DBEdit3"));
     // The database refuses the row: the error is shown and the screen stays on the item.
     prompts.expectContaining("teste_quantidade");
     t.B_Novo->click();
     EXPECT_TRUE(t.isVisible());
     EXPECT_FALSE(t.Gravou);
-    digita(t.DBEdit2, "6", t.DBEdit3);
+    digita(&t.componentRef<ui::DbEdit>("DBEdit2"), "6", &t.componentRef<ui::DbEdit>("DBEdit3"));
     t.B_Grava->click();
   });
   comandos->B_AdicionaClick();
@@ -212,10 +212,11 @@ TEST_F(TelaItemTest, SaidaDoProdutoBloqueioELinha) {
                                    "Verifique as preferências do cadastro do agente."));
   runner.once("F_DigitacaoPedidoDetalheProduto", [](ui::Form& f) {
     auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
-    digita(t.Codigo_Produto, "2004", t.DBEdit2);
-    EXPECT_TRUE(t.Codigo_Produto->hasFocus()) << "the blocked material keeps the focus on the product";
+    digita(&t.componentRef<ui::DbEdit>("Codigo_Produto"), "2004", &t.componentRef<ui::DbEdit>("DBEdit2"));
+    EXPECT_TRUE(t.componentRef<ui::DbEdit>("Codigo_Produto").hasFocus())
+        << "the blocked material keeps the focus on the product";
     t.MainTable->fieldByName("CODIGO_PRODUTO").setValue(db::Value());
-    digita(t.Codigo_Produto, "2005", t.DBEdit2);
+    digita(&t.componentRef<ui::DbEdit>("Codigo_Produto"), "2005", &t.componentRef<ui::DbEdit>("DBEdit2"));
     EXPECT_TRUE(t.MainTable->fieldByName("CODIGO_PRODUTO").isNull()) << "the product of another line is emptied";
     EXPECT_DOUBLE_EQ(t.MainTable->fieldByName("VALOR_UNITARIO").asFloat(), 0) << "and nothing else runs";
     t.B_Sair->click();
@@ -247,15 +248,15 @@ TEST_F(TelaItemTest, EnterNoDescontoPassaAoProximoItem) {
   ScriptedModalRunner runner;
   runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
     auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
-    digita(t.Codigo_Produto, "2003", t.DBEdit2);
-    digita(t.DBEdit2, "2", t.DBEdit3);
+    digita(&t.componentRef<ui::DbEdit>("Codigo_Produto"), "2003", &t.componentRef<ui::DbEdit>("DBEdit2"));
+    digita(&t.componentRef<ui::DbEdit>("DBEdit2"), "2", &t.componentRef<ui::DbEdit>("DBEdit3"));
     // the discount and the commission shown (leaving the discount then goes on to the commission)
-    t.DBEdit1->show();
-    t.DBEdit5->parentWidget()->show();
-    t.DBEdit5->show();
-    t.DBEdit5->setEnabled(true);
-    t.DBEdit5->setFocus();
-    QTest::keyClick(t.DBEdit5, Qt::Key_Return);
+    t.componentRef<ui::DbEdit>("DBEdit1").show();
+    t.componentRef<ui::DbEdit>("DBEdit5").parentWidget()->show();
+    t.componentRef<ui::DbEdit>("DBEdit5").show();
+    t.componentRef<ui::DbEdit>("DBEdit5").setEnabled(true);
+    t.componentRef<ui::DbEdit>("DBEdit5").setFocus();
+    QTest::keyClick(&t.componentRef<ui::DbEdit>("DBEdit5"), Qt::Key_Return);
     EXPECT_EQ(t.MainTable->state(), db::DatasetState::Insert);
     EXPECT_TRUE(t.MainTable->fieldByName("CODIGO_PRODUTO").isNull()) << "the next item";
     prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
@@ -274,13 +275,13 @@ TEST_F(TelaItemTest, FatorDoPesoDaLegendaDaMedia) {
   ScriptedModalRunner runner;
   runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
     auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
-    digita(t.Codigo_Produto, "2001", t.DBEdit2);
-    t.lbMedia->setText(QStringLiteral("sem média"));
+    digita(&t.componentRef<ui::DbEdit>("Codigo_Produto"), "2001", &t.componentRef<ui::DbEdit>("DBEdit2"));
+    t.componentRef<QLabel>("lbMedia").setText(QStringLiteral("sem média"));
     t.calculaPrecoItem();
-    EXPECT_EQ(t.lbMedia->text(), QString::fromUtf8("sem média"));
-    t.lbMedia->setText(QStringLiteral("0,000"));
+    EXPECT_EQ(t.componentRef<QLabel>("lbMedia").text(), QString::fromUtf8("sem média"));
+    t.componentRef<QLabel>("lbMedia").setText(QStringLiteral("0,000"));
     t.calculaPrecoItem();
-    EXPECT_EQ(t.lbMedia->text(), QStringLiteral("1,500")) << "computed first";
+    EXPECT_EQ(t.componentRef<QLabel>("lbMedia").text(), QStringLiteral("1,500")) << "computed first";
     prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
     t.B_Sair->click();
   });
@@ -300,7 +301,7 @@ TEST_F(TelaItemTest, AFormaDeExpedicaoSegueOPedidoEmMemoria) {
     ScriptedModalRunner runner;
     runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
       auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
-      EXPECT_EQ(t.OstrelDBRadioGroup2->isEnabled(), trava == 0) << trava;
+      EXPECT_EQ(t.componentRef<ui::DbRadioGroup>("OstrelDBRadioGroup2").isEnabled(), trava == 0) << trava;
       prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
       t.B_Sair->click();
     });
@@ -321,13 +322,15 @@ TEST_F(TelaItemTest, MercadoDestinoComSuaDescricaoSoParaCCO) {
   ScriptedModalRunner runner;
   runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
     auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
-    digita(t.Codigo_Produto, "2003", t.DBEdit2);
-    for (QWidget* w : {static_cast<QWidget*>(t.Label28), static_cast<QWidget*>(t.dbedtDestinoAbate),
-                       static_cast<QWidget*>(t.DBText15)})
+    digita(&t.componentRef<ui::DbEdit>("Codigo_Produto"), "2003", &t.componentRef<ui::DbEdit>("DBEdit2"));
+    for (QWidget* w : {static_cast<QWidget*>(&t.componentRef<QLabel>("Label28")),
+                       static_cast<QWidget*>(&t.componentRef<ui::DbEdit>("dbedtDestinoAbate")),
+                       static_cast<QWidget*>(&t.componentRef<ui::DbText>("DBText15"))})
       EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
-    digita(t.Codigo_Produto, "2001", t.DBEdit2);
-    for (QWidget* w : {static_cast<QWidget*>(t.Label28), static_cast<QWidget*>(t.dbedtDestinoAbate),
-                       static_cast<QWidget*>(t.DBText15)})
+    digita(&t.componentRef<ui::DbEdit>("Codigo_Produto"), "2001", &t.componentRef<ui::DbEdit>("DBEdit2"));
+    for (QWidget* w : {static_cast<QWidget*>(&t.componentRef<QLabel>("Label28")),
+                       static_cast<QWidget*>(&t.componentRef<ui::DbEdit>("dbedtDestinoAbate")),
+                       static_cast<QWidget*>(&t.componentRef<ui::DbText>("DBText15"))})
       EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
     prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
     t.B_Sair->click();
@@ -354,13 +357,13 @@ TEST_F(TelaItemTest, AQuantidadeExpedidaConferidaAoSairSoComControleAtivo) {
     t.MainTable->fieldByName("QUANTIDADE").setAsFloat(4);
     if (QWidget* w = t.focusWidget()) w->clearFocus();
     ASSERT_EQ(t.focusWidget(), nullptr);
-    ui::guard([&t] { ui::runExitHandler(t.DBEdit2); });  // nothing asked
+    ui::guard([&t] { ui::runExitHandler(&t.componentRef<ui::DbEdit>("DBEdit2")); });  // nothing asked
     prompts.expect(expedido);
     t.B_Grava->click();
     EXPECT_TRUE(t.isVisible()) << "the save refuses it";
-    t.DBEdit2->setFocus();
+    t.componentRef<ui::DbEdit>("DBEdit2").setFocus();
     prompts.expect(expedido);
-    ui::guard([&t] { ui::runExitHandler(t.DBEdit2); });
+    ui::guard([&t] { ui::runExitHandler(&t.componentRef<ui::DbEdit>("DBEdit2")); });
     t.MainTable->fieldByName("QUANTIDADE").setAsFloat(5);  // the shipped quantity is accepted
     prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
     t.B_Sair->click();
@@ -383,7 +386,7 @@ TEST_F(TelaItemTest, ItemExistenteFechadoSemMudarNadaNaoPerguntaNada) {
     runner.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& f) {
       auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
       EXPECT_EQ(t.MainTable->fieldByName("TIPO_UNIDADE_MEDIDA").asString(), quilos ? "P" : "U") << codigo;
-      EXPECT_EQ(t.dbRgTipoUnidadeMedida->itemIndex(), quilos ? 1 : 0) << codigo;
+      EXPECT_EQ(t.componentRef<ui::DbRadioGroup>("dbRgTipoUnidadeMedida").itemIndex(), quilos ? 1 : 0) << codigo;
       EXPECT_EQ(t.vUnidadeMedida(), quilos ? QStringLiteral("KG") : QStringLiteral("UN")) << codigo;
       t.B_Sair->click();
       EXPECT_FALSE(t.isVisible()) << codigo;
