@@ -17,14 +17,6 @@ using ui::MsgKind;
 
 QString txt(const db::Value& v) { return v.isNull() ? QString() : QString::fromStdString(v.asString()); }
 QString inteiro(double v) { return QString::number(static_cast<long long>(std::llround(v))); }
-db::Value primeiroValor(const char* sql, const db::ParamValues& ps) {
-  return db::withQuery([&](db::Query& q) {
-    q.sql().setText(sql);
-    for (const auto& [n, v] : ps) q.paramByName(n).setValue(v);
-    q.open();
-    return q.isEmpty() ? db::Value() : q.field(0).value();
-  });
-}
 
 }  // namespace
 
@@ -215,7 +207,7 @@ std::optional<Recusa> GeraRegistroNumeroReservado(const LinhaPedido& l) {
       return !q.isEmpty();
     });
     if (!existe) return std::nullopt;
-    const QString motivo = txt(primeiroValor(sql::kReservaDeOutroPedido, chave));
+    const QString motivo = txt(db::scalar(sql::kReservaDeOutroPedido, chave));
     return recusa(MsgKind::Warning, QString::fromUtf8("Numeração de Nota Fiscal Reservada não permitida! ") + motivo +
                                         "! Verifique!");
   };

@@ -31,15 +31,6 @@ QString dia(const db::Value& v) {
 
 double numero(const std::string& sql, const db::ParamValues& ps) { return db::scalar(sql, ps).asFloat(); }
 
-db::Value primeiroValor(const char* sql, const db::ParamValues& ps) {
-  return db::withQuery([&](db::Query& q) {
-    q.sql().setText(sql);
-    for (const auto& [n, v] : ps) q.paramByName(n).setValue(v);
-    q.open();
-    return q.isEmpty() ? db::Value() : q.field(0).value();
-  });
-}
-
 // ------------------------------------------------------------------ what the row says
 
 const LinhaPedido& L(const FatosGravacao& f) { return f.linha; }
@@ -157,13 +148,13 @@ void carregaClienteDoRepresentante(FatosGravacao& f) {
 }
 
 void carregaChaveTabela(FatosGravacao& f) {
-  f.chaveTabela = primeiroValor(sql::kChaveTabelaPreco, {{"NUMERO_TABELA", L(f).v("NUMERO_TABELA")},
+  f.chaveTabela = db::scalar(sql::kChaveTabelaPreco, {{"NUMERO_TABELA", L(f).v("NUMERO_TABELA")},
                                                          {"DESCENTRALIZADA", db::Value(f.ctx.tabelaDescentralizada)},
                                                          {"CODIGO_EMPRESA", db::Value(f.ctx.empresaSelecionada)}});
 }
 void carregaSituacaoTabela(FatosGravacao& f) {
   f.situacaoTabela =
-      txt(primeiroValor(sql::kSituacaoTabelaPreco, {{"SEQUENCIAL_TABELA_PRECO", L(f).v("SEQUENCIAL_TABELA_PRECO")}}));
+      txt(db::scalar(sql::kSituacaoTabelaPreco, {{"SEQUENCIAL_TABELA_PRECO", L(f).v("SEQUENCIAL_TABELA_PRECO")}}));
 }
 void carregaTabelaDoAgente(FatosGravacao& f) {
   f.tabelaDoAgenteOuCliente = numero(sql::kTabelaDoAgenteOuCliente,
@@ -173,7 +164,7 @@ void carregaTabelaDoAgente(FatosGravacao& f) {
 }
 
 void carregaChaveCondicao(FatosGravacao& f) {
-  f.chaveCondicao = primeiroValor("SELECT /*PRG# 0263*/ SEQUENCIAL_CONDICAO_PAGAMENTO FROM VARNO_VEN.CONDICAO_PAGAMENTO\n"
+  f.chaveCondicao = db::scalar("SELECT /*PRG# 0263*/ SEQUENCIAL_CONDICAO_PAGAMENTO FROM VARNO_VEN.CONDICAO_PAGAMENTO\n"
                                   " WHERE CODIGO_CONDICAO_PAGAMENTO = :CODIGO",
                                   {{"CODIGO", L(f).v("CODIGO_CONDICAO_PAGAMENTO")}});
 }
