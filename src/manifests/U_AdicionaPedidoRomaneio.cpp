@@ -53,14 +53,6 @@ QToolButton* botaoBarra(QToolBar* bar, const char* nome, const QString& texto) {
   return b;
 }
 
-ui::GridColumn col(const char* campo, const QString& titulo, int largura) {
-  ui::GridColumn c;
-  c.fieldName = QString::fromLatin1(campo);
-  c.title = titulo;
-  c.width = largura;
-  c.readOnly = true;
-  return c;
-}
 
 db::DateTime dataDe(const QDate& d) { return db::DateTime::fromDate(d.year(), d.month(), d.day()); }
 
@@ -155,35 +147,35 @@ TF_AdicionaPedidoRomaneio::TF_AdicionaPedidoRomaneio(QWidget* parent)
 void TF_AdicionaPedidoRomaneio::colunasDasListas() {
   ui::DataGrid* DBGrid1 = ui_->DBGrid1;
   ui::DataGrid* DBGrid2 = ui_->DBGrid2;
-  DBGrid1->addColumn(col("NUMERO_PEDIDO", QStringLiteral("Pedido"), 70));
-  DBGrid1->addColumn(col("DATA_EMISSAO", QString::fromUtf8("Emissão"), 80));
-  DBGrid1->addColumn(col("DATA_ENTREGA", QStringLiteral("Entrega"), 80));
-  DBGrid1->addColumn(col("VALOR_TOTAL", QStringLiteral("Valor"), 90));
-  DBGrid1->addColumn(col("CODIGO_CLIENTE", QString::fromUtf8("Código"), 60));
-  DBGrid1->addColumn(col("FANTASIA", QStringLiteral("Nome Fantasia Cliente"), 160));
-  DBGrid1->addColumn(col("LOCAL_ENTREGA", QStringLiteral("Local de Entrega"), 220));
-  DBGrid1->addColumn(col("FRETE", QStringLiteral("Frete"), 50));
-  DBGrid1->addColumn(col("CEP", QStringLiteral("CEP"), 80));
-  DBGrid1->addColumn(col("CIDADE", QStringLiteral("Cidade"), 120));
-  DBGrid1->addColumn(col("UF", QStringLiteral("UF"), 30));
-  DBGrid1->addColumn(col("BAIRRO", QStringLiteral("Bairro"), 120));
-  DBGrid1->addColumn(col("DESCRICAO_COMPOSICAO", QString::fromUtf8("Tipo Comissão"), 90));
-  DBGrid1->addColumn(col("DATA_EMBARQUE", QString::fromUtf8("Previsão Embarque"), 100));
-  DBGrid1->addColumn(col("PESO_TOTAL_PEDIDO", QStringLiteral("Peso Pedido"), 80));
+  DBGrid1->addColumn(ui::readOnlyColumn("NUMERO_PEDIDO", QStringLiteral("Pedido"), 70));
+  DBGrid1->addColumn(ui::readOnlyColumn("DATA_EMISSAO", QString::fromUtf8("Emissão"), 80));
+  DBGrid1->addColumn(ui::readOnlyColumn("DATA_ENTREGA", QStringLiteral("Entrega"), 80));
+  DBGrid1->addColumn(ui::readOnlyColumn("VALOR_TOTAL", QStringLiteral("Valor"), 90));
+  DBGrid1->addColumn(ui::readOnlyColumn("CODIGO_CLIENTE", QString::fromUtf8("Código"), 60));
+  DBGrid1->addColumn(ui::readOnlyColumn("FANTASIA", QStringLiteral("Nome Fantasia Cliente"), 160));
+  DBGrid1->addColumn(ui::readOnlyColumn("LOCAL_ENTREGA", QStringLiteral("Local de Entrega"), 220));
+  DBGrid1->addColumn(ui::readOnlyColumn("FRETE", QStringLiteral("Frete"), 50));
+  DBGrid1->addColumn(ui::readOnlyColumn("CEP", QStringLiteral("CEP"), 80));
+  DBGrid1->addColumn(ui::readOnlyColumn("CIDADE", QStringLiteral("Cidade"), 120));
+  DBGrid1->addColumn(ui::readOnlyColumn("UF", QStringLiteral("UF"), 30));
+  DBGrid1->addColumn(ui::readOnlyColumn("BAIRRO", QStringLiteral("Bairro"), 120));
+  DBGrid1->addColumn(ui::readOnlyColumn("DESCRICAO_COMPOSICAO", QString::fromUtf8("Tipo Comissão"), 90));
+  DBGrid1->addColumn(ui::readOnlyColumn("DATA_EMBARQUE", QString::fromUtf8("Previsão Embarque"), 100));
+  DBGrid1->addColumn(ui::readOnlyColumn("PESO_TOTAL_PEDIDO", QStringLiteral("Peso Pedido"), 80));
 
-  DBGrid2->addColumn(col("ORDEM_CARREGAMENTO", QStringLiteral("Ord."), 40));
-  DBGrid2->addColumn(col("NUMERO_PEDIDO", QStringLiteral("Pedido"), 70));
-  DBGrid2->addColumn(col("DATA_EMISSAO", QString::fromUtf8("Emissão"), 80));
-  DBGrid2->addColumn(col("VALOR_TOTAL", QStringLiteral("Valor"), 90));
-  DBGrid2->addColumn(col("CODIGO_CLIENTE", QString::fromUtf8("Código"), 60));
-  DBGrid2->addColumn(col("FANTASIA", QStringLiteral("Nome Fantasia Cliente"), 160));
-  DBGrid2->addColumn(col("LOCAL_ENTREGA", QStringLiteral("Local de Entrega"), 220));
-  DBGrid2->addColumn(col("FRETE", QStringLiteral("Frete"), 50));
-  DBGrid2->addColumn(col("DATA_EMBARQUE", QString::fromUtf8("Previsão Embarque"), 100));
-  DBGrid2->addColumn(col("CIDADE", QStringLiteral("Cidade"), 120));
-  DBGrid2->addColumn(col("UF", QStringLiteral("UF"), 30));
-  DBGrid2->addColumn(col("BAIRRO", QStringLiteral("Bairro"), 120));
-  DBGrid2->addColumn(col("PESO_TOTAL_PEDIDO", QStringLiteral("Peso Pedido"), 80));
+  DBGrid2->addColumn(ui::readOnlyColumn("ORDEM_CARREGAMENTO", QStringLiteral("Ord."), 40));
+  DBGrid2->addColumn(ui::readOnlyColumn("NUMERO_PEDIDO", QStringLiteral("Pedido"), 70));
+  DBGrid2->addColumn(ui::readOnlyColumn("DATA_EMISSAO", QString::fromUtf8("Emissão"), 80));
+  DBGrid2->addColumn(ui::readOnlyColumn("VALOR_TOTAL", QStringLiteral("Valor"), 90));
+  DBGrid2->addColumn(ui::readOnlyColumn("CODIGO_CLIENTE", QString::fromUtf8("Código"), 60));
+  DBGrid2->addColumn(ui::readOnlyColumn("FANTASIA", QStringLiteral("Nome Fantasia Cliente"), 160));
+  DBGrid2->addColumn(ui::readOnlyColumn("LOCAL_ENTREGA", QStringLiteral("Local de Entrega"), 220));
+  DBGrid2->addColumn(ui::readOnlyColumn("FRETE", QStringLiteral("Frete"), 50));
+  DBGrid2->addColumn(ui::readOnlyColumn("DATA_EMBARQUE", QString::fromUtf8("Previsão Embarque"), 100));
+  DBGrid2->addColumn(ui::readOnlyColumn("CIDADE", QStringLiteral("Cidade"), 120));
+  DBGrid2->addColumn(ui::readOnlyColumn("UF", QStringLiteral("UF"), 30));
+  DBGrid2->addColumn(ui::readOnlyColumn("BAIRRO", QStringLiteral("Bairro"), 120));
+  DBGrid2->addColumn(ui::readOnlyColumn("PESO_TOTAL_PEDIDO", QStringLiteral("Peso Pedido"), 80));
   for (ui::DataGrid* g : {DBGrid1, DBGrid2}) {
     g->setReadOnly(true);
     g->setRowSelect(true);

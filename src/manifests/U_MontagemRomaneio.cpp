@@ -54,22 +54,13 @@ void cor(QWidget* w, bool habilitado) {
   w->setPalette(p);
 }
 
-ui::GridColumn coluna(const char* campo, const char* titulo, bool visivel = true) {
-  ui::GridColumn c;
-  c.fieldName = QString::fromLatin1(campo);
-  c.title = QString::fromUtf8(titulo);
-  c.readOnly = true;
-  c.visible = visivel;
-  return c;
-}
-
 // The run-time columns of a list (titles, then hidden fields the screen reads), read-only,
 // whole rows selected.
 void colunas(ui::DataGrid* g, std::initializer_list<std::pair<const char*, const char*>> visiveis,
              std::initializer_list<const char*> ocultas, bool multipla = true) {
   g->setReadOnly(true);
-  for (const auto& [campo, titulo] : visiveis) g->addColumn(coluna(campo, titulo));
-  for (const char* campo : ocultas) g->addColumn(coluna(campo, campo, false));
+  for (const auto& [campo, titulo] : visiveis) g->addColumn(ui::readOnlyColumn(campo, QString::fromUtf8(titulo)));
+  for (const char* campo : ocultas) g->addColumn(ui::readOnlyColumn(campo, QString::fromLatin1(campo), 0, false));
   g->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
   g->view()->setSelectionMode(multipla ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }

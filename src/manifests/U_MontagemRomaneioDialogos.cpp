@@ -16,18 +16,6 @@ namespace varno::manifests {
 TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado* F_Romaneio_Detalhe_Pedido_Romaneio_Feriado = nullptr;
 TF_Romaneio_Detalhe_Itens_Pedido* F_Romaneio_Detalhe_Itens_Pedido = nullptr;
 
-namespace {
-
-ui::GridColumn coluna(const char* campo, const char* titulo) {
-  ui::GridColumn c;
-  c.fieldName = QString::fromLatin1(campo);
-  c.title = QString::fromUtf8(titulo);
-  c.readOnly = true;
-  return c;
-}
-
-}  // namespace
-
 struct TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado::Componentes : Ui::MontagemRomaneioFeriados {};
 
 TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado::TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado(QWidget* parent)
@@ -39,9 +27,9 @@ TF_Romaneio_Detalhe_Pedido_Romaneio_Feriado::TF_Romaneio_Detalhe_Pedido_Romaneio
   formLayout()->addWidget(corpo, 1);
   for (ui::DataGrid* g : {ui_->grdDisponiveis, ui_->grdCarga}) {
     g->setReadOnly(true);
-    g->addColumn(coluna("DATA", "Data"));
-    g->addColumn(coluna("CIDADE", "Cidade"));
-    g->addColumn(coluna("FERIADO", "Feriado"));
+    g->addColumn(ui::readOnlyColumn("DATA", "Data"));
+    g->addColumn(ui::readOnlyColumn("CIDADE", "Cidade"));
+    g->addColumn(ui::readOnlyColumn("FERIADO", "Feriado"));
   }
 }
 
@@ -68,7 +56,7 @@ TF_Romaneio_Detalhe_Itens_Pedido::TF_Romaneio_Detalhe_Itens_Pedido(QWidget* pare
            {"CODIGO_PRODUTO", "Código"}, {"DESCRICAO", "Produto"}, {"CODIGO_UNIDADE_MEDIDA", "UN"},
            {"QUANTIDADE", "Quantidade"}, {"QUANTIDADE_FATURAR", "Qtde. Faturar"}, {"QUANTIDADE_CORTE", "Qtde. Corte"},
            {"VALOR_TOTAL", "Valor"}, {"VALOR_TOTAL_FATURAR", "Valor Faturar"}, {"VALOR_TOTAL_CORTE", "Valor Corte"}}) {
-    ui::GridColumn c = coluna(campo, titulo);
+    ui::GridColumn c = ui::readOnlyColumn(campo, titulo);
     // The product's billing description shows whole.
     if (c.fieldName == QLatin1String("DESCRICAO")) c.width = DBGrid1->fontMetrics().averageCharWidth() * 40 + 12;
     DBGrid1->addColumn(c);

@@ -240,30 +240,30 @@ QWidget* TF_Romaneio::montaAbaRomaneios() {
 
 void TF_Romaneio::montaGradeRomaneio() {
   romaneios_->grdRomaneio->clearColumns();
-  romaneios_->grdRomaneio->addColumn(col("SEQUENCIAL_ROMANEIO", QStringLiteral("Número"), 70));
+  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("SEQUENCIAL_ROMANEIO", QStringLiteral("Número"), 70));
   // The dates carry the time of day (a new manifest's departure too): wide enough for
   // "dd/mm/yyyy hh:mm:ss" in the grid's font.
   const int dataHora = std::max(
       130, romaneios_->grdRomaneio->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 16);
-  romaneios_->grdRomaneio->addColumn(col("DATA", QStringLiteral("Data"), dataHora));
-  romaneios_->grdRomaneio->addColumn(col("DATA_SAIDA", QStringLiteral("Saída"), dataHora));
-  romaneios_->grdRomaneio->addColumn(col("SEQUENCIAL_ROMANEIO_MESTRE", QStringLiteral("Mestre"), 60));
-  ui::GridColumn transbordo = col("POSSUI_ROMANEIO_TRANSBORDO", QStringLiteral("Transbordo"), 70);
+  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("DATA", QStringLiteral("Data"), dataHora));
+  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("DATA_SAIDA", QStringLiteral("Saída"), dataHora));
+  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("SEQUENCIAL_ROMANEIO_MESTRE", QStringLiteral("Mestre"), 60));
+  ui::GridColumn transbordo = ui::readOnlyColumn("POSSUI_ROMANEIO_TRANSBORDO", QStringLiteral("Transbordo"), 70);
   transbordo.checkBox = true;
   romaneios_->grdRomaneio->addColumn(transbordo);
-  romaneios_->grdRomaneio->addColumn(col("SEQUENCIAL_TRANSPORTADORA", QStringLiteral("Transportadora"), 90));
-  romaneios_->grdRomaneio->addColumn(col("RAZAO_SOCIAL_TRANSPORTADORA", QStringLiteral("Razão Social"), 220));
-  romaneios_->grdRomaneio->addColumn(col("PLACA_VEICULO", QStringLiteral("Placa Veículo"), 90));
+  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("SEQUENCIAL_TRANSPORTADORA", QStringLiteral("Transportadora"), 90));
+  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("RAZAO_SOCIAL_TRANSPORTADORA", QStringLiteral("Razão Social"), 220));
+  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("PLACA_VEICULO", QStringLiteral("Placa Veículo"), 90));
   romaneios_->grdRomaneio->addColumn(
-      col("SITUACAO_INTEGRACAO", QStringLiteral("Monitoramento"), 110, false));  // grdRavex
-  romaneios_->grdRomaneio->addColumn(col("SITUACAO_SAFETRACE", QStringLiteral("Safe Trace"), 80, false));
-  romaneios_->grdRomaneio->addColumn(col("MOTORISTA_NOME", QStringLiteral("Motorista"), 180));
-  romaneios_->grdRomaneio->addColumn(col("FRETE", QStringLiteral("Frete"), 50));
-  romaneios_->grdRomaneio->addColumn(col("DATA_REMESSA", QStringLiteral("Remessa"), dataHora));
-  romaneios_->grdRomaneio->addColumn(col("EMBARCACAO", QStringLiteral("Embarcação"), 120));
-  romaneios_->grdRomaneio->addColumn(col("OBS_CARGA", QStringLiteral("Observação"), 300));
-  romaneios_->grdRomaneio->addColumn(col("SEQUENCIAL_NOTA_SAIDA", QString(), 0, false));
-  romaneios_->grdRomaneio->addColumn(col("LIBERADO", QString(), 0, false));
+      ui::readOnlyColumn("SITUACAO_INTEGRACAO", QStringLiteral("Monitoramento"), 110, false));  // grdRavex
+  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("SITUACAO_SAFETRACE", QStringLiteral("Safe Trace"), 80, false));
+  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("MOTORISTA_NOME", QStringLiteral("Motorista"), 180));
+  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("FRETE", QStringLiteral("Frete"), 50));
+  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("DATA_REMESSA", QStringLiteral("Remessa"), dataHora));
+  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("EMBARCACAO", QStringLiteral("Embarcação"), 120));
+  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("OBS_CARGA", QStringLiteral("Observação"), 300));
+  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("SEQUENCIAL_NOTA_SAIDA", QString(), 0, false));
+  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("LIBERADO", QString(), 0, false));
   romaneios_->grdRomaneio->onRowStyle = [this](int row, ui::CellStyle& s) {
     QColor texto, fundo;
     CorDaLinha(row, texto, fundo);

@@ -31,16 +31,6 @@ inline void dataVaziaEmBranco(QWidget* painel) {
   for (QDateEdit* e : painel->findChildren<QDateEdit*>()) e->setSpecialValueText(QStringLiteral(" "));
 }
 
-inline ui::GridColumn col(const char* campo, const QString& titulo, int largura, bool visivel = true) {
-  ui::GridColumn c;
-  c.fieldName = QString::fromLatin1(campo);
-  c.title = titulo;
-  c.width = largura;
-  c.visible = visivel;
-  c.readOnly = true;
-  return c;
-}
-
 inline void mostraColuna(ui::DataGrid* g, const char* campo, bool visivel, const QString* titulo = nullptr) {
   const int i = g->columnOf(QString::fromLatin1(campo));
   if (i < 0) return;

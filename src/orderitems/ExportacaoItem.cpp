@@ -66,13 +66,6 @@ const char* const kNotaExportacao =
     "WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND EXISTS (SELECT 1 FROM VARNO_MAT.ITEM_ENTRADA IE "
     "WHERE IE.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND TRUNC(IE.CODIGO_NATUREZA_OPERACAO) IN (1501, 2501))";
 
-ui::GridColumn coluna(const char* campo, const QString& titulo) {
-  ui::GridColumn c;
-  c.fieldName = QString::fromUtf8(campo);
-  c.title = titulo;
-  c.readOnly = true;
-  return c;
-}
 ui::DbEdit* edita(QFormLayout* f, QWidget* pai, ui::DataSource* ds, const char* legenda, const char* nome, const char* campo) {
   auto* e = new ui::DbEdit(ds, QString::fromUtf8(campo), pai);
   e->setObjectName(QString::fromUtf8(nome));
@@ -227,17 +220,17 @@ ExportacaoItem::ExportacaoItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject
   grdExportacao->setObjectName(QStringLiteral("grdExportacao"));
   grdExportacao->setDataSource(&DS_ItemPedidoExportacao);
   grdExportacao->setReadOnly(true);
-  grdExportacao->addColumn(coluna("ESPECIE", QStringLiteral("Espécie")));
-  grdExportacao->addColumn(coluna("SERIE", QStringLiteral("Série")));
-  grdExportacao->addColumn(coluna("NOTA_ENTRADA", QStringLiteral("Documento")));
-  grdExportacao->addColumn(coluna("FORNECEDOR", QStringLiteral("Fornecedor")));
-  grdExportacao->addColumn(coluna("DATA_ENTRADA", QStringLiteral("Emissão")));
-  grdExportacao->addColumn(coluna("QUANTIDADE", QStringLiteral("Qtd. Compra")));
-  ui::GridColumn soma = coluna("QUANTIDADE_EXPORTADA", QStringLiteral("Qtd. Exportada"));
+  grdExportacao->addColumn(ui::readOnlyColumn("ESPECIE", QStringLiteral("Espécie")));
+  grdExportacao->addColumn(ui::readOnlyColumn("SERIE", QStringLiteral("Série")));
+  grdExportacao->addColumn(ui::readOnlyColumn("NOTA_ENTRADA", QStringLiteral("Documento")));
+  grdExportacao->addColumn(ui::readOnlyColumn("FORNECEDOR", QStringLiteral("Fornecedor")));
+  grdExportacao->addColumn(ui::readOnlyColumn("DATA_ENTRADA", QStringLiteral("Emissão")));
+  grdExportacao->addColumn(ui::readOnlyColumn("QUANTIDADE", QStringLiteral("Qtd. Compra")));
+  ui::GridColumn soma = ui::readOnlyColumn("QUANTIDADE_EXPORTADA", QStringLiteral("Qtd. Exportada"));
   soma.footer = ui::GridColumn::Footer::Sum;
   soma.footerFormat = QStringLiteral(" ,0.000;- ,0.000");
   grdExportacao->addColumn(soma);
-  grdExportacao->addColumn(coluna("NUMERO_RE", QStringLiteral("Nro. RE")));
+  grdExportacao->addColumn(ui::readOnlyColumn("NUMERO_RE", QStringLiteral("Nro. RE")));
   g->addWidget(grdExportacao);
   auto* botoes = new QHBoxLayout(tela.Panel5expindireta);
   const auto botao = [&tela, botoes](const char* nome, const QString& texto) {

@@ -41,13 +41,6 @@ const char* const kSomaCriterios =
     "WHERE C.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO "
     "AND I.TIPO_UNIDADE_MEDIDA = 'U'";
 
-ui::GridColumn coluna(const char* campo, const QString& titulo) {
-  ui::GridColumn c;
-  c.fieldName = QString::fromUtf8(campo);
-  c.title = titulo;
-  c.readOnly = true;
-  return c;
-}
 QString inteiroTexto(double v) { return QString::number(static_cast<long long>(v)); }
 }  // namespace
 
@@ -236,9 +229,9 @@ CriteriosItem::CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   DBGrid1->setDataSource(&DS_CriterioExpedicao);
   DBGrid1->setReadOnly(true);
-  DBGrid1->addColumn(coluna("DATA_INICIAL", QStringLiteral("Data Inicial")));
-  DBGrid1->addColumn(coluna("DATA_FINAL", QStringLiteral("Data Final")));
-  DBGrid1->addColumn(coluna("QUANTIDADE", QStringLiteral("Quantidade")));
+  DBGrid1->addColumn(ui::readOnlyColumn("DATA_INICIAL", QStringLiteral("Data Inicial")));
+  DBGrid1->addColumn(ui::readOnlyColumn("DATA_FINAL", QStringLiteral("Data Final")));
+  DBGrid1->addColumn(ui::readOnlyColumn("QUANTIDADE", QStringLiteral("Quantidade")));
   g->addWidget(DBGrid1);
   if (v) v->insertWidget(v->count() - 1, grupo);
 

@@ -26,14 +26,6 @@ namespace {
 long long inteiro(double v) { return static_cast<long long>(std::trunc(v + (v >= 0 ? 1e-9 : -1e-9))); }
 QString doisDigitos(long long v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
-ui::GridColumn coluna(const char* campo, const QString& titulo, int largura = 0) {
-  ui::GridColumn c;
-  c.fieldName = QString::fromUtf8(campo);
-  c.title = titulo;
-  c.width = largura;
-  c.readOnly = true;
-  return c;
-}
 bool sim(const QString& pergunta) {
   return ui::prompts().message(ui::MsgKind::Confirmation, pergunta, ui::MsgButtons::YesNo) == ui::mrYes;
 }
@@ -109,24 +101,24 @@ TF_SelecaoReserva::TF_SelecaoReserva(bool pallet, TF_DigitacaoPedidoDetalheProdu
   grd_Selecao = new ui::DataGrid(this);
   grd_Selecao->setObjectName(QStringLiteral("grd_Selecao"));
   grd_Selecao->setDataSource(&DS_Selecao);
-  ui::GridColumn marca = coluna("SELECIONADO", QString(), 30);
+  ui::GridColumn marca = ui::readOnlyColumn("SELECIONADO", QString(), 30);
   marca.readOnly = false;
   marca.checkBox = true;
   grd_Selecao->addColumn(marca);
   if (pallet) {
-    grd_Selecao->addColumn(coluna("ID_PALLET", QStringLiteral("Pallet")));
-    grd_Selecao->addColumn(coluna("DESC_CAMARA", QStringLiteral("Câmara")));
-    grd_Selecao->addColumn(coluna("DESC_ENDERECO", QStringLiteral("Endereço")));
-    grd_Selecao->addColumn(coluna("DATA_PRODUCAO", QStringLiteral("Menor Data Produção")));
-    grd_Selecao->addColumn(coluna("DATA_VALIDADE", QStringLiteral("Menor Data Validade")));
-    grd_Selecao->addColumn(coluna("QUANTIDADE", QStringLiteral("Disponível")));
+    grd_Selecao->addColumn(ui::readOnlyColumn("ID_PALLET", QStringLiteral("Pallet")));
+    grd_Selecao->addColumn(ui::readOnlyColumn("DESC_CAMARA", QStringLiteral("Câmara")));
+    grd_Selecao->addColumn(ui::readOnlyColumn("DESC_ENDERECO", QStringLiteral("Endereço")));
+    grd_Selecao->addColumn(ui::readOnlyColumn("DATA_PRODUCAO", QStringLiteral("Menor Data Produção")));
+    grd_Selecao->addColumn(ui::readOnlyColumn("DATA_VALIDADE", QStringLiteral("Menor Data Validade")));
+    grd_Selecao->addColumn(ui::readOnlyColumn("QUANTIDADE", QStringLiteral("Disponível")));
   } else {
-    grd_Selecao->addColumn(coluna("NUMERO_CAIXA", QStringLiteral("Caixa")));
-    grd_Selecao->addColumn(coluna("ID_PALLET", QStringLiteral("Pallet")));
-    grd_Selecao->addColumn(coluna("DESC_CAMARA", QStringLiteral("Câmara")));
-    grd_Selecao->addColumn(coluna("DESC_ENDERECO", QStringLiteral("Endereço")));
-    grd_Selecao->addColumn(coluna("DATA_PRODUCAO", QStringLiteral("Data Produção")));
-    grd_Selecao->addColumn(coluna("DATA_VALIDADE", QStringLiteral(" Data Validade")));
+    grd_Selecao->addColumn(ui::readOnlyColumn("NUMERO_CAIXA", QStringLiteral("Caixa")));
+    grd_Selecao->addColumn(ui::readOnlyColumn("ID_PALLET", QStringLiteral("Pallet")));
+    grd_Selecao->addColumn(ui::readOnlyColumn("DESC_CAMARA", QStringLiteral("Câmara")));
+    grd_Selecao->addColumn(ui::readOnlyColumn("DESC_ENDERECO", QStringLiteral("Endereço")));
+    grd_Selecao->addColumn(ui::readOnlyColumn("DATA_PRODUCAO", QStringLiteral("Data Produção")));
+    grd_Selecao->addColumn(ui::readOnlyColumn("DATA_VALIDADE", QStringLiteral(" Data Validade")));
   }
   formLayout()->addWidget(grd_Selecao);
   auto* botoes = new QHBoxLayout();
@@ -274,11 +266,11 @@ ReservasItem::ReservasItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&te
   DBGridResrvaPallet->setObjectName(QStringLiteral("DBGridResrvaPallet"));
   DBGridResrvaPallet->setDataSource(&DS_ReservaPallet);
   DBGridResrvaPallet->setReadOnly(true);
-  DBGridResrvaPallet->addColumn(coluna("ID_PALLET", QStringLiteral("Pallet")));
-  DBGridResrvaPallet->addColumn(coluna("DESC_CAMARA", QStringLiteral("Câmara")));
-  DBGridResrvaPallet->addColumn(coluna("DESC_ENDERECO", QStringLiteral("Endereço")));
-  DBGridResrvaPallet->addColumn(coluna("QUANTIDADE", QStringLiteral("Qtde.")));
-  DBGridResrvaPallet->addColumn(coluna("QUANTIDADE_RESERVADA", QStringLiteral("Reserva")));
+  DBGridResrvaPallet->addColumn(ui::readOnlyColumn("ID_PALLET", QStringLiteral("Pallet")));
+  DBGridResrvaPallet->addColumn(ui::readOnlyColumn("DESC_CAMARA", QStringLiteral("Câmara")));
+  DBGridResrvaPallet->addColumn(ui::readOnlyColumn("DESC_ENDERECO", QStringLiteral("Endereço")));
+  DBGridResrvaPallet->addColumn(ui::readOnlyColumn("QUANTIDADE", QStringLiteral("Qtde.")));
+  DBGridResrvaPallet->addColumn(ui::readOnlyColumn("QUANTIDADE_RESERVADA", QStringLiteral("Reserva")));
   v->addWidget(DBGridResrvaPallet);
   auto* linhaCaixa = new QHBoxLayout();
   btnReservaCaixa = botao("btnReservaCaixa", QStringLiteral("Reservar Caixa"));
@@ -291,10 +283,10 @@ ReservasItem::ReservasItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&te
   DBGridReservaCaixas->setObjectName(QStringLiteral("DBGridReservaCaixas"));
   DBGridReservaCaixas->setDataSource(&DS_ReservaCaixa);
   DBGridReservaCaixas->setReadOnly(true);
-  DBGridReservaCaixas->addColumn(coluna("ID_LOTE_ENTRADA", QStringLiteral("Número Caixa")));
-  DBGridReservaCaixas->addColumn(coluna("ID_PALLET", QStringLiteral("Pallet")));
-  DBGridReservaCaixas->addColumn(coluna("DESC_CAMARA", QStringLiteral("Câmara")));
-  DBGridReservaCaixas->addColumn(coluna("DESC_ENDERECO", QStringLiteral("Endereço")));
+  DBGridReservaCaixas->addColumn(ui::readOnlyColumn("ID_LOTE_ENTRADA", QStringLiteral("Número Caixa")));
+  DBGridReservaCaixas->addColumn(ui::readOnlyColumn("ID_PALLET", QStringLiteral("Pallet")));
+  DBGridReservaCaixas->addColumn(ui::readOnlyColumn("DESC_CAMARA", QStringLiteral("Câmara")));
+  DBGridReservaCaixas->addColumn(ui::readOnlyColumn("DESC_ENDERECO", QStringLiteral("Endereço")));
   v->addWidget(DBGridReservaCaixas);
   auto* totais = new QHBoxLayout();
   totais->addWidget(new QLabel(QStringLiteral("Total do Ítem:"), gbReservas));

@@ -49,6 +49,17 @@ struct GridColumn {
   QString footerFormat;  // number pattern of a sum or count ("Total:,0"); empty: the field's display format, a plain count
 };
 
+// A read-only column of a field: the usual run-time column of a list.
+inline GridColumn readOnlyColumn(const char* field, const QString& title, int width = 0, bool visible = true) {
+  GridColumn c;
+  c.fieldName = QString::fromLatin1(field);
+  c.title = title;
+  c.width = width;
+  c.visible = visible;
+  c.readOnly = true;
+  return c;
+}
+
 // A caption over a group of adjacent columns (banded views).
 struct GridBand {
   QString caption;
