@@ -192,6 +192,26 @@ TEST_F(ReservasTest, DuasMesasReservandoPalletsDoMesmoItemNaoPassamDoQueFalta) {
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_pallet WHERE sequencial_item_pedido = 92001"), 2);
 }
 
+TEST_F(ReservasTest, DuasMesasReservandoAMesmaCaixaUmaSoFica) {
+  // The other desk reserves box 101 for the second item and has not committed yet; this desk
+  // reserves boxes 102 and 101 for the first item meanwhile: it waits, then takes neither.
+  db::Connection outra("OutraMesa");
+  outra.setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
+                       "USER NAME=VENDEDOR", "PASSWORD=" + test::password("VENDEDOR")});
+  outra.open();
+  outra.execute("BEGIN");
+  outra.execute("INSERT INTO varno_ven.item_reserva_caixa (sequencial_item_pedido, id_lote_entrada) VALUES (92002, 101)");
+  auto grava = std::async(std::launch::async, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    outra.execute("COMMIT");
+  });
+  EXPECT_THROW(reservaCaixas(92001, {102, 101}), db::DbError);
+  grava.get();
+  EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_caixa WHERE sequencial_item_pedido = 92001"), 0);
+  EXPECT_EQ(conta("SELECT sequencial_item_pedido FROM varno_ven.item_reserva_caixa WHERE id_lote_entrada = 101"),
+            92002);
+}
+
 TEST_F(ReservasTest, DialogoDePalletsReservaOQueFalta) {
   ScriptedPrompts prompts;
   ScriptedModalRunner runner;
