@@ -426,7 +426,7 @@ bool GerarRemessa240(const ThvCobranca& ACobranca, SaidaRemessa& Remessa) {
                         .arg(kMaximoTitulos240)
                         .arg(n));
   Remessa.Reservar(static_cast<qsizetype>(2 * n + 4) * 242);
-  Ctx240 cab{ACobranca, primeiro, 0, nullptr, DigitoAgenciaConta(primeiro.Cedente.ContaBancaria)};
+  const Ctx240 cab{ACobranca, primeiro, 0, nullptr, DigitoAgenciaConta(primeiro.Cedente.ContaBancaria)};
   MontarRegistro<Ctx240>(kHeaderArquivo, cab, 240, Remessa);
   MontarRegistro<Ctx240>(kHeaderLote, cab, 240, Remessa);
   QString agencia = primeiro.Cedente.ContaBancaria.CodigoAgencia;
@@ -450,10 +450,12 @@ bool GerarRemessa240(const ThvCobranca& ACobranca, SaidaRemessa& Remessa) {
     MontarRegistro<Ctx240>(kSegmentoP, ctx, 240, Remessa);
     MontarRegistro<Ctx240>(kSegmentoQ, ctx, 240, Remessa);
   }
-  cab.registros = 2 * n + 2;
-  MontarRegistro<Ctx240>(kTrailerLote, cab, 240, Remessa);
-  cab.registros += 2;
-  MontarRegistro<Ctx240>(kTrailerArquivo, cab, 240, Remessa);
+  // The first title is reached again: a title built from a return record may have
+  // been freed while the others were written (ThvTituloList).
+  Ctx240 fim{ACobranca, ACobranca.Titulos[0], 0, nullptr, {}, 2 * n + 2};
+  MontarRegistro<Ctx240>(kTrailerLote, fim, 240, Remessa);
+  fim.registros += 2;
+  MontarRegistro<Ctx240>(kTrailerArquivo, fim, 240, Remessa);
   return true;
 }
 
