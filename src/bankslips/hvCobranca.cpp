@@ -271,15 +271,16 @@ namespace {
 inline bool Mesmo(const QString& a, const QString& b) { return a.size() == b.size() && (a.isEmpty() || a == b); }
 
 bool Iguais(const ThvEndereco& a, const ThvEndereco& b) {
-  return Mesmo(a.Rua, b.Rua) && Mesmo(a.Numero, b.Numero) && Mesmo(a.Complemento, b.Complemento) && Mesmo(a.Bairro, b.Bairro) &&
-         Mesmo(a.Cidade, b.Cidade) && Mesmo(a.Estado, b.Estado) && Mesmo(a.CEP, b.CEP) &&
+  return Mesmo(a.Rua, b.Rua) && Mesmo(a.Numero, b.Numero) && Mesmo(a.Complemento, b.Complemento) &&
+         Mesmo(a.Bairro, b.Bairro) && Mesmo(a.Cidade, b.Cidade) && Mesmo(a.Estado, b.Estado) && Mesmo(a.CEP, b.CEP) &&
          Mesmo(a.EMail, b.EMail);
 }
 
 bool Iguais(const ThvContaBancaria& a, const ThvContaBancaria& b) {
   return Mesmo(a.Banco.Codigo(), b.Banco.Codigo()) && Mesmo(a.CodigoAgencia, b.CodigoAgencia) &&
-         Mesmo(a.DigitoAgencia, b.DigitoAgencia) && Mesmo(a.PostoAgencia, b.PostoAgencia) && Mesmo(a.NumeroConta, b.NumeroConta) &&
-         Mesmo(a.DigitoConta, b.DigitoConta) && Mesmo(a.BancoCorrespondente, b.BancoCorrespondente) &&
+         Mesmo(a.DigitoAgencia, b.DigitoAgencia) && Mesmo(a.PostoAgencia, b.PostoAgencia) &&
+         Mesmo(a.NumeroConta, b.NumeroConta) && Mesmo(a.DigitoConta, b.DigitoConta) &&
+         Mesmo(a.BancoCorrespondente, b.BancoCorrespondente) &&
          Mesmo(a.CodigoAgenciaCorrespondente, b.CodigoAgenciaCorrespondente) &&
          Mesmo(a.DigitoAgenciaCorrespondente, b.DigitoAgenciaCorrespondente) &&
          Mesmo(a.NumeroContaCorrespondente, b.NumeroContaCorrespondente) &&
@@ -287,7 +288,8 @@ bool Iguais(const ThvContaBancaria& a, const ThvContaBancaria& b) {
          Mesmo(a.NomeCliente, b.NomeCliente) && Mesmo(a.TipoConta, b.TipoConta) && Mesmo(a.UsoBanco, b.UsoBanco) &&
          Mesmo(a.TipoContrato, b.TipoContrato) && Mesmo(a.NumeroContrato, b.NumeroContrato) &&
          Mesmo(a.DigitoContrato, b.DigitoContrato) && a.ImprimirDigitoBoleto == b.ImprimirDigitoBoleto &&
-         a.NossoNumeroRegraPadrao == b.NossoNumeroRegraPadrao && Mesmo(a.BoletoResponsabilidade, b.BoletoResponsabilidade);
+         a.NossoNumeroRegraPadrao == b.NossoNumeroRegraPadrao &&
+         Mesmo(a.BoletoResponsabilidade, b.BoletoResponsabilidade);
 }
 
 bool Iguais(const ThvPessoa& a, const ThvPessoa& b) {
@@ -314,8 +316,9 @@ bool Iguais(const ThvTitulo& a, const ThvTitulo& b) {
          Mesmo(a.Name, b.Name) && a.Tag == b.Tag && a.TipoOcorrencia == b.TipoOcorrencia &&
          Mesmo(a.OcorrenciaOriginal, b.OcorrenciaOriginal) && Mesmo(a.MotivoRejeicaoComando, b.MotivoRejeicaoComando) &&
          Mesmo(a.LocalPagamento, b.LocalPagamento) && Iguais(a.Cedente, b.Cedente) && Iguais(a.Sacado, b.Sacado) &&
-         Iguais(a.SacadoAvalista, b.SacadoAvalista) && Mesmo(a.SeuNumero, b.SeuNumero) && Mesmo(a.NossoNumero, b.NossoNumero) &&
-         Mesmo(a.NumeroDocumento, b.NumeroDocumento) && Mesmo(a.Carteira, b.Carteira) && a.AceiteDocumento == b.AceiteDocumento &&
+         Iguais(a.SacadoAvalista, b.SacadoAvalista) && Mesmo(a.SeuNumero, b.SeuNumero) &&
+         Mesmo(a.NossoNumero, b.NossoNumero) && Mesmo(a.NumeroDocumento, b.NumeroDocumento) &&
+         Mesmo(a.Carteira, b.Carteira) && a.AceiteDocumento == b.AceiteDocumento &&
          a.ImprimeComprovanteEntrega == b.ImprimeComprovanteEntrega &&
          a.ImprimeFichaRegistro == b.ImprimeFichaRegistro && a.EspecieDocumento == b.EspecieDocumento &&
          data(a.DataProcessamento, b.DataProcessamento) && data(a.DataDocumento, b.DataDocumento) &&
@@ -328,10 +331,10 @@ bool Iguais(const ThvTitulo& a, const ThvTitulo& b) {
          a.ValorMoraJuros == b.ValorMoraJuros && a.ValorIOF == b.ValorIOF &&
          a.ValorOutrasDespesas == b.ValorOutrasDespesas && a.ValorOutrosCreditos == b.ValorOutrosCreditos &&
          a.Instrucoes == b.Instrucoes && a.EmissaoBoleto == b.EmissaoBoleto &&
-         a.DescontoAbatimento == b.DescontoAbatimento && a.ValorCobrado == b.ValorCobrado && Mesmo(a.Parcela, b.Parcela) &&
-         a.TipoIdentificadorBoleto == b.TipoIdentificadorBoleto && a.CobrancaRegistrada == b.CobrancaRegistrada &&
-         Mesmo(a.DataJuliana, b.DataJuliana) && Mesmo(a.ChaveASBACE, b.ChaveASBACE) &&
-         a.GeraObsevacaoPadraoVariaveis == b.GeraObsevacaoPadraoVariaveis;
+         a.DescontoAbatimento == b.DescontoAbatimento && a.ValorCobrado == b.ValorCobrado &&
+         Mesmo(a.Parcela, b.Parcela) && a.TipoIdentificadorBoleto == b.TipoIdentificadorBoleto &&
+         a.CobrancaRegistrada == b.CobrancaRegistrada && Mesmo(a.DataJuliana, b.DataJuliana) &&
+         Mesmo(a.ChaveASBACE, b.ChaveASBACE) && a.GeraObsevacaoPadraoVariaveis == b.GeraObsevacaoPadraoVariaveis;
 }
 
 }  // namespace

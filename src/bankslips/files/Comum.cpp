@@ -254,7 +254,8 @@ void ExigirTamanhoLinha(QStringView linha, int tamanho, int numero, QStringView 
 }
 
 void RecusarLinhaEmBranco(QStringView linha, int numero) {
-  if (LinhaEmBranco(linha)) throw Exception(LocalLinha(numero) + QStringLiteral(": linha em branco no meio do arquivo"));
+  if (LinhaEmBranco(linha))
+    throw Exception(LocalLinha(numero) + QStringLiteral(": linha em branco no meio do arquivo"));
 }
 
 Currency ValorLido(QStringView linha, int de, int ate, bool aparar) {

@@ -587,11 +587,12 @@ TEST_F(Retorno, FilesAsBanksWriteThemAreReadWhole) {
   EXPECT_FALSE(cob.LerRetorno());
 }
 
-// A file that cannot be read whole is refused with the line where it goes wrong: a
-// blank line between records, a value that is not what the layout says, a trailer
-// cut short, a missing batch trailer; and the plain read also stops at a segment that
-// has no partner instead of leaving its title out (the read with notes notes it and
-// goes on). The titles of the lines before stay read.
+// A file that cannot be read whole is refused with the line where it goes wrong and,
+// where the record shows it, its our number: a record of the wrong width, a field that
+// is not what the layout says, a blank line between records, a trailer cut short, a
+// missing batch trailer; and the plain read also stops at a segment that has no
+// partner instead of leaving its title out (the read with notes notes it and goes on).
+// The titles of the lines before stay read.
 TEST_F(Retorno, BadLinesAndValuesAreRefusedNamingTheLine) {
   const QString d1 = Detalhe341("06", "0000000000100", "01", "010124", "00001001");
   const QString d2 = Detalhe341("06", "0000000000200", "01", "010124", "00001002");
@@ -608,6 +609,40 @@ TEST_F(Retorno, BadLinesAndValuesAreRefusedNamingTheLine) {
     int titulos;       // read before the failing line
     bool soNaLeitura;  // only the plain read stops; the read with notes goes on
   } casos[] = {
+      // Records of the wrong width, fields that are not numbers or dates.
+      {"341: a record one short", {Header341(), d1, d2.left(399), Trailer400()},
+       "Linha 3 do arquivo retorno (Nosso número: 00001002): tamanho de registro diferente de 400 bytes. "
+       "Tamanho = 399 bytes", false, 1, false},
+      {"341: a record three long", {Header341(), d1, d2 + "XYZ", Trailer400()},
+       "Linha 3 do arquivo retorno (Nosso número: 00001002): tamanho de registro diferente de 400 bytes. "
+       "Tamanho = 403 bytes", false, 1, false},
+      {"341: cut before its our number", {Header341(), d1, d2.left(60), Trailer400()},
+       "Linha 3 do arquivo retorno: tamanho de registro diferente de 400 bytes. Tamanho = 60 bytes", false, 1, false},
+      {"341: an amount that is not a number",
+       {Header341(), d1, Linha(400).em(1, d2).em(153, "00000000001A0"), Trailer400()},
+       "Linha 3 do arquivo retorno (Nosso número: 00001002): '00000000001A0' não é um valor numérico válido", true, 1,
+       false},
+      {"341: a credit date that does not exist",
+       {Header341(), d1, Linha(400).em(1, d2).em(296, "310224"), Trailer400()},
+       "Linha 3 do arquivo retorno (Nosso número: 00001002): Data inválida: 31/02/2024", true, 1, false},
+      {"341: the header's date", {Linha(400).em(1, Header341()).em(95, "320124"), d1, Trailer400()},
+       "Linha 1 do arquivo retorno: Data inválida: 32/01/2024", true, 0, false},
+      {"104 CNAB 400: a record one short", {Header104(), c1, c1.left(399), Trailer400()},
+       "Linha 3 do arquivo retorno (Nosso número: 0000001002): tamanho de registro diferente de 400 bytes. "
+       "Tamanho = 399 bytes", false, 1, false},
+      {"104 CNAB 400: a blank occurrence", {Header104(), c1, Detalhe104("  ", "      "), Trailer400()},
+       "Linha 3 do arquivo retorno (Nosso número: 0000001002): '  ' não é um valor inteiro válido", true, 1, false},
+      {"240: a segment T one short", h240 + QStringList{t1, u1, t2.left(239), u2} + fim240,
+       "Linha 5 do arquivo retorno (Nosso número: 2): tamanho de registro diferente de 240 bytes. Tamanho = 239 bytes",
+       false, 1, false},
+      {"240: a segment U one long, named by its T", h240 + QStringList{t1, u1, t2, u2 + "X"} + fim240,
+       "Linha 6 do arquivo retorno (Nosso número: 2): tamanho de registro diferente de 240 bytes. Tamanho = 241 bytes",
+       false, 1, false},
+      {"240: a due date of zeros", h240 + QStringList{t1, u1, Linha(240).em(1, t2).em(74, "00000000"), u2} + fim240,
+       "Linha 5 do arquivo retorno (Nosso número: 2): Data inválida: 00/00/0", true, 1, false},
+      {"240: the batch header's date",
+       QStringList{Header240(), Linha(240).em(1, Lote240()).em(192, "31042024"), t1, u1} + fim240,
+       "Linha 2 do arquivo retorno: Data inválida: 31/04/2024", true, 0, false},
       // Blank lines between records.
       {"341: a blank line between details", {Header341(), d1, QString(), d2, Trailer400()},
        "Linha 3 do arquivo retorno: linha em branco no meio do arquivo", false, 1, false},
@@ -634,7 +669,8 @@ TEST_F(Retorno, BadLinesAndValuesAreRefusedNamingTheLine) {
        {Header104(), c1, Linha(400).em(1, c1).em(280, "        -1234"), Trailer400()},
        "Linha 3 do arquivo retorno (Nosso número: 0000001002): '-1234' não é um valor válido: valor negativo", true, 1,
        false},
-      {"240: a negative amount in a U", h240 + QStringList{t1, u1, t2, Linha(240).em(1, u2).em(18, "-00000000001234")} + fim240,
+      {"240: a negative amount in a U",
+       h240 + QStringList{t1, u1, t2, Linha(240).em(1, u2).em(18, "-00000000001234")} + fim240,
        "Linha 6 do arquivo retorno (Nosso número: 2): '-00000000001234' não é um valor válido: valor negativo", true,
        1, false},
       {"240: a sequence that is not a number in a T",
@@ -820,77 +856,6 @@ TEST_F(Retorno, LargeFilesAreReadAsAStream) {
     ASSERT_EQ(cob.Titulos.Count(), kDetalhes);
     for (int i : {0, 654, 655, 1310, kDetalhes - 1})
       EXPECT_EQ(cob.Titulos[i].NossoNumero, QString::number(i + 1).rightJustified(8, u'0'));
-  }
-}
-
-// A detail record of the wrong width, or with a field that is not what the layout
-// says, stops the read with its line and, where the record shows it, its our number;
-// the titles of the lines before it stay read.
-TEST_F(Retorno, DamagedDetailLinesStopTheReadNamingLineAndTitle) {
-  const QString bom341 = Detalhe341("06", "0000000000100", "01", "010124", "00001001");
-  const QString ruim341 = Detalhe341("06", "0000000000100", "01", "010124", "00001002");
-  const QString bom104 = Detalhe104("21", "150324");
-  const QString t1 = SegT("06", "1", "000000000000100", 1), u1 = SegU("000000000000050", "03062024", 2);
-  const QString t2 = SegT("06", "00000001002", "000000000000200", 3), u2 = SegU("000000000000070", "04062024", 4);
-  const QStringList fim240{TrailerLote240(), TrailerArquivo240()};
-  struct Caso {
-    const char* nome;
-    QStringList linhas;
-    const char* mensagem;
-    bool conversao;  // the platform's conversion error
-  } casos[] = {
-      {"341: a record one short", {Header341(), bom341, ruim341.left(399), Trailer400()},
-       "Linha 3 do arquivo retorno (Nosso número: 00001002): tamanho de registro diferente de 400 bytes. "
-       "Tamanho = 399 bytes", false},
-      {"341: a record three long", {Header341(), bom341, ruim341 + "XYZ", Trailer400()},
-       "Linha 3 do arquivo retorno (Nosso número: 00001002): tamanho de registro diferente de 400 bytes. "
-       "Tamanho = 403 bytes", false},
-      {"341: cut before its our number", {Header341(), bom341, ruim341.left(60), Trailer400()},
-       "Linha 3 do arquivo retorno: tamanho de registro diferente de 400 bytes. Tamanho = 60 bytes", false},
-      {"341: an amount that is not a number",
-       {Header341(), bom341, Linha(400).em(1, ruim341).em(153, "00000000001A0"), Trailer400()},
-       "Linha 3 do arquivo retorno (Nosso número: 00001002): '00000000001A0' não é um valor numérico válido", true},
-      {"341: a credit date that does not exist",
-       {Header341(), bom341, Linha(400).em(1, ruim341).em(296, "310224"), Trailer400()},
-       "Linha 3 do arquivo retorno (Nosso número: 00001002): Data inválida: 31/02/2024", true},
-      {"341: the header's date", {Linha(400).em(1, Header341()).em(95, "320124"), bom341, Trailer400()},
-       "Linha 1 do arquivo retorno: Data inválida: 32/01/2024", true},
-      {"104 CNAB 400: a record one short", {Header104(), bom104, bom104.left(399), Trailer400()},
-       "Linha 3 do arquivo retorno (Nosso número: 0000001002): tamanho de registro diferente de 400 bytes. "
-       "Tamanho = 399 bytes", false},
-      {"104 CNAB 400: a blank occurrence", {Header104(), bom104, Detalhe104("  ", "      "), Trailer400()},
-       "Linha 3 do arquivo retorno (Nosso número: 0000001002): '  ' não é um valor inteiro válido", true},
-      {"240: a segment T one short", QStringList{Header240(), Lote240(), t1, u1, t2.left(239), u2} + fim240,
-       "Linha 5 do arquivo retorno (Nosso número: 00000001002): tamanho de registro diferente de 240 bytes. "
-       "Tamanho = 239 bytes", false},
-      {"240: a segment U one long, named by its T", QStringList{Header240(), Lote240(), t1, u1, t2, u2 + "X"} + fim240,
-       "Linha 6 do arquivo retorno (Nosso número: 00000001002): tamanho de registro diferente de 240 bytes. "
-       "Tamanho = 241 bytes", false},
-      {"240: a due date of zeros",
-       QStringList{Header240(), Lote240(), t1, u1, Linha(240).em(1, t2).em(74, "00000000"), u2} + fim240,
-       "Linha 5 do arquivo retorno (Nosso número: 00000001002): Data inválida: 00/00/0", true},
-      {"240: the batch header's date", QStringList{Header240(), Linha(240).em(1, Lote240()).em(192, "31042024"), t1, u1} + fim240,
-       "Linha 2 do arquivo retorno: Data inválida: 31/04/2024", true},
-  };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.nome);
-    Gravar(c.linhas);
-    bool conversao = false;
-    QString mensagem;
-    try {
-      cob.LerRetorno();
-    } catch (const EConvertError& e) {
-      conversao = true;
-      mensagem = e.Message();
-    } catch (const Exception& e) {
-      mensagem = e.Message();
-    }
-    EXPECT_EQ(mensagem, QString::fromUtf8(c.mensagem));
-    EXPECT_EQ(conversao, c.conversao);
-    // The title of the line before the damaged one (none when the header is damaged).
-    const bool cabecalho = QString::fromUtf8(c.mensagem).startsWith(u"Linha 1 ") ||
-                           QString::fromUtf8(c.mensagem).startsWith(u"Linha 2 ");
-    EXPECT_EQ(cob.Titulos.Count(), cabecalho ? 0 : 1);
   }
 }
 
