@@ -1,20 +1,21 @@
 // Peak memory of a large bank return: writes a bank-341 CNAB 400 return of N titles
 // into a private temporary folder (removed at the end), reads it in a process of its
-// own and builds every title, and prints the process's peak resident size (VmHWM).
+// own, reaches every title and reads every field it got, and prints the process's
+// peak resident size (VmHWM) and the bytes a title over what the process held before.
 //
-//   bankslips_retorno_memoria                         every case below, each against its limit
+//   bankslips_retorno_memoria                         every case below, each against its limits
 //   bankslips_retorno_memoria <case> <file> <N> <MB>  one case on a file already written
 //                                                     (what the first form runs)
-// A case fails (exit status not 0) when it reads another number of titles or its peak
-// passes its limit (MB of 1,000,000 bytes).
+// A case fails (exit status not 0) when it reads another number of titles, its peak
+// passes its limit (MB of 1,000,000 bytes) or a title costs more than 400 bytes.
 //
 // Cases:
+//   lista     ThvCobranca::LerRetorno, then every title reached through cob.Titulos[i]:
+//             the interface every caller uses (the list keeps each title as its record
+//             and only the titles built last in full).
 //   compacto  LerRetornoTitulos keeps every title as the reader's compact title; then
-//             each one builds a full ThvTitulo (one at a time) and every field is read.
+//             each one builds a full ThvTitulo (one at a time).
 //   utf16     the same from a UTF-16 file (decoded as a stream, like the others).
-//   lista     ThvCobranca::LerRetorno: the list holds every title as its compact
-//             record; no title is reached (a full title is some 3 KB: reaching all
-//             of a large file through the list costs that much each).
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
@@ -126,6 +127,27 @@ double Ms(std::chrono::steady_clock::time_point desde) {
 
 // One case in this process: 0 when every title was read and the peak stayed under
 // the limit.
+constexpr double kBytesTituloMaximo = 400;
+
+// Every field a return gives a title, summed, so that nothing is left unread.
+struct Leitura {
+  qint64 soma = 0;
+  qint64 caracteres = 0;
+  void Ler(const ThvTitulo& t) {
+    soma += t.ValorDocumento.Raw() + t.ValorDespesaCobranca.Raw() + t.ValorIOF.Raw() + t.ValorAbatimento.Raw() +
+            t.ValorDesconto.Raw() + t.ValorMoraJuros.Raw() + t.ValorOutrosCreditos.Raw() +
+            static_cast<qint64>(t.DataCredito) + t.TipoOcorrencia + t.EspecieDocumento + t.Sacado.TipoInscricao +
+            t.Cedente.TipoInscricao;
+    caracteres += t.NossoNumero.size() + t.SeuNumero.size() + t.Carteira.size() + t.Sacado.Nome.size() +
+                  t.Cedente.Nome.size() + t.Cedente.NumeroCPFCGC.size() + t.Cedente.CodigoCedente.size() +
+                  t.Cedente.DigitoCodigoCedente.size() + t.Cedente.ContaBancaria.Banco.Codigo().size() +
+                  t.Cedente.ContaBancaria.CodigoAgencia.size() + t.Cedente.ContaBancaria.NumeroConta.size() +
+                  t.Cedente.ContaBancaria.DigitoConta.size();
+  }
+};
+
+// One case in this process: 0 when every title was read and reached, and the peak and
+// the bytes a title stayed under their limits.
 int Caso(const std::string& caso, const std::string& nome, long n, long limiteMB) {
   const long antes = PicoKb();
   ThvCobranca cob;
@@ -133,29 +155,26 @@ int Caso(const std::string& caso, const std::string& nome, long n, long limiteMB
   AvisosRetorno avisos;
   auto relogio = std::chrono::steady_clock::now();
   long lidos = 0;
-  qint64 soma = 0;
-  qint64 caracteres = 0;
+  Leitura leitura;
   double msLeitura = 0, msTitulos = 0;
   try {
     if (caso == "lista") {
-      cob.LerRetorno();
+      if (!cob.LerRetorno()) throw Exception(QStringLiteral("nothing read"));
       msLeitura = Ms(relogio);
       lidos = cob.Titulos.Count();
+      relogio = std::chrono::steady_clock::now();
+      for (int i = 0; i < cob.Titulos.Count(); ++i) leitura.Ler(cob.Titulos[i]);
+      msTitulos = Ms(relogio);
     } else {
       std::vector<TituloRetorno> titulos;
       LerRetornoTitulos(cob, [&](TituloRetorno&& t) { titulos.push_back(std::move(t)); }, avisos);
       msLeitura = Ms(relogio);
       lidos = static_cast<long>(titulos.size());
-      // Every title built in full, one at a time, and every field it got read.
       relogio = std::chrono::steady_clock::now();
       for (const TituloRetorno& r : titulos) {
         ThvTitulo t;
         r.Preencher(t);
-        soma += t.ValorDocumento.Raw() + t.ValorDespesaCobranca.Raw() + t.ValorIOF.Raw() + t.ValorAbatimento.Raw() +
-                t.ValorDesconto.Raw() + t.ValorMoraJuros.Raw() + t.ValorOutrosCreditos.Raw() +
-                static_cast<qint64>(t.DataCredito) + t.TipoOcorrencia + t.EspecieDocumento;
-        caracteres += t.NossoNumero.size() + t.SeuNumero.size() + t.Carteira.size() + t.Sacado.Nome.size() +
-                      t.Cedente.Nome.size() + t.Cedente.NumeroCPFCGC.size() + t.Cedente.ContaBancaria.NumeroConta.size();
+        leitura.Ler(t);
       }
       msTitulos = Ms(relogio);
     }
@@ -164,17 +183,19 @@ int Caso(const std::string& caso, const std::string& nome, long n, long limiteMB
     return 2;
   }
   const double pico = PicoKb() * 1024.0;
+  const double porTitulo = lidos ? (pico - antes * 1024.0) / static_cast<double>(lidos) : 0.0;
   const bool cabe = pico < limiteMB * 1e6;
-  const std::string construidos =
-      caso == "lista" ? std::string("no title reached") : "every title built " + std::to_string(qRound(msTitulos)) + " ms";
-  std::printf("  %-8s %7ld titles: read %5.0f ms, %s; peak %6.1f MB, limit %ld MB: %s\n"
-              "           (%.0f bytes a title over the %.1f MB before the read; checksum %lld/%lld; %lld notes)\n",
-              caso.c_str(), lidos, msLeitura, construidos.c_str(), pico / 1e6, limiteMB, cabe ? "ok" : "OVER",
-              lidos ? (pico - antes * 1024.0) / static_cast<double>(lidos) : 0.0, antes * 1024.0 / 1e6,
-              static_cast<long long>(soma), static_cast<long long>(caracteres), static_cast<long long>(avisos.size()));
+  const bool titulosCabem = porTitulo <= kBytesTituloMaximo;
+  std::printf("  %-8s %7ld titles: read %5.0f ms, every title reached %5.0f ms; peak %6.1f MB, limit %ld MB: %s\n"
+              "           %.0f bytes a title, limit %.0f: %s (over the %.1f MB before the read; checksum %lld/%lld;"
+              " %lld notes)\n",
+              caso.c_str(), lidos, msLeitura, msTitulos, pico / 1e6, limiteMB, cabe ? "ok" : "OVER", porTitulo,
+              kBytesTituloMaximo, titulosCabem ? "ok" : "OVER", antes * 1024.0 / 1e6,
+              static_cast<long long>(leitura.soma), static_cast<long long>(leitura.caracteres),
+              static_cast<long long>(avisos.size()));
   std::fflush(stdout);
   if (lidos != n) return 3;
-  return cabe ? 0 : 4;
+  return cabe && titulosCabem ? 0 : 4;
 }
 
 // Runs one case in a process of its own: its peak is its own.
@@ -207,10 +228,8 @@ int main(int argc, char** argv) {
   // 652,097 titles make a 262 MB file, just under the default size limit of a return
   // (256 MiB); a UTF-16 file of about the same size holds half as many.
   const Limite casos[] = {
-      {"compacto", 100000, false, 100},
-      {"compacto", 652097, false, 1000},
-      {"utf16", 320000, true, 1000},
-      {"lista", 652097, false, 1000},
+      {"lista", 100000, false, 100},  {"lista", 652097, false, 400},  {"compacto", 100000, false, 100},
+      {"compacto", 652097, false, 400}, {"utf16", 320000, true, 400},
   };
   QTemporaryDir dir;  // private (0700), removed with everything in it at the end
   if (!dir.isValid()) {
@@ -218,7 +237,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   int falhas = 0;
-  std::printf("Bank-341 return files read and every title built (peak resident size of each case's process):\n");
+  std::printf("Bank-341 return files read and every title reached (peak resident size of each case's process):\n");
   for (const Limite& c : casos) {
     const std::string nome =
         dir.filePath(QStringLiteral("retorno-%1-%2.ret").arg(c.titulos).arg(c.utf16 ? "utf16" : "cp1252"))

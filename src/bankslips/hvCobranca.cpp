@@ -7,6 +7,7 @@
 #include <QTime>
 
 #include <charconv>
+#include <cstring>
 #include <ctime>
 #include <cmath>
 
@@ -261,6 +262,83 @@ void ThvTitulo::Assign(const ThvTitulo& Source) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Whether two titles hold the same data, every property of the model counted (also
+// those Assign leaves alone): the list frees a title built from a record only when it
+// is still what the record builds.
+// Most texts of a title are empty: those need no call into Qt to compare.
+inline bool Mesmo(const QString& a, const QString& b) { return a.size() == b.size() && (a.isEmpty() || a == b); }
+
+bool Iguais(const ThvEndereco& a, const ThvEndereco& b) {
+  return Mesmo(a.Rua, b.Rua) && Mesmo(a.Numero, b.Numero) && Mesmo(a.Complemento, b.Complemento) &&
+         Mesmo(a.Bairro, b.Bairro) && Mesmo(a.Cidade, b.Cidade) && Mesmo(a.Estado, b.Estado) && Mesmo(a.CEP, b.CEP) &&
+         Mesmo(a.EMail, b.EMail);
+}
+
+bool Iguais(const ThvContaBancaria& a, const ThvContaBancaria& b) {
+  return Mesmo(a.Banco.Codigo(), b.Banco.Codigo()) && Mesmo(a.CodigoAgencia, b.CodigoAgencia) &&
+         Mesmo(a.DigitoAgencia, b.DigitoAgencia) && Mesmo(a.PostoAgencia, b.PostoAgencia) &&
+         Mesmo(a.NumeroConta, b.NumeroConta) && Mesmo(a.DigitoConta, b.DigitoConta) &&
+         Mesmo(a.BancoCorrespondente, b.BancoCorrespondente) &&
+         Mesmo(a.CodigoAgenciaCorrespondente, b.CodigoAgenciaCorrespondente) &&
+         Mesmo(a.DigitoAgenciaCorrespondente, b.DigitoAgenciaCorrespondente) &&
+         Mesmo(a.NumeroContaCorrespondente, b.NumeroContaCorrespondente) &&
+         Mesmo(a.DigitoContaCorrespondente, b.DigitoContaCorrespondente) && Mesmo(a.CIP, b.CIP) &&
+         Mesmo(a.NomeCliente, b.NomeCliente) && Mesmo(a.TipoConta, b.TipoConta) && Mesmo(a.UsoBanco, b.UsoBanco) &&
+         Mesmo(a.TipoContrato, b.TipoContrato) && Mesmo(a.NumeroContrato, b.NumeroContrato) &&
+         Mesmo(a.DigitoContrato, b.DigitoContrato) && a.ImprimirDigitoBoleto == b.ImprimirDigitoBoleto &&
+         a.NossoNumeroRegraPadrao == b.NossoNumeroRegraPadrao &&
+         Mesmo(a.BoletoResponsabilidade, b.BoletoResponsabilidade);
+}
+
+bool Iguais(const ThvPessoa& a, const ThvPessoa& b) {
+  return typeid(a) == typeid(b) && a.TipoInscricao == b.TipoInscricao && Mesmo(a.NumeroCPFCGC, b.NumeroCPFCGC) &&
+         Mesmo(a.Nome, b.Nome) && Mesmo(a.EnderecoCedente, b.EnderecoCedente) && Mesmo(a.RazaoSocial, b.RazaoSocial) &&
+         Iguais(a.Endereco, b.Endereco) && Iguais(a.ContaBancaria, b.ContaBancaria);
+}
+
+bool Iguais(const ThvCedente& a, const ThvCedente& b) {
+  return Iguais(static_cast<const ThvPessoa&>(a), static_cast<const ThvPessoa&>(b)) &&
+         Mesmo(a.CodigoConvenio, b.CodigoConvenio) && Mesmo(a.IdentificacaoEmpresa, b.IdentificacaoEmpresa) &&
+         Mesmo(a.CodigoEmpresaBanco, b.CodigoEmpresaBanco) && Mesmo(a.CodigoCedente, b.CodigoCedente) &&
+         Mesmo(a.DigitoCodigoCedente, b.DigitoCodigoCedente) &&
+         Mesmo(a.LinhaDigitavelRecibPagador, b.LinhaDigitavelRecibPagador) && a.Cedente7posicoes == b.Cedente7posicoes;
+}
+
+// A member added to the model must be compared here as well.
+static_assert(sizeof(ThvTitulo) == 3000, "compare the new member in Iguais");
+
+bool Iguais(const ThvTitulo& a, const ThvTitulo& b) {
+  // Dates compared by their bits: a NaN a caller put in is a change too.
+  const auto data = [](TDateTime x, TDateTime y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  return typeid(a) == typeid(b) && a.ComponentCount() == 0 && b.ComponentCount() == 0 && a.Owner() == b.Owner() &&
+         Mesmo(a.Name, b.Name) && a.Tag == b.Tag && a.TipoOcorrencia == b.TipoOcorrencia &&
+         Mesmo(a.OcorrenciaOriginal, b.OcorrenciaOriginal) && Mesmo(a.MotivoRejeicaoComando, b.MotivoRejeicaoComando) &&
+         Mesmo(a.LocalPagamento, b.LocalPagamento) && Iguais(a.Cedente, b.Cedente) && Iguais(a.Sacado, b.Sacado) &&
+         Iguais(a.SacadoAvalista, b.SacadoAvalista) && Mesmo(a.SeuNumero, b.SeuNumero) &&
+         Mesmo(a.NossoNumero, b.NossoNumero) && Mesmo(a.NumeroDocumento, b.NumeroDocumento) &&
+         Mesmo(a.Carteira, b.Carteira) && a.AceiteDocumento == b.AceiteDocumento &&
+         a.ImprimeComprovanteEntrega == b.ImprimeComprovanteEntrega &&
+         a.ImprimeFichaRegistro == b.ImprimeFichaRegistro && a.EspecieDocumento == b.EspecieDocumento &&
+         data(a.DataProcessamento, b.DataProcessamento) && data(a.DataDocumento, b.DataDocumento) &&
+         data(a.DataVencimento, b.DataVencimento) && data(a.DataOcorrencia, b.DataOcorrencia) &&
+         data(a.DataCredito, b.DataCredito) && data(a.DataAbatimento, b.DataAbatimento) &&
+         data(a.DataDesconto, b.DataDesconto) && data(a.DataMoraJuros, b.DataMoraJuros) &&
+         data(a.DataProtesto, b.DataProtesto) && data(a.DataBaixa, b.DataBaixa) &&
+         a.ValorDocumento == b.ValorDocumento && a.ValorDespesaCobranca == b.ValorDespesaCobranca &&
+         a.ValorAbatimento == b.ValorAbatimento && a.ValorDesconto == b.ValorDesconto &&
+         a.ValorMoraJuros == b.ValorMoraJuros && a.ValorIOF == b.ValorIOF &&
+         a.ValorOutrasDespesas == b.ValorOutrasDespesas && a.ValorOutrosCreditos == b.ValorOutrosCreditos &&
+         a.Instrucoes == b.Instrucoes && a.EmissaoBoleto == b.EmissaoBoleto &&
+         a.DescontoAbatimento == b.DescontoAbatimento && a.ValorCobrado == b.ValorCobrado &&
+         Mesmo(a.Parcela, b.Parcela) && a.TipoIdentificadorBoleto == b.TipoIdentificadorBoleto &&
+         a.CobrancaRegistrada == b.CobrancaRegistrada && Mesmo(a.DataJuliana, b.DataJuliana) &&
+         Mesmo(a.ChaveASBACE, b.ChaveASBACE) && a.GeraObsevacaoPadraoVariaveis == b.GeraObsevacaoPadraoVariaveis;
+}
+
+}  // namespace
+
 ThvTituloList::~ThvTituloList() { Clear(); }
 
 void ThvTituloList::CheckIndex(int Index) const {
@@ -268,8 +346,40 @@ void ThvTituloList::CheckIndex(int Index) const {
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
 }
 
+void ThvTituloList::Liberar(const Item& AItem) {
+  if (AItem.adiado) delete AItem.adiado->FConstruido;
+  delete AItem.adiado;
+  delete AItem.titulo;
+}
+
+void ThvTituloList::Guardar(ThvTituloAdiado* ARegistro) const {
+  if (FConstruidos.size() < static_cast<size_t>(kConstruidos)) {
+    FConstruidos.push_back(ARegistro);
+    return;
+  }
+  ThvTituloAdiado*& vaga = FConstruidos[FProximo];
+  FProximo = (FProximo + 1) % FConstruidos.size();
+  if (ThvTituloAdiado* antigo = vaga) {
+    ThvTitulo novo;
+    antigo->Preencher(novo);
+    // A title the caller changed is kept: its record would build it without the change.
+    if (Iguais(*antigo->FConstruido, novo)) {
+      delete antigo->FConstruido;
+      antigo->FConstruido = nullptr;
+    }
+  }
+  vaga = ARegistro;
+}
+
+void ThvTituloList::Esquecer(const ThvTituloAdiado* ARegistro) {
+  if (!ARegistro || !ARegistro->FConstruido) return;
+  for (ThvTituloAdiado*& r : FConstruidos)
+    if (r == ARegistro) r = nullptr;
+}
+
 int ThvTituloList::AddAdiado(std::unique_ptr<ThvTituloAdiado> ATitulo) {
   if (!ATitulo) throw EListError(QStringLiteral("Título nulo"));
+  if (ATitulo->FConstruido) throw EListError(QStringLiteral("O título já está na lista"));
   FItems.push_back({nullptr, ATitulo.get()});
   ATitulo.release();
   return Count() - 1;
@@ -296,53 +406,52 @@ void ThvTituloList::Insert(int Index, ThvTitulo* ATitulo) {
 ThvTitulo* ThvTituloList::GetItem(int Index) const {
   CheckIndex(Index);
   Item& item = FItems[static_cast<size_t>(Index)];
-  if (!item.titulo && item.adiado) {
-    auto t = std::make_unique<ThvTitulo>();
-    item.adiado->Preencher(*t);  // a failure leaves the record for another try
-    delete item.adiado;
-    item.adiado = nullptr;
-    item.titulo = t.release();
-  }
-  if (!item.titulo) throw Exception(QStringLiteral("Invalid class typecast"));
-  return item.titulo;
+  if (ThvTitulo* t = item.Atual()) return t;
+  if (!item.adiado) throw Exception(QStringLiteral("Invalid class typecast"));
+  auto t = std::make_unique<ThvTitulo>();
+  item.adiado->Preencher(*t);  // a failure leaves the record for another try
+  Guardar(item.adiado);
+  item.adiado->FConstruido = t.release();
+  return item.adiado->FConstruido;
 }
 
 void ThvTituloList::SetItem(int Index, ThvTitulo* ATitulo) {
   CheckIndex(Index);
   Item& slot = FItems[static_cast<size_t>(Index)];
-  if (slot.titulo == ATitulo && ATitulo) return;
+  if (ATitulo && slot.Atual() == ATitulo) return;
   if (!ATitulo) throw EListError(QStringLiteral("Título nulo"));
   if (IndexOf(ATitulo) >= 0)
     throw EListError(QStringLiteral("O título já está na lista"));
   if (ATitulo->Owner()) ATitulo->Owner()->RemoveComponent(ATitulo);
   const Item antigo = slot;
   slot = {ATitulo, nullptr};
-  delete antigo.titulo;
-  delete antigo.adiado;
+  Esquecer(antigo.adiado);
+  Liberar(antigo);
 }
 
 int ThvTituloList::Remove(ThvTitulo* ATitulo) {
   const int i = IndexOf(ATitulo);
   if (i < 0) return -1;
+  const Item item = FItems[static_cast<size_t>(i)];
   FItems.erase(FItems.begin() + i);
-  delete ATitulo;
+  Esquecer(item.adiado);
+  Liberar(item);
   return i;
 }
 
 int ThvTituloList::IndexOf(const ThvTitulo* ATitulo) const {
   if (!ATitulo) return -1;
   for (size_t i = 0; i < FItems.size(); ++i)
-    if (FItems[i].titulo == ATitulo) return static_cast<int>(i);
+    if (FItems[i].Atual() == ATitulo) return static_cast<int>(i);
   return -1;
 }
 
 void ThvTituloList::Clear() {
   std::vector<Item> itens;
   itens.swap(FItems);
-  for (const Item& t : itens) {
-    delete t.titulo;
-    delete t.adiado;
-  }
+  FConstruidos.clear();
+  FProximo = 0;
+  for (const Item& t : itens) Liberar(t);
 }
 
 // ---------------------------------------------------------------------------

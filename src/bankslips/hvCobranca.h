@@ -498,26 +498,45 @@ class ThvTitulo : public ThvComponent {
   void EscolherImpressoraPDF(QPrinter& ARelatorio) const;
 };
 
-// A title the list builds only when it is first reached: a return file keeps each
-// read record that way, so a large file does not hold thousands of full titles that
-// nobody looks at. Preencher fills a fresh title.
+// A title the list builds only when it is reached: a return file keeps each read
+// record that way, so a large file does not hold a full title (some 3 KB) for every
+// record. Preencher fills a fresh title.
 class ThvTituloAdiado {
  public:
+  ThvTituloAdiado() = default;
   virtual ~ThvTituloAdiado() = default;
   virtual void Preencher(ThvTitulo& ATitulo) const = 0;
+
+ protected:
+  // A copy is a record of its own, not built by any list.
+  ThvTituloAdiado(const ThvTituloAdiado&) noexcept {}
+  ThvTituloAdiado& operator=(const ThvTituloAdiado&) noexcept { return *this; }
+
+ private:
+  friend class ThvTituloList;
+  ThvTitulo* FConstruido = nullptr;  // the title the list built from it, while it keeps one
 };
 
 // Owning list of titles.
+//
+// A title added as a record (AddAdiado) is built when it is reached. The list keeps
+// the last kConstruidos titles it built; building one more frees the oldest of them
+// unless a caller changed it (a changed title is kept for good). So a reference or
+// pointer to such a title stays valid while fewer than kConstruidos other records are
+// built (reaching a title that is already built builds nothing); a title reached again
+// after that is built again, with its values and at another address. Titles added by
+// Add, Insert or SetItem are the caller's objects and stay until removed.
 class ThvTituloList {
  public:
+  static constexpr int kConstruidos = 256;
+
   ThvTituloList() = default;
   ~ThvTituloList();
   ThvTituloList(const ThvTituloList&) = delete;
   ThvTituloList& operator=(const ThvTituloList&) = delete;
 
   int Count() const { return static_cast<int>(FItems.size()); }
-  // Appends a title that is built when first reached (Items, GetItem and the like);
-  // its index.
+  // Appends a title that is built when reached (Items, GetItem and the like); its index.
   int AddAdiado(std::unique_ptr<ThvTituloAdiado> ATitulo);
   // Appends a copy (by Assign) of ATitulo; the caller keeps its object.
   int Add(const ThvTitulo& ATitulo);
@@ -548,13 +567,20 @@ class ThvTituloList {
 
  private:
   void CheckIndex(int Index) const;
-  // A title not yet built has titulo null and its record in adiado; reading it
-  // builds it (the list is logically unchanged, hence mutable).
+  // A title of the caller's (titulo) or a record (adiado) with the title built from it.
   struct Item {
     ThvTitulo* titulo;
     ThvTituloAdiado* adiado;
+    ThvTitulo* Atual() const { return titulo ? titulo : adiado ? adiado->FConstruido : nullptr; }
   };
+  static void Liberar(const Item& AItem);
+  // The records whose titles were built last, oldest at FProximo (null: removed).
+  // Reading a title builds it, which leaves the list as it was: hence mutable.
+  void Guardar(ThvTituloAdiado* ARegistro) const;
+  void Esquecer(const ThvTituloAdiado* ARegistro);
   mutable std::vector<Item> FItems;
+  mutable std::vector<ThvTituloAdiado*> FConstruidos;
+  mutable size_t FProximo = 0;
 };
 
 // The collection of titles for remittance and return files.

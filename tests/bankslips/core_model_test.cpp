@@ -1,6 +1,9 @@
 // The slip model: defaults, copying and the owning title list.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "bankslips/hvCobranca.h"
 
 using namespace varno::bankslips;
@@ -248,29 +251,43 @@ TEST(ThvTituloList, IndexErrorsAndFindInstanceOf) {
   EXPECT_EQ(lista.Count(), 0);
 }
 
-// A title kept as a record is built once, when first reached, and then behaves as any
-// other title of the list.
+// A title kept as a record: built when reached, counting how often it was filled.
 class RegistroContado : public ThvTituloAdiado {
  public:
-  RegistroContado(const char* nosso, int* feitos, int* vivos, bool* falhar = nullptr)
-      : nosso_(nosso), feitos_(feitos), vivos_(vivos), falhar_(falhar) {
+  RegistroContado(QString nosso, int* feitos, int* vivos, bool* falhar = nullptr)
+      : nosso_(std::move(nosso)), feitos_(feitos), vivos_(vivos), falhar_(falhar) {
     ++*vivos_;
   }
   ~RegistroContado() override { --*vivos_; }
   void Preencher(ThvTitulo& t) const override {
     if (falhar_ && *falhar_) throw Exception(QStringLiteral("falhou"));
     ++*feitos_;
-    t.NossoNumero = QString::fromLatin1(nosso_);
+    t.NossoNumero = nosso_;
+    t.Sacado.Nome = QStringLiteral("PAGADOR ") + nosso_;
+    t.ValorDocumento = Currency::FromCents(nosso_.toLongLong());
   }
 
  private:
-  const char* nosso_;
+  QString nosso_;
   int* feitos_;
   int* vivos_;
   bool* falhar_;
 };
 
-TEST(ThvTituloList, TitlesKeptAsRecordsAreBuiltOnceWhenReached) {
+// A list of n records numbered from 0; feitos[i] counts how often record i was filled.
+struct ListaDeRegistros {
+  explicit ListaDeRegistros(int n) : feitos(static_cast<size_t>(n)) {
+    for (int i = 0; i < n; ++i)
+      l.AddAdiado(std::make_unique<RegistroContado>(QString::number(i), &feitos[static_cast<size_t>(i)], &vivos));
+  }
+  int vivos = 0;
+  std::vector<int> feitos;
+  ThvTituloList l;
+};
+
+constexpr int kJanela = ThvTituloList::kConstruidos;
+
+TEST(ThvTituloList, TitlesKeptAsRecordsAreBuiltWhenReached) {
   int feitos = 0, vivos = 0;
   bool falhar = true;
   {
@@ -286,7 +303,6 @@ TEST(ThvTituloList, TitlesKeptAsRecordsAreBuiltOnceWhenReached) {
     EXPECT_EQ(a.NossoNumero, "1");
     EXPECT_EQ(&l[0], &a);  // the same title on every read
     EXPECT_EQ(feitos, 1);
-    EXPECT_EQ(vivos, 2);  // its record is gone
     EXPECT_EQ(l.IndexOf(&a), 0);
 
     // A failure to build leaves the record for another try.
@@ -294,18 +310,124 @@ TEST(ThvTituloList, TitlesKeptAsRecordsAreBuiltOnceWhenReached) {
     falhar = false;
     EXPECT_EQ(l.Items(1).NossoNumero, "2");
 
-    // Replacing or clearing a record frees it unbuilt.
+    // Replacing or clearing a record frees it, built or not.
     l.SetItem(2, new ThvTitulo);
-    EXPECT_EQ(vivos, 0);
+    EXPECT_EQ(vivos, 2);
     EXPECT_EQ(l.Remove(&a), 0);
+    EXPECT_EQ(vivos, 1);
     EXPECT_EQ(l.Count(), 2);
     l.AddAdiado(std::make_unique<RegistroContado>("4", &feitos, &vivos));
     EXPECT_EQ(l.FindInstanceOf<ThvTitulo>(true, 2), 2);
     EXPECT_EQ(l[2].NossoNumero, "4");
     l.AddAdiado(std::make_unique<RegistroContado>("5", &feitos, &vivos));
   }
-  EXPECT_EQ(vivos, 0);  // the list frees the records it never built
+  EXPECT_EQ(vivos, 0);  // the list frees every record
   EXPECT_THROW(ThvTituloList().AddAdiado(nullptr), EListError);
+}
+
+// Reaching every title of a large return keeps only the last titles built: one
+// reached after that is built again, with the same values; the ones built last stay
+// where their references point.
+TEST(ThvTituloList, OnlyTheTitlesBuiltLastAreKept) {
+  ListaDeRegistros r(3 * kJanela);
+  const int n = r.l.Count();
+  for (int volta = 0; volta < 2; ++volta)
+    for (int i = 0; i < n; ++i) {
+      const int k = volta == 0 ? i : n - 1 - i;  // forwards, then backwards
+      ASSERT_EQ(r.l[k].NossoNumero, QString::number(k));
+      ASSERT_EQ(r.l[k].ValorDocumento, Currency::FromCents(k));
+    }
+  // Backwards last: titles kJanela-1 .. 0 are built, 0 the newest; the others were freed.
+  const int antes0 = r.feitos[0], antesN = r.feitos[static_cast<size_t>(n - 1)];
+  std::vector<const ThvTitulo*> guardados;
+  for (int i = 0; i < kJanela - 1; ++i) guardados.push_back(&r.l[i]);
+  EXPECT_EQ(r.feitos[0], antes0);  // still built
+  EXPECT_EQ(r.l[n - 1].Sacado.Nome, QStringLiteral("PAGADOR %1").arg(n - 1));
+  EXPECT_GT(r.feitos[static_cast<size_t>(n - 1)], antesN);  // built again
+  // One title more built: the kJanela - 1 titles built just before it stay where
+  // their references point.
+  for (int i = 0; i < kJanela - 1; ++i) {
+    EXPECT_EQ(guardados[static_cast<size_t>(i)]->NossoNumero, QString::number(i));
+    EXPECT_EQ(r.l.IndexOf(guardados[static_cast<size_t>(i)]), i);
+  }
+}
+
+// A title a caller changed is never freed: its record would build it without the
+// change. Every kind of property counts, also those Assign leaves alone.
+TEST(ThvTituloList, ChangedTitlesAreKeptForGood) {
+  struct Caso {
+    const char* nome;
+    void (*mudar)(ThvTitulo&);
+  } casos[] = {
+      {"nothing changed", [](ThvTitulo&) {}},
+      {"our number", [](ThvTitulo& t) { t.NossoNumero = QStringLiteral("X"); }},
+      {"payer name", [](ThvTitulo& t) { t.Sacado.Nome += u'.'; }},
+      {"guarantor postal code", [](ThvTitulo& t) { t.SacadoAvalista.Endereco.CEP = "01310100"; }},
+      {"payer e-mail", [](ThvTitulo& t) { t.Sacado.Endereco.EMail = QStringLiteral("a@b.com.br"); }},
+      {"correspondent bank", [](ThvTitulo& t) { t.Cedente.ContaBancaria.BancoCorrespondente = "320"; }},
+      {"print our-number digit", [](ThvTitulo& t) { t.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1; }},
+      {"bank code", [](ThvTitulo& t) { t.Cedente.ContaBancaria.Banco.SetCodigo("341"); }},
+      {"company code", [](ThvTitulo& t) { t.Cedente.IdentificacaoEmpresa = QStringLiteral("7"); }},
+      {"seven-digit beneficiary", [](ThvTitulo& t) { t.Cedente.Cedente7posicoes = true; }},
+      {"occurrence", [](ThvTitulo& t) { t.TipoOcorrencia = toRetornoLiquidado; }},
+      {"document kind", [](ThvTitulo& t) { t.EspecieDocumento = edFatura; }},
+      {"due date", [](ThvTitulo& t) { t.DataVencimento = EncodeDate(2024, 6, 1); }},
+      {"amount", [](ThvTitulo& t) { t.ValorIOF = Currency::FromCents(1); }},
+      {"charged amount", [](ThvTitulo& t) { t.ValorCobrado = Currency::FromCents(1); }},
+      {"instructions", [](ThvTitulo& t) { t.Instrucoes << QStringLiteral("PROTESTAR"); }},
+      {"Julian date", [](ThvTitulo& t) { t.DataJuliana = QStringLiteral("24153"); }},
+      {"ASBACE key", [](ThvTitulo& t) { t.ChaveASBACE = QStringLiteral("1"); }},
+      {"name and tag", [](ThvTitulo& t) { t.Name = QStringLiteral("T1"); }},
+      {"tag", [](ThvTitulo& t) { t.Tag = 7; }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ListaDeRegistros r(kJanela + 2);
+    ThvTitulo* t = &r.l[0];
+    c.mudar(*t);
+    for (int i = 1; i <= kJanela + 1; ++i) r.l[i];
+    const bool mudou = std::string(c.nome) != "nothing changed";
+    // Only pointers are compared: an unchanged title was freed.
+    EXPECT_EQ(r.l.IndexOf(t) == 0, mudou);
+    if (mudou) EXPECT_EQ(&r.l[0], t);
+  }
+  // A kept title is the caller's as the others are: removed and freed with the list.
+  ListaDeRegistros r(kJanela + 2);
+  r.l[1].NossoNumero = QStringLiteral("MUDADO");
+  for (int i = 2; i <= kJanela + 1; ++i) r.l[i];
+  EXPECT_EQ(r.l[1].NossoNumero, "MUDADO");
+  EXPECT_EQ(r.l.Remove(&r.l[1]), 1);
+  EXPECT_EQ(r.vivos, kJanela + 1);
+}
+
+// Removing, replacing, inserting and clearing work on built, unbuilt and kept titles
+// alike, and titles built later never free one that left the list.
+TEST(ThvTituloList, ListOperationsOverBuiltRecords) {
+  ListaDeRegistros r(2 * kJanela);
+  ThvTitulo* um = &r.l[1];
+  ThvTitulo* dois = &r.l[2];
+  dois->Parcela = QStringLiteral("1/2");  // kept for good
+  EXPECT_EQ(r.l.Remove(um), 1);
+  r.l.SetItem(1, new ThvTitulo);  // record 2, changed, replaced
+  auto novo = std::make_unique<ThvTitulo>();
+  novo->NossoNumero = QStringLiteral("NOVO");
+  r.l.Insert(0, std::move(novo));
+  EXPECT_EQ(r.vivos, 2 * kJanela - 2);
+  // Now: the inserted title, record 0, the replacing title, records 3 on; every
+  // record reached, twice over the window.
+  for (int volta = 0; volta < 2; ++volta)
+    for (int i = 3; i < r.l.Count(); ++i) EXPECT_EQ(r.l[i].NossoNumero, QString::number(i));
+  EXPECT_EQ(r.l[0].NossoNumero, "NOVO");
+  EXPECT_EQ(r.l[1].NossoNumero, "0");
+  EXPECT_EQ(r.l[2].NossoNumero, "");
+  const int fim = r.l.Count() - 1;
+  EXPECT_EQ(r.l.Remove(&r.l[fim]), fim);
+  r.l.Clear();
+  EXPECT_EQ(r.vivos, 0);
+  EXPECT_EQ(r.l.Count(), 0);
+  // The list works on after a clear.
+  r.l.AddAdiado(std::make_unique<RegistroContado>("9", &r.feitos[0], &r.vivos));
+  EXPECT_EQ(r.l[0].NossoNumero, "9");
 }
 
 TEST(ThvCobranca, DefaultsOfANewCollection) {

@@ -145,6 +145,40 @@ bool FonteLista::Proxima(QString& linha) {
   return true;
 }
 
+bool LinhaEmBranco(QStringView linha) {
+  for (QChar c : linha)
+    if (c != u' ' && c != QChar(0x1A)) return false;
+  return true;
+}
+
+bool FonteSemBrancosFinais::Proxima(QString& linha) {
+  if (brancos_ > 0) {
+    --brancos_;
+    linha.clear();
+    return true;
+  }
+  if (temDepois_) {
+    temDepois_ = false;
+    linha = std::move(depois_);
+    return true;
+  }
+  if (!fonte_.Proxima(linha)) return false;
+  if (!LinhaEmBranco(linha)) return true;
+  // Blank lines: the end of the file, unless a record follows them. Then the first of
+  // them is given as it is, the others as empty lines, then the record.
+  qint64 n = 1;
+  while (fonte_.Proxima(depois_)) {
+    if (!LinhaEmBranco(depois_)) {
+      temDepois_ = true;
+      brancos_ = n - 1;
+      return true;
+    }
+    ++n;
+  }
+  depois_.clear();
+  return false;
+}
+
 namespace {
 std::atomic<qint64> gTamanhoMaximo{0};
 constexpr qint64 kTamanhoMaximoPadrao = 256LL * 1024 * 1024;

@@ -57,6 +57,28 @@ class FonteLista : public FonteRetorno {
   qsizetype i_ = 0;
 };
 
+// A blank line: empty, blanks only, or the DOS end-of-file mark (Ctrl-Z) that some
+// banks' programs still put after the last line.
+bool LinhaEmBranco(QStringView linha);
+
+// The lines of a source without the blank lines after its last record, which banks
+// write and which carry nothing. Blank lines with a record after them are given (the
+// readers refuse them).
+class FonteSemBrancosFinais : public FonteRetorno {
+ public:
+  explicit FonteSemBrancosFinais(FonteRetorno& fonte) : fonte_(fonte) {}
+  bool Proxima(QString& linha) override;
+
+ private:
+  FonteRetorno& fonte_;
+  // After the first of a run of blank lines with a record after it: how many lines
+  // of the run are still to give (as empty lines: they are refused all the same),
+  // then the record.
+  qint64 brancos_ = 0;
+  QString depois_;
+  bool temDepois_ = false;
+};
+
 // Largest return file read, in bytes: the setting VARNO_RETORNO_TAMANHO_MAXIMO of
 // the environment, else 256 MiB (a bank's daily file is a few megabytes).
 qint64 TamanhoMaximoRetorno();

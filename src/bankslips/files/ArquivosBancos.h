@@ -20,8 +20,12 @@ class TituloRetorno;
 using AvisosRetorno = QStringList;
 
 // The readers stop at the first line whose record has the wrong width or a field that
-// is not what the layout says, with the line number and, where the record shows it,
-// the our number in the message; the titles of the lines before stay read.
+// is not what the layout says (a negative amount included), and at a blank line between
+// records, with the line number and, where the record shows it, the our number in the
+// message; the titles of the lines before stay read. Blank lines, lines of blanks and
+// Ctrl-Z after the trailer are no part of the file. Without Avisos (the plain read) a
+// CNAB 240 segment without its partner stops the read the same way; with Avisos it is
+// noted and the read goes on.
 bool GerarRemessa341(const ThvCobranca& ACobranca, QStringList& Remessa);
 bool LerRetorno341(ThvCobranca& ACobranca, const QStringList& Retorno, AvisosRetorno* Avisos = nullptr);
 bool GerarRemessa653(const ThvCobranca& ACobranca, QStringList& Remessa);
@@ -43,7 +47,8 @@ bool LerRetornoCNAB400(ThvCobranca& ACobranca, const QStringList& Retorno, Aviso
 void RegistrarArquivosBancos();
 
 // ThvCobranca::LerRetorno with the notes of the read (also why a bank without a return
-// layout read nothing).
+// layout read nothing): a line skipped or a segment left without its title is noted
+// and the read goes on, where the plain read stops at such a segment.
 bool LerRetornoComAvisos(ThvCobranca& ACobranca, AvisosRetorno& Avisos);
 
 // ThvCobranca::LerRetorno without building a list: every title goes to Receber as

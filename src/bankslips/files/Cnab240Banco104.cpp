@@ -332,8 +332,6 @@ void ExigirBanco104(const ThvTitulo& t) {
                         .arg(t.NossoNumero, QLatin1String(kCodigo), QLatin1String(kNome)));
 }
 
-Currency Valor(QStringView l, int de, int ate) { return Currency::FromRaw(LerValor(Trecho(l, de, ate))); }
-
 // Segment T: the title, its due date and face value, and the payer.
 void ConverterT(QStringView l, CamposRetorno& c) {
   c.ocorrencia = OcorrenciaRetorno(LerInteiro(Trecho(l, 16, 17)));
@@ -341,22 +339,22 @@ void ConverterT(QStringView l, CamposRetorno& c) {
   c.textos[txNossoNumero] = Trecho(l, 47, 57);
   c.textos[txSeuNumero] = Trecho(l, 59, 69);
   c.vencimento = DataRetornoDDMMAAAA(l, 74);
-  c.valores[vlDocumento] = Valor(l, 82, 96);
+  c.valores[vlDocumento] = ValorLido(l, 82, 96);
   c.inscricaoSacado = InscricaoLida(Trecho(l, 133, 133), "1", "2");
   c.textos[txSacadoCPF] = Trecho(l, 134, 148);
   c.textos[txSacadoNome] = Trecho(l, 149, 188).trimmed();
-  c.valores[vlDespesaCobranca] = Valor(l, 199, 213);
+  c.valores[vlDespesaCobranca] = ValorLido(l, 199, 213);
   c.textos[txMotivo] = Trecho(l, 214, 223);
 }
 
 // Segment U: what was paid and when it was credited.
 void ConverterU(QStringView l, CamposRetorno& c) {
-  c.valores[vlMoraJuros] = Valor(l, 18, 32);
-  c.valores[vlDesconto] = Valor(l, 33, 47);
-  c.valores[vlAbatimento] = Valor(l, 48, 62);
-  c.valores[vlIOF] = Valor(l, 63, 77);
-  c.valores[vlOutrasDespesas] = Currency::FromRaw(LerValor(Trecho(l, 108, 122).trimmed()));
-  c.valores[vlOutrosCreditos] = Currency::FromRaw(LerValor(Trecho(l, 123, 137).trimmed()));
+  c.valores[vlMoraJuros] = ValorLido(l, 18, 32);
+  c.valores[vlDesconto] = ValorLido(l, 33, 47);
+  c.valores[vlAbatimento] = ValorLido(l, 48, 62);
+  c.valores[vlIOF] = ValorLido(l, 63, 77);
+  c.valores[vlOutrasDespesas] = ValorLido(l, 108, 122, true);
+  c.valores[vlOutrosCreditos] = ValorLido(l, 123, 137, true);
   c.credito = DataCreditoDDMMAAAA(l, 146);
 }
 
@@ -365,28 +363,28 @@ void ConverterU(QStringView l, CamposRetorno& c) {
 struct Segmento {
   QString linha;
   int numero = 0;      // line in the file
-  int sequencia = -1;  // the record's sequence in the batch (9-13); -1 when not a number
+  int sequencia = 0;   // the record's sequence in the batch (9-13)
   bool t = false;      // T, else U
   CamposRetorno campos;
 };
 
+// The record's sequence in the batch: five digits, as the bank numbers its records
+// (the pairing of T and U rests on it).
 int SequenciaNoLote(QStringView l) {
   const QStringView s = Trecho(l, 9, 13);
-  if (s.size() != 5) return -1;
   int v = 0;
   for (QChar c : s) {
-    if (c < u'0' || c > u'9') return -1;
+    if (c < u'0' || c > u'9')
+      throw EConvertError(QStringLiteral("'%1' não é uma sequência de registro válida").arg(s));
     v = v * 10 + (c.unicode() - u'0');
   }
   return v;
 }
 
 // Whether a U belongs to a T. The bank numbers the records of a batch, the U right
-// after its T; a U before its T is recognised by those numbers only. Where a number
-// is unreadable, a U right after a T is taken as its own, as the layout orders them.
-bool MesmoTitulo(const Segmento& t, const Segmento& u, bool uDepois) {
-  if (t.sequencia < 0 || u.sequencia < 0) return uDepois;
-  // A U numbered like its T is taken as its own as well.
+// after its T; a U before its T is recognised by those numbers as well, and a U
+// numbered like its T is taken as its own.
+bool MesmoTitulo(const Segmento& t, const Segmento& u) {
   return u.sequencia == t.sequencia + 1 || u.sequencia == t.sequencia;
 }
 
@@ -394,7 +392,6 @@ QStringView NossoNumeroT(QStringView l) { return NossoNumeroDaLinha(l, 47, 57); 
 
 // A detail line that is neither T nor U carries no title of this layout.
 QString MotivoIgnorada(const QString& l) {
-  if (l.isEmpty()) return QStringLiteral(": linha vazia ignorada");
   if (l.size() < 14)
     return QStringLiteral(": registro de %1 caracteres, curto demais para um segmento; linha ignorada").arg(l.size());
   QString m = QStringLiteral(": segmento \"%1\" não é lido no retorno").arg(l.at(13));
@@ -426,7 +423,7 @@ bool GerarRemessa240(const ThvCobranca& ACobranca, SaidaRemessa& Remessa) {
                         .arg(kMaximoTitulos240)
                         .arg(n));
   Remessa.Reservar(static_cast<qsizetype>(2 * n + 4) * 242);
-  Ctx240 cab{ACobranca, primeiro, 0, nullptr, DigitoAgenciaConta(primeiro.Cedente.ContaBancaria)};
+  const Ctx240 cab{ACobranca, primeiro, 0, nullptr, DigitoAgenciaConta(primeiro.Cedente.ContaBancaria)};
   MontarRegistro<Ctx240>(kHeaderArquivo, cab, 240, Remessa);
   MontarRegistro<Ctx240>(kHeaderLote, cab, 240, Remessa);
   QString agencia = primeiro.Cedente.ContaBancaria.CodigoAgencia;
@@ -450,10 +447,12 @@ bool GerarRemessa240(const ThvCobranca& ACobranca, SaidaRemessa& Remessa) {
     MontarRegistro<Ctx240>(kSegmentoP, ctx, 240, Remessa);
     MontarRegistro<Ctx240>(kSegmentoQ, ctx, 240, Remessa);
   }
-  cab.registros = 2 * n + 2;
-  MontarRegistro<Ctx240>(kTrailerLote, cab, 240, Remessa);
-  cab.registros += 2;
-  MontarRegistro<Ctx240>(kTrailerArquivo, cab, 240, Remessa);
+  // The first title is reached again: a title built from a return record may have
+  // been freed while the others were written (ThvTituloList).
+  Ctx240 fim{ACobranca, ACobranca.Titulos[0], 0, nullptr, {}, 2 * n + 2};
+  MontarRegistro<Ctx240>(kTrailerLote, fim, 240, Remessa);
+  fim.registros += 2;
+  MontarRegistro<Ctx240>(kTrailerArquivo, fim, 240, Remessa);
   return true;
 }
 
@@ -492,16 +491,17 @@ bool LerRetorno240(ThvCobranca& ACobranca, FonteRetorno& Retorno, const ReceberT
 
   // Details up to the batch trailer and the file trailer, which close the file. A
   // title is its T and its U together: a segment waits (at most one at a time) for
-  // the other one, and one that finds no partner is noted, not made into a title
-  // with the other segment's values missing or taken from another title.
+  // the other one. One that finds no partner is never made into a title with the
+  // other segment's values missing or taken from another title: it stops the plain
+  // read, and is noted when the caller takes notes.
   JanelaLinhas janela(Retorno, 2, 2);
   std::optional<Segmento> espera;
   const auto sozinho = [&](const Segmento& s) {
-    if (s.t)
-      notas.Anotar(LocalLinha(s.numero, NossoNumeroT(s.linha)) +
-                   QStringLiteral(": segmento T sem o segmento U do seu título; título não lido"));
-    else
-      notas.Anotar(LocalLinha(s.numero) + QStringLiteral(": segmento U sem o segmento T do seu título; linha ignorada"));
+    const QString local = s.t ? LocalLinha(s.numero, NossoNumeroT(s.linha)) : LocalLinha(s.numero);
+    const QString falta = s.t ? QStringLiteral(": segmento T sem o segmento U do seu título")
+                              : QStringLiteral(": segmento U sem o segmento T do seu título");
+    if (notas.Estrita()) throw Exception(local + falta);
+    notas.Anotar(local + falta + (s.t ? QStringLiteral("; título não lido") : QStringLiteral("; linha ignorada")));
   };
   const auto titulo = [&](const Segmento& t, const Segmento& u) {
     CamposRetorno c = t.campos;
@@ -512,44 +512,54 @@ bool LerRetorno240(ThvCobranca& ACobranca, FonteRetorno& Retorno, const ReceberT
     receber(TituloRetorno(dados, c));
   };
   Segmento atual;
-  while (janela.Proxima(atual.linha)) {
+  const auto detalhe = [&](QString&& linha, int n) {
+    RecusarLinhaEmBranco(linha, n);
+    atual.linha = std::move(linha);
     const QString& l = atual.linha;
-    const int n = janela.Numero();
     const QChar segmento = CaractereEm(l, 14);
     if (segmento != u'T' && segmento != u'U') {
       notas.Anotar(LocalLinha(n) + MotivoIgnorada(l));
-      continue;
+      return;
     }
     atual.numero = n;
     atual.t = segmento == u'T';
-    atual.sequencia = SequenciaNoLote(l);
     atual.campos = CamposRetorno();
     // A U's own record has no our number: its T's, when that T is waiting for it.
-    QStringView nosso;
-    if (atual.t)
-      nosso = NossoNumeroT(l);
-    else if (espera && espera->t && MesmoTitulo(*espera, atual, true))
-      nosso = NossoNumeroT(espera->linha);
+    QStringView nosso = atual.t ? NossoNumeroT(l) : QStringView();
+    ConverterLinha(n, nosso, [&] { atual.sequencia = SequenciaNoLote(l); });
+    if (!atual.t && espera && espera->t && MesmoTitulo(*espera, atual)) nosso = NossoNumeroT(espera->linha);
     ExigirTamanhoLinha(l, 240, n, nosso);
     ConverterLinha(n, nosso, [&] { (atual.t ? ConverterT : ConverterU)(l, atual.campos); });
 
     if (espera && espera->t != atual.t) {
       const Segmento& t = atual.t ? atual : *espera;
       const Segmento& u = atual.t ? *espera : atual;
-      if (MesmoTitulo(t, u, !atual.t)) {
+      if (MesmoTitulo(t, u)) {
         titulo(t, u);
         espera.reset();
-        continue;
+        return;
       }
     }
     if (espera) sozinho(*espera);
     espera = std::move(atual);
     atual = Segmento();
-  }
-  if (espera) sozinho(*espera);
+  };
+  QString linha;
+  while (janela.Proxima(linha)) detalhe(std::move(linha), janela.Numero());
+
+  // The file ends with the batch trailer (record type 5) and the file trailer (9).
   const std::deque<QString>& finais = janela.Finais();
-  if (finais.size() < 2 || CaractereEm(finais[1], 8) != u'9' || CaractereEm(finais[0], 8) != u'5')
-    ErroArquivoIncompleto(ACobranca);
+  if (finais.empty() || CaractereEm(finais.back(), 8) != u'9') ErroArquivoIncompleto(ACobranca);
+  const int linhaTrailer = janela.NumeroFinal(finais.size() - 1);
+  ExigirTamanhoLinha(finais.back(), 240, linhaTrailer, {});
+  if (finais.size() < 2 || CaractereEm(finais.front(), 8) != u'5') {
+    // The line before the file trailer is then one more detail, read with the others.
+    if (finais.size() == 2) detalhe(QString(finais.front()), janela.NumeroFinal(0));
+    throw Exception(LocalLinha(linhaTrailer) +
+                    QStringLiteral(": falta o registro trailer do lote antes do registro trailer do arquivo"));
+  }
+  ExigirTamanhoLinha(finais.front(), 240, janela.NumeroFinal(0), {});
+  if (espera) sozinho(*espera);
   return true;
 }
 

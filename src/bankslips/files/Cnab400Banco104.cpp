@@ -142,8 +142,7 @@ bool GerarRemessa400(const ThvCobranca& ACobranca, SaidaRemessa& Remessa) {
   if (n == 0) throw Exception(QStringLiteral("Não há títulos para gerar remessa"));
   CaberNumero(nullptr, "Sequência de registros", static_cast<std::int64_t>(n) + 2, 6);
   Remessa.Reservar(static_cast<qsizetype>(n + 2) * 402);
-  const Ctx400 cab{ACobranca, ACobranca.Titulos[0], 0, {}};
-  MontarRegistro<Ctx400>(kHeader, cab, 400, Remessa);
+  MontarRegistro<Ctx400>(kHeader, Ctx400{ACobranca, ACobranca.Titulos[0], 0, {}}, 400, Remessa);
   const QString nome = QLatin1String(kNome);  // once, not per title
   for (int i = 0; i < n; ++i) {
     PrefetchTitulo(ACobranca.Titulos, i + 2);
@@ -156,7 +155,7 @@ bool GerarRemessa400(const ThvCobranca& ACobranca, SaidaRemessa& Remessa) {
     const Ctx400 ctx{ACobranca, t, i, t.DigitoNossoNumero()};
     MontarRegistro<Ctx400>(kDetalhe, ctx, 400, Remessa);
   }
-  MontarRegistro<Ctx400>(kTrailer, cab, 400, Remessa);
+  MontarRegistro<Ctx400>(kTrailer, Ctx400{ACobranca, ACobranca.Titulos[0], 0, {}}, 400, Remessa);
   return true;
 }
 

@@ -182,7 +182,9 @@ bool ThvCobranca::GerarRemessa() {
 
 namespace {
 
-bool LerRetornoPara(ThvCobranca& ACobranca, const cnab::ReceberTitulo* receber, AvisosRetorno& Avisos) {
+// Avisos null: the plain read, which takes no notes and stops where a record would be
+// left without its title.
+bool LerRetornoPara(ThvCobranca& ACobranca, const cnab::ReceberTitulo* receber, AvisosRetorno* Avisos) {
   ACobranca.Titulos.Clear();
   // The name is the caller's, used as it stands; nothing read from the file names a path.
   const QString& nome = ACobranca.NomeArquivo;
@@ -190,11 +192,14 @@ bool LerRetornoPara(ThvCobranca& ACobranca, const cnab::ReceberTitulo* receber, 
     throw Exception(QStringLiteral("O arquivo %1 não foi localizado").arg(nome));
   // Read as a stream: only a regular file, within the size limit (FonteArquivo).
   cnab::FonteArquivo arquivo(nome);
+  // Blank lines after the last record are not counted.
+  cnab::FonteSemBrancosFinais semBrancos(arquivo);
   QStringList linhas;
   QString linha;
-  while (linhas.size() < 3 && arquivo.Proxima(linha)) linhas.append(linha);
+  while (linhas.size() < 3 && semBrancos.Proxima(linha)) linhas.append(linha);
   if (linhas.size() < 3) {
-    Avisos.append(QStringLiteral("O arquivo %1 tem menos de 3 linhas: nenhum título foi lido").arg(nome));
+    if (Avisos)
+      Avisos->append(QStringLiteral("O arquivo %1 tem menos de 3 linhas: nenhum título foi lido").arg(nome));
     return false;
   }
 
@@ -222,9 +227,9 @@ bool LerRetornoPara(ThvCobranca& ACobranca, const cnab::ReceberTitulo* receber, 
   auto banco = ClasseDoBanco(codigo);
   if (!banco->Oferece(TOperacaoBanco::LerRetorno))
     throw Exception(QStringLiteral("O processamento de arquivo retorno do banco %1 não está disponível").arg(codigo));
-  FonteComInicio fonte(linhas, arquivo);
+  FonteComInicio fonte(linhas, semBrancos);
   if (auto* proprios = dynamic_cast<ArquivosProprios*>(banco.get())) {
-    cnab::NotasLeitura notas(&Avisos);
+    cnab::NotasLeitura notas(Avisos);
     return proprios->LerRetornoFonte(ACobranca, fonte, receber ? *receber : cnab::ParaTitulos(ACobranca), notas);
   }
   // Another bank class takes the whole file as a list of lines.
@@ -234,11 +239,11 @@ bool LerRetornoPara(ThvCobranca& ACobranca, const cnab::ReceberTitulo* receber, 
     explicit Avisar(AvisosRetorno* a) : anterior(tAvisos) { tAvisos = a; }
     ~Avisar() { tAvisos = anterior; }
     AvisosRetorno* anterior;
-  } avisar(&Avisos);
+  } avisar(Avisos);
   const bool lido = banco->LerRetorno(ACobranca, todas);
   // A bank that answers false read nothing; the caller is told why.
-  if (!lido)
-    Avisos.append(QStringLiteral("Não há layout de arquivo retorno para o banco %1: nenhum título foi lido")
+  if (!lido && Avisos)
+    Avisos->append(QStringLiteral("Não há layout de arquivo retorno para o banco %1: nenhum título foi lido")
                       .arg(BancoComNome(*banco, codigo)));
   return lido;
 }
@@ -246,17 +251,14 @@ bool LerRetornoPara(ThvCobranca& ACobranca, const cnab::ReceberTitulo* receber, 
 }  // namespace
 
 bool LerRetornoComAvisos(ThvCobranca& ACobranca, AvisosRetorno& Avisos) {
-  return LerRetornoPara(ACobranca, nullptr, Avisos);
+  return LerRetornoPara(ACobranca, nullptr, &Avisos);
 }
 
 bool LerRetornoTitulos(ThvCobranca& ACobranca, const std::function<void(TituloRetorno&&)>& Receber,
                        AvisosRetorno& Avisos) {
-  return LerRetornoPara(ACobranca, &Receber, Avisos);
+  return LerRetornoPara(ACobranca, &Receber, &Avisos);
 }
 
-bool ThvCobranca::LerRetorno() {
-  AvisosRetorno avisos;
-  return LerRetornoComAvisos(*this, avisos);
-}
+bool ThvCobranca::LerRetorno() { return LerRetornoPara(*this, nullptr, nullptr); }
 
 }  // namespace varno::bankslips

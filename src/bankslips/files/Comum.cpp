@@ -253,6 +253,20 @@ void ExigirTamanhoLinha(QStringView linha, int tamanho, int numero, QStringView 
                       .arg(linha.size()));
 }
 
+void RecusarLinhaEmBranco(QStringView linha, int numero) {
+  if (LinhaEmBranco(linha))
+    throw Exception(LocalLinha(numero) + QStringLiteral(": linha em branco no meio do arquivo"));
+}
+
+Currency ValorLido(QStringView linha, int de, int ate, bool aparar) {
+  QStringView campo = Trecho(linha, de, ate);
+  if (aparar) campo = campo.trimmed();
+  const std::int64_t valor = LerValor(campo);
+  if (campo.trimmed().startsWith(u'-'))
+    throw EConvertError(QStringLiteral("'%1' não é um valor válido: valor negativo").arg(campo));
+  return Currency::FromRaw(valor);
+}
+
 void ErroArquivoIncompleto(ThvCobranca& cobranca) {
   cobranca.Titulos.Clear();
   throw Exception(cobranca.NomeArquivo +
@@ -295,21 +309,17 @@ bool FonteComCabecalho::Proxima(QString& linha) {
   return resto_.Proxima(linha);
 }
 
-namespace {
-Currency Valor(QStringView linha, int de, int ate) { return Currency::FromRaw(LerValor(Trecho(linha, de, ate))); }
-}  // namespace
-
 void ConverterComum400(QStringView linha, CamposRetorno& c) {
   c.inscricaoCedente = InscricaoLida(Trecho(linha, 2, 3), "01", "02");
   c.textos[txCedenteCPF] = Trecho(linha, 4, 17);
   c.textos[txAgencia] = Trecho(linha, 18, 21);
-  c.valores[vlDocumento] = Valor(linha, 153, 165);
-  c.valores[vlDespesaCobranca] = Valor(linha, 176, 188);
-  c.valores[vlIOF] = Valor(linha, 215, 227);
-  c.valores[vlAbatimento] = Valor(linha, 228, 240);
-  c.valores[vlDesconto] = Valor(linha, 241, 253);
-  c.valores[vlMoraJuros] = Valor(linha, 267, 279);
-  c.valores[vlOutrosCreditos] = Currency::FromRaw(LerValor(Trecho(linha, 280, 292).trimmed()));
+  c.valores[vlDocumento] = ValorLido(linha, 153, 165);
+  c.valores[vlDespesaCobranca] = ValorLido(linha, 176, 188);
+  c.valores[vlIOF] = ValorLido(linha, 215, 227);
+  c.valores[vlAbatimento] = ValorLido(linha, 228, 240);
+  c.valores[vlDesconto] = ValorLido(linha, 241, 253);
+  c.valores[vlMoraJuros] = ValorLido(linha, 267, 279);
+  c.valores[vlOutrosCreditos] = ValorLido(linha, 280, 292, true);
   c.textos[txSacadoNome] = Trecho(linha, 325, 354);
 }
 
@@ -323,11 +333,11 @@ void LerTitulos400(ThvCobranca& cobranca, const QString& header, FonteRetorno& r
   QString linha;
   while (janela.Proxima(linha)) {
     const int n = janela.Numero();
+    RecusarLinhaEmBranco(linha, n);
     if (CaractereEm(linha, 1) != u'1') {
-      notas.Anotar(LocalLinha(n) + (linha.isEmpty() ? QStringLiteral(": linha vazia ignorada")
-                                                    : QStringLiteral(": registro do tipo \"%1\", que não é um "
-                                                                     "detalhe de título; linha ignorada")
-                                                          .arg(linha.at(0))));
+      notas.Anotar(LocalLinha(n) +
+                   QStringLiteral(": registro do tipo \"%1\", que não é um detalhe de título; linha ignorada")
+                       .arg(linha.at(0)));
       continue;
     }
     const QStringView nosso = NossoNumeroDaLinha(linha, leitor.nossoDe, leitor.nossoAte);
@@ -338,6 +348,8 @@ void LerTitulos400(ThvCobranca& cobranca, const QString& header, FonteRetorno& r
     receber(TituloRetorno(dados, c));
   }
   if (janela.Finais().empty() || CaractereEm(janela.Finais().back(), 1) != u'9') ErroArquivoIncompleto(cobranca);
+  // A trailer cut short may be a file cut short.
+  ExigirTamanhoLinha(janela.Finais().back(), 400, janela.NumeroFinal(0), {});
 }
 
 }  // namespace varno::bankslips::cnab

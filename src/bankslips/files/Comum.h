@@ -88,7 +88,10 @@ ReceberTitulo ParaTitulos(ThvCobranca& cobranca);
 class NotasLeitura {
  public:
   static constexpr int kMaximo = 1000;
+  // Without a destination the read is the plain one: a record left without its
+  // title stops it (Estrita).
   explicit NotasLeitura(AvisosRetorno* destino) : destino_(destino) {}
+  bool Estrita() const { return destino_ == nullptr; }
   ~NotasLeitura() { Concluir(); }
   NotasLeitura(const NotasLeitura&) = delete;
   NotasLeitura& operator=(const NotasLeitura&) = delete;
@@ -123,7 +126,8 @@ void ConverterLinha(int linha, QStringView nossoNumero, F&& converter) {
 }
 
 // The lines of a source holding back its last `reserva` lines, so a reader sees the
-// lines between the header and the trailers and finds the trailers at the end.
+// lines between the header and the trailers and finds the trailers at the end. Blank
+// lines after the last record are not lines of the file (FonteSemBrancosFinais).
 class JanelaLinhas {
  public:
   // lidas: lines of the file already read before the first one this window gives.
@@ -133,16 +137,27 @@ class JanelaLinhas {
   bool Proxima(QString& linha);
   // The line number (from 1) of the line Proxima gave last.
   int Numero() const { return numero_; }
+  // The line number of Finais()[i].
+  int NumeroFinal(std::size_t i) const { return numero_ + 1 + static_cast<int>(i); }
   // After Proxima answered false: the last lines (fewer when the file was shorter).
   const std::deque<QString>& Finais() const { return buffer_; }
 
  private:
-  FonteRetorno& fonte_;
+  FonteSemBrancosFinais fonte_;
   int reserva_;
   int numero_;
   bool fim_ = false;
   std::deque<QString> buffer_;
 };
+
+// A blank line (LinhaEmBranco) between the records of a file: a record was lost or
+// blanked there.
+void RecusarLinhaEmBranco(QStringView linha, int numero);
+
+// An amount of a return record at positions de..ate (with blanks around it when
+// aparar); the fields carry no sign, so a negative amount is refused as a field that
+// is not what the layout says.
+Currency ValorLido(QStringView linha, int de, int ate, bool aparar = false);
 
 // A return file whose last line is not its trailer lost records at its end; the
 // titles read from it are dropped, the file is refused whole.

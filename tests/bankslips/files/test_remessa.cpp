@@ -504,3 +504,57 @@ TEST(Remessa104, AgencyAccountDigitFollowsEachTitlesAccount) {
   EXPECT_EQ(r[4].mid(17, 20), "00001500000000000163");
   EXPECT_EQ(r[6].mid(17, 20), "01234500000001234561");
 }
+
+namespace {
+// A title of the collection kept as a record: the template with its own our number.
+class TituloNumerado : public ThvTituloAdiado {
+ public:
+  TituloNumerado(const ThvTitulo& modelo, int numero) : modelo_(modelo), numero_(numero) {}
+  void Preencher(ThvTitulo& t) const override {
+    t.Assign(modelo_);
+    t.NossoNumero = QString::number(numero_);
+  }
+
+ private:
+  const ThvTitulo& modelo_;
+  int numero_;
+};
+}  // namespace
+
+// A collection whose titles are built as reached, more of them than the list keeps
+// built at once: every writer goes through all of them and closes the file with the
+// first title's data, though that title was freed meanwhile.
+TEST(RemessaBancos, TitlesBuiltAsReachedAreWrittenInOrder) {
+  constexpr int kTitulos = 2 * ThvTituloList::kConstruidos + 3;
+  struct Caso {
+    const char* banco;
+    TLayoutArquivo layout;
+    bool (*gerar)(const ThvCobranca&, QStringList&);
+    int largura, nossoDe, nossoTamanho, registrosPorTitulo;
+  } casos[] = {
+      {"341", laCNAB400, GerarRemessa341, 400, 62, 8, 1},
+      {"104", laCNAB400, GerarRemessaCNAB400, 400, 62, 10, 1},
+      {"104", laCNAB240, GerarRemessaCNAB240, 240, 46, 11, 2},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.largura == 240 ? "104 CNAB 240" : c.banco);
+    ThvCobranca modelo;
+    PreencherTitulos(modelo, c.banco);
+    ThvCobranca cob;
+    cob.LayoutArquivo = c.layout;
+    cob.DataArquivo = modelo.DataArquivo;
+    cob.NumeroArquivo = modelo.NumeroArquivo;
+    for (int i = 1; i <= kTitulos; ++i) cob.Titulos.AddAdiado(std::make_unique<TituloNumerado>(modelo.Titulos[0], i));
+    QStringList r;
+    ASSERT_TRUE(c.gerar(cob, r));
+    const int cabecalhos = c.largura == 240 ? 2 : 1;
+    ASSERT_EQ(r.size(), kTitulos * c.registrosPorTitulo + 2 * cabecalhos);
+    for (int i = 0; i < kTitulos; ++i)
+      ASSERT_EQ(r[cabecalhos + i * c.registrosPorTitulo].mid(c.nossoDe, c.nossoTamanho).toInt(), i + 1) << i;
+    QStringList esperado;
+    ASSERT_TRUE(c.gerar(modelo, esperado));  // the same beneficiary in the header
+    EXPECT_EQ(r[0], esperado[0]);
+    if (c.largura == 240) EXPECT_EQ(r.last().mid(23, 6), QString::number(r.size()).rightJustified(6, u'0'));
+    else EXPECT_EQ(r.last().right(6), QString::number(r.size()).rightJustified(6, u'0'));
+  }
+}

@@ -341,19 +341,14 @@ TEST(Retorno240, EachUIsPairedWithItsOwnT) {
         "Linha 6 do arquivo retorno: segmento U sem o segmento T do seu título; linha ignorada"}},
       {"segments numbered alike", {SegT("06", "1", "000000000000100", 7), SegU("000000000000050", "03062024", 7)},
        {{"1", 50, 3}}, {}},
-      {"unreadable sequences: a U after a T is its own",
-       {Linha(240).em(1, t1).em(9, "     "), Linha(240).em(1, u1).em(9, "ABCDE")},
-       {{"1", 50, 3}},
-       {}},
       {"another segment between",
        {t1, Linha(240).em(1, "1040001300002R"), u1},
        {{"1", 50, 3}},
        {"Linha 4 do arquivo retorno: segmento \"R\" não é lido no retorno; linha ignorada"}},
-      {"empty and short lines",
-       {QString(), QStringLiteral("104"), t1, u1},
+      {"a short line",
+       {QStringLiteral("104"), t1, u1},
        {{"1", 50, 3}},
-       {"Linha 3 do arquivo retorno: linha vazia ignorada",
-        "Linha 4 do arquivo retorno: registro de 3 caracteres, curto demais para um segmento; linha ignorada"}},
+       {"Linha 3 do arquivo retorno: registro de 3 caracteres, curto demais para um segmento; linha ignorada"}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -372,6 +367,18 @@ TEST(Retorno240, EachUIsPairedWithItsOwnT) {
       EXPECT_EQ(t.ValorDocumento, Currency::FromCents(QString::fromLatin1(c.titulos[i].nosso).toInt() * 100));
     }
     EXPECT_EQ(avisos, c.avisos);
+    // The plain read never answers with a title left out: it stops at the first
+    // segment without its partner, naming it as the note does.
+    QString semPar;
+    for (const QString& a : c.avisos)
+      if (semPar.isEmpty() && a.contains(QStringLiteral(" sem o segmento "))) semPar = a.section(u';', 0, 0);
+    ThvCobranca plana;
+    if (semPar.isEmpty()) {
+      ASSERT_TRUE(LerRetornoCNAB240(plana, linhas));
+      EXPECT_EQ(plana.Titulos.Count(), cob.Titulos.Count());
+    } else {
+      EXPECT_EQ(Mensagem([&] { LerRetornoCNAB240(plana, linhas); }), semPar);
+    }
   }
 }
 
@@ -538,6 +545,184 @@ TEST_F(Retorno, TruncatedFilesAreRefused) {
   }
 }
 
+// Banks end their files in their own ways: a blank line, a line of blanks or the DOS
+// end-of-file mark (Ctrl-Z) after the trailer carry nothing, and every title is read.
+TEST_F(Retorno, FilesAsBanksWriteThemAreReadWhole) {
+  const QByteArray crlf("\r\n");
+  const auto bytes = [&](const QStringList& linhas) { return cnab::ParaWindows1252(linhas.join(crlf)) + crlf; };
+  struct Arquivo {
+    const char* nome;
+    QStringList linhas;
+    int titulos;
+  } arquivos[] = {
+      {"341", {Header341(), Detalhe341("06", "0000000000100", "01", "010124", "1"),
+               Detalhe341("06", "0000000000200", "01", "010124", "2"), Trailer400()}, 2},
+      {"104 CNAB 400", {Header104(), Detalhe104("21", "150324"), Trailer400()}, 1},
+      {"104 CNAB 240", {Header240(), Lote240(), SegT("06", "1", "000000000000100"), SegU("000000000000050", "03062024"),
+                        TrailerLote240(), TrailerArquivo240()}, 1},
+  };
+  struct Fim {
+    const char* nome;
+    QByteArray bytes;  // after the trailer's line end
+  } fins[] = {
+      {"a blank line", crlf},
+      {"a line of blanks", QByteArray(400, ' ') + crlf},
+      {"Ctrl-Z", "\x1A"},
+      {"a Ctrl-Z line", "\x1A\r\n"},
+      {"blank lines, blanks and Ctrl-Z", crlf + "   " + crlf + crlf + "\x1A"},
+  };
+  for (const Arquivo& a : arquivos)
+    for (const Fim& f : fins) {
+      SCOPED_TRACE(std::string(a.nome) + ", " + f.nome);
+      GravarBytes(bytes(a.linhas) + f.bytes);
+      ASSERT_TRUE(cob.LerRetorno());
+      EXPECT_EQ(cob.Titulos.Count(), a.titulos);
+      AvisosRetorno avisos;
+      ASSERT_TRUE(LerRetornoComAvisos(cob, avisos));
+      EXPECT_EQ(avisos, QStringList());
+      EXPECT_EQ(cob.Titulos.Count(), a.titulos);
+    }
+  // Only two records and blank lines: too short to be a return, as without them.
+  GravarBytes(bytes({Header341(), Trailer400()}) + crlf + crlf);
+  EXPECT_FALSE(cob.LerRetorno());
+}
+
+// A file that cannot be read whole is refused with the line where it goes wrong and,
+// where the record shows it, its our number: a record of the wrong width, a field that
+// is not what the layout says, a blank line between records, a trailer cut short, a
+// missing batch trailer; and the plain read also stops at a segment that has no
+// partner instead of leaving its title out (the read with notes notes it and goes on).
+// The titles of the lines before stay read.
+TEST_F(Retorno, BadLinesAndValuesAreRefusedNamingTheLine) {
+  const QString d1 = Detalhe341("06", "0000000000100", "01", "010124", "00001001");
+  const QString d2 = Detalhe341("06", "0000000000200", "01", "010124", "00001002");
+  const QString c1 = Detalhe104("21", "150324");
+  const QString t1 = SegT("06", "1", "000000000000100", 1), u1 = SegU("000000000000050", "03062024", 2);
+  const QString t2 = SegT("06", "2", "000000000000200", 3), u2 = SegU("000000000000070", "04062024", 4);
+  const QStringList h240{Header240(), Lote240()};
+  const QStringList fim240{TrailerLote240(), TrailerArquivo240()};
+  struct Caso {
+    const char* nome;
+    QStringList linhas;
+    const char* mensagem;
+    bool conversao;    // the platform's conversion error
+    int titulos;       // read before the failing line
+    bool soNaLeitura;  // only the plain read stops; the read with notes goes on
+  } casos[] = {
+      // Records of the wrong width, fields that are not numbers or dates.
+      {"341: a record one short", {Header341(), d1, d2.left(399), Trailer400()},
+       "Linha 3 do arquivo retorno (Nosso número: 00001002): tamanho de registro diferente de 400 bytes. "
+       "Tamanho = 399 bytes", false, 1, false},
+      {"341: a record three long", {Header341(), d1, d2 + "XYZ", Trailer400()},
+       "Linha 3 do arquivo retorno (Nosso número: 00001002): tamanho de registro diferente de 400 bytes. "
+       "Tamanho = 403 bytes", false, 1, false},
+      {"341: cut before its our number", {Header341(), d1, d2.left(60), Trailer400()},
+       "Linha 3 do arquivo retorno: tamanho de registro diferente de 400 bytes. Tamanho = 60 bytes", false, 1, false},
+      {"341: an amount that is not a number",
+       {Header341(), d1, Linha(400).em(1, d2).em(153, "00000000001A0"), Trailer400()},
+       "Linha 3 do arquivo retorno (Nosso número: 00001002): '00000000001A0' não é um valor numérico válido", true, 1,
+       false},
+      {"341: a credit date that does not exist",
+       {Header341(), d1, Linha(400).em(1, d2).em(296, "310224"), Trailer400()},
+       "Linha 3 do arquivo retorno (Nosso número: 00001002): Data inválida: 31/02/2024", true, 1, false},
+      {"341: the header's date", {Linha(400).em(1, Header341()).em(95, "320124"), d1, Trailer400()},
+       "Linha 1 do arquivo retorno: Data inválida: 32/01/2024", true, 0, false},
+      {"104 CNAB 400: a record one short", {Header104(), c1, c1.left(399), Trailer400()},
+       "Linha 3 do arquivo retorno (Nosso número: 0000001002): tamanho de registro diferente de 400 bytes. "
+       "Tamanho = 399 bytes", false, 1, false},
+      {"104 CNAB 400: a blank occurrence", {Header104(), c1, Detalhe104("  ", "      "), Trailer400()},
+       "Linha 3 do arquivo retorno (Nosso número: 0000001002): '  ' não é um valor inteiro válido", true, 1, false},
+      {"240: a segment T one short", h240 + QStringList{t1, u1, t2.left(239), u2} + fim240,
+       "Linha 5 do arquivo retorno (Nosso número: 2): tamanho de registro diferente de 240 bytes. Tamanho = 239 bytes",
+       false, 1, false},
+      {"240: a segment U one long, named by its T", h240 + QStringList{t1, u1, t2, u2 + "X"} + fim240,
+       "Linha 6 do arquivo retorno (Nosso número: 2): tamanho de registro diferente de 240 bytes. Tamanho = 241 bytes",
+       false, 1, false},
+      {"240: a due date of zeros", h240 + QStringList{t1, u1, Linha(240).em(1, t2).em(74, "00000000"), u2} + fim240,
+       "Linha 5 do arquivo retorno (Nosso número: 2): Data inválida: 00/00/0", true, 1, false},
+      {"240: the batch header's date",
+       QStringList{Header240(), Linha(240).em(1, Lote240()).em(192, "31042024"), t1, u1} + fim240,
+       "Linha 2 do arquivo retorno: Data inválida: 31/04/2024", true, 0, false},
+      // Blank lines between records.
+      {"341: a blank line between details", {Header341(), d1, QString(), d2, Trailer400()},
+       "Linha 3 do arquivo retorno: linha em branco no meio do arquivo", false, 1, false},
+      {"341: a line of blanks before the trailer", {Header341(), d1, d2, QString(400, u' '), Trailer400()},
+       "Linha 4 do arquivo retorno: linha em branco no meio do arquivo", false, 2, false},
+      {"104 CNAB 400: a Ctrl-Z line before the trailer", {Header104(), c1, QStringLiteral("\x1A"), Trailer400()},
+       "Linha 3 do arquivo retorno: linha em branco no meio do arquivo", false, 1, false},
+      {"240: a blank line between a T and its U", h240 + QStringList{t1, QString(), u1} + fim240,
+       "Linha 4 do arquivo retorno: linha em branco no meio do arquivo", false, 0, false},
+      {"240: blank lines before the trailers", h240 + QStringList{t1, u1, QString(), QString()} + fim240,
+       "Linha 5 do arquivo retorno: linha em branco no meio do arquivo", false, 1, false},
+      // Segments without their partner.
+      {"240: T T U U", h240 + QStringList{t1, t2, u1, u2} + fim240,
+       "Linha 3 do arquivo retorno (Nosso número: 1): segmento T sem o segmento U do seu título", false, 0, true},
+      {"240: a U alone", h240 + QStringList{t1, u1, u2} + fim240,
+       "Linha 5 do arquivo retorno: segmento U sem o segmento T do seu título", false, 1, true},
+      {"240: a T alone before the trailers", h240 + QStringList{t1, u1, t2} + fim240,
+       "Linha 5 do arquivo retorno (Nosso número: 2): segmento T sem o segmento U do seu título", false, 1, true},
+      // Values that are not what the layout says.
+      {"341: a negative amount", {Header341(), d1, Linha(400).em(1, d2).em(153, "-000000001234"), Trailer400()},
+       "Linha 3 do arquivo retorno (Nosso número: 00001002): '-000000001234' não é um valor válido: valor negativo",
+       true, 1, false},
+      {"104 CNAB 400: a negative amount with blanks",
+       {Header104(), c1, Linha(400).em(1, c1).em(280, "        -1234"), Trailer400()},
+       "Linha 3 do arquivo retorno (Nosso número: 0000001002): '-1234' não é um valor válido: valor negativo", true, 1,
+       false},
+      {"240: a negative amount in a U",
+       h240 + QStringList{t1, u1, t2, Linha(240).em(1, u2).em(18, "-00000000001234")} + fim240,
+       "Linha 6 do arquivo retorno (Nosso número: 2): '-00000000001234' não é um valor válido: valor negativo", true,
+       1, false},
+      {"240: a sequence that is not a number in a T",
+       h240 + QStringList{t1, u1, Linha(240).em(1, t2).em(9, "0000A"), u2} + fim240,
+       "Linha 5 do arquivo retorno (Nosso número: 2): '0000A' não é uma sequência de registro válida", true, 1, false},
+      {"240: a blank sequence in a U", h240 + QStringList{t1, Linha(240).em(1, u1).em(9, "     ")} + fim240,
+       "Linha 4 do arquivo retorno: '     ' não é uma sequência de registro válida", true, 0, false},
+      // Trailers.
+      {"341: a trailer cut short", {Header341(), d1, d2, Trailer400().left(50)},
+       "Linha 4 do arquivo retorno: tamanho de registro diferente de 400 bytes. Tamanho = 50 bytes", false, 2, false},
+      {"104 CNAB 400: a trailer one long", {Header104(), c1, Trailer400() + "0"},
+       "Linha 3 do arquivo retorno: tamanho de registro diferente de 400 bytes. Tamanho = 401 bytes", false, 1, false},
+      {"240: a file trailer cut short", h240 + QStringList{t1, u1, TrailerLote240(), TrailerArquivo240().left(50)},
+       "Linha 6 do arquivo retorno: tamanho de registro diferente de 240 bytes. Tamanho = 50 bytes", false, 1, false},
+      {"240: a batch trailer cut short", h240 + QStringList{t1, u1, TrailerLote240().left(50), TrailerArquivo240()},
+       "Linha 5 do arquivo retorno: tamanho de registro diferente de 240 bytes. Tamanho = 50 bytes", false, 1, false},
+      {"240: no batch trailer", h240 + QStringList{t1, u1, t2, u2, TrailerArquivo240()},
+       "Linha 7 do arquivo retorno: falta o registro trailer do lote antes do registro trailer do arquivo", false, 2,
+       false},
+      {"240: no batch trailer and no details", h240 + QStringList{TrailerArquivo240()},
+       "Linha 3 do arquivo retorno: falta o registro trailer do lote antes do registro trailer do arquivo", false, 0,
+       false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Gravar(c.linhas);
+    bool conversao = false;
+    QString mensagem = QStringLiteral("<no error>");
+    try {
+      cob.LerRetorno();
+    } catch (const EConvertError& e) {
+      conversao = true;
+      mensagem = e.Message();
+    } catch (const Exception& e) {
+      mensagem = e.Message();
+    }
+    EXPECT_EQ(mensagem, QString::fromUtf8(c.mensagem));
+    EXPECT_EQ(conversao, c.conversao);
+    EXPECT_EQ(cob.Titulos.Count(), c.titulos);
+    // With notes: the same refusal, or the note and the read goes on.
+    AvisosRetorno avisos;
+    if (c.soNaLeitura) {
+      EXPECT_TRUE(LerRetornoComAvisos(cob, avisos));
+      EXPECT_TRUE(avisos.contains(QString::fromUtf8(c.mensagem) + QStringLiteral("; título não lido")) ||
+                  avisos.contains(QString::fromUtf8(c.mensagem) + QStringLiteral("; linha ignorada")))
+          << avisos.join(u'\n').toStdString();
+    } else {
+      EXPECT_EQ(Mensagem([&] { LerRetornoComAvisos(cob, avisos); }), QString::fromUtf8(c.mensagem));
+    }
+  }
+}
+
 TEST(RetornoBanco, ReaderMessages) {
   ThvCobranca cob;
   cob.NomeArquivo = QStringLiteral("ret.txt");
@@ -674,88 +859,18 @@ TEST_F(Retorno, LargeFilesAreReadAsAStream) {
   }
 }
 
-// A detail record of the wrong width, or with a field that is not what the layout
-// says, stops the read with its line and, where the record shows it, its our number;
-// the titles of the lines before it stay read.
-TEST_F(Retorno, DamagedDetailLinesStopTheReadNamingLineAndTitle) {
-  const QString bom341 = Detalhe341("06", "0000000000100", "01", "010124", "00001001");
-  const QString ruim341 = Detalhe341("06", "0000000000100", "01", "010124", "00001002");
-  const QString bom104 = Detalhe104("21", "150324");
-  const QString t1 = SegT("06", "1", "000000000000100", 1), u1 = SegU("000000000000050", "03062024", 2);
-  const QString t2 = SegT("06", "00000001002", "000000000000200", 3), u2 = SegU("000000000000070", "04062024", 4);
-  const QStringList fim240{TrailerLote240(), TrailerArquivo240()};
-  struct Caso {
-    const char* nome;
-    QStringList linhas;
-    const char* mensagem;
-    bool conversao;  // the platform's conversion error
-  } casos[] = {
-      {"341: a record one short", {Header341(), bom341, ruim341.left(399), Trailer400()},
-       "Linha 3 do arquivo retorno (Nosso número: 00001002): tamanho de registro diferente de 400 bytes. "
-       "Tamanho = 399 bytes", false},
-      {"341: a record three long", {Header341(), bom341, ruim341 + "XYZ", Trailer400()},
-       "Linha 3 do arquivo retorno (Nosso número: 00001002): tamanho de registro diferente de 400 bytes. "
-       "Tamanho = 403 bytes", false},
-      {"341: cut before its our number", {Header341(), bom341, ruim341.left(60), Trailer400()},
-       "Linha 3 do arquivo retorno: tamanho de registro diferente de 400 bytes. Tamanho = 60 bytes", false},
-      {"341: an amount that is not a number",
-       {Header341(), bom341, Linha(400).em(1, ruim341).em(153, "00000000001A0"), Trailer400()},
-       "Linha 3 do arquivo retorno (Nosso número: 00001002): '00000000001A0' não é um valor numérico válido", true},
-      {"341: a credit date that does not exist",
-       {Header341(), bom341, Linha(400).em(1, ruim341).em(296, "310224"), Trailer400()},
-       "Linha 3 do arquivo retorno (Nosso número: 00001002): Data inválida: 31/02/2024", true},
-      {"341: the header's date", {Linha(400).em(1, Header341()).em(95, "320124"), bom341, Trailer400()},
-       "Linha 1 do arquivo retorno: Data inválida: 32/01/2024", true},
-      {"104 CNAB 400: a record one short", {Header104(), bom104, bom104.left(399), Trailer400()},
-       "Linha 3 do arquivo retorno (Nosso número: 0000001002): tamanho de registro diferente de 400 bytes. "
-       "Tamanho = 399 bytes", false},
-      {"104 CNAB 400: a blank occurrence", {Header104(), bom104, Detalhe104("  ", "      "), Trailer400()},
-       "Linha 3 do arquivo retorno (Nosso número: 0000001002): '  ' não é um valor inteiro válido", true},
-      {"240: a segment T one short", QStringList{Header240(), Lote240(), t1, u1, t2.left(239), u2} + fim240,
-       "Linha 5 do arquivo retorno (Nosso número: 00000001002): tamanho de registro diferente de 240 bytes. "
-       "Tamanho = 239 bytes", false},
-      {"240: a segment U one long, named by its T", QStringList{Header240(), Lote240(), t1, u1, t2, u2 + "X"} + fim240,
-       "Linha 6 do arquivo retorno (Nosso número: 00000001002): tamanho de registro diferente de 240 bytes. "
-       "Tamanho = 241 bytes", false},
-      {"240: a due date of zeros",
-       QStringList{Header240(), Lote240(), t1, u1, Linha(240).em(1, t2).em(74, "00000000"), u2} + fim240,
-       "Linha 5 do arquivo retorno (Nosso número: 00000001002): Data inválida: 00/00/0", true},
-      {"240: the batch header's date", QStringList{Header240(), Linha(240).em(1, Lote240()).em(192, "31042024"), t1, u1} + fim240,
-       "Linha 2 do arquivo retorno: Data inválida: 31/04/2024", true},
-  };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.nome);
-    Gravar(c.linhas);
-    bool conversao = false;
-    QString mensagem;
-    try {
-      cob.LerRetorno();
-    } catch (const EConvertError& e) {
-      conversao = true;
-      mensagem = e.Message();
-    } catch (const Exception& e) {
-      mensagem = e.Message();
-    }
-    EXPECT_EQ(mensagem, QString::fromUtf8(c.mensagem));
-    EXPECT_EQ(conversao, c.conversao);
-    // The title of the line before the damaged one (none when the header is damaged).
-    const bool cabecalho = QString::fromUtf8(c.mensagem).startsWith(u"Linha 1 ") ||
-                           QString::fromUtf8(c.mensagem).startsWith(u"Linha 2 ");
-    EXPECT_EQ(cob.Titulos.Count(), cabecalho ? 0 : 1);
-  }
-}
-
 // Lines that carry no title are skipped as the layouts say, each one noted.
 TEST_F(Retorno, SkippedLinesAreNoted) {
   Gravar({Header341(), Detalhe341("06", "0000000000100", "01", "150324", "00001001"), Linha(400).em(1, "4XYZ"),
-          QString(), Trailer400()});
+          QStringLiteral("X"), Trailer400()});
   AvisosRetorno avisos;
   ASSERT_TRUE(LerRetornoComAvisos(cob, avisos));
   EXPECT_EQ(cob.Titulos.Count(), 1);
   EXPECT_EQ(avisos, (QStringList{
                         "Linha 3 do arquivo retorno: registro do tipo \"4\", que não é um detalhe de título; linha "
                         "ignorada",
-                        "Linha 4 do arquivo retorno: linha vazia ignorada"}));
+                        "Linha 4 do arquivo retorno: registro do tipo \"X\", que não é um detalhe de título; linha "
+                        "ignorada"}));
 
   // A file damaged throughout keeps only the first notes and counts the rest.
   QStringList linhas{Header104()};
@@ -863,7 +978,8 @@ TEST_F(Retorno, CompactTitlesAreTheListsTitles) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     Gravar(c.linhas);
-    ASSERT_TRUE(cob.LerRetorno());
+    AvisosRetorno notas;
+    ASSERT_TRUE(LerRetornoComAvisos(cob, notas));
     ThvCobranca compacta;
     compacta.NomeArquivo = cob.NomeArquivo;
     std::vector<TituloRetorno> lidos;

@@ -9,9 +9,9 @@ def line(width, *fields):
     return "".join(s)
 
 
-def write(path, lines):
+def write(path, lines, end=b""):
     with open(path, "wb") as f:
-        f.write("".join(l + "\r\n" for l in lines).encode("cp1252"))
+        f.write("".join(l + "\r\n" for l in lines).encode("cp1252") + end)
 
 
 h341 = line(400, (1, "02RETORNO01COBRANCA"), (47, "FRIGORIFICO VARNO LTDA"), (77, "341BANCO ITAU SA"),
@@ -22,6 +22,8 @@ d341 = line(400, (1, "10212345678000195123400123456"), (38, "PED1001"), (63, "00
             (296, "150324"), (325, "JOSÉ DA CONCEIÇÃO"))
 trailer400 = line(400, (1, "9"), (395, "000004"))
 write("341/liquidado.ret", [h341, d341, d341.replace("150324", "000000"), trailer400])
+# As some banks end their files: the DOS end-of-file mark after the trailer.
+write("341/ctrl_z.ret", [h341, d341, trailer400], b"\x1a")
 
 h240 = line(240, (1, "10400000"), (18, "212345678000195"), (33, "0000000000654321"), (53, "012345000000012345"),
             (71, "6"), (73, "FRIGORIFICO VARNO LTDA"), (143, "2"))
@@ -31,6 +33,8 @@ t = line(240, (1, "1040001300001T 06"), (47, "0000001001"), (59, "PED1001"), (74
 u = line(240, (1, "1040001300002U "), (18, "000000000000050000000000001000000000000000500000000000000125"),
          (108, "000000000000025000000000000050"), (146, "03062024"))
 write("240/liquidado.ret", [h240, lote, t, u, t, u, line(240, (1, "10400015")), line(240, (1, "10499999"), (18, "000001"))])
+write("240/brancos.ret", [h240, lote, t, u, line(240, (1, "10400015")), line(240, (1, "10499999"), (18, "000001"))],
+      b"\r\n" + b" " * 240 + b"\r\n")
 
 h104 = line(400, (1, "02RETORNO01COBRANCA"), (47, "FRIGORIFICO VARNO LTDA"), (77, "104C ECON FEDERAL"),
             (95, "010170"), (390, "00042"))
