@@ -77,7 +77,8 @@ std::optional<QString> MudancaRomaneio(double romaneio, const EstadoRomaneio& vi
   // Only what closes the manifest counts: a release undone meanwhile blocks nothing.
   if (atual.liberado && !visto.liberado) mudou << QStringLiteral("foi liberado");
   if (atual.expedido && !visto.expedido) mudou << QStringLiteral("foi expedido");
-  if (adicionando && atual.faturado && !visto.faturado) mudou << QStringLiteral("foi faturado");
+  if (adicionando ? atual.faturado && !visto.faturado : atual.faturadoTodo && !visto.faturadoTodo)
+    mudou << QStringLiteral("foi faturado");
   if (contaLacre && atual.lacrado && !visto.lacrado) mudou << QStringLiteral("foi lacrado");
   if (mudou.isEmpty()) return std::nullopt;
   return r + junta(mudou) + QStringLiteral(" por outro usuário") + kAtualize;
@@ -117,6 +118,7 @@ EstadoRomaneio LeEstadoRomaneio(db::Connection& c, double romaneio) {
     e.expedido = q.fieldByName("EXPEDIDO").asFloat() == 1;
     e.lacrado = q.fieldByName("LACRADO").asFloat() == 1;
     e.faturado = q.fieldByName("FATURADO").asFloat() == 1;
+    e.faturadoTodo = e.faturado && q.fieldByName("PEDIDOS_SEM_FATURAR").asFloat() == 0;
   });
   return e;
 }
@@ -158,6 +160,16 @@ double ProximaOrdemCarregamento(db::Connection& c, double romaneio) {
                     "WHERE SEQUENCIAL_ROMANEIO = :R AND SITUACAO <> 'C'",
                     {{"R", Value(romaneio)}})
       .asFloat();
+}
+
+std::optional<QString> PedidoNaMesmaOrdem(double romaneio, double pedido, double posicao, db::Connection& c) {
+  const Value n = db::scalar(c,
+                             std::string("SELECT MIN(NUMERO_PEDIDO) FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = :R "
+                                         "AND ORDEM_CARREGAMENTO = :O AND SEQUENCIAL_PEDIDO <> :P AND ") +
+                                 kPedidoACarregar,
+                             {{"R", Value(romaneio)}, {"O", Value(posicao)}, {"P", Value(pedido)}});
+  if (n.isNull()) return std::nullopt;
+  return QString::fromStdString(n.asString());
 }
 
 std::optional<QString> ExecutaMovimento(const Movimento& m, db::Connection& c) {
@@ -256,12 +268,18 @@ int GravaPosicoesMostradas(double romaneio, const std::vector<PosicaoMostrada>& 
   Movimento m;
   m.romaneios = {romaneio};
   m.grava = [&](db::Connection& cx) {
-    for (const PosicaoMostrada& p : posicoes)
+    for (const PosicaoMostrada& p : posicoes) {
+      Value posicao = p.posicao;
+      const bool ocupada = !posicao.isNull() && posicao.asFloat() > 0 &&
+                           PedidoNaMesmaOrdem(romaneio, p.pedido, posicao.asFloat(), cx).has_value();
+      if (ocupada) posicao = Value(ProximaOrdemCarregamento(cx, romaneio));
       gravadas += static_cast<int>(
           db::exec(cx,
                    "UPDATE VARNO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = :O WHERE SEQUENCIAL_PEDIDO = :P "
                    "AND SEQUENCIAL_ROMANEIO = :R AND NVL(ORDEM_CARREGAMENTO, 0) = :L",
-                   {{"O", p.posicao}, {"P", Value(p.pedido)}, {"R", Value(romaneio)}, {"L", Value(p.lida)}}) > 0);
+                   {{"O", posicao}, {"P", Value(p.pedido)}, {"R", Value(romaneio)}, {"L", Value(p.lida)}}) > 0 &&
+          !ocupada);
+    }
   };
   ExecutaMovimento(m, c);
   return gravadas;

@@ -5,10 +5,12 @@
 
 #include <QPushButton>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestDb.h"
@@ -127,6 +129,28 @@ class ListaRomaneio : public Base {
   std::unique_ptr<Prompts> prompts;
   std::unique_ptr<TF_Romaneio> lista;
 };
+
+// The other desk: a second session of its own, logged in as a user of the company.
+inline std::unique_ptr<db::Connection> outraMesa(const char* nome = "OutraMesa", const std::string& usuario = "ADMIN") {
+  auto c = std::make_unique<db::Connection>(nome);
+  c->setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
+                    "USER NAME=" + usuario, "PASSWORD=" + test::password(usuario)});
+  c->open();
+  return c;
+}
+
+// True once some session of the database waits for a lock (within a few seconds): the desk on
+// screen has reached the row the other desk holds.
+inline bool esperaBloqueio(db::Connection& c) {
+  for (int i = 0; i < 400; ++i) {
+    if (db::scalar(c, "SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND pid IN "
+                      "(SELECT pid FROM pg_stat_activity WHERE datname = current_database())")
+            .asFloat() > 0)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
 
 // Each order of a manifest with its loading position, in loading order: "M70:1 M71:2".
 inline std::string ordens(double romaneio) {

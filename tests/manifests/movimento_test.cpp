@@ -118,15 +118,6 @@ void semeia() {
 
 double historicos() { return db::scalar("SELECT COUNT(*) FROM varno_ven.historico_remocao_pedidos").asFloat(); }
 
-// The other desk: a second session of its own, logged in as a user of the company.
-std::unique_ptr<db::Connection> outraMesa(const char* nome = "OutraMesa") {
-  auto c = std::make_unique<db::Connection>(nome);
-  c->setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
-                    "USER NAME=ADMIN", "PASSWORD=" + test::password("ADMIN")});
-  c->open();
-  return c;
-}
-
 // The other desk moves an order from the manifest it sees it on to another one through the
 // assembly screen's own routine.
 void outraMesaMove(db::Connection& c, double pedido, double de, double para) {
@@ -190,6 +181,8 @@ TEST(MudancaRomaneio, OnlyWhatClosesTheManifestStopsAMove) {
     return e;
   };
   const EstadoRomaneio aberto = estado("A", false, false, false, false);
+  EstadoRomaneio todoFaturado = estado("A", false, false, true, false);
+  todoFaturado.faturadoTodo = true;
   struct Caso {
     EstadoRomaneio visto, atual;
     bool adicionando, contaLacre;
@@ -200,6 +193,8 @@ TEST(MudancaRomaneio, OnlyWhatClosesTheManifestStopsAMove) {
       {aberto, estado("C", false, false, false, false), false, false, "foi cancelado"},
       {estado("A", true, false, false, false), aberto, true, false, nullptr},  // a release undone closes nothing
       {aberto, estado("A", false, false, true, false), false, false, nullptr},  // invoiced: removals go on
+      {aberto, todoFaturado, false, false, "foi faturado"},                    // unless it is wholly invoiced
+      {todoFaturado, todoFaturado, false, false, nullptr},
       {aberto, estado("A", false, false, true, false), true, false, "foi faturado"},
       {aberto, estado("A", false, false, false, true), true, false, nullptr},
       {aberto, estado("A", false, false, false, true), true, true, "foi lacrado"},
@@ -305,6 +300,85 @@ TEST_F(Movimento, TheEditorsRemovalFromAStaleLoadLeavesTheOtherManifestAlone) {
                 .asFloat(),
             98160);
   EXPECT_EQ(historicos(), 1);
+}
+
+// The editor's "Remover Pedido do Romaneio" after another desk invoiced the ticked order, released
+// and shipped the manifest, or invoiced the whole manifest (every order 'F' with its invoice on
+// the manifest): refused as the assembly refuses, naming the change; the order, its invoice and
+// the history stay as they were.
+TEST_F(Movimento, TheEditorsRemovalRefusesWhatAnotherDeskClosedMeanwhile) {
+  const std::string nota =
+      "INSERT INTO varno_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie, "
+      "sequencial_pedido, sequencial_romaneio, situacao, valor_total, data_emissao) SELECT sequencial_pedido, 981, "
+      "sequencial_pedido::text, '1', 'NFE', sequencial_pedido, 98160, 'I', 10, CURRENT_DATE FROM varno_ven.pedido ";
+  struct Caso {
+    const char* nome;
+    std::string outraMesa;  // what the other desk commits between the load's read and the click
+    const char* recusa;
+  } casos[] = {
+      {"order invoiced",
+       "UPDATE varno_ven.pedido SET situacao = 'F' WHERE sequencial_pedido = 98170; " + nota +
+           "WHERE sequencial_pedido = 98170",
+       "O Pedido C70 foi faturado. Atualize a lista e verifique!"},
+      {"manifest released and shipped",
+       "UPDATE varno_ven.romaneio SET liberado = 1, expedido = 1 WHERE sequencial_romaneio = 98160",
+       "O Romaneio 98160 foi liberado e foi expedido por outro usuário. Atualize a lista e verifique!"},
+      {"whole manifest invoiced",
+       "UPDATE varno_ven.pedido SET situacao = 'F' WHERE sequencial_romaneio = 98160; " + nota +
+           "WHERE sequencial_romaneio = 98160",
+       "O Romaneio 98160 foi faturado por outro usuário. Atualize a lista e verifique!"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    semeia();
+    lista->B_LocalizaClick();
+    noEditor(
+        98160,
+        [&](TF_Romaneio_Detalhe& ed) {
+          marca(ed, {98170});
+          test::superExec(c.outraMesa);
+          ScriptedPrompts p;
+          p.expect("Deseja remover o(s) Pedido do Romaneio selecionado?", ui::mrYes);
+          p.expect(QString::fromUtf8(c.recusa), ui::mrOk, ui::MsgKind::Error);
+          auto& remover = ed.componentRef<QPushButton>("B_RemoverPedido");
+          ASSERT_TRUE(remover.isEnabled());
+          remover.click();
+          p.verify();
+        },
+        senhaEMotivo);
+    EXPECT_EQ(romaneioDe(98170), 98160);
+    EXPECT_EQ(ordens(98160), "C70:1 C71:2 C72:3");
+    EXPECT_EQ(historicos(), 0);
+    EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM varno_mat.nota_saida WHERE sequencial_pedido = 98170 "
+                         "AND sequencial_romaneio <> 98160")
+                  .asFloat(),
+              0);
+  }
+}
+
+// Desk B has moved C71 up and not committed yet when the editor's "Adianta" is pressed on C72:
+// the editor's move waits for B's and then swaps C72 with the order before it now (C70), never
+// with C71 where the load showed it: no position is held twice.
+TEST_F(Movimento, TwoDesksMovingTheLoadingOrderTakeTurnsOnTheManifest) {
+  noEditor(98160, [&](TF_Romaneio_Detalhe& ed) {
+    ASSERT_TRUE(ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(98172.0)));
+    outra->startTransaction();
+    db::exec(*outra, "BEGIN VARNO_VEN.PKG_PEDIDO.ADIANTA_ORDEM_CARREGAMENTO(:R, :P); END;",
+             {{"R", db::Value(98160.0)}, {"P", db::Value(98171.0)}});
+    auto confirma = std::async(std::launch::async, [&] {
+      const bool esperou = esperaBloqueio(*outra);
+      outra->commit();
+      return esperou;
+    });
+    ScriptedPrompts nenhum;
+    auto& adianta = ed.componentRef<QPushButton>("B_AdiantarOrdemCarregamento");
+    ASSERT_TRUE(adianta.isEnabled());
+    adianta.click();
+    EXPECT_TRUE(confirma.get()) << "the editor's move waited for the other desk";
+    EXPECT_TRUE(nenhum.messages().isEmpty());
+  });
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  EXPECT_EQ(ordens(98160), "C71:1 C72:2 C70:3");
 }
 
 // Removing every order of a routed manifest takes exactly the orders the load showed.

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <future>
 #include <set>
 
 #include "Fixture.h"
@@ -262,6 +263,38 @@ TEST_F(Planejamento, TwoDesksPlanningOneDayNeverShareAnOrderOrAPosition) {
   }
   EXPECT_EQ(num("SELECT NVL(sequencial_romaneio, 0) FROM varno_ven.pedido WHERE sequencial_pedido = 97160"), 0);
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// Another desk has moved 97164 up on the planned manifest and not committed when this desk moves
+// 97166 up: this desk's move waits and then swaps 97166 with the order before it now (97169), so
+// no position is held twice.
+TEST_F(Planejamento, TwoDesksMovingThePlannedLoadTakeTurns) {
+  test::superExec("UPDATE varno_ven.pedido SET sequencial_romaneio = 97170, ordem_carregamento = 6 "
+                  "WHERE sequencial_pedido = 97164;"
+                  "UPDATE varno_ven.pedido SET sequencial_romaneio = 97170, ordem_carregamento = 7 "
+                  "WHERE sequencial_pedido = 97166");
+  f->B_LocalizaClick();
+  f->componentRef<QTabWidget>("cxPageControl1")
+      .setCurrentWidget(&f->componentRef<QWidget>("tabPedidoRomaneioPlanejamento"));
+  ASSERT_EQ(coluna(f->Q_PedidoRomaneioPlanejado, "SEQUENCIAL_PEDIDO"), (std::vector<int>{97169, 97164, 97166}));
+  ASSERT_TRUE(f->Q_PedidoRomaneioPlanejado.locate("SEQUENCIAL_PEDIDO", db::Value(97166.0)));
+  auto outra = outraMesa();
+  outra->startTransaction();
+  db::exec(*outra, "BEGIN VARNO_VEN.PKG_PEDIDO.ADIANTA_ORDEM_CARREGAMENTO(:R, :P); END;",
+           {{"R", db::Value(97170.0)}, {"P", db::Value(97164.0)}});
+  auto confirma = std::async(std::launch::async, [&] {
+    const bool esperou = esperaBloqueio(*outra);
+    outra->commit();
+    return esperou;
+  });
+  ScriptedPrompts nenhum;
+  f->componentRef<QPushButton>("btnAdiantaOrdemPedido").click();
+  EXPECT_TRUE(confirma.get()) << "this desk's move waited for the other desk's";
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  EXPECT_EQ(txt("SELECT string_agg(sequencial_pedido || ':' || ordem_carregamento, ' ' ORDER BY ordem_carregamento) "
+                "FROM varno_ven.pedido WHERE sequencial_romaneio = 97170"),
+            "97164:5 97166:6 97169:7");
+  EXPECT_EQ(coluna(f->Q_PedidoRomaneioPlanejado, "SEQUENCIAL_PEDIDO"), (std::vector<int>{97164, 97166, 97169}));
 }
 
 TEST_F(Planejamento, WithoutPlannedManifestsOrdersCannotBeAdded) {

@@ -289,7 +289,8 @@ TEST_F(Transbordo, DeletingAsksFirstAndAChildWithOrdersIsRefused) {
     EXPECT_EQ(coluna(ed.Q_RomaneioTransbordo, "SEQUENCIAL_ROMANEIO"), (std::vector<int>{97961}));
     errors.clear();
     // Without orders it goes; the box is enabled again.
-    test::superExec("UPDATE varno_ven.pedido SET sequencial_romaneio = 97960 WHERE sequencial_pedido = 97971");
+    test::superExec("UPDATE varno_ven.pedido SET sequencial_romaneio = 97960, ordem_carregamento = 2 "
+                    "WHERE sequencial_pedido = 97971");
     {
       ScriptedPrompts p;
       p.expect("Deseja excluir registro?", ui::mrYes, ui::MsgKind::Confirmation);
