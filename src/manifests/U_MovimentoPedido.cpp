@@ -123,9 +123,14 @@ EstadoRomaneio LeEstadoRomaneio(db::Connection& c, double romaneio) {
   return e;
 }
 
-std::vector<db::Value> LinhasDaLista(db::Connection& c, db::Query& lista, const db::ParamValues& chaves,
-                                     const std::string& campo) {
-  std::string sql = "SELECT X_LISTA." + campo + " FROM (\n" + lista.sql().text() + "\n) X_LISTA WHERE 1 = 1";
+namespace {
+
+// The list's own text and parameter values, restricted to the rows of these key columns.
+void abreLinhasDaLista(db::Connection& c, db::Query& lista, const db::ParamValues& chaves,
+                       const std::vector<std::string>& campos, const std::function<void(db::Query&)>& le) {
+  std::string sql = "SELECT ";
+  for (size_t i = 0; i < campos.size(); ++i) sql += (i ? ", X_LISTA." : "X_LISTA.") + campos[i];
+  sql += " FROM (\n" + lista.sql().text() + "\n) X_LISTA WHERE 1 = 1";
   db::ParamValues valores;
   for (const auto& p : lista.params()) valores.emplace_back(p->name(), p->value());
   int i = 0;
@@ -138,13 +143,33 @@ std::vector<db::Value> LinhasDaLista(db::Connection& c, db::Query& lista, const 
     sql += " AND X_LISTA." + coluna + " = :" + nome;
     valores.emplace_back(nome, valor);
   }
-  std::vector<db::Value> out;
   db::withQuery(c, [&](db::Query& q) {
     q.sql() = sql;
     for (const auto& [nome, valor] : valores) q.paramByName(nome).setValue(valor);
     q.open();
+    le(q);
+  });
+}
+
+}  // namespace
+
+std::vector<db::Value> LinhasDaLista(db::Connection& c, db::Query& lista, const db::ParamValues& chaves,
+                                     const std::string& campo) {
+  std::vector<db::Value> out;
+  abreLinhasDaLista(c, lista, chaves, {campo}, [&](db::Query& q) {
     const db::Field& f = q.fieldByName(campo);
     for (int r = 0; r < q.recordCount(); ++r) out.push_back(f.valueAt(r));
+  });
+  return out;
+}
+
+std::optional<std::vector<db::Value>> LinhaDaLista(db::Connection& c, db::Query& lista, const db::ParamValues& chaves,
+                                                   const std::vector<std::string>& campos) {
+  std::optional<std::vector<db::Value>> out;
+  abreLinhasDaLista(c, lista, chaves, campos, [&](db::Query& q) {
+    if (q.isEmpty()) return;
+    out.emplace();
+    for (const std::string& campo : campos) out->push_back(q.fieldByName(campo).value());
   });
   return out;
 }
@@ -291,20 +316,23 @@ std::optional<QString> AtribuiPedidoRomaneio(double pedido, double romaneio, con
   m.pedido = pedido;
   m.romaneios = {romaneio, visto.pedido.romaneio};
   m.confere = [&](db::Connection& cx) { return ConfereVisto(cx, pedido, visto); };
-  m.grava = [&](db::Connection& cx) {
-    db::exec(cx,
-             "BEGIN\n"
-             "  VARNO_VEN.PKG_PEDIDO.ATRIBUI_ROMANEIO(:SEQUENCIAL_PEDIDO, :SEQUENCIAL_ROMANEIO, :ROMANEIO_VISTO);\n"
-             "  UPDATE VARNO_VEN.PEDIDO SET USUARIO_INCLUSAO_ROMANEIO = :USUARIO, DATA_INCLUSAO_ROMANEIO = :DATA\n"
-             "   WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO;\n"
-             "END;",
-             {{"SEQUENCIAL_PEDIDO", Value(pedido)},
-              {"SEQUENCIAL_ROMANEIO", Value(romaneio)},
-              {"ROMANEIO_VISTO", Value(visto.pedido.romaneio)},  // 0: the order was seen free
-              {"USUARIO", Value(inclusao.usuario.toStdString())},
-              {"DATA", Value(inclusao.data)}});
-  };
+  m.grava = [&](db::Connection& cx) { GravaAtribuicaoRomaneio(cx, pedido, romaneio, visto.pedido.romaneio, inclusao); };
   return executaComRecusas(m, c, {20103, 20105});
+}
+
+void GravaAtribuicaoRomaneio(db::Connection& c, double pedido, double romaneio, double romaneioVisto,
+                             const common::InclusaoRomaneio& inclusao) {
+  db::exec(c,
+           "BEGIN\n"
+           "  VARNO_VEN.PKG_PEDIDO.ATRIBUI_ROMANEIO(:SEQUENCIAL_PEDIDO, :SEQUENCIAL_ROMANEIO, :ROMANEIO_VISTO);\n"
+           "  UPDATE VARNO_VEN.PEDIDO SET USUARIO_INCLUSAO_ROMANEIO = :USUARIO, DATA_INCLUSAO_ROMANEIO = :DATA\n"
+           "   WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO;\n"
+           "END;",
+           {{"SEQUENCIAL_PEDIDO", Value(pedido)},
+            {"SEQUENCIAL_ROMANEIO", Value(romaneio)},
+            {"ROMANEIO_VISTO", Value(romaneioVisto)},  // 0: the order was seen free
+            {"USUARIO", Value(inclusao.usuario.toStdString())},
+            {"DATA", Value(inclusao.data)}});
 }
 
 std::optional<QString> AtribuiReentregaRomaneio(double pedido, double romaneio, const db::Value& boletim,

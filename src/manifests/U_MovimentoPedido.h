@@ -77,6 +77,9 @@ inline EstadoRomaneio LeEstadoRomaneio(double romaneio) { return LeEstadoRomanei
 // (a null key matches a null column): the values of `campo` in those rows.
 std::vector<db::Value> LinhasDaLista(db::Connection& c, db::Query& lista, const db::ParamValues& chaves,
                                      const std::string& campo);
+// The first such row's values of `campos`, in that order; empty when the list has no such row.
+std::optional<std::vector<db::Value>> LinhaDaLista(db::Connection& c, db::Query& lista, const db::ParamValues& chaves,
+                                                   const std::vector<std::string>& campos);
 // True while the row of these keys is still in the list.
 bool AindaNaLista(db::Connection& c, db::Query& lista, const db::ParamValues& chaves);
 
@@ -157,6 +160,10 @@ int GravaPosicoesMostradas(double romaneio, const std::vector<PosicaoMostrada>& 
 std::optional<QString> AtribuiPedidoRomaneio(double pedido, double romaneio, const Visto& visto,
                                              const common::InclusaoRomaneio& inclusao,
                                              db::Connection& c = conexaoPadrao());
+// The write of AtribuiPedidoRomaneio alone, for a caller that checked under the locks itself
+// (`romaneioVisto`: the manifest the order was seen on, 0 when free).
+void GravaAtribuicaoRomaneio(db::Connection& c, double pedido, double romaneio, double romaneioVisto,
+                             const common::InclusaoRomaneio& inclusao);
 // Sends an invoiced order out again on the manifest under its return bulletin
 // (ATRIBUI_ROMANEIO_REENTREGA), on the same terms.
 std::optional<QString> AtribuiReentregaRomaneio(double pedido, double romaneio, const db::Value& boletim,

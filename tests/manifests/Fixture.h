@@ -5,12 +5,10 @@
 
 #include <QPushButton>
 #include <QStringList>
-#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "TestDb.h"
@@ -137,19 +135,6 @@ inline std::unique_ptr<db::Connection> outraMesa(const char* nome = "OutraMesa",
                     "USER NAME=" + usuario, "PASSWORD=" + test::password(usuario)});
   c->open();
   return c;
-}
-
-// True once some session of the database waits for a lock (within a few seconds): the desk on
-// screen has reached the row the other desk holds.
-inline bool esperaBloqueio(db::Connection& c) {
-  for (int i = 0; i < 400; ++i) {
-    if (db::scalar(c, "SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND pid IN "
-                      "(SELECT pid FROM pg_stat_activity WHERE datname = current_database())")
-            .asFloat() > 0)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 // Each order of a manifest with its loading position, in loading order: "M70:1 M71:2".

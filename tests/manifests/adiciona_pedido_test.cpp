@@ -407,7 +407,7 @@ TEST_F(AdicionaPedido, TwoDesksMovingTheLoadingOrderTakeTurns) {
   db::exec(*outra, "BEGIN VARNO_VEN.PKG_PEDIDO.ADIANTA_ORDEM_CARREGAMENTO(:R, :P); END;",
            {{"R", db::Value(rom)}, {"P", db::Value(9102.0)}});
   auto confirma = std::async(std::launch::async, [&] {
-    const bool esperou = test_support::esperaBloqueio(*outra);
+    const bool esperou = test::esperaBloqueio();
     outra->commit();
     return esperou;
   });

@@ -366,7 +366,7 @@ TEST_F(Movimento, TwoDesksMovingTheLoadingOrderTakeTurnsOnTheManifest) {
     db::exec(*outra, "BEGIN VARNO_VEN.PKG_PEDIDO.ADIANTA_ORDEM_CARREGAMENTO(:R, :P); END;",
              {{"R", db::Value(98160.0)}, {"P", db::Value(98171.0)}});
     auto confirma = std::async(std::launch::async, [&] {
-      const bool esperou = esperaBloqueio(*outra);
+      const bool esperou = test::esperaBloqueio();
       outra->commit();
       return esperou;
     });
@@ -493,6 +493,70 @@ TEST_F(Movimento, AnAssembledOrderInvoicedMeanwhileStaysWithItsInvoice) {
   EXPECT_EQ(db::scalar("SELECT sequencial_romaneio_anterior FROM varno_ven.pedido WHERE sequencial_pedido = 98171")
                 .asFloat(),
             98160);
+}
+
+// The sector page's add, row by row, only while the row counts what the user saw. Sector 98150 in
+// city 98155 holds the free orders C75 and C76 of customer 98181 (one item of 10,00 each).
+TEST_F(Movimento, TheSectorAddTakesARowOnlyAsShown) {
+  test::superExec(
+      "INSERT INTO varno_fin.cidade (id_cidade, codigo, descricao, uf) VALUES (98155, 98155, 'CIDADE MOV', 'SP') "
+      "ON CONFLICT DO NOTHING;"
+      "INSERT INTO varno_ven.setor_entrega (id_setor_entrega, codigo_empresa, codigo_setor_entrega, descricao, ativo) "
+      "VALUES (98150, 981, 'SM', 'SETOR MOV', 1) ON CONFLICT DO NOTHING;"
+      "INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia, id_setor_entrega, id_cidade) "
+      "VALUES (98181, 'CLIENTE SETOR', 'SETOR', 98150, 98155) ON CONFLICT DO NOTHING;"
+      "INSERT INTO varno_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, data_emissao, data_chegada, "
+      "situacao, fechado, codigo_cliente, codigo_representante, sequencial_romaneio, ordem_carregamento) VALUES "
+      "(98175, 'C75', 981, CURRENT_DATE, CURRENT_DATE, 'A', 1, 98181, 1, NULL, 0),"
+      "(98176, 'C76', 981, CURRENT_DATE, CURRENT_DATE, 'A', 1, 98181, 1, NULL, 0),"
+      "(98179, 'C79', 981, CURRENT_DATE, CURRENT_DATE, 'A', 1, 98180, 1, NULL, 0);" +
+      insereItens({{98175, 98175, "M9UN", 1, 10}, {98176, 98176, "M9UN", 1, 10}, {98179, 98179, "M9UN", 1, 10}}));
+  auto& t = abreMontagem(98160);
+  auto setor = [&] {
+    // Choosing the page reads the sector list again.
+    t.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&t.componentRef<QWidget>("TabSheet1"));
+    t.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&t.componentRef<QWidget>("TabSheet2"));
+    ui::DataGrid& g = t.componentRef<ui::DataGrid>("View_PedidosDisponiveis");
+    g.view()->clearSelection();
+    for (int r = 0; r < t.Q_Pedido_Setor.recordCount(); ++r)
+      if (t.Q_Pedido_Setor.fieldByName("ID_SETOR_ENTREGA").asFloatAt(r) == 98150)
+        g.view()->selectionModel()->select(g.view()->model()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(g.view()->selectionModel()->selectedRows().size(), 1);
+  };
+  struct Caso {
+    const char* nome;
+    std::function<void()> outraMesa;  // between the list's read and the click
+    const char* recusa;
+  } casos[] = {
+      {"an order of the row taken", [&] { outraMesaMove(*outra, 98175, 0, 98161); },
+       "O Setor de Entrega SETOR MOV - CIDADE MOV foi alterado por outro usuário: os pedidos passaram de 2 para 1, o "
+       "valor total passou de 20,00 para 10,00 e o peso passou de 2,00 para 1,00 Kg. Atualize a lista e verifique!"},
+      {"another order of the sector's customer",
+       [&] { db::exec(*outra, "UPDATE VARNO_VEN.PEDIDO SET CODIGO_CLIENTE = 98181 WHERE SEQUENCIAL_PEDIDO = 98179"); },
+       "O Setor de Entrega SETOR MOV - CIDADE MOV foi alterado por outro usuário: os pedidos passaram de 2 para 3, o "
+       "valor total passou de 20,00 para 30,00 e o peso passou de 2,00 para 3,00 Kg. Atualize a lista e verifique!"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    setor();
+    c.outraMesa();
+    ScriptedPrompts p;
+    p.expect(QString::fromUtf8(c.recusa), ui::mrOk, ui::MsgKind::Error);
+    t.componentRef<QPushButton>("b_adiciona").click();
+    p.verify();
+    EXPECT_EQ(ordens(98160), "C70:1 C71:2 C72:3") << "nothing of the row was added";
+    // The other desk's change undone for the next case.
+    test::superExec("UPDATE varno_ven.pedido SET sequencial_romaneio = NULL, ordem_carregamento = 0 "
+                    "WHERE sequencial_pedido IN (98175, 98176);"
+                    "UPDATE varno_ven.pedido SET codigo_cliente = 98180 WHERE sequencial_pedido = 98179");
+  }
+  // The row as it is now: both orders go on, after the load.
+  setor();
+  ScriptedPrompts nenhum;
+  t.componentRef<QPushButton>("b_adiciona").click();
+  EXPECT_TRUE(nenhum.messages().isEmpty()) << nenhum.messages().join("\n").toStdString();
+  EXPECT_EQ(ordens(98160), "C70:1 C71:2 C72:3 C75:4 C76:5");
 }
 
 // Two sessions put orders on one manifest at once: the second waits for the first and numbers

@@ -110,7 +110,7 @@ TEST_F(OrdemCarregamento, OpeningLeavesAPositionGivenMeanwhileByAnotherDesk) {
   db::exec(*outra, "UPDATE varno_ven.pedido SET ordem_carregamento = 4 WHERE sequencial_pedido = 97574");
   // The other desk commits once the editor waits for the manifest.
   auto confirma = std::async(std::launch::async, [&] {
-    const bool esperou = esperaBloqueio(*outra);
+    const bool esperou = test::esperaBloqueio();
     outra->commit();
     return esperou;
   });
@@ -205,7 +205,7 @@ TEST_F(OrdemCarregamento, AFreePositionGivenMeanwhileByAnotherDeskIsRefused) {
   db::scalar(*outra, "SELECT sequencial_romaneio FROM varno_ven.romaneio WHERE sequencial_romaneio = 97560 FOR UPDATE");
   db::exec(*outra, "UPDATE varno_ven.pedido SET ordem_carregamento = 4 WHERE sequencial_pedido = 97572");
   auto confirma = std::async(std::launch::async, [&] {
-    const bool esperou = esperaBloqueio(*outra);
+    const bool esperou = test::esperaBloqueio();
     outra->commit();
     return esperou;
   });

@@ -283,7 +283,7 @@ TEST_F(Planejamento, TwoDesksMovingThePlannedLoadTakeTurns) {
   db::exec(*outra, "BEGIN VARNO_VEN.PKG_PEDIDO.ADIANTA_ORDEM_CARREGAMENTO(:R, :P); END;",
            {{"R", db::Value(97170.0)}, {"P", db::Value(97164.0)}});
   auto confirma = std::async(std::launch::async, [&] {
-    const bool esperou = esperaBloqueio(*outra);
+    const bool esperou = test::esperaBloqueio();
     outra->commit();
     return esperou;
   });
