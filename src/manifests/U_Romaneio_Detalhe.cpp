@@ -300,14 +300,17 @@ void TF_Romaneio_Detalhe::preparaDatasets() {
   uptPedido.modifySql() =
       "UPDATE VARNO_VEN.PEDIDO SET LOCAL_EXPEDICAO = :LOCAL_EXPEDICAO WHERE SEQUENCIAL_PEDIDO = :OLD_SEQUENCIAL_PEDIDO";
   Q_Pedido.setUpdateObject(&uptPedido);
+  uptPedido.setCheckConflicts(true);
   Q_Pedido.afterOpen = [](db::Dataset& d) {
     d.fieldByName("VALOR_PEDIDO").setDisplayFormat("#,###,###,##0.00");
     d.fieldByName("ORDEM_CARREGAMENTO").setDisplayFormat(kFormatoPosicao);
   };
-  // A load row is written as soon as it is posted.
+  // A load row is written as soon as its place of expedition changes (not over another desk's
+  // change); a tick in the marking column stays on screen and writes nothing.
   Q_Pedido.afterPost = [](db::Dataset& d) {
-    d.applyUpdates();
-    d.commitUpdates();
+    const db::Field& local = d.fieldByName("LOCAL_EXPEDICAO");
+    if (local.value() == local.oldValue()) d.commitUpdates();
+    else GravaLinhaJa(d);
   };
   Q_Peso.setName("Q_Peso");
   Q_Peso.sql() = kSqlPesoCarga;

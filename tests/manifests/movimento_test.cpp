@@ -15,6 +15,7 @@
 
 #include "Fixture.h"
 #include "TestDb.h"
+#include "platform/db/DbError.h"
 #include "manifests/U_MontagemRegras.h"
 #include "manifests/U_MontagemRomaneio.h"
 #include "manifests/U_MovimentoPedido.h"
@@ -354,6 +355,25 @@ TEST_F(Movimento, TheEditorsRemovalRefusesWhatAnotherDeskClosedMeanwhile) {
                   .asFloat(),
               0);
   }
+}
+
+// The load's place of expedition is written as it is posted, never over another desk's choice;
+// ticking an order in the load writes nothing.
+TEST_F(Movimento, TheLoadsPlaceOfExpeditionIsNotWrittenOverAnotherDesks) {
+  noEditor(98160, [&](TF_Romaneio_Detalhe& ed) {
+    // The load read 'L' (local); the other desk sends the order through the warehouse.
+    db::exec(*outra, "UPDATE VARNO_VEN.PEDIDO SET LOCAL_EXPEDICAO = 'A' WHERE SEQUENCIAL_PEDIDO = 98170");
+    marca(ed, {98170});
+    EXPECT_EQ(db::scalar("SELECT local_expedicao FROM varno_ven.pedido WHERE sequencial_pedido = 98170").asString(),
+              "A")
+        << "a tick writes nothing back";
+    ASSERT_TRUE(ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(98170.0)));
+    ed.Q_Pedido.edit();
+    ed.Q_Pedido.fieldByName("LOCAL_EXPEDICAO").setAsString("A");
+    EXPECT_THROW(ed.Q_Pedido.post(), db::ConflictError);
+    EXPECT_FALSE(ed.Q_Pedido.updatesPending());
+    EXPECT_EQ(ed.Q_Pedido.fieldByName("LOCAL_EXPEDICAO").asString(), "L") << "the refused choice is dropped";
+  });
 }
 
 // Desk B has moved C71 up and not committed yet when the editor's "Adianta" is pressed on C72:

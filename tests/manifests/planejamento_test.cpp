@@ -11,6 +11,7 @@
 
 #include "Fixture.h"
 #include "TestDb.h"
+#include "platform/db/DbError.h"
 #include "manifests/U_MovimentoPedido.h"
 #include "manifests/U_Romaneio.h"
 #include "platform/ui/DataGrid.h"
@@ -295,6 +296,28 @@ TEST_F(Planejamento, TwoDesksMovingThePlannedLoadTakeTurns) {
                 "FROM varno_ven.pedido WHERE sequencial_romaneio = 97170"),
             "97164:5 97166:6 97169:7");
   EXPECT_EQ(coluna(f->Q_PedidoRomaneioPlanejado, "SEQUENCIAL_PEDIDO"), (std::vector<int>{97164, 97166, 97169}));
+}
+
+// The planned manifest's observation is written as it is posted, never over what another desk
+// wrote meanwhile: refused, the grid drops the text, the other desk's observation stands.
+TEST_F(Planejamento, AnObservationWrittenMeanwhileByAnotherDeskIsNotOverwritten) {
+  db::Dataset& r = f->Q_RomaneioPlanejado;
+  ASSERT_TRUE(r.locate("SEQUENCIAL_ROMANEIO", db::Value(97170.0)));
+  auto outra = outraMesa();
+  db::exec(*outra, "UPDATE VARNO_VEN.ROMANEIO SET OBSERVACOES = 'ROTA DA OUTRA MESA' WHERE SEQUENCIAL_ROMANEIO = 97170");
+  r.edit();
+  r.fieldByName("OBSERVACOES").setAsString("ROTA NOVA");
+  EXPECT_THROW(r.post(), db::ConflictError);
+  EXPECT_EQ(txt("SELECT observacoes FROM varno_ven.romaneio WHERE sequencial_romaneio = 97170"), "ROTA DA OUTRA MESA");
+  EXPECT_FALSE(r.updatesPending());
+  EXPECT_EQ(r.fieldByName("OBSERVACOES").asString(), "PLANEJADO HOJE") << "the refused text is dropped";
+  // Read again, the same change goes through.
+  f->AtualizaRomaneiosPlanejados();
+  ASSERT_TRUE(r.locate("SEQUENCIAL_ROMANEIO", db::Value(97170.0)));
+  r.edit();
+  r.fieldByName("OBSERVACOES").setAsString("ROTA NOVA");
+  r.post();
+  EXPECT_EQ(txt("SELECT observacoes FROM varno_ven.romaneio WHERE sequencial_romaneio = 97170"), "ROTA NOVA");
 }
 
 TEST_F(Planejamento, WithoutPlannedManifestsOrdersCannotBeAdded) {

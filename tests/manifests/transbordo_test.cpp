@@ -341,6 +341,30 @@ TEST_F(Transbordo, ChangingAChildShowsItsOwnLoadAndCarrierRules) {
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
+// Another desk changes the child's plate while this desk edits the child: this desk's save is
+// refused, nothing of it is written, the other desk's plate stands.
+TEST_F(Transbordo, AChildChangedMeanwhileByAnotherDeskIsNotOverwritten) {
+  auto outra = outraMesa();
+  noEditor(97960, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner& r) {
+    r.once("F_Romaneio_Detalhe_Transbordo", [&](ui::Form& f) {
+      auto& filho = static_cast<TF_Romaneio_Detalhe_Transbordo&>(f);
+      filho.Filho().fieldByName("OBSERVACOES").setAsString("SEGUE NO SEGUNDO VEICULO");
+      db::exec(*outra, "UPDATE VARNO_VEN.ROMANEIO SET PLACA_VEICULO = 'OUT0A02' WHERE SEQUENCIAL_ROMANEIO = 97961");
+      filho.B_Grava->click();
+      ASSERT_EQ(errors.size(), 1) << errors.join("\n").toStdString();
+      EXPECT_EQ(errors.at(0).toStdString(), db::kMsgRegistroAlterado);
+      errors.clear();
+      ScriptedPrompts sai;
+      sai.expectContaining("Deseja gravar", ui::mrNo);
+      f.setModalResult(ui::mrCancel);
+    });
+    ed.componentRef<QPushButton>("b_montagem").click();
+  });
+  EXPECT_EQ(txt("SELECT placa_veiculo || ':' || NVL(observacoes, '-') FROM varno_ven.romaneio "
+                "WHERE sequencial_romaneio = 97961"),
+            "OUT0A02:-");
+}
+
 TEST_F(Transbordo, TheChildsTotalsWeighShippedItemsByTheirOwnGrossWeight) {
   test::superExec(R"SQL(
     INSERT INTO varno_ven.produto (codigo_produto, descricao, peso_bruto, peso_liquido, quantidade_caixa,
