@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QToolButton>
+#include <QDateEdit>
 #include <memory>
 
 #include "Fixture.h"
 #include "approvals/U_LiberacaoPreco.h"
 #include "approvals/U_LiberacaoPrecoDetalhe.h"
+#include "approvals/U_LiberacaoPrecoProduto.h"
 #include "approvals/U_Solicita_Alteracao_Limite_Credito.h"
 #include "approvals/U_Solicita_Alteracao_Limite_Credito_Detalhe.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/ui/NumEdit.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
 using namespace varno;
@@ -111,6 +114,52 @@ TEST_F(ConflitoLiberacao, ASaveOrADeleteOfAReleaseDeletedMeanwhileIsRefused) {
   F_LiberacaoPreco->B_Exclui->click();
   p.verify();
   EXPECT_EQ(texto("SELECT preco_liberado FROM varno_ven.liberacao_preco WHERE id_liberacao_preco = 9902"), "96");
+}
+
+// The batch sheet of client 501 (701) for December: a line is written only while the period's
+// release still has the price the sheet showed; the first of two desks saving one line inserts it
+// once, the other is refused naming the product, its price not written.
+TEST_F(ConflitoLiberacao, TwoDesksOnOneLineOfTheBatchSheetNeverWriteTwiceOrOverEachOther) {
+  test::superExec("DELETE FROM varno_ven.liberacao_preco; INSERT INTO varno_ven.liberacao_preco_produto VALUES (1000, 32)");
+  auto abrePlanilha = [] {
+    auto f = std::make_unique<TF_LiberacaoPrecoProduto>(F_LiberacaoPreco);
+    f->FormShow();
+    f->OstrelDateTimeEdit1->setDate(QDate(2026, 12, 1));
+    f->OstrelDateTimeEdit2->setDate(QDate(2026, 12, 31));
+    f->NumEdit2->setValue(501);
+    f->NumEdit2Exit();
+    return f;
+  };
+  const std::string releases =
+      "SELECT COUNT(*) || ':' || NVL(MAX(preco_liberado), 0) FROM varno_ven.liberacao_preco WHERE codigo_cliente = 701 "
+      "AND sequencial_produto = 32 AND data_vencimento = DATE '2026-12-01' AND data_vencimento_final = DATE '2026-12-31'";
+  auto f = abrePlanilha();
+  ASSERT_TRUE(f->Q_Produtos.locate("CODIGO_PRODUTO", db::Value(std::string("1002"))));
+  // The other desk saves the same line first, through its own sheet on its own session.
+  test::superExec(
+      "INSERT INTO varno_ven.liberacao_preco (id_liberacao_preco, codigo_cliente, codigo_empresa, codigo_representante, "
+      "sequencial_tabela_preco, sequencial_condicao_pagamento, sequencial_produto, preco_anterior, preco_liberado, "
+      "data_vencimento, data_vencimento_final) VALUES (9911, 701, 851, 801, 21, 11, 32, 50, 49, DATE '2026-12-01', "
+      "DATE '2026-12-31')");
+  ScriptedPrompts p;
+  p.expect(QString::fromUtf8("O Preço Liberado do produto 1002 foi alterado por outro usuário. Atualize a lista e "
+                             "verifique!"),
+           ui::mrOk, ui::MsgKind::Error);
+  f->Q_Produtos.edit();
+  f->Q_Produtos.fieldByName("PRECO_LIBERADO").setAsFloat(48);
+  EXPECT_THROW(f->Q_Produtos.post(), ui::Abort);
+  f->Q_Produtos.cancel();
+  p.verify();
+  EXPECT_EQ(texto(releases), "1:49");
+  // Read again, the line shows 49 and saves over it, twice in a row.
+  f->b_executeClick();
+  ASSERT_TRUE(f->Q_Produtos.locate("CODIGO_PRODUTO", db::Value(std::string("1002"))));
+  for (double preco : {48.0, 47.0}) {
+    f->Q_Produtos.edit();
+    f->Q_Produtos.fieldByName("PRECO_LIBERADO").setAsFloat(preco);
+    f->Q_Produtos.post();
+  }
+  EXPECT_EQ(texto(releases), "1:47");
 }
 
 // Pending request 92 of customer 703 for 200,00.
