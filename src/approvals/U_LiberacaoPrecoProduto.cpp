@@ -106,6 +106,17 @@ const char* SqlProdutosLiberacao() {
   return sql.c_str();
 }
 
+namespace {
+// The period's release of a line of the sheet (the WHERE of its read and of its update).
+const std::string kReleaseDoPeriodo =
+    "     WHERE CODIGO_EMPRESA = :codigo_empresa AND CODIGO_CLIENTE = :codigo_cliente\n"
+    "       AND CODIGO_REPRESENTANTE = :codigo_representante AND SEQUENCIAL_TABELA_PRECO = :sequencial_tabela_preco\n"
+    "       AND NVL(SEQUENCIAL_CONDICAO_PAGAMENTO, 0) = :sequencial_condicao_pagamento\n"
+    "       AND SEQUENCIAL_PRODUTO = :sequencial_produto\n"
+    "       AND :data_vencimento BETWEEN DATA_VENCIMENTO AND NVL(DATA_VENCIMENTO_FINAL, DATA_VENCIMENTO)\n"
+    "       AND :data_vencimento_final BETWEEN DATA_VENCIMENTO AND NVL(DATA_VENCIMENTO_FINAL, DATA_VENCIMENTO);\n";
+}  // namespace
+
 TF_LiberacaoPrecoProduto::TF_LiberacaoPrecoProduto(QWidget* parent) : TF_Single_Form5(parent) {
   setObjectName(QStringLiteral("F_LiberacaoPrecoProduto"));
   setWindowTitle(QString::fromUtf8("Planilha de Liberação"));
@@ -237,19 +248,14 @@ TF_LiberacaoPrecoProduto::TF_LiberacaoPrecoProduto(QWidget* parent) : TF_Single_
       "SELECT PERMITE_PREC_FORA_FX_LIBERACAO FROM VARNO_RH.FUNCIONARIO WHERE USERNAME = TRIM(USER)");
   Q_Atualiza.setName("Q_Atualiza");
   Q_Atualiza.sql().setText(
-      "DECLARE\n"
+      std::string("DECLARE\n"
       "  V_CLIENTE NUMBER;\n"
       "  V_PRECO NUMBER;\n"
       "BEGIN\n"
       "  IF :preco_liberado <> 0 THEN\n"
       "    SELECT CODIGO_CLIENTE INTO V_CLIENTE FROM VARNO_FIN.CLIENTE WHERE CODIGO_CLIENTE = :codigo_cliente FOR UPDATE;\n"
-      "    SELECT MAX(PRECO_LIBERADO) INTO V_PRECO FROM VARNO_VEN.LIBERACAO_PRECO\n"
-      "     WHERE CODIGO_EMPRESA = :codigo_empresa AND CODIGO_CLIENTE = :codigo_cliente\n"
-      "       AND CODIGO_REPRESENTANTE = :codigo_representante AND SEQUENCIAL_TABELA_PRECO = :sequencial_tabela_preco\n"
-      "       AND NVL(SEQUENCIAL_CONDICAO_PAGAMENTO, 0) = :sequencial_condicao_pagamento\n"
-      "       AND SEQUENCIAL_PRODUTO = :sequencial_produto\n"
-      "       AND :data_vencimento BETWEEN DATA_VENCIMENTO AND NVL(DATA_VENCIMENTO_FINAL, DATA_VENCIMENTO)\n"
-      "       AND :data_vencimento_final BETWEEN DATA_VENCIMENTO AND NVL(DATA_VENCIMENTO_FINAL, DATA_VENCIMENTO);\n"
+      "    SELECT MAX(PRECO_LIBERADO) INTO V_PRECO FROM VARNO_VEN.LIBERACAO_PRECO\n") +
+      kReleaseDoPeriodo +
       "    IF NVL(V_PRECO, 0) <> NVL(:preco_visto, 0) THEN\n"
       "      RAISE_APPLICATION_ERROR(-20120, 'O Preço Liberado do produto ' || :codigo_produto ||\n"
       "        ' foi alterado por outro usuário. Atualize a lista e verifique!');\n"
@@ -259,13 +265,8 @@ TF_LiberacaoPrecoProduto::TF_LiberacaoPrecoProduto(QWidget* parent) : TF_Single_
       "           PESO_MINIMO_LIBERACAO = DECODE(:rede, 1, NULL, :peso_minimo_liberacao),\n"
       "           DATA_VENCIMENTO = :data_vencimento, DATA_VENCIMENTO_FINAL = :data_vencimento_final,\n"
       "           COMISSAO = :comissao, ALTERA_COMISSAO = :altera_comissao, REDE = :rede,\n"
-      "           VENDA_LIBERADA = :venda_liberada, LIBERADO_PRECO_FORA_ALCADA = :liberado_preco_fora_alcada\n"
-      "     WHERE CODIGO_EMPRESA = :codigo_empresa AND CODIGO_CLIENTE = :codigo_cliente\n"
-      "       AND CODIGO_REPRESENTANTE = :codigo_representante AND SEQUENCIAL_TABELA_PRECO = :sequencial_tabela_preco\n"
-      "       AND NVL(SEQUENCIAL_CONDICAO_PAGAMENTO, 0) = :sequencial_condicao_pagamento\n"
-      "       AND SEQUENCIAL_PRODUTO = :sequencial_produto\n"
-      "       AND :data_vencimento BETWEEN DATA_VENCIMENTO AND NVL(DATA_VENCIMENTO_FINAL, DATA_VENCIMENTO)\n"
-      "       AND :data_vencimento_final BETWEEN DATA_VENCIMENTO AND NVL(DATA_VENCIMENTO_FINAL, DATA_VENCIMENTO);\n"
+      "           VENDA_LIBERADA = :venda_liberada, LIBERADO_PRECO_FORA_ALCADA = :liberado_preco_fora_alcada\n" +
+      kReleaseDoPeriodo +
       "    IF SQL%NOTFOUND THEN\n"
       "      INSERT INTO VARNO_VEN.LIBERACAO_PRECO (ID_LIBERACAO_PRECO, CODIGO_CLIENTE, CODIGO_EMPRESA,\n"
       "        CODIGO_REPRESENTANTE, SEQUENCIAL_TABELA_PRECO, SEQUENCIAL_CONDICAO_PAGAMENTO, SEQUENCIAL_PRODUTO,\n"

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -135,6 +136,16 @@ inline std::unique_ptr<db::Connection> outraMesa(const char* nome = "OutraMesa",
                     "USER NAME=" + usuario, "PASSWORD=" + test::password(usuario)});
   c->open();
   return c;
+}
+
+// Commits the other desk's open transaction once this desk waits for one of its locks: true when
+// this desk did wait (within a few seconds).
+inline std::future<bool> confirmaAoEsperar(db::Connection& outra) {
+  return std::async(std::launch::async, [&outra] {
+    const bool esperou = test::esperaBloqueio();
+    outra.commit();
+    return esperou;
+  });
 }
 
 // Each order of a manifest with its loading position, in loading order: "M70:1 M71:2".

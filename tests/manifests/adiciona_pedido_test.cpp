@@ -406,11 +406,7 @@ TEST_F(AdicionaPedido, TwoDesksMovingTheLoadingOrderTakeTurns) {
   outra->startTransaction();
   db::exec(*outra, "BEGIN VARNO_VEN.PKG_PEDIDO.ADIANTA_ORDEM_CARREGAMENTO(:R, :P); END;",
            {{"R", db::Value(rom)}, {"P", db::Value(9102.0)}});
-  auto confirma = std::async(std::launch::async, [&] {
-    const bool esperou = test::esperaBloqueio();
-    outra->commit();
-    return esperou;
-  });
+  auto confirma = test_support::confirmaAoEsperar(*outra);
   auto& sobe = f.componentRef<QPushButton>("b_Sobe");
   ASSERT_TRUE(sobe.isEnabled());
   sobe.click();

@@ -385,11 +385,7 @@ TEST_F(Movimento, TwoDesksMovingTheLoadingOrderTakeTurnsOnTheManifest) {
     outra->startTransaction();
     db::exec(*outra, "BEGIN VARNO_VEN.PKG_PEDIDO.ADIANTA_ORDEM_CARREGAMENTO(:R, :P); END;",
              {{"R", db::Value(98160.0)}, {"P", db::Value(98171.0)}});
-    auto confirma = std::async(std::launch::async, [&] {
-      const bool esperou = test::esperaBloqueio();
-      outra->commit();
-      return esperou;
-    });
+    auto confirma = confirmaAoEsperar(*outra);
     ScriptedPrompts nenhum;
     auto& adianta = ed.componentRef<QPushButton>("B_AdiantarOrdemCarregamento");
     ASSERT_TRUE(adianta.isEnabled());

@@ -109,11 +109,7 @@ TEST_F(OrdemCarregamento, OpeningLeavesAPositionGivenMeanwhileByAnotherDesk) {
   db::scalar(*outra, "SELECT sequencial_romaneio FROM varno_ven.romaneio WHERE sequencial_romaneio = 97561 FOR UPDATE");
   db::exec(*outra, "UPDATE varno_ven.pedido SET ordem_carregamento = 4 WHERE sequencial_pedido = 97574");
   // The other desk commits once the editor waits for the manifest.
-  auto confirma = std::async(std::launch::async, [&] {
-    const bool esperou = test::esperaBloqueio();
-    outra->commit();
-    return esperou;
-  });
+  auto confirma = confirmaAoEsperar(*outra);
   auto& e = abre(97561, 975);
   EXPECT_TRUE(confirma.get()) << "the editor waited for the manifest";
   EXPECT_EQ(ordens(97561), "F0 E4");
@@ -204,11 +200,7 @@ TEST_F(OrdemCarregamento, AFreePositionGivenMeanwhileByAnotherDeskIsRefused) {
   outra->startTransaction();
   db::scalar(*outra, "SELECT sequencial_romaneio FROM varno_ven.romaneio WHERE sequencial_romaneio = 97560 FOR UPDATE");
   db::exec(*outra, "UPDATE varno_ven.pedido SET ordem_carregamento = 4 WHERE sequencial_pedido = 97572");
-  auto confirma = std::async(std::launch::async, [&] {
-    const bool esperou = test::esperaBloqueio();
-    outra->commit();
-    return esperou;
-  });
+  auto confirma = confirmaAoEsperar(*outra);
   ScriptedPrompts p;
   p.expect(QString::fromUtf8("A posição 4 foi dada ao Pedido C por outro usuário. Atualize a lista e verifique!"),
            ui::mrOk, ui::MsgKind::Error);

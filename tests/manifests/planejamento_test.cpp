@@ -283,11 +283,7 @@ TEST_F(Planejamento, TwoDesksMovingThePlannedLoadTakeTurns) {
   outra->startTransaction();
   db::exec(*outra, "BEGIN VARNO_VEN.PKG_PEDIDO.ADIANTA_ORDEM_CARREGAMENTO(:R, :P); END;",
            {{"R", db::Value(97170.0)}, {"P", db::Value(97164.0)}});
-  auto confirma = std::async(std::launch::async, [&] {
-    const bool esperou = test::esperaBloqueio();
-    outra->commit();
-    return esperou;
-  });
+  auto confirma = confirmaAoEsperar(*outra);
   ScriptedPrompts nenhum;
   f->componentRef<QPushButton>("btnAdiantaOrdemPedido").click();
   EXPECT_TRUE(confirma.get()) << "this desk's move waited for the other desk's";

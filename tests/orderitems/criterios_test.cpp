@@ -156,10 +156,8 @@ TEST_F(CriteriosTest, ItemEmUnidadesTemLimite) {
 // and is refused; the item never carries criteria beyond its quantity.
 TEST_F(CriteriosTest, DuasMesasNaoPassamDaQuantidadeDoItem) {
   vaiPara(93001);
-  db::Connection outra("OutraMesa");
-  outra.setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
-                       "USER NAME=VENDEDOR", "PASSWORD=" + test::password("VENDEDOR")});
-  outra.open();
+  auto outraSessao = itens_teste::outraMesa();
+  db::Connection& outra = *outraSessao;
   outra.execute("BEGIN");
   outra.execute("SELECT 1 FROM varno_ven.pedido WHERE sequencial_pedido = 9001 FOR UPDATE");
   outra.execute("INSERT INTO varno_ven.criterio_expedicao (id_criterio_expedicao, sequencial_item_pedido, quantidade, "

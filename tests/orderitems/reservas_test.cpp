@@ -231,10 +231,7 @@ TEST(RecusaReserva, NomeiaACaixaOuOPalletEOQueMudou) {
 // pallet never holds more reserved units than boxes. The mirror: desk 1's box dialog offers box
 // 101, desk 2 reserves pallet 1, desk 1's box is refused naming the pallet.
 TEST_F(ReservasTest, DuasMesasNaoReservamUmPalletEUmaCaixaDeleAlemDoEstoque) {
-  auto outra = std::make_unique<db::Connection>("OutraMesa");
-  outra->setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
-                        "USER NAME=VENDEDOR", "PASSWORD=" + test::password("VENDEDOR")});
-  outra->open();
+  auto outra = itens_teste::outraMesa();
   auto reservadoNoPallet1 = [] {
     return conta("SELECT COALESCE((SELECT SUM(quantidade_reservada) FROM varno_ven.item_reserva_pallet "
                  "WHERE id_pallet = 1 AND data_cancelamento IS NULL), 0) + (SELECT COUNT(1) FROM "
@@ -300,10 +297,7 @@ TEST_F(ReservasTest, DuasMesasNaoReservamUmPalletEUmaCaixaDeleAlemDoEstoque) {
 // written, not committed) when desk 1 reserves pallet 1: desk 1 waits for desk 2 and is then
 // refused; the pallet's 6 boxes are never reserved 7 times.
 TEST_F(ReservasTest, UmPalletEUmaCaixaDeleReservadosAoMesmoTempoSeEnfileiram) {
-  auto outra = std::make_unique<db::Connection>("OutraMesa");
-  outra->setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
-                        "USER NAME=VENDEDOR", "PASSWORD=" + test::password("VENDEDOR")});
-  outra->open();
+  auto outra = itens_teste::outraMesa();
   outra->startTransaction();
   db::scalar(*outra, "SELECT id_pallet FROM varno_pcp.pallet WHERE id_pallet = 1 FOR UPDATE");
   db::exec(*outra, "INSERT INTO varno_ven.item_reserva_caixa (sequencial_item_pedido, id_lote_entrada, data_reserva, "
@@ -324,10 +318,8 @@ TEST_F(ReservasTest, UmPalletEUmaCaixaDeleReservadosAoMesmoTempoSeEnfileiram) {
 TEST_F(ReservasTest, DuasMesasReservandoPalletsDoMesmoItemNaoPassamDoQueFalta) {
   // The other desk walks its pallets under the order's lock, as the dialog does, and takes 6 of
   // the item's 10 with pallet 3; this desk chose pallets 1 and 2 (6 each) meanwhile.
-  db::Connection outra("OutraMesa");
-  outra.setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
-                       "USER NAME=VENDEDOR", "PASSWORD=" + test::password("VENDEDOR")});
-  outra.open();
+  auto outraSessao = itens_teste::outraMesa();
+  db::Connection& outra = *outraSessao;
   outra.execute("BEGIN");
   outra.execute("SELECT 1 FROM varno_ven.pedido WHERE sequencial_pedido = 9001 FOR UPDATE");
   outra.execute("INSERT INTO varno_ven.item_reserva_pallet (sequencial_item_pedido, id_pallet, quantidade_reservada) "
@@ -351,10 +343,8 @@ TEST_F(ReservasTest, DuasMesasReservandoPalletsDoMesmoItemNaoPassamDoQueFalta) {
 TEST_F(ReservasTest, DuasMesasReservandoAMesmaCaixaUmaSoFica) {
   // The other desk reserves box 101 for the second item and has not committed yet; this desk
   // reserves boxes 102 and 101 for the first item meanwhile: it waits, then takes neither.
-  db::Connection outra("OutraMesa");
-  outra.setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
-                       "USER NAME=VENDEDOR", "PASSWORD=" + test::password("VENDEDOR")});
-  outra.open();
+  auto outraSessao = itens_teste::outraMesa();
+  db::Connection& outra = *outraSessao;
   outra.execute("BEGIN");
   outra.execute("INSERT INTO varno_ven.item_reserva_caixa (sequencial_item_pedido, id_lote_entrada) VALUES (92002, 101)");
   auto grava = std::async(std::launch::async, [&] {
