@@ -34,7 +34,7 @@ VALUES
    251.4, 'VENDEDOR', 0, 0, 1, 1, 601, 0, CURRENT_DATE - 1),
   (5015, '5015', 1, CURRENT_DATE - 1, CURRENT_DATE + 1, 105, 2, 1, 1, 'C', 'A', 'A', 1, 1009, 1, 'ADMIN', CURRENT_DATE,
    90, 'VENDEDOR', 0, 0, 1, 1, 601, 0, CURRENT_DATE - 1)
-ON CONFLICT DO NOTHING;
+ON CONFLICT (sequencial_pedido) DO NOTHING;
 INSERT INTO varno_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
                                    quantidade_original, valor_unitario, valor_unitario_tabela, valor_unitario_minimo,
                                    peso_minimo_negociado, acrescimo_financeiro, desconto, tipo_unidade_medida,

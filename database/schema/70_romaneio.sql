@@ -105,6 +105,9 @@ COMMENT ON FUNCTION varno_fin_pkg_cliente.retorna_local_entrega(double precision
 
 -- VARNO_VEN.PKG_PEDIDO.ADIANTA_ORDEM_CARREGAMENTO / RETARDA_ORDEM_CARREGAMENTO: the order swaps
 -- its loading order with the previous / next order of the manifest; nothing at either end.
+-- Two desks moving orders of one manifest take turns on the manifest's row, and each reads both
+-- orders only once it has the turn: the swap is made on the positions as they are then, never
+-- on a neighbour another desk has just moved. Cancelled orders are not on the load.
 CREATE OR REPLACE FUNCTION varno_ven_pkg_pedido.move_ordem_carregamento(p_romaneio double precision,
                                                                         p_pedido double precision,
                                                                         p_adianta boolean)
@@ -114,19 +117,26 @@ DECLARE
   v_outro numeric;
   v_outra_ordem numeric;
 BEGIN
+  PERFORM 1 FROM varno_ven.romaneio WHERE sequencial_romaneio = p_romaneio::numeric FOR UPDATE;
   SELECT NVL(ordem_carregamento, 0) INTO v_ordem FROM varno_ven.pedido
-   WHERE sequencial_pedido = p_pedido::numeric AND sequencial_romaneio = p_romaneio::numeric;
+   WHERE sequencial_pedido = p_pedido::numeric AND sequencial_romaneio = p_romaneio::numeric
+     AND NVL(situacao, 'A') <> 'C'
+     FOR UPDATE;
   IF NOT FOUND THEN
     RETURN;
   END IF;
   IF p_adianta THEN
     SELECT sequencial_pedido, NVL(ordem_carregamento, 0) INTO v_outro, v_outra_ordem FROM varno_ven.pedido
      WHERE sequencial_romaneio = p_romaneio::numeric AND NVL(ordem_carregamento, 0) < v_ordem
-     ORDER BY ordem_carregamento DESC, sequencial_pedido DESC LIMIT 1;
+       AND NVL(situacao, 'A') <> 'C'
+     ORDER BY NVL(ordem_carregamento, 0) DESC, sequencial_pedido DESC LIMIT 1
+       FOR UPDATE;
   ELSE
     SELECT sequencial_pedido, NVL(ordem_carregamento, 0) INTO v_outro, v_outra_ordem FROM varno_ven.pedido
      WHERE sequencial_romaneio = p_romaneio::numeric AND NVL(ordem_carregamento, 0) > v_ordem
-     ORDER BY ordem_carregamento, sequencial_pedido LIMIT 1;
+       AND NVL(situacao, 'A') <> 'C'
+     ORDER BY NVL(ordem_carregamento, 0), sequencial_pedido LIMIT 1
+       FOR UPDATE;
   END IF;
   IF v_outro IS NULL THEN
     RETURN;

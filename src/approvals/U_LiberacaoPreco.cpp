@@ -224,6 +224,8 @@ TF_LiberacaoPreco::TF_LiberacaoPreco(QWidget* parent) : TCF_LiberacaoPreco(paren
       "WHERE ID_LIBERACAO_PRECO = :OLD_ID_LIBERACAO_PRECO");
   UPD_MainTable.deleteSql().setText(
       "DELETE FROM VARNO_VEN.LIBERACAO_PRECO WHERE ID_LIBERACAO_PRECO = :OLD_ID_LIBERACAO_PRECO");
+  // A release another desk changed or deleted since the list read it is not overwritten.
+  UPD_MainTable.setCheckConflicts(true);
   MainTable.afterInsert = [this](db::Dataset& d) { MainTableAfterInsert(d); };
   MainTable.afterOpen = [this](db::Dataset& d) { MainTableAfterOpen(d); };
   MainTable.beforePost = [this](db::Dataset& d) { MainTableBeforePost(d); };

@@ -17,6 +17,7 @@
 #include "common/RotinasBanco.h"
 #include "forms/FormParts.h"
 #include "forms/U_PesquisaGlobal5.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Format.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
@@ -104,6 +105,17 @@ const char* SqlProdutosLiberacao() {
       "ORDER BY TO_NUMBER(SUBSTR(VARNO.SO_NUMERO(X.CODIGO_PRODUTO), 1, 50))";
   return sql.c_str();
 }
+
+namespace {
+// The period's release of a line of the sheet (the WHERE of its read and of its update).
+const std::string kReleaseDoPeriodo =
+    "     WHERE CODIGO_EMPRESA = :codigo_empresa AND CODIGO_CLIENTE = :codigo_cliente\n"
+    "       AND CODIGO_REPRESENTANTE = :codigo_representante AND SEQUENCIAL_TABELA_PRECO = :sequencial_tabela_preco\n"
+    "       AND NVL(SEQUENCIAL_CONDICAO_PAGAMENTO, 0) = :sequencial_condicao_pagamento\n"
+    "       AND SEQUENCIAL_PRODUTO = :sequencial_produto\n"
+    "       AND :data_vencimento BETWEEN DATA_VENCIMENTO AND NVL(DATA_VENCIMENTO_FINAL, DATA_VENCIMENTO)\n"
+    "       AND :data_vencimento_final BETWEEN DATA_VENCIMENTO AND NVL(DATA_VENCIMENTO_FINAL, DATA_VENCIMENTO);\n";
+}  // namespace
 
 TF_LiberacaoPrecoProduto::TF_LiberacaoPrecoProduto(QWidget* parent) : TF_Single_Form5(parent) {
   setObjectName(QStringLiteral("F_LiberacaoPrecoProduto"));
@@ -214,6 +226,8 @@ TF_LiberacaoPrecoProduto::TF_LiberacaoPrecoProduto(QWidget* parent) : TF_Single_
   Q_Produtos.afterScroll = [this](db::Dataset& d) { Q_ProdutosAfterScroll(d); };
   Q_Produtos.afterInsert = [this](db::Dataset& d) { Q_ProdutosAfterInsert(d); };
   Q_Produtos.beforePost = [this](db::Dataset& d) { Q_ProdutosBeforePost(d); };
+  // A line written is what the sheet now shows as stored.
+  Q_Produtos.afterPost = [](db::Dataset& d) { d.commitUpdates(); };
 
   QEmpresa.setName("QEmpresa");
   QEmpresa.sql().setText(
@@ -234,20 +248,25 @@ TF_LiberacaoPrecoProduto::TF_LiberacaoPrecoProduto(QWidget* parent) : TF_Single_
       "SELECT PERMITE_PREC_FORA_FX_LIBERACAO FROM VARNO_RH.FUNCIONARIO WHERE USERNAME = TRIM(USER)");
   Q_Atualiza.setName("Q_Atualiza");
   Q_Atualiza.sql().setText(
+      std::string("DECLARE\n"
+      "  V_CLIENTE NUMBER;\n"
+      "  V_PRECO NUMBER;\n"
       "BEGIN\n"
       "  IF :preco_liberado <> 0 THEN\n"
+      "    SELECT CODIGO_CLIENTE INTO V_CLIENTE FROM VARNO_FIN.CLIENTE WHERE CODIGO_CLIENTE = :codigo_cliente FOR UPDATE;\n"
+      "    SELECT MAX(PRECO_LIBERADO) INTO V_PRECO FROM VARNO_VEN.LIBERACAO_PRECO\n") +
+      kReleaseDoPeriodo +
+      "    IF NVL(V_PRECO, 0) <> NVL(:preco_visto, 0) THEN\n"
+      "      RAISE_APPLICATION_ERROR(-20120, 'O Preço Liberado do produto ' || :codigo_produto ||\n"
+      "        ' foi alterado por outro usuário. Atualize a lista e verifique!');\n"
+      "    END IF;\n"
       "    UPDATE VARNO_VEN.LIBERACAO_PRECO\n"
       "       SET PRECO_ANTERIOR = :preco_anterior, PRECO_LIBERADO = :preco_liberado,\n"
       "           PESO_MINIMO_LIBERACAO = DECODE(:rede, 1, NULL, :peso_minimo_liberacao),\n"
       "           DATA_VENCIMENTO = :data_vencimento, DATA_VENCIMENTO_FINAL = :data_vencimento_final,\n"
       "           COMISSAO = :comissao, ALTERA_COMISSAO = :altera_comissao, REDE = :rede,\n"
-      "           VENDA_LIBERADA = :venda_liberada, LIBERADO_PRECO_FORA_ALCADA = :liberado_preco_fora_alcada\n"
-      "     WHERE CODIGO_EMPRESA = :codigo_empresa AND CODIGO_CLIENTE = :codigo_cliente\n"
-      "       AND CODIGO_REPRESENTANTE = :codigo_representante AND SEQUENCIAL_TABELA_PRECO = :sequencial_tabela_preco\n"
-      "       AND NVL(SEQUENCIAL_CONDICAO_PAGAMENTO, 0) = :sequencial_condicao_pagamento\n"
-      "       AND SEQUENCIAL_PRODUTO = :sequencial_produto\n"
-      "       AND :data_vencimento BETWEEN DATA_VENCIMENTO AND NVL(DATA_VENCIMENTO_FINAL, DATA_VENCIMENTO)\n"
-      "       AND :data_vencimento_final BETWEEN DATA_VENCIMENTO AND NVL(DATA_VENCIMENTO_FINAL, DATA_VENCIMENTO);\n"
+      "           VENDA_LIBERADA = :venda_liberada, LIBERADO_PRECO_FORA_ALCADA = :liberado_preco_fora_alcada\n" +
+      kReleaseDoPeriodo +
       "    IF SQL%NOTFOUND THEN\n"
       "      INSERT INTO VARNO_VEN.LIBERACAO_PRECO (ID_LIBERACAO_PRECO, CODIGO_CLIENTE, CODIGO_EMPRESA,\n"
       "        CODIGO_REPRESENTANTE, SEQUENCIAL_TABELA_PRECO, SEQUENCIAL_CONDICAO_PAGAMENTO, SEQUENCIAL_PRODUTO,\n"
@@ -701,7 +720,20 @@ void TF_LiberacaoPrecoProduto::Q_ProdutosBeforePost(db::Dataset& d) {
   Q_Atualiza.paramByName("data_vencimento_final").setValue(db::DateTime::fromDate(d2.year(), d2.month(), d2.day()));
   Q_Atualiza.paramByName("rede").setValue(CheckBox1->isChecked() ? 1.0 : 0.0);
   Q_Atualiza.paramByName("liberado_preco_fora_alcada").setValue(foraAlcada);
-  Q_Atualiza.execSql();
+  // The line is written only while the period's release still has the price the sheet showed
+  // (none: 0), one client's lines at a time: two desks never insert one release twice nor
+  // write over each other's price.
+  Q_Atualiza.paramByName("preco_visto").setValue(d.fieldByName("PRECO_LIBERADO").oldValue());
+  Q_Atualiza.paramByName("codigo_produto").setValue(d.fieldByName("CODIGO_PRODUTO").value());
+  try {
+    Q_Atualiza.execSql();
+  } catch (const db::DbError& e) {
+    if (e.oraCode() != 20120) throw;
+    QString texto = QString::fromStdString(e.rawText());
+    texto = texto.mid(texto.indexOf(QLatin1String(": ")) + 2).section(QLatin1Char('\n'), 0, 0);
+    ui::prompts().error(texto);
+    throw ui::Abort();
+  }
 }
 
 void TF_LiberacaoPrecoProduto::BuscaProdutoPlanilha() {

@@ -124,11 +124,15 @@ TF_Solicita_Alteracao_Limite_Credito::TF_Solicita_Alteracao_Limite_Credito(QWidg
       "  VALOR_SOLICITADO, SITUACAO, ORIGEM)\n"
       "VALUES (:ID_LIMITE_SOLICITACAO, :CODIGO_CLIENTE, :DATA, :USUARIO, :MOTIVO, :VALOR_SOLICITADO, :SITUACAO,\n"
       "  :ORIGEM)");
+  // The status is written back as read: a request another desk approved or refused meanwhile
+  // (or changed, or deleted) is a conflict and keeps that desk's decision.
   UPD_MainTable.modifySql().setText(
-      "UPDATE VARNO_FIN.LIMITE_SOLICITACAO SET MOTIVO = :MOTIVO, VALOR_SOLICITADO = :VALOR_SOLICITADO\n"
+      "UPDATE VARNO_FIN.LIMITE_SOLICITACAO SET MOTIVO = :MOTIVO, VALOR_SOLICITADO = :VALOR_SOLICITADO,\n"
+      "  SITUACAO = :SITUACAO\n"
       "WHERE ID_LIMITE_SOLICITACAO = :OLD_ID_LIMITE_SOLICITACAO");
   UPD_MainTable.deleteSql().setText(
       "DELETE FROM VARNO_FIN.LIMITE_SOLICITACAO WHERE ID_LIMITE_SOLICITACAO = :OLD_ID_LIMITE_SOLICITACAO");
+  UPD_MainTable.setCheckConflicts(true);
   MainTable.afterOpen = [this](db::Dataset& d) { MainTableAfterOpen(d); };
   MainTable.afterInsert = [this](db::Dataset& d) { MainTableAfterInsert(d); };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "manifests/U_MovimentoPedido.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transacao.h"
 
@@ -87,8 +88,8 @@ void RenumeraOrdemCarregamento(double romaneio, std::optional<int> menorRemovida
   std::vector<double> pedidos;
   db::withQuery([&](db::Query& q) {
     q.sql() =
-        "SELECT SEQUENCIAL_PEDIDO FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = :R AND SITUACAO = 'A' "
-        "AND NVL(ORDEM_CARREGAMENTO, 0) >= :M ORDER BY ORDEM_CARREGAMENTO, NUMERO_PEDIDO";
+        std::string("SELECT SEQUENCIAL_PEDIDO FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = :R AND ") +
+        kPedidoACarregar + " AND NVL(ORDEM_CARREGAMENTO, 0) >= :M ORDER BY ORDEM_CARREGAMENTO, NUMERO_PEDIDO";
     q.paramByName("R").setAsFloat(romaneio);
     q.paramByName("M").setAsFloat(limite);
     q.open();
@@ -108,8 +109,9 @@ void ReorganizaOrdemCarregamento(double romaneio, double pedido, double posicao)
   std::vector<double> pedidos;
   db::withQuery([&](db::Query& q) {
     q.sql() =
-        "SELECT SEQUENCIAL_PEDIDO FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = :R AND SITUACAO = 'A' "
-        "AND SEQUENCIAL_PEDIDO <> :P AND ORDEM_CARREGAMENTO >= :O ORDER BY ORDEM_CARREGAMENTO, NUMERO_PEDIDO";
+        std::string("SELECT SEQUENCIAL_PEDIDO FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = :R AND ") +
+        kPedidoACarregar + " AND SEQUENCIAL_PEDIDO <> :P AND ORDEM_CARREGAMENTO >= :O "
+        "ORDER BY ORDEM_CARREGAMENTO, NUMERO_PEDIDO";
     q.paramByName("R").setAsFloat(romaneio);
     q.paramByName("P").setAsFloat(pedido);
     q.paramByName("O").setAsFloat(posicao);
@@ -121,15 +123,6 @@ void ReorganizaOrdemCarregamento(double romaneio, double pedido, double posicao)
     db::exec("UPDATE VARNO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = :O WHERE SEQUENCIAL_PEDIDO = :P",
              {{"O", Value(++v)}, {"P", Value(p)}});
   t.commit();
-}
-
-std::optional<QString> PedidoNaMesmaOrdem(double romaneio, double pedido, double posicao) {
-  const Value n = db::scalar(
-      "SELECT MIN(NUMERO_PEDIDO) FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = :R AND SITUACAO = 'A' "
-      "AND ORDEM_CARREGAMENTO = :O AND SEQUENCIAL_PEDIDO <> :P",
-      {{"R", Value(romaneio)}, {"O", Value(posicao)}, {"P", Value(pedido)}});
-  if (n.isNull()) return std::nullopt;
-  return QString::fromStdString(n.asString());
 }
 
 std::optional<double> PosicaoRepetida(const std::vector<double>& posicoes) {

@@ -43,16 +43,13 @@ std::optional<QString> RecusaPosicao(const QString& texto);
 // m: removing position 1 (or 0, or an unknown one) numbers from 1, others from m.
 int InicioRenumeracao(std::optional<int> menorRemovida);
 
-// Renumbers the open orders of the manifest from the smallest removed position on, each
-// order written by itself while the manifest row is locked.
+// Renumbers the orders still to load of the manifest from the smallest removed position on,
+// while the manifest row is locked.
 void RenumeraOrdemCarregamento(double romaneio, std::optional<int> menorRemovida);
 
-// After order `pedido` took position p: every other open order of the manifest at p or above
-// moves up, numbered p+1, p+2... in their order.
+// After order `pedido` took position p: every other order still to load of the manifest at p or
+// above moves up, numbered p+1, p+2... in their order (joins the caller's transaction).
 void ReorganizaOrdemCarregamento(double romaneio, double pedido, double posicao);
-
-// Another open order of the manifest at the same position: its number, else empty.
-std::optional<QString> PedidoNaMesmaOrdem(double romaneio, double pedido, double posicao);
 
 // For "FRIG" companies: the first non-zero position held twice, walking the positions in
 // list order; empty when none repeats.

@@ -20,6 +20,7 @@
 
 #include "common/RotinasBanco.h"
 #include "forms/C_EntryGrid2.h"
+#include "manifests/U_MontagemSetor.h"
 #include "manifests/U_Montagem_Sql.h"
 #include "manifests/U_OrdemCarregamento.h"
 #include "manifests/U_Romaneio.h"
@@ -774,43 +775,30 @@ void TF_Romaneio_Detalhe_Pedido_Romaneio::b_adicionaClick() {
       nenhumSelecionado(QStringLiteral("Selecione pelo menos 1 Pedido Disponível!"), ui_->TabSheet2,
                         ui_->View_PedidosDisponiveis);
     for (int r : linhas) {
-      const double setor = Q_Pedido_Setor.fieldByName("ID_SETOR_ENTREGA").asFloatAt(r);
-      const double cidade = Q_Pedido_Setor.fieldByName("ID_CIDADE").asFloatAt(r);
+      // The row as the user saw it: refused when it no longer counts that, before anyone is asked.
+      const SetorVisto visto = SetorDaLinha(Q_Pedido_Setor, r);
+      const std::vector<PedidoSetor> pedidos = PedidosDoSetor(contexto.empresa, visto.setor.asFloat(), visto.cidade.asFloat());
+      const EstadoRomaneio* tela = romaneioVisto.existe ? &romaneioVisto : nullptr;
+      if (auto recusa = ConfereSetorRomaneio(contexto.romaneio, contexto.empresa, visto, Q_Pedido_Setor, pedidos, tela)) {
+        ui::prompts().error(*recusa);
+        continue;
+      }
       // Every order's customer passes the overdue check; a refused customer's orders stay free.
-      struct Pedido {
-        double pedido, cliente;
-      };
-      std::vector<Pedido> pedidos;
-      db::withQuery([&](db::Query& q) {
-        q.sql() = sql::PedidosSetorCidade();
-        q.paramByName("E").setAsFloat(contexto.empresa);
-        q.paramByName("S").setAsFloat(setor);
-        q.paramByName("C").setAsFloat(cidade);
-        q.open();
-        for (int i = 0; i < q.recordCount(); ++i)
-          pedidos.push_back({q.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(i), q.fieldByName("CODIGO_CLIENTE").asFloatAt(i)});
-      });
       std::map<double, std::optional<common::InclusaoRomaneio>> clientes;
-      for (const Pedido& p : pedidos) {
+      for (const PedidoSetor& p : pedidos) {
         if (clientes.count(p.cliente)) continue;
         clientes[p.cliente] = validaClienteInadimplenteRomaneio(p.cliente, contexto.empresa)
                                   ? std::optional<common::InclusaoRomaneio>({usuarioInclusaoRomaneio, dataInclusaoRomaneio})
                                   : std::nullopt;
       }
-      for (const Pedido& p : pedidos) {
-        const auto& inclusao = clientes[p.cliente];
-        if (!inclusao) continue;
-        // Read just now, not from a list the user looked at: seen free, on this screen's manifest.
-        Visto visto;
-        if (romaneioVisto.existe) {
-          visto.romaneioTela = contexto.romaneio;
-          visto.estadoTela = &romaneioVisto;
-        }
-        if (auto recusa = AtribuiPedidoRomaneio(p.pedido, contexto.romaneio, visto, *inclusao))
-          ui::prompts().error(*recusa);
-        else
-          ultimo = p.pedido;
+      // Again under the locks, then all the row's orders together.
+      if (auto recusa = AtribuiSetorRomaneio(contexto.romaneio, contexto.empresa, visto, Q_Pedido_Setor, pedidos,
+                                             clientes, tela)) {
+        ui::prompts().error(*recusa);
+        continue;
       }
+      for (const PedidoSetor& p : pedidos)
+        if (clientes[p.cliente]) ultimo = p.pedido;
     }
     tiraLinhas(Q_Pedido_Setor, ui_->View_PedidosDisponiveis, linhas);
     abreCarga(ultimo);

@@ -77,7 +77,8 @@ std::optional<QString> MudancaRomaneio(double romaneio, const EstadoRomaneio& vi
   // Only what closes the manifest counts: a release undone meanwhile blocks nothing.
   if (atual.liberado && !visto.liberado) mudou << QStringLiteral("foi liberado");
   if (atual.expedido && !visto.expedido) mudou << QStringLiteral("foi expedido");
-  if (adicionando && atual.faturado && !visto.faturado) mudou << QStringLiteral("foi faturado");
+  if (adicionando ? atual.faturado && !visto.faturado : atual.faturadoTodo && !visto.faturadoTodo)
+    mudou << QStringLiteral("foi faturado");
   if (contaLacre && atual.lacrado && !visto.lacrado) mudou << QStringLiteral("foi lacrado");
   if (mudou.isEmpty()) return std::nullopt;
   return r + junta(mudou) + QStringLiteral(" por outro usuário") + kAtualize;
@@ -117,13 +118,19 @@ EstadoRomaneio LeEstadoRomaneio(db::Connection& c, double romaneio) {
     e.expedido = q.fieldByName("EXPEDIDO").asFloat() == 1;
     e.lacrado = q.fieldByName("LACRADO").asFloat() == 1;
     e.faturado = q.fieldByName("FATURADO").asFloat() == 1;
+    e.faturadoTodo = e.faturado && q.fieldByName("PEDIDOS_SEM_FATURAR").asFloat() == 0;
   });
   return e;
 }
 
-std::vector<db::Value> LinhasDaLista(db::Connection& c, db::Query& lista, const db::ParamValues& chaves,
-                                     const std::string& campo) {
-  std::string sql = "SELECT X_LISTA." + campo + " FROM (\n" + lista.sql().text() + "\n) X_LISTA WHERE 1 = 1";
+namespace {
+
+// The list's own text and parameter values, restricted to the rows of these key columns.
+void abreLinhasDaLista(db::Connection& c, db::Query& lista, const db::ParamValues& chaves,
+                       const std::vector<std::string>& campos, const std::function<void(db::Query&)>& le) {
+  std::string sql = "SELECT ";
+  for (size_t i = 0; i < campos.size(); ++i) sql += (i ? ", X_LISTA." : "X_LISTA.") + campos[i];
+  sql += " FROM (\n" + lista.sql().text() + "\n) X_LISTA WHERE 1 = 1";
   db::ParamValues valores;
   for (const auto& p : lista.params()) valores.emplace_back(p->name(), p->value());
   int i = 0;
@@ -136,13 +143,33 @@ std::vector<db::Value> LinhasDaLista(db::Connection& c, db::Query& lista, const 
     sql += " AND X_LISTA." + coluna + " = :" + nome;
     valores.emplace_back(nome, valor);
   }
-  std::vector<db::Value> out;
   db::withQuery(c, [&](db::Query& q) {
     q.sql() = sql;
     for (const auto& [nome, valor] : valores) q.paramByName(nome).setValue(valor);
     q.open();
+    le(q);
+  });
+}
+
+}  // namespace
+
+std::vector<db::Value> LinhasDaLista(db::Connection& c, db::Query& lista, const db::ParamValues& chaves,
+                                     const std::string& campo) {
+  std::vector<db::Value> out;
+  abreLinhasDaLista(c, lista, chaves, {campo}, [&](db::Query& q) {
     const db::Field& f = q.fieldByName(campo);
     for (int r = 0; r < q.recordCount(); ++r) out.push_back(f.valueAt(r));
+  });
+  return out;
+}
+
+std::optional<std::vector<db::Value>> LinhaDaLista(db::Connection& c, db::Query& lista, const db::ParamValues& chaves,
+                                                   const std::vector<std::string>& campos) {
+  std::optional<std::vector<db::Value>> out;
+  abreLinhasDaLista(c, lista, chaves, campos, [&](db::Query& q) {
+    if (q.isEmpty()) return;
+    out.emplace();
+    for (const std::string& campo : campos) out->push_back(q.fieldByName(campo).value());
   });
   return out;
 }
@@ -158,6 +185,16 @@ double ProximaOrdemCarregamento(db::Connection& c, double romaneio) {
                     "WHERE SEQUENCIAL_ROMANEIO = :R AND SITUACAO <> 'C'",
                     {{"R", Value(romaneio)}})
       .asFloat();
+}
+
+std::optional<QString> PedidoNaMesmaOrdem(double romaneio, double pedido, double posicao, db::Connection& c) {
+  const Value n = db::scalar(c,
+                             std::string("SELECT MIN(NUMERO_PEDIDO) FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = :R "
+                                         "AND ORDEM_CARREGAMENTO = :O AND SEQUENCIAL_PEDIDO <> :P AND ") +
+                                 kPedidoACarregar,
+                             {{"R", Value(romaneio)}, {"O", Value(posicao)}, {"P", Value(pedido)}});
+  if (n.isNull()) return std::nullopt;
+  return QString::fromStdString(n.asString());
 }
 
 std::optional<QString> ExecutaMovimento(const Movimento& m, db::Connection& c) {
@@ -256,12 +293,18 @@ int GravaPosicoesMostradas(double romaneio, const std::vector<PosicaoMostrada>& 
   Movimento m;
   m.romaneios = {romaneio};
   m.grava = [&](db::Connection& cx) {
-    for (const PosicaoMostrada& p : posicoes)
+    for (const PosicaoMostrada& p : posicoes) {
+      Value posicao = p.posicao;
+      const bool ocupada = !posicao.isNull() && posicao.asFloat() > 0 &&
+                           PedidoNaMesmaOrdem(romaneio, p.pedido, posicao.asFloat(), cx).has_value();
+      if (ocupada) posicao = Value(ProximaOrdemCarregamento(cx, romaneio));
       gravadas += static_cast<int>(
           db::exec(cx,
                    "UPDATE VARNO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = :O WHERE SEQUENCIAL_PEDIDO = :P "
                    "AND SEQUENCIAL_ROMANEIO = :R AND NVL(ORDEM_CARREGAMENTO, 0) = :L",
-                   {{"O", p.posicao}, {"P", Value(p.pedido)}, {"R", Value(romaneio)}, {"L", Value(p.lida)}}) > 0);
+                   {{"O", posicao}, {"P", Value(p.pedido)}, {"R", Value(romaneio)}, {"L", Value(p.lida)}}) > 0 &&
+          !ocupada);
+    }
   };
   ExecutaMovimento(m, c);
   return gravadas;
@@ -273,20 +316,23 @@ std::optional<QString> AtribuiPedidoRomaneio(double pedido, double romaneio, con
   m.pedido = pedido;
   m.romaneios = {romaneio, visto.pedido.romaneio};
   m.confere = [&](db::Connection& cx) { return ConfereVisto(cx, pedido, visto); };
-  m.grava = [&](db::Connection& cx) {
-    db::exec(cx,
-             "BEGIN\n"
-             "  VARNO_VEN.PKG_PEDIDO.ATRIBUI_ROMANEIO(:SEQUENCIAL_PEDIDO, :SEQUENCIAL_ROMANEIO, :ROMANEIO_VISTO);\n"
-             "  UPDATE VARNO_VEN.PEDIDO SET USUARIO_INCLUSAO_ROMANEIO = :USUARIO, DATA_INCLUSAO_ROMANEIO = :DATA\n"
-             "   WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO;\n"
-             "END;",
-             {{"SEQUENCIAL_PEDIDO", Value(pedido)},
-              {"SEQUENCIAL_ROMANEIO", Value(romaneio)},
-              {"ROMANEIO_VISTO", Value(visto.pedido.romaneio)},  // 0: the order was seen free
-              {"USUARIO", Value(inclusao.usuario.toStdString())},
-              {"DATA", Value(inclusao.data)}});
-  };
+  m.grava = [&](db::Connection& cx) { GravaAtribuicaoRomaneio(cx, pedido, romaneio, visto.pedido.romaneio, inclusao); };
   return executaComRecusas(m, c, {20103, 20105});
+}
+
+void GravaAtribuicaoRomaneio(db::Connection& c, double pedido, double romaneio, double romaneioVisto,
+                             const common::InclusaoRomaneio& inclusao) {
+  db::exec(c,
+           "BEGIN\n"
+           "  VARNO_VEN.PKG_PEDIDO.ATRIBUI_ROMANEIO(:SEQUENCIAL_PEDIDO, :SEQUENCIAL_ROMANEIO, :ROMANEIO_VISTO);\n"
+           "  UPDATE VARNO_VEN.PEDIDO SET USUARIO_INCLUSAO_ROMANEIO = :USUARIO, DATA_INCLUSAO_ROMANEIO = :DATA\n"
+           "   WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO;\n"
+           "END;",
+           {{"SEQUENCIAL_PEDIDO", Value(pedido)},
+            {"SEQUENCIAL_ROMANEIO", Value(romaneio)},
+            {"ROMANEIO_VISTO", Value(romaneioVisto)},  // 0: the order was seen free
+            {"USUARIO", Value(inclusao.usuario.toStdString())},
+            {"DATA", Value(inclusao.data)}});
 }
 
 std::optional<QString> AtribuiReentregaRomaneio(double pedido, double romaneio, const db::Value& boletim,

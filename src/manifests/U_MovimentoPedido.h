@@ -53,12 +53,15 @@ struct EstadoRomaneio {
   bool liberado = false;
   bool expedido = false;
   bool faturado = false;  // an outgoing invoice on it or on a transshipment child
+  // Invoiced and no order with items left without an invoice: the manifest list shuts its load.
+  bool faturadoTodo = false;
   bool lacrado = false;   // a seal number is set
 };
 
 // What happened to the manifest since the screen read it that a move must not pass over:
-// deleted, cancelled, released, shipped, sealed (when `contaLacre`) and, when orders are
-// being added, invoiced. Empty: nothing of that.
+// deleted, cancelled, released, shipped, sealed (when `contaLacre`) and invoiced: when orders
+// are being added, any invoice; when they are taken off, the whole manifest (an invoice on part
+// of it leaves its other orders free to go). Empty: nothing of that.
 std::optional<QString> MudancaRomaneio(double romaneio, const EstadoRomaneio& visto, const EstadoRomaneio& atual,
                                        bool adicionando, bool contaLacre = false);
 
@@ -74,12 +77,22 @@ inline EstadoRomaneio LeEstadoRomaneio(double romaneio) { return LeEstadoRomanei
 // (a null key matches a null column): the values of `campo` in those rows.
 std::vector<db::Value> LinhasDaLista(db::Connection& c, db::Query& lista, const db::ParamValues& chaves,
                                      const std::string& campo);
+// The first such row's values of `campos`, in that order; empty when the list has no such row.
+std::optional<std::vector<db::Value>> LinhaDaLista(db::Connection& c, db::Query& lista, const db::ParamValues& chaves,
+                                                   const std::vector<std::string>& campos);
 // True while the row of these keys is still in the list.
 bool AindaNaLista(db::Connection& c, db::Query& lista, const db::ParamValues& chaves);
 
 // The next loading position of the manifest (call under the manifest's lock): one past the
-// highest position of its open orders.
+// highest position of its orders not cancelled.
 double ProximaOrdemCarregamento(db::Connection& c, double romaneio);
+
+// The orders whose loading position counts: all but the invoiced and the cancelled ones. The
+// database refuses two of them of one manifest on one position above 0.
+inline constexpr const char* kPedidoACarregar = "NVL(SITUACAO, 'A') NOT IN ('C', 'F')";
+// Another order still to load of the manifest at that position: its number, else empty.
+std::optional<QString> PedidoNaMesmaOrdem(double romaneio, double pedido, double posicao,
+                                          db::Connection& c = conexaoPadrao());
 
 // One move: the manifests are locked first, in ascending order (each once, 0 ignored), then
 // the order; `confere` runs under the locks and returns the refusal, if any; `grava` writes.
@@ -129,7 +142,9 @@ void RenumeraRomaneioNaOrdem(double romaneio, const std::vector<double>& ordem, 
 // The positions a loading-order editor shows on opening (the customer's delivery sequence of an
 // order that had none), written under the manifest's lock: each only while its order is still on
 // the manifest with the position the editor read (`lida`), so an order moved or a position given
-// by another user meanwhile stays as that user left it. The number of positions written.
+// by another user meanwhile stays as that user left it. A shown position another order already
+// holds (two customers with one delivery sequence) goes to the end of the load instead. The
+// number of positions written as shown.
 struct PosicaoMostrada {
   double pedido = 0;
   db::Value posicao;
@@ -145,6 +160,10 @@ int GravaPosicoesMostradas(double romaneio, const std::vector<PosicaoMostrada>& 
 std::optional<QString> AtribuiPedidoRomaneio(double pedido, double romaneio, const Visto& visto,
                                              const common::InclusaoRomaneio& inclusao,
                                              db::Connection& c = conexaoPadrao());
+// The write of AtribuiPedidoRomaneio alone, for a caller that checked under the locks itself
+// (`romaneioVisto`: the manifest the order was seen on, 0 when free).
+void GravaAtribuicaoRomaneio(db::Connection& c, double pedido, double romaneio, double romaneioVisto,
+                             const common::InclusaoRomaneio& inclusao);
 // Sends an invoiced order out again on the manifest under its return bulletin
 // (ATRIBUI_ROMANEIO_REENTREGA), on the same terms.
 std::optional<QString> AtribuiReentregaRomaneio(double pedido, double romaneio, const db::Value& boletim,

@@ -16,7 +16,8 @@ const char* const kEstadoPedido = R"SQL(SELECT P.NUMERO_PEDIDO, NVL(P.SEQUENCIAL
 
 // Invoiced as the manifest list counts it: an outgoing invoice on the manifest (when it has no
 // master) or on a transshipment child, other than a re-delivery's sent on it, or a finished
-// delivery-control row of it with an invoice.
+// delivery-control row of it with an invoice. The orders with items still without an invoice are
+// counted as the list counts them too: none left means the whole manifest is invoiced.
 const char* const kEstadoRomaneio = R"SQL(SELECT NVL(R.SITUACAO, 'A') SITUACAO, NVL(R.LIBERADO, 0) LIBERADO, NVL(R.EXPEDIDO, 0) EXPEDIDO,
        CASE WHEN R.NUMERO_LACRE IS NULL THEN 0 ELSE 1 END LACRADO,
        CASE WHEN (R.SEQUENCIAL_ROMANEIO_MESTRE IS NULL
@@ -40,7 +41,13 @@ const char* const kEstadoRomaneio = R"SQL(SELECT NVL(R.SITUACAO, 'A') SITUACAO, 
                                  OR CE.SEQUENCIAL_ROMANEIO_REENTREGA = R.SEQUENCIAL_ROMANEIO)
                             AND CE.SITUACAO = 'F'
                             AND NS.SEQUENCIAL_PEDIDO = CE.SEQUENCIAL_PEDIDO)
-            THEN 1 ELSE 0 END FATURADO
+            THEN 1 ELSE 0 END FATURADO,
+       (SELECT COUNT(*) FROM VARNO_VEN.PEDIDO PF
+         WHERE PF.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO
+           AND EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PEDIDO IT
+                        WHERE IT.SEQUENCIAL_PEDIDO = PF.SEQUENCIAL_PEDIDO AND NVL(IT.ROTULO, ' ') <> 'CANCELADO')
+           AND NOT EXISTS (SELECT 1 FROM VARNO_MAT.NOTA_SAIDA NF
+                            WHERE NF.SEQUENCIAL_PEDIDO = PF.SEQUENCIAL_PEDIDO)) PEDIDOS_SEM_FATURAR
   FROM VARNO_VEN.ROMANEIO R
  WHERE R.SEQUENCIAL_ROMANEIO = :R)SQL";
 

@@ -8,7 +8,8 @@ namespace varno::manifests::sql {
 extern const char* const kEstadoPedido;
 
 // SITUACAO, LIBERADO, EXPEDIDO, LACRADO and FATURADO (0/1) of one manifest (param R), invoiced
-// by the manifest list's rule; no row when it is gone.
+// by the manifest list's rule, and PEDIDOS_SEM_FATURAR (its POSSUI_PEDIDO_SEM_FATURAR); no row
+// when it is gone.
 extern const char* const kEstadoRomaneio;
 
 }  // namespace varno::manifests::sql

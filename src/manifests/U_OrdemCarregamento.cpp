@@ -184,17 +184,53 @@ void TF_Romaneio_Detalhe_Ordem_Carregamento::abreLista() {
 
 void TF_Romaneio_Detalhe_Ordem_Carregamento::Q_Pedido_RomaneioAfterPost() {
   const double pedido = Q_Pedido_Romaneio.fieldByName("SEQUENCIAL_PEDIDO").asFloat();
+  const QString numero = QString::fromStdString(Q_Pedido_Romaneio.fieldByName("NUMERO_PEDIDO").asString());
+  const db::Field& campo = Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO");
+  // An emptied position (or 0) holds no place another order could share.
+  const bool ocupa = !InicializandoForm && !campo.isNull() && campo.asFloat() > 0;
+  const double posicao = campo.asFloat();
+  // One position holds one order: a position another order holds is taken only by moving that
+  // order and those after it up (asked before anything is written, with no lock held).
+  bool reorganiza = false;
+  if (ocupa)
+    if (const auto outro = PedidoNaMesmaOrdem(numeroRomaneio, pedido, posicao)) {
+      if (ui::prompts().message(ui::MsgKind::Confirmation,
+                                QStringLiteral("Existe outro pedido com esta mesma ordem (Pedido: ") + *outro +
+                                    QStringLiteral("), deseja reorganizar o mesmo e o(s) demais subsequente(s) ?"),
+                                ui::MsgButtons::YesNo) != ui::mrYes) {
+        Q_Pedido_Romaneio.cancelUpdates();
+        abreLista();
+        Q_Pedido_Romaneio.locate("SEQUENCIAL_PEDIDO", db::Value(pedido));
+        ui::prompts().information(QStringLiteral("A ordem do Pedido ") + numero +
+                                  QStringLiteral(" não foi alterada: cada posição de carregamento pertence a um só "
+                                                 "pedido."));
+        return;
+      }
+      reorganiza = true;
+    }
   // Under the manifest's lock, as every move of an order between manifests: a position is
-  // written only while the order is still on this manifest. Another user's position for an
-  // order still here is simply replaced: each position is saved as it is typed.
+  // written only while the order is still on this manifest, and a free position only while no
+  // other user gave it meanwhile. Another user's position for an order still here is simply
+  // replaced: each position is saved as it is typed.
   Visto visto;
-  visto.pedido.numero = QString::fromStdString(Q_Pedido_Romaneio.fieldByName("NUMERO_PEDIDO").asString());
+  visto.pedido.numero = numero;
   visto.pedido.romaneio = numeroRomaneio;
   Movimento m;
   m.pedido = pedido;
   m.romaneios = {numeroRomaneio};
-  m.confere = [&](db::Connection& c) { return ConfereVisto(c, pedido, visto); };
-  m.grava = [this](db::Connection&) { Q_Pedido_Romaneio.applyUpdates(); };
+  m.confere = [&](db::Connection& c) -> std::optional<QString> {
+    if (auto recusa = ConfereVisto(c, pedido, visto)) return recusa;
+    if (ocupa && !reorganiza)
+      if (const auto outro = PedidoNaMesmaOrdem(numeroRomaneio, pedido, posicao, c))
+        return QStringLiteral("A posição ") + QString::number(posicao, 'g', 15) +
+               QStringLiteral(" foi dada ao Pedido ") + *outro +
+               QStringLiteral(" por outro usuário. Atualize a lista e verifique!");
+    return std::nullopt;
+  };
+  m.grava = [&](db::Connection&) {
+    Q_Pedido_Romaneio.applyUpdates();
+    if (reorganiza) ReorganizaOrdemCarregamento(numeroRomaneio, pedido, posicao);
+  };
   if (const auto recusa = ExecutaMovimento(m)) {
     Q_Pedido_Romaneio.cancelUpdates();
     abreLista();
@@ -202,17 +238,7 @@ void TF_Romaneio_Detalhe_Ordem_Carregamento::Q_Pedido_RomaneioAfterPost() {
     return;
   }
   Q_Pedido_Romaneio.commitUpdates();
-  // An emptied position holds no place another order could share.
-  if (InicializandoForm || Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO").isNull()) return;
-  const double posicao = Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO").asFloat();
-  const auto outro = PedidoNaMesmaOrdem(numeroRomaneio, pedido, posicao);
-  if (!outro) return;
-  if (ui::prompts().message(ui::MsgKind::Confirmation,
-                            QStringLiteral("Existe outro pedido com esta mesma ordem (Pedido: ") + *outro +
-                                QStringLiteral("), deseja reorganizar o mesmo e o(s) demais subsequente(s) ?"),
-                            ui::MsgButtons::YesNo) != ui::mrYes)
-    return;
-  ReorganizaOrdemCarregamento(numeroRomaneio, pedido, posicao);
+  if (!reorganiza) return;
   Q_Pedido_Romaneio.close();
   Q_Pedido_Romaneio.open();
   ui::prompts().information(QStringLiteral("Pedidos reorganizados !"));

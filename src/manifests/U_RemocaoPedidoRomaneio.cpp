@@ -133,27 +133,59 @@ bool reentregaNoRomaneio(db::Connection& c, const PedidoRemocao& p) {
 
 }  // namespace
 
-std::optional<QString> RemovePedidoRomaneio(const PedidoRemocao& p, double motivo, db::Connection& c) {
+RomaneioVisto RomaneioMostrado(const db::Dataset& r) {
+  RomaneioVisto v;
+  if (!r.active() || r.isEmpty()) return v;
+  // As read (or as this editor last saved it): the user's own unsaved ticks are not news.
+  auto lido = [&](const char* campo) { return r.fieldByName(campo).oldValue(); };
+  v.romaneio = lido("SEQUENCIAL_ROMANEIO").asFloat();
+  EstadoRomaneio& e = v.estado;
+  e.existe = v.romaneio != 0;
+  e.situacao = QString::fromStdString(lido("SITUACAO").asString());
+  if (e.situacao.isEmpty()) e.situacao = QStringLiteral("A");
+  e.liberado = lido("LIBERADO").asFloat() == 1;
+  e.expedido = lido("EXPEDIDO").asFloat() == 1;
+  e.lacrado = !lido("NUMERO_LACRE").isNull();
+  e.faturado = lido("SEQUENCIAL_NOTA_SAIDA").asFloat() == 1;
+  e.faturadoTodo = e.faturado && lido("POSSUI_PEDIDO_SEM_FATURAR").asFloat() == 0;
+  return v;
+}
+
+namespace {
+
+// The two-desk rule every move of an order follows, for a removal: the editor's manifest not
+// closed meanwhile, the order still there with the status the load showed.
+std::optional<QString> confereRemocao(db::Connection& c, const PedidoRemocao& p, const RomaneioVisto& tela) {
+  Visto visto;
+  if (tela.romaneio != 0) {
+    visto.romaneioTela = tela.romaneio;
+    visto.estadoTela = &tela.estado;
+  }
+  visto.adicionando = false;
+  visto.pedido.numero = p.numero.isEmpty() ? chave(p.pedido) : p.numero;
+  visto.pedido.romaneio = p.romaneio;
+  visto.pedido.situacao = p.situacao;
+  return ConfereVisto(c, p.pedido, visto);
+}
+
+}  // namespace
+
+std::optional<QString> RemovePedidoRomaneio(const PedidoRemocao& p, double motivo, const RomaneioVisto& tela,
+                                            db::Connection& c) {
   Movimento m;
   m.pedido = p.pedido;
-  m.romaneios = {p.romaneio};
+  m.romaneios = {p.romaneio, tela.romaneio};
   // Still on the manifest the load showed it on (else another user moved it: taking it off
-  // would take it off their manifest), and no batch picked meanwhile.
+  // would take it off their manifest), as the load showed it, and no batch picked meanwhile.
   m.confere = [&](db::Connection& cx) -> std::optional<QString> {
-    if (p.reentrega != 0) {
-      if (!reentregaNoRomaneio(cx, p)) {
-        const EstadoPedido atual = LeEstadoPedido(cx, p.pedido);
-        return QStringLiteral("A reentrega do Pedido ") + (atual.existe ? atual.numero : chave(p.pedido)) +
-               QStringLiteral(" foi retirada do Romaneio ") + chave(p.romaneio) +
-               QStringLiteral(" por outro usuário. Atualize a lista e verifique!");
-      }
-      return std::nullopt;
+    if (p.reentrega != 0 && !reentregaNoRomaneio(cx, p)) {
+      const EstadoPedido atual = LeEstadoPedido(cx, p.pedido);
+      return QStringLiteral("A reentrega do Pedido ") + (atual.existe ? atual.numero : chave(p.pedido)) +
+             QStringLiteral(" foi retirada do Romaneio ") + chave(p.romaneio) +
+             QStringLiteral(" por outro usuário. Atualize a lista e verifique!");
     }
-    PedidoVisto visto;
-    visto.romaneio = p.romaneio;
-    const EstadoPedido atual = LeEstadoPedido(cx, p.pedido);
-    if (!atual.existe || atual.romaneio != p.romaneio) return MensagemMudancaPedido(visto, atual);
-    if (ItensExpedidosPedido(cx, p.pedido, p.romaneio) > 0) return kMsgItensExpedidos;
+    if (auto recusa = confereRemocao(cx, p, tela)) return recusa;
+    if (p.reentrega == 0 && ItensExpedidosPedido(cx, p.pedido, p.romaneio) > 0) return kMsgItensExpedidos;
     return std::nullopt;
   };
   m.grava = [&](db::Connection& cx) {
@@ -177,10 +209,11 @@ std::optional<QString> RemovePedidoRomaneio(const PedidoRemocao& p, double motiv
   return ExecutaMovimento(m, c);
 }
 
-std::optional<QString> RemoveTodosPedidosRomaneio(double romaneio, double motivo, const std::vector<double>& vistos,
+std::optional<QString> RemoveTodosPedidosRomaneio(double romaneio, double motivo,
+                                                  const std::vector<PedidoRemocao>& vistos, const RomaneioVisto& tela,
                                                   db::Connection& c) {
   Movimento m;
-  m.romaneios = {romaneio};
+  m.romaneios = {romaneio, tela.romaneio};
   std::vector<double> pedidos;
   m.confere = [&](db::Connection& cx) -> std::optional<QString> {
     pedidos.clear();
@@ -197,13 +230,16 @@ std::optional<QString> RemoveTodosPedidosRomaneio(double romaneio, double motivo
     });
     // Every order of the manifest goes: exactly those the load showed, none that another
     // user put on it or took off meanwhile.
+    auto visto = [&](double k) {
+      return std::find_if(vistos.begin(), vistos.end(), [&](const PedidoRemocao& v) { return v.pedido == k; });
+    };
     QStringList entraram, sairam;
     for (size_t i = 0; i < pedidos.size(); ++i)
-      if (std::find(vistos.begin(), vistos.end(), pedidos[i]) == vistos.end()) entraram << numeros[static_cast<int>(i)];
-    for (double v : vistos)
-      if (std::find(pedidos.begin(), pedidos.end(), v) == pedidos.end()) {
-        const EstadoPedido e = LeEstadoPedido(cx, v);
-        sairam << (e.existe ? e.numero : chave(v));
+      if (visto(pedidos[i]) == vistos.end()) entraram << numeros[static_cast<int>(i)];
+    for (const PedidoRemocao& v : vistos)
+      if (std::find(pedidos.begin(), pedidos.end(), v.pedido) == pedidos.end()) {
+        const EstadoPedido e = LeEstadoPedido(cx, v.pedido);
+        sairam << (e.existe ? e.numero : chave(v.pedido));
       }
     if (!entraram.isEmpty() || !sairam.isEmpty()) {
       QStringList mudou;
@@ -213,6 +249,8 @@ std::optional<QString> RemoveTodosPedidosRomaneio(double romaneio, double motivo
              QStringLiteral(" foi alterada por outro usuário (") + mudou.join(QStringLiteral("; ")) +
              QStringLiteral("). Atualize a lista e verifique!");
     }
+    for (const PedidoRemocao& v : vistos)
+      if (auto recusa = confereRemocao(cx, v, tela)) return recusa;
     if (ItensExpedidosRomaneio(cx, romaneio) > 0) return kMsgItensExpedidos;
     return std::nullopt;
   };
@@ -413,35 +451,39 @@ void RemovePedidosRomaneio(TF_Romaneio_Detalhe& ed) {
   const double motivo = motivoDlg->MotivoRemocao();
   if (motivoDlg->modalResult() != ui::mrOk) ui::silentAbort();
 
+  const RomaneioVisto tela = RomaneioMostrado(r);
+  db::Query& q = ed.Q_Pedido;
+  auto linha = [&](int row) {
+    PedidoRemocao p;
+    p.pedido = q.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(row);
+    p.romaneio = q.fieldByName("SEQUENCIAL_ROMANEIO").asFloatAt(row);
+    p.reentrega = q.fieldByName("REENTREGA").asFloatAt(row);
+    p.boletim = q.fieldByName("ID_BOLETIM_OCORRENCIA_DEV").asFloatAt(row);
+    p.numero = QString::fromStdString(q.fieldByName("NUMERO_PEDIDO").asStringAt(row));
+    p.situacao = QString::fromStdString(q.fieldByName("SITUACAO").asStringAt(row));
+    return p;
+  };
   if (motivoDlg->FRoteirizado) {
-    std::vector<double> vistos;
-    for (int row = 0; row < ed.Q_Pedido.recordCount(); ++row)
-      if (ed.Q_Pedido.fieldByName("REENTREGA_PEDIDO").asFloatAt(row) == 0 &&
-          ed.Q_Pedido.fieldByName("SEQUENCIAL_ROMANEIO").asFloatAt(row) == motivoDlg->romaneioAtual)
-        vistos.push_back(ed.Q_Pedido.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(row));
-    if (auto recusa = RemoveTodosPedidosRomaneio(motivoDlg->romaneioAtual, motivo, vistos)) {
+    std::vector<PedidoRemocao> vistos;
+    for (int row = 0; row < q.recordCount(); ++row)
+      if (q.fieldByName("REENTREGA_PEDIDO").asFloatAt(row) == 0 &&
+          q.fieldByName("SEQUENCIAL_ROMANEIO").asFloatAt(row) == motivoDlg->romaneioAtual)
+        vistos.push_back(linha(row));
+    if (auto recusa = RemoveTodosPedidosRomaneio(motivoDlg->romaneioAtual, motivo, vistos, tela)) {
       ui::prompts().error(*recusa);
       ui::silentAbort();
     }
     return;
   }
   std::vector<PedidoRemocao> marcados;
-  db::Query& q = ed.Q_Pedido;
-  for (int row = 0; row < q.recordCount(); ++row) {
-    if (q.fieldByName("MARCAR").asFloatAt(row) != 1) continue;
-    PedidoRemocao p;
-    p.pedido = q.fieldByName("SEQUENCIAL_PEDIDO").asFloatAt(row);
-    p.romaneio = q.fieldByName("SEQUENCIAL_ROMANEIO").asFloatAt(row);
-    p.reentrega = q.fieldByName("REENTREGA").asFloatAt(row);
-    p.boletim = q.fieldByName("ID_BOLETIM_OCORRENCIA_DEV").asFloatAt(row);
-    marcados.push_back(p);
-  }
+  for (int row = 0; row < q.recordCount(); ++row)
+    if (q.fieldByName("MARCAR").asFloatAt(row) == 1) marcados.push_back(linha(row));
   if (marcados.empty()) {
     ui::prompts().warning(QStringLiteral("Não existe nenhum Pedido Selecionado, verifique!"));
     ui::silentAbort();
   }
   for (const PedidoRemocao& p : marcados) {
-    if (auto recusa = RemovePedidoRomaneio(p, motivo)) {
+    if (auto recusa = RemovePedidoRomaneio(p, motivo, tela)) {
       ui::prompts().error(*recusa);
       ui::silentAbort();
     }

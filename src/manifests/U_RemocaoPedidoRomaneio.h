@@ -43,16 +43,32 @@ struct PedidoRemocao {
   double romaneio = 0;
   double reentrega = 0;  // the order's REENTREGA
   double boletim = 0;    // ID_BOLETIM_OCORRENCIA_DEV of the row
+  QString numero;        // NUMERO_PEDIDO as the load shows it
+  QString situacao;      // SITUACAO as the load shows it (empty: not checked)
 };
+
+// What the editor showed of its manifest when the user asked for the removal (the list row as
+// read): a removal stops when another user released, shipped, cancelled or wholly invoiced the
+// manifest meanwhile, as the assembly's removal does.
+struct RomaneioVisto {
+  double romaneio = 0;  // 0: not checked
+  EstadoRomaneio estado;
+};
+RomaneioVisto RomaneioMostrado(const db::Dataset& romaneio);
+
 // In one transaction under the manifest's lock: releases the order, records it and, for an
 // ordinary order that left its manifest empty, drops the manifest's item rows. Refused, with
-// nothing written, when the order has shipped items or is no longer on the load row's manifest
-// (another user moved it; the re-delivery's control row is gone).
-std::optional<QString> RemovePedidoRomaneio(const PedidoRemocao& p, double motivo,
+// nothing written, when the order has shipped items, is no longer on the load row's manifest
+// (another user moved it; the re-delivery's control row is gone), was invoiced or cancelled
+// meanwhile, or the editor's manifest was closed meanwhile (`tela`).
+std::optional<QString> RemovePedidoRomaneio(const PedidoRemocao& p, double motivo, const RomaneioVisto& tela = {},
                                             db::Connection& c = conexaoPadrao());
 // Every order of a routed manifest at once, in one transaction: refused when one has shipped
-// items or the manifest's orders are no longer those the load showed (`vistos`).
-std::optional<QString> RemoveTodosPedidosRomaneio(double romaneio, double motivo, const std::vector<double>& vistos,
+// items, the manifest's orders are no longer those the load showed (`vistos`), one of them was
+// invoiced or cancelled meanwhile, or the manifest was closed meanwhile (`tela`).
+std::optional<QString> RemoveTodosPedidosRomaneio(double romaneio, double motivo,
+                                                  const std::vector<PedidoRemocao>& vistos,
+                                                  const RomaneioVisto& tela = {},
                                                   db::Connection& c = conexaoPadrao());
 
 extern const QString kMsgItensExpedidos;

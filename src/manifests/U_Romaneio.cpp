@@ -61,6 +61,16 @@ std::function<void(TF_Romaneio&, bool, const EstadoEditorRomaneio&)> TF_Romaneio
 std::function<void(TF_Romaneio&)> TF_Romaneio::ValidaRomaneio;
 std::function<double(TF_Romaneio&)> TF_Romaneio::MotivoCancelamento;
 
+void GravaLinhaJa(db::Dataset& d) {
+  try {
+    d.applyUpdates();
+  } catch (...) {
+    d.cancelUpdates();
+    throw;
+  }
+  d.commitUpdates();
+}
+
 void TF_Romaneio::TelaIndisponivel() { ui::prompts().information(QStringLiteral("Tela não disponível nesta versão.")); }
 
 void TF_Romaneio::RestauraHooks() {
@@ -195,16 +205,16 @@ void TF_Romaneio::preparaDatasets() {
   Upd_RomaneioPlanejado.modifySql() =
       "UPDATE VARNO_VEN.ROMANEIO SET OBSERVACOES = :OBSERVACOES WHERE SEQUENCIAL_ROMANEIO = :OLD_SEQUENCIAL_ROMANEIO";
   Q_RomaneioPlanejado.setUpdateObject(&Upd_RomaneioPlanejado);
+  Upd_RomaneioPlanejado.setCheckConflicts(true);
   Q_RomaneioPlanejado.afterOpen = [](db::Dataset& d) {
     formata(d, {"VALOR_TOTAL"}, "##,##0.00");
     formata(d, {"CAPACIDADE_CARGA", "PESO_BRUTO", "PESO_LIQUIDO", "CAPACIDADE_DISPONIVEL"}, "##,##0.0");
     formata(d, {"QUANTIDADE_TOTAL", "QUANTIDADE_ENTREGAS", "CAPACIDADE_M3", "VOLUME_M3", "CAPACIDADE_DISPONIVEL_M3"},
             "##,##0");
   };
-  Q_RomaneioPlanejado.afterPost = [](db::Dataset& d) {
-    d.applyUpdates();
-    d.commitUpdates();
-  };
+  // Written at once; an observation another desk wrote meanwhile is not overwritten and the
+  // grid drops the refused text.
+  Q_RomaneioPlanejado.afterPost = [](db::Dataset& d) { GravaLinhaJa(d); };
   Q_PedidoRomaneioPlanejado.setName("Q_PedidoRomaneioPlanejado");
   Q_PedidoRomaneioPlanejado.sql() = kSqlPedidoRomaneioPlanejado;
   Q_PedidoRomaneioPlanejado.setCachedUpdates(true);

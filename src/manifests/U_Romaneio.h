@@ -84,6 +84,11 @@ QString FormataPlacaRefaturamento(const QString& placa);
 // The bulletin's current re-invoicing manifest, 0 when none.
 double BuscarRomaneioRefaturamento(double idBoletim);
 
+// For a grid whose rows are written as soon as they are posted: writes the pending row; when the
+// write is refused (another desk changed the row meanwhile) the cached change is dropped, so the
+// row shows what was read, and the error goes on.
+void GravaLinhaJa(db::Dataset& d);
+
 // SQL of the list and the planning tab (Oracle dialect, as sent).
 extern const char* const kSqlRomaneio;
 extern const char* const kSqlEmpresa;

@@ -223,6 +223,8 @@ void ConfiguraTransbordo(TF_Romaneio_Detalhe& ed) {
       "  OBSERVACAO_NOTA_GERAL = :OBSERVACAO_NOTA_GERAL\n"
       " WHERE SEQUENCIAL_ROMANEIO = :OLD_SEQUENCIAL_ROMANEIO";
   u.deleteSql() = "DELETE FROM VARNO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :OLD_SEQUENCIAL_ROMANEIO";
+  // A child another desk changed or deleted since the list read it is not overwritten.
+  u.setCheckConflicts(true);
   q.setUpdateObject(&u);
   q.onNewRecord = [&ed](db::Dataset& d) {
     db::Dataset& r = ed.Romaneio();

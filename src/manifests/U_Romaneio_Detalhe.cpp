@@ -300,14 +300,17 @@ void TF_Romaneio_Detalhe::preparaDatasets() {
   uptPedido.modifySql() =
       "UPDATE VARNO_VEN.PEDIDO SET LOCAL_EXPEDICAO = :LOCAL_EXPEDICAO WHERE SEQUENCIAL_PEDIDO = :OLD_SEQUENCIAL_PEDIDO";
   Q_Pedido.setUpdateObject(&uptPedido);
+  uptPedido.setCheckConflicts(true);
   Q_Pedido.afterOpen = [](db::Dataset& d) {
     d.fieldByName("VALOR_PEDIDO").setDisplayFormat("#,###,###,##0.00");
     d.fieldByName("ORDEM_CARREGAMENTO").setDisplayFormat(kFormatoPosicao);
   };
-  // A load row is written as soon as it is posted.
+  // A load row is written as soon as its place of expedition changes (not over another desk's
+  // change); a tick in the marking column stays on screen and writes nothing.
   Q_Pedido.afterPost = [](db::Dataset& d) {
-    d.applyUpdates();
-    d.commitUpdates();
+    const db::Field& local = d.fieldByName("LOCAL_EXPEDICAO");
+    if (local.value() == local.oldValue()) d.commitUpdates();
+    else GravaLinhaJa(d);
   };
   Q_Peso.setName("Q_Peso");
   Q_Peso.sql() = kSqlPesoCarga;
@@ -336,19 +339,15 @@ void TF_Romaneio_Detalhe::preparaDatasets() {
       "DELETE FROM VARNO_VEN.ROMANEIO_CERTIFICADO WHERE ID_ROMANEIO_CERTIFICADO = :OLD_ID_ROMANEIO_CERTIFICADO "
       "AND SEQUENCIAL_ROMANEIO = :OLD_SEQUENCIAL_ROMANEIO";
   Q_Certificado.setUpdateObject(&UpdateSQLCertificado);
+  UpdateSQLCertificado.setCheckConflicts(true);
   Q_Certificado.onNewRecord = [this](db::Dataset& d) {
     d.fieldByName("ID_ROMANEIO_CERTIFICADO").setAsFloat(common::ProximoSequencial("VARNO_VEN.SQ_ROMANEIO_CERTIFICADO"));
     d.fieldByName("SEQUENCIAL_ROMANEIO").setAsFloat(R().fieldByName("SEQUENCIAL_ROMANEIO").asFloat());
   };
   Q_Certificado.beforePost = [this](db::Dataset&) { Q_CertificadoBeforePost(); };
-  Q_Certificado.afterPost = [](db::Dataset& d) {
-    d.applyUpdates();
-    d.commitUpdates();
-  };
-  Q_Certificado.afterDelete = [](db::Dataset& d) {
-    d.applyUpdates();
-    d.commitUpdates();
-  };
+  // Written at once, never over a certificate another desk changed or deleted meanwhile.
+  Q_Certificado.afterPost = [](db::Dataset& d) { GravaLinhaJa(d); };
+  Q_Certificado.afterDelete = [](db::Dataset& d) { GravaLinhaJa(d); };
   Q_RomaneioTransbordo.setName("Q_RomaneioTransbordo");
   Q_RomaneioTransbordo.sql() =
       "SELECT R.* FROM VARNO_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO_MESTRE = :SEQUENCIAL_ROMANEIO\n"

@@ -172,6 +172,8 @@ ExportacaoItem::ExportacaoItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject
   Upd_ItemPedidoExportacao.deleteSql().setText(
       "DELETE FROM VARNO_VEN.ITEM_PEDIDO_EXPORTACAO WHERE ID_ITEM_PEDIDO_EXPORTACAO = :OLD_ID_ITEM_PEDIDO_EXPORTACAO");
   Q_ItemPedidoExportacao.setUpdateObject(&Upd_ItemPedidoExportacao);
+  // A reference another desk changed or deleted since the tab read it is not overwritten.
+  Upd_ItemPedidoExportacao.setCheckConflicts(true);
   Q_ItemPedidoExportacao.setCachedUpdates(true);
   DS_ItemPedidoExportacao.setDataset(&Q_ItemPedidoExportacao);
   Q_ItemPedidoExportacao.afterOpen = [](db::Dataset& q) {

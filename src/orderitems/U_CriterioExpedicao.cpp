@@ -14,6 +14,7 @@
 #include "common/RotinasBanco.h"
 #include "orderitems/RegrasItem.h"
 #include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
+#include "orderitems/U_ReservaCaixaPalete_Sql.h"
 #include "platform/db/DateTime.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
@@ -166,6 +167,8 @@ CriteriosItem::CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&
   Upd_CriterioExpedicao.deleteSql().setText(
       "DELETE FROM VARNO_VEN.CRITERIO_EXPEDICAO WHERE ID_CRITERIO_EXPEDICAO = :OLD_ID_CRITERIO_EXPEDICAO");
   Q_CriterioExpedicao.setUpdateObject(&Upd_CriterioExpedicao);
+  // A criterion another desk changed or deleted since the list read it is not overwritten.
+  Upd_CriterioExpedicao.setCheckConflicts(true);
   Q_CriterioExpedicao.setCachedUpdates(true);
   Q_CriterioExpedicao.afterInsert = [this](db::Dataset&) { Q_CriterioExpedicaoAfterInsert(); };
   Q_CriterioExpedicao.beforePost = [this](db::Dataset&) { Q_CriterioExpedicaoBeforePost(); };
@@ -408,6 +411,10 @@ void CriteriosItem::Q_CriterioExpedicaoBeforePost() {
   // The item reads "UN" until its screen shows it as "U".
   const std::string tipo = item().fieldByName("TIPO_UNIDADE_MEDIDA").asString();
   if (tipo != "U" && tipo != "UN") return;
+  // The criteria of the item stored so far are counted under its order's lock (the save's
+  // transaction holds it to the end): two desks adding criteria to one item take turns and
+  // never pass its quantity together.
+  db::exec(sql::kTravaPedidoDoItem, {{"SEQUENCIAL_ITEM_PEDIDO", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}});
   const double gravada = db::scalar(kSomaCriterios, {{"SEQUENCIAL_ITEM_PEDIDO", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
                              .asFloat();
   if (const auto r = recusaQuantidadeCriterio(gravada, tela_.peso_anterior, c.fieldByName("QUANTIDADE").asFloat(),

@@ -2,12 +2,14 @@
 #include "orderitems/U_ReservaCaixaPalete.h"
 
 #include <QGroupBox>
+#include <QLocale>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -48,35 +50,143 @@ std::vector<ReservaPallet> planoReservaPallets(double quantidadeItem, double tot
   return linhas;
 }
 
+namespace {
+
+const QString kAtualize = QStringLiteral(" Atualize a lista e verifique!");
+
+QString quantidade(double v) {
+  if (v == std::floor(v)) return QString::number(static_cast<long long>(v));
+  return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 3);
+}
+QString chave(double v) { return QString::number(static_cast<long long>(std::llround(v))); }
+
+}  // namespace
+
+std::optional<QString> RecusaReservaCaixa(double idLote, const EstadoCaixa& atual) {
+  const QString caixa = QStringLiteral("A Caixa ") + (atual.numero.isEmpty() ? chave(idLote) : atual.numero);
+  const QString nada = QStringLiteral(". Nenhuma caixa foi reservada.") + kAtualize;
+  if (!atual.existe) return caixa + QStringLiteral(" foi excluída por outro usuário") + nada;
+  if (atual.reservada) return caixa + QStringLiteral(" já foi reservada por outro usuário") + nada;
+  if (atual.palletReservado)
+    return QStringLiteral("O Pallet ") + chave(atual.pallet) + QStringLiteral(" da Caixa ") + atual.numero +
+           QStringLiteral(" já foi reservado por outro usuário") + nada;
+  if (!atual.oferecida) return caixa + QStringLiteral(" não está mais disponível para reserva") + nada;
+  return std::nullopt;
+}
+
+std::optional<QString> RecusaReservaPallet(const PalletSelecionado& visto, const EstadoPallet& atual) {
+  const QString pallet = QStringLiteral("O Pallet ") + chave(visto.idPallet);
+  const QString nada = QStringLiteral(". Nenhum pallet foi reservado.") + kAtualize;
+  if (atual.reservado) return pallet + QStringLiteral(" já foi reservado por outro usuário") + nada;
+  if (!atual.disponivel) return pallet + QStringLiteral(" não está mais disponível para reserva") + nada;
+  if (*atual.disponivel < visto.quantidade)
+    return pallet + QStringLiteral(" tinha ") + quantidade(visto.quantidade) + QStringLiteral(" disponíveis e agora tem ") +
+           quantidade(*atual.disponivel) + QStringLiteral(": outro usuário reservou caixas dele") + nada;
+  return std::nullopt;
+}
+
 double totalReserva(double sequencialItem) {
   return db::scalar(sql::kTotalReserva, {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}}).asFloat();
 }
 
-void reservaCaixas(double sequencialItem, const std::vector<double>& caixas) {
-  if (caixas.empty()) return;
-  db::Transacao t;
-  db::exec(t.connection(), sql::kTravaPedidoDoItem, {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}});
-  for (double caixa : caixas)
-    db::exec(t.connection(), sql::kInsereReservaCaixa,
-             {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}, {"ID_LOTE_ENTRADA", caixa}});
-  t.commit();
+namespace {
+
+// The pallets in ascending order, each locked once: two reservations never wait on each other in
+// a circle (both hold only their own order before).
+void travaPallets(db::Connection& c, std::vector<double> pallets) {
+  std::sort(pallets.begin(), pallets.end());
+  pallets.erase(std::unique(pallets.begin(), pallets.end()), pallets.end());
+  for (double p : pallets)
+    if (p != 0) db::scalar(c, sql::kTravaPallet, {{"ID_PALLET", p}});
 }
 
-std::vector<ReservaPallet> reservaPallets(double sequencialItem, double quantidadeItem,
-                                          const std::vector<PalletSelecionado>& selecionados) {
-  db::Transacao t;
-  db::Connection& c = t.connection();
+// The dialog's candidate statement restricted to one key: the values of `campo` (no row: no longer
+// offered).
+db::Value candidato(db::Connection& c, bool pallet, double produto, double chave, const char* campo) {
+  const std::string texto = std::string(pallet ? sql::kCandidatosPallet : sql::kCandidatasCaixa) +
+                            (pallet ? " AND TMP.ID_PALLET = :CHAVE" : " AND T.ID_LOTE_ENTRADA = :CHAVE");
+  db::Value v;
+  db::withQuery(c, [&](db::Query& q) {
+    q.sql().setText(texto);
+    q.paramByName("sequencial_produto").setAsFloat(produto);
+    q.paramByName("CHAVE").setAsFloat(chave);
+    q.open();
+    if (!q.isEmpty()) v = q.fieldByName(campo).value();
+  });
+  return v;
+}
+
+}  // namespace
+
+std::optional<QString> reservaCaixas(double sequencialItem, const std::vector<double>& caixas, db::Connection& c) {
+  if (caixas.empty()) return std::nullopt;
+  db::Transacao t(c);
+  db::exec(c, sql::kTravaPedidoDoItem, {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}});
+  const double produto = db::scalar(c, sql::kProdutoDoItem, {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}}).asFloat();
+  std::vector<double> pallets;
+  for (double caixa : caixas)
+    pallets.push_back(db::scalar(c, "SELECT ID_PALLET FROM VARNO_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :ID",
+                                 {{"ID", caixa}})
+                          .asFloat());
+  travaPallets(c, pallets);
+  // Under the locks, every box as the dialog offered it: not reserved, nor its pallet, meanwhile.
+  for (double caixa : caixas) {
+    EstadoCaixa e;
+    db::withQuery(c, [&](db::Query& q) {
+      q.sql() = sql::kEstadoCaixa;
+      q.paramByName("ID_LOTE_ENTRADA").setAsFloat(caixa);
+      q.open();
+      if (q.isEmpty()) return;
+      e.existe = true;
+      e.numero = QString::fromStdString(q.fieldByName("NUMERO_CAIXA").asString());
+      e.pallet = q.fieldByName("ID_PALLET").asFloat();
+      e.reservada = q.fieldByName("CAIXA_RESERVADA").asFloat() == 1;
+      e.palletReservado = q.fieldByName("PALLET_RESERVADO").asFloat() == 1;
+    });
+    e.oferecida = e.existe && !candidato(c, false, produto, caixa, "ID_LOTE_ENTRADA").isNull();
+    if (auto recusa = RecusaReservaCaixa(caixa, e)) return recusa;  // the guard rolls back
+  }
+  for (double caixa : caixas)
+    db::exec(c, sql::kInsereReservaCaixa, {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}, {"ID_LOTE_ENTRADA", caixa}});
+  t.commit();
+  return std::nullopt;
+}
+
+ResultadoReservaPallets reservaPallets(double sequencialItem, double quantidadeItem,
+                                       const std::vector<PalletSelecionado>& selecionados, db::Connection& c) {
+  db::Transacao t(c);
   // What is still missing is counted under the order's lock: another desk's reservations of the
   // item, committed meanwhile, are in the total.
   db::exec(c, sql::kTravaPedidoDoItem, {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}});
   const double total = db::scalar(c, sql::kTotalReserva, {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}}).asFloat();
+  ResultadoReservaPallets r;
   const std::vector<ReservaPallet> linhas = planoReservaPallets(quantidadeItem, total, selecionados);
+  if (linhas.empty()) return r;
+  // The pallets the walk takes, counted again under their locks: a box on one of them reserved
+  // by any order meanwhile would otherwise be reserved twice.
+  std::vector<double> pallets;
+  for (const auto& l : linhas) pallets.push_back(l.idPallet);
+  travaPallets(c, pallets);
+  const double produto = db::scalar(c, sql::kProdutoDoItem, {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}}).asFloat();
+  for (const auto& l : linhas) {
+    const auto visto = std::find_if(selecionados.begin(), selecionados.end(),
+                                    [&](const PalletSelecionado& p) { return p.idPallet == l.idPallet; });
+    EstadoPallet e;
+    e.reservado = db::scalar(c, sql::kPalletReservado, {{"ID_PALLET", l.idPallet}}).asFloat() == 1;
+    const db::Value livre = candidato(c, true, produto, l.idPallet, "QUANTIDADE");
+    if (!livre.isNull()) e.disponivel = livre.asFloat();
+    if (auto recusa = RecusaReservaPallet(*visto, e)) {
+      r.recusa = recusa;
+      return r;  // the guard rolls back
+    }
+  }
   for (const auto& l : linhas)
     db::exec(c, sql::kInsereReservaPallet,
              {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}, {"ID_PALLET", l.idPallet},
               {"QUANTIDADE_RESERVADA", l.quantidadeReservada}});
   t.commit();
-  return linhas;
+  r.linhas = linhas;
+  return r;
 }
 
 // ---- selection dialogs ----
@@ -201,7 +311,12 @@ void TF_SelecaoReserva::B_GravaClick() {
     const auto& id = Q_Selecao.fieldByName("ID_LOTE_ENTRADA");
     for (int i = 0; i < Q_Selecao.recordCount(); ++i)
       if (marca.valueAt(i).asFloat() == 1) caixas.push_back(id.valueAt(i).asFloat());
-    reservaCaixas(seq, caixas);
+    if (auto recusa = reservaCaixas(seq, caixas)) {
+      // Nothing was reserved: the list shows again what is free now.
+      ui::prompts().error(*recusa);
+      B_PesquisaClick();
+      return;
+    }
     if (tela_.AtualizaDadosReserva) tela_.AtualizaDadosReserva();
     setModalResult(ui::mrOk);
     return;
@@ -222,7 +337,8 @@ void TF_SelecaoReserva::B_GravaClick() {
       d.setModalResult(ui::mrOk);
     }
   } fecha{*this};
-  reservaPallets(seq, item.fieldByName("QUANTIDADE").asFloat(), pallets);
+  const auto r = reservaPallets(seq, item.fieldByName("QUANTIDADE").asFloat(), pallets);
+  if (r.recusa) ui::prompts().error(*r.recusa);
 }
 
 TF_DigitacaoPedidoDetalheReservaCaixa::TF_DigitacaoPedidoDetalheReservaCaixa(TF_DigitacaoPedidoDetalheProduto& tela)

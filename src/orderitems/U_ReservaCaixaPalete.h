@@ -2,9 +2,11 @@
 // Box and pallet reservations of an order item: the figures, the rules of what a reservation
 // writes, the two selection dialogs and the " Reservas " group of the item entry screen.
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "forms/C_DetailGrid5.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataSource.h"
 
@@ -42,16 +44,46 @@ struct ReservaPallet {
 std::vector<ReservaPallet> planoReservaPallets(double quantidadeItem, double totalReserva,
                                                const std::vector<PalletSelecionado>& selecionados);
 
+// A box as a reservation finds it under the locks.
+struct EstadoCaixa {
+  bool existe = false;
+  QString numero;                // NUMERO_CAIXA
+  double pallet = 0;             // the pallet it sits on
+  bool reservada = false;        // a live reservation of the box (any item)
+  bool palletReservado = false;  // a live reservation of its pallet (any item)
+  bool oferecida = false;        // still one of the dialog's candidates
+};
+// Why a box the dialog offered can no longer be reserved (every box or none is); empty: it can.
+std::optional<QString> RecusaReservaCaixa(double idLote, const EstadoCaixa& atual);
+
+// A pallet as a reservation finds it under the locks.
+struct EstadoPallet {
+  bool reservado = false;  // a live reservation of the pallet (any item)
+  std::optional<double> disponivel;  // its free units as the dialog counts them; empty: no longer offered
+};
+// Why a pallet the dialog offered with `visto.quantidade` free units can no longer be reserved as
+// shown (another desk reserved it or boxes on it); empty: it can.
+std::optional<QString> RecusaReservaPallet(const PalletSelecionado& visto, const EstadoPallet& atual);
+
 // TOTAL_RESERVA of the stored reservations of the item.
 double totalReserva(double sequencialItem);
-// One reservation row per box, all or none in one transaction under the order's lock: a box
-// taken meanwhile by someone else undoes the whole reservation.
-void reservaCaixas(double sequencialItem, const std::vector<double>& caixas);
+// One reservation row per box, all or none in one transaction under the order's lock and the
+// locks of the boxes' pallets (taken by box and pallet reservations of every order): a box
+// reserved meanwhile, or whose pallet was reserved meanwhile, refuses the whole set, naming it.
+std::optional<QString> reservaCaixas(double sequencialItem, const std::vector<double>& caixas,
+                                     db::Connection& c = db::Connection::byName("Data_Base"));
 // The pallet walk (planoReservaPallets) over what the item still misses, counted and written in one
 // transaction under the order's lock: all rows or none, and two desks reserving pallets for one
-// item never together reserve more than it needs. Returns the rows written.
-std::vector<ReservaPallet> reservaPallets(double sequencialItem, double quantidadeItem,
-                                          const std::vector<PalletSelecionado>& selecionados);
+// item never together reserve more than it needs. Each pallet the walk takes is locked and its
+// free units counted again: a pallet reserved meanwhile, or with fewer free units than the dialog
+// showed (boxes on it reserved meanwhile), refuses the walk, naming it, with nothing written.
+struct ResultadoReservaPallets {
+  std::vector<ReservaPallet> linhas;  // the rows written
+  std::optional<QString> recusa;
+};
+ResultadoReservaPallets reservaPallets(double sequencialItem, double quantidadeItem,
+                                       const std::vector<PalletSelecionado>& selecionados,
+                                       db::Connection& c = db::Connection::byName("Data_Base"));
 
 // The selection dialog of boxes (Pallet = false) or pallets.
 class TF_SelecaoReserva : public forms::TF_DetailGrid5 {

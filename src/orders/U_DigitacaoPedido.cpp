@@ -132,6 +132,8 @@ void TF_DigitacaoPedido::preparaDatasets() {
   Q_Observacoes.setCachedUpdates(true);
   Q_Observacoes.setUpdateObject(&UPD_Observacoes);
   UPD_Observacoes.modifySql().setText(sql::kAlteraObservacoes);
+  // Observations another desk saved since the editor read them are not overwritten.
+  UPD_Observacoes.setCheckConflicts(true);
   Q_Observacoes.afterPost = [this](db::Dataset& d) { Q_ObservacoesAfterPost(d); };
 
   Q_Empresa.setName("Q_Empresa");

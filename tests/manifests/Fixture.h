@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -127,6 +128,25 @@ class ListaRomaneio : public Base {
   std::unique_ptr<Prompts> prompts;
   std::unique_ptr<TF_Romaneio> lista;
 };
+
+// The other desk: a second session of its own, logged in as a user of the company.
+inline std::unique_ptr<db::Connection> outraMesa(const char* nome = "OutraMesa", const std::string& usuario = "ADMIN") {
+  auto c = std::make_unique<db::Connection>(nome);
+  c->setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
+                    "USER NAME=" + usuario, "PASSWORD=" + test::password(usuario)});
+  c->open();
+  return c;
+}
+
+// Commits the other desk's open transaction once this desk waits for one of its locks: true when
+// this desk did wait (within a few seconds).
+inline std::future<bool> confirmaAoEsperar(db::Connection& outra) {
+  return std::async(std::launch::async, [&outra] {
+    const bool esperou = test::esperaBloqueio();
+    outra.commit();
+    return esperou;
+  });
+}
 
 // Each order of a manifest with its loading position, in loading order: "M70:1 M71:2".
 inline std::string ordens(double romaneio) {

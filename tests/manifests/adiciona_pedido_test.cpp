@@ -11,9 +11,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <future>
 #include <map>
 #include <memory>
 
+#include "Fixture.h"
 #include "TestDb.h"
 #include "common/U_Login_Confirmacao.h"
 #include "forms/U_PesquisaGlobal.h"
@@ -387,6 +389,32 @@ TEST_F(AdicionaPedido, LoadingOrderMovesOneStep) {
   EXPECT_EQ(f.Q_Pedido_Romaneio.fieldByName("SEQUENCIAL_PEDIDO").asFloat(), 9103);  // stays on the moved order
   f.b_DesceClick();
   EXPECT_EQ(noRomaneio("sequencial_pedido = 9103").at(9103), Linha(rom, 3));
+  prompts.verify();
+}
+
+// Another desk has moved 9102 up and not committed when this desk presses "b_Sobe" on 9103:
+// this desk's move waits and then swaps 9103 with the order before it now (9101), so no position
+// is held twice.
+TEST_F(AdicionaPedido, TwoDesksMovingTheLoadingOrderTakeTurns) {
+  ScriptedPrompts prompts;
+  TF_AdicionaPedidoRomaneio& f = abre(901);
+  f.selecionaPedidos({9101, 9102, 9103});
+  f.b_AdicionaClick();
+  const double rom = f.sequencial_romaneio.toDouble();
+  ASSERT_TRUE(f.Q_Pedido_Romaneio.locate("SEQUENCIAL_PEDIDO", db::Value(9103.0)));
+  auto outra = test_support::outraMesa("OutraMesa", "VENDEDOR");
+  outra->startTransaction();
+  db::exec(*outra, "BEGIN VARNO_VEN.PKG_PEDIDO.ADIANTA_ORDEM_CARREGAMENTO(:R, :P); END;",
+           {{"R", db::Value(rom)}, {"P", db::Value(9102.0)}});
+  auto confirma = test_support::confirmaAoEsperar(*outra);
+  auto& sobe = f.componentRef<QPushButton>("b_Sobe");
+  ASSERT_TRUE(sobe.isEnabled());
+  sobe.click();
+  EXPECT_TRUE(confirma.get()) << "this desk's move waited for the other desk's";
+  auto rows = noRomaneio("sequencial_pedido IN (9101, 9102, 9103)");
+  EXPECT_EQ(rows.at(9102), Linha(rom, 1));
+  EXPECT_EQ(rows.at(9103), Linha(rom, 2));
+  EXPECT_EQ(rows.at(9101), Linha(rom, 3));
   prompts.verify();
 }
 

@@ -126,4 +126,32 @@ TEST_F(Conflito, WhatTheUsersOwnSessionChangedIsNoConflict) {
             1);
 }
 
+// The certificates tab writes each certificate as it is posted or deleted, never over what
+// another desk changed or deleted meanwhile: refused, and the tab shows what it read.
+TEST_F(Conflito, ACertificateChangedOrDeletedMeanwhileIsNotOverwritten) {
+  test::superExec("DELETE FROM varno_ven.romaneio_certificado WHERE sequencial_romaneio = 97660;"
+                  "INSERT INTO varno_ven.romaneio_certificado (id_romaneio_certificado, sequencial_romaneio, "
+                  "certificado_sanitario_nacional) VALUES (97661, 97660, 'CSN-1'), (97662, 97660, 'CSN-2')");
+  noEditor([&](TF_Romaneio_Detalhe& ed) {
+    db::Query& c = ed.Q_Certificado;
+    ASSERT_EQ(c.recordCount(), 2);
+    naOutra("UPDATE VARNO_VEN.ROMANEIO_CERTIFICADO SET CERTIFICADO_SANITARIO_NACIONAL = 'CSN-1B' "
+            "WHERE ID_ROMANEIO_CERTIFICADO = 97661");
+    naOutra("DELETE FROM VARNO_VEN.ROMANEIO_CERTIFICADO WHERE ID_ROMANEIO_CERTIFICADO = 97662");
+    ASSERT_TRUE(c.locate("ID_ROMANEIO_CERTIFICADO", db::Value(97661.0)));
+    c.edit();
+    c.fieldByName("CERTIFICADO_SANITARIO_NACIONAL").setAsString("CSN-1A");
+    EXPECT_THROW(c.post(), db::ConflictError);
+    EXPECT_EQ(c.fieldByName("CERTIFICADO_SANITARIO_NACIONAL").asString(), "CSN-1");
+    ASSERT_TRUE(c.locate("ID_ROMANEIO_CERTIFICADO", db::Value(97662.0)));
+    c.edit();
+    c.fieldByName("CERTIFICADO_SANITARIO_NACIONAL").setAsString("CSN-2A");
+    EXPECT_THROW(c.post(), db::ConflictError);
+    EXPECT_FALSE(c.updatesPending());
+  });
+  EXPECT_EQ(txt("SELECT STRING_AGG(certificado_sanitario_nacional, ',') FROM varno_ven.romaneio_certificado "
+                "WHERE sequencial_romaneio = 97660"),
+            "CSN-1B");
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "Fixture.h"
 #include "TestDb.h"
+#include "platform/db/DbError.h"
 #include "manifests/U_MontagemRegras.h"
 #include "manifests/U_MontagemRomaneio.h"
 #include "manifests/U_MovimentoPedido.h"
@@ -118,15 +119,6 @@ void semeia() {
 
 double historicos() { return db::scalar("SELECT COUNT(*) FROM varno_ven.historico_remocao_pedidos").asFloat(); }
 
-// The other desk: a second session of its own, logged in as a user of the company.
-std::unique_ptr<db::Connection> outraMesa(const char* nome = "OutraMesa") {
-  auto c = std::make_unique<db::Connection>(nome);
-  c->setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
-                    "USER NAME=ADMIN", "PASSWORD=" + test::password("ADMIN")});
-  c->open();
-  return c;
-}
-
 // The other desk moves an order from the manifest it sees it on to another one through the
 // assembly screen's own routine.
 void outraMesaMove(db::Connection& c, double pedido, double de, double para) {
@@ -190,6 +182,8 @@ TEST(MudancaRomaneio, OnlyWhatClosesTheManifestStopsAMove) {
     return e;
   };
   const EstadoRomaneio aberto = estado("A", false, false, false, false);
+  EstadoRomaneio todoFaturado = estado("A", false, false, true, false);
+  todoFaturado.faturadoTodo = true;
   struct Caso {
     EstadoRomaneio visto, atual;
     bool adicionando, contaLacre;
@@ -200,6 +194,8 @@ TEST(MudancaRomaneio, OnlyWhatClosesTheManifestStopsAMove) {
       {aberto, estado("C", false, false, false, false), false, false, "foi cancelado"},
       {estado("A", true, false, false, false), aberto, true, false, nullptr},  // a release undone closes nothing
       {aberto, estado("A", false, false, true, false), false, false, nullptr},  // invoiced: removals go on
+      {aberto, todoFaturado, false, false, "foi faturado"},                    // unless it is wholly invoiced
+      {todoFaturado, todoFaturado, false, false, nullptr},
       {aberto, estado("A", false, false, true, false), true, false, "foi faturado"},
       {aberto, estado("A", false, false, false, true), true, false, nullptr},
       {aberto, estado("A", false, false, false, true), true, true, "foi lacrado"},
@@ -305,6 +301,100 @@ TEST_F(Movimento, TheEditorsRemovalFromAStaleLoadLeavesTheOtherManifestAlone) {
                 .asFloat(),
             98160);
   EXPECT_EQ(historicos(), 1);
+}
+
+// The editor's "Remover Pedido do Romaneio" after another desk invoiced the ticked order, released
+// and shipped the manifest, or invoiced the whole manifest (every order 'F' with its invoice on
+// the manifest): refused as the assembly refuses, naming the change; the order, its invoice and
+// the history stay as they were.
+TEST_F(Movimento, TheEditorsRemovalRefusesWhatAnotherDeskClosedMeanwhile) {
+  const std::string nota =
+      "INSERT INTO varno_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie, "
+      "sequencial_pedido, sequencial_romaneio, situacao, valor_total, data_emissao) SELECT sequencial_pedido, 981, "
+      "sequencial_pedido::text, '1', 'NFE', sequencial_pedido, 98160, 'I', 10, CURRENT_DATE FROM varno_ven.pedido ";
+  struct Caso {
+    const char* nome;
+    std::string outraMesa;  // what the other desk commits between the load's read and the click
+    const char* recusa;
+  } casos[] = {
+      {"order invoiced",
+       "UPDATE varno_ven.pedido SET situacao = 'F' WHERE sequencial_pedido = 98170; " + nota +
+           "WHERE sequencial_pedido = 98170",
+       "O Pedido C70 foi faturado. Atualize a lista e verifique!"},
+      {"manifest released and shipped",
+       "UPDATE varno_ven.romaneio SET liberado = 1, expedido = 1 WHERE sequencial_romaneio = 98160",
+       "O Romaneio 98160 foi liberado e foi expedido por outro usuário. Atualize a lista e verifique!"},
+      {"whole manifest invoiced",
+       "UPDATE varno_ven.pedido SET situacao = 'F' WHERE sequencial_romaneio = 98160; " + nota +
+           "WHERE sequencial_romaneio = 98160",
+       "O Romaneio 98160 foi faturado por outro usuário. Atualize a lista e verifique!"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    semeia();
+    lista->B_LocalizaClick();
+    noEditor(
+        98160,
+        [&](TF_Romaneio_Detalhe& ed) {
+          marca(ed, {98170});
+          test::superExec(c.outraMesa);
+          ScriptedPrompts p;
+          p.expect("Deseja remover o(s) Pedido do Romaneio selecionado?", ui::mrYes);
+          p.expect(QString::fromUtf8(c.recusa), ui::mrOk, ui::MsgKind::Error);
+          auto& remover = ed.componentRef<QPushButton>("B_RemoverPedido");
+          ASSERT_TRUE(remover.isEnabled());
+          remover.click();
+          p.verify();
+        },
+        senhaEMotivo);
+    EXPECT_EQ(romaneioDe(98170), 98160);
+    EXPECT_EQ(ordens(98160), "C70:1 C71:2 C72:3");
+    EXPECT_EQ(historicos(), 0);
+    EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM varno_mat.nota_saida WHERE sequencial_pedido = 98170 "
+                         "AND sequencial_romaneio <> 98160")
+                  .asFloat(),
+              0);
+  }
+}
+
+// The load's place of expedition is written as it is posted, never over another desk's choice;
+// ticking an order in the load writes nothing.
+TEST_F(Movimento, TheLoadsPlaceOfExpeditionIsNotWrittenOverAnotherDesks) {
+  noEditor(98160, [&](TF_Romaneio_Detalhe& ed) {
+    // The load read 'L' (local); the other desk sends the order through the warehouse.
+    db::exec(*outra, "UPDATE VARNO_VEN.PEDIDO SET LOCAL_EXPEDICAO = 'A' WHERE SEQUENCIAL_PEDIDO = 98170");
+    marca(ed, {98170});
+    EXPECT_EQ(db::scalar("SELECT local_expedicao FROM varno_ven.pedido WHERE sequencial_pedido = 98170").asString(),
+              "A")
+        << "a tick writes nothing back";
+    ASSERT_TRUE(ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(98170.0)));
+    ed.Q_Pedido.edit();
+    ed.Q_Pedido.fieldByName("LOCAL_EXPEDICAO").setAsString("A");
+    EXPECT_THROW(ed.Q_Pedido.post(), db::ConflictError);
+    EXPECT_FALSE(ed.Q_Pedido.updatesPending());
+    EXPECT_EQ(ed.Q_Pedido.fieldByName("LOCAL_EXPEDICAO").asString(), "L") << "the refused choice is dropped";
+  });
+}
+
+// Desk B has moved C71 up and not committed yet when the editor's "Adianta" is pressed on C72:
+// the editor's move waits for B's and then swaps C72 with the order before it now (C70), never
+// with C71 where the load showed it: no position is held twice.
+TEST_F(Movimento, TwoDesksMovingTheLoadingOrderTakeTurnsOnTheManifest) {
+  noEditor(98160, [&](TF_Romaneio_Detalhe& ed) {
+    ASSERT_TRUE(ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(98172.0)));
+    outra->startTransaction();
+    db::exec(*outra, "BEGIN VARNO_VEN.PKG_PEDIDO.ADIANTA_ORDEM_CARREGAMENTO(:R, :P); END;",
+             {{"R", db::Value(98160.0)}, {"P", db::Value(98171.0)}});
+    auto confirma = confirmaAoEsperar(*outra);
+    ScriptedPrompts nenhum;
+    auto& adianta = ed.componentRef<QPushButton>("B_AdiantarOrdemCarregamento");
+    ASSERT_TRUE(adianta.isEnabled());
+    adianta.click();
+    EXPECT_TRUE(confirma.get()) << "the editor's move waited for the other desk";
+    EXPECT_TRUE(nenhum.messages().isEmpty());
+  });
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  EXPECT_EQ(ordens(98160), "C71:1 C72:2 C70:3");
 }
 
 // Removing every order of a routed manifest takes exactly the orders the load showed.
@@ -419,6 +509,70 @@ TEST_F(Movimento, AnAssembledOrderInvoicedMeanwhileStaysWithItsInvoice) {
   EXPECT_EQ(db::scalar("SELECT sequencial_romaneio_anterior FROM varno_ven.pedido WHERE sequencial_pedido = 98171")
                 .asFloat(),
             98160);
+}
+
+// The sector page's add, row by row, only while the row counts what the user saw. Sector 98150 in
+// city 98155 holds the free orders C75 and C76 of customer 98181 (one item of 10,00 each).
+TEST_F(Movimento, TheSectorAddTakesARowOnlyAsShown) {
+  test::superExec(
+      "INSERT INTO varno_fin.cidade (id_cidade, codigo, descricao, uf) VALUES (98155, 98155, 'CIDADE MOV', 'SP') "
+      "ON CONFLICT DO NOTHING;"
+      "INSERT INTO varno_ven.setor_entrega (id_setor_entrega, codigo_empresa, codigo_setor_entrega, descricao, ativo) "
+      "VALUES (98150, 981, 'SM', 'SETOR MOV', 1) ON CONFLICT DO NOTHING;"
+      "INSERT INTO varno_fin.cliente (codigo_cliente, razao_social, nome_fantazia, id_setor_entrega, id_cidade) "
+      "VALUES (98181, 'CLIENTE SETOR', 'SETOR', 98150, 98155) ON CONFLICT DO NOTHING;"
+      "INSERT INTO varno_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, data_emissao, data_chegada, "
+      "situacao, fechado, codigo_cliente, codigo_representante, sequencial_romaneio, ordem_carregamento) VALUES "
+      "(98175, 'C75', 981, CURRENT_DATE, CURRENT_DATE, 'A', 1, 98181, 1, NULL, 0),"
+      "(98176, 'C76', 981, CURRENT_DATE, CURRENT_DATE, 'A', 1, 98181, 1, NULL, 0),"
+      "(98179, 'C79', 981, CURRENT_DATE, CURRENT_DATE, 'A', 1, 98180, 1, NULL, 0);" +
+      insereItens({{98175, 98175, "M9UN", 1, 10}, {98176, 98176, "M9UN", 1, 10}, {98179, 98179, "M9UN", 1, 10}}));
+  auto& t = abreMontagem(98160);
+  auto setor = [&] {
+    // Choosing the page reads the sector list again.
+    t.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&t.componentRef<QWidget>("TabSheet1"));
+    t.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&t.componentRef<QWidget>("TabSheet2"));
+    ui::DataGrid& g = t.componentRef<ui::DataGrid>("View_PedidosDisponiveis");
+    g.view()->clearSelection();
+    for (int r = 0; r < t.Q_Pedido_Setor.recordCount(); ++r)
+      if (t.Q_Pedido_Setor.fieldByName("ID_SETOR_ENTREGA").asFloatAt(r) == 98150)
+        g.view()->selectionModel()->select(g.view()->model()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(g.view()->selectionModel()->selectedRows().size(), 1);
+  };
+  struct Caso {
+    const char* nome;
+    std::function<void()> outraMesa;  // between the list's read and the click
+    const char* recusa;
+  } casos[] = {
+      {"an order of the row taken", [&] { outraMesaMove(*outra, 98175, 0, 98161); },
+       "O Setor de Entrega SETOR MOV - CIDADE MOV foi alterado por outro usuário: os pedidos passaram de 2 para 1, o "
+       "valor total passou de 20,00 para 10,00 e o peso passou de 2,00 para 1,00 Kg. Atualize a lista e verifique!"},
+      {"another order of the sector's customer",
+       [&] { db::exec(*outra, "UPDATE VARNO_VEN.PEDIDO SET CODIGO_CLIENTE = 98181 WHERE SEQUENCIAL_PEDIDO = 98179"); },
+       "O Setor de Entrega SETOR MOV - CIDADE MOV foi alterado por outro usuário: os pedidos passaram de 2 para 3, o "
+       "valor total passou de 20,00 para 30,00 e o peso passou de 2,00 para 3,00 Kg. Atualize a lista e verifique!"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    setor();
+    c.outraMesa();
+    ScriptedPrompts p;
+    p.expect(QString::fromUtf8(c.recusa), ui::mrOk, ui::MsgKind::Error);
+    t.componentRef<QPushButton>("b_adiciona").click();
+    p.verify();
+    EXPECT_EQ(ordens(98160), "C70:1 C71:2 C72:3") << "nothing of the row was added";
+    // The other desk's change undone for the next case.
+    test::superExec("UPDATE varno_ven.pedido SET sequencial_romaneio = NULL, ordem_carregamento = 0 "
+                    "WHERE sequencial_pedido IN (98175, 98176);"
+                    "UPDATE varno_ven.pedido SET codigo_cliente = 98180 WHERE sequencial_pedido = 98179");
+  }
+  // The row as it is now: both orders go on, after the load.
+  setor();
+  ScriptedPrompts nenhum;
+  t.componentRef<QPushButton>("b_adiciona").click();
+  EXPECT_TRUE(nenhum.messages().isEmpty()) << nenhum.messages().join("\n").toStdString();
+  EXPECT_EQ(ordens(98160), "C70:1 C71:2 C72:3 C75:4 C76:5");
 }
 
 // Two sessions put orders on one manifest at once: the second waits for the first and numbers

@@ -47,25 +47,6 @@ void semeia() {
   )SQL");
 }
 
-// The other desk: a second session of its own, logged in as a user of the company.
-std::unique_ptr<db::Connection> outraMesa() {
-  auto c = std::make_unique<db::Connection>("OutraMesa");
-  c->setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
-                    "USER NAME=ADMIN", "PASSWORD=" + test::password("ADMIN")});
-  c->open();
-  return c;
-}
-
-// True once another session waits for a lock (within a few seconds).
-bool esperaBloqueio(db::Connection& c) {
-  for (int i = 0; i < 400; ++i) {
-    if (db::scalar(c, "SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND pid IN "
-                            "(SELECT pid FROM pg_stat_activity WHERE datname = current_database())").asFloat() > 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
 class OrdemCarregamento : public RomaneioDb {
  protected:
   void SetUp() override {
@@ -128,11 +109,7 @@ TEST_F(OrdemCarregamento, OpeningLeavesAPositionGivenMeanwhileByAnotherDesk) {
   db::scalar(*outra, "SELECT sequencial_romaneio FROM varno_ven.romaneio WHERE sequencial_romaneio = 97561 FOR UPDATE");
   db::exec(*outra, "UPDATE varno_ven.pedido SET ordem_carregamento = 4 WHERE sequencial_pedido = 97574");
   // The other desk commits once the editor waits for the manifest.
-  auto confirma = std::async(std::launch::async, [&] {
-    const bool esperou = esperaBloqueio(*outra);
-    outra->commit();
-    return esperou;
-  });
+  auto confirma = confirmaAoEsperar(*outra);
   auto& e = abre(97561, 975);
   EXPECT_TRUE(confirma.get()) << "the editor waited for the manifest";
   EXPECT_EQ(ordens(97561), "F0 E4");
@@ -178,7 +155,9 @@ TEST_F(OrdemCarregamento, ATakenPositionReorganizesTheFollowingOrdersOnYes) {
   EXPECT_TRUE(fecha);
 }
 
-TEST_F(OrdemCarregamento, NoLeavesTwoOrdersOnOnePositionWhichAFrigCompanyCannotLeave) {
+// One loading position holds one order: answering No keeps the order where it was (nothing is
+// written), for every company, and the editor closes.
+TEST_F(OrdemCarregamento, NoKeepsTheOrderWhereItWasForAPositionHoldsOneOrder) {
   for (double empresa : {975.0, 976.0}) {
     semeia();
     auto& e = abre(97560, empresa);
@@ -186,17 +165,51 @@ TEST_F(OrdemCarregamento, NoLeavesTwoOrdersOnOnePositionWhichAFrigCompanyCannotL
     p.expect("Existe outro pedido com esta mesma ordem (Pedido: B), deseja reorganizar o mesmo e o(s) demais "
              "subsequente(s) ?",
              ui::mrNo);
-    if (empresa == 975)
-      p.expect("Existem várias Ordens de Carregamento na Posição \"2\" !\r\n\r\nCorrija as ordens antes de "
-               "Confirmar ou sair da Tela.",
-               ui::mrOk, ui::MsgKind::Warning);
+    p.expect(QString::fromUtf8("A ordem do Pedido D não foi alterada: cada posição de carregamento pertence a um só "
+                               "pedido."));
     posiciona(e, 97573, 2);
-    EXPECT_EQ(ordens(97560), "A1 B2 D2 C3");
+    EXPECT_EQ(ordens(97560), "A1 B2 C3 D5");
+    ASSERT_TRUE(e.Q_Pedido_Romaneio.locate("SEQUENCIAL_PEDIDO", db::Value(97573.0)));
+    EXPECT_EQ(e.Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO").asFloat(), 5) << "the list shows what is stored";
+    EXPECT_FALSE(e.Q_Pedido_Romaneio.updatesPending());
     bool fecha = false;
     e.FormCloseQuery(fecha);
-    EXPECT_EQ(fecha, empresa != 975);
+    EXPECT_TRUE(fecha);
     p.verify();
   }
+}
+
+// Two customers with one delivery sequence: opening gives the first order the sequence and the
+// other the end of the load, never one position twice.
+TEST_F(OrdemCarregamento, OpeningGivesASharedDeliverySequenceOnce) {
+  test::superExec("INSERT INTO varno_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, data_emissao, "
+                  "situacao, codigo_cliente, sequencial_romaneio, ordem_carregamento) VALUES "
+                  "(97576, 'G', 975, CURRENT_DATE, 'A', 97580, 97561, 0)");
+  auto& e = abre(97561, 975);
+  EXPECT_EQ(ordens(97561), "F0 E7 G8");
+  ASSERT_TRUE(e.Q_Pedido_Romaneio.locate("SEQUENCIAL_PEDIDO", db::Value(97576.0)));
+  EXPECT_EQ(e.Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO").asFloat(), 8) << "the list shows what is stored";
+}
+
+// A free position the editor found free, given to another order by another desk that commits
+// while the editor waits for the manifest: the position typed is refused naming that order,
+// nothing is written, and the list shows what is stored.
+TEST_F(OrdemCarregamento, AFreePositionGivenMeanwhileByAnotherDeskIsRefused) {
+  auto& e = abre(97560, 976);
+  auto outra = outraMesa();
+  outra->startTransaction();
+  db::scalar(*outra, "SELECT sequencial_romaneio FROM varno_ven.romaneio WHERE sequencial_romaneio = 97560 FOR UPDATE");
+  db::exec(*outra, "UPDATE varno_ven.pedido SET ordem_carregamento = 4 WHERE sequencial_pedido = 97572");
+  auto confirma = confirmaAoEsperar(*outra);
+  ScriptedPrompts p;
+  p.expect(QString::fromUtf8("A posição 4 foi dada ao Pedido C por outro usuário. Atualize a lista e verifique!"),
+           ui::mrOk, ui::MsgKind::Error);
+  posiciona(e, 97573, 4);
+  EXPECT_TRUE(confirma.get()) << "the editor waited for the manifest";
+  p.verify();
+  EXPECT_EQ(ordens(97560), "A1 B2 C4 D5");
+  ASSERT_TRUE(e.Q_Pedido_Romaneio.locate("SEQUENCIAL_PEDIDO", db::Value(97572.0)));
+  EXPECT_EQ(e.Q_Pedido_Romaneio.fieldByName("ORDEM_CARREGAMENTO").asFloat(), 4);
 }
 
 TEST_F(OrdemCarregamento, RoutedManifestsKeepTheirPositions) {

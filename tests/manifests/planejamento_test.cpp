@@ -6,10 +6,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <future>
 #include <set>
 
 #include "Fixture.h"
 #include "TestDb.h"
+#include "platform/db/DbError.h"
 #include "manifests/U_MovimentoPedido.h"
 #include "manifests/U_Romaneio.h"
 #include "platform/ui/DataGrid.h"
@@ -262,6 +264,56 @@ TEST_F(Planejamento, TwoDesksPlanningOneDayNeverShareAnOrderOrAPosition) {
   }
   EXPECT_EQ(num("SELECT NVL(sequencial_romaneio, 0) FROM varno_ven.pedido WHERE sequencial_pedido = 97160"), 0);
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// Another desk has moved 97164 up on the planned manifest and not committed when this desk moves
+// 97166 up: this desk's move waits and then swaps 97166 with the order before it now (97169), so
+// no position is held twice.
+TEST_F(Planejamento, TwoDesksMovingThePlannedLoadTakeTurns) {
+  test::superExec("UPDATE varno_ven.pedido SET sequencial_romaneio = 97170, ordem_carregamento = 6 "
+                  "WHERE sequencial_pedido = 97164;"
+                  "UPDATE varno_ven.pedido SET sequencial_romaneio = 97170, ordem_carregamento = 7 "
+                  "WHERE sequencial_pedido = 97166");
+  f->B_LocalizaClick();
+  f->componentRef<QTabWidget>("cxPageControl1")
+      .setCurrentWidget(&f->componentRef<QWidget>("tabPedidoRomaneioPlanejamento"));
+  ASSERT_EQ(coluna(f->Q_PedidoRomaneioPlanejado, "SEQUENCIAL_PEDIDO"), (std::vector<int>{97169, 97164, 97166}));
+  ASSERT_TRUE(f->Q_PedidoRomaneioPlanejado.locate("SEQUENCIAL_PEDIDO", db::Value(97166.0)));
+  auto outra = outraMesa();
+  outra->startTransaction();
+  db::exec(*outra, "BEGIN VARNO_VEN.PKG_PEDIDO.ADIANTA_ORDEM_CARREGAMENTO(:R, :P); END;",
+           {{"R", db::Value(97170.0)}, {"P", db::Value(97164.0)}});
+  auto confirma = confirmaAoEsperar(*outra);
+  ScriptedPrompts nenhum;
+  f->componentRef<QPushButton>("btnAdiantaOrdemPedido").click();
+  EXPECT_TRUE(confirma.get()) << "this desk's move waited for the other desk's";
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  EXPECT_EQ(txt("SELECT string_agg(sequencial_pedido || ':' || ordem_carregamento, ' ' ORDER BY ordem_carregamento) "
+                "FROM varno_ven.pedido WHERE sequencial_romaneio = 97170"),
+            "97164:5 97166:6 97169:7");
+  EXPECT_EQ(coluna(f->Q_PedidoRomaneioPlanejado, "SEQUENCIAL_PEDIDO"), (std::vector<int>{97164, 97166, 97169}));
+}
+
+// The planned manifest's observation is written as it is posted, never over what another desk
+// wrote meanwhile: refused, the grid drops the text, the other desk's observation stands.
+TEST_F(Planejamento, AnObservationWrittenMeanwhileByAnotherDeskIsNotOverwritten) {
+  db::Dataset& r = f->Q_RomaneioPlanejado;
+  ASSERT_TRUE(r.locate("SEQUENCIAL_ROMANEIO", db::Value(97170.0)));
+  auto outra = outraMesa();
+  db::exec(*outra, "UPDATE VARNO_VEN.ROMANEIO SET OBSERVACOES = 'ROTA DA OUTRA MESA' WHERE SEQUENCIAL_ROMANEIO = 97170");
+  r.edit();
+  r.fieldByName("OBSERVACOES").setAsString("ROTA NOVA");
+  EXPECT_THROW(r.post(), db::ConflictError);
+  EXPECT_EQ(txt("SELECT observacoes FROM varno_ven.romaneio WHERE sequencial_romaneio = 97170"), "ROTA DA OUTRA MESA");
+  EXPECT_FALSE(r.updatesPending());
+  EXPECT_EQ(r.fieldByName("OBSERVACOES").asString(), "PLANEJADO HOJE") << "the refused text is dropped";
+  // Read again, the same change goes through.
+  f->AtualizaRomaneiosPlanejados();
+  ASSERT_TRUE(r.locate("SEQUENCIAL_ROMANEIO", db::Value(97170.0)));
+  r.edit();
+  r.fieldByName("OBSERVACOES").setAsString("ROTA NOVA");
+  r.post();
+  EXPECT_EQ(txt("SELECT observacoes FROM varno_ven.romaneio WHERE sequencial_romaneio = 97170"), "ROTA NOVA");
 }
 
 TEST_F(Planejamento, WithoutPlannedManifestsOrdersCannotBeAdded) {

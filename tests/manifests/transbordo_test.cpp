@@ -289,7 +289,8 @@ TEST_F(Transbordo, DeletingAsksFirstAndAChildWithOrdersIsRefused) {
     EXPECT_EQ(coluna(ed.Q_RomaneioTransbordo, "SEQUENCIAL_ROMANEIO"), (std::vector<int>{97961}));
     errors.clear();
     // Without orders it goes; the box is enabled again.
-    test::superExec("UPDATE varno_ven.pedido SET sequencial_romaneio = 97960 WHERE sequencial_pedido = 97971");
+    test::superExec("UPDATE varno_ven.pedido SET sequencial_romaneio = 97960, ordem_carregamento = 2 "
+                    "WHERE sequencial_pedido = 97971");
     {
       ScriptedPrompts p;
       p.expect("Deseja excluir registro?", ui::mrYes, ui::MsgKind::Confirmation);
@@ -338,6 +339,30 @@ TEST_F(Transbordo, ChangingAChildShowsItsOwnLoadAndCarrierRules) {
   // The parent's own carrier data are untouched.
   EXPECT_EQ(txt("SELECT placa_veiculo FROM varno_ven.romaneio WHERE sequencial_romaneio = 97960"), "PAI0A01");
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// Another desk changes the child's plate while this desk edits the child: this desk's save is
+// refused, nothing of it is written, the other desk's plate stands.
+TEST_F(Transbordo, AChildChangedMeanwhileByAnotherDeskIsNotOverwritten) {
+  auto outra = outraMesa();
+  noEditor(97960, [&](TF_Romaneio_Detalhe& ed, ScriptedModalRunner& r) {
+    r.once("F_Romaneio_Detalhe_Transbordo", [&](ui::Form& f) {
+      auto& filho = static_cast<TF_Romaneio_Detalhe_Transbordo&>(f);
+      filho.Filho().fieldByName("OBSERVACOES").setAsString("SEGUE NO SEGUNDO VEICULO");
+      db::exec(*outra, "UPDATE VARNO_VEN.ROMANEIO SET PLACA_VEICULO = 'OUT0A02' WHERE SEQUENCIAL_ROMANEIO = 97961");
+      filho.B_Grava->click();
+      ASSERT_EQ(errors.size(), 1) << errors.join("\n").toStdString();
+      EXPECT_EQ(errors.at(0).toStdString(), db::kMsgRegistroAlterado);
+      errors.clear();
+      ScriptedPrompts sai;
+      sai.expectContaining("Deseja gravar", ui::mrNo);
+      f.setModalResult(ui::mrCancel);
+    });
+    ed.componentRef<QPushButton>("b_montagem").click();
+  });
+  EXPECT_EQ(txt("SELECT placa_veiculo || ':' || NVL(observacoes, '-') FROM varno_ven.romaneio "
+                "WHERE sequencial_romaneio = 97961"),
+            "OUT0A02:-");
 }
 
 TEST_F(Transbordo, TheChildsTotalsWeighShippedItemsByTheirOwnGrossWeight) {

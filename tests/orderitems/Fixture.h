@@ -16,6 +16,17 @@
 
 namespace itens_teste {
 
+// The other desk: a second session of the seller, its own transactions.
+inline std::unique_ptr<varno::db::Connection> outraMesa() {
+  auto c = std::make_unique<varno::db::Connection>("OutraMesa");
+  c->setParamLines({"SERVER NAME=" + varno::test::host() + ":" + varno::test::port(),
+                    "DATABASE NAME=" + varno::test::databaseName(), "USER NAME=VENDEDOR",
+                    "PASSWORD=" + varno::test::password("VENDEDOR")});
+  c->open();
+  return c;
+}
+
+
 inline void semeia() {
   static bool feito = false;
   if (feito) return;

@@ -3,6 +3,8 @@
 // buttons locked to the kind of the stored criteria; destination market and sales order.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -12,6 +14,7 @@
 #include "orderitems/U_CriterioExpedicao.h"
 #include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
 #include "platform/db/DateTime.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DbControls.h"
@@ -146,6 +149,50 @@ TEST_F(CriteriosTest, ItemEmUnidadesTemLimite) {
   EXPECT_EQ(soma(93001), 0);
   EXPECT_TRUE(criterios->RBDataProducao->isEnabled());
   prompts.verify();
+}
+
+// Another desk is saving a criterion of 60 for the same 100-unit item (its order locked, the row
+// written, not committed) when this desk saves one of 60: this desk waits, then counts the other's
+// and is refused; the item never carries criteria beyond its quantity.
+TEST_F(CriteriosTest, DuasMesasNaoPassamDaQuantidadeDoItem) {
+  vaiPara(93001);
+  auto outraSessao = itens_teste::outraMesa();
+  db::Connection& outra = *outraSessao;
+  outra.execute("BEGIN");
+  outra.execute("SELECT 1 FROM varno_ven.pedido WHERE sequencial_pedido = 9001 FOR UPDATE");
+  outra.execute("INSERT INTO varno_ven.criterio_expedicao (id_criterio_expedicao, sequencial_item_pedido, quantidade, "
+                "criterio, data_inicial, data_final) VALUES (939001, 93001, 60, 'P', CURRENT_DATE, CURRENT_DATE)");
+  auto grava = std::async(std::launch::async, [&] {
+    const bool esperou = test::esperaBloqueio();
+    outra.execute("COMMIT");
+    return esperou;
+  });
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  prompts.expect(limite("120", "100"), ui::mrOk, ui::MsgKind::Warning);
+  prompts.expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+  runner.once(kDialogo, CriteriosTest::grava(60, true));
+  criterios->B_Adiciona->click();
+  EXPECT_TRUE(grava.get()) << "this desk waited for the other";
+  prompts.verify();
+  EXPECT_EQ(soma(93001), 60);
+}
+
+// A criterion another desk changed since the list read it is not overwritten.
+TEST_F(CriteriosTest, CriterioAlteradoPorOutraMesaNaoESobrescrito) {
+  vaiPara(93002);
+  ScriptedModalRunner runner;
+  runner.once(kDialogo, grava(10));
+  criterios->B_Adiciona->click();
+  ASSERT_TRUE(criterios->Q_CriterioExpedicao.locate("QUANTIDADE", std::vector<db::Value>{db::Value(10.0)}));
+  test::superExec("UPDATE varno_ven.criterio_expedicao SET quantidade = 15 WHERE sequencial_item_pedido = 93002");
+  ScriptedPrompts prompts;
+  prompts.expect(QString::fromUtf8(db::kMsgRegistroAlterado), ui::mrOk, ui::MsgKind::Error);
+  prompts.expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+  runner.once(kDialogo, grava(20, true));
+  criterios->B_Altera->click();
+  prompts.verify();
+  EXPECT_EQ(soma(93002), 15);
 }
 
 TEST_F(CriteriosTest, ItemEmQuilosNaoTemLimite) {

@@ -386,10 +386,8 @@ TEST_F(DistribuicaoCorteTest, DuasMesasRecuperandoCortesDoMesmoProdutoNaoPassamD
   test::superExec("INSERT INTO varno_mat.saldo_disponivel (codigo_empresa, sequencial_produto, codigo_material, "
                   "qtde_disponivel_producao, peso_disponivel_producao) VALUES (861, 51, '1', 6, 60)");
   // Another desk is recovering another cut of the product: it holds the stock and takes 4 units.
-  db::Connection outra("OutraMesa");
-  outra.setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
-                       "USER NAME=VENDEDOR", "PASSWORD=" + test::password("VENDEDOR")});
-  outra.open();
+  auto outraSessao = itens_teste::outraMesa();
+  db::Connection& outra = *outraSessao;
   outra.execute("BEGIN");
   outra.execute("SELECT varno_mat_pkg_saldo_estoque.trava_saldo_disponivel(861, 51)");
   outra.execute("SELECT varno_mat_pkg_saldo_estoque.baixa_saldo_disponivel(861, 51, 4, 6)");

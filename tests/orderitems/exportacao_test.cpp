@@ -12,6 +12,7 @@
 #include "orderitems/ComandosItens.h"
 #include "orderitems/U_ReservaCaixaPalete.h"
 #include "orderitems/ExportacaoItem.h"
+#include "platform/db/DbError.h"
 #include "orderitems/ItensPedido.h"
 #include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
 #include "platform/ui/DbControls.h"
@@ -180,6 +181,38 @@ TEST_F(ExportacaoTest, ReferenciaPeloDialogo) {
             "RE-77/1/1000");
   EXPECT_EQ(exportacao->Q_ItemPedidoExportacao.recordCount(), 1);
   EXPECT_NO_THROW(tela->validaQuantidadeExpIndireta());
+}
+
+// An export reference another desk changed since the tab read it is not overwritten by a change
+// here, nor deleted.
+TEST_F(ExportacaoTest, ReferenciaAlteradaPorOutraMesaNaoESobrescrita) {
+  referencias(95001, {"1000"});
+  vaiPara(95001);
+  ASSERT_EQ(exportacao->Q_ItemPedidoExportacao.recordCount(), 1);
+  test::superExec("UPDATE varno_ven.item_pedido_exportacao SET numero_re = 'RE-OUTRA' WHERE sequencial_item_pedido = 95001");
+  ScriptedPrompts prompts;
+  ScriptedModalRunner runner;
+  prompts.expect(QString::fromUtf8(db::kMsgRegistroAlterado), ui::mrOk, ui::MsgKind::Error);
+  prompts.expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+  runner.once("F_DigitacaoPedidoDetalheProdutoExportacao", [](ui::Form& f) {
+    auto& d = static_cast<TF_DigitacaoPedidoDetalheProdutoExportacao&>(f);
+    d.MainTable->fieldByName("NUMERO_RE").setAsString("RE-NOSSA");
+    d.B_Grava->click();
+    EXPECT_TRUE(d.MainTable->isEditing()) << "refused: the typed value stays to redo";
+    d.setModalResult(ui::mrCancel);
+  });
+  exportacao->btnAlteraItemExp->click();
+  // The tab reads the references again afterwards; the other desk changes the quantity meanwhile.
+  test::superExec("UPDATE varno_ven.item_pedido_exportacao SET quantidade_exportada = 900 "
+                  "WHERE sequencial_item_pedido = 95001");
+  prompts.expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
+  prompts.expect(QString::fromUtf8(db::kMsgRegistroAlterado), ui::mrOk, ui::MsgKind::Error);
+  exportacao->btnexcluiItemExp->click();
+  prompts.verify();
+  EXPECT_EQ(db::scalar("SELECT NUMERO_RE || '/' || QUANTIDADE_EXPORTADA FROM VARNO_VEN.ITEM_PEDIDO_EXPORTACAO "
+                       "WHERE SEQUENCIAL_ITEM_PEDIDO = 95001")
+                .asString(),
+            "RE-OUTRA/900");
 }
 
 // The item screen opened by the change command with its parts installed: the show fills the

@@ -149,29 +149,177 @@ TEST_F(ReservasTest, CandidatosLivres) {
 }
 
 TEST_F(ReservasTest, UmaCaixaOuPalletSoSeReservaUmaVez) {
+  const QString caixaTomada =
+      "A Caixa CX101 já foi reservada por outro usuário. Nenhuma caixa foi reservada. Atualize a lista e verifique!";
   test::superExec("INSERT INTO varno_ven.item_reserva_caixa (sequencial_item_pedido, id_lote_entrada) VALUES (92002, 101)");
-  EXPECT_THROW(reservaCaixas(92001, {101}), db::DbError);
+  EXPECT_EQ(reservaCaixas(92001, {101}).value_or(""), caixaTomada);
   // All the boxes or none: box 102 before the taken 101 is not left reserved.
-  EXPECT_THROW(reservaCaixas(92001, {102, 101}), db::DbError);
+  EXPECT_EQ(reservaCaixas(92001, {102, 101}).value_or(""), caixaTomada);
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_caixa WHERE sequencial_item_pedido = 92001"), 0);
   test::superExec("INSERT INTO varno_ven.item_reserva_pallet (sequencial_item_pedido, id_pallet, quantidade_reservada) "
                   "VALUES (92002, 2, 6)");
-  // The walk over pallets 1 and 2 writes nothing when pallet 2 was taken meanwhile.
-  EXPECT_THROW(reservaPallets(92001, 10, {{1, 6}, {2, 6}}), db::DbError);
+  // The walk over pallets 1 (5 free boxes beside the reserved 101) and 2 writes nothing when
+  // pallet 2 was taken meanwhile.
+  const auto r = reservaPallets(92001, 10, {{1, 5}, {2, 6}});
+  EXPECT_EQ(r.recusa.value_or(""),
+            "O Pallet 2 já foi reservado por outro usuário. Nenhum pallet foi reservado. Atualize a lista e verifique!");
+  EXPECT_TRUE(r.linhas.empty());
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_pallet WHERE sequencial_item_pedido = 92001"), 0);
+  // A box of the reserved pallet 2 is refused naming the pallet.
+  EXPECT_EQ(reservaCaixas(92001, {202}).value_or(""),
+            "O Pallet 2 da Caixa CX202 já foi reservado por outro usuário. Nenhuma caixa foi reservada. Atualize a "
+            "lista e verifique!");
   // A cancelled reservation frees the box.
   test::superExec("UPDATE varno_ven.item_reserva_caixa SET data_cancelamento = DATE '2026-12-01'");
-  reservaCaixas(92001, {101});
+  EXPECT_FALSE(reservaCaixas(92001, {101}).has_value());
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_caixa WHERE sequencial_item_pedido = 92001"), 1);
+}
+
+TEST(RecusaReserva, NomeiaACaixaOuOPalletEOQueMudou) {
+  const QString fimCaixa = ". Nenhuma caixa foi reservada. Atualize a lista e verifique!";
+  const QString fimPallet = ". Nenhum pallet foi reservado. Atualize a lista e verifique!";
+  auto caixa = [](bool existe, bool reservada, bool palletReservado, bool oferecida) {
+    EstadoCaixa e;
+    e.existe = existe;
+    e.numero = existe ? "CX7" : "";
+    e.pallet = 3;
+    e.reservada = reservada;
+    e.palletReservado = palletReservado;
+    e.oferecida = oferecida;
+    return e;
+  };
+  struct {
+    EstadoCaixa atual;
+    const char* texto;  // null: reserved
+  } caixas[] = {
+      {caixa(true, false, false, true), nullptr},
+      {caixa(true, true, true, false), "A Caixa CX7 já foi reservada por outro usuário"},
+      {caixa(true, false, true, false), "O Pallet 3 da Caixa CX7 já foi reservado por outro usuário"},
+      {caixa(true, false, false, false), "A Caixa CX7 não está mais disponível para reserva"},
+      {caixa(false, false, false, false), "A Caixa 707 foi excluída por outro usuário"},
+  };
+  for (const auto& c : caixas) {
+    const auto r = RecusaReservaCaixa(707, c.atual);
+    if (!c.texto) EXPECT_FALSE(r.has_value());
+    else EXPECT_EQ(r.value_or(""), QString::fromUtf8(c.texto) + fimCaixa);
+  }
+  auto pallet = [](bool reservado, std::optional<double> disponivel) {
+    EstadoPallet e;
+    e.reservado = reservado;
+    e.disponivel = disponivel;
+    return e;
+  };
+  struct {
+    EstadoPallet atual;
+    const char* texto;
+  } pallets[] = {
+      {pallet(false, 6), nullptr},
+      {pallet(false, 7), nullptr},  // a box freed meanwhile takes nothing from what was shown
+      {pallet(false, 5), "O Pallet 1 tinha 6 disponíveis e agora tem 5: outro usuário reservou caixas dele"},
+      {pallet(true, std::nullopt), "O Pallet 1 já foi reservado por outro usuário"},
+      {pallet(false, std::nullopt), "O Pallet 1 não está mais disponível para reserva"},
+  };
+  for (const auto& p : pallets) {
+    const auto r = RecusaReservaPallet({1, 6}, p.atual);
+    if (!p.texto) EXPECT_FALSE(r.has_value());
+    else EXPECT_EQ(r.value_or(""), QString::fromUtf8(p.texto) + fimPallet);
+  }
+}
+
+// Desk 1's pallet dialog offers pallet 1 with its 6 boxes; desk 2 reserves box 101 of it for
+// another item; desk 1 reserves pallet 1: refused naming the pallet, nothing written, and the
+// pallet never holds more reserved units than boxes. The mirror: desk 1's box dialog offers box
+// 101, desk 2 reserves pallet 1, desk 1's box is refused naming the pallet.
+TEST_F(ReservasTest, DuasMesasNaoReservamUmPalletEUmaCaixaDeleAlemDoEstoque) {
+  auto outra = itens_teste::outraMesa();
+  auto reservadoNoPallet1 = [] {
+    return conta("SELECT COALESCE((SELECT SUM(quantidade_reservada) FROM varno_ven.item_reserva_pallet "
+                 "WHERE id_pallet = 1 AND data_cancelamento IS NULL), 0) + (SELECT COUNT(1) FROM "
+                 "varno_ven.item_reserva_caixa rc JOIN varno_pcp.lote_entrada l ON l.id_lote_entrada = rc.id_lote_entrada "
+                 "WHERE l.id_pallet = 1 AND rc.data_cancelamento IS NULL)");
+  };
+  {
+    ScriptedPrompts prompts;
+    ScriptedModalRunner runner;
+    prompts.expect(QStringLiteral("Deseja incluir os Pallet's selecionados na reserva?"), ui::mrYes);
+    prompts.expect(QString::fromUtf8("O Pallet 1 tinha 6 disponíveis e agora tem 5: outro usuário reservou caixas "
+                                     "dele. Nenhum pallet foi reservado. Atualize a lista e verifique!"),
+                   ui::mrOk, ui::MsgKind::Error);
+    runner.once("F_DigitacaoPedidoDetalheReservaPallet", [&](ui::Form& f) {
+      auto& d = static_cast<TF_SelecaoReserva&>(f);
+      ASSERT_TRUE(d.Q_Selecao.locate("ID_PALLET", std::vector<db::Value>{db::Value(1.0)}));
+      EXPECT_EQ(d.Q_Selecao.fieldByName("QUANTIDADE").asFloat(), 6);
+      ASSERT_FALSE(reservaCaixas(92002, {101}, *outra).has_value());
+      d.Q_Selecao.edit();
+      d.Q_Selecao.fieldByName("SELECIONADO").setAsFloat(1);
+      d.Q_Selecao.post();
+      d.B_Grava->click();
+      EXPECT_EQ(d.modalResult(), ui::mrOk);
+    });
+    reservas->btnReservaPallet->click();
+    prompts.verify();
+  }
+  EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_pallet"), 0);
+  EXPECT_EQ(reservadoNoPallet1(), 1);
+  EXPECT_EQ(reservas->lblFaltamValor->text(), "10");
+
+  test::superExec("DELETE FROM varno_ven.item_reserva_caixa");
+  {
+    ScriptedPrompts prompts;
+    ScriptedModalRunner runner;
+    prompts.expect(QStringLiteral("Deseja incluir as Caixas selecionados na reserva?"), ui::mrYes);
+    prompts.expect(QString::fromUtf8("O Pallet 1 da Caixa CX101 já foi reservado por outro usuário. Nenhuma caixa foi "
+                                     "reservada. Atualize a lista e verifique!"),
+                   ui::mrOk, ui::MsgKind::Error);
+    runner.once("F_DigitacaoPedidoDetalheReservaCaixa", [&](ui::Form& f) {
+      auto& d = static_cast<TF_SelecaoReserva&>(f);
+      ASSERT_TRUE(d.Q_Selecao.locate("ID_LOTE_ENTRADA", std::vector<db::Value>{db::Value(101.0)}));
+      const auto outroPallet = reservaPallets(92002, 5, {{1, 6}}, *outra);
+      ASSERT_FALSE(outroPallet.recusa.has_value());
+      ASSERT_EQ(outroPallet.linhas.size(), 1u);
+      d.Q_Selecao.edit();
+      d.Q_Selecao.fieldByName("SELECIONADO").setAsFloat(1);
+      d.Q_Selecao.post();
+      d.B_Grava->click();
+      // Refused: the dialog stays, showing what is free now (no box of pallet 1).
+      EXPECT_EQ(d.modalResult(), ui::mrNone);
+      EXPECT_FALSE(d.Q_Selecao.locate("ID_LOTE_ENTRADA", std::vector<db::Value>{db::Value(101.0)}));
+      d.setModalResult(ui::mrCancel);
+    });
+    reservas->btnReservaCaixa->click();
+    prompts.verify();
+  }
+  EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_caixa"), 0);
+  EXPECT_EQ(reservadoNoPallet1(), 5);
+}
+
+// Desk 2 is in the middle of reserving box 101 for another order (its pallet locked, the row
+// written, not committed) when desk 1 reserves pallet 1: desk 1 waits for desk 2 and is then
+// refused; the pallet's 6 boxes are never reserved 7 times.
+TEST_F(ReservasTest, UmPalletEUmaCaixaDeleReservadosAoMesmoTempoSeEnfileiram) {
+  auto outra = itens_teste::outraMesa();
+  outra->startTransaction();
+  db::scalar(*outra, "SELECT id_pallet FROM varno_pcp.pallet WHERE id_pallet = 1 FOR UPDATE");
+  db::exec(*outra, "INSERT INTO varno_ven.item_reserva_caixa (sequencial_item_pedido, id_lote_entrada, data_reserva, "
+                   "usuario_reserva) VALUES (92002, 101, SYSDATE, USER)");
+  auto confirma = std::async(std::launch::async, [&] {
+    const bool esperou = test::esperaBloqueio();
+    outra->commit();
+    return esperou;
+  });
+  const auto r = reservaPallets(92001, 10, {{1, 6}});
+  EXPECT_TRUE(confirma.get()) << "desk 1 waited for desk 2";
+  EXPECT_EQ(r.recusa.value_or(""),
+            "O Pallet 1 tinha 6 disponíveis e agora tem 5: outro usuário reservou caixas dele. Nenhum pallet foi "
+            "reservado. Atualize a lista e verifique!");
+  EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_pallet"), 0);
 }
 
 TEST_F(ReservasTest, DuasMesasReservandoPalletsDoMesmoItemNaoPassamDoQueFalta) {
   // The other desk walks its pallets under the order's lock, as the dialog does, and takes 6 of
   // the item's 10 with pallet 3; this desk chose pallets 1 and 2 (6 each) meanwhile.
-  db::Connection outra("OutraMesa");
-  outra.setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
-                       "USER NAME=VENDEDOR", "PASSWORD=" + test::password("VENDEDOR")});
-  outra.open();
+  auto outraSessao = itens_teste::outraMesa();
+  db::Connection& outra = *outraSessao;
   outra.execute("BEGIN");
   outra.execute("SELECT 1 FROM varno_ven.pedido WHERE sequencial_pedido = 9001 FOR UPDATE");
   outra.execute("INSERT INTO varno_ven.item_reserva_pallet (sequencial_item_pedido, id_pallet, quantidade_reservada) "
@@ -180,7 +328,7 @@ TEST_F(ReservasTest, DuasMesasReservandoPalletsDoMesmoItemNaoPassamDoQueFalta) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     outra.execute("COMMIT");
   });
-  const auto linhas = reservaPallets(92001, 10, {{1, 6}, {2, 6}});
+  const auto linhas = reservaPallets(92001, 10, {{1, 6}, {2, 6}}).linhas;
   grava.get();
   // Waited for the other walk, then reserved only the 4 still missing.
   ASSERT_EQ(linhas.size(), 1u);
@@ -188,17 +336,15 @@ TEST_F(ReservasTest, DuasMesasReservandoPalletsDoMesmoItemNaoPassamDoQueFalta) {
   EXPECT_EQ(linhas[0].quantidadeReservada, 4);
   EXPECT_EQ(totalReserva(92001), 10);
   // With the item fully reserved another walk writes nothing.
-  EXPECT_TRUE(reservaPallets(92001, 10, {{2, 6}}).empty());
+  EXPECT_TRUE(reservaPallets(92001, 10, {{2, 6}}).linhas.empty());
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_pallet WHERE sequencial_item_pedido = 92001"), 2);
 }
 
 TEST_F(ReservasTest, DuasMesasReservandoAMesmaCaixaUmaSoFica) {
   // The other desk reserves box 101 for the second item and has not committed yet; this desk
   // reserves boxes 102 and 101 for the first item meanwhile: it waits, then takes neither.
-  db::Connection outra("OutraMesa");
-  outra.setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
-                       "USER NAME=VENDEDOR", "PASSWORD=" + test::password("VENDEDOR")});
-  outra.open();
+  auto outraSessao = itens_teste::outraMesa();
+  db::Connection& outra = *outraSessao;
   outra.execute("BEGIN");
   outra.execute("INSERT INTO varno_ven.item_reserva_caixa (sequencial_item_pedido, id_lote_entrada) VALUES (92002, 101)");
   auto grava = std::async(std::launch::async, [&] {

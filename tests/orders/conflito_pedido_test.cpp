@@ -146,6 +146,30 @@ TEST_F(ConflitoPedido, TheSecondSaveIsRefusedAndTheFirstChangeStands) {
   }
 }
 
+// The order's observations, saved with the header, are not written over what another desk
+// saved meanwhile; nothing of the save is written.
+TEST_F(ConflitoPedido, ObservationsSavedMeanwhileByAnotherDeskAreNotOverwritten) {
+  test::superExec("UPDATE varno_ven.pedido SET observacao = 'ENTREGAR CEDO' WHERE sequencial_pedido = 1002");
+  db::Query& o = form->Q_Observacoes;
+  o.close();
+  o.paramByName("SEQUENCIAL_PEDIDO").setAsFloat(1002);
+  o.open();
+  o.edit();
+  o.fieldByName("OBSERVACAO").setAsString("ENTREGAR A TARDE");
+  naOutra("UPDATE varno_ven.pedido SET observacao = 'PORTARIA 2' WHERE sequencial_pedido = 1002");
+  db::Transacao t(*nossa);
+  EXPECT_THROW(o.post(), db::ConflictError);
+  t.rollback();
+  EXPECT_EQ(coluna("observacao"), "PORTARIA 2");
+  // Read again, the change goes through.
+  o.close();
+  o.open();
+  o.edit();
+  o.fieldByName("OBSERVACAO").setAsString("ENTREGAR A TARDE");
+  o.post();
+  EXPECT_EQ(coluna("observacao"), "ENTREGAR A TARDE");
+}
+
 TEST_F(ConflitoPedido, StatusChangedByTheUsersOwnStepsIsNoConflict) {
   db::Query& q = form->MainTable;
   // Closing and approving run server procedures that change the status columns of the

@@ -107,6 +107,21 @@ void tearDownDatabase() {
 
 void superExec(const std::string& sql) { execSuper(databaseName(), sql); }
 
+bool esperaBloqueio() {
+  PGconn* c = PQconnectdb(superConninfo().c_str());
+  bool esperando = false;
+  for (int i = 0; i < 400 && PQstatus(c) == CONNECTION_OK && !esperando; ++i) {
+    PGresult* r = PQexec(c,
+                         "SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND pid IN "
+                         "(SELECT pid FROM pg_stat_activity WHERE datname = current_database())");
+    esperando = PQresultStatus(r) == PGRES_TUPLES_OK && std::string(PQgetvalue(r, 0, 0)) != "0";
+    PQclear(r);
+    if (!esperando) usleep(10000);
+  }
+  PQfinish(c);
+  return esperando;
+}
+
 int runAllTests(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   setEnableRoleOnConnect(true);  // also links the session wrappers into every test binary

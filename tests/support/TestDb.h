@@ -24,6 +24,9 @@ std::string host();
 std::string port();
 // Runs one SQL text as the superuser on the test database; throws on failure.
 void superExec(const std::string& sql);
+// True once some session of the test database waits for a lock (polled for a few seconds): a
+// desk on screen has reached a row another desk's open transaction holds.
+bool esperaBloqueio();
 // The body of both test mains: gtest set-up, the binary's database, the tests, the clean-up.
 int runAllTests(int argc, char** argv);
 
