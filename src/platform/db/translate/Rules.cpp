@@ -1083,15 +1083,14 @@ void checkLeftovers(const Seq& s) {
 
 namespace {
 
-bool hasSetOperator(const Seq& s) {
-  for (const Node& n : s)
-    if (isSetOp(n) || (n.kind == Tok::Group && hasSetOperator(n.kids))) return true;
-  return false;
-}
+struct SequenceMention {
+  std::string name;   // the sequence
+  Node* value;        // its NEXTVAL or CURRVAL token
+  const Seq* level;   // the tokens of the query level it stands in
+};
 
-// The sequence mentions (name.NEXTVAL, name.CURRVAL) of a statement in text order: the
-// sequence's name and the NEXTVAL/CURRVAL token.
-void sequenceMentions(Seq& s, std::vector<std::pair<std::string, Node*>>& out) {
+// The sequence mentions (name.NEXTVAL, name.CURRVAL) of a statement in text order.
+void sequenceMentions(Seq& s, std::vector<SequenceMention>& out) {
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i].kind == Tok::Group) {
       sequenceMentions(s[i].kids, out);
@@ -1102,7 +1101,7 @@ void sequenceMentions(Seq& s, std::vector<std::pair<std::string, Node*>>& out) {
     size_t e = i;
     while (e + 2 < s.size() && s[e + 1].isOp(".") && (s[e + 2].kind == Tok::Word || s[e + 2].kind == Tok::QIdent)) {
       if (s[e + 2].is("NEXTVAL") || s[e + 2].is("CURRVAL")) {
-        out.emplace_back(name, &s[e + 2]);
+        out.push_back({name, &s[e + 2], &s});
         break;
       }
       name += "." + lower(s[e + 2].text);
@@ -1117,17 +1116,19 @@ void sequenceMentions(Seq& s, std::vector<std::pair<std::string, Node*>>& out) {
 // and evaluates a row's expressions in their order, so the first mention draws the value and the
 // others read it.
 void oneValuePerRow(Seq& s) {
-  std::vector<std::pair<std::string, Node*>> mentions;
+  std::vector<SequenceMention> mentions;
   sequenceMentions(s, mentions);
   std::set<std::string> drawn;
-  for (const auto& [name, n] : mentions)
-    if (n->is("NEXTVAL")) drawn.insert(name);
-  if (drawn.empty()) return;
-  if (hasSetOperator(s)) fail("NEXTVAL in a SELECT with UNION, INTERSECT or MINUS (Oracle refuses it too)");
+  for (const auto& m : mentions) {
+    if (!m.value->is("NEXTVAL")) continue;
+    drawn.insert(m.name);
+    for (const Node& n : *m.level)
+      if (isSetOp(n)) fail("NEXTVAL in a SELECT with UNION, INTERSECT or MINUS (Oracle refuses it too)");
+  }
   std::set<std::string> seen;
-  for (const auto& [name, n] : mentions) {
-    if (!drawn.count(name)) continue;
-    n->text = seen.insert(name).second ? "NEXTVAL" : "CURRVAL";
+  for (const auto& m : mentions) {
+    if (!drawn.count(m.name)) continue;
+    m.value->text = seen.insert(m.name).second ? "NEXTVAL" : "CURRVAL";
   }
 }
 

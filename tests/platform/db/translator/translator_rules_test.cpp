@@ -83,6 +83,9 @@ const Case kCases[] = {
      "FROM (2) THEN '.5' ELSE '3' END) AS \"decode(c,1,'um',2,0.50,3)\", (CASE WHEN (c) IS NOT DISTINCT FROM (1) THEN d "
      "ELSE 2.5 END) AS \"decode(c,1,d,2.5)\", (CASE WHEN (c) IS NOT DISTINCT FROM (1) THEN 2 ELSE 3 END) AS "
      "\"decode(c,1,2,3)\" from t"},
+    {"NEXTVAL over a UNION in a subquery",
+     "insert into t (id, a) select s.nextval, x.* from (select a from u union all select null from dual) x",
+     "insert into t(id, a) select nextval('s'), x.* from (select a from u union all select null from dual) x"},
     {"ROWNUM with a number worked out from numbers", "select a from t where rownum <= 4/2 and b = 1",
      "select a from t WHERE b = 1 LIMIT GREATEST(CAST(FLOOR(4 / 2.0) AS bigint), 0)"},
     // clock and session
