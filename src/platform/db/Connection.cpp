@@ -567,6 +567,13 @@ class Pipeline {
     const int n = v ? v->count() : 0;
     return sent(PQsendPrepare(c_, name.c_str(), sql.c_str(), n, n ? v->types.data() : nullptr));
   }
+  int preparedTexts(const std::string& name, int n, const char* const* values, const int* lengths, const int* formats) {
+    return sent(PQsendQueryPrepared(c_, name.c_str(), n, n ? values : nullptr, n ? lengths : nullptr, n ? formats : nullptr, 0));
+  }
+  int prepareTypes(const std::string& name, const std::string& sql, const std::vector<Oid>& types) {
+    const int n = static_cast<int>(types.size());
+    return sent(PQsendPrepare(c_, name.c_str(), sql.c_str(), n, n ? types.data() : nullptr));
+  }
   int prepared(const std::string& name, const BoundValues* v) {
     const int n = v ? v->count() : 0;
     return sent(PQsendQueryPrepared(c_, name.c_str(), n, n ? v->values.data() : nullptr,
@@ -915,20 +922,97 @@ bool Connection::resolveParamTypes(const std::string& sql, const BoundValues& v,
   return r == "ok";
 }
 
+// A transaction the statement found lost is known as lost at once (its commit raises), and
+// notes the statement asked to keep are written once it is over, also when it failed.
+void Connection::afterStatement() noexcept {
+  try {
+    checkTransactionKept();
+    runAutonomousWrites();
+  } catch (...) {
+  }
+}
+
 PgResult Connection::execute(const std::string& sql, const BoundValues* v) {
-  // A transaction the statement found lost is known as lost at once (its commit raises), and
-  // notes the statement asked to keep are written once it is over, also when it failed.
-  struct AfterStatement {
+  struct After {
     Connection& c;
-    ~AfterStatement() {
-      try {
-        c.checkTransactionKept();
-        c.runAutonomousWrites();
-      } catch (...) {
-      }
-    }
+    ~After() { c.afterStatement(); }
   } after{*this};
   return executeTyped(sql, v);
+}
+
+bool Connection::batchable(const std::string& sql) { return statement(sql).kind == Kind::Write; }
+
+std::vector<int64_t> Connection::executeBatch(const std::vector<BatchWrite>& writes, size_t from,
+                                              std::optional<DbError>& failure) {
+  struct After {
+    Connection& c;
+    ~After() { c.afterStatement(); }
+  } after{*this};
+  ensureConnected();
+  beforeStatement();
+  if (!sessionInTransaction()) throw DbError("Gravações em lote só dentro de uma transação.");
+  std::vector<int64_t> touched;
+  failure.reset();
+  if (from >= writes.size()) return touched;
+  const size_t n = writes.size() - from;
+  // Room for what the batch may prepare.
+  if (preparedNames_.size() + n > kMaxPrepared) {
+    PgResult d(PQexec(conn_, "DEALLOCATE ALL"));
+    if (resultOk(d.get())) forgetAllPrepared();
+  }
+  struct Sent {
+    int sp = -1, parse = -1, at = -1, release = -1;
+    std::string name;
+    std::vector<Oid> types;
+  };
+  std::vector<Sent> sent(n);
+  std::unordered_map<std::string, std::string> fresh;  // text and types -> name prepared here
+  Pipeline pl(conn_);
+  for (size_t k = 0; k < n; ++k) {
+    const BatchWrite& w = writes[from + k];
+    Statement& st = statement(w.sql);
+    Sent& s = sent[k];
+    s.types = st.typesKnown && st.types.size() == w.values.types.size() ? st.types : w.values.types;
+    for (const auto& q : st.prepared)
+      if (q.types == s.types) s.name = q.name;
+    std::string key = w.sql;
+    for (Oid t : s.types) key += "," + std::to_string(t);
+    if (s.name.empty()) {
+      auto f = fresh.find(key);
+      if (f != fresh.end()) s.name = f->second;
+    }
+    s.sp = pl.query("SAVEPOINT varno_stmt");
+    if (s.name.empty()) {
+      s.name = "varno_w" + std::to_string(++g_preparedSerial);
+      fresh.emplace(key, s.name);
+      s.parse = pl.prepareTypes(s.name, w.sql, s.types);
+    }
+    // The texts as the write holds them (its pointers may be stale after a move).
+    const size_t m = w.values.values.size();
+    std::vector<const char*> texts(m);
+    for (size_t i = 0; i < m; ++i) texts[i] = w.values.values[i] ? w.values.storage[i].c_str() : nullptr;
+    s.at = pl.preparedTexts(s.name, static_cast<int>(m), texts.data(), w.values.lengths.data(), w.values.formats.data());
+    s.release = pl.query("RELEASE SAVEPOINT varno_stmt");
+  }
+  pl.finish();
+  for (size_t k = 0; k < n; ++k) {
+    const Sent& s = sent[k];
+    if (!pl.ok(s.sp)) throw errorFrom(pl.result(s.sp), conn_);  // the transaction had failed before
+    if (s.parse >= 0 && pl.ok(s.parse)) {
+      statement(writes[from + k].sql).prepared.push_back({s.types, s.name});
+      preparedNames_[s.name] = writes[from + k].sql;
+    }
+    const PGresult* bad = s.parse >= 0 && !pl.ok(s.parse) ? pl.result(s.parse) : !pl.ok(s.at) ? pl.result(s.at) : nullptr;
+    if (bad) {
+      failure = errorFrom(bad, conn_);
+      undoStatement();
+      return touched;
+    }
+    if (!pl.ok(s.release)) throw errorFrom(pl.result(s.release), conn_);
+    const char* t = PQcmdTuples(const_cast<PGresult*>(pl.result(s.at)));
+    touched.push_back(t && *t ? std::strtoll(t, nullptr, 10) : -1);
+  }
+  return touched;
 }
 
 namespace {
@@ -942,6 +1026,13 @@ BoundValues retyped(const BoundValues& v, const std::vector<Oid>& types) {
   return t;
 }
 }  // namespace
+
+// Before a statement: a transaction lost meanwhile raises, and a reset session is set up again.
+void Connection::beforeStatement() {
+  checkTransactionKept();
+  if (lost_) throw lostError();
+  if (!restoring_) checkSession();
+}
 
 PgResult Connection::executeTyped(const std::string& sql, const BoundValues* v) {
   ensureConnected();

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -125,6 +126,18 @@ class Connection {
   // One statement through the extended protocol; throws DbError. A savepoint
   // surrounds it while a transaction is open.
   PgResult execute(const std::string& sql, const BoundValues* values = nullptr);
+  // Writes sent together (a dataset's pending rows inside a transaction).
+  struct BatchWrite {
+    std::string sql;     // INSERT, UPDATE or DELETE in the server's dialect
+    BoundValues values;  // the texts in storage (values[i] null: a NULL; other pointers are not read)
+  };
+  // Whether executeBatch takes the text (a write that returns no rows).
+  bool batchable(const std::string& sql);
+  // Inside an open transaction: writes[from..] in one round trip, each between a savepoint of
+  // its own and its release, exactly as execute() sends one. The first failure stops them (the
+  // later ones do not run): that write alone is undone and its error is left in `failure`.
+  // Returns the rows each write before it touched.
+  std::vector<int64_t> executeBatch(const std::vector<BatchWrite>& writes, size_t from, std::optional<DbError>& failure);
   // Closes every dataset that is open on this connection (see close()).
   void closeDatasets();
   int datasetCount() const { return static_cast<int>(datasets_.size()); }
@@ -189,6 +202,8 @@ class Connection {
   void checkSession();
   void markSession();
   void restoreSession();
+  void beforeStatement();
+  void afterStatement() noexcept;
   PgResult runInternal(const char* sql, const std::vector<std::string>& values = {});
   Statement& statement(const std::string& sql);
   PgResult executeOnce(const std::string& sql, const BoundValues* values);

@@ -10,6 +10,7 @@
 #include "DbFixture.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transacao.h"
+#include "platform/db/UpdateSql.h"
 
 using namespace varno::db;
 
@@ -233,6 +234,23 @@ TEST_F(PipelineTest, AFailedStatementKeepsTheLocksSoAnotherSessionsWriteIsNeverL
       {"duplicate key", [&] { insere(2); }},
       {"value too long", [&] { exec(*db, "UPDATE dbt.item SET nome = RPAD('x', 60, 'x') WHERE id = :ID", {{"ID", Value(3)}}); }},
       {"error of a read", [&] { scalar(*db, "SELECT dbt.falha('no meio') FROM DUAL"); }},
+      {"a row of a dataset's apply, among rows sent together",
+       [&] {
+         UpdateSql upd;
+         upd.insertSql().setText("INSERT INTO dbt.item (id, nome) VALUES (:ID, :NOME)");
+         Query q(*db);
+         q.sql().setText("SELECT id, nome FROM dbt.item WHERE 1 = 0");
+         q.setUpdateObject(&upd);
+         q.setCachedUpdates(true);
+         q.open();
+         for (double id : {60.0, 61.0, 2.0, 62.0}) {
+           q.append();
+           q.fieldByName("ID").setAsFloat(id);
+           q.fieldByName("NOME").setAsString("lote");
+           q.post();
+         }
+         q.applyUpdates();
+       }},
   };
   const std::string info = varno::test::conninfo("SUPERVISOR", varno::test::password("SUPERVISOR"));
   for (const auto& f : falhas) {
@@ -272,7 +290,7 @@ TEST_F(PipelineTest, AFailedStatementKeepsTheLocksSoAnotherSessionsWriteIsNeverL
       }
       EXPECT_EQ(seen("SELECT nome FROM dbt.item WHERE id = 1").asString(), b);
       EXPECT_EQ(count("id = " + std::to_string(100 + round)), 1);
-      exec(*db, "DELETE FROM dbt.item WHERE id >= 100");
+      exec(*db, "DELETE FROM dbt.item WHERE id >= 60");
       antes = b;
     }
     exec(*db, "UPDATE dbt.item SET nome = 'Alcatra' WHERE id = 1");
