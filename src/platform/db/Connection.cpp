@@ -1037,19 +1037,16 @@ void Connection::beforeStatement() {
 PgResult Connection::executeTyped(const std::string& sql, const BoundValues* v) {
   ensureConnected();
   checkTransactionKept();
-  if (lost_) {
-    // COMMIT or ROLLBACK sent as text end it as commit() and rollback() do.
+  if (lost_ && statement(sql).kind == Kind::TxEnd) {
+    // COMMIT or ROLLBACK sent as text end a lost transaction as commit() and rollback() do.
     const auto words = leadingWords(sql, 1);
-    const std::string first = words.empty() ? std::string() : words[0];
-    if (statement(sql).kind == Kind::TxEnd) {
-      const DbError e = lostError();
-      lost_ = false;
-      if (first == "ROLLBACK" || first == "ABORT") return PgResult(PQmakeEmptyPGresult(conn_, PGRES_COMMAND_OK));
-      throw e;
-    }
-    throw lostError();
+    const bool desfaz = !words.empty() && (words[0] == "ROLLBACK" || words[0] == "ABORT");
+    const DbError e = lostError();
+    lost_ = false;
+    if (desfaz && lostConnection_) return PgResult(PQmakeEmptyPGresult(conn_, PGRES_COMMAND_OK));
+    throw e;
   }
-  if (!restoring_) checkSession();
+  beforeStatement();
   Statement& st = statement(sql);
   if (!v || v->count() == 0) return executeOnce(st, v);
   if (st.typesKnown && st.types.size() == v->types.size()) {
