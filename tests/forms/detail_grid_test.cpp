@@ -118,6 +118,18 @@ class DetailGrid : public ::testing::Test {
                     " WHERE username = 'ADMIN' AND codigo_empresa = 951;");
   }
 
+  // What a new session sees once the editor's own is gone (lost): the row as it was, no log.
+  void nadaGravado() {
+    q.reset();
+    conn.reset();
+    db::Connection outra("Outra");
+    outra.setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
+                         "USER NAME=ADMIN", "PASSWORD=" + test::password("ADMIN")});
+    outra.open();
+    EXPECT_EQ(db::scalar(outra, "SELECT nome FROM forms_teste.registro WHERE id = 1").asString(), "Ana");
+    EXPECT_EQ(db::scalar(outra, "SELECT COUNT(*) FROM forms_teste.log").asInteger(), 0);
+  }
+
   std::unique_ptr<db::Connection> conn;
   std::unique_ptr<db::Query> q;
   db::UpdateSql upd;
@@ -201,13 +213,7 @@ TEST_F(DetailGrid, ALostSessionKeepsTheSavesErrorAndTheEditor) {
   EXPECT_EQ(q->state(), db::DatasetState::Edit);
   EXPECT_EQ(q->fieldByName("NOME").asString(), "Ana Perdida");
   EXPECT_TRUE(q->updatesPending());
-  conn.reset();
-  db::Connection outra("Outra");
-  outra.setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
-                       "USER NAME=ADMIN", "PASSWORD=" + test::password("ADMIN")});
-  outra.open();
-  EXPECT_EQ(db::scalar(outra, "SELECT nome FROM forms_teste.registro WHERE id = 1").asString(), "Ana");
-  EXPECT_EQ(db::scalar(outra, "SELECT COUNT(*) FROM forms_teste.log").asInteger(), 0);
+  nadaGravado();
 }
 
 // The session is lost after the row was written and the save goes on past a failed statement
@@ -239,13 +245,7 @@ TEST_F(DetailGrid, ASessionLostBeforeTheCommitIsNeverASave) {
   ScriptedPrompts prompts;
   prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
   f.AlteraRegistro(*q);
-  conn.reset();
-  db::Connection outra("Outra");
-  outra.setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
-                       "USER NAME=ADMIN", "PASSWORD=" + test::password("ADMIN")});
-  outra.open();
-  EXPECT_EQ(db::scalar(outra, "SELECT nome FROM forms_teste.registro WHERE id = 1").asString(), "Ana");
-  EXPECT_EQ(db::scalar(outra, "SELECT COUNT(*) FROM forms_teste.log").asInteger(), 0);
+  nadaGravado();
 }
 
 TEST_F(DetailGrid, SaveInsideTheCallersTransactionLeavesItToTheCaller) {
