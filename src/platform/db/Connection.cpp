@@ -1101,8 +1101,10 @@ void Connection::markSession() {
   } done{restoring_};
   // What the session set for itself: the settings it changed and, as pg_settings does not show
   // settings of a library not loaded yet, the server stand-in's own (orafce's date format and
-  // the current company).
-  PgResult r = runInternal(
+  // the current company). A session that cannot be marked simply goes unwatched.
+  PgResult r;
+  try {
+    r = runInternal(
       "SELECT s.name, pg_catalog.current_setting(s.name) FROM pg_catalog.pg_settings s "
       "WHERE s.source = 'session' AND s.name NOT IN ('application_name', 'orafce.nls_date_format') "
       "UNION ALL SELECT c.name, c.value FROM (SELECT n AS name, pg_catalog.current_setting(n, true) AS value "
@@ -1110,6 +1112,9 @@ void Connection::markSession() {
       "UNION ALL SELECT '*role', pg_catalog.current_setting('role') "
       "UNION ALL SELECT '*name', pg_catalog.current_setting('application_name') "
       "UNION ALL SELECT '*reset', reset_val FROM pg_catalog.pg_settings WHERE name = 'application_name'");
+  } catch (const DbError&) {
+    return;
+  }
   std::string name, reset;
   settings_.clear();
   for (int i = 0; i < PQntuples(r.get()); ++i) {
@@ -1121,7 +1126,11 @@ void Connection::markSession() {
   }
   // A name the session set itself already goes away with a reset; otherwise the layer's mark.
   std::string mark = name != reset ? name : name.empty() ? std::string("varno") : name + " (varno)";
-  if (mark != name) runInternal("SELECT pg_catalog.set_config('application_name', $1, false)", {mark});
+  try {
+    if (mark != name) runInternal("SELECT pg_catalog.set_config('application_name', $1, false)", {mark});
+  } catch (const DbError&) {
+    return;
+  }
   const char* now = PQparameterStatus(conn_, "application_name");
   if (!now || now == reset) return;  // the server shortened it to its reset value: no mark
   if (unmarked_.empty() && mark_.empty()) unmarked_ = name;
