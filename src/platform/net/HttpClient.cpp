@@ -311,8 +311,15 @@ HttpResponse HttpClient::once(const std::string& method, const std::string& url,
     if (got.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
       throw NetError(NetErrorKind::TooLarge, "Resposta maior que o limite de " + std::to_string(maxAnswerBytes_) +
                                                  " bytes de " + at);
-    // Each time-out names the limit that ended it.
-    if (watch.pastDeadline || (rc == CURLE_OPERATION_TIMEDOUT && std::chrono::steady_clock::now() >= deadline))
+    // Each time-out names the limit that ended it: libcurl's own time-out is the call's deadline
+    // once connected, and while connecting whichever of the two is the shorter.
+    curl_off_t connected = 0, secured = 0;
+    curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &connected);
+    curl_easy_getinfo(c, CURLINFO_APPCONNECT_TIME_T, &secured);
+    const bool conectado = connected > 0 && (secured > 0 || url.rfind("https:", 0) != 0);
+    if (watch.pastDeadline ||
+        (rc == CURLE_OPERATION_TIMEDOUT && (conectado || left <= connectTimeout_ ||
+                                            std::chrono::steady_clock::now() >= deadline)))
       throw NetError(NetErrorKind::Timeout, deadlineText(at));
     if (rc == CURLE_ABORTED_BY_CALLBACK && watch.expired)
       throw NetError(NetErrorKind::Timeout, "Tempo de espera por dados (" + std::to_string(watch.limit.count()) +

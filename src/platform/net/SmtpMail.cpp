@@ -230,12 +230,15 @@ void EnviarEmail(const SmtpMensagem& m, SmtpTimeouts t) {
   CURLcode rc = curl_easy_perform(h);
   const std::string onde = "Tempo esgotado no envio do e-mail a " + m.host + ":" + std::to_string(m.porta) +
                            " aguardando " + aguardado(conversa) + ": ";
-  // The limit that ended it: past the deadline it was the deadline, else the connection's.
-  if (prazo.esgotado || ((rc == CURLE_OPERATION_TIMEDOUT || rc == CURLE_ABORTED_BY_CALLBACK) &&
-                         std::chrono::steady_clock::now() >= prazo.fim))
+  // The limit that ended it: the connection's only while connecting (up to the greeting and the
+  // log-in) and when it is the shorter one; otherwise the session's deadline.
+  if (prazo.esgotado || rc == CURLE_OPERATION_TIMEDOUT) {
+    const bool conectando = conversa.comando.empty() || conversa.comando == "EHLO" || conversa.comando == "HELO" ||
+                            conversa.comando == "AUTH" || conversa.comando == "STARTTLS";
+    if (!prazo.esgotado && conectando && conexao < t.total && std::chrono::steady_clock::now() < prazo.fim)
+      throw std::runtime_error(onde + "prazo de conexão de " + std::to_string(conexao.count()) + " ms.");
     throw std::runtime_error(onde + "prazo total de " + std::to_string(t.total.count()) + " ms.");
-  if (rc == CURLE_OPERATION_TIMEDOUT)
-    throw std::runtime_error(onde + "prazo de conexão de " + std::to_string(conexao.count()) + " ms.");
+  }
   if (rc != CURLE_OK) {
     std::string msg = erro[0] ? erro : curl_easy_strerror(rc);
     long code = 0;
