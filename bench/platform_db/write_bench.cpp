@@ -7,9 +7,10 @@
 //   and PQexecParams of it unprepared ("vs_libpq_params"); the same rows posted one by one
 //   without cached updates (each post writes at once);
 // - updates: each row edited and posted, applied every 500, against PQexecPrepared;
-// - what a savepoint around each statement costs (the Oracle behaviour of a failed statement
-//   inside a transaction), measured on bare libpq with savepoint, statement and release sent
-//   together: the layer takes one for a run of writes instead.
+// - bare libpq with a savepoint around each insert, savepoint, statement and release sent
+//   together: what the layer sends for every write inside a transaction (a failed statement
+//   undoes itself alone and the transaction keeps its locks, as on Oracle), so that
+//   "cached_vs_savepoint_each" is what the layer adds over that protocol.
 // client_cpu_us_* is the client's own processor time a row (what the layer adds, whatever
 // the server and the machine do).
 //
@@ -110,6 +111,25 @@ struct Writer {
 
 enum class Bare { Params, Prepared, PreparedWithSavepoint };
 
+// Savepoint, the prepared statement and release in one round trip, as the layer sends a write
+// inside a transaction.
+void preparedWithSavepoint(PGconn* pg, const std::string& name, const char* const* v) {
+  PQenterPipelineMode(pg);
+  PQsendQueryParams(pg, "SAVEPOINT s", 0, nullptr, nullptr, nullptr, nullptr, 0);
+  PQsendQueryPrepared(pg, name.c_str(), 3, v, nullptr, nullptr, 0);
+  PQsendQueryParams(pg, "RELEASE SAVEPOINT s", 0, nullptr, nullptr, nullptr, nullptr, 0);
+  PQpipelineSync(pg);
+  for (;;) {
+    PGresult* r = PQgetResult(pg);
+    if (!r) continue;
+    const auto st = PQresultStatus(r);
+    if (st == PGRES_FATAL_ERROR) std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+    PQclear(r);
+    if (st == PGRES_PIPELINE_SYNC) break;
+  }
+  PQexitPipelineMode(pg);
+}
+
 struct BareInserts : Writer {
   Session& s = session();
   Bare how;
@@ -126,20 +146,7 @@ struct BareInserts : Writer {
       std::snprintf(valor, sizeof valor, "%d.25", i);
       const char* v[3] = {id, "PRODUTO DE TESTE", valor};
       if (how == Bare::PreparedWithSavepoint) {
-        PQenterPipelineMode(s.pg);
-        PQsendQueryParams(s.pg, "SAVEPOINT s", 0, nullptr, nullptr, nullptr, nullptr, 0);
-        PQsendQueryPrepared(s.pg, name.c_str(), 3, v, nullptr, nullptr, 0);
-        PQsendQueryParams(s.pg, "RELEASE SAVEPOINT s", 0, nullptr, nullptr, nullptr, nullptr, 0);
-        PQpipelineSync(s.pg);
-        for (;;) {
-          PGresult* r = PQgetResult(s.pg);
-          if (!r) continue;
-          const auto st = PQresultStatus(r);
-          if (st == PGRES_FATAL_ERROR) std::fprintf(stderr, "%s", PQresultErrorMessage(r));
-          PQclear(r);
-          if (st == PGRES_PIPELINE_SYNC) break;
-        }
-        PQexitPipelineMode(s.pg);
+        preparedWithSavepoint(s.pg, name, v);
         continue;
       }
       PGresult* r = how == Bare::Prepared ? PQexecPrepared(s.pg, name.c_str(), 3, v, nullptr, nullptr, 0)
@@ -152,7 +159,13 @@ struct BareInserts : Writer {
 
 struct BareUpdates : Writer {
   Session& s = session();
-  BareUpdates() { PQclear(PQprepare(s.pg, "upd_a", "UPDATE bench_upd_a SET nome = $2, valor = $3 WHERE id = $1", 3, nullptr)); }
+  bool savepoint;
+  std::string name;
+  BareUpdates(bool sp, char table) : savepoint(sp) {
+    name = std::string("upd_") + table;
+    const std::string sql = std::string("UPDATE bench_upd_") + table + " SET nome = $2, valor = $3 WHERE id = $1";
+    PQclear(PQprepare(s.pg, name.c_str(), sql.c_str(), 3, nullptr));
+  }
   void rows(int from, int to) override {
     char id[16], nome[48], valor[32];
     for (int i = from + 1; i <= to; ++i) {
@@ -160,7 +173,11 @@ struct BareUpdates : Writer {
       std::snprintf(nome, sizeof nome, "PRODUTO ALTERADO %d", i);
       std::snprintf(valor, sizeof valor, "%d.75", i);
       const char* v[3] = {id, nome, valor};
-      PGresult* r = PQexecPrepared(s.pg, "upd_a", 3, v, nullptr, nullptr, 0);
+      if (savepoint) {
+        preparedWithSavepoint(s.pg, name, v);
+        continue;
+      }
+      PGresult* r = PQexecPrepared(s.pg, name.c_str(), 3, v, nullptr, nullptr, 0);
       if (PQresultStatus(r) != PGRES_COMMAND_OK || std::string(PQcmdTuples(r)) != "1")
         std::fprintf(stderr, "update: %s", PQresultErrorMessage(r));
       PQclear(r);
@@ -268,25 +285,28 @@ void BM_Inserts_Dataset_vs_Libpq(benchmark::State& st) {
   st.counters["libpq_prepared_us"] = prepared.wall / n * 1e6;
   st.counters["client_cpu_us_libpq_prepared"] = prepared.cpu / n * 1e6;
   st.counters["client_cpu_us_cached"] = cached.cpu / n * 1e6;
-  // What the Oracle behaviour would cost with a savepoint around each statement.
+  // What the savepoint around each statement costs, and the layer over the same protocol.
   st.counters["savepoint_each_us"] = (savepoint.wall - prepared.wall) / n * 1e6;
   st.counters["savepoint_each_vs_libpq_prepared"] = savepoint.wall / prepared.wall;
+  st.counters["cached_vs_savepoint_each"] = cached.wall / savepoint.wall;
 }
 BENCHMARK(BM_Inserts_Dataset_vs_Libpq)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Updates_Dataset_vs_Libpq(benchmark::State& st) {
   if (!session().ok) return st.SkipWithError("no server");
-  BareUpdates prepared;
+  BareUpdates prepared(false, 'a'), savepoint(true, 'c');
   LayerUpdates cached;
   int64_t iteration = 0;
   for (auto _ : st) {
     st.PauseTiming();
     cached.read();
     st.ResumeTiming();
-    pass({&prepared, &cached}, iteration++);
+    pass({&prepared, &cached, &savepoint}, iteration++);
   }
   const double n = static_cast<double>(st.iterations()) * kRows;
   st.counters["cached_vs_libpq_prepared"] = cached.wall / prepared.wall;
+  st.counters["savepoint_each_vs_libpq_prepared"] = savepoint.wall / prepared.wall;
+  st.counters["cached_vs_savepoint_each"] = cached.wall / savepoint.wall;
   st.counters["libpq_prepared_us"] = prepared.wall / n * 1e6;
   st.counters["client_cpu_us_libpq_prepared"] = prepared.cpu / n * 1e6;
   st.counters["client_cpu_us_cached"] = cached.cpu / n * 1e6;

@@ -223,3 +223,40 @@ BEGIN
                    o.sym, o.name, o.commutator, o.negator);
   END LOOP;
 END $$;
+
+-- TRUNC of a text: Oracle reads the text as a number (ORA-01722 when it is none), so
+-- TRUNC('12.7') is 12.
+CREATE FUNCTION public.trunc(t text) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT pg_catalog.trunc(public.varno_text_number(t)) $$;
+COMMENT ON FUNCTION public.trunc(text) IS 'Returns the text read as a number, truncated to a whole number.';
+CREATE FUNCTION public.trunc(t text, places integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT pg_catalog.trunc(public.varno_text_number(t), places) $$;
+COMMENT ON FUNCTION public.trunc(text, integer) IS 'Returns the text read as a number, truncated to the places.';
+
+-- LENGTH of a number: the length of the number written as Oracle writes it (LENGTH(12.50) is 4).
+CREATE FUNCTION public.length(n numeric) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT pg_catalog.length(public.varno_number_text(n)) $$;
+COMMENT ON FUNCTION public.length(numeric) IS 'Returns the length of the number written as Oracle writes it.';
+
+-- A date as an operand of ||: written as TO_CHAR writes it without a format, in the session's
+-- date format (orafce.nls_date_format, set by VARNO.SET_NLS_PARAMETERS), as Oracle does.
+CREATE FUNCTION public.varno_text(v oracle.date) RETURNS text
+  LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT oracle.to_char(v::timestamp) $$;
+CREATE FUNCTION public.varno_text(v timestamp) RETURNS text
+  LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT oracle.to_char(v) $$;
+CREATE FUNCTION public.varno_text(v timestamptz) RETURNS text
+  LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT oracle.to_char(v::timestamp) $$;
+CREATE FUNCTION public.varno_text(v pg_catalog.date) RETURNS text
+  LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT oracle.to_char(v::timestamp) $$;
+DO $$
+DECLARE
+  t text;
+BEGIN
+  FOREACH t IN ARRAY ARRAY['oracle.date', 'timestamp', 'timestamptz', 'pg_catalog.date'] LOOP
+    EXECUTE format('COMMENT ON FUNCTION public.varno_text(%s) IS %L', t,
+                   'Returns the date as text the way Oracle concatenates it (the session''s date format).');
+  END LOOP;
+END $$;

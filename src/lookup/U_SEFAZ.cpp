@@ -2,6 +2,8 @@
 
 #include "platform/net/Limites.h"
 
+#include <pugixml.hpp>
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -57,7 +59,26 @@ QString cidadeDe(const QString& bloco, const QString& uf) {
 
 QString comHifen(const QString& cep) { return cep.isEmpty() ? cep : FormataCep(cep); }
 
+bool ehExcecaoDoManager(const QString& texto) {
+  return TF_SEFAZ::FindString("EXCEPTION", texto) || TF_SEFAZ::FindString("EspdManNFeException", texto);
+}
+
 }  // namespace
+
+std::string DefeitoRespostaCadastro(const std::string& texto) {
+  std::string inicio = texto.substr(0, 2048);
+  for (char& c : inicio) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (inicio.find("<html") != std::string::npos || inicio.find("<!doctype html") != std::string::npos)
+    return "Resposta do eDoc é uma página HTML, não o XML do cadastro";
+  pugi::xml_document doc;
+  const pugi::xml_parse_result lido = doc.load_buffer(texto.data(), texto.size());
+  if (!lido)
+    return std::string("Resposta do eDoc malformada ou incompleta (") + lido.description() + " na posição " +
+           std::to_string(lido.offset) + " de " + std::to_string(texto.size()) + " bytes)";
+  if (TF_SEFAZ::GetValueTag("cStat", QString::fromStdString(texto)).isEmpty())
+    return "Resposta do eDoc sem o status da consulta (cStat)";
+  return {};
+}
 
 QString DecodificaEntidades(const QString& texto) {
   if (!texto.contains('&')) return texto;
@@ -237,7 +258,7 @@ void TF_SEFAZ::ConsultaCadastroManager(const QString& documento, const QString& 
                  "ORDER BY DATA DESC",
                  {{"CNPJ", documento.toStdString()}, {"UF", uf.toStdString()}})
           .asString());
-  bool usaCache = !cache.isEmpty() && !GetValueTag("cStat", cache).isEmpty();
+  bool usaCache = !cache.isEmpty() && DefeitoRespostaCadastro(cache.toStdString()).empty();
   // 4. The request: the manager's headers and credentials, TLS verified.
   IdHTTP1.reset();
   IdHTTP1.setHeader("encode", "true");
@@ -260,12 +281,24 @@ void TF_SEFAZ::ConsultaCadastroManager(const QString& documento, const QString& 
                                           {"cnpj", par->cgc},
                                           {"CNPJConsCad", documento.toStdString()},
                                           {"UF", uf.toStdString()}});
-      std::string corpo = IdHTTP1.get(url).body;
+      const net::HttpResponse resposta = IdHTTP1.get(url);
+      // Anything but the registry's XML is a failure that says what came: a redirect is not
+      // followed (the manager's address is a setting), an HTML page, a text cut short.
+      if (resposta.status != 200) {
+        std::string motivo = "Resposta HTTP " + std::to_string(resposta.status) + " do eDoc";
+        if (resposta.status >= 300 && resposta.status < 400)
+          motivo += " (redirecionamento para " + resposta.header("Location") + ", não seguido)";
+        throw net::NetError(net::NetErrorKind::BadAnswer, motivo, resposta.status);
+      }
+      const std::string& corpo = resposta.body;
       // The registry's answer is a few levels deep; a text nested past the limit is no answer.
       if (net::profundidadeXmlTexto(corpo) > net::kProfundidadeMaxima)
         throw net::NetError(net::NetErrorKind::BadAnswer, "Resposta do eDoc com aninhamento acima do limite de " +
                                                               std::to_string(net::kProfundidadeMaxima) + " níveis");
       r.XML = QString::fromUtf8(corpo);
+      if (!ehExcecaoDoManager(r.XML))
+        if (const std::string defeito = DefeitoRespostaCadastro(corpo); !defeito.empty())
+          throw net::NetError(net::NetErrorKind::BadAnswer, defeito);
       if (r.XML.toUcs4().size() <= kMaxCache && !GetValueTag("cStat", r.XML).isEmpty()) {
         db::withQuery([&](db::Query& q) {
           q.sql().setText(
@@ -281,7 +314,7 @@ void TF_SEFAZ::ConsultaCadastroManager(const QString& documento, const QString& 
         });
       }
     }
-    if (!FindString("EXCEPTION", r.XML) && !FindString("EspdManNFeException", r.XML)) {
+    if (!ehExcecaoDoManager(r.XML)) {
       // 6. A registry answer: the inner fields from the first registration.
       r.SituacaoRetorno = GetValueTag("cStat", r.XML);
       r.MotivoRetorno = GetValueTag("xMotivo", r.XML);

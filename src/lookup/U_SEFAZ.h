@@ -6,6 +6,8 @@
 // Answers are kept for a day in VARNO.CACHE_CADASTRO, shared by all workstations.
 #include <QString>
 
+#include <string>
+
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Form.h"
 
@@ -43,6 +45,9 @@ enum TTipoDocumentoConsulta { tdCNPJ, tdIE, tdCPF };
 
 // Character references of the text replaced by their characters ("&amp;" -> "&").
 QString DecodificaEntidades(const QString& texto);
+// Why the manager's text (other than its own exception text) is no registry answer: an HTML
+// page, a text that is no XML or stops short, an XML without cStat; "" when it is one.
+std::string DefeitoRespostaCadastro(const std::string& texto);
 
 class TF_SEFAZ : public ui::Form {
   Q_OBJECT

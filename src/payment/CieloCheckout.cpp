@@ -328,19 +328,18 @@ void GravaRetornoLink(db::Connection& c, double pedido, const std::string& respo
       validade = agora + kValidadeAutorizacao;
     }
   }
-  // The link the service made is the order's before anything else is written: should the
-  // history fail, the order still knows its link and never asks the service for another.
-  db::exec(c,
-           "UPDATE VARNO_VEN.PEDIDO SET ID_LINK = :ID_LINK, URL_LINK = :URL_LINK, "
-           "SITUACAO = NVL(:SITUACAO, SITUACAO), CARTAO_SITUACAO = :CARTAO_SITUACAO "
-           "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
-           {{"ID_LINK", db::Value(id)},
-            {"URL_LINK", db::Value(url)},
-            {"SITUACAO", db::Value(link ? "E" : "")},
-            {"CARTAO_SITUACAO", db::Value(link ? "P" : "C")},
-            {"SEQUENCIAL_PEDIDO", db::Value(pedido)}});
-  {  // the history and the notification: both or neither
+  {  // the link on the order, its history row and the notification: all of it or nothing, so
+     // that an order marked sent always has the history row that says so
     db::Transacao t(c);
+    db::exec(c,
+             "UPDATE VARNO_VEN.PEDIDO SET ID_LINK = :ID_LINK, URL_LINK = :URL_LINK, "
+             "SITUACAO = NVL(:SITUACAO, SITUACAO), CARTAO_SITUACAO = :CARTAO_SITUACAO "
+             "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
+             {{"ID_LINK", db::Value(id)},
+              {"URL_LINK", db::Value(url)},
+              {"SITUACAO", db::Value(link ? "E" : "")},
+              {"CARTAO_SITUACAO", db::Value(link ? "P" : "C")},
+              {"SEQUENCIAL_PEDIDO", db::Value(pedido)}});
     Historico h;
     h.operacao = link ? "A" : "C";
     h.data = agora;
@@ -504,7 +503,10 @@ void GravaRetornoTransacao(db::Connection& c, double pedido, const std::string& 
     }
     if (motivo) throw std::runtime_error(std::string("Erro ao cancelar a transação: ") + motivo);
   }
-  if (status < 1 || status > 8) return;
+  // A status the service does not define says nothing of the card transaction: never "OK".
+  if (status < 1 || status > 8)
+    throw std::runtime_error(std::string(captura ? "Erro ao capturar a transação: " : "Erro ao cancelar a transação: ") +
+                             "status " + std::to_string(status) + " desconhecido");
   {  // all of it or nothing
     db::Transacao t(c);
     db::exec(c,

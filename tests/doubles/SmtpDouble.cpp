@@ -231,6 +231,25 @@ void SmtpDouble::atende(int fd) {
     guarda();
     enviar(fd, resposta);
   };
+  const Pausa pausa = pausa_.load();
+  // Silent at that step; false when the client gave up meanwhile (the session ends there: what
+  // it had not finished is not accepted).
+  auto cala = [&](Pausa etapa) -> bool {
+    if (etapa != pausa) return true;
+    guarda();
+    for (auto ate = std::chrono::steady_clock::now() + std::chrono::milliseconds(silencioMs_.load());
+         running_ && std::chrono::steady_clock::now() < ate;) {
+      pollfd p{fd, POLLIN, 0};
+      char c;
+      if (::poll(&p, 1, 20) > 0 && ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) return false;
+      if (p.revents) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  };
+  if (!cala(Pausa::Saudacao)) {
+    guarda();
+    return;
+  }
   responde("220 localhost ESMTP double\r\n");
   std::string l;
   while (linha(l)) {
@@ -271,12 +290,15 @@ void SmtpDouble::atende(int fd) {
     } else if (cmd == "mail") {
       auto a = l.find('<'), b = l.find('>');
       if (a != std::string::npos && b != std::string::npos) s.mailFrom = l.substr(a + 1, b - a - 1);
+      if (!cala(Pausa::MailFrom)) break;
       responde(recusa == Etapa::MailFrom ? refusal : "250 OK\r\n");
     } else if (cmd == "rcpt") {
       auto a = l.find('<'), b = l.find('>');
       if (a != std::string::npos && b != std::string::npos) s.rcptTo.push_back(l.substr(a + 1, b - a - 1));
+      if (!cala(Pausa::RcptTo)) break;
       responde(recusa == Etapa::RcptTo ? refusal : "250 OK\r\n");
     } else if (cmd == "data") {
+      if (!cala(Pausa::Data)) break;
       responde("354 End data with <CR><LF>.<CR><LF>\r\n");
       std::string msg, d;
       bool fim = false;
@@ -290,10 +312,7 @@ void SmtpDouble::atende(int fd) {
       }
       s.mensagem = msg;
       if (!fim) break;
-      guarda();
-      for (auto ate = std::chrono::steady_clock::now() + std::chrono::milliseconds(silencioMs_.load());
-           running_ && std::chrono::steady_clock::now() < ate;)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (!cala(Pausa::FimDados)) break;
       s.aceita = recusa != Etapa::Data;
       responde(recusa == Etapa::Data ? refusal : "250 OK queued\r\n");
     } else if (cmd == "quit") {

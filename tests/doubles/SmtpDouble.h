@@ -45,8 +45,13 @@ class SmtpDouble {
   void recusar(Etapa etapa, int codigo = 554, std::string texto = "5.7.1 Message rejected");
   // Offer AUTH PLAIN LOGIN in the EHLO answer (on by default).
   void oferecerAuth(bool sim) { auth_ = sim; }
-  // A stalled server: after the message's end it answers nothing for that long (or until stop()).
-  void calarAposDados(std::chrono::milliseconds tempo) { silencioMs_ = static_cast<long>(tempo.count()); }
+  // A stalled server: at that step it answers nothing for that long (or until stop()).
+  enum class Pausa { Nenhuma, Saudacao, MailFrom, RcptTo, Data, FimDados };
+  void calarEm(Pausa etapa, std::chrono::milliseconds tempo) {
+    pausa_ = etapa;
+    silencioMs_ = static_cast<long>(tempo.count());
+  }
+  void calarAposDados(std::chrono::milliseconds tempo) { calarEm(Pausa::FimDados, tempo); }
 
   std::vector<Sessao> sessoes() const;
 
@@ -61,6 +66,7 @@ class SmtpDouble {
   std::atomic<bool> running_{false};
   std::atomic<bool> auth_{true};
   std::atomic<long> silencioMs_{0};
+  std::atomic<Pausa> pausa_{Pausa::Nenhuma};
   mutable std::mutex m_;
   Etapa recusa_ = Etapa::Nenhuma;
   int codigo_ = 554;

@@ -118,6 +118,18 @@ class DetailGrid : public ::testing::Test {
                     " WHERE username = 'ADMIN' AND codigo_empresa = 951;");
   }
 
+  // What a new session sees once the editor's own is gone (lost): the row as it was, no log.
+  void nadaGravado() {
+    q.reset();
+    conn.reset();
+    db::Connection outra("Outra");
+    outra.setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
+                         "USER NAME=ADMIN", "PASSWORD=" + test::password("ADMIN")});
+    outra.open();
+    EXPECT_EQ(db::scalar(outra, "SELECT nome FROM forms_teste.registro WHERE id = 1").asString(), "Ana");
+    EXPECT_EQ(db::scalar(outra, "SELECT COUNT(*) FROM forms_teste.log").asInteger(), 0);
+  }
+
   std::unique_ptr<db::Connection> conn;
   std::unique_ptr<db::Query> q;
   db::UpdateSql upd;
@@ -201,13 +213,39 @@ TEST_F(DetailGrid, ALostSessionKeepsTheSavesErrorAndTheEditor) {
   EXPECT_EQ(q->state(), db::DatasetState::Edit);
   EXPECT_EQ(q->fieldByName("NOME").asString(), "Ana Perdida");
   EXPECT_TRUE(q->updatesPending());
-  conn.reset();
-  db::Connection outra("Outra");
-  outra.setParamLines({"SERVER NAME=" + test::host() + ":" + test::port(), "DATABASE NAME=" + test::databaseName(),
-                       "USER NAME=ADMIN", "PASSWORD=" + test::password("ADMIN")});
-  outra.open();
-  EXPECT_EQ(db::scalar(outra, "SELECT nome FROM forms_teste.registro WHERE id = 1").asString(), "Ana");
-  EXPECT_EQ(db::scalar(outra, "SELECT COUNT(*) FROM forms_teste.log").asInteger(), 0);
+  nadaGravado();
+}
+
+// The session is lost after the row was written and the save goes on past a failed statement
+// (a rule that carries on when its own write fails): the commit cannot say the row is saved, so
+// the editor shows that error, stays open in edit mode with the typed values, and nothing is
+// in the database.
+TEST_F(DetailGrid, ASessionLostBeforeTheCommitIsNeverASave) {
+  Editor5 f;
+  f.OnCommit = [&](bool) {
+    test::superExec("SELECT pg_terminate_backend(" + std::to_string(PQbackendPID(conn->handle())) + ")");
+    try {
+      db::exec(*conn, "INSERT INTO forms_teste.log (txt) VALUES ('regra 2')");
+    } catch (const db::DbError&) {
+      // the rule's own write is not essential to the save
+    }
+  };
+  ScriptedModalRunner runner;
+  runner.once("F_TesteEditor", [&](ui::Form& form) {
+    q->fieldByName("NOME").setAsString("Ana Perdida");
+    uitest::click(form, "B_Grava");
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("não foram confirmadas"), std::string::npos) << errors[0];
+    EXPECT_EQ(q->state(), db::DatasetState::Edit);
+    EXPECT_EQ(q->fieldByName("NOME").asString(), "Ana Perdida");
+    EXPECT_TRUE(q->updatesPending());
+    uitest::click(form, "B_Sair");  // leaving without saving, as the user answers
+  });
+  ScriptedPrompts prompts;
+  prompts.expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+  f.AlteraRegistro(*q);
+  nadaGravado();
 }
 
 TEST_F(DetailGrid, SaveInsideTheCallersTransactionLeavesItToTheCaller) {

@@ -93,7 +93,7 @@ TEST_F(LookupHostil, TaxRegistryIsNotCheckedWithTheReasonWithinTheDeadline) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     EXPECT_EQ(form.XMLCadastro.SituacaoRetorno, "");
     EXPECT_EQ(form.XMLCadastro.SituacaoCadastro, "");
-    if (std::string(h.name) != "garbage") EXPECT_NE(form.XMLCadastro.MotivoRetorno, "");
+    EXPECT_NE(form.XMLCadastro.MotivoRetorno, "");
     if (std::string(h.name).find("levels") != std::string::npos)
       EXPECT_TRUE(form.XMLCadastro.MotivoRetorno.contains("aninhamento")) << form.XMLCadastro.MotivoRetorno.toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM VARNO.CACHE_CADASTRO WHERE CNPJ = '00111222000133'"), 0);

@@ -182,7 +182,7 @@ TEST_F(Sefaz, EveryFailureEndsAsMinusOneWithTheReasonAndNothingCached) {
   } cases[] = {
       {"time-out", [&] { edoc.setFailure(doubles::Failure::Timeout); }, true},
       {"http 500", [&] { edoc.setFailure(doubles::Failure::Http500); }, true},
-      {"malformed", [&] { edoc.setFailure(doubles::Failure::Malformed); }, false},
+      {"malformed", [&] { edoc.setFailure(doubles::Failure::Malformed); }, true},
       {"wrong credentials", [&] { edoc.setCredentials("edoc", "other"); }, true},
       {"refused", [&] { setEdocHost("127.0.0.1", 1); }, true},
       {"https host is kept (and the plain double cannot answer it)",
@@ -205,6 +205,41 @@ TEST_F(Sefaz, EveryFailureEndsAsMinusOneWithTheReasonAndNothingCached) {
     db::exec("BEGIN VARNO.PKG_VARNO.SET_EMPRESA(:e); END;", {{"e", 901.0}});
   }
   EXPECT_EQ(form->XMLCadastro.MotivoRetorno, "Parametros NFE não configurado para a empresa");
+}
+
+// An answer that is no registry answer is a failure that names what came, instead of a blank
+// reason (and a registry answer cut short is never read as a registration).
+TEST_F(Sefaz, AnUnusableAnswerNamesItsCause) {
+  const std::string completa = doubles::EdocServiceDouble::registryAnswer(
+      "111", "Consulta cadastro com uma ocorrencia", "SP", {{"1", "ACME LTDA", "", "00111222000133", "123", "SP"}});
+  struct Case {
+    const char* name;
+    doubles::RawAnswer answer;
+    const char* reason;
+  } cases[] = {
+      {"redirect", {302, "text/html", "", {{"Location", "http://127.0.0.1:1/login"}}},
+       "Resposta HTTP 302 do eDoc (redirecionamento para http://127.0.0.1:1/login, não seguido)"},
+      {"no content", {204, "text/plain", "", {}}, "Resposta HTTP 204 do eDoc"},
+      {"HTML log-in page", {200, "text/html", "<!DOCTYPE html><html><body><form>Login</form></body></html>", {}},
+       "Resposta do eDoc é uma página HTML, não o XML do cadastro"},
+      {"cut short after the status", {200, "text/xml", completa.substr(0, completa.find("<xNome>") + 10), {}},
+       "Resposta do eDoc malformada ou incompleta ("},
+      {"not XML", {200, "text/plain", "ok", {}}, "Resposta do eDoc malformada ou incompleta ("},
+      {"XML without a status", {200, "text/xml", "<retConsCad><infCons><xMotivo>x</xMotivo></infCons></retConsCad>", {}},
+       "Resposta do eDoc sem o status da consulta (cStat)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    edoc.setRaw(c.answer);
+    EXPECT_EQ(form->ConsultaCNPJ(901, "00111222000133", "SP"), -1);
+    EXPECT_EQ(form->XMLCadastro.SituacaoRetorno, "");
+    EXPECT_TRUE(form->XMLCadastro.MotivoRetorno.startsWith(QString::fromUtf8(c.reason)))
+        << form->XMLCadastro.MotivoRetorno.toStdString();
+    EXPECT_EQ(cacheRows("00111222000133"), 0);
+  }
+  edoc.setFailure(doubles::Failure::None);
+  edoc.setAnswer("00111222000133", "SP", completa);
+  EXPECT_EQ(form->ConsultaCNPJ(901, "00111222000133", "SP"), 0);
 }
 
 TEST_F(Sefaz, ManagerExceptionIsCleanedOfItsMarkers) {

@@ -9,6 +9,7 @@
 #include "Fixture.h"
 #include "common/RotinasBanco.h"
 #include "doubles/SmtpDouble.h"
+#include "platform/net/HttpClient.h"
 #include "manifests/U_Romaneio.h"
 #include "manifests/U_Romaneio_Arquivo.h"
 #include "manifests/U_Romaneio_Detalhe.h"
@@ -364,9 +365,11 @@ TEST_F(ArquivoArmazem, MailRefusalsAndConfigurationMessages) {
 class PromptsComCopia : public ScriptedPrompts {
  public:
   bool guardadoNaMensagem = false;
+  QString ultima;  // the last message shown
 
  protected:
   int doMessage(ui::MsgKind kind, const QString& text, ui::MsgButtons buttons, const QString& caption) override {
+    ultima = text;
     if (text == "Arquivo Gerado com Sucesso! ")
       guardadoNaMensagem = !db::scalar("SELECT ARQUIVO_GERADO FROM VARNO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 987")
                                 .isNull();
@@ -482,6 +485,57 @@ TEST_F(ArquivoArmazemTela, SendAsksThenMailsOrShowsTheError) {
     prompts->expectContaining("ERRO NO ENVIO DO EMAIL, ERRO : ", ui::mrOk, ui::MsgKind::Error);
     ed.componentRef<QPushButton>("btnEnviarArquivo").click();
   });
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// A mail server that stops answering at any step: "Enviar Arquivo" ends within the outside
+// services' deadline (net/deadline_ms), the error says which limit ended it and what was
+// awaited, and nothing goes out as sent.
+TEST_F(ArquivoArmazemTela, SendEndsAtTheConfiguredDeadlineWhereverTheServerStalls) {
+  using namespace std::chrono_literals;
+  using Pausa = doubles::SmtpDouble::Pausa;
+  GravarArquivoGerado(*conn, 987, GerarArquivoArmazem(*conn, 987));
+  const net::Limits antes = net::defaultLimits();
+  struct Restaura {
+    net::Limits l;
+    ~Restaura() { net::setDefaultLimits(l); }
+  } restaura{antes};
+  net::Limits curto = antes;
+  curto.deadline = 1500ms;
+  net::setDefaultLimits(curto);
+  const struct {
+    Pausa pausa;
+    const char* aguardado;
+  } casos[] = {
+      {Pausa::Saudacao, "aguardando a saudação do servidor: prazo "},
+      {Pausa::MailFrom, "aguardando a resposta a MAIL: prazo total de 1500 ms."},
+      {Pausa::RcptTo, "aguardando a resposta a RCPT: prazo total de 1500 ms."},
+      {Pausa::Data, "aguardando a resposta a DATA: prazo total de 1500 ms."},
+      {Pausa::FimDados, "aguardando a resposta ao fim da mensagem: prazo total de 1500 ms."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.aguardado);
+    smtp.calarEm(c.pausa, 60s);
+    const size_t sessoes = smtp.sessoes().size();
+    noEditor(987, [&](TF_Romaneio_Detalhe& ed) {
+      prompts->expect("Deseja enviar o Arquivo referente ao Romaneio 987 por e-mail ao Armazém?", ui::mrYes,
+                      ui::MsgKind::Warning);
+      prompts->expectContaining("ERRO NO ENVIO DO EMAIL, ERRO : Tempo esgotado no envio do e-mail", ui::mrOk,
+                                ui::MsgKind::Error);
+      const auto inicio = std::chrono::steady_clock::now();
+      ed.componentRef<QPushButton>("btnEnviarArquivo").click();
+      const auto levou = std::chrono::steady_clock::now() - inicio;
+      EXPECT_GE(levou, 1400ms);
+      EXPECT_LT(levou, 3500ms);
+      prompts->verify();
+    });
+    EXPECT_TRUE(prompts->ultima.contains(QString::fromUtf8(c.aguardado))) << prompts->ultima.toStdString();
+    EXPECT_TRUE(prompts->ultima.contains("1500 ms")) << prompts->ultima.toStdString();
+    const auto s = smtp.sessoes();
+    ASSERT_EQ(s.size(), sessoes + 1);
+    EXPECT_FALSE(s.back().aceita);
+    smtp.calarEm(Pausa::Nenhuma, 0ms);
+  }
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 

@@ -119,6 +119,47 @@ TEST_F(Checkout, CreatingALinkFetchesATokenSendsTheBodyAndStoresTheAnswer) {
   EXPECT_EQ(double_->tokensIssued(), 1);
 }
 
+// The server ends the checkout's session right after the link was stored on the order, before
+// its history row: the link, its history and the notification are one transaction, so the order
+// is never left marked sent (ID_LINK, SITUACAO 'E') without the history row that says so, and the
+// next call stores them together.
+TEST_F(Checkout, ASessionKilledBetweenTheLinkAndItsHistoryLeavesNeitherAndTheNextCallStoresBoth) {
+  test::superExec(R"(
+    CREATE FUNCTION public.teste_mata_sessao() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER AS $$
+    BEGIN
+      PERFORM pg_terminate_backend(pg_backend_pid());
+      PERFORM pg_sleep(10);
+      RETURN NEW;
+    END $$;
+    CREATE TRIGGER teste_mata_sessao BEFORE INSERT ON varno_ven.historico_transacao_cartao
+      FOR EACH ROW EXECUTE FUNCTION public.teste_mata_sessao();)");
+  struct Remove {
+    ~Remove() {
+      test::superExec("DROP TRIGGER IF EXISTS teste_mata_sessao ON varno_ven.historico_transacao_cartao;"
+                      "DROP FUNCTION IF EXISTS public.teste_mata_sessao();");
+    }
+  } remove;
+  const std::string situacao = pedidoCol("situacao");
+  std::string ret;
+  EXPECT_NE(TCieloCheckout().CriarLinkPagamento(kPedido, ret), "OK");
+  EXPECT_EQ(double_->requestCount(), 2u);  // the link was made at the service
+  EXPECT_EQ(pedidoCol("id_link"), "");
+  EXPECT_EQ(pedidoCol("situacao"), situacao);
+  EXPECT_EQ(pedidoCol("cartao_situacao"), "");
+  EXPECT_EQ(count("SELECT count(*) FROM varno_ven.historico_transacao_cartao"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM varno_ven.notificacao_link_pgto"), 0);
+
+  test::superExec("DROP TRIGGER teste_mata_sessao ON varno_ven.historico_transacao_cartao");
+  ASSERT_EQ(TCieloCheckout().CriarLinkPagamento(kPedido, ret), "OK");
+  const std::string id = json::parse(ret)["id"];
+  EXPECT_EQ(pedidoCol("id_link"), id);
+  EXPECT_EQ(pedidoCol("situacao"), "E");
+  EXPECT_EQ(count("SELECT count(*) FROM varno_ven.historico_transacao_cartao WHERE operacao = 'A' AND "
+                  "link_preautorizacao = 'https://cielolink.com.br/" + id + "'"),
+            1);
+  EXPECT_EQ(count("SELECT count(*) FROM varno_ven.notificacao_link_pgto"), 1);
+}
+
 TEST_F(Checkout, AnExpiredTokenIsRefreshedAndARefusedRefreshSendsNothing) {
   std::string id = criaLink();
   test::superExec("UPDATE varno_mat.integracao_api SET validade_token = sysdate() - 1");

@@ -134,25 +134,49 @@ TEST_F(CheckoutHostil, CaptureAndVoidNeedAnOrderNumberAndAVoidMustCancel) {
   }
   EXPECT_EQ(double_->requestCount(), 0u);
 
+  // The status of every capture and void answer: only a finished capture (paid, authorised)
+  // and a finished void (denied, expired, cancelled, charged back) are stored; a status the
+  // service does not define is a failure that names it, with nothing stored, so that the
+  // order's cancellation stops as for any other failure.
   test::superExec("UPDATE varno_ven.pedido SET order_number_link = 'ON-5'");
   double_->setOrder("ON-5", "{}");
+  const std::string cap = "Erro ao capturar a transação: ", can = "Erro ao cancelar a transação: ";
   struct Case {
     int status;
-    std::string result;
-    const char* cartao;
+    std::string captura, cancelamento;  // results; "OK" stores a row
   } cases[] = {
-      {2, "Erro ao cancelar a transação: Transação paga", "A"},
-      {7, "Erro ao cancelar a transação: Transação autorizada", "A"},
-      {1, "Erro ao cancelar a transação: Transação em processamento", "A"},
-      {5, "OK", "C"},
+      {1, cap + "Transação em processamento", can + "Transação em processamento"},
+      {2, "OK", can + "Transação paga"},
+      {3, cap + "Transação não autorizada", "OK"},
+      {4, cap + "Transação expirada", "OK"},
+      {5, cap + "Transação cancelada pelo logista", "OK"},
+      {6, cap + "Transação em processamento", can + "Transação em processamento"},
+      {7, "OK", can + "Transação autorizada"},
+      {8, cap + "Transação cancelada pelo cliente", "OK"},
+      {0, cap + "status 0 desconhecido", can + "status 0 desconhecido"},
+      {9, cap + "status 9 desconhecido", can + "status 9 desconhecido"},
+      {-1, cap + "status -1 desconhecido", can + "status -1 desconhecido"},
+      {42, cap + "status 42 desconhecido", can + "status 42 desconhecido"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
-    double_->setTransactionStatus(2, c.status);
-    long long antes = historico();
-    EXPECT_EQ(TCieloCheckout().CancelarTransacao(kPedido, ret), c.result);
-    EXPECT_EQ(pedidoCol("cartao_situacao"), c.cartao);
-    EXPECT_EQ(historico(), antes + (c.result == "OK" ? 1 : 0));
+    double_->setTransactionStatus(c.status, c.status);
+    for (bool captura : {true, false}) {
+      SCOPED_TRACE(captura ? "capture" : "void");
+      test::superExec("UPDATE varno_ven.pedido SET cartao_situacao = 'A'");
+      const long long antes = historico();
+      const std::string esperado = captura ? c.captura : c.cancelamento;
+      EXPECT_EQ(captura ? TCieloCheckout().CapturarTransacao(kPedido, ret) : TCieloCheckout().CancelarTransacao(kPedido, ret),
+                esperado);
+      const bool gravou = esperado == "OK";
+      EXPECT_EQ(historico(), antes + (gravou ? 1 : 0));
+      EXPECT_EQ(pedidoCol("cartao_situacao"), gravou && !captura ? "C" : "A");
+      if (gravou)
+        EXPECT_EQ(count("SELECT count(*) FROM varno_ven.historico_transacao_cartao WHERE operacao = '" +
+                        std::string(captura ? "V" : "C") + "' AND status = " + std::to_string(c.status)),
+                  1);
+      test::superExec("DELETE FROM varno_ven.historico_transacao_cartao WHERE operacao IN ('V', 'C')");
+    }
   }
 
   // A status no int can hold is no status.

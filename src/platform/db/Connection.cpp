@@ -16,12 +16,12 @@ namespace {
 
 std::mutex g_registryMutex;
 
-// A write failed and the run's earlier writes could not be done again as the first time.
-constexpr const char* kMsgTransacaoPerdida =
-    "A transação foi interrompida por uma falha ao refazer suas gravações e precisa ser desfeita.";
-constexpr const char* kMsgTransacaoDesfeita =
-    "A transação foi interrompida por uma falha ao refazer suas gravações e foi desfeita.";
 constexpr const char* kMsgTransacaoFalhou = "A transação falhou e foi desfeita.";
+// A transaction begun here that the session no longer holds: nothing of it may be taken as saved.
+constexpr const char* kMsgConexaoPerdida =
+    "A conexão com o banco de dados foi perdida durante a transação: as gravações não foram confirmadas.";
+constexpr const char* kMsgTransacaoEncerradaPorFora =
+    "A transação foi encerrada fora desta conexão: não se sabe se as gravações foram confirmadas.";
 std::vector<Connection*>& registry() {
   static std::vector<Connection*> r;
   return r;
@@ -183,9 +183,10 @@ void Connection::open() {
   put("dbname", db);
   put("user", user);
   put("password", password);
-  static const std::string timeout = "10", app = "varno", enc = "UTF8";
+  // No application_name at start: the name the session gets once set up is its mark (a reset
+  // takes it back to none; see attach()).
+  static const std::string timeout = "10", enc = "UTF8";
   put("connect_timeout", timeout);
-  put("application_name", app);
   put("client_encoding", enc);
   keys.push_back(nullptr);
   vals.push_back(nullptr);
@@ -198,13 +199,20 @@ void Connection::open() {
   conn_ = own_.get();
   sessionReset();
   listenForNotes();
-  if (afterConnect) {
-    try {
+  try {
+    if (afterConnect) {
+      // The set-up's own statements find no mark to check yet.
+      restoring_ = true;
+      struct Done {
+        bool& f;
+        ~Done() { f = false; }
+      } done{restoring_};
       afterConnect(*this);
-    } catch (...) {
-      close();
-      throw;
     }
+    markSession();
+  } catch (...) {
+    close();
+    throw;
   }
 }
 
@@ -275,6 +283,12 @@ PGconn* Connection::detach() {
   }
   PGconn* c = own_ ? nullptr : conn_;
   if (!own_) {
+    if (!mark_.empty() && conn_ && PQstatus(conn_) == CONNECTION_OK) {
+      // The host's session gets its own name back.
+      const char* v[1] = {unmarked_.c_str()};
+      PgResult r(PQexecParams(conn_, "SELECT pg_catalog.set_config('application_name', $1, false)", 1, nullptr, v, nullptr,
+                              nullptr, 0));
+    }
     stopListening();
     conn_ = nullptr;
     sessionReset();
@@ -301,9 +315,14 @@ void Connection::sessionReset() {
   autonomous_.clear();
   statements_.clear();
   preparedNames_.clear();
-  forgetRun();
-  doomed_ = false;
   txSeen_ = false;
+  lost_ = false;
+  lostConnection_ = false;
+  mark_.clear();
+  unmarked_.clear();
+  markTried_ = false;
+  role_.clear();
+  settings_.clear();
   blocks_.clear();
   blocksInTx_.clear();
   pkCache_.clear();
@@ -322,7 +341,7 @@ void Connection::runSimple(const char* sql) {
 
 // ---------------------------------------------------------------- transactions
 
-bool Connection::inTransaction() const {
+bool Connection::sessionInTransaction() const {
   if (!conn_) return false;
   auto s = PQtransactionStatus(conn_);
   return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
@@ -332,32 +351,61 @@ void Connection::startTransaction() {
   ensureConnected();
   if (inTransaction()) throw DbError("Uma transação já está aberta na conexão '" + name_ + "'.");
   runSimple("BEGIN");
-  forgetRun();
-  doomed_ = false;
   txSeen_ = true;
 }
 
+// The transaction begun here is gone from the session without this connection ending it:
+// the datasets keep their rows pending and every statement raises until commit() or
+// rollback() ends it.
+void Connection::transactionLost() {
+  lostConnection_ = !conn_ || PQstatus(conn_) != CONNECTION_OK;
+  txSeen_ = false;
+  lost_ = true;
+  endTransaction(false);
+}
+
+// Before and after each statement: a transaction begun here must still be the session's.
+void Connection::checkTransactionKept() {
+  if (txSeen_ && !sessionInTransaction()) transactionLost();
+}
+
+DbError Connection::lostError() const {
+  return DbError(lostConnection_ ? kMsgConexaoPerdida : kMsgTransacaoEncerradaPorFora, lostConnection_ ? "08006" : "25000");
+}
+
 void Connection::commit() {
-  if (!inTransaction()) return;
-  const bool doomed = doomed_;
+  checkTransactionKept();
+  if (lost_) {
+    // Lost, or ended by someone else: whatever became of it, it is not this commit's doing.
+    const DbError e = lostError();
+    lost_ = false;
+    throw e;
+  }
+  if (!sessionInTransaction()) return;
   bool committed = false;
   try {
-    // A transaction whose writes could not be made whole again is never committed.
-    PgResult r(PQexec(conn_, doomed ? "ROLLBACK" : "COMMIT"));
+    PgResult r(PQexec(conn_, "COMMIT"));
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) throw errorFrom(r.get(), conn_);
     // The server answers a failed transaction's COMMIT with a rollback.
-    committed = !doomed && std::strcmp(PQcmdStatus(r.get()), "COMMIT") == 0;
+    committed = std::strcmp(PQcmdStatus(r.get()), "COMMIT") == 0;
   } catch (...) {
     endedAfterFailure();
     throw;
   }
   endTransaction(committed);
   runAutonomousWrites();
-  if (!committed) throw DbError(doomed ? kMsgTransacaoDesfeita : kMsgTransacaoFalhou, "40000");
+  if (!committed) throw DbError(kMsgTransacaoFalhou, "40000");
 }
 
 void Connection::rollback() {
-  if (!inTransaction()) return;
+  checkTransactionKept();
+  if (lost_) {
+    // With the connection the server undid it; ended by someone else, nobody can say.
+    lost_ = false;
+    if (!lostConnection_) throw lostError();
+    return;
+  }
+  if (!sessionInTransaction()) return;
   try {
     runSimple("ROLLBACK");
   } catch (...) {
@@ -383,8 +431,6 @@ void Connection::endedAfterFailure() {
 }
 
 void Connection::endTransaction(bool committed) {
-  forgetRun();
-  doomed_ = false;
   txSeen_ = false;
   if (!committed)
     for (const auto& n : blocksInTx_) blocks_.erase(n);
@@ -396,15 +442,12 @@ void Connection::endTransaction(bool committed) {
 // ---------------------------------------------------------------- statements
 //
 // Inside a transaction a failed statement leaves the transaction usable, as on the
-// original server, at no extra round trip:
-// - a statement other than a write gets a savepoint of its own, sent with it;
-// - writes (INSERT, UPDATE, DELETE) form a run under one savepoint, each kept with its
-//   values; when one fails, the layer rolls back to the run's savepoint and does the
-//   run's earlier writes again (one round trip), so that the transaction holds what it
-//   held before the failed write. Any other statement ends the run (its savepoint is
-//   released with that statement): what is done again never includes a statement whose
-//   answer the caller has seen, and the writes must touch as many rows as the first time.
-//   When they cannot, the transaction can only be rolled back (commit refuses).
+// original server: every statement is sent between a savepoint and its release, all three
+// in one round trip, and a failed one is rolled back to its own savepoint. Nothing the
+// transaction did before is undone or done again, so it keeps every row lock it holds and
+// another session waiting on one of them still waits (a shared savepoint for several writes
+// would have to be rolled back past the earlier ones, letting the other session in, and
+// doing them again would write over what it committed meanwhile).
 // Repeated writes are prepared once per session. The session's prepared statements are
 // kept in step with whatever text is sent (DEALLOCATE, DISCARD, statements dropped
 // behind the layer's back).
@@ -413,7 +456,6 @@ namespace {
 
 constexpr size_t kMaxPrepared = 256;     // statements prepared per session
 constexpr size_t kMaxStatements = 4096;  // texts whose kind and types are remembered
-constexpr size_t kMaxRun = 1000;         // writes under one savepoint
 
 // Names unique in the process: a session may be handed from one connection to another.
 std::atomic<uint64_t> g_preparedSerial{0};
@@ -525,14 +567,17 @@ class Pipeline {
     const int n = v ? v->count() : 0;
     return sent(PQsendPrepare(c_, name.c_str(), sql.c_str(), n, n ? v->types.data() : nullptr));
   }
+  int preparedTexts(const std::string& name, int n, const char* const* values, const int* lengths, const int* formats) {
+    return sent(PQsendQueryPrepared(c_, name.c_str(), n, n ? values : nullptr, n ? lengths : nullptr, n ? formats : nullptr, 0));
+  }
+  int prepareTypes(const std::string& name, const std::string& sql, const std::vector<Oid>& types) {
+    const int n = static_cast<int>(types.size());
+    return sent(PQsendPrepare(c_, name.c_str(), sql.c_str(), n, n ? types.data() : nullptr));
+  }
   int prepared(const std::string& name, const BoundValues* v) {
     const int n = v ? v->count() : 0;
     return sent(PQsendQueryPrepared(c_, name.c_str(), n, n ? v->values.data() : nullptr,
                                     n ? v->lengths.data() : nullptr, n ? v->formats.data() : nullptr, 0));
-  }
-  int replay(const std::string& sql, int n, const Oid* types, const char* const* values, const int* lengths,
-             const int* formats) {
-    return sent(PQsendQueryParams(c_, sql.c_str(), n, types, values, lengths, formats, 0));
   }
   // Sends the sync point and reads every result; DbError when the session broke.
   void finish() {
@@ -569,12 +614,6 @@ class Pipeline {
   const PGresult* result(int i) const { return results_[static_cast<size_t>(i)].get(); }
   PgResult take(int i) { return std::move(results_[static_cast<size_t>(i)]); }
   int size() const { return static_cast<int>(results_.size()); }
-  // The first failed result of commands [from, to), or null.
-  const PGresult* firstFailure(int from, int to) const {
-    for (int i = from; i < to; ++i)
-      if (!ok(i)) return result(i);
-    return nullptr;
-  }
 
  private:
   int sent(int ok) {
@@ -589,16 +628,6 @@ class Pipeline {
 };
 
 }  // namespace
-
-void Connection::forgetRun() {
-  run_.clear();
-  runTypes_.clear();
-  runFormats_.clear();
-  runLengths_.clear();
-  runOffsets_.clear();
-  runBytes_.clear();
-  runOpen_ = false;
-}
 
 Connection::Statement& Connection::statement(const std::string& sql) {
   auto it = statements_.find(sql);
@@ -672,25 +701,21 @@ PgResult Connection::executeOther(Statement& st, const BoundValues* v) {
   const std::string& sql = *st.text;
   const int n = v ? v->count() : 0;
   PgResult r;
-  if (!inTransaction()) {
+  if (!sessionInTransaction()) {
     r.reset(PQexecParams(conn_, sql.c_str(), n, n ? v->types.data() : nullptr, n ? v->values.data() : nullptr,
                          n ? v->lengths.data() : nullptr, n ? v->formats.data() : nullptr, 0));
     if (!resultOk(r.get())) throw errorFrom(r.get(), conn_);
   } else {
-    if (doomed_) throw DbError(kMsgTransacaoPerdida, "25P02");
-    // [end of the run,] savepoint, statement and release: one round trip.
+    // Savepoint, statement and release: one round trip.
     Pipeline pl(conn_);
-    const int end = runOpen_ ? pl.query("RELEASE SAVEPOINT varno_run") : -1;
     const int sp = pl.query("SAVEPOINT varno_stmt");
     const int at = pl.query(sql.c_str(), v);
     const int release = pl.query("RELEASE SAVEPOINT varno_stmt");
     pl.finish();
-    if (end >= 0) forgetRun();
-    if (const PGresult* f = pl.firstFailure(0, at)) throw errorFrom(f, conn_);
+    if (!pl.ok(sp)) throw errorFrom(pl.result(sp), conn_);
     if (!pl.ok(at)) {
       DbError e = errorFrom(pl.result(at), conn_);
-      // Undo only this statement; the transaction stays usable.
-      PgResult u(PQexec(conn_, "ROLLBACK TO SAVEPOINT varno_stmt; RELEASE SAVEPOINT varno_stmt"));
+      undoStatement();
       throw e;
     }
     if (!pl.ok(release)) throw errorFrom(pl.result(release), conn_);
@@ -711,26 +736,22 @@ PgResult Connection::executeOther(Statement& st, const BoundValues* v) {
 PgResult Connection::executeControl(Statement& st, const BoundValues* v) {
   const std::string& sql = *st.text;
   const int n = v ? v->count() : 0;
-  const bool tx = inTransaction();
+  const bool tx = sessionInTransaction();
   auto plain = [&] {
     return PgResult(PQexecParams(conn_, sql.c_str(), n, n ? v->types.data() : nullptr, n ? v->values.data() : nullptr,
                                  n ? v->lengths.data() : nullptr, n ? v->formats.data() : nullptr, 0));
   };
   if (st.kind == Kind::Savepoint && tx) {
-    if (doomed_) throw DbError(kMsgTransacaoPerdida, "25P02");
-    // A savepoint of the caller's own: the run ends first, and a refused one leaves
-    // the transaction usable. After "SAVEPOINT x" the layer's savepoint stays beneath x.
+    // A savepoint of the caller's own: a refused one leaves the transaction usable. After
+    // "SAVEPOINT x" the layer's savepoint stays beneath x.
     Pipeline pl(conn_);
-    const int end = runOpen_ ? pl.query("RELEASE SAVEPOINT varno_run") : -1;
     const int sp = pl.query("SAVEPOINT varno_stmt");
     const int at = pl.query(sql.c_str(), v);
     pl.finish();
-    if (end >= 0) forgetRun();
-    if (const PGresult* f = pl.firstFailure(0, at)) throw errorFrom(f, conn_);
-    (void)sp;
+    if (!pl.ok(sp)) throw errorFrom(pl.result(sp), conn_);
     if (!pl.ok(at)) {
       DbError e = errorFrom(pl.result(at), conn_);
-      PgResult u(PQexec(conn_, "ROLLBACK TO SAVEPOINT varno_stmt; RELEASE SAVEPOINT varno_stmt"));
+      undoStatement();
       throw e;
     }
     return pl.take(at);
@@ -738,42 +759,37 @@ PgResult Connection::executeControl(Statement& st, const BoundValues* v) {
   if (st.kind != Kind::TxEnd || !tx) {
     PgResult r = plain();
     if (!resultOk(r.get())) throw errorFrom(r.get(), conn_);
-    if (st.kind == Kind::TxBegin && !tx && inTransaction()) {
-      forgetRun();
-      doomed_ = false;
-      txSeen_ = true;
-    }
+    if (st.kind == Kind::TxBegin && !tx && sessionInTransaction()) txSeen_ = true;
     return r;
   }
   // COMMIT, ROLLBACK... as text: the transaction ends as if commit() or rollback() ran.
-  const bool wasDoomed = doomed_;
-  forgetRun();
   PgResult r = plain();
   if (!resultOk(r.get())) {
     DbError e = errorFrom(r.get(), conn_);
-    if (!inTransaction()) endTransaction(false);
+    if (!sessionInTransaction()) endTransaction(false);
     throw e;
   }
-  if (!inTransaction()) {
+  if (!sessionInTransaction()) {
     const std::string tag = PQcmdStatus(r.get());
     endTransaction(tag == "COMMIT");
     // A commit the server answered with a rollback (the transaction had failed).
     const auto words = leadingWords(sql, 1);
     if (tag == "ROLLBACK" && !words.empty() && (words[0] == "COMMIT" || words[0] == "END"))
-      throw DbError(wasDoomed ? kMsgTransacaoDesfeita : kMsgTransacaoFalhou, "40000");
+      throw DbError(kMsgTransacaoFalhou, "40000");
   }
   return r;
+}
+
+// After a statement of the transaction failed: back to its own savepoint, the transaction
+// usable again with everything it did before (and the locks of it).
+void Connection::undoStatement() {
+  PgResult u(PQexec(conn_, "ROLLBACK TO SAVEPOINT varno_stmt; RELEASE SAVEPOINT varno_stmt"));
 }
 
 PgResult Connection::executeWrite(Statement& st, const BoundValues* v) {
   const std::string& sql = *st.text;
   const int n = v ? v->count() : 0;
-  const bool tx = inTransaction();
-  if (tx && doomed_) throw DbError(kMsgTransacaoPerdida, "25P02");
-  // Runs only in a transaction the layer saw begin: one begun on the session behind its back
-  // may follow another the run belonged to. There each write gets a savepoint of its own.
-  const bool inRun = tx && txSeen_;
-  const bool ownSavepoint = tx && !txSeen_;
+  const bool tx = sessionInTransaction();
   static const std::vector<Oid> noTypes;
   const std::vector<Oid>& types = v ? v->types : noTypes;
   for (int attempt = 0;; ++attempt) {
@@ -783,147 +799,53 @@ PgResult Connection::executeWrite(Statement& st, const BoundValues* v) {
     const bool known = !name.empty();
     if (!known) {
       if (preparedNames_.size() >= kMaxPrepared) {
-        // Full: the session starts again (the run does not depend on these names).
+        // Full: the session starts again.
         PgResult d(PQexec(conn_, "DEALLOCATE ALL"));
         if (resultOk(d.get())) forgetAllPrepared();
       }
       name = "varno_w" + std::to_string(++g_preparedSerial);
     }
-    const bool newRun = inRun && (!runOpen_ || run_.size() >= kMaxRun);
-    const size_t notesBefore = autonomous_.size();
     PgResult r;
     const PGresult* failed = nullptr;
     std::optional<Pipeline> pl;
-    int at = -1;
-    if (known && !newRun && !ownSavepoint) {
-      // The usual case: one prepared statement, nothing else to send.
+    if (known && !tx) {
+      // Outside a transaction: one prepared statement, nothing else to send.
       r.reset(PQexecPrepared(conn_, name.c_str(), n, n ? v->values.data() : nullptr, n ? v->lengths.data() : nullptr,
                              n ? v->formats.data() : nullptr, 0));
       if (!r) throw errorFrom(nullptr, conn_);
       if (!resultOk(r.get())) failed = r.get();
     } else {
+      // [savepoint,] [prepare,] write [and release]: one round trip.
       pl.emplace(conn_);
-      const int end = newRun && runOpen_ ? pl->query("RELEASE SAVEPOINT varno_run") : -1;
-      const int sp = newRun ? pl->query("SAVEPOINT varno_run") : ownSavepoint ? pl->query("SAVEPOINT varno_stmt") : -1;
+      const int sp = tx ? pl->query("SAVEPOINT varno_stmt") : -1;
       const int parse = known ? -1 : pl->prepare(name, sql, v);
-      at = pl->prepared(name, v);
-      const int release = ownSavepoint ? pl->query("RELEASE SAVEPOINT varno_stmt") : -1;
+      const int at = pl->prepared(name, v);
+      const int release = tx ? pl->query("RELEASE SAVEPOINT varno_stmt") : -1;
       pl->finish();
-      const int first = end >= 0 ? end : sp >= 0 ? sp : parse >= 0 ? parse : at;
       if (parse >= 0 && pl->ok(parse)) {
         st.prepared.push_back({types, name});
         preparedNames_[name] = sql;
       }
-      if (sp >= 0) {
-        if (const PGresult* f = pl->firstFailure(first, sp + 1)) {
-          // The savepoint could not be set: the transaction had failed before.
-          if (newRun) forgetRun();
-          throw errorFrom(f, conn_);
-        }
-        if (newRun) {
-          forgetRun();
-          runOpen_ = true;
-          runNotes_ = notesBefore;
-        }
-      }
+      // The savepoint refused: the transaction had failed before.
+      if (sp >= 0 && !pl->ok(sp)) throw errorFrom(pl->result(sp), conn_);
       if (parse >= 0 && !pl->ok(parse)) failed = pl->result(parse);
       else if (!pl->ok(at)) failed = pl->result(at);
       else if (release >= 0 && !pl->ok(release)) throw errorFrom(pl->result(release), conn_);
       else r = pl->take(at);
     }
-    if (failed && ownSavepoint) {
+    if (failed) {
       DbError e = errorFrom(failed, conn_);
-      // Undo only this statement; the transaction stays usable.
-      PgResult u(PQexec(conn_, "ROLLBACK TO SAVEPOINT varno_stmt; RELEASE SAVEPOINT varno_stmt"));
+      if (tx) undoStatement();
+      // A prepared statement the server no longer has (dropped behind the layer's back):
+      // prepared again and the write sent once more.
       if (e.sqlState() == "26000" && known && attempt == 0) {
         forgetPrepared(name);
         continue;
       }
       throw e;
     }
-    if (failed) {
-      DbError e = errorFrom(failed, conn_);
-      if (inRun) recoverRun(notesBefore);
-      // A prepared statement the server no longer has (dropped behind the layer's back):
-      // prepared again and the write sent once more.
-      if (e.sqlState() == "26000" && known && attempt == 0 && !doomed_) {
-        forgetPrepared(name);
-        continue;
-      }
-      throw e;
-    }
-    if (inRun) {
-      RunWrite w;
-      w.text = st.text;
-      w.first = static_cast<uint32_t>(runTypes_.size());
-      w.count = static_cast<uint32_t>(n);
-      for (int i = 0; i < n; ++i) {
-        const auto k = static_cast<size_t>(i);
-        const char* val = v->values[k];
-        runTypes_.push_back(v->types[k]);
-        runFormats_.push_back(v->formats[k]);
-        runOffsets_.push_back(runBytes_.size());
-        if (!val) {
-          runLengths_.push_back(-1);
-          continue;
-        }
-        const size_t len = v->formats[k] ? static_cast<size_t>(v->lengths[k]) : std::strlen(val);
-        runBytes_.append(val, len);
-        runBytes_.push_back('\0');
-        runLengths_.push_back(static_cast<int>(len));
-      }
-      w.tuples = std::strtoull(PQcmdTuples(r.get()), nullptr, 10);
-      run_.push_back(std::move(w));
-    }
     return r;
   }
-}
-
-// After a write of the run failed: back to the run's savepoint and the run's writes
-// done again, in one round trip. When they do not come out as the first time, the
-// transaction can only be rolled back.
-// Notes the server asked to keep: those of the failed write stay; those of the writes
-// done again replace the first ones (their keys come from sequences and change).
-void Connection::recoverRun(size_t failedNotes) {
-  if (!runOpen_) {
-    doomed_ = true;
-    return;
-  }
-  using Note = std::pair<std::string, std::string>;
-  const auto runFrom = autonomous_.begin() + static_cast<std::ptrdiff_t>(std::min(runNotes_, autonomous_.size()));
-  const auto runTo = autonomous_.begin() + static_cast<std::ptrdiff_t>(std::min(failedNotes, autonomous_.size()));
-  std::vector<Note> firstNotes(runFrom, runTo);
-  autonomous_.erase(runFrom, runTo);
-  const size_t replayNotes = autonomous_.size();
-  bool same = true;
-  try {
-    Pipeline pl(conn_);
-    pl.query("ROLLBACK TO SAVEPOINT varno_run");
-    std::vector<const char*> values(runLengths_.size());
-    for (size_t i = 0; i < values.size(); ++i) values[i] = runLengths_[i] < 0 ? nullptr : runBytes_.data() + runOffsets_[i];
-    for (const RunWrite& w : run_) {
-      const int k = static_cast<int>(w.count);
-      pl.replay(*w.text, k, k ? runTypes_.data() + w.first : nullptr, k ? values.data() + w.first : nullptr,
-                k ? runLengths_.data() + w.first : nullptr, k ? runFormats_.data() + w.first : nullptr);
-    }
-    pl.finish();
-    for (int i = 0; i < pl.size() && same; ++i) {
-      same = pl.ok(i);
-      if (same && i > 0)
-        same = run_[static_cast<size_t>(i - 1)].tuples == std::strtoull(PQcmdTuples(const_cast<PGresult*>(pl.result(i))), nullptr, 10);
-    }
-  } catch (const DbError&) {
-    same = false;
-  }
-  if (same) {
-    runNotes_ = replayNotes;
-    return;
-  }
-  // The transaction ends in a rollback: each write noted what it noted the first time.
-  autonomous_.resize(replayNotes);
-  autonomous_.insert(autonomous_.end(), firstNotes.begin(), firstNotes.end());
-  doomed_ = true;
-  forgetRun();
 }
 
 // Parameter types the server could not decide from the text alone, or decided against
@@ -973,7 +895,7 @@ bool Connection::resolveParamTypes(const std::string& sql, const BoundValues& v,
   for (int k : tested)
     if (k >= 1 && k <= v.count() && !usesParam(probe, k)) types[static_cast<size_t>(k - 1)] = 25;
   auto describe = [&](std::vector<Oid>& t) {
-    const bool tx = inTransaction();
+    const bool tx = sessionInTransaction();
     if (tx) runSimple("SAVEPOINT varno_desc");
     PgResult p(PQprepare(conn_, "", probe.c_str(), v.count(), t.data()));
     bool ok = p && PQresultStatus(p.get()) == PGRES_COMMAND_OK;
@@ -1000,18 +922,97 @@ bool Connection::resolveParamTypes(const std::string& sql, const BoundValues& v,
   return r == "ok";
 }
 
+// A transaction the statement found lost is known as lost at once (its commit raises), and
+// notes the statement asked to keep are written once it is over, also when it failed.
+void Connection::afterStatement() noexcept {
+  try {
+    checkTransactionKept();
+    runAutonomousWrites();
+  } catch (...) {
+  }
+}
+
 PgResult Connection::execute(const std::string& sql, const BoundValues* v) {
-  // Notes the statement asked to keep are written once it is over, also when it failed.
-  struct AfterStatement {
+  struct After {
     Connection& c;
-    ~AfterStatement() {
-      try {
-        c.runAutonomousWrites();
-      } catch (...) {
-      }
-    }
+    ~After() { c.afterStatement(); }
   } after{*this};
   return executeTyped(sql, v);
+}
+
+bool Connection::batchable(const std::string& sql) { return statement(sql).kind == Kind::Write; }
+
+std::vector<int64_t> Connection::executeBatch(const std::vector<BatchWrite>& writes, size_t from,
+                                              std::optional<DbError>& failure) {
+  struct After {
+    Connection& c;
+    ~After() { c.afterStatement(); }
+  } after{*this};
+  ensureConnected();
+  beforeStatement();
+  if (!sessionInTransaction()) throw DbError("Gravações em lote só dentro de uma transação.");
+  std::vector<int64_t> touched;
+  failure.reset();
+  if (from >= writes.size()) return touched;
+  const size_t n = writes.size() - from;
+  // Room for what the batch may prepare.
+  if (preparedNames_.size() + n > kMaxPrepared) {
+    PgResult d(PQexec(conn_, "DEALLOCATE ALL"));
+    if (resultOk(d.get())) forgetAllPrepared();
+  }
+  struct Sent {
+    int sp = -1, parse = -1, at = -1, release = -1;
+    std::string name;
+    std::vector<Oid> types;
+  };
+  std::vector<Sent> sent(n);
+  std::unordered_map<std::string, std::string> fresh;  // text and types -> name prepared here
+  Pipeline pl(conn_);
+  for (size_t k = 0; k < n; ++k) {
+    const BatchWrite& w = writes[from + k];
+    Statement& st = statement(w.sql);
+    Sent& s = sent[k];
+    s.types = st.typesKnown && st.types.size() == w.values.types.size() ? st.types : w.values.types;
+    for (const auto& q : st.prepared)
+      if (q.types == s.types) s.name = q.name;
+    std::string key = w.sql;
+    for (Oid t : s.types) key += "," + std::to_string(t);
+    if (s.name.empty()) {
+      auto f = fresh.find(key);
+      if (f != fresh.end()) s.name = f->second;
+    }
+    s.sp = pl.query("SAVEPOINT varno_stmt");
+    if (s.name.empty()) {
+      s.name = "varno_w" + std::to_string(++g_preparedSerial);
+      fresh.emplace(key, s.name);
+      s.parse = pl.prepareTypes(s.name, w.sql, s.types);
+    }
+    // The texts as the write holds them (its pointers may be stale after a move).
+    const size_t m = w.values.values.size();
+    std::vector<const char*> texts(m);
+    for (size_t i = 0; i < m; ++i) texts[i] = w.values.values[i] ? w.values.storage[i].c_str() : nullptr;
+    s.at = pl.preparedTexts(s.name, static_cast<int>(m), texts.data(), w.values.lengths.data(), w.values.formats.data());
+    s.release = pl.query("RELEASE SAVEPOINT varno_stmt");
+  }
+  pl.finish();
+  for (size_t k = 0; k < n; ++k) {
+    const Sent& s = sent[k];
+    if (!pl.ok(s.sp)) throw errorFrom(pl.result(s.sp), conn_);  // the transaction had failed before
+    if (s.parse >= 0 && pl.ok(s.parse)) {
+      statement(writes[from + k].sql).prepared.push_back({s.types, s.name});
+      preparedNames_[s.name] = writes[from + k].sql;
+    }
+    const PGresult* bad = s.parse >= 0 && !pl.ok(s.parse) ? pl.result(s.parse) : !pl.ok(s.at) ? pl.result(s.at) : nullptr;
+    if (bad) {
+      failure = errorFrom(bad, conn_);
+      undoStatement();
+      return touched;
+    }
+    if (!pl.ok(s.release)) throw errorFrom(pl.result(s.release), conn_);
+    const char* t = PQcmdTuples(const_cast<PGresult*>(pl.result(s.at)));
+    touched.push_back(t && *t ? std::strtoll(t, nullptr, 10) : -1);
+  }
+  return touched;
 }
 
 namespace {
@@ -1026,14 +1027,26 @@ BoundValues retyped(const BoundValues& v, const std::vector<Oid>& types) {
 }
 }  // namespace
 
+// Before a statement: a transaction lost meanwhile raises, and a reset session is set up again.
+void Connection::beforeStatement() {
+  checkTransactionKept();
+  if (lost_) throw lostError();
+  if (!restoring_) checkSession();
+}
+
 PgResult Connection::executeTyped(const std::string& sql, const BoundValues* v) {
   ensureConnected();
-  if (txSeen_ && !inTransaction()) {
-    // The transaction ended on the session behind the layer's back.
-    forgetRun();
-    doomed_ = false;
-    txSeen_ = false;
+  checkTransactionKept();
+  if (lost_ && statement(sql).kind == Kind::TxEnd) {
+    // COMMIT or ROLLBACK sent as text end a lost transaction as commit() and rollback() do.
+    const auto words = leadingWords(sql, 1);
+    const bool desfaz = !words.empty() && (words[0] == "ROLLBACK" || words[0] == "ABORT");
+    const DbError e = lostError();
+    lost_ = false;
+    if (desfaz && lostConnection_) return PgResult(PQmakeEmptyPGresult(conn_, PGRES_COMMAND_OK));
+    throw e;
   }
+  beforeStatement();
   Statement& st = statement(sql);
   if (!v || v->count() == 0) return executeOnce(st, v);
   if (st.typesKnown && st.types.size() == v->types.size()) {
@@ -1046,8 +1059,7 @@ PgResult Connection::executeTyped(const std::string& sql, const BoundValues* v) 
     // 42P18/42P08: a parameter the text gives no type ("$1 IS NULL", "$1 IS NULL OR c = $1");
     // 42883: a number against a text column. Worked out once, then the statement runs again.
     const std::string& state = e.sqlState();
-    if ((state != "42P18" && state != "42P08" && state != "42883") || !connected() || PQtransactionStatus(conn_) == PQTRANS_INERROR ||
-        doomed_)
+    if ((state != "42P18" && state != "42P08" && state != "42883") || !connected() || PQtransactionStatus(conn_) == PQTRANS_INERROR)
       throw;
     std::vector<Oid> types;
     if (!resolveParamTypes(sql, *v, types) || types == v->types) throw;
@@ -1064,9 +1076,111 @@ PgResult Connection::executeTyped(const std::string& sql, const BoundValues* v) 
   }
 }
 
+// ---------------------------------------------------------------- session set-up
+
+// A statement of the layer's own about the session (values bound as text), through the usual
+// path: inside a transaction it has its savepoint, and a failure raises.
+PgResult Connection::runInternal(const char* sql, const std::vector<std::string>& values) {
+  BoundValues b;
+  b.storage = values;
+  for (const auto& s : b.storage) {
+    b.types.push_back(25);
+    b.values.push_back(s.c_str());
+    b.lengths.push_back(0);
+    b.formats.push_back(0);
+  }
+  return executeOnce(sql, values.empty() ? nullptr : &b);
+}
+
+void Connection::markSession() {
+  markTried_ = true;
+  restoring_ = true;
+  struct Done {
+    bool& f;
+    ~Done() { f = false; }
+  } done{restoring_};
+  // What the session set for itself: the settings it changed and, as pg_settings does not show
+  // settings of a library not loaded yet, the server stand-in's own (orafce's date format and
+  // the current company). A session that cannot be marked simply goes unwatched.
+  PgResult r;
+  try {
+    r = runInternal(
+      "SELECT s.name, pg_catalog.current_setting(s.name) FROM pg_catalog.pg_settings s "
+      "WHERE s.source = 'session' AND s.name NOT IN ('application_name', 'orafce.nls_date_format') "
+      "UNION ALL SELECT c.name, c.value FROM (SELECT n AS name, pg_catalog.current_setting(n, true) AS value "
+      "FROM pg_catalog.unnest(ARRAY['orafce.nls_date_format', 'varno.empresa']) n) c WHERE c.value <> '' "
+      "UNION ALL SELECT '*role', pg_catalog.current_setting('role') "
+      "UNION ALL SELECT '*name', pg_catalog.current_setting('application_name') "
+      "UNION ALL SELECT '*reset', reset_val FROM pg_catalog.pg_settings WHERE name = 'application_name'");
+  } catch (const DbError&) {
+    return;
+  }
+  std::string name, reset;
+  settings_.clear();
+  for (int i = 0; i < PQntuples(r.get()); ++i) {
+    const std::string k = PQgetvalue(r.get(), i, 0), val = PQgetvalue(r.get(), i, 1);
+    if (k == "*role") role_ = val;
+    else if (k == "*name") name = val;
+    else if (k == "*reset") reset = val;
+    else settings_.emplace_back(k, val);
+  }
+  // A name the session set itself already goes away with a reset; otherwise the layer's mark.
+  std::string mark = name != reset ? name : name.empty() ? std::string("varno") : name + " (varno)";
+  try {
+    if (mark != name) runInternal("SELECT pg_catalog.set_config('application_name', $1, false)", {mark});
+  } catch (const DbError&) {
+    return;
+  }
+  const char* now = PQparameterStatus(conn_, "application_name");
+  if (!now || now == reset) return;  // the server shortened it to its reset value: no mark
+  if (unmarked_.empty() && mark_.empty()) unmarked_ = name;
+  mark_ = now;
+}
+
+void Connection::checkSession() {
+  if (!markTried_) {
+    // An attached session is marked once it is outside a transaction of the host's.
+    if (!sessionInTransaction()) markSession();
+    return;
+  }
+  if (mark_.empty()) return;
+  const char* now = PQparameterStatus(conn_, "application_name");
+  if (now && mark_ == now) return;
+  restoreSession();
+}
+
+// The session was reset: it is set up again before the statement that found it.
+void Connection::restoreSession() {
+  restoring_ = true;
+  struct Done {
+    bool& f;
+    ~Done() { f = false; }
+  } done{restoring_};
+  // DISCARD ALL dropped the prepared statements and the block procedures (RESET ALL did not:
+  // these are dropped here so that both cases start alike).
+  PgResult d(PQexec(conn_, "DEALLOCATE ALL"));
+  forgetAllPrepared();
+  blocks_.clear();
+  blocksInTx_.clear();
+  if (afterConnect) afterConnect(*this);
+  for (const auto& [k, val] : settings_)
+    runInternal("SELECT pg_catalog.set_config($1, $2, false)", {k, val});
+  PgResult r = runInternal("SELECT pg_catalog.current_setting('role')");
+  if (PQntuples(r.get()) == 1 && role_ != PQgetvalue(r.get(), 0, 0)) {
+    try {
+      runInternal("SELECT pg_catalog.set_config('role', $1, false)", {role_});
+    } catch (const DbError&) {
+      throw DbError("A sessão do banco de dados foi reiniciada (DISCARD ALL ou RESET ALL) e o papel " + role_ +
+                        " não pôde ser restabelecido: a conexão precisa ser aberta de novo.",
+                    "28000");
+    }
+  }
+  runInternal("SELECT pg_catalog.set_config('application_name', $1, false)", {mark_});
+}
+
 void Connection::rememberBlock(const std::string& name) {
   blocks_[name] = true;
-  if (inTransaction()) blocksInTx_.insert(name);
+  if (sessionInTransaction()) blocksInTx_.insert(name);
 }
 
 void Connection::addDataset(Dataset* d) {

@@ -10,13 +10,16 @@
 //   "USER NAME", "PASSWORD"
 // Outside a transaction every statement commits on its own. While a transaction is
 // open a failing statement leaves the transaction usable, as on the original server:
-// each statement runs inside a savepoint sent with it, and writes in a row share one
-// savepoint and are done again after a failed one (see executeOnce in the source).
+// each statement runs inside a savepoint of its own, sent with it in one round trip, so
+// that a failure undoes that statement alone and the transaction keeps its locks.
+// A transaction begun here that the session loses (a broken connection, an end behind the
+// layer's back) is never taken for committed: its statements and commit() raise.
 #include <libpq-fe.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -87,6 +90,14 @@ class Connection {
   void open();
   // Uses an outside session; afterConnect does not run. The caller keeps ownership.
   void attach(PGconn* conn);
+  // A session reset behind the layer's back (DISCARD ALL, RESET ALL) loses the application
+  // role, the date format and the other settings the session was set up with. The layer
+  // notices it before its next statement (the session's application_name carries a mark the
+  // reset takes away) and sets the session up again: afterConnect, then the settings the
+  // session had when it was marked; a role it cannot give back is a DbError for every
+  // statement until it can. The mark is set once the session is ready (after afterConnect, or
+  // at the first statement outside a transaction of an attached session); detach gives an
+  // attached session its own application_name back.
   // Stops using an attached session (not closed); returns it.
   PGconn* detach();
   // Closes every dataset on this connection, then the own session (an attached one
@@ -100,14 +111,33 @@ class Connection {
 
   // ---- transactions ----
   void startTransaction();  // DbError when one is already open
+  // DbError whenever the writes cannot be known to be committed: the session was lost or
+  // the transaction ended without this connection ending it (the datasets' rows then stay
+  // pending), or the server answered the COMMIT with a rollback.
   void commit();
+  // Also ends a transaction the session lost: quietly when the connection was lost (the server
+  // undid it), with a DbError when it was ended behind the layer's back.
   void rollback();
-  bool inTransaction() const;
+  // True while a transaction is open, and while one begun here that the session lost has not
+  // been ended by commit() or rollback() yet (its statements raise meanwhile).
+  bool inTransaction() const { return lost_ || sessionInTransaction(); }
 
   // ---- statements (used by the datasets; SQL already in the server's dialect) ----
   // One statement through the extended protocol; throws DbError. A savepoint
   // surrounds it while a transaction is open.
   PgResult execute(const std::string& sql, const BoundValues* values = nullptr);
+  // Writes sent together (a dataset's pending rows inside a transaction).
+  struct BatchWrite {
+    std::string sql;     // INSERT, UPDATE or DELETE in the server's dialect
+    BoundValues values;  // the texts in storage (values[i] null: a NULL; other pointers are not read)
+  };
+  // Whether executeBatch takes the text (a write that returns no rows).
+  bool batchable(const std::string& sql);
+  // Inside an open transaction: writes[from..] in one round trip, each between a savepoint of
+  // its own and its release, exactly as execute() sends one. The first failure stops them (the
+  // later ones do not run): that write alone is undone and its error is left in `failure`.
+  // Returns the rows each write before it touched.
+  std::vector<int64_t> executeBatch(const std::vector<BatchWrite>& writes, size_t from, std::optional<DbError>& failure);
   // Closes every dataset that is open on this connection (see close()).
   void closeDatasets();
   int datasetCount() const { return static_cast<int>(datasets_.size()); }
@@ -133,7 +163,7 @@ class Connection {
   // What a statement text does to the session, read once per text.
   enum class Kind : uint8_t {
     Other,         // selects, calls, DDL...: a savepoint of its own inside a transaction
-    Write,         // INSERT / UPDATE / DELETE: prepared, and inside a transaction part of a run
+    Write,         // INSERT / UPDATE / DELETE: prepared, and a savepoint of its own inside a transaction
     TxEnd,         // COMMIT, ROLLBACK, END, ABORT, PREPARE TRANSACTION
     TxBegin,       // BEGIN, START TRANSACTION
     Savepoint,     // SAVEPOINT, RELEASE, ROLLBACK TO
@@ -153,15 +183,6 @@ class Connection {
     std::vector<Oid> types;
     std::vector<Prepared> prepared;   // this text prepared in the session, by parameter types
   };
-  // A write of the current run, kept so that it can be done again (see executeOnce); its
-  // values lie in the run's arrays from `first` on.
-  struct RunWrite {
-    std::shared_ptr<const std::string> text;
-    uint32_t first = 0;
-    uint32_t count = 0;
-    uint64_t tuples = 0;  // rows it touched
-  };
-
   void addDataset(Dataset* d);
   void removeDataset(Dataset* d);
   void ensureConnected() const;
@@ -171,8 +192,19 @@ class Connection {
   void stopListening();
   void runAutonomousWrites();
   static void noticeReceived(void* self, const PGresult* notice);
+  bool sessionInTransaction() const;
   void endTransaction(bool committed);
   void endedAfterFailure();
+  void checkTransactionKept();
+  void transactionLost();
+  DbError lostError() const;
+  void undoStatement();
+  void checkSession();
+  void markSession();
+  void restoreSession();
+  void beforeStatement();
+  void afterStatement() noexcept;
+  PgResult runInternal(const char* sql, const std::vector<std::string>& values = {});
   Statement& statement(const std::string& sql);
   PgResult executeOnce(const std::string& sql, const BoundValues* values);
   PgResult executeOnce(Statement& st, const BoundValues* values);
@@ -180,8 +212,6 @@ class Connection {
   PgResult executeWrite(Statement& st, const BoundValues* v);
   PgResult executeOther(Statement& st, const BoundValues* v);
   PgResult executeControl(Statement& st, const BoundValues* v);
-  void recoverRun(size_t failedNotes);
-  void forgetRun();
   void forgetPrepared(const std::string& name);
   void forgetAllPrepared();
   bool resolveParamTypes(const std::string& sql, const BoundValues& v, std::vector<Oid>& types);
@@ -196,16 +226,16 @@ class Connection {
   bool runningAutonomous_ = false;
   std::unordered_map<std::string, Statement> statements_;        // by text
   std::unordered_map<std::string, std::string> preparedNames_;   // server name -> text
-  std::vector<RunWrite> run_;  // writes since the run's savepoint
-  std::vector<Oid> runTypes_;  // their values, one write after another
-  std::vector<int> runFormats_;
-  std::vector<int> runLengths_;  // -1: NULL
-  std::vector<size_t> runOffsets_;
-  std::string runBytes_;         // each value followed by a NUL
-  bool runOpen_ = false;       // the run's savepoint is set
-  size_t runNotes_ = 0;        // autonomous_ from here on came from the run's writes
-  bool doomed_ = false;        // the transaction can only be rolled back
   bool txSeen_ = false;        // the open transaction was begun through this connection
+  bool lost_ = false;          // ...and the session lost it; commit() or rollback() ends it
+  bool lostConnection_ = false;  // lost with the connection (else ended behind the layer's back)
+  // The session's set-up as the layer marked it (see attach()).
+  std::string mark_;                  // the application_name that says the session is set up
+  std::string unmarked_;              // an attached session's own application_name
+  bool markTried_ = false;            // marked, or found unmarkable
+  bool restoring_ = false;
+  std::string role_;                  // current_setting('role') when marked
+  std::vector<std::pair<std::string, std::string>> settings_;  // set by the session, when marked
   std::vector<Dataset*> datasets_;
   std::unordered_map<std::string, bool> blocks_;
   std::set<std::string> blocksInTx_;

@@ -862,24 +862,38 @@ void Dataset::applyUpdates() {
     ProbeScope p(probeRec_, static_cast<int>(i));
     verifyRow(r.status);
   }
+  std::vector<size_t> pending;
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (rows_[i].status != RowStatus::Unmodified && !rows_[i].applied) pending.push_back(i);
+  std::vector<char> written(pending.size(), 0);
+  auto mark = [&] {
+    for (size_t k = 0; k < pending.size(); ++k)
+      if (written[k]) {
+        rows_[pending[k]].applied = true;
+        anyApplied = true;
+      }
+  };
   try {
-    for (size_t i = 0; i < rows_.size(); ++i) {
-      auto& r = rows_[i];
-      if (r.status == RowStatus::Unmodified || r.applied) continue;
-      ProbeScope p(probeRec_, static_cast<int>(i));
-      RowStatus st = r.status;
-      if (onUpdateRecord) onUpdateRecord(*this, st);
-      else applyRow(st);
-      rows_[i].applied = true;
-      anyApplied = true;
-    }
+    applyRows(pending, written);
   } catch (...) {
     // Outside a transaction what ran is committed already; inside one the caller
     // rolls back and the rows stay pending.
+    mark();
     if (!inTx && anyApplied) settleApplied(false);
     throw;
   }
+  mark();
   if (!inTx) settleApplied(false);
+}
+
+void Dataset::applyRows(const std::vector<size_t>& rows, std::vector<char>& written) {
+  for (size_t k = 0; k < rows.size(); ++k) {
+    ProbeScope p(probeRec_, static_cast<int>(rows[k]));
+    RowStatus st = rows_[rows[k]].status;
+    if (onUpdateRecord) onUpdateRecord(*this, st);
+    else applyRow(st);
+    written[k] = 1;
+  }
 }
 
 void Dataset::commitUpdates() {

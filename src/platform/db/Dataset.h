@@ -183,6 +183,24 @@ class Dataset {
   // Write one pending row to the database; the fields read that row (current
   // values; oldValue() the values as read). Query runs its UpdateSql here.
   virtual void applyRow(UpdateStatus status);
+  // Writes the pending rows `rows` (indexes of the stored rows) in their order; written[k]
+  // says whether rows[k] was written, also when a failure stops the others (raised after).
+  // By default row after row through onUpdateRecord or applyRow; Query sends the rows of a
+  // transaction together.
+  virtual void applyRows(const std::vector<size_t>& rows, std::vector<char>& written);
+  // While alive, the fields read stored row i (as applyRow sees it).
+  class RowScope {
+   public:
+    RowScope(Dataset& d, size_t i) : slot_(d.probeRec_), saved_(d.probeRec_) { slot_ = static_cast<int>(i); }
+    ~RowScope() { slot_ = saved_; }
+    RowScope(const RowScope&) = delete;
+    RowScope& operator=(const RowScope&) = delete;
+
+   private:
+    int& slot_;
+    int saved_;
+  };
+  UpdateStatus pendingStatus(size_t i) const { return rows_[i].status; }
   // Refuses (throws) before anything of a save is written, e.g. when the row changed
   // in the database since it was read. Runs for every pending row before the first
   // one is written, also when onUpdateRecord does the writing.

@@ -318,6 +318,11 @@ void Query::bindRow(WritePlan& plan) const {
   }
 }
 
+namespace {
+constexpr const char* kRegistroNaoEncontrado =
+    "Registro alterado ou excluído por outro usuário: a atualização não encontrou o registro.";
+}  // namespace
+
 void Query::applyRow(UpdateStatus status) {
   if (!updateObject_) return;  // nothing stores these rows
   WritePlan* plan = writePlan(status);
@@ -338,8 +343,69 @@ void Query::applyRow(UpdateStatus status) {
     const char* nt = PQcmdTuples(r.get());
     touched = nt && *nt ? std::strtoll(nt, nullptr, 10) : -1;
   }
-  if (touched == 0 && status != UpdateStatus::Inserted)
-    throw DbError("Registro alterado ou excluído por outro usuário: a atualização não encontrou o registro.");
+  if (touched == 0 && status != UpdateStatus::Inserted) throw DbError(kRegistroNaoEncontrado);
+}
+
+// Inside a transaction the rows' writes go to the server together, up to kLote a round trip,
+// each still with a savepoint of its own (see Connection::executeBatch): a failed one undoes
+// itself alone, the rows before it stay written and the ones after it are not sent. A modify
+// or delete that touched no row is the same error as one by one; the rows sent with it after
+// it are written and marked so (the caller rolls back, as on any error of a save). Blocks and
+// writes that return rows go one by one between the batches.
+void Query::applyRows(const std::vector<size_t>& rows, std::vector<char>& written) {
+  Connection* c = updateObject_ && !onUpdateRecord ? &connection() : nullptr;
+  if (!c || !c->inTransaction()) return Dataset::applyRows(rows, written);
+  constexpr size_t kLote = 100;  // the answers of a round trip stay far below a socket's buffer
+  std::vector<Connection::BatchWrite> lote;
+  std::vector<size_t> posicao;    // k of each write in rows
+  std::vector<char> deveAchar;    // a modify or delete: touching no row is an error
+  auto envia = [&] {
+    size_t from = 0;
+    while (from < lote.size()) {
+      std::optional<DbError> falha;
+      const std::vector<int64_t> tocadas = c->executeBatch(lote, from, falha);
+      bool naoAchou = false;
+      for (size_t k = 0; k < tocadas.size(); ++k) {
+        if (tocadas[k] == 0 && deveAchar[from + k]) naoAchou = true;
+        else written[posicao[from + k]] = 1;
+      }
+      if (naoAchou) throw DbError(kRegistroNaoEncontrado);
+      if (!falha) break;
+      const size_t falhou = from + tocadas.size();
+      const std::string& estado = falha->sqlState();
+      // Types the server could not decide and statements dropped behind the layer's back are
+      // worked out by the one-statement path; the others are the row's own error.
+      if (estado != "26000" && estado != "42P18" && estado != "42P08" && estado != "42883") throw *falha;
+      BoundValues& v = lote[falhou].values;
+      for (size_t i = 0; i < v.values.size(); ++i)
+        if (v.values[i]) v.values[i] = v.storage[i].c_str();
+      PgResult r = c->execute(lote[falhou].sql, &v);
+      const char* nt = PQcmdTuples(r.get());
+      if (deveAchar[falhou] && nt && *nt && std::strtoll(nt, nullptr, 10) == 0) throw DbError(kRegistroNaoEncontrado);
+      written[posicao[falhou]] = 1;
+      from = falhou + 1;
+    }
+    lote.clear();
+    posicao.clear();
+    deveAchar.clear();
+  };
+  for (size_t k = 0; k < rows.size(); ++k) {
+    RowScope escopo(*this, rows[k]);
+    const UpdateStatus status = pendingStatus(rows[k]);
+    WritePlan* plan = writePlan(status);
+    if (!plan || plan->blank || plan->block || !c->batchable(*plan->translated)) {
+      envia();
+      applyRow(status);
+      written[k] = 1;
+      continue;
+    }
+    bindRow(*plan);
+    lote.push_back({*plan->translated, plan->values});
+    posicao.push_back(k);
+    deveAchar.push_back(status != UpdateStatus::Inserted);
+    if (lote.size() >= kLote) envia();
+  }
+  envia();
 }
 
 // ":FIELD" binds the row's current value, ":OLD_FIELD" the value as read.

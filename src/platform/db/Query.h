@@ -64,6 +64,7 @@ class Query : public Dataset {
   void doClose() override;
   void connectionClosed() override { openOn_ = nullptr; }
   void applyRow(UpdateStatus status) override;
+  void applyRows(const std::vector<size_t>& rows, std::vector<char>& written) override;
   void verifyRow(UpdateStatus status) override;
   Connection* updateConnection() const override;
   std::vector<std::string> primaryKeyFields() const override;

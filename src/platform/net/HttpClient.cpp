@@ -235,12 +235,15 @@ HttpResponse HttpClient::send(const std::string& method, const std::string& url,
   }
 }
 
+std::string HttpClient::deadlineText(const std::string& at) const {
+  return "Tempo limite da chamada (" + std::to_string(deadline_.count()) + " ms) esgotado na comunicação com " + at;
+}
+
 HttpResponse HttpClient::once(const std::string& method, const std::string& url, const std::string& body,
                               const std::string& contentType, bool withAuth,
                               std::chrono::steady_clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  if (left.count() <= 0)
-    throw NetError(NetErrorKind::Timeout, "Tempo limite da chamada esgotado na comunicação com " + where(url));
+  if (left.count() <= 0) throw NetError(NetErrorKind::Timeout, deadlineText(where(url)));
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> h(curl_easy_init(), &curl_easy_cleanup);
   if (!h) throw NetError(NetErrorKind::Other, "Não foi possível iniciar o cliente HTTP");
   CURL* c = h.get();
@@ -308,12 +311,23 @@ HttpResponse HttpClient::once(const std::string& method, const std::string& url,
     if (got.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
       throw NetError(NetErrorKind::TooLarge, "Resposta maior que o limite de " + std::to_string(maxAnswerBytes_) +
                                                  " bytes de " + at);
-    if (watch.pastDeadline || (rc == CURLE_OPERATION_TIMEDOUT && std::chrono::steady_clock::now() >= deadline))
-      throw NetError(NetErrorKind::Timeout, "Tempo limite da chamada esgotado na comunicação com " + at);
-    if (rc == CURLE_ABORTED_BY_CALLBACK && watch.expired) rc = CURLE_OPERATION_TIMEDOUT;
+    // Each time-out names the limit that ended it: libcurl's own time-out is the call's deadline
+    // once connected, and while connecting whichever of the two is the shorter.
+    curl_off_t connected = 0, secured = 0;
+    curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &connected);
+    curl_easy_getinfo(c, CURLINFO_APPCONNECT_TIME_T, &secured);
+    const bool conectado = connected > 0 && (secured > 0 || url.rfind("https:", 0) != 0);
+    if (watch.pastDeadline ||
+        (rc == CURLE_OPERATION_TIMEDOUT && (conectado || left <= connectTimeout_ ||
+                                            std::chrono::steady_clock::now() >= deadline)))
+      throw NetError(NetErrorKind::Timeout, deadlineText(at));
+    if (rc == CURLE_ABORTED_BY_CALLBACK && watch.expired)
+      throw NetError(NetErrorKind::Timeout, "Tempo de espera por dados (" + std::to_string(watch.limit.count()) +
+                                                " ms) esgotado na comunicação com " + at);
     switch (rc) {
       case CURLE_OPERATION_TIMEDOUT:
-        throw NetError(NetErrorKind::Timeout, "Tempo de espera esgotado na comunicação com " + at);
+        throw NetError(NetErrorKind::Timeout, "Tempo de conexão (" + std::to_string(connectTimeout_.count()) +
+                                                  " ms) esgotado na comunicação com " + at);
       case CURLE_COULDNT_CONNECT:
         throw NetError(NetErrorKind::ConnectionRefused, "Conexão recusada por " + at);
       case CURLE_COULDNT_RESOLVE_HOST:

@@ -3,7 +3,8 @@
 //
 // Every request has an explicit connect time-out, a read time-out (inactivity: no
 // byte received for that long ends the request), an overall deadline (a server that
-// drips one byte at a time cannot hold the caller past it), a cap on the answer's
+// drips one byte at a time cannot hold the caller past it; a time-out's text names the
+// limit that ended it, in milliseconds), a cap on the answer's
 // size, TLS peer and host verification on, and only http/https. Redirects are
 // followed only when asked, and the credentials (Basic or an Authorization header)
 // never go to another scheme, host or port. Failures arrive as net::NetError with a
@@ -115,6 +116,7 @@ class HttpClient {
   static std::string origin(const std::string& url);
 
  private:
+  std::string deadlineText(const std::string& at) const;
   HttpResponse once(const std::string& method, const std::string& url, const std::string& body,
                     const std::string& contentType, bool withAuth,
                     std::chrono::steady_clock::time_point deadline);

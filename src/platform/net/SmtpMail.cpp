@@ -3,12 +3,16 @@
 #include <curl/curl.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/net/HttpClient.h"
 
 namespace varno::net {
 
@@ -69,14 +73,38 @@ std::string dataRfc2822() {
   return buf;
 }
 
-// The last line the server answered: the reason of a refusal.
+// The conversation as far as it went: the server's last line (the reason of a refusal) and
+// what the client awaits an answer to (a time-out says which step hung). Only the command's
+// verb is kept: an AUTH line carries credentials.
+struct Conversa {
+  std::string servidor;
+  std::string comando;   // the last command's verb
+  bool dados = false;    // the message went out after DATA
+};
+
 int debugServidor(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+  auto* c = static_cast<Conversa*>(user);
   if (type == CURLINFO_HEADER_IN) {
     std::string line(data, size);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    if (!line.empty()) *static_cast<std::string*>(user) = line;
+    if (!line.empty()) c->servidor = line;
+  } else if (type == CURLINFO_HEADER_OUT) {
+    std::string verbo(data, std::min(size, std::string(data, size).find_first_of(" \r\n")));
+    for (char& ch : verbo) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (!verbo.empty()) {
+      c->comando = verbo;
+      c->dados = false;
+    }
+  } else if (type == CURLINFO_DATA_OUT && c->comando == "DATA") {
+    c->dados = true;
   }
   return 0;
+}
+
+std::string aguardado(const Conversa& c) {
+  if (c.comando.empty()) return "a saudação do servidor";
+  if (c.dados) return "a resposta ao fim da mensagem";
+  return "a resposta a " + c.comando;
 }
 
 // The whole conversation ends at the deadline: libcurl's own time-out does not govern the
@@ -104,6 +132,13 @@ int confereprazo(void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 }  // namespace
 
+SmtpTimeouts prazosConfigurados() {
+  SmtpTimeouts t;
+  t.total = defaultLimits().deadline;
+  t.connect = std::min(t.connect, t.total);
+  return t;
+}
+
 void setSmtpCaFile(std::string path) {
   std::lock_guard l(caMutex);
   gCaFile = std::move(path);
@@ -121,8 +156,9 @@ void EnviarEmail(const SmtpMensagem& m, SmtpTimeouts t) {
 
   // What the handle refers to outlives it: cleaning the handle up still says QUIT, calls back
   // and writes into these.
+  const auto conexao = std::min(t.connect, t.total);
   Prazo prazo{std::chrono::steady_clock::now() + t.total};
-  std::string servidor;
+  Conversa conversa;
   char erro[CURL_ERROR_SIZE] = {0};
   std::unique_ptr<curl_slist, CurlFree> rcpt, headers;
   std::unique_ptr<curl_mime, CurlFree> mime;
@@ -141,8 +177,8 @@ void EnviarEmail(const SmtpMensagem& m, SmtpTimeouts t) {
     std::lock_guard l(caMutex);
     if (!gCaFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, gCaFile.c_str());
   }
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.connect.count()));
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(t.total.count()));
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<long long>(1, conexao.count())));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, t.total.count())));
   curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, guardaSocket);
   curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, &prazo);
   curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT,
@@ -187,19 +223,27 @@ void EnviarEmail(const SmtpMensagem& m, SmtpTimeouts t) {
   curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
 
   curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, debugServidor);
-  curl_easy_setopt(h, CURLOPT_DEBUGDATA, &servidor);
+  curl_easy_setopt(h, CURLOPT_DEBUGDATA, &conversa);
   curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);  // feeds the callback only; nothing is printed
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, erro);
 
   CURLcode rc = curl_easy_perform(h);
-  if (rc == CURLE_OPERATION_TIMEDOUT || (rc == CURLE_ABORTED_BY_CALLBACK && prazo.esgotado))
-    throw std::runtime_error("Tempo esgotado no envio do e-mail a " + m.host + ":" + std::to_string(m.porta) + " (" +
-                             std::to_string(t.total.count()) + " ms).");
+  const std::string onde = "Tempo esgotado no envio do e-mail a " + m.host + ":" + std::to_string(m.porta) +
+                           " aguardando " + aguardado(conversa) + ": ";
+  // The limit that ended it: the connection's only while connecting (up to the greeting and the
+  // log-in) and when it is the shorter one; otherwise the session's deadline.
+  if (prazo.esgotado || rc == CURLE_OPERATION_TIMEDOUT) {
+    const bool conectando = conversa.comando.empty() || conversa.comando == "EHLO" || conversa.comando == "HELO" ||
+                            conversa.comando == "AUTH" || conversa.comando == "STARTTLS";
+    if (!prazo.esgotado && conectando && conexao < t.total && std::chrono::steady_clock::now() < prazo.fim)
+      throw std::runtime_error(onde + "prazo de conexão de " + std::to_string(conexao.count()) + " ms.");
+    throw std::runtime_error(onde + "prazo total de " + std::to_string(t.total.count()) + " ms.");
+  }
   if (rc != CURLE_OK) {
     std::string msg = erro[0] ? erro : curl_easy_strerror(rc);
     long code = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
-    if (code >= 400 && !servidor.empty()) msg += " (" + servidor + ")";
+    if (code >= 400 && !conversa.servidor.empty()) msg += " (" + conversa.servidor + ")";
     throw std::runtime_error(msg);
   }
 }

@@ -23,14 +23,17 @@ struct SmtpMensagem {
 };
 
 struct SmtpTimeouts {
-  std::chrono::milliseconds connect{10000};
-  std::chrono::milliseconds total{60000};  // the whole session
+  std::chrono::milliseconds connect{10000};  // up to the server's greeting and EHLO answer
+  std::chrono::milliseconds total{60000};    // the whole session
 };
+// The outside services' deadline ("net/deadline_ms", net::defaultLimits()) for the whole
+// session, and at most 10 s of it for the connection.
+SmtpTimeouts prazosConfigurados();
 
-// Throws std::runtime_error with the reason (the server's refusal, a time-out, a
-// refused address) when the message was not accepted. Texts with a line break in a
-// header field are refused before anything is sent.
-void EnviarEmail(const SmtpMensagem& m, SmtpTimeouts t = {});
+// Throws std::runtime_error with the reason (the server's refusal, a time-out naming the limit
+// that ended it and what was awaited, a refused address) when the message was not accepted.
+// Texts with a line break in a header field are refused before anything is sent.
+void EnviarEmail(const SmtpMensagem& m, SmtpTimeouts t = prazosConfigurados());
 
 // Extra trusted certificates (PEM file) for every later send; "" : the system's only.
 void setSmtpCaFile(std::string path);

@@ -490,3 +490,86 @@ TEST_F(ConflictTest, TheSecondSaveOfOneManifestIsRefusedAndTheFirstCancellationS
   EXPECT_EQ(seen("SELECT observacoes FROM varno_ven.romaneio WHERE sequencial_romaneio = 70010001").asString(), "carga");
   EXPECT_TRUE(segunda.q.updatesPending());  // the typed values stay for the user to redo
 }
+
+// Inside a transaction the pending rows go to the server together, each write still with a
+// savepoint of its own: a failed one undoes itself alone, the rows before it stay written and
+// marked so, the ones after it are not sent; the transaction goes on. Many rows (more than one
+// round trip takes) and every kind of row.
+TEST_F(CachedTest, RowsAppliedTogetherStopAtTheFirstFailureAndKeepTheRest) {
+  struct Case {
+    const char* name;
+    int falha;  // index of the new row that fails (-1: none)
+    const char* erro;
+  } cases[] = {
+      {"all written", -1, nullptr},
+      {"a duplicate key in the first round trip", 40, "duplicate key"},
+      {"a value too long in the third round trip", 230, "too long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dbtest::resetRows();
+    q->close();
+    q->open();
+    setNome(1, "Alcatra nova");  // a modify, a delete and 250 inserts
+    ASSERT_TRUE(q->locate("ID", Value(3.0)));
+    q->remove();
+    for (int i = 0; i < 250; ++i) {
+      q->append();
+      q->fieldByName("ID").setAsFloat(i == c.falha && c.falha == 40 ? 2 : 100 + i);
+      q->fieldByName("NOME").setAsString(i == c.falha && c.falha == 230 ? std::string(60, 'x') : "n" + std::to_string(i));
+      q->post();
+    }
+    Transacao t(*db);
+    if (c.falha < 0) {
+      q->applyUpdates();
+    } else {
+      try {
+        q->applyUpdates();
+        ADD_FAILURE() << "applied";
+      } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.erro), std::string::npos) << e.what();
+      }
+      EXPECT_TRUE(db->inTransaction());
+      // What was written before the failure is in the transaction, nothing after it.
+      EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM dbt.item WHERE id >= 100").asFloat(), c.falha);
+      EXPECT_EQ(scalar(*db, "SELECT nome FROM dbt.item WHERE id = 1").asString(), "Alcatra nova");
+      EXPECT_TRUE(scalar(*db, "SELECT nome FROM dbt.item WHERE id = 3").isNull());
+      // Put right, the rest is written by the next apply of the same transaction.
+      ASSERT_TRUE(q->locate("NOME", Value(c.falha == 40 ? std::string("n40") : std::string(60, 'x'))));
+      q->edit();
+      q->fieldByName("ID").setAsFloat(100 + c.falha);
+      q->fieldByName("NOME").setAsString("n" + std::to_string(c.falha));
+      q->post();
+      q->applyUpdates();
+    }
+    t.commit();
+    q->commitUpdates();
+    EXPECT_FALSE(q->updatesPending());
+    EXPECT_EQ(count("id >= 100"), 250);
+    EXPECT_EQ(nomeNoBanco(1), "Alcatra nova");
+    EXPECT_EQ(count("id = 3"), 0);
+  }
+}
+
+// A modify that finds no row (changed by another user meanwhile) is refused among rows sent
+// together as one by one, and nothing of the save stays after the rollback.
+TEST_F(CachedTest, ARowChangedMeanwhileIsRefusedAmongRowsSentTogether) {
+  setNome(1, "Alcatra nova");
+  setNome(2, "Picanha nova");
+  exec(*other, "UPDATE dbt.item SET id = 20 WHERE id = 2");  // the row 2 read is gone
+  for (int i = 0; i < 5; ++i) {
+    q->append();
+    q->fieldByName("ID").setAsFloat(100 + i);
+    q->post();
+  }
+  try {
+    grava();
+    FAIL() << "saved";
+  } catch (const DbError& e) {
+    EXPECT_NE(std::string(e.what()).find("Registro alterado ou excluído por outro usuário"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(db->inTransaction());
+  EXPECT_TRUE(q->updatesPending());
+  EXPECT_EQ(nomeNoBanco(1), "Alcatra");
+  EXPECT_EQ(count("id >= 100"), 0);
+}

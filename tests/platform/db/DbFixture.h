@@ -64,6 +64,13 @@ inline void resetRows() {
   )");
 }
 
+// The session set-up the library runs on its own connections: the application role and the
+// date format.
+inline void setUpSession(varno::db::Connection& c) {
+  varno::db::exec(c, "SET ROLE VARNO_USER IDENTIFIED BY " + varno::test::password("VARNO_USER"));
+  varno::db::exec(c, "BEGIN VARNO.SET_NLS_PARAMETERS; END;");
+}
+
 class DbTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,6 +78,7 @@ class DbTest : public ::testing::Test {
     resetRows();
     db = std::make_unique<varno::db::Connection>("Data_Base");
     db->setParamLines(paramLines());
+    db->afterConnect = setUpSession;
     db->open();
     other = std::make_unique<varno::db::Connection>("Outra");
     other->setParamLines(paramLines("SUPERVISOR"));

@@ -1,13 +1,16 @@
-// Statements inside a transaction: savepoint, statement and release in one round trip; writes
-// in a row under one savepoint, done again after a failed one; repeated writes prepared once per
-// session and kept in step with the server; a failure of any kind undoes that statement alone.
+// Statements inside a transaction: savepoint, statement and release in one round trip, writes
+// too; repeated writes prepared once per session and kept in step with the server; a failure of
+// any kind undoes that statement alone and the transaction keeps its locks.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "DbFixture.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transacao.h"
+#include "platform/db/UpdateSql.h"
 
 using namespace varno::db;
 
@@ -183,8 +186,8 @@ TEST_F(PipelineTest, PreparedStatementsStayInStepWithTheServer) {
   EXPECT_EQ(count("nome = 'n'"), 2);  // only those after the failures
 }
 
-// A failed write inside a run: the writes before it stay, the transaction goes on, and what
-// the run's writes asked the server to note is noted once.
+// A failed write: the writes before it stay, the transaction goes on, and what they asked the
+// server to note is noted once.
 TEST_F(PipelineTest, AFailedWriteKeepsTheWritesBeforeIt) {
   varno::test::superExec(R"(
     CREATE OR REPLACE FUNCTION dbt.anota_valor(v numeric) RETURNS numeric LANGUAGE plpgsql AS $$
@@ -218,20 +221,80 @@ TEST_F(PipelineTest, AFailedWriteKeepsTheWritesBeforeIt) {
   EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM VARNO_FIS.INCONSISTENCIA_CONTABIL_PENDENTE").asFloat(), 2);
 }
 
-// When the writes done again after a failure do not touch the rows they touched the first time
-// (another session committed rows in between), the transaction can only be rolled back.
-TEST_F(PipelineTest, WritesThatComeOutDifferentlyWhenDoneAgainEndTheTransaction) {
-  db->startTransaction();
-  EXPECT_EQ(exec(*db, "UPDATE dbt.item SET qtd = 9 WHERE grupo = :G", {{"G", Value(1)}}), 2);
-  exec(*other, "INSERT INTO dbt.item (id, nome, grupo) VALUES (20, 'Maminha', 1)");  // committed meanwhile
-  EXPECT_THROW(insere(1), DbError);  // duplicate key: the update is done again, now over 3 rows
-  EXPECT_THROW(insere(30), DbError);
-  EXPECT_THROW(scalar(*db, "SELECT 1 FROM DUAL"), DbError);
-  EXPECT_THROW(db->commit(), DbError);
-  EXPECT_FALSE(db->inTransaction());
-  EXPECT_EQ(count("qtd = 9"), 0);
-  EXPECT_EQ(count("id = 30"), 0);
-  EXPECT_EQ(insere(30), 1);  // the next transaction is a new one
+// Session A holds row 1 (its update, not committed); session B's update of row 1 waits on A's
+// lock; then a statement of A fails. A's transaction keeps the lock, so B goes on only after A
+// commits and B's value is the one that stands, as on the original server. (Undoing a run of
+// A's writes and doing them again let B in between and then wrote over B's committed value.)
+TEST_F(PipelineTest, AFailedStatementKeepsTheLocksSoAnotherSessionsWriteIsNeverLost) {
+  struct Falha {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Falha falhas[] = {
+      {"duplicate key", [&] { insere(2); }},
+      {"value too long", [&] { exec(*db, "UPDATE dbt.item SET nome = RPAD('x', 60, 'x') WHERE id = :ID", {{"ID", Value(3)}}); }},
+      {"error of a read", [&] { scalar(*db, "SELECT dbt.falha('no meio') FROM DUAL"); }},
+      {"a row of a dataset's apply, among rows sent together",
+       [&] {
+         UpdateSql upd;
+         upd.insertSql().setText("INSERT INTO dbt.item (id, nome) VALUES (:ID, :NOME)");
+         Query q(*db);
+         q.sql().setText("SELECT id, nome FROM dbt.item WHERE 1 = 0");
+         q.setUpdateObject(&upd);
+         q.setCachedUpdates(true);
+         q.open();
+         for (double id : {60.0, 61.0, 2.0, 62.0}) {
+           q.append();
+           q.fieldByName("ID").setAsFloat(id);
+           q.fieldByName("NOME").setAsString("lote");
+           q.post();
+         }
+         q.applyUpdates();
+       }},
+  };
+  const std::string info = varno::test::conninfo("SUPERVISOR", varno::test::password("SUPERVISOR"));
+  for (const auto& f : falhas) {
+    SCOPED_TRACE(f.name);
+    std::string antes = "Alcatra";
+    for (int round = 0; round < 8; ++round) {
+      SCOPED_TRACE(round);
+      const std::string a = "A" + std::to_string(round), b = "B" + std::to_string(round);
+      Transacao t(*db);
+      EXPECT_EQ(insere(100 + round), 1);  // writes before and after the locking one
+      ASSERT_EQ(exec(*db, "UPDATE dbt.item SET nome = :N WHERE id = 1", {{"N", Value(a)}}), 1);
+      EXPECT_EQ(exec(*db, "UPDATE dbt.item SET qtd = qtd + 1 WHERE id = 2"), 1);
+
+      PgConnHandle outra(PQconnectdb(info.c_str()));
+      ASSERT_EQ(PQstatus(outra.get()), CONNECTION_OK);
+      const std::string upd = "UPDATE dbt.item SET nome = '" + b + "' WHERE id = 1";
+      ASSERT_EQ(PQsendQuery(outra.get(), upd.c_str()), 1);
+      const Value pid(static_cast<double>(PQbackendPID(outra.get())));
+      auto esperando = [&] {
+        return scalar(*other, "SELECT COUNT(*) FROM pg_locks WHERE pid = :P AND NOT granted", {{"P", pid}}).asFloat() > 0;
+      };
+      for (int i = 0; i < 500 && !esperando(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      ASSERT_TRUE(esperando()) << "the other session never waited on the row";
+
+      EXPECT_THROW(f.run(), DbError);
+      EXPECT_TRUE(db->inTransaction());
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ASSERT_EQ(PQconsumeInput(outra.get()), 1);
+      EXPECT_TRUE(PQisBusy(outra.get())) << "the other session got the row while the transaction held it";
+      EXPECT_EQ(seen("SELECT nome FROM dbt.item WHERE id = 1").asString(), antes);
+      t.commit();
+
+      // B goes on now and its value stands.
+      while (PGresult* r = PQgetResult(outra.get())) {
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+        PQclear(r);
+      }
+      EXPECT_EQ(seen("SELECT nome FROM dbt.item WHERE id = 1").asString(), b);
+      EXPECT_EQ(count("id = " + std::to_string(100 + round)), 1);
+      exec(*db, "DELETE FROM dbt.item WHERE id >= 60");
+      antes = b;
+    }
+    exec(*db, "UPDATE dbt.item SET nome = 'Alcatra' WHERE id = 1");
+  }
 }
 
 // A caller's savepoint sent as text works as on the server, and a refused one leaves the

@@ -54,7 +54,15 @@ TEST_F(Hostile, ADrippedAnswerEndsAtTheDeadlineThoughBytesKeepComing) {
   net::HttpClient http;
     prepare(http);
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(kindOf([&] { http.get(url(edoc)); }), net::NetErrorKind::Timeout);
+  try {
+    http.get(url(edoc));
+    ADD_FAILURE() << "no error";
+  } catch (const net::NetError& e) {
+    EXPECT_EQ(e.kind(), net::NetErrorKind::Timeout);
+    // The message names the limit that ended it.
+    EXPECT_EQ(std::string(e.what()).rfind("Tempo limite da chamada (1500 ms) esgotado na comunicação com ", 0), 0u)
+        << e.what();
+  }
   // The double would drip forever: ending at all, and soon after 1.5 s, is the point.
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }

@@ -67,8 +67,10 @@ TEST_F(HttpClientTest, FailureKinds) {
     std::function<void()> setup;
     std::string url;
     net::NetErrorKind kind;
+    const char* text = nullptr;  // the start of the message, where it matters
   } cases[] = {
-      {"read time-out", [&] { edoc.setFailure(doubles::Failure::Timeout); }, url("a=1"), net::NetErrorKind::Timeout},
+      {"read time-out", [&] { edoc.setFailure(doubles::Failure::Timeout); }, url("a=1"), net::NetErrorKind::Timeout,
+       "Tempo de espera por dados (1000 ms) esgotado na comunicação com "},
       {"refused", [] {}, goneUrl, net::NetErrorKind::ConnectionRefused},
       {"http 500", [&] { edoc.setFailure(doubles::Failure::Http500); }, url("a=1"), net::NetErrorKind::HttpStatus},
       {"not http", [] {}, "file:///etc/passwd", net::NetErrorKind::BadRequest},
@@ -87,6 +89,7 @@ TEST_F(HttpClientTest, FailureKinds) {
     } catch (const net::NetError& e) {
       EXPECT_EQ(e.kind(), c.kind) << e.what();
       EXPECT_EQ(std::string(e.what()).find("pa55word"), std::string::npos) << e.what();
+      if (c.text) EXPECT_EQ(std::string(e.what()).rfind(c.text, 0), 0u) << e.what();
     }
     edoc.setFailure(doubles::Failure::None);
   }

@@ -46,6 +46,25 @@ TEST(SmtpMail, AServerSilentAfterTheMessageIsLeftAtTheDeadline) {
   EXPECT_FALSE(servidor.sessoes()[0].mensagem.empty()) << "the silence came after the message";
 }
 
+// A server that never greets ends at the connection's limit when it is the shorter one, and
+// the message names that limit (not the session's).
+TEST(SmtpMail, ATimeOutNamesTheLimitThatEndedIt) {
+  SmtpDouble servidor;
+  servidor.calarEm(SmtpDouble::Pausa::Saudacao, 60s);
+  servidor.start();
+  const auto inicio = std::chrono::steady_clock::now();
+  try {
+    EnviarEmail(mensagem(servidor.port()), {500ms, 5s});
+    FAIL() << "a server that never greeted accepted the message";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("aguardando a saudação do servidor: prazo de conexão de 500 ms."),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 3s);
+  servidor.stop();
+}
+
 TEST(SmtpMail, AServerThatAnswersInTimeTakesTheMessage) {
   SmtpDouble servidor;
   servidor.calarAposDados(300ms);

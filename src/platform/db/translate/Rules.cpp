@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "platform/db/SqlTranslator.h"
@@ -58,11 +59,61 @@ Seq joinWith(const std::vector<Seq>& parts, const Node& sep) {
   return out;
 }
 
+// A number literal (optionally signed, no exponent) as the text Oracle writes for it ("007" is
+// "7", "0.50" is ".5", "-0.5" is "-.5"), quoted; nothing for anything else, and for a fraction
+// unless asked.
+std::optional<std::string> numberAsText(const Seq& a, bool fractions) {
+  size_t k = 0;
+  bool negative = false;
+  if (a.size() == 2 && (a[0].isOp("-") || a[0].isOp("+"))) {
+    negative = a[0].isOp("-");
+    k = 1;
+  }
+  if (a.size() != k + 1 || a[k].kind != Tok::Num) return std::nullopt;
+  const std::string& t = a[k].text;
+  if (t.find_first_not_of("0123456789.") != std::string::npos || std::count(t.begin(), t.end(), '.') > 1)
+    return std::nullopt;
+  const size_t dot = t.find('.');
+  std::string whole = t.substr(0, dot), frac = dot == std::string::npos ? std::string() : t.substr(dot + 1);
+  while (!frac.empty() && frac.back() == '0') frac.pop_back();
+  if (!frac.empty() && !fractions) return std::nullopt;
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+  if (whole.empty() && frac.empty()) return std::string("'0'");
+  std::string text = (negative ? "-" : "") + whole + (frac.empty() ? "" : "." + frac);
+  return "'" + text + "'";
+}
+
+bool isNullWord(const Seq& a) { return a.size() == 1 && a[0].is("NULL"); }
+
+// What the first value of NVL or the first result of DECODE says about the answer's type:
+// Oracle converts the other values to it. A text literal makes it text; a column or an
+// expression has a type the server knows; a number, a NULL or a bound value give the other
+// values no type to take.
+enum class FirstType { Text, Expression, None };
+FirstType firstType(const Seq& a) {
+  if (a.size() == 1 && a[0].kind == Tok::Str) return FirstType::Text;
+  if (isNullWord(a) || (a.size() == 1 && a[0].kind == Tok::Param) || numberAsText(a, true)) return FirstType::None;
+  return FirstType::Expression;
+}
+
+// A number literal among the other values written as an untyped literal, so that it takes the
+// first value's type as on Oracle (NVL(text_column, 0) is text '0'; PostgreSQL refuses to mix
+// text and a number). A fraction only beside a text: beside an expression it stays a number,
+// which the server mixes with any numeric type.
+void takeFirstType(FirstType first, Seq& a) {
+  if (first == FirstType::None) return;
+  if (auto t = numberAsText(a, first == FirstType::Text)) a = {raw(*t)};
+}
+
 Node decodeToCase(const Seq& args) {
   auto a = splitCommas(args);
   if (a.size() < 3) fail("DECODE with fewer than three arguments");
   for (auto& p : a)
     if (p.empty()) fail("DECODE with an empty argument");
+  // The results (every other argument from the third, and the default) take the first one's type.
+  const FirstType first = firstType(a[2]);
+  for (size_t r = 4; r < a.size(); r += 2) takeFirstType(first, a[r]);
+  if (a.size() % 2 == 0) takeFirstType(first, a.back());
   Seq out;
   out.push_back(word("CASE"));
   size_t i = 1;
@@ -387,7 +438,10 @@ void rewriteTokens(Seq& s, Ctx& ctx) {
         }
         if (nextIsGroup) {
           if (t.is("NVL")) {
-            if (splitCommas(s[i + 1].kids).size() != 2) fail("NVL without exactly two arguments");
+            std::vector<Seq> a = splitCommas(s[i + 1].kids);
+            if (a.size() != 2 || a[0].empty() || a[1].empty()) fail("NVL without exactly two arguments");
+            takeFirstType(firstType(a[0]), a[1]);
+            s[i + 1].kids = joinWith(a, op(","));
             Node w = word("COALESCE");
             w.nl = nl;
             out.push_back(std::move(w));
@@ -700,6 +754,32 @@ Seq sortOnResult(const Seq& orderBy, const std::vector<Seq>& list) {
   return joinWith(items, op(","));
 }
 
+// Numbers, bound values and arithmetic only (what the division rule made of them included):
+// an expression with the same value on every row.
+bool constantNumber(const Seq& a) {
+  if (a.empty()) return false;
+  for (const Node& n : a) {
+    switch (n.kind) {
+      case Tok::Num:
+      case Tok::Param: break;
+      case Tok::Op:
+        if (!isArith(n)) return false;
+        break;
+      case Tok::Raw:
+        if (n.text != "CAST" && n.text != "trunc") return false;
+        break;
+      case Tok::Word:
+        if (!n.is("AS") && !n.is("NUMERIC") && !n.is("INTEGER")) return false;
+        break;
+      case Tok::Group:
+        if (!constantNumber(n.kids)) return false;
+        break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
 void rewriteRownum(Seq& s, Segment g, bool onlySegment) {
   if (g.where == Segment::npos) fail("ROWNUM outside the WHERE clause of a SELECT");
   auto conj = splitAnd(s, g.where + 1, g.whereEnd);
@@ -713,13 +793,21 @@ void rewriteRownum(Seq& s, Segment g, bool onlySegment) {
       keep.push_back(std::move(c));
       continue;
     }
-    if (c.size() != 3 || !c[0].is("ROWNUM") || !limit.empty())
+    if (c.size() < 3 || !c[0].is("ROWNUM") || !limit.empty())
       fail("ROWNUM in this form (only \"ROWNUM = 1\", \"ROWNUM <= n\" and \"ROWNUM < n\")");
     const Node& v = c[2];
     const std::string& o = c[1].text;
     if (c[1].kind != Tok::Op || (o != "=" && o != "<=" && o != "<")) fail("ROWNUM compared with \"" + o + "\"");
+    const Seq bound(c.begin() + 2, c.end());
+    if (!(c.size() == 3 && (v.kind == Tok::Param || wholeNumber(bound)))) {
+      // A number worked out from numbers ("ROWNUM <= 4/2"), or a fraction: the rows numbered up
+      // to it, as Oracle counts them (ROWNUM <= 2.5 and ROWNUM < 2.5 both let two through).
+      if (o == "=" || !constantNumber(bound)) fail("ROWNUM compared with something other than a number");
+      const std::string e = emit(bound);
+      limit = o == "<=" ? "GREATEST(CAST(FLOOR(" + e + ") AS bigint), 0)" : "GREATEST(CAST(CEIL(" + e + ") AS bigint) - 1, 0)";
+      continue;
+    }
     if (v.kind == Tok::Num) {
-      if (v.text.find_first_not_of("0123456789") != std::string::npos) fail("ROWNUM compared with a fraction");
       if (v.text.size() > 12) fail("ROWNUM compared with " + v.text);
       long long n = std::stoll(v.text);
       if (o == "=") {
@@ -993,7 +1081,61 @@ void checkLeftovers(const Seq& s) {
   }
 }
 
+namespace {
+
+struct SequenceMention {
+  std::string name;   // the sequence
+  Node* value;        // its NEXTVAL or CURRVAL token
+  const Seq* level;   // the tokens of the query level it stands in
+};
+
+// The sequence mentions (name.NEXTVAL, name.CURRVAL) of a statement in text order.
+void sequenceMentions(Seq& s, std::vector<SequenceMention>& out) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i].kind == Tok::Group) {
+      sequenceMentions(s[i].kids, out);
+      continue;
+    }
+    if (!(s[i].kind == Tok::Word || s[i].kind == Tok::QIdent) || (i > 0 && s[i - 1].isOp("."))) continue;
+    std::string name = lower(s[i].text);
+    size_t e = i;
+    while (e + 2 < s.size() && s[e + 1].isOp(".") && (s[e + 2].kind == Tok::Word || s[e + 2].kind == Tok::QIdent)) {
+      if (s[e + 2].is("NEXTVAL") || s[e + 2].is("CURRVAL")) {
+        out.push_back({name, &s[e + 2], &s});
+        break;
+      }
+      name += "." + lower(s[e + 2].text);
+      e += 2;
+    }
+    i = e;
+  }
+}
+
+// Oracle draws a sequence's next value once for each row a statement makes: every NEXTVAL and
+// CURRVAL of that sequence in the row is that one value. PostgreSQL's nextval draws at each call
+// and evaluates a row's expressions in their order, so the first mention draws the value and the
+// others read it.
+void oneValuePerRow(Seq& s) {
+  std::vector<SequenceMention> mentions;
+  sequenceMentions(s, mentions);
+  std::set<std::string> drawn;
+  for (const auto& m : mentions) {
+    if (!m.value->is("NEXTVAL")) continue;
+    drawn.insert(m.name);
+    for (const Node& n : *m.level)
+      if (isSetOp(n)) fail("NEXTVAL in a SELECT with UNION, INTERSECT or MINUS (Oracle refuses it too)");
+  }
+  std::set<std::string> seen;
+  for (const auto& m : mentions) {
+    if (!drawn.count(m.name)) continue;
+    m.value->text = seen.insert(m.name).second ? "NEXTVAL" : "CURRVAL";
+  }
+}
+
+}  // namespace
+
 void rewriteStatement(Seq& s, Ctx& ctx) {
+  oneValuePerRow(s);
   rewriteTokens(s, ctx);
   rewriteLevels(s, ctx);
   rewriteConcat(s);

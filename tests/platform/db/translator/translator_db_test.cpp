@@ -700,8 +700,10 @@ class OracleAnswers : public TranslatedSql, public ::testing::WithParamInterface
     tdb::superExec(R"SQL(
 CREATE SCHEMA IF NOT EXISTS tcasos;
 CREATE TABLE IF NOT EXISTS tcasos.codigo (codigo varchar(10), valor numeric, n numeric);
+CREATE SEQUENCE IF NOT EXISTS tcasos.sq;
 GRANT USAGE ON SCHEMA tcasos TO PUBLIC;
 GRANT SELECT ON tcasos.codigo TO PUBLIC;
+GRANT USAGE ON tcasos.sq TO PUBLIC;
 TRUNCATE tcasos.codigo;
 -- in this physical order: 3, 1, 2
 INSERT INTO tcasos.codigo VALUES ('010', 10, 3), ('7', 7, 1), ('11', 11, 2);
@@ -711,7 +713,17 @@ INSERT INTO tcasos.codigo VALUES ('010', 10, 3), ('7', 7, 1), ('11', 11, 2);
 
 TEST_P(OracleAnswers, AsTheOriginalServerGivesIt) {
   const OracleAnswer& c = GetParam();
-  Result r = db.sql(c.sql, c.params, c.types);
+  // The session's date format, as the library sets it up (dates written without a format).
+  ASSERT_OK(db.pg("SELECT varno.set_nls_parameters()"));
+  Result r;
+  try {
+    r = db.sql(c.sql, c.params, c.types);
+  } catch (const varno::db::SqlTranslateError& e) {
+    // What cannot be mapped is refused before anything reaches the server.
+    ASSERT_TRUE(c.error) << e.what();
+    EXPECT_STREQ(e.what(), c.error);
+    return;
+  }
   if (c.error) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, c.error);
@@ -806,6 +818,52 @@ const OracleAnswer kOracleAnswers[] = {
     {"TextColumnInNumbers", "SELECT COUNT(*) FROM TCASOS.CODIGO WHERE CODIGO IN (7, 11)", {}, {}, "2", nullptr, true},
     {"TextColumnAgainstABoundText", "SELECT N FROM TCASOS.CODIGO WHERE CODIGO = $1", {"010"}, {kText}, "3"},
     {"TextThatIsNoNumber", "SELECT COUNT(*) FROM DUAL WHERE DUMMY = 10", {}, {}, {}, "ORA-01722: invalid number"},
+    // TRUNC of a text reads the text as a number
+    {"TruncOfAText", "SELECT TRUNC('12.7') FROM DUAL", {}, {}, "12", nullptr, true},
+    {"TruncOfATextColumn", "SELECT TRUNC(CODIGO) FROM TCASOS.CODIGO WHERE N = 3", {}, {}, "10", nullptr, true},
+    {"TruncOfATextWithPlaces", "SELECT TRUNC('-12.345', 2) FROM DUAL", {}, {}, "-12.34", nullptr, true},
+    {"TruncOfATextThatIsNoNumber", "SELECT TRUNC('doze') FROM DUAL", {}, {}, {}, "ORA-01722: invalid number"},
+    // NVL and DECODE answer in the type of their first value (result)
+    {"NvlOfATextColumnWithANumber", "SELECT NVL(CODIGO, 0) FROM TCASOS.CODIGO WHERE N = 3", {}, {}, "010"},
+    {"NvlOfANullTextWithANumber", "SELECT NVL(MAX(CODIGO), 0) FROM TCASOS.CODIGO WHERE N = 9", {}, {}, "0"},
+    {"NvlOfANumberColumnWithANumber", "SELECT NVL(VALOR, 0) + 1 FROM TCASOS.CODIGO WHERE N = 3", {}, {}, "11", nullptr,
+     true},
+    {"NvlOfANullNumberWithANumber", "SELECT NVL(MAX(VALOR), -1) FROM TCASOS.CODIGO WHERE N = 9", {}, {}, "-1", nullptr,
+     true},
+    {"NvlOfABoundNumber", "SELECT NVL($1, 0) + 1 FROM DUAL", {std::nullopt}, {kNumeric}, "1", nullptr, true},
+    {"DecodeFirstResultTextTheDefault", "SELECT DECODE(N, 10, 'dez', 0) FROM TCASOS.CODIGO WHERE N = 3", {}, {}, "0"},
+    {"DecodeFirstResultTextMatched", "SELECT DECODE(VALOR, 10, 'dez', 0) FROM TCASOS.CODIGO WHERE N = 3", {}, {}, "dez"},
+    {"DecodeFirstResultTextAFraction", "SELECT DECODE(N, 10, 'dez', 0.50) FROM TCASOS.CODIGO WHERE N = 3", {}, {},
+     ".5"},
+    {"DecodeFirstResultANumber", "SELECT DECODE(N, 3, 1, 0.5) FROM TCASOS.CODIGO WHERE N = 1", {}, {}, "0.5", nullptr,
+     true},
+    {"DecodeFirstResultATextColumn", "SELECT DECODE(N, 1, CODIGO, 0) FROM TCASOS.CODIGO WHERE N = 3", {}, {}, "0"},
+    {"DecodeFirstResultANumberColumn", "SELECT DECODE(N, 1, VALOR, 0) + 1 FROM TCASOS.CODIGO WHERE N = 3", {}, {}, "1",
+     nullptr, true},
+    // a date in || is written in the session's date format, as TO_CHAR(date) writes it
+    {"DateConcatenated",
+     "SELECT 'Em ' || TO_DATE('05/03/2026 14:30:00', 'DD/MM/YYYY HH24:MI:SS') FROM DUAL", {}, {},
+     "Em 05/03/2026 14:30:00"},
+    {"DateConcatenatedAsToChar",
+     "SELECT CASE WHEN TRUNC(SYSDATE) || '' = TO_CHAR(TRUNC(SYSDATE)) THEN 'igual' END FROM DUAL", {}, {}, "igual"},
+    // NEXTVAL once a row: every NEXTVAL and CURRVAL of the sequence in the row is that value
+    {"TwoNextvalInOneRow", "SELECT TCASOS.SQ.NEXTVAL - TCASOS.SQ.NEXTVAL FROM DUAL", {}, {}, "0", nullptr, true},
+    {"CurrvalBeforeNextvalInOneRow",
+     "SELECT CASE WHEN TCASOS.SQ.CURRVAL = TCASOS.SQ.NEXTVAL THEN 'um' ELSE 'dois' END FROM DUAL", {}, {}, "um"},
+    {"NextvalOnceEachRow", "SELECT TCASOS.SQ.NEXTVAL - TCASOS.SQ.CURRVAL FROM TCASOS.CODIGO", {}, {}, "0|0|0"},
+    {"NextvalInAUnionIsRefused", "SELECT TCASOS.SQ.NEXTVAL FROM DUAL UNION SELECT 1 FROM DUAL", {}, {}, {},
+     "cannot translate NEXTVAL in a SELECT with UNION, INTERSECT or MINUS (Oracle refuses it too)"},
+    // ROWNUM compared with a number worked out from numbers
+    {"RownumWithADivision", "SELECT N FROM TCASOS.CODIGO WHERE ROWNUM <= 4/2", {}, {}, "3|1"},
+    {"RownumBelowADivision", "SELECT N FROM TCASOS.CODIGO WHERE ROWNUM < 5/2", {}, {}, "3|1"},
+    {"RownumWithAFraction", "SELECT N FROM TCASOS.CODIGO WHERE ROWNUM <= 2.5", {}, {}, "3|1"},
+    {"RownumBelowANegativeNumber", "SELECT COUNT(*) FROM TCASOS.CODIGO WHERE ROWNUM <= 0 - 1", {}, {}, "0", nullptr,
+     true},
+    // LENGTH of a number: of the number written as Oracle writes it
+    {"LengthOfAFraction", "SELECT LENGTH(12.50) FROM DUAL", {}, {}, "4", nullptr, true},
+    {"LengthOfAFractionBelowOne", "SELECT LENGTH(0.5) FROM DUAL", {}, {}, "2", nullptr, true},
+    {"LengthOfANumberColumn", "SELECT LENGTH(VALOR * 100) FROM TCASOS.CODIGO WHERE N = 3", {}, {}, "4", nullptr, true},
+    {"LengthOfAText", "SELECT LENGTH('abc') FROM DUAL", {}, {}, "3", nullptr, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, OracleAnswers, ::testing::ValuesIn(kOracleAnswers),

@@ -72,6 +72,22 @@ const Case kCases[] = {
     {"currval", "select sq_x.currval from dual", "select currval('sq_x') from dual"},
     {"nextval in values", "insert into t (id, u) values (VARNO.SQ_PREFERENCIA_USUARIO.NEXTVAL, USER)",
      "insert into t(id, u) values (nextval('varno.sq_preferencia_usuario'), CAST(session_user AS varchar))"},
+    {"one value a row: the first mention draws it, the others read it",
+     "insert into t (a, b, c, d) values (s.currval, (s.nextval), q.nextval, s.NEXTVAL + q.currval)",
+     "insert into t(a, b, c, d) values (nextval('s'), (currval('s')), nextval('q'), currval('s') + currval('q'))"},
+    {"NVL and DECODE: a number beside a column or a text takes its type",
+     "select nvl(a, -007), nvl(b, 0.5), nvl($1, 0), nvl(null, 1), decode(c, 1, 'um', 2, 0.50, 3), "
+     "decode(c, 1, d, 2.5), decode(c, 1, 2, 3) from t",
+     "select COALESCE(a, '-7') AS \"nvl(a,-007)\", COALESCE(b, 0.5) AS \"nvl(b,0.5)\", COALESCE($1, 0) AS \"nvl($1,0)\", "
+     "COALESCE(null, 1) AS \"nvl(null,1)\", (CASE WHEN (c) IS NOT DISTINCT FROM (1) THEN 'um' WHEN (c) IS NOT DISTINCT "
+     "FROM (2) THEN '.5' ELSE '3' END) AS \"decode(c,1,'um',2,0.50,3)\", (CASE WHEN (c) IS NOT DISTINCT FROM (1) THEN d "
+     "ELSE 2.5 END) AS \"decode(c,1,d,2.5)\", (CASE WHEN (c) IS NOT DISTINCT FROM (1) THEN 2 ELSE 3 END) AS "
+     "\"decode(c,1,2,3)\" from t"},
+    {"NEXTVAL over a UNION in a subquery",
+     "insert into t (id, a) select s.nextval, x.* from (select a from u union all select null from dual) x",
+     "insert into t(id, a) select nextval('s'), x.* from (select a from u union all select null from dual) x"},
+    {"ROWNUM with a number worked out from numbers", "select a from t where rownum <= 4/2 and b = 1",
+     "select a from t WHERE b = 1 LIMIT GREATEST(CAST(FLOOR(4 / 2.0) AS bigint), 0)"},
     // clock and session
     {"sysdate", "SELECT SYSDATE \"Data\" FROM DUAL", "SELECT @SYSDATE@ AS \"Data\" FROM DUAL"},
     {"sysdate arithmetic", "select 1 from t where d BETWEEN trunc(SYSDATE) - 3 AND trunc(SYSDATE) ",
@@ -92,7 +108,7 @@ const Case kCases[] = {
     {"three-part column stays", "select VARNO_VEN.PEDIDO.SEQUENCIAL_PEDIDO from VARNO_VEN.PEDIDO",
      "select VARNO_VEN.PEDIDO.SEQUENCIAL_PEDIDO from VARNO_VEN.PEDIDO"},
     {"nvl", "SELECT NVL(varno.pkg_varno.get_NO_INSERT,0) NO_INSERT from DUAL",
-     "SELECT COALESCE(varno_pkg_varno.get_no_insert(), 0) AS NO_INSERT from DUAL"},
+     "SELECT COALESCE(varno_pkg_varno.get_no_insert(), '0') AS NO_INSERT from DUAL"},
     // functions
     {"decode", "update p set a = DECODE($1, 1, $2, a)",
      "update p set a = (CASE WHEN ($1) IS NOT DISTINCT FROM (1) THEN $2 ELSE a END)"},
@@ -149,7 +165,7 @@ const Case kCases[] = {
      "select t.a, b x from t where c = 1 and rownum <= 5 order by t.a desc, x, 2 nulls first",
      "SELECT * FROM (SELECT t.a, b AS x from t WHERE c = 1 LIMIT 5) varno_rownum ORDER BY a desc, x, 2 nulls first"},
     {"rownum before order by on an expression of the list", "select nvl(a, 0) + 1, b from t where rownum <= 3 order by nvl(a, 0) + 1",
-     "SELECT * FROM (SELECT COALESCE(a, 0) + 1 AS \"nvl(a,0)+1\", b from t LIMIT 3) varno_rownum ORDER BY 1"},
+     "SELECT * FROM (SELECT COALESCE(a, '0') + 1 AS \"nvl(a,0)+1\", b from t LIMIT 3) varno_rownum ORDER BY 1"},
     {"rownum before order by under select *", "select * from t where rownum = 1 order by b for update",
      "SELECT * FROM (SELECT * from t LIMIT 1 for update) varno_rownum ORDER BY b"},
     {"rownum before distinct", "select distinct a from t where rownum <= 5",
@@ -216,7 +232,7 @@ const Case kCases[] = {
     {"carriage return inside a literal kept", "update t set obs = 'linha 1\r\nlinha 2\r' where a = $1",
      "update t set obs = 'linha 1\r\nlinha 2\r' where a = $1"},
     {"unaliased expressions named as Oracle names them", "select nvl(a, 0), sysdate, a.b, c \"Nome\", 1 + 1 from t a",
-     "select COALESCE(a, 0) AS \"nvl(a,0)\", @SYSDATE@ AS \"sysdate\", a.b, c AS \"Nome\", 1 + 1 AS \"1+1\" from t a"},
+     "select COALESCE(a, '0') AS \"nvl(a,0)\", @SYSDATE@ AS \"sysdate\", a.b, c AS \"Nome\", 1 + 1 AS \"1+1\" from t a"},
     {"aliased expressions keep their alias", "select count(*) qtd, max(a) as m, a + b from t",
      "select count(*) AS qtd, max(a) as m, a + b AS \"a+b\" from t"},
     {"count limited by ROWNUM counts the rows the limit lets through",
@@ -279,7 +295,9 @@ const Refusal kRefusals[] = {
     {"select PKG_VARNO.GET_EMPRESA from dual", "schema"},
     {"select a from t connect by prior a = b", "CONNECT BY"},
     {"set role varno_user", "IDENTIFIED BY"},
-    {"select a from t where rownum < $1 + 1", "ROWNUM"},
+    {"select a from t where rownum < b + 1", "ROWNUM compared with something other than a number"},
+    {"select a from t where rownum = 4/2", "ROWNUM compared with something other than a number"},
+    {"select s.nextval from dual union select 1 from dual", "NEXTVAL in a SELECT with UNION"},
     {"select a from t where rownum <= 3 order by b", "ORDER BY on a column the SELECT does not return (b)"},
     {"select a from t where rownum <= 3 order by f(b)", "ORDER BY on an expression the SELECT does not return (f(b))"},
     {"select replace(a) from t", "REPLACE without two or three arguments"},
