@@ -1,17 +1,38 @@
 // A dispatcher's whole day in one session of the host, on the demo data, through the real
 // screens: one manifest list, its editor and assembly window reused as the host reuses them,
-// and no error box the user did not cause.
+// the order editor and its item screen opened again and again, and no error box the user did
+// not cause (the fixture fails on any error that reaches the error dialog).
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 #include "DemoFixture.h"
+#include "TestDb.h"
+#include "common/U_ExpedicaoLogin.h"
+#include "doubles/EdocServiceDouble.h"
+#include "lookup/U_ExpedicaoNovoConsultaClienteSefaz.h"
+#include "lookup/U_SEFAZ.h"
 #include "manifests/U_MontagemRomaneio.h"
+#include "manifests/U_RemocaoPedidoRomaneio.h"
 #include "manifests/U_Romaneio.h"
+#include "manifests/U_RomaneioTransbordo.h"
 #include "manifests/U_Romaneio_Detalhe.h"
+#include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DbControls.h"
 #include "platform/ui/testing/ScriptedPrompts.h"
 
 using namespace varno;
@@ -24,8 +45,46 @@ namespace {
 
 const QString kDadosAlterados = QStringLiteral("Dados alterados. Deseja gravar o registro?");
 
+doubles::Cadastro habilitado(const std::string& cnpj, const std::string& ie, const std::string& nome) {
+  doubles::Cadastro c;
+  c.CNPJ = cnpj;
+  c.IE = ie;
+  c.UF = "GO";
+  c.xNome = nome;
+  c.xLgr = "AVENIDA ANHANGUERA";
+  c.nro = "1000";
+  c.xBairro = "CENTRO";
+  c.xMun = "GOIANIA";
+  c.CEP = "74000000";
+  return c;
+}
+
 class DiaDoExpedidor : public DemoDb {
  protected:
+  // The document manager of the first company asks the registry double; one customer's state
+  // is out of reach today, so that releasing asks whether to go on and the supervisor confirms.
+  static void SetUpTestSuite() {
+    DemoDb::SetUpTestSuite();
+    edoc = new doubles::EdocServiceDouble;
+    edoc->setCredentials("edoc", "edoc-senha");
+    edoc->start();
+    test::superExec("INSERT INTO varno_nfe.parametros (codigo_empresa, edoc_host, edoc_porta, edoc_grupo, edoc_usuario, "
+                    "edoc_senha) VALUES (1, '127.0.0.1', " +
+                    std::to_string(edoc->port()) + ", 'GRUPO 1', 'edoc', 'edoc-senha');"
+                    "DELETE FROM varno.cache_cadastro;");
+    for (const auto& [cnpj, ie, nome] :
+         {std::tuple{"11.222.333/0001-44", "101010101", "SUPERMERCADO BOM PRECO LTDA"},
+          std::tuple{"11.222.333/0002-25", "101010102", "SUPERMERCADO BOM PRECO LTDA"}})
+      edoc->setAnswer(cnpj, "GO",
+                      doubles::EdocServiceDouble::registryAnswer("111", "Consulta cadastro com uma ocorrência", "GO",
+                                                                 {habilitado(cnpj, ie, nome)}));
+    edoc->setAnswer("22.333.444/0001-55", "GO", doubles::EdocServiceDouble::exceptionAnswer("Falha ao consultar a SEFAZ"));
+  }
+  static void TearDownTestSuite() {
+    delete edoc;
+    edoc = nullptr;
+  }
+
   // Selects the grid's row of the order (the assembly lists select by row).
   static void seleciona(ui::DataGrid& g, double pedido) {
     db::Dataset* d = g.dataset();
@@ -40,44 +99,27 @@ class DiaDoExpedidor : public DemoDb {
     ADD_FAILURE() << "order " << pedido << " is not in " << g.objectName().toStdString();
   }
   static TF_Romaneio_Detalhe& editor(ui::Form& f) { return static_cast<TF_Romaneio_Detalhe&>(f); }
-  static void abaCarga(TF_Romaneio_Detalhe& ed) {
-    ed.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&ed.componentRef<QWidget>("TabCarga"));
+  static void aba(TF_Romaneio_Detalhe& ed, const char* nome) {
+    ed.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&ed.componentRef<QWidget>(QString::fromLatin1(nome)));
   }
   static double romaneioDe(double pedido) {
     return num("SELECT NVL(sequencial_romaneio, 0) FROM varno_ven.pedido WHERE sequencial_pedido = " +
                std::to_string(static_cast<long>(pedido)));
   }
-};
-
-TEST_F(DiaDoExpedidor, UmDiaInteiroNumaSessao) {
-  ScriptedPrompts prompts;
-  ScriptedModalRunner telas;
-  TF_Romaneio lista;
-  F_Romaneio = &lista;
-  lista.showForm();
-
-  // Morning: today's manifest being assembled gets the customer's order that came in overnight.
-  ASSERT_TRUE(lista.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1001.0)));
-  telas.once("F_Romaneio_Detalhe_Pedido_Romaneio", [&](ui::Form& m) {
-    auto& disponiveis = m.componentRef<ui::DataGrid>(QStringLiteral("View_Disponiveis"));
-    seleciona(disponiveis, 5005);
-    m.componentRef<QPushButton>(QStringLiteral("b_adiciona")).click();
-    static_cast<TF_Romaneio_Detalhe_Pedido_Romaneio&>(m).B_Sair->click();
-  });
-  telas.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
-    auto& ed = editor(f);
-    abaCarga(ed);
-    ed.componentRef<QPushButton>("B_MontagemCarga").click();
-    EXPECT_TRUE(ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(5005.0)));
-    ed.B_Sair->click();
-  });
-  lista.B_Altera->click();
-  telas.verify();
-  prompts.verify();
-  EXPECT_EQ(romaneioDe(5005), 1001);
-
-  // The same manifest again, then another one: the editor opens each time.
-  for (double romaneio : {1001.0, 1002.0}) {
+  static double ordemDe(double pedido) {
+    return num("SELECT NVL(ordem_carregamento, 0) FROM varno_ven.pedido WHERE sequencial_pedido = " +
+               std::to_string(static_cast<long>(pedido)));
+  }
+  // The list shows the company's manifests of a day, active or cancelled, as the user sets it.
+  static void mostraDia(TF_Romaneio& lista, int diasAtras, bool cancelados = false) {
+    const QDate dia = QDate::currentDate().addDays(-diasAtras);
+    lista.componentRef<QDateEdit>("OstrelDateTimeEdit1").setDate(dia);
+    lista.componentRef<QDateEdit>("OstrelDateTimeEdit2").setDate(dia);
+    lista.componentRef<QRadioButton>(cancelados ? "RB_Cancelados" : "RB_Ativos").setChecked(true);
+    lista.B_LocalizaClick();
+  }
+  // Opens the manifest in the list's editor; the driver works in it and leaves it.
+  void abre(TF_Romaneio& lista, double romaneio, const std::function<void(TF_Romaneio_Detalhe&)>& driver) {
     SCOPED_TRACE(romaneio);
     ASSERT_TRUE(lista.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(romaneio)));
     bool abriu = false;
@@ -85,13 +127,201 @@ TEST_F(DiaDoExpedidor, UmDiaInteiroNumaSessao) {
       abriu = true;
       auto& ed = editor(f);
       EXPECT_EQ(ed.Romaneio().fieldByName("SEQUENCIAL_ROMANEIO").asFloat(), romaneio);
-      ed.B_Sair->click();
+      driver(ed);
+      EXPECT_FALSE(ed.isVisible()) << "the driver left the editor open";
     });
     lista.B_Altera->click();
     telas.verify();
+    prompts.verify();
+    EXPECT_TRUE(abriu) << "the editor did not open";
+  }
+
+  static doubles::EdocServiceDouble* edoc;
+  ScriptedPrompts prompts;
+  ScriptedModalRunner telas;
+};
+doubles::EdocServiceDouble* DiaDoExpedidor::edoc = nullptr;
+
+TEST_F(DiaDoExpedidor, UmDiaInteiroNumaSessao) {
+  TF_Romaneio lista;
+  F_Romaneio = &lista;
+  lista.showForm();
+
+  // Morning: today's manifest being assembled gets the order that came in overnight; its
+  // assembly window stays with the editor when it closes.
+  abre(lista, 1001, [&](TF_Romaneio_Detalhe& ed) {
+    telas.once("F_Romaneio_Detalhe_Pedido_Romaneio", [&](ui::Form& m) {
+      seleciona(m.componentRef<ui::DataGrid>(QStringLiteral("View_Disponiveis")), 5005);
+      m.componentRef<QPushButton>(QStringLiteral("b_adiciona")).click();
+      static_cast<TF_Romaneio_Detalhe_Pedido_Romaneio&>(m).B_Sair->click();
+    });
+    aba(ed, "TabCarga");
+    ed.componentRef<QPushButton>("B_MontagemCarga").click();
+    EXPECT_TRUE(ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(5005.0)));
+    ed.B_Sair->click();
+  });
+  EXPECT_EQ(romaneioDe(5005), 1001);
+
+  // The same manifest again, then another: each opens. The first takes the overnight order off
+  // again (password and reason) and moves an order up the loading order.
+  abre(lista, 1001, [&](TF_Romaneio_Detalhe& ed) {
+    aba(ed, "TabCarga");
+    ASSERT_TRUE(ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(5005.0)));
+    ed.Q_Pedido.edit();
+    ed.Q_Pedido.fieldByName("MARCAR").setAsFloat(1);
+    ed.Q_Pedido.post();
+    prompts.expect(QStringLiteral("Deseja remover o(s) Pedido do Romaneio selecionado?"), ui::mrYes);
+    telas.once("F_Login_Romaneio", [](ui::Form& f) {
+      auto& d = static_cast<TF_Login_Romaneio&>(f);
+      d.EDT_Senha->setText(QString::fromStdString(test::password("ADMIN")));
+      d.B_OK->click();
+    });
+    telas.once("F_InformarMotivoRemocaoPedido", [](ui::Form& f) {
+      auto& d = static_cast<TF_InformarMotivoRemocaoPedido&>(f);
+      d.DBLKMotivo->setCurrentIndex(1);
+      d.B_OK->click();
+    });
+    ed.componentRef<QPushButton>("B_RemoverPedido").click();
+    EXPECT_FALSE(ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(5005.0)));
+    ASSERT_TRUE(ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(5002.0)));
+    const double antes = ordemDe(5002);
+    ed.componentRef<QPushButton>("B_AdiantarOrdemCarregamento").click();
+    EXPECT_LT(ordemDe(5002), antes);
+    ed.B_Sair->click();
+  });
+  EXPECT_EQ(romaneioDe(5005), 0);
+  abre(lista, 1002, [&](TF_Romaneio_Detalhe& ed) { ed.B_Sair->click(); });
+
+  // An order of the load, view-only, twice in a row; its notes take no typing.
+  abre(lista, 1001, [&](TF_Romaneio_Detalhe& ed) {
+    aba(ed, "TabCarga");
+    ASSERT_TRUE(ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(5001.0)));
+    for (int vez = 0; vez < 2; ++vez) {
+      SCOPED_TRACE(vez);
+      bool abriu = false;
+      telas.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+        abriu = true;
+        auto& e = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
+        EXPECT_EQ(e.pedido().fieldByName("SEQUENCIAL_PEDIDO").asFloat(), 5001);
+        e.B_Sair->click();
+      });
+      ed.componentRef<QPushButton>("B_DetalhesCarga").click();
+      telas.verify();
+      EXPECT_TRUE(abriu);
+    }
+    ed.B_Sair->click();
+  });
+
+  // Released for expedition: the customers' registry is asked; one could not be, the
+  // dispatcher goes on and confirms with the password.
+  abre(lista, 1001, [&](TF_Romaneio_Detalhe& ed) {
+    auto& liberar = ed.componentRef<ui::DbCheckBox>("DBCheckBox2");
+    ASSERT_TRUE(liberar.isVisible());
+    ASSERT_FALSE(liberar.isChecked());
+    liberar.click();
+    telas.once("F_ExpedicaoNovoConsultaClienteSefaz", [](ui::Form& c) {
+      auto& d = static_cast<lookup::TF_ExpedicaoNovoConsultaClienteSefaz&>(c);
+      EXPECT_FALSE(d.bloqueado);
+      EXPECT_EQ(d.qtdeNaoConsultado, 1);
+      d.B_Sair->click();
+    });
+    prompts.expect(QStringLiteral("Existem pedidos que não puderam ser consultados na Sefaz. Deseja Liberar o Romaneio "
+                                  "para Expedição?"),
+                   ui::mrYes);
+    telas.once("F_ExpedicaoLogin", [](ui::Form& f) {
+      auto& d = static_cast<common::TF_ExpedicaoLogin&>(f);
+      d.Senha->setText(QString::fromStdString(test::password("ADMIN")));
+      d.B_OK->click();
+    });
+    ed.B_Grava->click();
+  });
+  EXPECT_EQ(num("SELECT expedido FROM varno_ven.romaneio WHERE sequencial_romaneio = 1001"), 1);
+
+  // The export load's warehouse file.
+  QTemporaryDir pasta;
+  const QString arquivo = pasta.filePath("Romaneio1009.TXT");
+  abre(lista, 1009, [&](TF_Romaneio_Detalhe& ed) {
+    prompts.expectSaveFile(arquivo);
+    prompts.expect(QStringLiteral("Arquivo Gerado com Sucesso! "), ui::mrOk, ui::MsgKind::Information);
+    ed.componentRef<QPushButton>("btnSalvarArquivo").click();
+    ed.B_Sair->click();
+  });
+  EXPECT_TRUE(QFile::exists(arquivo));
+
+  // Yesterday's invoiced manifest (frozen) and the split one with its transshipment child;
+  // today's cancelled one.
+  mostraDia(lista, 1);
+  abre(lista, 1004, [&](TF_Romaneio_Detalhe& ed) {
+    EXPECT_TRUE(ed.componentRef<ui::DbEdit>("edtData").isReadOnly());
+    ed.B_Sair->click();
+  });
+  abre(lista, 1005, [&](TF_Romaneio_Detalhe& ed) {
+    telas.once("F_Romaneio_Detalhe_Transbordo", [](ui::Form& f) { f.setModalResult(ui::mrCancel); });
+    aba(ed, "TabTransbordo");
+    ed.componentRef<QPushButton>("b_montagem").click();
+    ed.B_Sair->click();
+  });
+  mostraDia(lista, 0, true);
+  abre(lista, 1003, [&](TF_Romaneio_Detalhe& ed) { ed.B_Sair->click(); });
+  mostraDia(lista, 0);
+
+  // Day planning, both inner tabs.
+  lista.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&lista.componentRef<QWidget>("tabPlanejamentoDia"));
+  auto& internas = lista.componentRef<QTabWidget>("cxPageControl1");
+  ASSERT_TRUE(internas.isTabVisible(1)) << "no planned manifest today";
+  internas.setCurrentIndex(1);
+  EXPECT_GT(lista.Q_PedidoRomaneioPlanejado.recordCount(), 0);
+  internas.setCurrentIndex(0);
+  lista.componentRef<QTabWidget>("PageControl1").setCurrentIndex(0);
+
+  // After all that, the first manifest of the day and its assembly window once more.
+  abre(lista, 1001, [&](TF_Romaneio_Detalhe& ed) {
+    telas.once("F_Romaneio_Detalhe_Pedido_Romaneio", [&](ui::Form& m) {
+      static_cast<TF_Romaneio_Detalhe_Pedido_Romaneio&>(m).B_Sair->click();
+    });
+    aba(ed, "TabCarga");
+    ed.componentRef<QPushButton>("B_MontagemCarga").click();
+    ed.B_Sair->click();
+  });
+  F_Romaneio = nullptr;
+}
+
+// The order list's editor and its item screen, each opened twice in a row in one session.
+TEST_F(DiaDoExpedidor, OEditorDoPedidoEATelaDeItensDuasVezes) {
+  orders::TF_DigitacaoPedido lista;
+  orders::F_DigitacaoPedido = &lista;
+  lista.selecionaEmpresa(1);
+  lista.ConsultaPedidoRomaneio(1, 5013, 1, db::DateTime(db::scalar("SELECT TRUNC(SYSDATE) FROM DUAL").asDateTime()));
+  ASSERT_EQ(lista.MainTable.recordCount(), 1);
+  lista.origem = QStringLiteral("CA");
+  for (int vez = 0; vez < 2; ++vez) {
+    SCOPED_TRACE(vez);
+    bool abriu = false;
+    telas.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+      abriu = true;
+      auto& e = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
+      ASSERT_FALSE(e.Q_Item_Pedido.isEmpty());
+      for (int item = 0; item < 2; ++item) {
+        SCOPED_TRACE(item);
+        bool itemAberto = false;
+        telas.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& t) {
+          itemAberto = true;
+          EXPECT_EQ(static_cast<orderitems::TF_DigitacaoPedidoDetalheProduto&>(t).MainTable->state(),
+                    db::DatasetState::Edit);
+          static_cast<orderitems::TF_DigitacaoPedidoDetalheProduto&>(t).B_Sair->click();
+        });
+        e.componentRef<QPushButton>("B_Altera").click();
+        telas.verify();
+        EXPECT_TRUE(itemAberto);
+      }
+      e.B_Sair->click();
+    });
+    orders::AbreDetalhePedido(lista, false);
+    telas.verify();
+    prompts.verify();
     EXPECT_TRUE(abriu);
   }
-  F_Romaneio = nullptr;
+  orders::F_DigitacaoPedido = nullptr;
 }
 
 }  // namespace
