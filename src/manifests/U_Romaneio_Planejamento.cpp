@@ -245,7 +245,7 @@ void TF_Romaneio::AtualizaSetoresEntrega() {
   Q_SetorEntrega.paramByName("EXIBIR_TODOS").setAsFloat(setores_->rgdplanFiltroSetorEntrega->currentIndex());
   Q_SetorEntrega.paramByName("DATA_ENTREGA").setAsFloat(setores_->ckbplanDataEntrega->isChecked() ? 1 : 0);
   Q_SetorEntrega.paramByName("DATA_ENTREGA_INICIAL").setAsDateTime(dataDe(setores_->edtplanDataEntregaInicial));
-  Q_SetorEntrega.paramByName("DATA_ENTREGA_FINAL").setAsDateTime(dataDe(setores_->edtplanDataEntregaFinal));
+  Q_SetorEntrega.paramByName("DATA_ENTREGA_FINAL").setAsDateTime(fimDe(setores_->edtplanDataEntregaFinal));
   Q_SetorEntrega.open();
   Selecionando = false;
   cxPageControl1Change();
@@ -260,7 +260,7 @@ void TF_Romaneio::AtualizaPedidosDisponiveis() {
   Q_PedidoDisponivel.paramByName("ID_SETOR_ENTREGA").setAsFloat(setor);
   Q_PedidoDisponivel.paramByName("DATA_ENTREGA").setAsFloat(setores_->ckbplanDataEntrega->isChecked() ? 1 : 0);
   Q_PedidoDisponivel.paramByName("DATA_ENTREGA_INICIAL").setAsDateTime(dataDe(setores_->edtplanDataEntregaInicial));
-  Q_PedidoDisponivel.paramByName("DATA_ENTREGA_FINAL").setAsDateTime(dataDe(setores_->edtplanDataEntregaFinal));
+  Q_PedidoDisponivel.paramByName("DATA_ENTREGA_FINAL").setAsDateTime(fimDe(setores_->edtplanDataEntregaFinal));
   Q_PedidoDisponivel.open();
   cxPageControl1Change();
 }

@@ -2,6 +2,7 @@
 // screens: one manifest list, its editor and assembly window reused as the host reuses them,
 // the order editor and its item screen opened again and again, and no error box the user did
 // not cause (the fixture fails on any error that reaches the error dialog).
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -252,7 +253,7 @@ TEST_F(DiaDoExpedidor, UmDiaInteiroNumaSessao) {
   // today's cancelled one.
   mostraDia(lista, 1);
   abre(lista, 1004, [&](TF_Romaneio_Detalhe& ed) {
-    EXPECT_TRUE(ed.componentRef<ui::DbEdit>("edtData").isReadOnly());
+    EXPECT_TRUE(ed.componentRef<ui::DbDateTimeEdit>("edtData").isReadOnly());
     ed.B_Sair->click();
   });
   abre(lista, 1005, [&](TF_Romaneio_Detalhe& ed) {
@@ -283,6 +284,44 @@ TEST_F(DiaDoExpedidor, UmDiaInteiroNumaSessao) {
     ed.componentRef<QPushButton>("B_MontagemCarga").click();
     ed.B_Sair->click();
   });
+  F_Romaneio = nullptr;
+}
+
+// An emptied date of the list's period gives its day back: "Localiza" (a tool button, which
+// takes no focus) never searches by a day the user no longer sees. An emptied end of the
+// planning's delivery period means no end.
+TEST_F(DiaDoExpedidor, UmPeriodoEsvaziadoNaoBuscaPeloQueSumiu) {
+  TF_Romaneio lista;
+  F_Romaneio = &lista;
+  lista.showForm();
+  QApplication::setActiveWindow(&lista);
+  const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+  for (auto [nome, tecla] : {std::pair{"OstrelDateTimeEdit1", Qt::Key_Backspace}, std::pair{"OstrelDateTimeEdit2", Qt::Key_Delete}}) {
+    SCOPED_TRACE(nome);
+    auto& data = lista.componentRef<QDateEdit>(nome);
+    QLineEdit* linha = data.findChild<QLineEdit*>();
+    data.setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(linha, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(linha, tecla);
+    EXPECT_EQ(linha->text(), hoje);
+    QTest::mouseClick(&lista.componentRef<QToolButton>("B_Localiza"), Qt::LeftButton);
+    EXPECT_TRUE(lista.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1001.0)));
+    EXPECT_FALSE(lista.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1004.0)));  // yesterday's
+  }
+  // The planning's delivery period from today with its end emptied: every order due from today.
+  lista.componentRef<QTabWidget>("PageControl1").setCurrentWidget(&lista.componentRef<QWidget>("tabPlanejamentoDia"));
+  lista.componentRef<QCheckBox>("ckbplanDataEntrega").click();
+  auto& fim = lista.componentRef<QDateEdit>("edtplanDataEntregaFinal");
+  fim.setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(fim.findChild<QLineEdit*>(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(fim.findChild<QLineEdit*>(), Qt::Key_Delete);
+  EXPECT_EQ(fim.findChild<QLineEdit*>()->text().trimmed(), "");
+  lista.componentRef<QDateEdit>("edtplanDataBase").setFocus(Qt::OtherFocusReason);
+  const double devidos = num("SELECT COUNT(*) FROM varno_ven.pedido p JOIN varno_ven.item_pedido i ON i.sequencial_pedido = "
+                             "p.sequencial_pedido WHERE p.codigo_empresa = 1 AND p.sequencial_romaneio IS NULL AND "
+                             "p.situacao = 'A' AND TRUNC(p.data_entrega) >= TRUNC(SYSDATE)");
+  ASSERT_GT(devidos, 0) << "the demo has no order due from today";
+  EXPECT_GT(lista.Q_PedidoDisponivel.recordCount(), 0);
   F_Romaneio = nullptr;
 }
 
