@@ -204,6 +204,16 @@ TEST_F(DiaDoExpedidor, UmDiaInteiroNumaSessao) {
         abriu = true;
         auto& e = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
         EXPECT_EQ(e.pedido().fieldByName("SEQUENCIAL_PEDIDO").asFloat(), 5001);
+        // view-only: the order's notes take no typing; the payment history says what it is
+        auto& notas = e.componentRef<ui::DbMemo>("DBMemo5");
+        const QString antes = notas.toPlainText();
+        QApplication::setActiveWindow(&e);
+        notas.setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(&notas, "x");
+        EXPECT_EQ(notas.toPlainText(), antes);
+        EXPECT_FALSE(notas.isEnabled() && !notas.isReadOnly());
+        EXPECT_TRUE(e.btnSituacaoPagamento->isEnabled());
+        EXPECT_EQ(e.btnSituacaoPagamento->toolTip(), "Consultar Histórico das Transações de Pagamento");
         e.B_Sair->click();
       });
       ed.componentRef<QPushButton>("B_DetalhesCarga").click();
@@ -323,6 +333,90 @@ TEST_F(DiaDoExpedidor, UmPeriodoEsvaziadoNaoBuscaPeloQueSumiu) {
   ASSERT_GT(devidos, 0) << "the demo has no order due from today";
   EXPECT_GT(lista.Q_PedidoDisponivel.recordCount(), 0);
   F_Romaneio = nullptr;
+}
+
+// Goes to a header field of the order editor, types over it and leaves it with Tab, as the
+// clerk does (its exit runs as the focus leaves).
+void digita(QLineEdit* campo, const QString& texto) {
+  QApplication::setActiveWindow(campo->window());
+  campo->setFocus(Qt::TabFocusReason);
+  campo->selectAll();
+  QTest::keyClicks(campo, texto);
+  QTest::keyClick(campo, Qt::Key_Tab);
+}
+
+// A customer the registry check blocked: each action on his new order is refused once. Leaving
+// the customer with the header complete opens the item entry, whose save is refused; leaving the
+// editor from the customer's field asks to save and refuses once (the customer's exit, run as the
+// editor leaves, opens no item entry to be refused first).
+TEST_F(DiaDoExpedidor, UmClienteBloqueadoERecusadoUmaVezPorAcao) {
+  db::exec("INSERT INTO VARNO_FIN.HISTORICO_BLOQUEIO_CLIENTE (ID_HISTORICO_BLOQUEIO, DATA, MOTIVO, TIPO, "
+           "CODIGO_CLIENTE, USUARIO, TIPO_MOTIVO) VALUES (VARNO_FIN.SQ_HISTORICO_BLOQUEIO_CLIENTE.NEXTVAL, SYSDATE, "
+           "'NEGATIVADO - INATIVO NA SEFAZ', 'B', 108, USER, 7)");
+  // his one collection species, so the header is complete once he is typed
+  test::superExec("INSERT INTO varno_fin.especie_cobranca_cliente (codigo_cliente, id_especie_cobranca, padrao) "
+                  "VALUES (108, 602, 1)");
+  const QString recusa = QStringLiteral("Não é possível realizar esta operação com um Cliente Bloqueado!");
+  orders::TF_DigitacaoPedido lista;
+  orders::F_DigitacaoPedido = &lista;
+  lista.selecionaEmpresa(2);
+  lista.showForm();
+  telas.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+    auto& e = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
+    digita(&e.componentRef<ui::DbEdit>("DBEdit1"), "9002");
+    prompts.expect(recusa, ui::mrOk, ui::MsgKind::Error);
+    digita(&e.componentRef<ui::DbEdit>("DBEdit4"), "3108");
+    prompts.verify();
+    // Back in the customer's field (a refusal keeps the focus there), "Sair".
+    e.componentRef<ui::DbEdit>("DBEdit4").setFocus(Qt::TabFocusReason);
+    prompts.expect(kDadosAlterados, ui::mrYes);
+    prompts.expect(recusa, ui::mrOk, ui::MsgKind::Error);
+    e.B_Sair->click();
+    prompts.verify();
+    EXPECT_TRUE(e.isVisible()) << "the refused save keeps the editor open";
+    if (lista.MainTable.isEditing()) lista.MainTable.cancel();
+    f.setModalResult(ui::mrCancel);
+  });
+  lista.B_Novo->click();
+  telas.verify();
+  orders::F_DigitacaoPedido = nullptr;
+}
+
+// "&Habilitar Pedido" is offered only for an order whose customer the registry did not enable
+// ('N'): never on a new order, also after the editor's state pass enabled everything else.
+TEST_F(DiaDoExpedidor, HabilitarPedidoSoParaOPedidoQueARecusou) {
+  orders::TF_DigitacaoPedido lista;
+  orders::F_DigitacaoPedido = &lista;
+  lista.selecionaEmpresa(1);
+  lista.showForm();
+  telas.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+    auto& e = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
+    EXPECT_FALSE(e.btnHabilitaPedido->isEnabled());
+    for (auto [campo, texto] : {std::pair{"DBEdit1", "9002"}, std::pair{"DBEdit4", "3101"}, std::pair{"DBEdit3", "1"},
+                                std::pair{"DBEdit5", "1"}, std::pair{"DBEdit6", "1"}}) {
+      SCOPED_TRACE(campo);
+      digita(&e.componentRef<ui::DbEdit>(campo), texto);
+      EXPECT_FALSE(e.btnHabilitaPedido->isEnabled());
+    }
+    if (lista.MainTable.isEditing()) lista.MainTable.cancel();
+    f.setModalResult(ui::mrCancel);
+  });
+  lista.B_Novo->click();
+  telas.verify();
+  // An open order the registry did not enable, from the list: offered.
+  test::superExec("UPDATE varno_ven.pedido SET situacao_sintegra = 'N' WHERE sequencial_pedido = 5013");
+  lista.ConsultaPedidoRomaneio(1, 5013, 1, db::DateTime(db::scalar("SELECT TRUNC(SYSDATE) FROM DUAL").asDateTime()));
+  lista.origem = QStringLiteral("CA");
+  telas.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
+    auto& e = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
+    EXPECT_TRUE(e.btnHabilitaPedido->isEnabled());
+    if (lista.MainTable.isEditing()) lista.MainTable.cancel();
+    f.setModalResult(ui::mrCancel);
+  });
+  orders::AbreDetalhePedido(lista, false);
+  telas.verify();
+  test::superExec("UPDATE varno_ven.pedido SET situacao_sintegra = NULL WHERE sequencial_pedido = 5013");
+  orders::F_DigitacaoPedido = nullptr;
 }
 
 // The order list's editor and its item screen, each opened twice in a row in one session.
