@@ -137,6 +137,21 @@ class DiaDoExpedidor : public DemoDb {
     EXPECT_TRUE(abriu) << "the editor did not open";
   }
 
+  // Opens a screen twice in a row (abre shows it), the driver working in it each time.
+  void duasVezes(const char* tela, const std::function<void()>& abre, const std::function<void(ui::Form&)>& driver) {
+    for (int vez = 0; vez < 2; ++vez) {
+      SCOPED_TRACE(std::string(tela) + " #" + std::to_string(vez + 1));
+      bool abriu = false;
+      telas.once(QString::fromLatin1(tela), [&](ui::Form& f) {
+        abriu = true;
+        driver(f);
+      });
+      abre();
+      telas.verify();
+      EXPECT_TRUE(abriu);
+    }
+  }
+
   static doubles::EdocServiceDouble* edoc;
   ScriptedPrompts prompts;
   ScriptedModalRunner telas;
@@ -197,29 +212,23 @@ TEST_F(DiaDoExpedidor, UmDiaInteiroNumaSessao) {
   abre(lista, 1001, [&](TF_Romaneio_Detalhe& ed) {
     aba(ed, "TabCarga");
     ASSERT_TRUE(ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(5001.0)));
-    for (int vez = 0; vez < 2; ++vez) {
-      SCOPED_TRACE(vez);
-      bool abriu = false;
-      telas.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
-        abriu = true;
-        auto& e = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
-        EXPECT_EQ(e.pedido().fieldByName("SEQUENCIAL_PEDIDO").asFloat(), 5001);
-        // view-only: the order's notes take no typing; the payment history says what it is
-        auto& notas = e.componentRef<ui::DbMemo>("DBMemo5");
-        const QString antes = notas.toPlainText();
-        QApplication::setActiveWindow(&e);
-        notas.setFocus(Qt::MouseFocusReason);
-        QTest::keyClicks(&notas, "x");
-        EXPECT_EQ(notas.toPlainText(), antes);
-        EXPECT_FALSE(notas.isEnabled() && !notas.isReadOnly());
-        EXPECT_TRUE(e.btnSituacaoPagamento->isEnabled());
-        EXPECT_EQ(e.btnSituacaoPagamento->toolTip(), "Consultar Histórico das Transações de Pagamento");
-        e.B_Sair->click();
-      });
-      ed.componentRef<QPushButton>("B_DetalhesCarga").click();
-      telas.verify();
-      EXPECT_TRUE(abriu);
-    }
+    duasVezes(
+        "F_DigitacaoPedidoDetalhe", [&] { ed.componentRef<QPushButton>("B_DetalhesCarga").click(); },
+        [&](ui::Form& f) {
+          auto& e = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
+          EXPECT_EQ(e.pedido().fieldByName("SEQUENCIAL_PEDIDO").asFloat(), 5001);
+          // view-only: the order's notes take no typing; the payment history says what it is
+          auto& notas = e.componentRef<ui::DbMemo>("DBMemo5");
+          const QString antes = notas.toPlainText();
+          QApplication::setActiveWindow(&e);
+          notas.setFocus(Qt::MouseFocusReason);
+          QTest::keyClicks(&notas, "x");
+          EXPECT_EQ(notas.toPlainText(), antes);
+          EXPECT_FALSE(notas.isEnabled() && !notas.isReadOnly());
+          EXPECT_TRUE(e.btnSituacaoPagamento->isEnabled());
+          EXPECT_EQ(e.btnSituacaoPagamento->toolTip(), "Consultar Histórico das Transações de Pagamento");
+          e.B_Sair->click();
+        });
     ed.B_Sair->click();
   });
 
@@ -427,33 +436,18 @@ TEST_F(DiaDoExpedidor, OEditorDoPedidoEATelaDeItensDuasVezes) {
   lista.ConsultaPedidoRomaneio(1, 5013, 1, db::DateTime(db::scalar("SELECT TRUNC(SYSDATE) FROM DUAL").asDateTime()));
   ASSERT_EQ(lista.MainTable.recordCount(), 1);
   lista.origem = QStringLiteral("CA");
-  for (int vez = 0; vez < 2; ++vez) {
-    SCOPED_TRACE(vez);
-    bool abriu = false;
-    telas.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
-      abriu = true;
-      auto& e = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
-      ASSERT_FALSE(e.Q_Item_Pedido.isEmpty());
-      for (int item = 0; item < 2; ++item) {
-        SCOPED_TRACE(item);
-        bool itemAberto = false;
-        telas.once("F_DigitacaoPedidoDetalheProduto", [&](ui::Form& t) {
-          itemAberto = true;
-          EXPECT_EQ(static_cast<orderitems::TF_DigitacaoPedidoDetalheProduto&>(t).MainTable->state(),
-                    db::DatasetState::Edit);
-          static_cast<orderitems::TF_DigitacaoPedidoDetalheProduto&>(t).B_Sair->click();
-        });
-        e.componentRef<QPushButton>("B_Altera").click();
-        telas.verify();
-        EXPECT_TRUE(itemAberto);
-      }
-      e.B_Sair->click();
-    });
-    orders::AbreDetalhePedido(lista, false);
-    telas.verify();
-    prompts.verify();
-    EXPECT_TRUE(abriu);
-  }
+  duasVezes("F_DigitacaoPedidoDetalhe", [&] { orders::AbreDetalhePedido(lista, false); }, [&](ui::Form& f) {
+    auto& e = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
+    ASSERT_FALSE(e.Q_Item_Pedido.isEmpty());
+    duasVezes("F_DigitacaoPedidoDetalheProduto", [&] { e.componentRef<QPushButton>("B_Altera").click(); },
+              [&](ui::Form& t) {
+                auto& itens = static_cast<orderitems::TF_DigitacaoPedidoDetalheProduto&>(t);
+                EXPECT_EQ(itens.MainTable->state(), db::DatasetState::Edit);
+                itens.B_Sair->click();
+              });
+    e.B_Sair->click();
+  });
+  prompts.verify();
   orders::F_DigitacaoPedido = nullptr;
 }
 
