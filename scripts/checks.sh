@@ -49,3 +49,40 @@ varno_display() {
   rm -f "$err"
   varno_xvfb=1
 }
+
+# The folder the demo keeps its database in ($1) can be made and written (by the user "postgres"
+# too when root runs the cluster as that user), said at once rather than after a long build.
+varno_datadir() {
+  local dir=$1 probe existed=0
+  [ -d "$dir" ] && existed=1
+  if ! mkdir -p "$dir" 2>/dev/null; then
+    echo "$varno_cmd: the demo data folder $dir cannot be created;" \
+      "set VARNO_DEMO_PGDIR to a folder of yours and run again" >&2
+    exit 1
+  fi
+  if [ "$(id -u)" -eq 0 ]; then
+    chown postgres: "$dir" 2>/dev/null || true
+    if ! (cd / && runuser -u postgres -- sh -c 'test -d "$1" && test -w "$1" && test -x "$1"' sh "$dir") 2>/dev/null; then
+      [ "$existed" = 1 ] || rmdir "$dir" 2>/dev/null || true
+      echo "$varno_cmd: the demo data folder $dir cannot be written by the user postgres, who runs the" \
+        "database (a folder under /root, say); set VARNO_DEMO_PGDIR to another folder and run again" >&2
+      exit 1
+    fi
+    return
+  fi
+  if ! probe=$(mktemp "$dir/.varno-probe.XXXXXX" 2>/dev/null); then
+    echo "$varno_cmd: the demo data folder $dir cannot be written;" \
+      "set VARNO_DEMO_PGDIR to a folder of yours and run again" >&2
+    exit 1
+  fi
+  rm -f "$probe"
+}
+
+# Qt's folder for the program's runtime files: the session's XDG_RUNTIME_DIR, or a private folder
+# under TMPDIR when there is none (Qt would warn about it on every start).
+varno_runtime_dir() {
+  if [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -d "$XDG_RUNTIME_DIR" ] && [ -O "$XDG_RUNTIME_DIR" ]; then return; fi
+  local dir=${TMPDIR:-/tmp}/varno-runtime-$(id -u)
+  (umask 077; mkdir -p "$dir") 2>/dev/null && chmod 700 "$dir" 2>/dev/null && [ -O "$dir" ] || return 0
+  export XDG_RUNTIME_DIR=$dir
+}

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolBar>
@@ -208,6 +210,10 @@ TF_LiberacaoPrecoProduto::TF_LiberacaoPrecoProduto(QWidget* parent) : TF_Single_
   coluna("VENDA_LIBERADA", QString::fromUtf8("Forçar Venda Liberada"), false, true);
   coluna("ALTERA_COMISSAO", QStringLiteral(" "), false, true);
   coluna("COMISSAO", QString::fromUtf8("Comissão"), false);
+  cxGrid3->setNewItemRowText(QStringLiteral("Clique aqui para incluir um novo registro"));
+  cxGrid3->onNewItemRow = [this] {
+    if (B_Adiciona->isEnabled()) B_AdicionaClick();
+  };
   formLayout()->insertWidget(formLayout()->count() - 1, cxGrid3, 1);
   LabelDica = new QLabel(this);
   LabelDica->setObjectName(QStringLiteral("LabelDica"));
@@ -368,6 +374,13 @@ TF_LiberacaoPrecoProduto::TF_LiberacaoPrecoProduto(QWidget* parent) : TF_Single_
   acao("ProdutosPadrao1", QString::fromUtf8("&Produtos Padrão"), QKeySequence(), [this] { b_produtosClick(); });
   ui::connectGuarded(cxGrid3, &ui::DataGrid::cellDoubleClicked, this, [this](int, int) { SpeedButton8->click(); });
   onShow = [this] { FormShow(); };
+  onKeyDown = [this](QWidget* alvo, QKeyEvent* tecla, bool& tratada) { FormKeyUp(alvo, tecla, tratada); };
+  connect(cxGrid3->view()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& atual, const QModelIndex&) {
+            FocoColuna(atual.isValid() && atual.column() < cxGrid3->columnCount()
+                           ? cxGrid3->column(atual.column()).fieldName
+                           : QString());
+          });
   onF3 = [this](QWidget* alvo) {
     if (alvo == cxGrid3 || (alvo && cxGrid3->isAncestorOf(alvo))) {
       const int c = cxGrid3->currentColumn();
@@ -808,8 +821,21 @@ void TF_LiberacaoPrecoProduto::FocoColuna(const QString& campo) {
 
 void TF_LiberacaoPrecoProduto::B_AdicionaClick() {
   postaPendente();
-  Q_Produtos.append();
-  cxGrid3->setFocus();
+  cxGrid3->appendNewItem();
+}
+
+void TF_LiberacaoPrecoProduto::FormKeyUp(QWidget* alvo, QKeyEvent* tecla, bool& tratada) {
+  const bool avanca = tecla->key() == Qt::Key_Tab || tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
+  if (!avanca || tecla->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) return;
+  if (!alvo || (alvo != cxGrid3 && !cxGrid3->isAncestorOf(alvo))) return;
+  const int c = cxGrid3->currentColumn();
+  if (c < 0 || cxGrid3->column(c).fieldName != QLatin1String("COMISSAO")) return;
+  if (!Q_Produtos.active() || Q_Produtos.state() != db::DatasetState::Insert) return;
+  tratada = true;
+  // The commission being typed goes into the line first (the grid's own Enter commits it).
+  cxGrid3->enterPressed(alvo);
+  postaPendente();
+  cxGrid3->appendNewItem();
 }
 
 void TF_LiberacaoPrecoProduto::B_ExcluiClick() {

@@ -19,6 +19,8 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
+class QKeyEvent;
+
 namespace varno::ui {
 class DataGrid;
 class TNumEdit;
@@ -88,6 +90,8 @@ class TF_LiberacaoPrecoProduto : public forms::TF_Single_Form5 {
   // A quantity typed on a table that varies by sold unit re-prices the line.
   void DTVProdutoPESO_MINIMOPropertiesValidate(const QString& texto);
   void FocoColuna(const QString& campo);  // the hint below the grid
+  // Tab or Enter on the commission of a line being added saves it and begins the next one.
+  void FormKeyUp(QWidget* alvo, QKeyEvent* tecla, bool& tratada);
   // The code column's search: products that are not default products.
   void PesquisaProduto();
   // The forecast-quantity column's editing (the field itself stays writable for the code).

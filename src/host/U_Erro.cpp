@@ -15,6 +15,7 @@
 
 #include "host/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlTranslator.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Prompts.h"
 
@@ -38,6 +39,24 @@ const char* const kSqlZeraInconsistencia =
     "  VARNO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
     "  DELETE VARNO_FIS.INCONSISTENCIA_CONTABILIZACAO;"
     "END;";
+
+// What the user reads when the program itself is at fault (a screen's binding, a control or
+// a statement it cannot build): its text is the programmer's, kept as technical information.
+const char* const kErroInterno =
+    "Erro interno do programa: a operação não foi concluída. Use \"Copiar informações técnicas\" "
+    "e envie o texto ao suporte.";
+
+bool erroDoPrograma(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::logic_error&) {
+    return true;
+  } catch (const db::SqlTranslateError&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
 
 QString messageOf(std::exception_ptr error) {
   try {
@@ -152,7 +171,10 @@ void TF_Erro::Translate(std::exception_ptr error) {
   }
   const QString message = messageOf(error);
   try {
-    translateRaw(message);
+    if (erroDoPrograma(error))
+      mostraTexto(QString::fromUtf8(kErroInterno), message);
+    else
+      translateRaw(message);
   } catch (const ui::Abort&) {
   } catch (...) {
     // What the host did with an error of its exception handler: a plain box with its text.
@@ -168,7 +190,6 @@ void TF_Erro::translateRaw(const QString& message) {
 }
 
 void TF_Erro::mostraMensagem(const QString& message) {
-  sMensagemTecnica = message;
   QString texto;
   {
     db::Query q;
@@ -177,6 +198,11 @@ void TF_Erro::mostraMensagem(const QString& message) {
     q.open();
     texto = QString::fromStdString(q.fieldByName("mensagem").asString());
   }
+  mostraTexto(texto, message);
+}
+
+void TF_Erro::mostraTexto(const QString& texto, const QString& message) {
+  sMensagemTecnica = message;
   Memo1->setPlainText(texto);
   if (isShowingModal()) {
     // An error raised while the box is up (by whatever runs behind it) cannot reuse it.

@@ -48,6 +48,8 @@ class TF_Erro : public ui::Form {
  private:
   void translateRaw(const QString& message);
   void mostraMensagem(const QString& message);
+  // Shows texto, keeping message as the technical information.
+  void mostraTexto(const QString& texto, const QString& message);
   void contabilizacaoOnline(const QString& message);
 
   QString sMensagemTecnica;

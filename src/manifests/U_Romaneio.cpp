@@ -240,7 +240,7 @@ ui::DataSourceRoles TF_Romaneio::papeis() {
 QWidget* TF_Romaneio::montaAbaRomaneios() {
   auto* aba = new QWidget(this);
   romaneios_->setupUi(aba);
-  dataVaziaEmBranco(aba);
+  // The period always has both days: emptying one gives its day back (no blank day to search by).
   ui::bindDataControls(aba, papeis());
   romaneios_->grdRomaneio->setReadOnly(true);
   romaneios_->grdRomaneio->setRowSelect(true);

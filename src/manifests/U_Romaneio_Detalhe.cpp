@@ -422,6 +422,11 @@ void TF_Romaneio_Detalhe::ligaControles() {
   transporte_->edtPesagem->onExit = [this](QWidget*) { edtPesagemExit(); };
   transporte_->edtPedidoCTe->onExit = [this](QWidget*) { edtPedidoCTeExit(); };
   expedicao_->edtArmazem->onExit = [this](QWidget*) { edtArmazemExit(); };
+  // A day picked in the calendar takes the time of day it is picked at.
+  cabecalho_->edtData->onCalendarPick = [this](ui::DbDateTimeEdit*) {
+    db::Field& data = R().fieldByName("DATA");
+    if (!data.isNull()) data.setAsDateTime(data.asDateTime().date() + db::DateTime::now().timeOfDay());
+  };
   cabecalho_->edtHorarioSaida->onExit = [this](QWidget*) { edtHorarioExit(false); };
   cabecalho_->edtHorarioSaidaRemessa->onExit = [this](QWidget*) { edtHorarioExit(true); };
   transporte_->cbTipoTransporte->onExit = [this](QWidget*) { cbTipoTransporteExit(); };
@@ -645,7 +650,7 @@ void TF_Romaneio_Detalhe::FormShow() {
   DBEdit2Exit();
   // 5 invoiced manifests are frozen
   const bool faturado = r.fieldByName("SEQUENCIAL_NOTA_SAIDA").asFloat() == 1;
-  for (ui::DbEdit* e : {cabecalho_->edtData, cabecalho_->edtDataSaida, cabecalho_->edtDataRemessa})
+  for (ui::DbDateTimeEdit* e : {cabecalho_->edtData, cabecalho_->edtDataSaida, cabecalho_->edtDataRemessa})
     e->setReadOnly(faturado);
   cabecalho_->DBCheckBox1->setReadOnly(faturado);
   carga_->grdCarga->setReadOnly(faturado);

@@ -156,10 +156,10 @@ void TF_Romaneio_Detalhe::edtSetorEntregaExit() {
 QString TF_Romaneio_Detalhe::SqlRomaneioMestre() { return QString::fromUtf8(kSqlCandidatosMestre); }
 
 db::DateTime TF_Romaneio_Detalhe::diaReferencia() const {
-  db::DateTime dia;
-  if (db::DateTime::parse(cabecalho_->edtData->text().trimmed().toStdString(), dia)) return dia.date();
-  if (!R().fieldByName("DATA").isNull()) return R().fieldByName("DATA").asDateTime().date();
-  return common::RetornaDataHoraServidor().date();
+  const ui::DbDateTimeEdit* data = cabecalho_->edtData;
+  if (data->isBlank()) return common::RetornaDataHoraServidor().date();
+  const QDate d = data->date();
+  return db::DateTime::fromDate(d.year(), d.month(), d.day());
 }
 
 void TF_Romaneio_Detalhe::edtRomaneioMestreExit() {

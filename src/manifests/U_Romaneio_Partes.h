@@ -16,6 +16,12 @@ inline db::DateTime dataDe(const QDateEdit* e) {
   return db::DateTime::fromDate(d.year(), d.month(), d.day());
 }
 
+// The last day of a period whose blank end means "no end".
+inline db::DateTime fimDe(const QDateEdit* e) {
+  const db::DateTime d = dataDe(e);
+  return d.days > 0 ? d : db::DateTime::fromDate(9999, 12, 31);
+}
+
 inline void poeData(QDateEdit* e, double dias) {
   if (dias <= 0) {
     e->setDate(e->minimumDate());

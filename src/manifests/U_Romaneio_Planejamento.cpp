@@ -146,6 +146,10 @@ QWidget* TF_Romaneio::montaAbaPlanejamento() {
   pedidos->addColumn(ui::readOnlyColumn("HORARIO_ENTREGA", QStringLiteral("Horário de Entrega"), 110));
   pedidos->addColumn(ui::readOnlyColumn("DESCRICAO_ESPECIE_COBRANCA", QStringLiteral("Espécie de Cobrança"), 150));
   planejados_->cxPageControl1->setTabVisible(1, false);
+  // The arrows need no more room than their glyph: the tab fits beside the sectors at 1366 pixels.
+  for (QPushButton* b : {planejados_->btnRomaneioAnterior, planejados_->btnRomaneioProximo,
+                         planejados_->btnAdiantaOrdemPedido, planejados_->btnAtrasaOrdemPedido})
+    b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 2 * b->fontMetrics().height());
 
   ui::DataGrid* setor = setores_->grdSetorEntrega;
   setor->addColumn(colMarca());
@@ -241,7 +245,7 @@ void TF_Romaneio::AtualizaSetoresEntrega() {
   Q_SetorEntrega.paramByName("EXIBIR_TODOS").setAsFloat(setores_->rgdplanFiltroSetorEntrega->currentIndex());
   Q_SetorEntrega.paramByName("DATA_ENTREGA").setAsFloat(setores_->ckbplanDataEntrega->isChecked() ? 1 : 0);
   Q_SetorEntrega.paramByName("DATA_ENTREGA_INICIAL").setAsDateTime(dataDe(setores_->edtplanDataEntregaInicial));
-  Q_SetorEntrega.paramByName("DATA_ENTREGA_FINAL").setAsDateTime(dataDe(setores_->edtplanDataEntregaFinal));
+  Q_SetorEntrega.paramByName("DATA_ENTREGA_FINAL").setAsDateTime(fimDe(setores_->edtplanDataEntregaFinal));
   Q_SetorEntrega.open();
   Selecionando = false;
   cxPageControl1Change();
@@ -256,7 +260,7 @@ void TF_Romaneio::AtualizaPedidosDisponiveis() {
   Q_PedidoDisponivel.paramByName("ID_SETOR_ENTREGA").setAsFloat(setor);
   Q_PedidoDisponivel.paramByName("DATA_ENTREGA").setAsFloat(setores_->ckbplanDataEntrega->isChecked() ? 1 : 0);
   Q_PedidoDisponivel.paramByName("DATA_ENTREGA_INICIAL").setAsDateTime(dataDe(setores_->edtplanDataEntregaInicial));
-  Q_PedidoDisponivel.paramByName("DATA_ENTREGA_FINAL").setAsDateTime(dataDe(setores_->edtplanDataEntregaFinal));
+  Q_PedidoDisponivel.paramByName("DATA_ENTREGA_FINAL").setAsDateTime(fimDe(setores_->edtplanDataEntregaFinal));
   Q_PedidoDisponivel.open();
   cxPageControl1Change();
 }
@@ -283,11 +287,12 @@ void TF_Romaneio::AtualizaPedidosRomaneioPlanejado() {
   Q_PedidoRomaneioPlanejado.paramByName("ROMANEIO").setAsFloat(romaneio);
   Q_PedidoRomaneioPlanejado.open();
   if (!atual.isNull()) Q_PedidoRomaneioPlanejado.locate("SEQUENCIAL_PEDIDO", atual);
-  if (planejados_->lblRomaneioPlanejado)
-    planejados_->lblRomaneioPlanejado->setText(
-        romaneio > 0 ? QString::fromStdString(db::floatText(romaneio)) + " - " +
-                           QString::fromStdString(Q_RomaneioPlanejado.fieldByName("DESCRICAO").asString())
-                     : QString());
+  // The description may be long: the label takes the room the tab has and shows it whole as a hint.
+  const QString titulo = romaneio > 0 ? QString::fromStdString(db::floatText(romaneio)) + " - " +
+                                            QString::fromStdString(Q_RomaneioPlanejado.fieldByName("DESCRICAO").asString())
+                                      : QString();
+  planejados_->lblRomaneioPlanejado->setText(titulo);
+  planejados_->lblRomaneioPlanejado->setToolTip(titulo);
 }
 
 void TF_Romaneio::cxPageControl1Change() {

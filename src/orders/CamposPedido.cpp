@@ -116,6 +116,7 @@ CamposPedido camposPedido(const FatosCamposPedido& f) {
   c.especieBloqueada = f.buscaEspecieCobranca;
   c.situacaoPagamento = f.tipoEspecieCobranca == "CT";
   situacao(f, c);
+  c.observacoesEditaveis = !f.faturamento && c.situacao != CamposPedido::Situacao::SomenteLeitura;
   return c;
 }
 

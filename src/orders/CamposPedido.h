@@ -13,6 +13,7 @@ struct FatosCamposPedido {
   // Where the editor was opened from: "CA" the order list, "BO" re-invoicing, "CO" a manifest.
   QString origem;
   bool visualizaPedido = false;  // the list's consultation opened it view-only
+  bool faturamento = false;      // DATA_FATURAMENTO is set
   bool inserindo = false, editando = false;
   bool emEdicao = false;  // the order's dataset is in insert or edit
 
@@ -67,6 +68,9 @@ struct CamposPedido {
   bool boletim = false, boletimHabilitado = false;
   bool notaDevolucao = false;
   bool somenteVisualizacao = false;
+  // The order's and the invoice body's notes take typing: not once invoiced, never in a
+  // read-only editor.
+  bool observacoesEditaveis = false;
   bool liberarPrecoHabilitado = false, liberarPrecoVisivel = false;
   bool abaDistribuicao = false;
   bool especieBloqueada = false;

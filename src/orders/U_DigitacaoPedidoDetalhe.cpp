@@ -684,9 +684,9 @@ void TF_DigitacaoPedidoDetalhe::FormCloseQuery(bool& canClose) {
 }
 
 void TF_DigitacaoPedidoDetalhe::PageControl1Change() {
-  const bool semFaturamento = val("DATA_FATURAMENTO").isNull();
-  DBMemo5->setEnabled(semFaturamento);
-  DBMemo2->setEnabled(semFaturamento);
+  const bool notas = camposPedido(fatosCampos()).observacoesEditaveis;
+  DBMemo5->setEnabled(notas);
+  DBMemo2->setEnabled(notas);
   QWidget* atual = PageControl1->currentWidget();
   if (atual == tabDistribuicaoRede) {
     exige(Itens.montaGridDistribuicaoRede, "montaGridDistribuicaoRede");

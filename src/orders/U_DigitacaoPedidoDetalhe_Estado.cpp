@@ -10,6 +10,7 @@ FatosCamposPedido TF_DigitacaoPedidoDetalhe::fatosCampos() const {
   FatosCamposPedido f;
   f.origem = origem();
   f.visualizaPedido = VisualizaPedido;
+  f.faturamento = !val("DATA_FATURAMENTO").isNull();
   f.inserindo = inserindo();
   f.editando = editando();
   f.emEdicao = pedido().isEditing();
@@ -53,6 +54,8 @@ void TF_DigitacaoPedidoDetalhe::habilitaTudo(bool on) {
   // the walker does not go into tab pages
   for (QTabWidget* pc : {PageControl1, PgC_LocalEntrega})
     for (int i = 0; i < pc->count(); ++i) forms::HabilitaComponentes(pc->widget(i), on);
+  // Enabling an order without tax registration stays for an order the registry did not enable.
+  if (on) btnHabilitaPedido->setEnabled(camposPedido(fatosCampos()).habilitaPedidoSefaz);
 }
 
 void TF_DigitacaoPedidoDetalhe::somenteLeituraTotal() {

@@ -238,27 +238,30 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
       if (val("CODIGO_CONDICAO_PAGAMENTO").isNull() || forms::DadosAlterados(&p)) propoeCondicao();
       // Collection species
       if (p.isEditing()) propoeEspecie();
+      // The customer's and its entity's postal codes lead to a city with an IBGE code
+      if (!val("CODIGO_CLIENTE").isNull()) verificaEnderecoCliente();
+      adia.reset();
+      pnlSituacaoPagamento->setVisible(txt(val("TIPO_ESPECIE_COBRANCA")) == "CT");
+      ajustaPainelSituacaoCliente();
+      // Then to the first header field still missing, or, complete, to the item entry. Not
+      // while the editor saves or leaves: the entry would save the header again.
+      if (inserindo() && Agente_OK) {
+        const std::pair<bool, QWidget*> ordem[] = {
+            {Cliente_OK, DBEdit1},         {Secao_OK, DBEdit4},          {Categoria_OK, DBEdit9},
+            {TabelaPreco_OK, DBEdit3},     {CondicaoPagamento_OK, DBEdit5}, {EspeciePagamento_OK, DBEdit6},
+            {NotaDevolucao_Ok, DBEdit11},  {DataEntrega_OK, DBNotaDevolucao},
+            {QuantidadePrevista_OK, edtQuantidadePrevista}};
+        bool completo = true;
+        for (const auto& [ok, campo] : ordem)
+          if (!ok) {
+            if (podeFocar(campo)) campo->setFocus();
+            completo = false;
+            break;
+          }
+        if (completo) abreEntradaItens();
+      }
     }
-    // The customer's and its entity's postal codes lead to a city with an IBGE code
-    if (!val("CODIGO_CLIENTE").isNull()) verificaEnderecoCliente();
     adia.reset();
-    pnlSituacaoPagamento->setVisible(txt(val("TIPO_ESPECIE_COBRANCA")) == "CT");
-    ajustaPainelSituacaoCliente();
-    if (inserindo() && Agente_OK) {
-      const std::pair<bool, QWidget*> ordem[] = {
-          {Cliente_OK, DBEdit1},         {Secao_OK, DBEdit4},          {Categoria_OK, DBEdit9},
-          {TabelaPreco_OK, DBEdit3},     {CondicaoPagamento_OK, DBEdit5}, {EspeciePagamento_OK, DBEdit6},
-          {NotaDevolucao_Ok, DBEdit11},  {DataEntrega_OK, DBNotaDevolucao},
-          {QuantidadePrevista_OK, edtQuantidadePrevista}};
-      bool completo = true;
-      for (const auto& [ok, campo] : ordem)
-        if (!ok) {
-          if (podeFocar(campo)) campo->setFocus();
-          completo = false;
-          break;
-        }
-      if (completo) abreEntradaItens();
-    }
     opcional(Cabecalho.atualizaBotaoFechar);
   }
   opcional(Cabecalho.Visualiza_Descontos);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -520,6 +523,64 @@ TEST_F(Planilha, ZeroPriceWritesNothingAndUnknownProductsAreDropped) {
   prompts.expect("Deseja excluir registro?", ui::mrYes);
   f->B_ExcluiClick();
   EXPECT_EQ(conta("SELECT COUNT(*) FROM varno_ven.liberacao_preco WHERE sequencial_produto = 31"), 0);
+}
+
+// On the real grid: the new-line row begins a line at its code; Tab or Enter on the commission of
+// a line being added saves it and begins the next one at its code; elsewhere the keys only move.
+TEST_F(Planilha, TheNewLineRowAndTheCommissionKeysAddLineAfterLine) {
+  f->show();
+  QApplication::setActiveWindow(f.get());
+  auto* novaLinha = f->cxGrid3->findChild<QPushButton*>(QStringLiteral("newItemRow"));
+  ASSERT_NE(novaLinha, nullptr);
+  EXPECT_TRUE(novaLinha->isVisible());
+  EXPECT_EQ(novaLinha->text(), "Clique aqui para incluir um novo registro");
+  const int codigo = f->cxGrid3->columnOf(QStringLiteral("CODIGO_PRODUTO"));
+  const int comissao = f->cxGrid3->columnOf(QStringLiteral("COMISSAO"));
+  QTest::mouseClick(novaLinha, Qt::LeftButton);
+  ASSERT_EQ(f->Q_Produtos.state(), db::DatasetState::Insert);
+  EXPECT_EQ(f->cxGrid3->currentColumn(), codigo);
+  const auto liberacoes = [&](const char* produto) {
+    return conta("SELECT COUNT(*) FROM varno_ven.liberacao_preco lp JOIN varno_ven.produto p ON p.sequencial_produto = "
+                 "lp.sequencial_produto WHERE p.codigo_produto = '" + std::string(produto) +
+                 "' AND lp.preco_liberado = 97 AND lp.comissao = 2");
+  };
+  struct Caso {
+    const char* produto;
+    Qt::Key tecla;
+  };
+  for (const Caso& c : {Caso{"1001", Qt::Key_Return}, Caso{"1002", Qt::Key_Tab}}) {
+    SCOPED_TRACE(c.produto);
+    ASSERT_EQ(f->Q_Produtos.state(), db::DatasetState::Insert);
+    f->DTVProdutoCODIGO_PRODUTOPropertiesValidate(QString::fromLatin1(c.produto));
+    f->Q_Produtos.fieldByName("PRECO_LIBERADO").setAsFloat(97);
+    // Tab elsewhere moves on and saves nothing.
+    f->cxGrid3->setCurrentColumn(f->cxGrid3->columnOf(QStringLiteral("PRECO_LIBERADO")));
+    f->cxGrid3->view()->setFocus();
+    QTest::keyClick(f->cxGrid3->view(), Qt::Key_Tab);
+    EXPECT_EQ(f->Q_Produtos.state(), db::DatasetState::Insert);
+    // The commission typed, then the key.
+    f->cxGrid3->setCurrentColumn(comissao);
+    f->cxGrid3->view()->setFocus();
+    QTest::keyClicks(f->cxGrid3->view(), "2");
+    QWidget* celula = QApplication::focusWidget();
+    ASSERT_NE(celula, nullptr);
+    QTest::keyClick(celula, c.tecla);
+    EXPECT_EQ(liberacoes(c.produto), 1);
+    EXPECT_EQ(f->Q_Produtos.state(), db::DatasetState::Insert) << "the next line begins";
+    EXPECT_EQ(f->cxGrid3->currentColumn(), codigo);
+  }
+  f->Q_Produtos.cancel();
+  // On a line already saved the commission's Enter only moves on.
+  ASSERT_TRUE(linha("1002"));
+  f->cxGrid3->setCurrentColumn(comissao);
+  f->cxGrid3->view()->setFocus();
+  QTest::keyClick(f->cxGrid3->view(), Qt::Key_Return);
+  EXPECT_NE(f->Q_Produtos.state(), db::DatasetState::Insert);
+  // The forced-sale column explains itself below the grid.
+  f->cxGrid3->setCurrentColumn(f->cxGrid3->columnOf(QStringLiteral("VENDA_LIBERADA")));
+  EXPECT_TRUE(f->LabelDica->text().startsWith("* Forçar Venda Liberada"));
+  f->cxGrid3->setCurrentColumn(codigo);
+  EXPECT_TRUE(f->LabelDica->text().isEmpty());
 }
 
 TEST_F(Planilha, UnTableWorksWithoutTermAndChainReleasesKeepNoQuantity) {

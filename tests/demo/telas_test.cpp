@@ -63,6 +63,23 @@ class Telas : public DemoDb {
     QDir().mkpath(pasta());
     EXPECT_TRUE(w.grab().save(QDir(pasta()).filePath(nome + ".png"))) << nome.toStdString();
   }
+  // Every tab of the window, inner tabs too, each photographed (and held to the screen).
+  static void fotoAbas(QWidget& janela, const QString& nome, int moldura = 0) {
+    for (QTabWidget* abas : janela.findChildren<QTabWidget*>()) {
+      if (abas->window() != &janela) continue;
+      for (int i = 0; i < abas->count(); ++i) {
+        if (!abas->isTabVisible(i)) continue;
+        mostra(abas->widget(i));
+        foto(janela, QStringLiteral("%1_%2_%3").arg(nome, abas->objectName()).arg(i), moldura);
+      }
+    }
+  }
+  // Brings the page forward, and each page that holds it.
+  static void mostra(QWidget* pagina) {
+    for (QWidget* w = pagina; w && !w->isWindow(); w = w->parentWidget())
+      if (auto* abas = w->parentWidget() ? qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()) : nullptr)
+        if (abas->indexOf(w) >= 0) abas->setCurrentWidget(w);
+  }
   // Every text box shown in the window holds its whole text.
   static void semEditCortado(QWidget& janela) {
     for (QLineEdit* e : janela.findChildren<QLineEdit*>()) {
@@ -113,17 +130,15 @@ TEST_F(Telas, TheListTheEditorsTabsAndThePlanningTabFitTheScreen) {
   F_Romaneio = &lista;
   lista.showForm();
   foto(lista, QStringLiteral("01_lista"));
+  fotoAbas(lista, QStringLiteral("01_lista"));
+  lista.componentRef<QTabWidget>("PageControl1").setCurrentIndex(0);
   // A released manifest: opening one the planning made (drawn blue) in the first company sets it
   // released, and leaving it then asks "Dados alterados".
   ASSERT_TRUE(lista.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(1002.0)));
   ScriptedModalRunner r;
   r.once("F_Romaneio_Detalhe", [&](ui::Form& f) {
     auto& ed = static_cast<TF_Romaneio_Detalhe&>(f);
-    for (int i = 0; i < ed.componentRef<QTabWidget>("PageControl1").count(); ++i) {
-      if (!ed.componentRef<QTabWidget>("PageControl1").isTabVisible(i)) continue;
-      ed.componentRef<QTabWidget>("PageControl1").setCurrentIndex(i);
-      foto(ed, QStringLiteral("02_editor_%1").arg(i), kMoldura);
-    }
+    fotoAbas(ed, QStringLiteral("02_editor"), kMoldura);
     // The tool bar sits on top and the pages reach the window's bottom (no empty band).
     EXPECT_EQ(ed.Panel_ToolBar->y(), 0);
     EXPECT_GE(ed.componentRef<QTabWidget>("PageControl1")
@@ -160,6 +175,31 @@ TEST_F(Telas, TheListTheEditorsTabsAndThePlanningTabFitTheScreen) {
   F_Romaneio = nullptr;
 }
 
+// Choosing an inner tab of the planning never makes the list wider than it opened, nor wider
+// than the screen.
+TEST_F(Telas, ThePlanningTabsKeepTheListsWidth) {
+  ScriptedPrompts semPrompts;
+  TF_Romaneio lista;
+  F_Romaneio = &lista;
+  lista.showForm();
+  auto& paginas = lista.componentRef<QTabWidget>("PageControl1");
+  paginas.setCurrentWidget(&lista.componentRef<QWidget>("tabPlanejamentoDia"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const int largura = lista.width();
+  EXPECT_LE(largura, kTela.width());
+  auto& internas = lista.componentRef<QTabWidget>("cxPageControl1");
+  ASSERT_TRUE(internas.isTabVisible(1)) << "no planned manifest on the demo today";
+  for (int i : {1, 0, 1}) {
+    SCOPED_TRACE(i);
+    internas.setCurrentIndex(i);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(lista.width(), largura);
+    EXPECT_LE(lista.minimumSizeHint().width(), kTela.width());
+    foto(lista, QStringLiteral("03_planejamento_%1").arg(i));
+  }
+  F_Romaneio = nullptr;
+}
+
 // Every text of the group shows whole at the window's current size.
 void semTextoCortado(QWidget& janela, QWidget& grupo) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -189,12 +229,8 @@ TEST_F(Telas, TheOrderEditorFitsTheScreen) {
       ASSERT_NE(grupo, nullptr) << g;
       semTextoCortado(ed, *grupo);
     }
-    // Each of its other tabs, for review.
-    for (int i = 1; i < ed.componentRef<QTabWidget>("PageControl1").count(); ++i) {
-      if (!ed.componentRef<QTabWidget>("PageControl1").isTabVisible(i)) continue;
-      ed.componentRef<QTabWidget>("PageControl1").setCurrentIndex(i);
-      foto(ed, QStringLiteral("05_pedido_%1").arg(i), kMoldura);
-    }
+    // Each of its tabs and inner tabs.
+    fotoAbas(ed, QStringLiteral("05_pedido"), kMoldura);
     if (lista.MainTable.isEditing()) lista.MainTable.cancel();
     f.setModalResult(ui::mrCancel);
   });
@@ -279,10 +315,7 @@ TEST_F(Telas, TheTransshipmentChildEditorShowsItsNamesWhole) {
   ScriptedModalRunner r;
   r.once("F_Romaneio_Detalhe_Transbordo", [&](ui::Form& f) {
     auto& ed = static_cast<TF_Romaneio_Detalhe_Transbordo&>(f);
-    for (int i = 0; i < ed.PageControl1->count(); ++i) {
-      ed.PageControl1->setCurrentIndex(i);
-      foto(ed, QStringLiteral("12_transbordo_%1").arg(i), kMoldura);
-    }
+    fotoAbas(ed, QStringLiteral("12_transbordo"), kMoldura);
     ed.PageControl1->setCurrentIndex(0);
     EXPECT_EQ(ed.edtVeiculoDescricao->text().left(15), "VAN REFRIGERADA");
     semEditCortado(ed);
@@ -338,11 +371,12 @@ TEST_F(Telas, TheAssemblyWindowShowsItsListsAndItsLegend) {
     EXPECT_GE(rl.left(), 4);
     EXPECT_LE(rl.right(), m.width() - 5);
     semTextoCortado(m, *legenda);
+    fotoAbas(m, QStringLiteral("13_montagem"), kMoldura);
     auto& paginas = m.componentRef<QTabWidget>(QStringLiteral("PageControl1"));
     paginas.setCurrentIndex(1);
-    foto(m, QStringLiteral("13_montagem_setor"), kMoldura);
     mostraLinhas(&m.componentRef<ui::DataGrid>(QStringLiteral("View_PedidosDisponiveis")), 5);
     paginas.setCurrentIndex(0);
+    m.componentRef<QTabWidget>(QStringLiteral("PageControl2")).setCurrentIndex(0);
     m.B_ItensClick();
     m.componentRef<QPushButton>(QStringLiteral("b_Feriados")).click();
     m.B_Sair->click();

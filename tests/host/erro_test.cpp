@@ -15,6 +15,7 @@
 #include "host/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SqlTranslator.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transacao.h"
 #include "platform/ui/Abort.h"
@@ -163,6 +164,33 @@ TEST_F(ErroTest, MessageIsWhatTheServerMakesOfTheRawText) {
     F_Erro->Translate(c.error);
     runner.verify();
     EXPECT_EQ(memo, c.shown);
+  }
+}
+
+// A fault of the program itself (a screen that cannot bind its form, a statement it cannot
+// build) reaches the user in Portuguese; the programmer's text stays technical information.
+TEST_F(ErroTest, AProgramFaultIsShownInPortugueseKeepingItsText) {
+  const std::exception_ptr casos[] = {
+      std::make_exception_ptr(std::logic_error("form binding: F_X.edtY: unknown data source role DS_Z")),
+      std::make_exception_ptr(std::out_of_range("vector::_M_range_check")),
+      std::make_exception_ptr(db::SqlTranslateError("a colon outside a literal (not part of \":=\") in SQL text")),
+  };
+  uitest::ScriptedPrompts prompts;
+  for (const auto& erro : casos) {
+    uitest::ScriptedModalRunner runner;
+    QString memo;
+    runner.once("F_Erro", [&](ui::Form& f) {
+      memo = static_cast<host::TF_Erro&>(f).Memo1->toPlainText();
+      uitest::click(f, "SpeedButton1");
+    });
+    F_Erro->Translate(erro);
+    runner.verify();
+    EXPECT_TRUE(memo.startsWith(QString::fromUtf8("Erro interno do programa"))) << memo.toStdString();
+    try {
+      std::rethrow_exception(erro);
+    } catch (const std::exception& e) {
+      EXPECT_EQ(F_Erro->mensagemTecnica(), QString::fromUtf8(e.what()));
+    }
   }
 }
 

@@ -1,7 +1,10 @@
 // The manifest editor against the server: opening it from the list on a manifest with a
 // load, the rules of the header fields, the checks before a manifest is posted (in order,
 // each stopping the post), saving through the record editor and the order button.
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -135,7 +138,7 @@ TEST_F(Editor, OpensOnTheLoadOfTheManifestAndItsChildren) {
     EXPECT_EQ(carga.column(carga.columnOf("ORDEM_CARREGAMENTO")).title, "Ordem Embarque");
     EXPECT_FALSE(ed.componentRef<QGroupBox>("gbCancelamento").isVisibleTo(&ed));
     EXPECT_TRUE(ed.B_Novo->isEnabled());
-    EXPECT_FALSE(ed.componentRef<ui::DbEdit>("edtData").isReadOnly());
+    EXPECT_FALSE(ed.componentRef<ui::DbDateTimeEdit>("edtData").isReadOnly());
   });
   // Loading order 0: ascending.
   test::superExec("UPDATE varno.config_varno SET ordem_carregamento_romaneio = 0");
@@ -180,13 +183,77 @@ TEST_F(Editor, EveryPanelFormBindsToTheEditorsDatasets) {
 
 TEST_F(Editor, AnInvoicedManifestOpensFrozen) {
   noEditor(97364, [&](TF_Romaneio_Detalhe& ed) {
-    EXPECT_TRUE(ed.componentRef<ui::DbEdit>("edtData").isReadOnly());
-    EXPECT_TRUE(ed.componentRef<ui::DbEdit>("edtDataSaida").isReadOnly());
+    EXPECT_TRUE(ed.componentRef<ui::DbDateTimeEdit>("edtData").isReadOnly());
+    EXPECT_TRUE(ed.componentRef<ui::DbDateTimeEdit>("edtDataSaida").isReadOnly());
     EXPECT_TRUE(ed.componentRef<ui::DbCheckBox>("DBCheckBox1").isReadOnly());
     EXPECT_TRUE(ed.componentRef<ui::DataGrid>("grdCarga").isReadOnly());
     EXPECT_FALSE(ed.B_Novo->isEnabled());
     EXPECT_FALSE(ed.PedidoCTeVisivel());
   });
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// "Data", "Data Saída" and "Data Saída (Simples Remessa)" take a typed date as the list's date
+// fields do: eight digits make the date, an impossible one is refused at once and the field
+// keeps what it had, an incomplete one is refused on leaving, an emptied one is no date.
+TEST_F(Editor, TypedDatesAreTakenLikeTheListsDates) {
+  struct Caso {
+    const char* edit;
+    const char* campo;
+    const char* antes;     // the field before ("" null)
+    const char* teclas;    // typed over the whole text; "\b" Backspace, "\t" Tab
+    const char* recusa;    // the refusal shown, "" none
+    const char* depois;    // the field afterwards ("" null)
+  };
+  const char* hoje9 = "HOJE 09:00:00";  // the manifest's own DATA
+  const Caso casos[] = {
+      {"edtData", "DATA", hoje9, "20122026", "", "20/12/2026 09:00:00"},
+      {"edtData", "DATA", hoje9, "31022026", "Data inválida: 31/02/2026", hoje9},
+      {"edtData", "DATA", hoje9, "\b", "", ""},
+      {"edtDataSaida", "DATA_SAIDA", "", "05012027", "", "05/01/2027 00:00:00"},
+      {"edtDataSaida", "DATA_SAIDA", "", "29022027", "Data inválida: 29/02/2027", ""},
+      {"edtDataSaida", "DATA_SAIDA", "", "0501\t", "Data inválida: 05/01/____", ""},
+      {"edtDataSaida", "DATA_SAIDA", "18/12/2026 14:30:00", "19122026", "", "19/12/2026 14:30:00"},
+      {"edtDataRemessa", "DATA_REMESSA", "", "10012027", "", "10/01/2027 00:00:00"},
+      {"edtDataRemessa", "DATA_REMESSA", "10/01/2027 00:00:00", "\b", "", ""},
+  };
+  const std::string hoje = db::scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString();
+  auto texto = [&](const char* t) { return QString::fromUtf8(t).replace("HOJE", QString::fromStdString(hoje)).toStdString(); };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.edit) + " " + c.teclas);
+    test::superExec("UPDATE varno_ven.romaneio SET exportacao = 1, data_saida = " +
+                    std::string(c.campo == std::string("DATA_SAIDA") && *c.antes ? "TO_DATE('" + std::string(c.antes) + "', 'DD/MM/YYYY HH24:MI:SS')" : "NULL") +
+                    ", data_remessa = " +
+                    std::string(c.campo == std::string("DATA_REMESSA") && *c.antes ? "TO_DATE('" + std::string(c.antes) + "', 'DD/MM/YYYY HH24:MI:SS')" : "NULL") +
+                    " WHERE sequencial_romaneio = 97362");
+    lista->B_LocalizaClick();
+    noEditor(97362, [&](TF_Romaneio_Detalhe& ed) {
+      auto& data = ed.componentRef<ui::DbDateTimeEdit>(QString::fromLatin1(c.edit));
+      ASSERT_TRUE(data.isEnabled());
+      auto valor = [&] {
+        const db::Field& f = R().fieldByName(c.campo);
+        return f.isNull() ? std::string() : f.asDateTime().format("dd/mm/yyyy hh:nn:ss");
+      };
+      EXPECT_EQ(valor(), texto(c.antes));
+      QApplication::setActiveWindow(&ed);
+      data.setFocus(Qt::OtherFocusReason);
+      QLineEdit* linha = data.findChild<QLineEdit*>();
+      QTest::keyClick(linha, Qt::Key_A, Qt::ControlModifier);
+      if (*c.recusa) prompts->expect(QString::fromUtf8(c.recusa), ui::mrOk, ui::MsgKind::Error);
+      for (const char* t = c.teclas; *t; ++t) {
+        if (*t == '\b')
+          QTest::keyClick(linha, Qt::Key_Backspace);
+        else if (*t == '\t')
+          QTest::keyClick(linha, Qt::Key_Tab);
+        else
+          QTest::keyClicks(linha, QString(QLatin1Char(*t)));
+      }
+      prompts->verify();
+      ed.componentRef<QWidget>("DBMemo1").setFocus(Qt::OtherFocusReason);  // leaving the date
+      EXPECT_EQ(valor(), texto(c.depois));
+      R().cancel();
+    });
+  }
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 

@@ -199,6 +199,39 @@ TEST(CamposPedido, TheSituationPassByOriginAndStatus) {
   }
 }
 
+// The order's notes take typing while the order is not invoiced, never in a read-only editor;
+// enabling an order without tax registration is offered only for status 'N'.
+TEST(CamposPedido, NotesAndTheRegistryReleaseFollowTheOrder) {
+  struct Caso {
+    const char* nome;
+    std::function<void(FatosCamposPedido&)> muda;
+    bool observacoes, habilitaPedidoSefaz;
+  };
+  const Caso casos[] = {
+      {"open order", [](auto&) {}, true, false},
+      {"new order", [](auto& f) { f.editando = false; f.inserindo = true; }, true, false},
+      {"registry did not enable the customer", [](auto& f) { f.situacaoSintegra = "N"; }, true, true},
+      {"enabled afterwards", [](auto& f) { f.situacaoSintegra = "H"; }, true, false},
+      {"closed, not invoiced", [](auto& f) { f.fechado = true; }, true, false},
+      {"invoiced", [](auto& f) { f.faturamento = true; }, false, false},
+      {"opened from a manifest", [](auto& f) { f.origem = "CO"; }, false, false},
+      {"opened from a manifest, registry 'N'",
+       [](auto& f) {
+         f.origem = "CO";
+         f.situacaoSintegra = "N";
+       },
+       false, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    FatosCamposPedido f = aberto();
+    c.muda(f);
+    const CamposPedido r = camposPedido(f);
+    EXPECT_EQ(r.observacoesEditaveis, c.observacoes);
+    EXPECT_EQ(r.habilitaPedidoSefaz, c.habilitaPedidoSefaz);
+  }
+}
+
 TEST(CamposPedido, AnOpenOrderLocksPriceTableAndSectionByItsState) {
   FatosCamposPedido f = aberto();
   CamposPedido r = camposPedido(f);

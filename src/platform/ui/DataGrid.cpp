@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QRegularExpression>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -290,10 +291,23 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), style_(&gridStyleSheet(QS
     bandRow_->update();
     footer_->update();
   };
+  newItemRow_ = new QPushButton(this);
+  newItemRow_->setObjectName(QStringLiteral("newItemRow"));
+  newItemRow_->setFlat(true);
+  newItemRow_->setFocusPolicy(Qt::NoFocus);
+  newItemRow_->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 6px; color: gray;"));
+  newItemRow_->setVisible(false);
+  connect(newItemRow_, &QPushButton::clicked, this, [this] {
+    guard([this] {
+      if (onNewItemRow) onNewItemRow();
+      else appendNewItem();
+    });
+  });
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
   lay->setSpacing(0);
   lay->addWidget(bandRow_);
+  lay->addWidget(newItemRow_);
   lay->addWidget(view_);
   lay->addWidget(footer_);
   setFocusProxy(view_);
@@ -608,6 +622,23 @@ void DataGrid::setCurrentColumn(int column) {
   syncing_ = true;
   view_->setCurrentIndex(model_->index(row, column));
   syncing_ = false;
+}
+
+void DataGrid::setNewItemRowText(const QString& text) {
+  newItemRow_->setText(text);
+  newItemRow_->setVisible(!text.isEmpty());
+}
+
+QString DataGrid::newItemRowText() const { return newItemRow_->isHidden() ? QString() : newItemRow_->text(); }
+
+void DataGrid::appendNewItem() {
+  db::Dataset* d = dataset();
+  if (!d || !d->active() || readOnly_ || !isEnabled()) return;
+  d->append();
+  int primeira = 0;
+  while (primeira < columnCount() && view_->isColumnHidden(primeira)) ++primeira;
+  setCurrentColumn(primeira);
+  view_->setFocus(Qt::OtherFocusReason);
 }
 
 void DataGrid::moveToNextColumn() {

@@ -22,6 +22,8 @@
 #include <QString>
 #include <QTableView>
 #include <QWidget>
+
+class QPushButton;
 #include <functional>
 #include <optional>
 #include <vector>
@@ -112,6 +114,16 @@ class DataGrid : public QWidget, public EnterColumnStepper {
   void setCurrentColumn(int column);
   void moveToNextColumn();
   bool enterPressed(QWidget* target) override;
+
+  // ---- the new-item row ----
+  // A row over the lines that reads text (the original's "Clique aqui para incluir um novo
+  // registro"); clicking it runs onNewItemRow, or, without one, appends a line and goes to its
+  // first column. An empty text takes the row away (the default).
+  void setNewItemRowText(const QString& text);
+  QString newItemRowText() const;
+  std::function<void()> onNewItemRow;
+  // Appends a line to the dataset and puts the cursor in its first visible column.
+  void appendNewItem();
 
   // ---- per-cell validation ----
   // Called with the text a user commits in an editable cell, before the field is written;
@@ -204,6 +216,7 @@ class DataGrid : public QWidget, public EnterColumnStepper {
   DataGridView* view_;
   DataGridFooter* footer_;
   DataGridBands* bandRow_;
+  QPushButton* newItemRow_;
   DataGridView* frozen_ = nullptr;
   int frozenCount_ = 0;
   int headerHeight_ = 0;

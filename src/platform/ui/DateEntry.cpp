@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <algorithm>
 
 #include "platform/ui/Abort.h"
 #include "platform/ui/Prompts.h"
@@ -175,9 +176,60 @@ int secaoInicial(QDateTimeEdit* e) {
   return secaoDe(l->hasSelectedText() ? l->selectionStart() : l->cursorPosition());
 }
 
+bool temDigito(const QString& t) {
+  for (QChar c : t)
+    if (c.isDigit()) return true;
+  return false;
+}
+
+// Backspace, Delete or Cut with no entry under way. Emptying the date part leaves the edit
+// showing what it holds: no date when it can show none, otherwise the date again. Taking one
+// digit back begins an entry in that digit's section, as typing does, so the text and the value
+// never part.
+bool apagaSemEntrada(QDateTimeEdit* e, QKeyEvent* k) {
+  QLineEdit* l = linha(e);
+  const bool recorta = k->matches(QKeySequence::Cut);
+  const bool volta = k->key() == Qt::Key_Backspace;
+  const int tamanho = kFormato.size();
+  QString data = l->text().left(tamanho);
+  int pos = l->cursorPosition();
+  if (l->hasSelectedText()) {
+    const int inicio = l->selectionStart(), fim = inicio + l->selectedText().size();
+    if (inicio >= tamanho) return false;  // the time part is Qt's
+    if (recorta) l->copy();
+    data.remove(inicio, std::min(fim, tamanho) - inicio);
+    pos = inicio;
+  } else if (recorta) {
+    return true;
+  } else {
+    const int apagado = volta ? pos - 1 : pos;
+    if (apagado < 0 || apagado >= tamanho) return apagado >= tamanho ? false : true;
+    data.remove(apagado, 1);
+    pos = apagado;
+  }
+  if (semData(e) || !temDigito(data)) {
+    mostraValor(e, e->specialValueText().isEmpty() ? e->dateTime() : e->minimumDateTime());
+    return true;
+  }
+  const int secao = secaoDe(pos);
+  if (secao < 0) return false;
+  auto* s = new Entrada(e, secao);
+  s->partes[secao] = s->velho[secao];
+  s->partes[secao].chop(1);
+  tenta(e, *s);
+  return true;
+}
+
+bool ehApagar(const QKeyEvent* k) {
+  if (k->matches(QKeySequence::Cut)) return true;
+  return (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete) &&
+         !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
 bool trataTecla(QDateTimeEdit* e, QKeyEvent* k) {
   Entrada* s = entradaDe(e);
   if (!s) {
+    if (ehApagar(k)) return apagaSemEntrada(e, k);
     if (!ehDigito(k)) return false;
     const int secao = secaoInicial(e);
     if (secao < 0) return false;
@@ -237,6 +289,14 @@ bool trataTecla(QDateTimeEdit* e, QKeyEvent* k) {
   }
 }
 
+// The focused date edit when an entry is under way in it.
+QDateTimeEdit* editComEntrada() {
+  QWidget* f = QApplication::focusWidget();
+  auto* e = qobject_cast<QDateTimeEdit*>(f);
+  if (!e && f) e = qobject_cast<QDateTimeEdit*>(f->parentWidget());
+  return e && entradaDe(e) ? e : nullptr;
+}
+
 class FiltroData : public QObject {
  public:
   explicit FiltroData(QObject* parent) : QObject(parent) {}
@@ -249,6 +309,16 @@ class FiltroData : public QObject {
     if (!e && o->parent()) {
       e = qobject_cast<QDateTimeEdit*>(o->parent());
       if (e && o != linha(e)) e = nullptr;
+    }
+    if (!e && t == QEvent::MouseButtonPress) {
+      // A click anywhere else (a tool button takes no focus) settles what is being typed, so
+      // the action it starts reads the date the edit shows.
+      e = editComEntrada();
+      if (e && o->isWidgetType() && (static_cast<QWidget*>(o) == e || e->isAncestorOf(static_cast<QWidget*>(o)) ||
+                                     static_cast<QWidget*>(o)->window() != e->window()))
+        e = nullptr;
+      if (e) termina(e, entradaDe(e), true);
+      return false;
     }
     if (!e || !aplicavel(e)) return false;
     if (t == QEvent::FocusOut || t == QEvent::MouseButtonPress) {

@@ -17,7 +17,12 @@
 //   "Data inválida: <text>" and the date before the entry comes back; Enter and Tab then stay
 //   in the edit;
 // - Backspace takes back the last digit (all of them: the old date again); Esc gives back the
-//   date as it was; a two-digit year is 20yy.
+//   date as it was; a two-digit year is 20yy;
+// - Backspace or Delete on a date not being typed takes back the digit as if it had just been
+//   typed; emptying the whole date leaves "no date" on an edit that can show none (a special
+//   value text) and gives the date back on any other, so the edit never shows other than it holds;
+// - a click anywhere else in the window settles what is being typed (a tool button takes no
+//   focus, and the action it starts reads the date shown).
 // The time part of a date-time edit is left to Qt.
 class QDateTimeEdit;
 

@@ -13,6 +13,7 @@
 #include "platform/db/DateTime.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/Prompts.h"
 
 namespace varno::ui {
@@ -213,6 +214,8 @@ void DataAwareControl::focusIn(QFocusEvent*) {
 
 void DataAwareControl::focusOut(QFocusEvent* e) {
   if (!entered_) return;
+  // A form freed while shown: its exit handlers belong to what is being destroyed.
+  if (auto* f = qobject_cast<Form*>(self_->window()); f && f->isBeingDestroyed()) return;
   // A prompt, a pop-up or another window took the focus: it comes back here.
   if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason || promptShowing()) return;
   QWidget* now = QApplication::focusWidget();
@@ -572,6 +575,64 @@ void DbDateEdit::writeField() {
   // the time of day the field had stays (a date edit changes the day only)
   if (!f.isNull()) d = d.date() + f.asDateTime().timeOfDay();
   f.setAsDateTime(d);
+}
+
+// ---------------------------------------------------------------------------
+
+DbDateTimeEdit::DbDateTimeEdit(QWidget* parent) : QDateTimeEdit(parent), DataAwareControl(this) {
+  setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  setCalendarPopup(true);
+  setMinimumDateTime(QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+  setSpecialValueText(QStringLiteral(" "));  // the minimum: no date
+  setDateTime(minimumDateTime());
+  connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
+    if (loading_) return;
+    // The calendar sets the date while it is up: a day picked there is a choice.
+    QCalendarWidget* c = calendarWidget();
+    if (!c || !c->window()->isVisible()) {
+      userTyped();
+      return;
+    }
+    userChose();
+    if (onCalendarPick) guard([this] { onCalendarPick(this); });
+  });
+}
+
+void DbDateTimeEdit::focusInEvent(QFocusEvent* e) {
+  QDateTimeEdit::focusInEvent(e);
+  focusIn(e);
+}
+
+void DbDateTimeEdit::focusOutEvent(QFocusEvent* e) {
+  QDateTimeEdit::focusOutEvent(e);
+  focusOut(e);
+}
+
+void DbDateTimeEdit::readField() {
+  db::Field* f = field();
+  if (!f || f->isNull()) {
+    setDateTime(minimumDateTime());
+    return;
+  }
+  const auto p = f->asDateTime().decode();
+  setDateTime(QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec)));
+}
+
+void DbDateTimeEdit::writeField() {
+  db::Field& f = *field();
+  if (isBlank()) {
+    f.clear();
+    return;
+  }
+  const QDate d = date();
+  db::DateTime v = db::DateTime::fromDate(d.year(), d.month(), d.day());
+  if (displayedSections() & QDateTimeEdit::TimeSections_Mask) {
+    const QTime t = time();
+    v = db::DateTime::fromParts(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
+  } else if (!f.isNull()) {
+    v = v + f.asDateTime().timeOfDay();  // a date edit changes the day only
+  }
+  f.setAsDateTime(v);
 }
 
 // ---------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 // onEnter runs when the focus arrives from another control.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -244,6 +245,29 @@ class DbDateEdit : public QLineEdit, public DataAwareControl {
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void readField() override;
+  void writeField() override;
+  bool controlReadOnly() const override { return isReadOnly(); }
+};
+
+// A date field typed as every date edit of the application is (DateEntry: eight digits, an
+// impossible date refused at once with "Data inválida: ..."), with the calendar pop-up. The
+// format is "dd/MM/yyyy" unless set (a time part after it is Qt's own typing). A null field
+// shows blank; emptying the edit clears the field. A date-only edit keeps the field's time of
+// day. A typed date is written when the edit is left and before a post; a day picked in the
+// calendar at once.
+class DbDateTimeEdit : public QDateTimeEdit, public DataAwareControl {
+  Q_OBJECT
+ public:
+  explicit DbDateTimeEdit(QWidget* parent = nullptr);
+  // Runs after a day picked in the calendar went into the field.
+  std::function<void(DbDateTimeEdit* sender)> onCalendarPick;
+  // The edit shows no date.
+  bool isBlank() const { return dateTime() == minimumDateTime(); }
+
+ protected:
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
   void readField() override;
   void writeField() override;
   bool controlReadOnly() const override { return isReadOnly(); }

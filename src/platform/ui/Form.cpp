@@ -64,6 +64,10 @@ void Form::runDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   if (onDestroy) guard(onDestroy);
+  // A form freed while shown loses the focus as it goes: none of its handlers may run then
+  // (the signals of its controls and their field exits would reach a form half destroyed).
+  for (QWidget* w : findChildren<QWidget*>()) w->blockSignals(true);
+  if (isVisible()) hide();
 }
 
 void Form::release() { deleteLater(); }

@@ -81,8 +81,10 @@ class Form : public QDialog {
 
   // Frees the form once control is back in the event loop (the original's Release).
   void release();
-  // Runs onDestroy once.
+  // Runs onDestroy once, then takes the form off the screen with its controls' signals blocked.
   void runDestroy();
+  // The form is going: its handlers must not run.
+  bool isBeingDestroyed() const { return destroyed_; }
 
   // Child control by object name (the original's component name); nullptr when missing.
   template <class T = QWidget>

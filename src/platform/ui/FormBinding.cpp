@@ -91,11 +91,22 @@ void bindItemValues(DbComboBox* combo) {
   if (combo->itemValues() != v) combo->setItems(items, v);
 }
 
+// The widgets of root's own window, in the order findChildren gives: a window living under
+// root (a dialog the screen keeps as its child) has forms and roles of its own.
+void ownWidgets(QWidget* parent, QList<QWidget*>& out) {
+  for (QObject* o : parent->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w->isWindow()) continue;
+    out << w;
+    ownWidgets(w, out);
+  }
+}
+
 }  // namespace
 
 int bindDataControls(QWidget* root, const DataSourceRoles& roles) {
-  QList<QWidget*> widgets = root->findChildren<QWidget*>();
-  widgets.prepend(root);
+  QList<QWidget*> widgets{root};
+  ownWidgets(root, widgets);
   int bound = 0;
   for (QWidget* w : widgets) {
     const bool named = w->property("dataSource").isValid();
@@ -121,7 +132,7 @@ int bindDataControls(QWidget* root, const DataSourceRoles& roles) {
     const QString field = textProperty(w, "dataField");
     checkField(w, s, field);
     if (c->dataField() != field) c->setDataField(field);
-    c->setDataSource(s);
+    if (c->dataSource() != s) c->setDataSource(s);
     ++bound;
   }
   return bound;

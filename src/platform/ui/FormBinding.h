@@ -40,7 +40,9 @@ class DataSourceRoles {
 };
 
 // Binds every control under root (root included) that carries a "dataSource" property.
-// Controls without one are left as they are. Returns how many controls were bound.
+// Controls without one are left as they are, and so is every window living under root (a
+// dialog kept as a child binds its own forms). Binding again with the same sources changes
+// nothing. Returns how many controls were bound.
 int bindDataControls(QWidget* root, const DataSourceRoles& roles);
 
 }  // namespace varno::ui

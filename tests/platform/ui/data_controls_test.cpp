@@ -341,3 +341,50 @@ TEST_F(Fixture, BeforeEditThatAbortsUndoesTheKeystroke) {
   EXPECT_EQ(edtNome->text(), "Ana");
   EXPECT_EQ(table.state(), db::DatasetState::Browse);
 }
+
+namespace {
+
+// A date field typed as the application's date edits: null shows blank, a typed date goes in on
+// leaving (a date-only edit keeps the field's time), emptying clears the field, a day picked in
+// the calendar is written at once and then handed to onCalendarPick.
+TEST_F(Fixture, ADateTimeEditOnADateField) {
+  auto* data = new DbDateTimeEdit(&form);
+  form.layout()->addWidget(data);
+  data->show();
+  data->setDataSource(&ds);
+  data->setDataField("DATA");
+  table.edit();
+  table.fieldByName("DATA").clear();
+  EXPECT_TRUE(data->isBlank());
+  QLineEdit* linha = data->findChild<QLineEdit*>();
+  ScriptedPrompts semMensagem;
+  focus(data);
+  QTest::keyClicks(linha, "24122026");
+  focus(plain);
+  EXPECT_EQ(table.fieldByName("DATA").asDateTime().format("dd/mm/yyyy hh:nn"), "24/12/2026 00:00");
+  table.fieldByName("DATA").setAsDateTime(db::DateTime::fromParts(2026, 12, 24, 14, 30, 0));
+  focus(data);
+  QTest::keyClick(linha, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(linha, "25122026");
+  focus(plain);
+  EXPECT_EQ(table.fieldByName("DATA").asDateTime().format("dd/mm/yyyy hh:nn"), "25/12/2026 14:30");
+  focus(data);
+  QTest::keyClick(linha, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(linha, Qt::Key_Delete);
+  EXPECT_TRUE(data->isBlank());
+  focus(plain);
+  EXPECT_TRUE(table.fieldByName("DATA").isNull());
+  // the calendar
+  int escolhas = 0;
+  data->onCalendarPick = [&](DbDateTimeEdit*) { ++escolhas; };
+  focus(data);
+  QCalendarWidget* cal = data->calendarWidget();
+  ASSERT_NE(cal, nullptr);
+  cal->window()->show();  // as the arrow opens it
+  emit cal->clicked(QDate(2027, 1, 6));
+  EXPECT_EQ(table.fieldByName("DATA").asDateTime().format("dd/mm/yyyy"), "06/01/2027");
+  EXPECT_EQ(escolhas, 1);
+  table.cancel();
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -349,3 +350,35 @@ TEST_F(GridFixture, FrozenColumnsStayWhenTheGridScrollsSideways) {
   grid->setFrozenColumns(0);
   EXPECT_EQ(grid->frozenView(), nullptr);
 }
+
+namespace {
+
+// The new-item row: shown with its text, a click appends a line at its first visible column; a
+// read-only grid takes none; a screen's own action replaces the default.
+TEST_F(GridFixture, TheNewItemRowAppendsALineAtItsFirstColumn) {
+  useColumns();
+  auto* linha = grid->findChild<QPushButton*>(QStringLiteral("newItemRow"));
+  ASSERT_NE(linha, nullptr);
+  EXPECT_FALSE(linha->isVisible());
+  grid->setNewItemRowText(QStringLiteral("Clique aqui para incluir um novo registro"));
+  EXPECT_TRUE(linha->isVisible());
+  EXPECT_EQ(grid->newItemRowText(), "Clique aqui para incluir um novo registro");
+  grid->setCurrentColumn(3);
+  QTest::mouseClick(linha, Qt::LeftButton);
+  EXPECT_EQ(table.state(), db::DatasetState::Insert);
+  EXPECT_EQ(table.recordCount(), 4);
+  EXPECT_EQ(grid->currentColumn(), 0);
+  EXPECT_TRUE(grid->view()->hasFocus());
+  table.cancel();
+  grid->setReadOnly(true);
+  QTest::mouseClick(linha, Qt::LeftButton);
+  EXPECT_EQ(table.state(), db::DatasetState::Browse);
+  int vezes = 0;
+  grid->onNewItemRow = [&] { ++vezes; };
+  QTest::mouseClick(linha, Qt::LeftButton);
+  EXPECT_EQ(vezes, 1);
+  grid->setNewItemRowText(QString());
+  EXPECT_FALSE(linha->isVisible());
+}
+
+}  // namespace

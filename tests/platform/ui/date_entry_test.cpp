@@ -280,3 +280,88 @@ TEST(DateEntry, TheCalendarFollowsTheChosenLanguage) {
 }
 
 }  // namespace
+namespace {
+
+// Warnings Qt prints while a test runs.
+QStringList g_avisos;
+void guardaAviso(QtMsgType tipo, const QMessageLogContext&, const QString& m) {
+  if (tipo != QtDebugMsg && tipo != QtInfoMsg) g_avisos << m;
+}
+
+// Backspace and Delete on a date not being typed: taking a digit back is typing; emptying the
+// whole date leaves what the edit can show (no date, or the date again), never an empty text
+// over a date still held, and Qt prints nothing.
+TEST(DateEntry, BackspaceAndDeleteKeepTheTextAndTheDateTogether) {
+  struct CasoApaga {
+    bool podeFicarVazia;  // the edit shows a blank for no date
+    Onde onde;
+    std::vector<int> teclas;  // keys; 0 is Ctrl+X
+    const char* digitos;      // typed afterwards ("" none)
+    QDate esperada;           // an invalid date: the edit holds no date
+    const char* texto;
+  };
+  const QDate vazia;
+  const CasoApaga casos[] = {
+      {true, Onde::Tudo, {Qt::Key_Backspace}, "", vazia, " "},
+      {true, Onde::Tudo, {Qt::Key_Delete}, "", vazia, " "},
+      {true, Onde::Tudo, {0}, "", vazia, " "},
+      {true, Onde::Tudo, {Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Delete}, "", vazia, " "},
+      {false, Onde::Tudo, {Qt::Key_Backspace}, "", d(18, 5, 2026), "18/05/2026"},
+      {false, Onde::Tudo, {Qt::Key_Delete, Qt::Key_Backspace}, "", d(18, 5, 2026), "18/05/2026"},
+      // one digit taken back is an entry like any other
+      {true, Onde::Fim, {Qt::Key_Backspace}, "7", d(18, 5, 2027), "18/05/2027"},
+      {false, Onde::Inicio, {Qt::Key_Delete}, "9", d(19, 5, 2026), "19/05/2026"},
+      {false, Onde::Fim, {Qt::Key_Backspace, Qt::Key_Backspace}, "31", d(18, 5, 2031), "18/05/2031"},
+  };
+  for (const CasoApaga& c : casos) {
+    SCOPED_TRACE(c.texto);
+    ScriptedPrompts semMensagem;
+    Tela t;
+    if (!c.podeFicarVazia) t.data->setSpecialValueText(QString());
+    g_avisos.clear();
+    const QtMessageHandler antes = qInstallMessageHandler(guardaAviso);
+    t.posiciona(c.onde);
+    for (int tecla : c.teclas) {
+      if (tecla == 0)
+        QTest::keyClick(t.linha(), Qt::Key_X, Qt::ControlModifier);
+      else
+        QTest::keyClick(t.linha(), static_cast<Qt::Key>(tecla));
+    }
+    t.digita(QString::fromLatin1(c.digitos));
+    // more Backspace over an emptied edit changes nothing
+    if (!c.esperada.isValid())
+      for (int i = 0; i < 3; ++i) QTest::keyClick(t.linha(), Qt::Key_Backspace);
+    t.outro->setFocus();
+    qInstallMessageHandler(antes);
+    EXPECT_TRUE(g_avisos.isEmpty()) << g_avisos.join("\n").toStdString();
+    EXPECT_EQ(t.data->date(), c.esperada.isValid() ? c.esperada : t.data->minimumDate());
+    EXPECT_EQ(t.texto(), QString::fromLatin1(c.texto));
+  }
+}
+
+// A digit typed, then a click on a tool button (which takes no focus): the action the button
+// starts reads the date the edit shows.
+TEST(DateEntry, AClickElsewhereSettlesTheTyping) {
+  ScriptedPrompts p;
+  Tela t;
+  auto* botao = new QToolButton(&t.janela);
+  t.janela.layout()->addWidget(botao);
+  QDate lida;
+  QObject::connect(botao, &QToolButton::clicked, [&] { lida = t.data->date(); });
+  t.posiciona(Onde::Ano);
+  t.digita(QStringLiteral("2"));
+  EXPECT_EQ(t.texto(), "18/05/2___");
+  // no year yet: refused, and the date comes back before the button acts
+  p.expect(QStringLiteral("Data inválida: 18/05/2___"), ui::mrOk, ui::MsgKind::Error);
+  QTest::mouseClick(botao, Qt::LeftButton);
+  p.verify();
+  EXPECT_EQ(lida, d(18, 5, 2026));
+  EXPECT_EQ(t.texto(), "18/05/2026");
+  // a typed day is taken
+  t.posiciona(Onde::Dia);
+  t.digita(QStringLiteral("2"));
+  QTest::mouseClick(botao, Qt::LeftButton);
+  EXPECT_EQ(lida, d(2, 5, 2026));
+}
+
+}  // namespace

@@ -115,6 +115,31 @@ TEST_F(FormBindingTest, BindsEveryControlOfTheFormToItsRoleAndField) {
   EXPECT_EQ(nome.text(), "Ana");
 }
 
+// A screen keeps a dialog of its own as a child window (the manifest editor its assembly
+// window): binding the screen, on every showing, leaves the dialog's controls to the dialog.
+TEST_F(FormBindingTest, AWindowLivingUnderTheFormKeepsItsOwnBinding) {
+  db::MemTable pedidos;
+  pedidos.addField("NUMERO", db::FieldType::Float);
+  pedidos.open();
+  DataSource dsPedidos{&pedidos};
+  auto* dialogo = new Form(&form);
+  ASSERT_TRUE(dialogo->isWindow());
+  auto* corpo = new QWidget(dialogo);
+  auto* numero = new DbEdit(corpo);
+  numero->setObjectName("edtNumero");
+  numero->setProperty("dataSource", QStringLiteral("Pedido"));
+  numero->setProperty("dataField", QStringLiteral("NUMERO"));
+  auto* grade = new DataGrid(corpo);
+  grade->setProperty("dataSource", QStringLiteral("Pedido"));
+  EXPECT_EQ(bindDataControls(corpo, {{"Pedido", &dsPedidos}}), 2);
+  for (int vez = 0; vez < 2; ++vez) {
+    SCOPED_TRACE(vez);
+    EXPECT_EQ(bindDataControls(&form, roles()), 9);
+    EXPECT_EQ(numero->dataSource(), &dsPedidos);
+    EXPECT_EQ(grade->dataSource(), &dsPedidos);
+  }
+}
+
 TEST_F(FormBindingTest, ARoleMapsToAnotherSourceWhenBoundAgain) {
   db::MemTable outros;
   outros.addField("NOME", db::FieldType::String, 20);

@@ -257,3 +257,34 @@ TEST(Form, OnDestroyRunsOnce) {
   }
   EXPECT_EQ(n, 1);
 }
+
+// A form freed while shown, with the focus in one of its fields: the focus leaves as the form
+// goes, and no handler of the form runs on what is already destroyed.
+TEST(Form, AFormFreedWhileShownRunsNoHandlerOfItsFields) {
+  int depoisDoFim = 0;
+  struct Tela : Form {
+    QLineEdit* data;
+    std::vector<int> recargas;  // gone before the base's destructor runs
+    int& contador;
+    explicit Tela(int& c) : contador(c) {
+      auto* l = new QVBoxLayout(this);
+      data = new QLineEdit(this);
+      l->addWidget(data);
+      l->addWidget(new QLineEdit(this));
+      connect(data, &QLineEdit::editingFinished, this, [this] {
+        recargas.push_back(1);
+        ++contador;
+      });
+    }
+    ~Tela() override { runDestroy(); }
+  };
+  {
+    Tela t(depoisDoFim);
+    t.show();
+    QApplication::setActiveWindow(&t);
+    t.data->setFocus();
+    ASSERT_TRUE(t.data->hasFocus());
+    QTest::keyClicks(t.data, "18");
+  }
+  EXPECT_EQ(depoisDoFim, 0);
+}
