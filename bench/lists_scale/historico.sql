@@ -82,8 +82,7 @@ SELECT p.seq, p.seq::text, p.empresa, p.dia, p.dia + make_interval(hours => 6 + 
        'C', 'I', 'H', 1, 0, 0, 0, 0, 'S/N', 0, 0, 0, 0
   FROM ped p,
        LATERAL (SELECT CASE WHEN p.idade > 3 THEN
-                         CASE WHEN p.r_sit < 0.92 THEN 'F' WHEN p.r_sit < 0.97 THEN 'C' WHEN p.r_sit < 0.98 THEN 'R'
-                              ELSE 'A' END
+                         CASE WHEN p.r_sit < 0.92 THEN 'F' WHEN p.r_sit < 0.98 THEN 'C' ELSE 'R' END
                        ELSE CASE WHEN p.r_sit < 0.55 THEN 'A' WHEN p.r_sit < 0.85 THEN 'E' WHEN p.r_sit < 0.95 THEN 'F'
                                  ELSE 'C' END END AS situacao) s;
 

@@ -124,7 +124,11 @@ void mede(PGconn* pg, db::Connection& conn, const Lista& l, const char* planos) 
   int linhas = -1;
   std::vector<std::string> plano;
   for (int i = 0; i < 3; ++i) {
-    PGresult* r = executa(pg, "EXPLAIN (ANALYZE, TIMING OFF, SUMMARY ON) " + g.sql, g.valores);
+    const char* detalhe = std::getenv("VARNO_BENCH_VERBOSE");
+    PGresult* r = executa(pg,
+                          (detalhe && *detalhe ? "EXPLAIN (ANALYZE, VERBOSE, SUMMARY ON) "
+                                               : "EXPLAIN (ANALYZE, TIMING OFF, SUMMARY ON) ") + g.sql,
+                          g.valores);
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
       std::fprintf(stderr, "lists_scale: %s: %s\n", l.nome.c_str(), PQresultErrorMessage(r));
       PQclear(r);
@@ -200,7 +204,7 @@ int main() {
   const QDate hoje = QDate::fromString(QString::fromStdString(texto(pg, "SELECT to_char(current_date, 'YYYY-MM-DD')")),
                                        Qt::ISODate);
   const std::string romaneio = texto(
-      pg, "SELECT max(sequencial_romaneio) FROM varno_ven.romaneio WHERE codigo_empresa = 1 AND data >= current_date");
+      pg, "SELECT max(sequencial_romaneio) FROM varno_ven.pedido WHERE codigo_empresa = 1 AND situacao = 'A'");
   const db::Value manifesto = db::Value(std::strtod(romaneio.c_str(), nullptr));
   std::printf("orders %s (company 1: %s), items %s; today %s, manifest %s\n",
               texto(pg, "SELECT count(*) FROM varno_ven.pedido").c_str(),
@@ -267,7 +271,11 @@ int main() {
   std::printf("\n%-44s %7s %9s %9s %9s %6s  %s\n", "list", "rows", "server", "layer", "libpq", "ratio",
               "plan (joins, scans, indexes)");
   std::printf("%-44s %7s %9s %9s %9s %6s\n", "", "", "ms", "ms", "ms", "");
-  for (const Lista& l : listas) mede(pg, conn, l, planos);
+  // VARNO_BENCH_ONLY: only the lists whose name holds that text.
+  const char* so = std::getenv("VARNO_BENCH_ONLY");
+  for (const Lista& l : listas)
+    if (!so || l.nome.find(so) != std::string::npos) mede(pg, conn, l, planos);
+  if (so) return 0;
 
   // The order list's item detail: the listed keys written to VARNO.CLAUSULA_IN in one statement.
   for (const Periodo& p : periodos) {
