@@ -27,7 +27,7 @@ endfunction()
 
 # Precompiled headers. A clean build spent most of its time parsing the same Qt Widgets, standard
 # and platform headers again in every screen unit; each target that reaches the screen layer
-# (varno_ui) parses them once, in its own precompiled header. VARNO_PCH=OFF builds without; with
+# (varno_ui) reads them from one precompiled header. VARNO_PCH=OFF builds without; with
 # a ccache launcher it is off unless asked for (see the top CMakeLists.txt).
 if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
   set(_varno_pch_default OFF)
@@ -77,18 +77,34 @@ function(_varno_reaches_ui target out)
 endfunction()
 
 # Gives every target of `dir` and its subfolders that reaches the screen layer the precompiled
-# headers above.
+# headers above. They are built once, by varno_pch: a static library of no code whose flags are
+# the screen layer's without a shared library's own define (<name>_EXPORTS), which GCC would
+# otherwise refuse the header for in every other target; building the header took as long as
+# three units, once per target. A target whose flags the header does not fit (a program's
+# -fPIE) reads the headers as text.
 function(varno_precompile_headers dir)
-  if(NOT VARNO_PCH)
+  if(NOT VARNO_PCH OR NOT TARGET varno_ui)
     return()
+  endif()
+  if(NOT TARGET varno_pch)
+    add_library(varno_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/varno_pch.cpp)
+    # varno_ui's own usage (it reuses the header itself, so it cannot be linked here)
+    target_link_libraries(varno_pch PRIVATE Qt6::Widgets PkgConfig::PQ)
+    target_include_directories(varno_pch PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_precompile_headers(varno_pch PRIVATE ${VARNO_PCH_HEADERS})
   endif()
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
-    if(type MATCHES "^(SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+    if(type MATCHES "^(SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$" AND NOT t STREQUAL "varno_pch")
       _varno_reaches_ui(${t} r)
       if(r)
-        target_precompile_headers(${t} PRIVATE ${VARNO_PCH_HEADERS})
+        target_precompile_headers(${t} REUSE_FROM varno_pch)
+        # GCC 12 reports std::string copies inlined from the precompiled header as overflows
+        # (its bug 105329); without the header it keeps them quiet as system-header code.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+          target_compile_options(${t} PRIVATE -Wno-stringop-overflow)
+        endif()
       endif()
     endif()
   endforeach()
