@@ -101,8 +101,7 @@ function(varno_precompile_headers dir)
       if(r)
         target_precompile_headers(${t} REUSE_FROM varno_pch)
         # GCC 12 reports std::string copies inlined from the precompiled header as overflows and
-        # overreads
-        # (its bug 105329); without the header it keeps them quiet as system-header code.
+        # overreads (its bug 105329); without the header it keeps them quiet as system-header code.
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
           target_compile_options(${t} PRIVATE -Wno-stringop-overflow -Wno-stringop-overread)
         endif()
