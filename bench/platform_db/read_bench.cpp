@@ -36,8 +36,6 @@ using namespace varno;
 
 namespace {
 
-constexpr int kRows = 100000;
-
 constexpr const char* kSelectProject =
     "SELECT id, codigo_cliente, valor_total, peso, desconto, nome_cliente, cidade, situacao, "
     "data_emissao, data_entrega FROM bench_rows ORDER BY id";
