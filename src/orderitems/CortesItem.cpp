@@ -28,15 +28,17 @@ QString MascaraCorte(const QString& tipoUnidade) {
 std::optional<RecusaCorte> VerificaCorte(double quantidadeCortar, const QString& justificativa, double quantidade,
                                          double quantidadeOriginal, double quantidadeCorte) {
   if (mil(quantidadeCortar) <= 0)
-    return RecusaCorte{RecusaCorte::Tipo::Informacao, QString::fromUtf8("A quantidade à cortar deve ser maior que zero!")};
+    return RecusaCorte{.tipo = ui::MsgKind::Information,
+                       .mensagem = QString::fromUtf8("A quantidade à cortar deve ser maior que zero!")};
   if (justificativa.isEmpty())
-    return RecusaCorte{RecusaCorte::Tipo::Informacao, QStringLiteral("A Justificativa deve ser preenchida!"), true};
+    return RecusaCorte{.tipo = ui::MsgKind::Information,
+                       .mensagem = QStringLiteral("A Justificativa deve ser preenchida!"),
+                       .foco = CampoCorte::Justificativa};
   // Goods the item no longer holds cannot be cut again.
   const long long podeCortar = std::min(mil(quantidadeOriginal) - mil(quantidadeCorte), mil(quantidade));
   if (mil(quantidadeCortar) > podeCortar)
-    return RecusaCorte{RecusaCorte::Tipo::Aviso,
-                       QString::fromUtf8("Operação não permitida! A Quantidade de Corte não pode ser maior que a "
-                                         "Quantidade Original do item do pedido!")};
+    return RecusaCorte{.mensagem = QString::fromUtf8("Operação não permitida! A Quantidade de Corte não pode ser "
+                                                     "maior que a Quantidade Original do item do pedido!")};
   return std::nullopt;
 }
 

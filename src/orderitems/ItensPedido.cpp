@@ -84,11 +84,8 @@ void ItensPedido::focaVolta() {
   if (tela && tela->visivel()) tela->FocaEditAposMensagem();
 }
 
-void ItensPedido::recusa(const Recusa& r) {
-  const auto kind = r.tipo == Recusa::Tipo::Erro     ? ui::MsgKind::Error
-                    : r.tipo == Recusa::Tipo::Aviso ? ui::MsgKind::Warning
-                                                     : ui::MsgKind::Information;
-  ui::prompts().message(kind, r.mensagem);
+void ItensPedido::recusa(const RecusaItem& r) {
+  ui::mostraRecusa(r);
   if (tela && tela->visivel()) {
     if (r.foco == CampoItem::Volta)
       tela->FocaEditAposMensagem();
@@ -98,7 +95,7 @@ void ItensPedido::recusa(const Recusa& r) {
   ui::silentAbort();
 }
 
-void ItensPedido::abortaComAviso(const QString& texto) { recusa({Recusa::Tipo::Aviso, texto, CampoItem::Volta, false}); }
+void ItensPedido::abortaComAviso(const QString& texto) { recusa({.mensagem = texto, .foco = CampoItem::Volta}); }
 
 bool ItensPedido::moedaEstrangeira() {
   return configuracaoNum("CODIGO_PAIS_EMPRESA") == 5860 &&
@@ -713,18 +710,15 @@ void ItensPedido::Q_Item_PedidoBeforePost() {
 
   if (c.vExigeInfPedidoCompraXML == 1) {
     if (F("CODIGO_ITEM_PEDIDO_CLIENTE").asFloat() <= 0)
-      recusa({Recusa::Tipo::Aviso,
-              QStringLiteral("ATENÇÃO! É obrigatório informar o Item Pedido Cliente. Por favor verifique!"),
-              CampoItem::ItemPedidoCliente, false});
+      recusa({.mensagem = QStringLiteral("ATENÇÃO! É obrigatório informar o Item Pedido Cliente. Por favor verifique!"),
+              .foco = CampoItem::ItemPedidoCliente});
     if (F("CODIGO_PRODUTO_CLIENTE").asString().empty())
-      recusa({Recusa::Tipo::Aviso,
-              QStringLiteral("ATENÇÃO! É obrigatório informar o Código Produto Cliente. Por favor verifique!"),
-              CampoItem::CodigoProdutoCliente, false});
+      recusa({.mensagem = QStringLiteral("ATENÇÃO! É obrigatório informar o Código Produto Cliente. Por favor verifique!"),
+              .foco = CampoItem::CodigoProdutoCliente});
   }
   if (c.vExigeInfQtdeAuxiliar == 1 && F("MODO_EMBARQUE").asString() == "B" && F("QUANTIDADE_AUXILIAR").asFloat() <= 0)
-    recusa({Recusa::Tipo::Aviso,
-            QStringLiteral("ATENÇÃO! É obrigatório informar a Quantidade Auxiliar. Por favor verifique!"),
-            CampoItem::QuantidadeAuxiliar, false});
+    recusa({.mensagem = QStringLiteral("ATENÇÃO! É obrigatório informar a Quantidade Auxiliar. Por favor verifique!"),
+            .foco = CampoItem::QuantidadeAuxiliar});
 
   // Derived columns and the stored measure codes.
   const auto tipo = F("TIPO_UNIDADE_MEDIDA").asString();

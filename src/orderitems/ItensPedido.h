@@ -77,7 +77,7 @@ class ItensPedido {
   db::Dataset& pedido() { return editor_.pedido(); }
   double fp(const char* campo);  // a column of the order row
   QString sp(const char* campo);
-  void recusa(const Recusa& r);  // shows it, puts the focus, aborts
+  void recusa(const RecusaItem& r);  // shows it, puts the focus, aborts
   void focaVolta();
   void abortaComAviso(const QString& texto);
   bool moedaEstrangeira();

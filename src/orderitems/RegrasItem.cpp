@@ -17,9 +17,9 @@ namespace varno::orderitems {
 namespace {
 QString fmt(const char* pattern, double v) { return QString::fromStdString(db::formatFloat(pattern, v)); }
 
-Recusa mensagemPreco(double piso) {
-  return {Recusa::Tipo::Aviso, QStringLiteral("Valor unitário não pode ser menor que %1 !").arg(Decimal4(piso)),
-          CampoItem::ValorUnitario, false};
+RecusaItem mensagemPreco(double piso) {
+  return {.mensagem = QStringLiteral("Valor unitário não pode ser menor que %1 !").arg(Decimal4(piso)),
+          .foco = CampoItem::ValorUnitario};
 }
 }  // namespace
 
@@ -41,14 +41,14 @@ QString Decimal4(double v) { return QString::number(v, 'f', 4).replace('.', ',')
 
 QString Moeda4(double v) { return QStringLiteral("R$ ") + fmt("#,##0.0000", v); }
 
-std::optional<Recusa> VerificaPrecoFifo(double codigoProduto, double idCampanhaFifo, double valorUnitario,
+std::optional<RecusaItem> VerificaPrecoFifo(double codigoProduto, double idCampanhaFifo, double valorUnitario,
                                         double precoFifo) {
   if (codigoProduto <= 0 || idCampanhaFifo <= 0) return std::nullopt;
   if (precoFifo > 0 && A4(valorUnitario) < A4(precoFifo))
-    return Recusa{Recusa::Tipo::Aviso,
-                  QStringLiteral("Valor unitário não pode ser menor que o valor cadastrado na Campanha Fifo (R$ %1 ) !")
-                      .arg(Decimal4(precoFifo)),
-                  CampoItem::Volta, true};
+    return RecusaItem{
+        .mensagem = QStringLiteral("Valor unitário não pode ser menor que o valor cadastrado na Campanha Fifo (R$ %1 ) !")
+                        .arg(Decimal4(precoFifo)),
+        .foco = CampoItem::Volta};
   return std::nullopt;
 }
 
@@ -79,10 +79,9 @@ PisoPreco VerificaPisoPreco(const EntradaPiso& e, const LinhaPreco& p) {
   if (!e.usaTabelaPreco) return r;
   if (p.TABELA_PRECO_BASE != 0) {
     if (!p.SEQUENCIAL_PRODUTO_BASE) {
-      r.recusa = Recusa{Recusa::Tipo::Aviso,
-                        QStringLiteral("O Produto %1 não está informado na Tabela Base %2 .Verifique!")
-                            .arg(e.codigoProduto, QString::number(static_cast<long long>(p.NUMERO_TABELA_BASE))),
-                        CampoItem::Produto, false};
+      r.recusa = RecusaItem{.mensagem = QStringLiteral("O Produto %1 não está informado na Tabela Base %2 .Verifique!")
+                                            .arg(e.codigoProduto, QString::number(static_cast<long long>(p.NUMERO_TABELA_BASE))),
+                            .foco = CampoItem::Produto};
       return r;
     }
     if (semCampanha && A4(p.PRECO_BASE) > C4(vu)) {
@@ -128,7 +127,7 @@ TetoPreco validaValorMaximoItem(double valorUnitario, double precoLiberado, doub
   const QString texto = QStringLiteral("O valor máximo permitido é de ") + Moeda4(teto);
   if (necessitaAprovacao && calculoFaturamento == QLatin1String("METODO_O"))
     return {std::nullopt, texto + QStringLiteral(". O Pedido será enviado para Aprovação!")};
-  return {Recusa{Recusa::Tipo::Aviso, texto, CampoItem::Nenhum, false}, QString()};
+  return {RecusaItem{.mensagem = texto}, QString()};
 }
 
 PrecoProposto PropoePreco(const LinhaPreco& p) {

@@ -55,25 +55,29 @@ QString numeroTexto(double v) {
   return t.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-std::optional<QString> recusaQuantidadeCriterio(double somaGravada, double pesoAnterior, double quantidadeDialogo,
-                                                double quantidadePedido, bool alterando) {
+std::optional<RecusaCriterio> recusaQuantidadeCriterio(double somaGravada, double pesoAnterior,
+                                                       double quantidadeDialogo, double quantidadePedido,
+                                                       bool alterando) {
   const double total = somaGravada - (alterando ? pesoAnterior : 0) + quantidadeDialogo;
   if (Milesimos(total) <= Milesimos(quantidadePedido)) return std::nullopt;
-  return QStringLiteral("Quantidade do critério(") + numeroTexto(total) +
-         QStringLiteral(") deve ser menor ou igual a quantidade do Pedido(") + numeroTexto(quantidadePedido) +
-         QStringLiteral(")!!") + QStringLiteral("\r\r") +
-         QStringLiteral("Obs: Aqui é considerado a quantidade da composição do produto.");
+  return RecusaCriterio{.mensagem = QStringLiteral("Quantidade do critério(") + numeroTexto(total) +
+                                    QStringLiteral(") deve ser menor ou igual a quantidade do Pedido(") +
+                                    numeroTexto(quantidadePedido) + QStringLiteral(")!!") + QStringLiteral("\r\r") +
+                                    QStringLiteral("Obs: Aqui é considerado a quantidade da composição do produto.")};
 }
 
 std::optional<RecusaCriterio> recusaDialogoCriterio(bool comData, bool comLote, const db::Value& dataInicial,
                                                     const db::Value& dataFinal, const QString& numeroLote) {
+  const auto recusa = [](const QString& mensagem, CampoCriterio foco) {
+    return RecusaCriterio{.tipo = ui::MsgKind::Information, .mensagem = mensagem, .foco = foco};
+  };
   if (comData) {
-    if (dataInicial.isNull()) return RecusaCriterio{QStringLiteral("Data Inicial Deve Ser Preenchida."), CampoCriterio::DataInicial};
-    if (dataFinal.isNull()) return RecusaCriterio{QStringLiteral("Data Final Deve Ser Preenchida."), CampoCriterio::DataFinal};
+    if (dataInicial.isNull()) return recusa(QStringLiteral("Data Inicial Deve Ser Preenchida."), CampoCriterio::DataInicial);
+    if (dataFinal.isNull()) return recusa(QStringLiteral("Data Final Deve Ser Preenchida."), CampoCriterio::DataFinal);
     if (dataFinal.asDateTime() < dataInicial.asDateTime())
-      return RecusaCriterio{QStringLiteral("Data Inicial Deve Ser Menor Que a Data Final"), CampoCriterio::DataInicial};
+      return recusa(QStringLiteral("Data Inicial Deve Ser Menor Que a Data Final"), CampoCriterio::DataInicial);
   } else if (comLote && numeroLote.trimmed().isEmpty()) {
-    return RecusaCriterio{QStringLiteral("Número do Lote dev ser Preenchido."), CampoCriterio::NumeroLote};
+    return recusa(QStringLiteral("Número do Lote dev ser Preenchido."), CampoCriterio::NumeroLote);
   }
   return std::nullopt;
 }
@@ -138,10 +142,10 @@ void TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::B_GravaClick() {
                                          MainTable->fieldByName("DATA_FINAL").value(),
                                          QString::fromStdString(MainTable->fieldByName("NUMERO_LOTE").asString()));
     if (r) {
-      ui::prompts().information(r->mensagem);
-      QWidget* w = r->campo == CampoCriterio::DataInicial  ? static_cast<QWidget*>(OstrelDBDateTimeEdit1)
-                   : r->campo == CampoCriterio::DataFinal ? static_cast<QWidget*>(OstrelDBDateTimeEdit2)
-                                                          : DBEdit1;
+      ui::mostraRecusa(*r);
+      QWidget* w = r->foco == CampoCriterio::DataInicial  ? static_cast<QWidget*>(OstrelDBDateTimeEdit1)
+                   : r->foco == CampoCriterio::DataFinal ? static_cast<QWidget*>(OstrelDBDateTimeEdit2)
+                                                         : DBEdit1;
       w->setFocus();
       ui::silentAbort();
     }
@@ -419,7 +423,7 @@ void CriteriosItem::Q_CriterioExpedicaoBeforePost() {
                              .asFloat();
   if (const auto r = recusaQuantidadeCriterio(gravada, tela_.peso_anterior, c.fieldByName("QUANTIDADE").asFloat(),
                                               tela_.quantidade_pedido, tela_.situacao_alteracao == 1)) {
-    ui::prompts().warning(*r);
+    ui::mostraRecusa(*r);
     ui::silentAbort();
   }
 }

@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/Recusa.h"
 
 class QFrame;
 class QRadioButton;
@@ -29,18 +30,19 @@ class TF_DigitacaoPedidoDetalheProduto;
 // A number as the system prints it in messages: no trailing zeros, decimal comma.
 QString numeroTexto(double v);
 
+// The criterion dialog's fields a refusal puts the focus on: the dates (OstrelDBDateTimeEdit1
+// and 2) and the batch (DBEdit1).
+enum class CampoCriterio { Nenhum, DataInicial, DataFinal, NumeroLote };
+using RecusaCriterio = ui::Recusa<CampoCriterio>;
+
 // The cap of the criteria of an item counted in units: what is stored (less the changed
 // criterion's old quantity) plus the dialog's may not pass the order's quantity counted
 // through the product's composition. Compared in thousandths.
-std::optional<QString> recusaQuantidadeCriterio(double somaGravada, double pesoAnterior, double quantidadeDialogo,
-                                                double quantidadePedido, bool alterando);
+std::optional<RecusaCriterio> recusaQuantidadeCriterio(double somaGravada, double pesoAnterior,
+                                                       double quantidadeDialogo, double quantidadePedido,
+                                                       bool alterando);
 
 // The dialog's own date and batch checks (empty dates, order of the dates, empty batch).
-enum class CampoCriterio { DataInicial, DataFinal, NumeroLote };
-struct RecusaCriterio {
-  QString mensagem;
-  CampoCriterio campo;
-};
 std::optional<RecusaCriterio> recusaDialogoCriterio(bool comData, bool comLote, const db::Value& dataInicial,
                                                     const db::Value& dataFinal, const QString& numeroLote);
 

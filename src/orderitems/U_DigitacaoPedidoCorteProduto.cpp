@@ -122,11 +122,8 @@ void TF_DigitacaoPedidoCorteProduto::btnCortarProdutoClick() {
   if (const auto r = VerificaCorte(nedtQtdeCortar->value(), justificativa, q.fieldByName("QUANTIDADE").asFloat(),
                                    q.fieldByName("QUANTIDADE_ORIGINAL").asFloat(),
                                    q.fieldByName("QUANTIDADE_CORTE").asFloat())) {
-    if (r->tipo == RecusaCorte::Tipo::Aviso)
-      ui::prompts().warning(r->mensagem);
-    else
-      ui::prompts().information(r->mensagem);
-    if (r->focaJustificativa) mmJustificativa->setFocus();
+    ui::mostraRecusa(*r);
+    if (r->foco == CampoCorte::Justificativa) mmJustificativa->setFocus();
     throw ui::Abort();
   }
   CortaItem(q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value(), nedtQtdeCortar->value(), justificativa);

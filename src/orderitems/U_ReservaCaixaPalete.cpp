@@ -59,29 +59,31 @@ QString quantidade(double v) {
   return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 3);
 }
 QString chave(double v) { return QString::number(static_cast<long long>(std::llround(v))); }
+RecusaReserva recusaReserva(const QString& mensagem) { return {.tipo = ui::MsgKind::Error, .mensagem = mensagem}; }
 
 }  // namespace
 
-std::optional<QString> RecusaReservaCaixa(double idLote, const EstadoCaixa& atual) {
+std::optional<RecusaReserva> RecusaReservaCaixa(double idLote, const EstadoCaixa& atual) {
   const QString caixa = QStringLiteral("A Caixa ") + (atual.numero.isEmpty() ? chave(idLote) : atual.numero);
   const QString nada = QStringLiteral(". Nenhuma caixa foi reservada.") + kAtualize;
-  if (!atual.existe) return caixa + QStringLiteral(" foi excluída por outro usuário") + nada;
-  if (atual.reservada) return caixa + QStringLiteral(" já foi reservada por outro usuário") + nada;
+  if (!atual.existe) return recusaReserva(caixa + QStringLiteral(" foi excluída por outro usuário") + nada);
+  if (atual.reservada) return recusaReserva(caixa + QStringLiteral(" já foi reservada por outro usuário") + nada);
   if (atual.palletReservado)
-    return QStringLiteral("O Pallet ") + chave(atual.pallet) + QStringLiteral(" da Caixa ") + atual.numero +
-           QStringLiteral(" já foi reservado por outro usuário") + nada;
-  if (!atual.oferecida) return caixa + QStringLiteral(" não está mais disponível para reserva") + nada;
+    return recusaReserva(QStringLiteral("O Pallet ") + chave(atual.pallet) + QStringLiteral(" da Caixa ") +
+                         atual.numero + QStringLiteral(" já foi reservado por outro usuário") + nada);
+  if (!atual.oferecida) return recusaReserva(caixa + QStringLiteral(" não está mais disponível para reserva") + nada);
   return std::nullopt;
 }
 
-std::optional<QString> RecusaReservaPallet(const PalletSelecionado& visto, const EstadoPallet& atual) {
+std::optional<RecusaReserva> RecusaReservaPallet(const PalletSelecionado& visto, const EstadoPallet& atual) {
   const QString pallet = QStringLiteral("O Pallet ") + chave(visto.idPallet);
   const QString nada = QStringLiteral(". Nenhum pallet foi reservado.") + kAtualize;
-  if (atual.reservado) return pallet + QStringLiteral(" já foi reservado por outro usuário") + nada;
-  if (!atual.disponivel) return pallet + QStringLiteral(" não está mais disponível para reserva") + nada;
+  if (atual.reservado) return recusaReserva(pallet + QStringLiteral(" já foi reservado por outro usuário") + nada);
+  if (!atual.disponivel) return recusaReserva(pallet + QStringLiteral(" não está mais disponível para reserva") + nada);
   if (*atual.disponivel < visto.quantidade)
-    return pallet + QStringLiteral(" tinha ") + quantidade(visto.quantidade) + QStringLiteral(" disponíveis e agora tem ") +
-           quantidade(*atual.disponivel) + QStringLiteral(": outro usuário reservou caixas dele") + nada;
+    return recusaReserva(pallet + QStringLiteral(" tinha ") + quantidade(visto.quantidade) +
+                         QStringLiteral(" disponíveis e agora tem ") + quantidade(*atual.disponivel) +
+                         QStringLiteral(": outro usuário reservou caixas dele") + nada);
   return std::nullopt;
 }
 
@@ -118,7 +120,7 @@ db::Value candidato(db::Connection& c, bool pallet, double produto, double chave
 
 }  // namespace
 
-std::optional<QString> reservaCaixas(double sequencialItem, const std::vector<double>& caixas, db::Connection& c) {
+std::optional<RecusaReserva> reservaCaixas(double sequencialItem, const std::vector<double>& caixas, db::Connection& c) {
   if (caixas.empty()) return std::nullopt;
   db::Transacao t(c);
   db::exec(c, sql::kTravaPedidoDoItem, {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}});
@@ -313,7 +315,7 @@ void TF_SelecaoReserva::B_GravaClick() {
       if (marca.valueAt(i).asFloat() == 1) caixas.push_back(id.valueAt(i).asFloat());
     if (auto recusa = reservaCaixas(seq, caixas)) {
       // Nothing was reserved: the list shows again what is free now.
-      ui::prompts().error(*recusa);
+      ui::mostraRecusa(*recusa);
       B_PesquisaClick();
       return;
     }
@@ -338,7 +340,7 @@ void TF_SelecaoReserva::B_GravaClick() {
     }
   } fecha{*this};
   const auto r = reservaPallets(seq, item.fieldByName("QUANTIDADE").asFloat(), pallets);
-  if (r.recusa) ui::prompts().error(*r.recusa);
+  if (r.recusa) ui::mostraRecusa(*r.recusa);
 }
 
 TF_DigitacaoPedidoDetalheReservaCaixa::TF_DigitacaoPedidoDetalheReservaCaixa(TF_DigitacaoPedidoDetalheProduto& tela)

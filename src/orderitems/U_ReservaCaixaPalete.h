@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/Recusa.h"
 
 class QLabel;
 class QLineEdit;
@@ -22,6 +23,11 @@ class DataGrid;
 namespace varno::orderitems {
 
 class TF_DigitacaoPedidoDetalheProduto;
+
+// A reservation another desk's change refuses: an error box naming the box or pallet; the
+// dialogs put the focus on no field of theirs.
+enum class CampoReserva { Nenhum };
+using RecusaReserva = ui::Recusa<CampoReserva>;
 
 // "Total do Ítem:" and "Faltam:" of an item of that quantity with that much reserved.
 struct FigurasReserva {
@@ -54,7 +60,7 @@ struct EstadoCaixa {
   bool oferecida = false;        // still one of the dialog's candidates
 };
 // Why a box the dialog offered can no longer be reserved (every box or none is); empty: it can.
-std::optional<QString> RecusaReservaCaixa(double idLote, const EstadoCaixa& atual);
+std::optional<RecusaReserva> RecusaReservaCaixa(double idLote, const EstadoCaixa& atual);
 
 // A pallet as a reservation finds it under the locks.
 struct EstadoPallet {
@@ -63,14 +69,14 @@ struct EstadoPallet {
 };
 // Why a pallet the dialog offered with `visto.quantidade` free units can no longer be reserved as
 // shown (another desk reserved it or boxes on it); empty: it can.
-std::optional<QString> RecusaReservaPallet(const PalletSelecionado& visto, const EstadoPallet& atual);
+std::optional<RecusaReserva> RecusaReservaPallet(const PalletSelecionado& visto, const EstadoPallet& atual);
 
 // TOTAL_RESERVA of the stored reservations of the item.
 double totalReserva(double sequencialItem);
 // One reservation row per box, all or none in one transaction under the order's lock and the
 // locks of the boxes' pallets (taken by box and pallet reservations of every order): a box
 // reserved meanwhile, or whose pallet was reserved meanwhile, refuses the whole set, naming it.
-std::optional<QString> reservaCaixas(double sequencialItem, const std::vector<double>& caixas,
+std::optional<RecusaReserva> reservaCaixas(double sequencialItem, const std::vector<double>& caixas,
                                      db::Connection& c = db::Connection::byName("Data_Base"));
 // The pallet walk (planoReservaPallets) over what the item still misses, counted and written in one
 // transaction under the order's lock: all rows or none, and two desks reserving pallets for one
@@ -79,7 +85,7 @@ std::optional<QString> reservaCaixas(double sequencialItem, const std::vector<do
 // showed (boxes on it reserved meanwhile), refuses the walk, naming it, with nothing written.
 struct ResultadoReservaPallets {
   std::vector<ReservaPallet> linhas;  // the rows written
-  std::optional<QString> recusa;
+  std::optional<RecusaReserva> recusa;
 };
 ResultadoReservaPallets reservaPallets(double sequencialItem, double quantidadeItem,
                                        const std::vector<PalletSelecionado>& selecionados,

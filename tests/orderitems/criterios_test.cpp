@@ -48,21 +48,37 @@ TEST(RegrasCriterio, LimiteDaQuantidade) {
       EXPECT_FALSE(r) << c.gravada << "+" << c.dialogo;
     } else {
       ASSERT_TRUE(r) << c.gravada << "+" << c.dialogo;
-      EXPECT_EQ(*r, limite(c.recusa, numeroTexto(c.pedido).toUtf8().constData()));
+      EXPECT_EQ(r->mensagem, limite(c.recusa, numeroTexto(c.pedido).toUtf8().constData()));
+      EXPECT_EQ(r->tipo, ui::MsgKind::Warning);
+      EXPECT_EQ(r->foco, CampoCriterio::Nenhum);
     }
   }
 }
 
 TEST(RegrasCriterio, DatasELote) {
   const db::Value d1(db::DateTime::fromDate(2026, 12, 1)), d2(db::DateTime::fromDate(2026, 12, 2));
-  EXPECT_EQ(recusaDialogoCriterio(true, false, {}, d2, {})->mensagem, "Data Inicial Deve Ser Preenchida.");
-  EXPECT_EQ(recusaDialogoCriterio(true, false, d1, {}, {})->mensagem, "Data Final Deve Ser Preenchida.");
-  const auto r = recusaDialogoCriterio(true, false, d2, d1, {});
-  EXPECT_EQ(r->mensagem, "Data Inicial Deve Ser Menor Que a Data Final");
-  EXPECT_EQ(r->campo, CampoCriterio::DataInicial);
-  EXPECT_FALSE(recusaDialogoCriterio(true, false, d1, d1, {}));
-  EXPECT_EQ(recusaDialogoCriterio(false, true, {}, {}, "  ")->mensagem, QStringLiteral("Número do Lote dev ser Preenchido."));
-  EXPECT_FALSE(recusaDialogoCriterio(false, true, {}, {}, "L1"));
+  struct Caso {
+    bool comData, comLote;
+    db::Value inicial, final;
+    const char* lote;
+    const char* recusa;  // null: accepted
+    CampoCriterio foco;
+  } casos[] = {
+      {true, false, {}, d2, "", "Data Inicial Deve Ser Preenchida.", CampoCriterio::DataInicial},
+      {true, false, d1, {}, "", "Data Final Deve Ser Preenchida.", CampoCriterio::DataFinal},
+      {true, false, d2, d1, "", "Data Inicial Deve Ser Menor Que a Data Final", CampoCriterio::DataInicial},
+      {true, false, d1, d1, "", nullptr, {}},
+      {false, true, {}, {}, "  ", "Número do Lote dev ser Preenchido.", CampoCriterio::NumeroLote},
+      {false, true, {}, {}, "L1", nullptr, {}},
+  };
+  for (const auto& c : casos) {
+    const auto r = recusaDialogoCriterio(c.comData, c.comLote, c.inicial, c.final, QString::fromUtf8(c.lote));
+    ASSERT_EQ(r.has_value(), c.recusa != nullptr) << (c.recusa ? c.recusa : c.lote);
+    if (!r) continue;
+    EXPECT_EQ(r->mensagem, QString::fromUtf8(c.recusa));
+    EXPECT_EQ(r->tipo, ui::MsgKind::Information) << c.recusa;
+    EXPECT_EQ(r->foco, c.foco) << c.recusa;
+  }
 }
 
 // Items of order 9001: 93001 100 units of Fraldinha (no composition), 93002 100 kg of it,

@@ -112,7 +112,8 @@ TEST(PrecoFifo, NaoAbaixoDaCampanha) {
   auto r = VerificaPrecoFifo(1001, 5, 9.9999, 10);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->mensagem, "Valor unitário não pode ser menor que o valor cadastrado na Campanha Fifo (R$ 10,0000 ) !");
-  EXPECT_TRUE(r->esvaziaQuantidadeValor);
+  EXPECT_EQ(r->tipo, varno::ui::MsgKind::Warning);
+  EXPECT_EQ(r->foco, CampoItem::Volta);
   EXPECT_FALSE(VerificaPrecoFifo(1001, 5, 10, 10));
   EXPECT_FALSE(VerificaPrecoFifo(1001, 0, 1, 10));
   EXPECT_FALSE(VerificaPrecoFifo(1001, 5, 1, 0));

@@ -27,6 +27,9 @@ using uitest::ScriptedPrompts;
 
 namespace {
 
+// The refusal's text; empty when the reservation went through.
+QString texto(const std::optional<RecusaReserva>& r) { return r ? r->mensagem : QString(); }
+
 TEST(FigurasReserva, TotalEFaltam) {
   struct Caso {
     double quantidade, reservado;
@@ -152,21 +155,21 @@ TEST_F(ReservasTest, UmaCaixaOuPalletSoSeReservaUmaVez) {
   const QString caixaTomada =
       "A Caixa CX101 já foi reservada por outro usuário. Nenhuma caixa foi reservada. Atualize a lista e verifique!";
   test::superExec("INSERT INTO varno_ven.item_reserva_caixa (sequencial_item_pedido, id_lote_entrada) VALUES (92002, 101)");
-  EXPECT_EQ(reservaCaixas(92001, {101}).value_or(""), caixaTomada);
+  EXPECT_EQ(texto(reservaCaixas(92001, {101})), caixaTomada);
   // All the boxes or none: box 102 before the taken 101 is not left reserved.
-  EXPECT_EQ(reservaCaixas(92001, {102, 101}).value_or(""), caixaTomada);
+  EXPECT_EQ(texto(reservaCaixas(92001, {102, 101})), caixaTomada);
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_caixa WHERE sequencial_item_pedido = 92001"), 0);
   test::superExec("INSERT INTO varno_ven.item_reserva_pallet (sequencial_item_pedido, id_pallet, quantidade_reservada) "
                   "VALUES (92002, 2, 6)");
   // The walk over pallets 1 (5 free boxes beside the reserved 101) and 2 writes nothing when
   // pallet 2 was taken meanwhile.
   const auto r = reservaPallets(92001, 10, {{1, 5}, {2, 6}});
-  EXPECT_EQ(r.recusa.value_or(""),
+  EXPECT_EQ(texto(r.recusa),
             "O Pallet 2 já foi reservado por outro usuário. Nenhum pallet foi reservado. Atualize a lista e verifique!");
   EXPECT_TRUE(r.linhas.empty());
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_pallet WHERE sequencial_item_pedido = 92001"), 0);
   // A box of the reserved pallet 2 is refused naming the pallet.
-  EXPECT_EQ(reservaCaixas(92001, {202}).value_or(""),
+  EXPECT_EQ(texto(reservaCaixas(92001, {202})),
             "O Pallet 2 da Caixa CX202 já foi reservado por outro usuário. Nenhuma caixa foi reservada. Atualize a "
             "lista e verifique!");
   // A cancelled reservation frees the box.
@@ -201,7 +204,8 @@ TEST(RecusaReserva, NomeiaACaixaOuOPalletEOQueMudou) {
   for (const auto& c : caixas) {
     const auto r = RecusaReservaCaixa(707, c.atual);
     if (!c.texto) EXPECT_FALSE(r.has_value());
-    else EXPECT_EQ(r.value_or(""), QString::fromUtf8(c.texto) + fimCaixa);
+    else EXPECT_EQ(texto(r), QString::fromUtf8(c.texto) + fimCaixa);
+    if (r) EXPECT_EQ(r->tipo, ui::MsgKind::Error);
   }
   auto pallet = [](bool reservado, std::optional<double> disponivel) {
     EstadoPallet e;
@@ -222,7 +226,8 @@ TEST(RecusaReserva, NomeiaACaixaOuOPalletEOQueMudou) {
   for (const auto& p : pallets) {
     const auto r = RecusaReservaPallet({1, 6}, p.atual);
     if (!p.texto) EXPECT_FALSE(r.has_value());
-    else EXPECT_EQ(r.value_or(""), QString::fromUtf8(p.texto) + fimPallet);
+    else EXPECT_EQ(texto(r), QString::fromUtf8(p.texto) + fimPallet);
+    if (r) EXPECT_EQ(r->tipo, ui::MsgKind::Error);
   }
 }
 
@@ -309,7 +314,7 @@ TEST_F(ReservasTest, UmPalletEUmaCaixaDeleReservadosAoMesmoTempoSeEnfileiram) {
   });
   const auto r = reservaPallets(92001, 10, {{1, 6}});
   EXPECT_TRUE(confirma.get()) << "desk 1 waited for desk 2";
-  EXPECT_EQ(r.recusa.value_or(""),
+  EXPECT_EQ(texto(r.recusa),
             "O Pallet 1 tinha 6 disponíveis e agora tem 5: outro usuário reservou caixas dele. Nenhum pallet foi "
             "reservado. Atualize a lista e verifique!");
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_pallet"), 0);

@@ -21,4 +21,14 @@ struct Recusa {
   bool operator==(const Recusa&) const = default;
 };
 
+// Shows a refusal's box: its kind, text and caption, asked Yes/No when it is a confirmation;
+// nothing when it is silent. True when the action goes on (a confirmation answered Yes).
+template <class Campo>
+bool mostraRecusa(const Recusa<Campo>& r) {
+  if (r.silencioso) return false;
+  const int resposta =
+      prompts().message(r.tipo, r.mensagem, r.confirmacao ? MsgButtons::YesNo : MsgButtons::Ok, r.titulo);
+  return r.confirmacao && resposta == mrYes;
+}
+
 }  // namespace varno::ui
