@@ -74,20 +74,31 @@ ui::DbEdit* edita(QFormLayout* f, QWidget* pai, ui::DataSource* ds, const char* 
 }
 }  // namespace
 
-std::optional<QString> recusaQuantidadeExportacao(double exportado, double esperado) {
+std::optional<RecusaExportacao> recusaQuantidadeExportacao(double exportado, double esperado) {
   const long long diferenca = Milesimos(exportado) - Milesimos(esperado);
   if (diferenca == 0) return std::nullopt;
-  return QStringLiteral("Atenção! Na aba exportação, a quantidade informada que será exportada está ") +
-         (diferenca > 0 ? QStringLiteral("maior que") : QStringLiteral("menor que")) +
-         QStringLiteral(" a quantidade do item do Pedido! Quantidade exportada:") + numeroTexto(exportado) +
-         QStringLiteral(", Quantidade do pedido:") + numeroTexto(esperado) + QStringLiteral(".  Por Favor verifique!");
+  return RecusaExportacao{
+      .tipo = ui::MsgKind::Error,
+      .mensagem = QStringLiteral("Atenção! Na aba exportação, a quantidade informada que será exportada está ") +
+                  (diferenca > 0 ? QStringLiteral("maior que") : QStringLiteral("menor que")) +
+                  QStringLiteral(" a quantidade do item do Pedido! Quantidade exportada:") + numeroTexto(exportado) +
+                  QStringLiteral(", Quantidade do pedido:") + numeroTexto(esperado) +
+                  QStringLiteral(".  Por Favor verifique!"),
+      .foco = CampoExportacao::Volta};
 }
 
-std::optional<QString> recusaReferenciaExportacao(const QString& numeroRe, double quantidadeExportada) {
+std::optional<RecusaExportacao> recusaReferenciaExportacao(const QString& numeroRe, double quantidadeExportada) {
   if (numeroRe.isEmpty())
-    return QStringLiteral("Atenção! É obrigatório informar o Número Registro de Exportação (R.E.)! Por favor verifique!");
+    return RecusaExportacao{
+        .tipo = ui::MsgKind::Error,
+        .mensagem =
+            QStringLiteral("Atenção! É obrigatório informar o Número Registro de Exportação (R.E.)! Por favor verifique!"),
+        .foco = CampoExportacao::NumeroRe};
   if (quantidadeExportada <= 0)
-    return QStringLiteral("Atenção! A quantidade exportada deve ser maior que zero! Por favor verifique!");
+    return RecusaExportacao{
+        .tipo = ui::MsgKind::Error,
+        .mensagem = QStringLiteral("Atenção! A quantidade exportada deve ser maior que zero! Por favor verifique!"),
+        .foco = CampoExportacao::QuantidadeExportada};
   return std::nullopt;
 }
 
@@ -192,9 +203,9 @@ ExportacaoItem::ExportacaoItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject
     const QString re = QString::fromStdString(q.fieldByName("NUMERO_RE").asString());
     const auto r = recusaReferenciaExportacao(re, q.fieldByName("QUANTIDADE_EXPORTADA").asFloat());
     if (!r) return;
-    ui::prompts().error(*r);
+    ui::mostraRecusa(*r);
     if (auto* d = F_DigitacaoPedidoDetalheProdutoExportacao; d && d->isVisible()) {
-      ui::DbEdit* campo = re.isEmpty() ? d->DBEditRE : d->DBEditqtd;
+      ui::DbEdit* campo = r->foco == CampoExportacao::NumeroRe ? d->DBEditRE : d->DBEditqtd;
       if (campo->isVisible() && campo->isEnabled()) campo->setFocus();
     }
     ui::silentAbort();
@@ -324,7 +335,7 @@ void ExportacaoItem::validaQuantidadeExpIndireta() {
                  {{"S", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
           .asFloat();
   if (const auto r = recusaQuantidadeExportacao(exportado, esperado)) {
-    ui::prompts().error(*r);
+    ui::mostraRecusa(*r);
     tela_.FocaEditAposMensagem();
     ui::silentAbort();
   }

@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/Recusa.h"
 
 class QGroupBox;
 class QLabel;
@@ -25,11 +26,16 @@ namespace varno::orderitems {
 
 class TF_DigitacaoPedidoDetalheProduto;
 
+// Where the export refusals put the focus: the item screen's field to correct, or the reference
+// dialog's R.E. (DBEditRE) or exported quantity (DBEditqtd).
+enum class CampoExportacao { Nenhum, Volta, NumeroRe, QuantidadeExportada };
+using RecusaExportacao = ui::Recusa<CampoExportacao>;
+
 // The exact-quantity rule, compared in thousandths: the references' sum (already rounded to
 // three decimals) against the item's expected kilograms.
-std::optional<QString> recusaQuantidadeExportacao(double exportado, double esperado);
+std::optional<RecusaExportacao> recusaQuantidadeExportacao(double exportado, double esperado);
 // The two refusals of a reference before it is posted (R.E. first, then the quantity).
-std::optional<QString> recusaReferenciaExportacao(const QString& numeroRe, double quantidadeExportada);
+std::optional<RecusaExportacao> recusaReferenciaExportacao(const QString& numeroRe, double quantidadeExportada);
 
 class TF_DigitacaoPedidoDetalheProdutoExportacao : public forms::TF_DetailGrid5 {
   Q_OBJECT

@@ -453,13 +453,16 @@ CorCelula CorCelulaItem(const QString& rotulo, double quantidade, double quantid
   return c;
 }
 
-std::optional<QString> PermissaoComissao(double permiteVisualizar, double modoAlteracao, double valor,
-                                         double oldComissao) {
+std::optional<RecusaItem> PermissaoComissao(double permiteVisualizar, double modoAlteracao, double valor,
+                                             double oldComissao) {
   if (permiteVisualizar != 1) return std::nullopt;
+  const auto recusa = [](const QString& mensagem) {
+    return RecusaItem{.tipo = ui::MsgKind::Information, .mensagem = mensagem};
+  };
   if (modoAlteracao == 0 && valor < oldComissao)
-    return QStringLiteral("Usuário não possui permissão para reduzir o percentual de comissão!");
+    return recusa(QStringLiteral("Usuário não possui permissão para reduzir o percentual de comissão!"));
   if (modoAlteracao == 1 && valor > oldComissao)
-    return QStringLiteral("Usuário não possui permissão para aumentar o percentual de comissão!");
+    return recusa(QStringLiteral("Usuário não possui permissão para aumentar o percentual de comissão!"));
   return std::nullopt;
 }
 

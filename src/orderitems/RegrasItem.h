@@ -157,9 +157,9 @@ CorCelula CorCelulaItem(const QString& rotulo, double quantidade, double quantid
                         bool permiteLiberarPreco, bool itensEmEdicao, const QString& unitario,
                         const QString& precoMinimo);
 
-// May the user save the commission: the information text when not.
-std::optional<QString> PermissaoComissao(double permiteVisualizar, double modoAlteracao, double valor,
-                                         double oldComissao);
+// May the user save the commission: an information box when not.
+std::optional<RecusaItem> PermissaoComissao(double permiteVisualizar, double modoAlteracao, double valor,
+                                            double oldComissao);
 
 // A quantity in thousandths: item quantities are compared at their three decimals, never as
 // floating values (600 + 399.9995 kg is 1000 kg).

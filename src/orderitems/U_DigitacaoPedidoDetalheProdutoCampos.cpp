@@ -269,8 +269,8 @@ void TF_DigitacaoPedidoDetalheProduto::validaTabelaPrecoItem() {
 }
 
 bool TF_DigitacaoPedidoDetalheProduto::ValidaPermissaoUsuario(double comissao) {
-  if (const auto texto = PermissaoComissao(permiteVisualizarComissao, modoAlteracaoComissao, comissao, OldComissao)) {
-    ui::prompts().information(*texto);
+  if (const auto r = PermissaoComissao(permiteVisualizarComissao, modoAlteracaoComissao, comissao, OldComissao)) {
+    ui::mostraRecusa(*r);
     return false;
   }
   return true;

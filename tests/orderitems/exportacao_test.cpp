@@ -34,19 +34,34 @@ QString recusa(const char* comparacao, const char* exportado, const char* pedido
 }
 
 TEST(RegraExportacao, QuantidadeExataEmMilesimos) {
+  const auto texto = [](const std::optional<RecusaExportacao>& r) { return r ? r->mensagem : QString(); };
   EXPECT_FALSE(recusaQuantidadeExportacao(1000, 1000));
   EXPECT_FALSE(recusaQuantidadeExportacao(2.1, 3 * 0.7));  // 2.0999999999999996
   EXPECT_FALSE(recusaQuantidadeExportacao(0, 0));
-  EXPECT_EQ(recusaQuantidadeExportacao(999.99, 1000), recusa("menor que", "999,99", "1000"));
-  EXPECT_EQ(recusaQuantidadeExportacao(1000.5, 1000), recusa("maior que", "1000,5", "1000"));
-  EXPECT_EQ(recusaQuantidadeExportacao(0, 12), recusa("menor que", "0", "12"));
-  EXPECT_EQ(recusaReferenciaExportacao("", 5),
-            QStringLiteral("Atenção! É obrigatório informar o Número Registro de Exportação (R.E.)! Por favor verifique!"));
-  EXPECT_EQ(recusaReferenciaExportacao("", 0),
-            QStringLiteral("Atenção! É obrigatório informar o Número Registro de Exportação (R.E.)! Por favor verifique!"));
-  EXPECT_EQ(recusaReferenciaExportacao("RE1", 0),
-            QStringLiteral("Atenção! A quantidade exportada deve ser maior que zero! Por favor verifique!"));
-  EXPECT_FALSE(recusaReferenciaExportacao("RE1", 0.001));
+  EXPECT_EQ(texto(recusaQuantidadeExportacao(999.99, 1000)), recusa("menor que", "999,99", "1000"));
+  EXPECT_EQ(texto(recusaQuantidadeExportacao(1000.5, 1000)), recusa("maior que", "1000,5", "1000"));
+  EXPECT_EQ(texto(recusaQuantidadeExportacao(0, 12)), recusa("menor que", "0", "12"));
+  EXPECT_EQ(recusaQuantidadeExportacao(0, 12)->tipo, ui::MsgKind::Error);
+  EXPECT_EQ(recusaQuantidadeExportacao(0, 12)->foco, CampoExportacao::Volta);
+  const QString semRe =
+      QStringLiteral("Atenção! É obrigatório informar o Número Registro de Exportação (R.E.)! Por favor verifique!");
+  const QString semQuantidade = QStringLiteral("Atenção! A quantidade exportada deve ser maior que zero! Por favor verifique!");
+  struct Caso {
+    const char* re;
+    double quantidade;
+    QString recusa;  // empty: accepted
+    CampoExportacao foco;
+  } casos[] = {{"", 5, semRe, CampoExportacao::NumeroRe},
+               {"", 0, semRe, CampoExportacao::NumeroRe},
+               {"RE1", 0, semQuantidade, CampoExportacao::QuantidadeExportada},
+               {"RE1", 0.001, QString(), CampoExportacao::Nenhum}};
+  for (const auto& c : casos) {
+    const auto r = recusaReferenciaExportacao(QString::fromUtf8(c.re), c.quantidade);
+    EXPECT_EQ(texto(r), c.recusa) << c.re << " " << c.quantidade;
+    if (!r) continue;
+    EXPECT_EQ(r->tipo, ui::MsgKind::Error);
+    EXPECT_EQ(r->foco, c.foco) << c.re << " " << c.quantidade;
+  }
 }
 
 // Order 9001 in category 961 (export, indirect); item 95001 of 1000 kg and 95002 of 3 units
