@@ -7,6 +7,7 @@
 
 #include "orderitems/EditorItens.h"
 #include "orderitems/RegrasItem.h"
+#include "orderitems/RegrasItemGravacao.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transacao.h"
 #include "platform/db/UpdateSql.h"
@@ -65,6 +66,10 @@ class ItensPedido {
   double totalGravado(bool bloqueia);
   // The order row shows the stored total.
   void mostraTotalGravado();
+  // The save's transaction begins: the order's row is locked until the item is written (or the
+  // save is refused), and an edited item must be as another session left it. Returns the
+  // order's stored total.
+  double travaGravacao(bool editando);
   // The items' modify statement: with the item commission editable (ALTERA_COMISSAO_ITEM_PEDIDO
   // not 0) it also writes COMISSAO.
   void escolheAtualizacao(bool alteraComissao);
@@ -77,9 +82,9 @@ class ItensPedido {
   db::Dataset& pedido() { return editor_.pedido(); }
   double fp(const char* campo);  // a column of the order row
   QString sp(const char* campo);
+  FatosItem fatosGravacao();
   void recusa(const RecusaItem& r);  // shows it, puts the focus, aborts
-  void focaVolta();
-  void abortaComAviso(const QString& texto);
+  void foca(CampoItem campo);
   bool moedaEstrangeira();
   EditorItens& editor_;
   void desfazExclusao();

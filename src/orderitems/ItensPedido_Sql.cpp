@@ -1,4 +1,5 @@
-// SQL of the order editor's item dataset and of the item checks.
+// SQL of the order editor's item dataset: its statements, the order's weight and total, the price function
+// and the return bulletin's products.
 #include "orderitems/ItensPedido_Sql.h"
 
 namespace varno::orderitems::sql {
@@ -154,31 +155,6 @@ const char* const PplTabelaPreco = R"(SELECT PPL.* FROM TABLE(VARNO_VEN.PKG_TABE
   :SEQUENCIAL_REGIAO_VENDA, :CODIGO_REPRESENTANTE, :SEQ_ESPECIE_COBRANCA, :ID_SECAO_COMERCIAL, :PESO,
   :QUANTIDADE_PREVISTA, :SEQUENCIAL_ITEM_PEDIDO, :ID_CAMPANHA_FIFO)) PPL)";
 
-const char* const ExpedidoItem = R"(SELECT ip.expedido, ip.quantidade_expedido, ip.quantidade_peso,
-       COUNT(ipl.id_item_pedido_lote) tem_item_lote
-  FROM varno_ven.item_pedido ip, varno_ven.item_pedido_lote ipl, varno_ven.produto p
- WHERE ip.sequencial_item_pedido = ipl.sequencial_item_pedido (+)
-   AND ip.sequencial_produto = p.sequencial_produto
-   AND ip.sequencial_item_pedido = :sequencial_item_pedido
- GROUP BY ip.expedido, ip.quantidade_expedido, ip.quantidade_peso)";
-
-const char* const PedidoAgrupadoPlataforma = "SELECT /*PRG #270*/ V.* FROM (SELECT NVL((SELECT COUNT(*) QTD FROM "
-    "VARNO_VEN.DISTRIBUICAO_PEDIDO D, VARNO_VEN.ITEM_DISTRIBUICAO_PEDIDO I WHERE D.ID_DISTRIBUICAO_PEDIDO = "
-    "I.ID_DISTRIBUICAO_PEDIDO AND I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO),0) TEM_DISTRIBUICAO, NVL((SELECT COUNT(*) "
-    "QTD FROM VARNO_VEN.DISTRIBUICAO_PEDIDO D, VARNO_VEN.ITEM_DISTRIBUICAO_PEDIDO I, VARNO_MAT.NOTA_SAIDA N WHERE "
-    "D.ID_DISTRIBUICAO_PEDIDO = I.ID_DISTRIBUICAO_PEDIDO AND I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND "
-    "D.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO (+) AND NVL(N.SITUACAO,'X') <> 'C'),0) TEM_NOTA FROM DUAL )V WHERE "
-    "((V.TEM_DISTRIBUICAO <> 0) AND (V.TEM_NOTA = 1))";
-
-const char* const PedidoAgrupado =
-    "SELECT /*PRG #270*/ D.SEQUENCIAL_PEDIDO FROM VARNO_VEN.DISTRIBUICAO_PEDIDO D WHERE D.SEQUENCIAL_PEDIDO = "
-    ":SEQUENCIAL_PEDIDO";
-
-const char* const UnidadeFaturamento = " SELECT /*PRG #271 */ U.DESCRICAO FROM VARNO_MAT.UNIDADE_MEDIDA U, "
-    "VARNO_MAT.CONVERSAO_UNIDADE C, VARNO_VEN.PRODUTO P WHERE U.CODIGO_UNIDADE_MEDIDA = C.UNIDADE_MEDIDA_CONVERSAO AND "
-    "C.UNIDADE_MEDIDA_CONVERSAO = :CODIGO_UNIDADE_FATURAMENTO AND C.CODIGO_MATERIAL = P.CODIGO_MATERIAL AND "
-    "P.CODIGO_PRODUTO = :CODIGO_PRODUTO";
-
 const char* const DistribuicaoRedeItem = R"(BEGIN
   UPDATE VARNO_VEN.PEDIDO_DISTRIBUICAO_REDE SET SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO;
   IF SQL%NOTFOUND THEN
@@ -197,11 +173,6 @@ END;)";
 
 const char* const TotalPedidoBloqueado =
     "SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO FOR UPDATE";
-
-const char* const TipoComissao = R"(SELECT /*PRG#270*/ T.COMPOSICAO
-  FROM VARNO_FIN.TIPO_COMISSAO T, VARNO_FIN.REPRESENTANTE R
- WHERE T.ID_TIPO_COMISSAO = R.ID_TIPO_COMISSAO
-   AND R.CODIGO_REPRESENTANTE = :codigo_representante)";
 
 const char* const BoletimItens = R"(SELECT /*PRG# 8339*/ X.*, VARNO_VEN.PESO_BRUTO_PRODUTO(X.SEQUENCIAL_PRODUTO, X.PESO_BO, 0, X.QUANTIDADE_BO) QUANTIDADE_PESO_BRUTO_BO
   FROM (SELECT P.SEQUENCIAL_PRODUTO, BO.OPERACAO, BO.ID_BOLETIM_OCORRENCIA_DEV, BO.TIPO_REFATURAMENTO,
