@@ -1,6 +1,8 @@
 // The order editor seen through EditorItens, and the wiring of its item controls.
 #include "orderitems/EditorItensPedido.h"
 
+#include "orderitems/EditorItensPedido_Sql.h"
+
 #include "orderitems/DistribuicaoCortesEditor.h"
 
 #include <QAction>
@@ -81,10 +83,7 @@ ParametrosEmpresa EditorItensPedido::parametros() const {
 void EditorItensPedido::Grava() { e_.Grava(); }
 
 double EditorItensPedido::QuantidadeItensPedido(double sequencialPedido) {
-  return db::scalar("select /*PRG#4189*/ count(1) QTD_ITENS from VARNO_VEN.ITEM_PEDIDO where SEQUENCIAL_PEDIDO = "
-                    ":SEQUENCIAL_PEDIDO",
-                    {{"SEQUENCIAL_PEDIDO", sequencialPedido}})
-      .asFloat();
+  return db::scalar(sql::QuantidadeItensPedido, {{"SEQUENCIAL_PEDIDO", sequencialPedido}}).asFloat();
 }
 
 void EditorItensPedido::HabilitaCondicaoPagamento() { e_.opcional(TF_DigitacaoPedidoDetalhe::Cabecalho.HabilitaCondicaoPagamento); }

@@ -1,6 +1,8 @@
 // Export data of an order item.
 #include "orderitems/ExportacaoItem.h"
 
+#include "orderitems/ExportacaoItem_Sql.h"
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,45 +28,6 @@
 namespace varno::orderitems {
 
 namespace {
-
-const char* const kReferencias =
-    "SELECT E.ID_ITEM_PEDIDO_EXPORTACAO, E.SEQUENCIAL_ITEM_PEDIDO, E.SEQUENCIAL_NOTA_ENTRADA, E.CODIGO_MATERIAL, "
-    "E.QUANTIDADE_EXPORTADA, E.NUMERO_RE, N.NOTA_ENTRADA, N.ESPECIE, N.SERIE, N.DATA_ENTRADA, "
-    "F.CODIGO_FORNECEDOR || '-' || F.RAZAO_SOCIAL FORNECEDOR, (SELECT SUM(IE.QUANTIDADE) FROM VARNO_MAT.ITEM_ENTRADA IE "
-    "WHERE IE.SEQUENCIAL_NOTA_ENTRADA = E.SEQUENCIAL_NOTA_ENTRADA AND IE.CODIGO_MATERIAL = E.CODIGO_MATERIAL) QUANTIDADE "
-    "FROM VARNO_VEN.ITEM_PEDIDO_EXPORTACAO E LEFT JOIN VARNO_MAT.NOTA_ENTRADA N "
-    "ON N.SEQUENCIAL_NOTA_ENTRADA = E.SEQUENCIAL_NOTA_ENTRADA LEFT JOIN VARNO_MAT.FORNECEDOR F "
-    "ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR WHERE E.SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO "
-    "ORDER BY E.ID_ITEM_PEDIDO_EXPORTACAO";
-
-// Entry invoices of the product's material bought for export (natures 1501/2501) with a
-// balance left after issued service invoices and active orders, not yet on this item.
-const char* const kPesquisaNotas =
-    "SELECT * FROM (SELECT N.SEQUENCIAL_NOTA_ENTRADA \"Código\", N.DATA_ENTRADA \"Data Entrada\", N.ESPECIE \"Espécie\", "
-    "N.SERIE \"Série\", N.NOTA_ENTRADA \"Documento\", F.CODIGO_FORNECEDOR || '-' || F.RAZAO_SOCIAL \"Fornecedor\", "
-    "IE.QUANTIDADE \"Quantidade Compra\", IE.CODIGO_UNIDADE_MEDIDA \"Unidade Medida\", "
-    "IE.QUANTIDADE - NVL((SELECT SUM(X.QUANTIDADE_EXPORTADA) FROM VARNO_MAT.ITEM_NOTA_EXPORTACAO X, "
-    "VARNO_MAT.ITEM_NOTA_SERVICO S, VARNO_MAT.NOTA_SAIDA NS WHERE X.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA "
-    "AND X.CODIGO_MATERIAL = IE.CODIGO_MATERIAL AND S.ID_ITEM_NOTA_SERVICO = X.ID_ITEM_NOTA_SERVICO "
-    "AND NS.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA AND NS.SITUACAO = 'I'), 0) "
-    "- NVL((SELECT SUM(E.QUANTIDADE_EXPORTADA) FROM VARNO_VEN.ITEM_PEDIDO_EXPORTACAO E, VARNO_VEN.ITEM_PEDIDO I, "
-    "VARNO_VEN.PEDIDO P WHERE E.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND E.CODIGO_MATERIAL = IE.CODIGO_MATERIAL "
-    "AND I.SEQUENCIAL_ITEM_PEDIDO = E.SEQUENCIAL_ITEM_PEDIDO AND P.SEQUENCIAL_PEDIDO = I.SEQUENCIAL_PEDIDO "
-    "AND P.SITUACAO <> 'C'), 0) \"Saldo\" "
-    "FROM VARNO_MAT.NOTA_ENTRADA N JOIN VARNO_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
-    "JOIN VARNO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR "
-    "JOIN VARNO_MAT.ITEM_ENTRADA IE ON IE.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA "
-    "WHERE TRUNC(IE.CODIGO_NATUREZA_OPERACAO) IN (1501, 2501) "
-    "AND IE.CODIGO_MATERIAL = (SELECT P.CODIGO_MATERIAL FROM VARNO_VEN.PRODUTO P WHERE P.CODIGO_PRODUTO = :CODIGO_PRODUTO) "
-    "AND NOT EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PEDIDO_EXPORTACAO E2 WHERE E2.CODIGO_MATERIAL = IE.CODIGO_MATERIAL "
-    "AND E2.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND E2.SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO)) T "
-    "WHERE T.\"Saldo\" > 0";
-
-const char* const kNotaExportacao =
-    "SELECT N.NOTA_ENTRADA, N.DATA_ENTRADA, N.SERIE, F.CODIGO_FORNECEDOR || '-' || F.RAZAO_SOCIAL FORNECEDOR "
-    "FROM VARNO_MAT.NOTA_ENTRADA N LEFT JOIN VARNO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR "
-    "WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND EXISTS (SELECT 1 FROM VARNO_MAT.ITEM_ENTRADA IE "
-    "WHERE IE.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND TRUNC(IE.CODIGO_NATUREZA_OPERACAO) IN (1501, 2501))";
 
 ui::DbEdit* edita(QFormLayout* f, QWidget* pai, ui::DataSource* ds, const char* legenda, const char* nome, const char* campo) {
   auto* e = new ui::DbEdit(ds, QString::fromUtf8(campo), pai);
@@ -141,7 +104,7 @@ TF_DigitacaoPedidoDetalheProdutoExportacao::TF_DigitacaoPedidoDetalheProdutoExpo
 void TF_DigitacaoPedidoDetalheProdutoExportacao::btnNEClick() {
   DBEditnota->setFocus();
   db::Dataset& item = *tela_.DS_Item.dataset();
-  const db::Value v = pesquisa ? pesquisa(QString::fromUtf8(kPesquisaNotas),
+  const db::Value v = pesquisa ? pesquisa(QString::fromUtf8(sql::PesquisaNotasExportacao),
                                           {{"CODIGO_PRODUTO", db::Value(tela_.Codigo_Produto->text().trimmed().toStdString())},
                                            {"SEQUENCIAL_ITEM_PEDIDO", item.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
                                : db::Value();
@@ -154,7 +117,7 @@ void TF_DigitacaoPedidoDetalheProdutoExportacao::btnNEClick() {
 void TF_DigitacaoPedidoDetalheProdutoExportacao::DBEditnotaExit() {
   if (!MainTable || MainTable->fieldByName("SEQUENCIAL_NOTA_ENTRADA").isNull()) return;
   db::Query nota;
-  nota.sql().setText(kNotaExportacao);
+  nota.sql().setText(sql::NotaExportacao);
   nota.paramByName("SEQUENCIAL_NOTA_ENTRADA").setValue(MainTable->fieldByName("SEQUENCIAL_NOTA_ENTRADA").value());
   nota.open();
   if (nota.isEmpty()) {
@@ -171,17 +134,13 @@ void TF_DigitacaoPedidoDetalheProdutoExportacao::DBEditnotaExit() {
 ExportacaoItem::ExportacaoItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&tela), tela_(tela) {
   setObjectName(QStringLiteral("ExportacaoItem"));
   Q_ItemPedidoExportacao.setName("Q_ItemPedidoExportacao");
-  Q_ItemPedidoExportacao.sql().setText(kReferencias);
+  Q_ItemPedidoExportacao.sql().setText(sql::ReferenciasExportacao);
   Upd_ItemPedidoExportacao.insertSql().setText(
-      "INSERT INTO VARNO_VEN.ITEM_PEDIDO_EXPORTACAO (ID_ITEM_PEDIDO_EXPORTACAO, SEQUENCIAL_ITEM_PEDIDO, "
-      "SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE_EXPORTADA, NUMERO_RE) VALUES (:ID_ITEM_PEDIDO_EXPORTACAO, "
-      ":SEQUENCIAL_ITEM_PEDIDO, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_MATERIAL, :QUANTIDADE_EXPORTADA, :NUMERO_RE)");
+      sql::InsereReferenciaExportacao);
   Upd_ItemPedidoExportacao.modifySql().setText(
-      "UPDATE VARNO_VEN.ITEM_PEDIDO_EXPORTACAO SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA, "
-      "CODIGO_MATERIAL = :CODIGO_MATERIAL, QUANTIDADE_EXPORTADA = :QUANTIDADE_EXPORTADA, NUMERO_RE = :NUMERO_RE "
-      "WHERE ID_ITEM_PEDIDO_EXPORTACAO = :OLD_ID_ITEM_PEDIDO_EXPORTACAO");
+      sql::ModificaReferenciaExportacao);
   Upd_ItemPedidoExportacao.deleteSql().setText(
-      "DELETE FROM VARNO_VEN.ITEM_PEDIDO_EXPORTACAO WHERE ID_ITEM_PEDIDO_EXPORTACAO = :OLD_ID_ITEM_PEDIDO_EXPORTACAO");
+      sql::ExcluiReferenciaExportacao);
   Q_ItemPedidoExportacao.setUpdateObject(&Upd_ItemPedidoExportacao);
   // A reference another desk changed or deleted since the tab read it is not overwritten.
   Upd_ItemPedidoExportacao.setCheckConflicts(true);
@@ -292,8 +251,7 @@ void ExportacaoItem::ConfiguraAbaExportacao() {
   pc->setTabVisible(aba, false);
   if (common::RetornaConfiguracao("UTILIZA_EXPORTACAO").asFloat() != 0) return;
   db::Query cat;
-  cat.sql().setText("SELECT SUB_OPERACAO, VENDA_EXPORTACAO_INDIRETA FROM VARNO_VEN.CATEGORIA_PEDIDO "
-                    "WHERE SEQUENCIAL_CATEGORIA_PEDIDO = :S");
+  cat.sql().setText(sql::CategoriaExportacao);
   cat.paramByName("S").setValue(pedido().fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").value());
   cat.open();
   if (cat.isEmpty() || cat.fieldByName("SUB_OPERACAO").asString() != "EXP") return;
@@ -312,8 +270,7 @@ bool ExportacaoItem::emQuilos() {
 }
 
 double ExportacaoItem::pesoMedioGravado() {
-  return db::scalar("SELECT NVL(I.PESO_MEDIO_ESTOQUE, P.PESO_LIQUIDO) FROM VARNO_VEN.ITEM_PEDIDO I, VARNO_VEN.PRODUTO P "
-                    "WHERE I.SEQUENCIAL_ITEM_PEDIDO = :S AND P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO",
+  return db::scalar(sql::PesoMedioGravado,
                     {{"S", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
       .asFloat();
 }
@@ -330,8 +287,7 @@ void ExportacaoItem::validaQuantidadeExpIndireta() {
   if (!abaComNotaVisivel() || pedido().fieldByName("FECHADO").asFloat() != 0) return;
   const double esperado = quantidadeEsperada();
   const double exportado =
-      db::scalar("SELECT NVL(ROUND(SUM(QUANTIDADE_EXPORTADA), 3), 0) FROM VARNO_VEN.ITEM_PEDIDO_EXPORTACAO "
-                 "WHERE SEQUENCIAL_ITEM_PEDIDO = :S",
+      db::scalar(sql::QuantidadeExportada,
                  {{"S", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
           .asFloat();
   if (const auto r = recusaQuantidadeExportacao(exportado, esperado)) {

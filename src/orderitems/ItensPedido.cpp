@@ -177,11 +177,8 @@ void ItensPedido::Q_Item_PedidoBeforeDelete() {
     editor_.Grava();
     if (!p.isEditing()) p.edit();
     const Value chave = q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value();
-    db::exec("delete from varno_ven.item_pedido_exportacao where sequencial_item_pedido = :sequencial_item_pedido",
-             {{"sequencial_item_pedido", chave}});
-    db::exec("begin DELETE FROM VARNO_VEN.PEDIDO_DISTRIBUICAO_REDE WHERE SEQUENCIAL_ITEM_PEDIDO = "
-             ":SEQUENCIAL_ITEM_PEDIDO; end;",
-             {{"SEQUENCIAL_ITEM_PEDIDO", chave}});
+    db::exec(sql::ExcluiExportacaoItem, {{"sequencial_item_pedido", chave}});
+    db::exec(sql::ExcluiDistribuicaoItem, {{"SEQUENCIAL_ITEM_PEDIDO", chave}});
   } catch (...) {
     desfazExclusao();
     throw;
@@ -216,10 +213,7 @@ void ItensPedido::Q_Item_PedidoAfterDelete() {
 // write); locking it makes another session's item of the same order wait for this one.
 double ItensPedido::totalGravado(bool bloqueia) {
   const db::ParamValues chave{{"SEQUENCIAL_PEDIDO", pedido().fieldByName("SEQUENCIAL_PEDIDO").value()}};
-  return db::scalar(bloqueia ? std::string(sql::TotalPedidoBloqueado)
-                             : "SELECT VALOR_TOTAL FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
-                    chave)
-      .asFloat();
+  return db::scalar(bloqueia ? sql::TotalPedidoBloqueado : sql::TotalPedido, chave).asFloat();
 }
 
 // The header shows the total the database holds for the order.
@@ -512,9 +506,7 @@ void ItensPedido::btnCalcularClick() {
       buscaPrecoTabela(a);
       const auto preco = linhaPreco();
       if (preco.PRECO_MINIMO > 0)
-        db::exec("UPDATE VARNO_VEN.ITEM_PEDIDO SET VALOR_UNITARIO = :VALOR_UNITARIO, PESO_MINIMO_NEGOCIADO = "
-                 ":PESO_MINIMO_NEGOCIADO, VALOR_UNITARIO_TABELA = :VALOR_UNITARIO_TABELA, VALOR_UNITARIO_MINIMO = "
-                 ":VALOR_UNITARIO_MINIMO WHERE SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO",
+        db::exec(sql::PrecoMinimoItem,
                  {{"VALOR_UNITARIO", preco.PRECO_MINIMO},
                   {"PESO_MINIMO_NEGOCIADO", q.fieldByName("PESO_MINIMO_NEGOCIADO").value()},
                   {"VALOR_UNITARIO_TABELA", preco.PRECO_MINIMO_TABELA},

@@ -1,6 +1,5 @@
 #pragma once
-// SQL of the order editor's item dataset: its statements, the order's weight and total, the price
-// function and the return bulletin's products.
+// SQL of the order editor's item dataset: its statements, the order's weight and total, the price function.
 namespace varno::orderitems::sql {
 
 // The order's items with their product, table, totals over all rows and NUM_LINHA (position from 0).
@@ -22,8 +21,14 @@ extern const char* const DistribuicaoRedeItem;
 // VALOR_TOTAL of the order, its row locked until the transaction ends (:SEQUENCIAL_PEDIDO).
 extern const char* const TotalPedidoBloqueado;
 
-// The products of a return bulletin still to re-invoice to a customer, one row per group, with
-// the sold item's values (:CLIENTE_REFATURAMENTO, :ID_BOLETIM_OCORRENCIA_DEV).
-extern const char* const BoletimItens;
+
+// Deletes an item's export references (:sequencial_item_pedido).
+extern const char* const ExcluiExportacaoItem;
+// Deletes an item's store-chain distribution row (:SEQUENCIAL_ITEM_PEDIDO).
+extern const char* const ExcluiDistribuicaoItem;
+// VALOR_TOTAL of the order as stored (:SEQUENCIAL_PEDIDO).
+extern const char* const TotalPedido;
+// Sets an item's price to its minimum price for the order's reached quantity.
+extern const char* const PrecoMinimoItem;
 
 }  // namespace varno::orderitems::sql

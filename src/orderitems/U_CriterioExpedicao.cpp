@@ -1,6 +1,8 @@
 // Shipping criteria of an order item and the loading attributes on the same tab.
 #include "orderitems/U_CriterioExpedicao.h"
 
+#include "orderitems/U_CriterioExpedicao_Sql.h"
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,28 +24,6 @@
 #include "platform/ui/Prompts.h"
 
 namespace varno::orderitems {
-
-namespace {
-
-const char* const kPesoComposicao =
-    "SELECT NVL(SUM(X.QTD), 0) QUANTIDADE FROM ("
-    "SELECT I.QUANTIDADE QTD FROM VARNO_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_ITEM_PEDIDO = :sequencial_item_pedido "
-    "AND I.TIPO_UNIDADE_MEDIDA = 'U' AND NOT EXISTS (SELECT 1 FROM VARNO_VEN.COMPOSICAO C "
-    "WHERE C.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO) "
-    "UNION ALL SELECT DECODE(I.TIPO_UNIDADE_MEDIDA, 'U', I.QUANTIDADE, 0) * C.QUANTIDADE FROM VARNO_VEN.ITEM_PEDIDO I, "
-    "VARNO_VEN.COMPOSICAO C WHERE I.SEQUENCIAL_ITEM_PEDIDO = :sequencial_item_pedido "
-    "AND C.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO) X";
-const char* const kCriterios =
-    "SELECT ID_CRITERIO_EXPEDICAO, SEQUENCIAL_ITEM_PEDIDO, DATA_INICIAL, DATA_FINAL, QUANTIDADE, USUARIO_CRIACAO, "
-    "AUTOMATICO, NUMERO_LOTE, CRITERIO FROM VARNO_VEN.CRITERIO_EXPEDICAO "
-    "WHERE SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO ORDER BY ID_CRITERIO_EXPEDICAO";
-const char* const kSomaCriterios =
-    "SELECT NVL(SUM(C.QUANTIDADE), 0) FROM VARNO_VEN.CRITERIO_EXPEDICAO C, VARNO_VEN.ITEM_PEDIDO I "
-    "WHERE C.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO "
-    "AND I.TIPO_UNIDADE_MEDIDA = 'U'";
-
-QString inteiroTexto(double v) { return QString::number(static_cast<long long>(v)); }
-}  // namespace
 
 QString numeroTexto(double v) {
   QString t = QString::number(v, 'f', 6);
@@ -158,18 +138,13 @@ void TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::B_GravaClick() {
 CriteriosItem::CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&tela), tela_(tela) {
   setObjectName(QStringLiteral("CriteriosItem"));
   Q_CriterioExpedicao.setName("Q_CriterioExpedicao");
-  Q_CriterioExpedicao.sql().setText(kCriterios);
+  Q_CriterioExpedicao.sql().setText(sql::CriteriosDoItem);
   Upd_CriterioExpedicao.insertSql().setText(
-      "INSERT INTO VARNO_VEN.CRITERIO_EXPEDICAO (ID_CRITERIO_EXPEDICAO, SEQUENCIAL_ITEM_PEDIDO, DATA_INICIAL, DATA_FINAL, "
-      "QUANTIDADE, USUARIO_CRIACAO, NUMERO_LOTE, CRITERIO) VALUES (:ID_CRITERIO_EXPEDICAO, :SEQUENCIAL_ITEM_PEDIDO, "
-      ":DATA_INICIAL, :DATA_FINAL, :QUANTIDADE, :USUARIO_CRIACAO, :NUMERO_LOTE, :CRITERIO)");
+      sql::InsereCriterio);
   Upd_CriterioExpedicao.modifySql().setText(
-      "UPDATE VARNO_VEN.CRITERIO_EXPEDICAO SET ID_CRITERIO_EXPEDICAO = :ID_CRITERIO_EXPEDICAO, SEQUENCIAL_ITEM_PEDIDO = "
-      ":SEQUENCIAL_ITEM_PEDIDO, DATA_INICIAL = :DATA_INICIAL, DATA_FINAL = :DATA_FINAL, QUANTIDADE = :QUANTIDADE, "
-      "USUARIO_CRIACAO = :USUARIO_CRIACAO, NUMERO_LOTE = :NUMERO_LOTE, CRITERIO = :CRITERIO "
-      "WHERE ID_CRITERIO_EXPEDICAO = :OLD_ID_CRITERIO_EXPEDICAO");
+      sql::ModificaCriterio);
   Upd_CriterioExpedicao.deleteSql().setText(
-      "DELETE FROM VARNO_VEN.CRITERIO_EXPEDICAO WHERE ID_CRITERIO_EXPEDICAO = :OLD_ID_CRITERIO_EXPEDICAO");
+      sql::ExcluiCriterio);
   Q_CriterioExpedicao.setUpdateObject(&Upd_CriterioExpedicao);
   // A criterion another desk changed or deleted since the list read it is not overwritten.
   Upd_CriterioExpedicao.setCheckConflicts(true);
@@ -180,7 +155,7 @@ CriteriosItem::CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&
   Q_CriterioExpedicao.afterDelete = [this](db::Dataset&) { AtualizaCriterio(); };
   DS_CriterioExpedicao.setDataset(&Q_CriterioExpedicao);
   Q_PesoComposicao.setName("Q_PesoComposicao");
-  Q_PesoComposicao.sql().setText(kPesoComposicao);
+  Q_PesoComposicao.sql().setText(sql::PesoComposicao);
 
   ui::DataSource* ds = &tela.DS_Item;
   auto* aba = tela.TabSheet2;
@@ -419,7 +394,7 @@ void CriteriosItem::Q_CriterioExpedicaoBeforePost() {
   // transaction holds it to the end): two desks adding criteria to one item take turns and
   // never pass its quantity together.
   db::exec(sql::kTravaPedidoDoItem, {{"SEQUENCIAL_ITEM_PEDIDO", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}});
-  const double gravada = db::scalar(kSomaCriterios, {{"SEQUENCIAL_ITEM_PEDIDO", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
+  const double gravada = db::scalar(sql::SomaCriterios, {{"SEQUENCIAL_ITEM_PEDIDO", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
                              .asFloat();
   if (const auto r = recusaQuantidadeCriterio(gravada, tela_.peso_anterior, c.fieldByName("QUANTIDADE").asFloat(),
                                               tela_.quantidade_pedido, tela_.situacao_alteracao == 1)) {
@@ -446,12 +421,9 @@ void CriteriosItem::DBCheckBox2Click() {
 void CriteriosItem::b_OrdemVendaClick() {
   if (!tela_.b_OrdemVenda->isEnabled()) return;
   tela_.DBEdit9->setFocus();
-  const QString sql = QStringLiteral(
-                          "SELECT O.ID_ORDEM_VENDA \"Código\", O.DESCRICAO \"Descrição\" FROM VARNO_VEN.ORDEM_VENDA O "
-                          "WHERE EXISTS (SELECT 1 FROM VARNO_VEN.ORDEM_VENDA_ITEM I WHERE I.ID_ORDEM_VENDA = O.ID_ORDEM_VENDA "
-                          "AND I.SEQUENCIAL_PRODUTO = ") +
-                      inteiroTexto(tela_.sequencial_produto) + QStringLiteral(")");
-  const db::Value v = tela_.pesquisa ? tela_.pesquisa(QStringLiteral("Pesquisa"), sql, 1, 2, 3) : db::Value();
+  const QString texto =
+      QString::fromStdString(sql::PesquisaOrdemVenda(static_cast<long long>(tela_.sequencial_produto)));
+  const db::Value v = tela_.pesquisa ? tela_.pesquisa(QStringLiteral("Pesquisa"), texto, 1, 2, 3) : db::Value();
   if (v.isNull()) return;
   db::Dataset& q = item();
   if (!q.isEditing()) q.edit();
@@ -470,10 +442,9 @@ void CriteriosItem::DBEdit9Exit() {
 void CriteriosItem::btnDestinoAbateClick() {
   if (!tela_.btnDestinoAbate->isEnabled()) return;
   tela_.dbedtDestinoAbate->setFocus();
-  const QString sql = QStringLiteral(
-      "SELECT D.ID_DESTINO_ABATE \"Código\", D.DESCRICAO \"Descrição\", D.SIGLA \"Sigla\" FROM VARNO_PEC.DESTINO_ABATE D "
-      "WHERE NVL(D.ATIVO, 1) = 1");
-  const db::Value v = tela_.pesquisa ? tela_.pesquisa(QStringLiteral("Pesquisa"), sql, 1, 2, 3) : db::Value();
+  const db::Value v = tela_.pesquisa
+                          ? tela_.pesquisa(QStringLiteral("Pesquisa"), QString::fromUtf8(sql::PesquisaDestinoAbate), 1, 2, 3)
+                          : db::Value();
   if (v.isNull()) return;
   db::Dataset& q = item();
   if (!q.isEditing()) q.edit();

@@ -300,11 +300,8 @@ void TF_DigitacaoPedidoDetalheProduto::FormShow() {
   pnlTabelaPreco->setVisible(vMultiTabelaAppPedido);
   if (vMultiTabelaAppPedido) {
     Q_TabelaPreco.close();
-    std::string sql = "SELECT TMP.* FROM (" + ss(editor().alimentaSqlTabelaPreco(QStringLiteral("P"))) +
-                      ") TMP WHERE TMP.VARIACAO_UNIDADE_VENDIDA = :VARIACAO_UNIDADE_VENDIDA";
     const bool porTipo = fp("VARIACAO_UNIDADE_VENDIDA") == 1;
-    if (porTipo) sql += " AND TMP.TIPO_QTDE_NEGOCIADA = :TIPO_QTDE_NEGOCIADA";
-    Q_TabelaPreco.sql().setText(sql);
+    Q_TabelaPreco.sql().setText(sql::tabelasPrecoItem(ss(editor().alimentaSqlTabelaPreco(QStringLiteral("P"))), porTipo));
     if (porTipo) Q_TabelaPreco.paramByName("TIPO_QTDE_NEGOCIADA").setValue(pedido().fieldByName("TIPO_QTDE_NEGOCIADA").value());
     Q_TabelaPreco.paramByName("VARIACAO_UNIDADE_VENDIDA").setValue(pedido().fieldByName("VARIACAO_UNIDADE_VENDIDA").value());
     Q_TabelaPreco.open();
@@ -496,8 +493,7 @@ bool TF_DigitacaoPedidoDetalheProduto::PermiteAlterarFormaExpedicao() {
   const Value empresa = pedido().fieldByName("CODIGO_EMPRESA").value();
   if (db::scalar("SELECT BLOQUEIA_FORMA_EXPEDICAO FROM VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :E", {{"E", empresa}})
           .asFloat() == 1)
-    return !db::scalar("SELECT 1 FROM VARNO_VEN.USUARIO_FORMA_EXPEDICAO WHERE UPPER(USUARIO) = UPPER(USER) AND "
-                       "CODIGO_EMPRESA = :E",
+    return !db::scalar(sql::kUsuarioFormaExpedicao,
                        {{"E", empresa}})
                 .isNull();
   return pedido().fieldByName("BLOQUEIA_FORMA_EXPEDICAO").asFloat() == 0;
@@ -634,7 +630,7 @@ bool TF_DigitacaoPedidoDetalheProduto::PermiteAlterarPreco(double tabela) {
 }
 
 double TF_DigitacaoPedidoDetalheProduto::RetornaSequencialProduto(double codigo) {
-  return db::scalar("SELECT SEQUENCIAL_PRODUTO FROM VARNO_VEN.PRODUTO WHERE CODIGO_PRODUTO = :C",
+  return db::scalar(sql::kSequencialDoProduto,
                     {{"C", Value(std::to_string(static_cast<long long>(codigo)))}})
       .asFloat();
 }
@@ -695,8 +691,7 @@ void TF_DigitacaoPedidoDetalheProduto::Valor_Total() {
 void TF_DigitacaoPedidoDetalheProduto::CalculaMedia() {
   auto& q = item();
   db::Query x;
-  x.sql().setText("SELECT SUM(NVL(QUANTIDADE_PESO, 0)) PESO, SUM(NVL(QUANTIDADE_EXPEDIDO, 0)) UNIDADES FROM "
-                  "VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = :S");
+  x.sql().setText(sql::kExpedidoDoItem);
   x.paramByName("S").setValue(q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value());
   x.open();
   EntradaMedia e;
@@ -734,10 +729,7 @@ void TF_DigitacaoPedidoDetalheProduto::VerificaExpedicao() {
   auto& q = item();
   const auto tipo = q.fieldByName("TIPO_UNIDADE_MEDIDA").asString();
   const bool unidades = tipo == "U" || tipo == "UN";
-  const double expedido = db::scalar(unidades ? "SELECT SUM(NVL(QUANTIDADE_EXPEDIDO, 0)) FROM VARNO_VEN.ITEM_PEDIDO "
-                                                "WHERE SEQUENCIAL_ITEM_PEDIDO = :S"
-                                              : "SELECT SUM(NVL(QUANTIDADE_PESO, 0)) FROM VARNO_VEN.ITEM_PEDIDO WHERE "
-                                                "SEQUENCIAL_ITEM_PEDIDO = :S",
+  const double expedido = db::scalar(unidades ? sql::kUnidadesExpedidas : sql::kPesoExpedido,
                                      {{"S", q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
                               .asFloat();
   if (const auto erro = orderitems::VerificaExpedicao(expedido, editor().origem(), q.fieldByName("QUANTIDADE").asFloat()))

@@ -83,8 +83,7 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
       q.fieldByName("TIPO_UNIDADE_MEDIDA").setValue(P("TIPO_UNIDADE_EXPEDICAO"));
       q.fieldByName("CODIGO_UNIDADE_MEDIDA").setValue(P("UNIDADE"));
     }
-    if (db::scalar("SELECT 1 FROM VARNO_VEN.LINHA_REPRESENTANTE L WHERE L.SEQUENCIAL_LINHA = :L AND "
-                   "L.CODIGO_REPRESENTANTE = :R",
+    if (db::scalar(sql::kLinhaDoAgente,
                    {{"L", P("SEQUENCIAL_LINHA")}, {"R", pedido().fieldByName("CODIGO_REPRESENTANTE").value()}})
             .isNull()) {
       ui::prompts().warning(QString::fromUtf8("Este produto pertence a uma linha que não está liberada para o agente.\r"
@@ -114,8 +113,7 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
       Codigo_Produto->setFocus();
       ui::silentAbort();
     }
-    const double desconto = db::scalar("SELECT L.DESCONTO FROM VARNO_VEN.LINHA_REPRESENTANTE L WHERE L.SEQUENCIAL_LINHA "
-                                       "= :L AND L.CODIGO_REPRESENTANTE = :R",
+    const double desconto = db::scalar(sql::kDescontoDaLinha,
                                        {{"L", P("SEQUENCIAL_LINHA")},
                                         {"R", pedido().fieldByName("CODIGO_REPRESENTANTE").value()}})
                                 .asFloat();
@@ -353,8 +351,7 @@ void TF_DigitacaoPedidoDetalheProduto::CalculaValorFaturamento() {
 
 void TF_DigitacaoPedidoDetalheProduto::b_DescFaturamentoClick() {
   const Value v = pesquisa(QStringLiteral("Produtos"),
-                           QString::fromUtf8("SELECT P.DESCRICAO \"Descrição\", P.CODIGO_PRODUTO \"Cod. Produto\" FROM "
-                                             "VARNO_VEN.PRODUTO P ORDER BY P.DESCRICAO"),
+                           QString::fromUtf8(sql::kPesquisaProdutosFaturamento),
                            2, 2, 3);
   if (v.isNull()) return;
   auto& q = item();
@@ -376,7 +373,7 @@ void TF_DigitacaoPedidoDetalheProduto::btnUnidadeClick() {
   const auto fat = q.fieldByName("CODIGO_PRODUTO_FATURAMENTO").asString();
   const std::string produto = fat.empty() ? q.fieldByName("CODIGO_PRODUTO").asString() : fat;
   // The search dialog takes a plain text: the product goes in as its key, a number written from a number.
-  const double chave = db::scalar("SELECT SEQUENCIAL_PRODUTO FROM VARNO_VEN.PRODUTO WHERE CODIGO_PRODUTO = :C",
+  const double chave = db::scalar(sql::kSequencialDoProduto,
                                   {{"C", Value(produto)}})
                            .asFloat();
   QString sql = QString::fromUtf8(sql::kUnidadesConversao);
@@ -398,8 +395,7 @@ void TF_DigitacaoPedidoDetalheProduto::DBEdit6Exit() {
   }
   const auto fat = q.fieldByName("CODIGO_PRODUTO_FATURAMENTO").asString();
   const std::string produto = fat.empty() ? q.fieldByName("CODIGO_PRODUTO").asString() : fat;
-  const Value descricao = db::scalar(std::string("SELECT X.\"Descrição\" FROM (") + sql::kUnidadesConversao +
-                                         ") X WHERE X.\"Código\" = :U",
+  const Value descricao = db::scalar(sql::descricaoUnidadeConversao(),
                                      {{"CODIGO_PRODUTO", Value(produto)}, {"U", Value(ss(unidade))}});
   if (descricao.isNull()) {
     ui::prompts().warning(QString::fromUtf8("Unidade de Medida não permitida! É preciso cadastrar esta unidade de medida "
