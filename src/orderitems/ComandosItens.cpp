@@ -167,12 +167,10 @@ void ComandosItens::b_ComposicaoClick() {
                                     : Value();
       for (composicao.first(); !composicao.eof(); composicao.next()) {
         const Value filho = composicao.fieldByName("SEQUENCIAL_PRODUTO_FILHO").value();
-        const Value permite = db::scalar(sql::PermiteCarregarComponente,
-                                         {{"SEQUENCIAL_PRODUTO", filho}});
+        const Value permite = db::scalar(sql::PermiteCarregarComponente, {{"SEQUENCIAL_PRODUTO", filho}});
         const Value tipo = !tipoBoletim.isNull()
                                ? tipoBoletim
-                               : db::scalar(sql::TipoUnidadeComponente,
-                                            {{"SEQUENCIAL_PRODUTO", filho}});
+                               : db::scalar(sql::TipoUnidadeComponente, {{"SEQUENCIAL_PRODUTO", filho}});
         db::exec(sql::InsereComponente,
                  {{"SEQUENCIAL_PEDIDO", pedido.fieldByName("SEQUENCIAL_PEDIDO").value()},
                   {"SEQUENCIAL_PRODUTO", filho},
@@ -249,8 +247,7 @@ void ComandosItens::B_AdicionaItensClick() {
     auto& inc = Q_IncluirItemRefaturamento;
     for (lista.first(); !lista.eof(); lista.next()) {
       const Value produto = lista.fieldByName("SEQUENCIAL_PRODUTO").value();
-      const Value permite = db::scalar(sql::PermiteCarregarRefaturado,
-                                       {{"sequencial_produto", produto}});
+      const Value permite = db::scalar(sql::PermiteCarregarRefaturado, {{"sequencial_produto", produto}});
       // A failed lookup is an error, not a product that is not yet on the order.
       if (!common::RetornaValorCampo("VARNO_VEN.ITEM_PEDIDO", "SEQUENCIAL_ITEM_PEDIDO", "SEQUENCIAL_PRODUTO",
                                      " SEQUENCIAL_PEDIDO = " + std::to_string(static_cast<long long>(chavePedido.asFloat())),
@@ -371,15 +368,14 @@ void ComandosItens::btnLiberarPrecoVendaClick() {
     return;
   }
   const Value existente = db::scalar(
-      sql::LiberacaoDoItem,
-      {{"CODIGO_CLIENTE", P("CODIGO_CLIENTE")},
-       {"CODIGO_REPRESENTANTE", P("CODIGO_REPRESENTANTE")},
-       {"SEQUENCIAL_TABELA_PRECO", P("SEQUENCIAL_TABELA_PRECO")},
-       {"CODIGO_EMPRESA", P("CODIGO_EMPRESA")},
-       {"SEQUENCIAL_PRODUTO", q.fieldByName("SEQUENCIAL_PRODUTO").value()},
-       {"SEQUENCIAL_ITEM_PEDIDO", q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()},
-       {"DATA_VENCIMENTO", Value(pedido.fieldByName("DATA_EMISSAO").asDateTime().date())},
-       {"QUANTIDADE", P("QUANTIDADE_PREVISTA")}});
+      sql::LiberacaoDoItem, {{"CODIGO_CLIENTE", P("CODIGO_CLIENTE")},
+                             {"CODIGO_REPRESENTANTE", P("CODIGO_REPRESENTANTE")},
+                             {"SEQUENCIAL_TABELA_PRECO", P("SEQUENCIAL_TABELA_PRECO")},
+                             {"CODIGO_EMPRESA", P("CODIGO_EMPRESA")},
+                             {"SEQUENCIAL_PRODUTO", q.fieldByName("SEQUENCIAL_PRODUTO").value()},
+                             {"SEQUENCIAL_ITEM_PEDIDO", q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()},
+                             {"DATA_VENCIMENTO", Value(pedido.fieldByName("DATA_EMISSAO").asDateTime().date())},
+                             {"QUANTIDADE", P("QUANTIDADE_PREVISTA")}});
   LiberacaoItem d;
   d.PRECO_LIBERADO = q.fieldByName("VALOR_UNITARIO").asFloat();
   std::optional<double> id;

@@ -91,12 +91,10 @@ void CortaItem(const db::Value& sequencialItemPedido, double quantidadeCortar, c
       throw db::DbError(r->mensagem.toStdString());
     const double nova = std::max(0.0, tres(quantidade - quantidadeCortar));
     const double novoCorte = tres(corte + quantidadeCortar);
-    db::exec(t.connection(),
-             sql::QuantidadeCortada,
+    db::exec(t.connection(), sql::QuantidadeCortada,
              {{"QUANTIDADE", nova}, {"SEQUENCIAL_ITEM_PEDIDO", sequencialItemPedido}});
     EmModoReplicacao([&] {
-      db::exec(t.connection(),
-               sql::RegistraCorte,
+      db::exec(t.connection(), sql::RegistraCorte,
                {{"QUANTIDADE_CORTE", novoCorte},
                 {"JUSTIFICATIVA_CORTE", justificativa.toStdString()},
                 {"QUANTIDADE", nova},
@@ -179,13 +177,11 @@ int RecuperaCortes(double sequencialPedido, const std::vector<double>& itens) {
     const double kg = peso(k.tipo) ? resgate : tres(resgate * k.pesoMedio);
     caixas -= unidades;
     quilos -= kg;
-    db::exec(c,
-             sql::BaixaSaldoDisponivel,
-             {{"CODIGO_EMPRESA", k.empresa}, {"SEQUENCIAL_PRODUTO", k.produto}, {"QUANTIDADE", unidades}, {"PESO", kg}});
-    const db::Value alvo = db::scalar(
-        c,
-        sql::ItemDoProdutoNoPedido,
-        {{"SEQUENCIAL_PEDIDO", sequencialPedido}, {"SEQUENCIAL_PRODUTO", k.produto}});
+    db::exec(
+        c, sql::BaixaSaldoDisponivel,
+        {{"CODIGO_EMPRESA", k.empresa}, {"SEQUENCIAL_PRODUTO", k.produto}, {"QUANTIDADE", unidades}, {"PESO", kg}});
+    const db::Value alvo = db::scalar(c, sql::ItemDoProdutoNoPedido,
+                                      {{"SEQUENCIAL_PEDIDO", sequencialPedido}, {"SEQUENCIAL_PRODUTO", k.produto}});
     if (!alvo.isNull()) {
       const QString tipoAlvo = QString::fromStdString(
           db::scalar(c, "SELECT TIPO_UNIDADE_MEDIDA FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = :S",
@@ -194,12 +190,9 @@ int RecuperaCortes(double sequencialPedido, const std::vector<double>& itens) {
       double acrescimo = resgate;
       if (peso(tipoAlvo) != peso(k.tipo) && k.pesoMedio > 0)
         acrescimo = peso(tipoAlvo) ? tres(resgate * k.pesoMedio) : std::round(resgate / k.pesoMedio + 0.499);
-      db::exec(c,
-               sql::AcrescentaRecuperado,
-               {{"ACRESCIMO", acrescimo}, {"ALVO", alvo}});
+      db::exec(c, sql::AcrescentaRecuperado, {{"ACRESCIMO", acrescimo}, {"ALVO", alvo}});
     } else {
-      db::exec(c,
-               sql::InsereItemRecuperado,
+      db::exec(c, sql::InsereItemRecuperado,
                {{"SEQUENCIAL_PRODUTO", k.produto},
                 {"SEQUENCIAL_PEDIDO", sequencialPedido},
                 {"QUANTIDADE", resgate},
@@ -210,9 +203,7 @@ int RecuperaCortes(double sequencialPedido, const std::vector<double>& itens) {
     }
     EmModoReplicacao([&] {
       // Refused when another session recovered the same goods meanwhile.
-      const auto n = db::exec(c,
-                              sql::RegistraResgate,
-                              {{"RESGATE", resgate}, {"ITEM", k.item}});
+      const auto n = db::exec(c, sql::RegistraResgate, {{"RESGATE", resgate}, {"ITEM", k.item}});
       if (n != 1) throw db::DbError("O corte já foi resgatado por outra sessão.");
     });
     ++recuperados;

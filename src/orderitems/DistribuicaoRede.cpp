@@ -102,9 +102,10 @@ void geraRegistrosDistribuicaoRede(double sequencialPedido, const QString& situa
         ocupantes.emplace_back(static_cast<int>(q.fieldByName("COLUNA").asInteger()), q.fieldByName("CODIGO_CLIENTE").value());
     });
     for (const auto& [slot, loja] : ocupantes)
-      db::exec(t.connection(),
-               sql::AtualizaDistribuicaoDoPedido(ColunaSlot("CODIGO_CLIENTE_", slot).toStdString() + " = :CODIGO_CLIENTE"),
-               {{"CODIGO_CLIENTE", loja}, {"SEQUENCIAL_PEDIDO", sequencialPedido}});
+      db::exec(
+          t.connection(),
+          sql::AtualizaDistribuicaoDoPedido(ColunaSlot("CODIGO_CLIENTE_", slot).toStdString() + " = :CODIGO_CLIENTE"),
+          {{"CODIGO_CLIENTE", loja}, {"SEQUENCIAL_PEDIDO", sequencialPedido}});
   }
   t.commit();
 }

@@ -140,13 +140,14 @@ void EstoqueVenda::abreDisponibilidade() {
 
 void EstoqueVenda::ofertaCampanha() {
   db::Dataset& q = item();
-  const double n = db::scalar(sql::OfertaCampanha,
-                              {{"CODIGO_EMPRESA", pedido().fieldByName("CODIGO_EMPRESA").value()},
-                               {"DATA_EMISSAO", data(pedido().fieldByName("DATA_EMISSAO").value())},
-                               {"CODIGO_ENTIDADE_REPRESENTANTE", pedido().fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").value()},
-                               {"NUMERO_TABELA", pedido().fieldByName("NUMERO_TABELA").value()},
-                               {"CODIGO_PRODUTO", db::Value(q.fieldByName("CODIGO_PRODUTO").asString())}})
-                       .asFloat();
+  const double n =
+      db::scalar(sql::OfertaCampanha,
+                 {{"CODIGO_EMPRESA", pedido().fieldByName("CODIGO_EMPRESA").value()},
+                  {"DATA_EMISSAO", data(pedido().fieldByName("DATA_EMISSAO").value())},
+                  {"CODIGO_ENTIDADE_REPRESENTANTE", pedido().fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").value()},
+                  {"NUMERO_TABELA", pedido().fieldByName("NUMERO_TABELA").value()},
+                  {"CODIGO_PRODUTO", db::Value(q.fieldByName("CODIGO_PRODUTO").asString())}})
+          .asFloat();
   if (n > 0) {
     tela_.PnlItemPedidoCampanhaFIFO->show();
     if (tela_.edtI_CamanhaFIFO->isVisible() && tela_.edtI_CamanhaFIFO->isEnabled()) tela_.edtI_CamanhaFIFO->setFocus();
@@ -161,20 +162,20 @@ void EstoqueVenda::ofertaCampanha() {
 
 bool EstoqueVenda::CampanhaVigente(const QString& codigoProduto) {
   return db::scalar(sql::CampanhaVigente, {{"ID_CAMPANHA_FIFO", item().fieldByName("ID_CAMPANHA_FIFO").value()},
-                                       {"CODIGO_EMPRESA", pedido().fieldByName("CODIGO_EMPRESA").value()},
-                                       {"DATA_EMISSAO", data(pedido().fieldByName("DATA_EMISSAO").value())},
-                                       {"CODIGO_PRODUTO", db::Value(codigoProduto.toStdString())}})
+                                           {"CODIGO_EMPRESA", pedido().fieldByName("CODIGO_EMPRESA").value()},
+                                           {"DATA_EMISSAO", data(pedido().fieldByName("DATA_EMISSAO").value())},
+                                           {"CODIGO_PRODUTO", db::Value(codigoProduto.toStdString())}})
              .asFloat() > 0;
 }
 
 void EstoqueVenda::B_CampanhaClick() {
   tela_.edtI_CamanhaFIFO->setFocus();
-  const db::Value v =
-      pesquisa ? pesquisa(QStringLiteral("Pesquisa Campanha FIFO"), QString::fromUtf8(sql::PesquisaCampanha),
-                          {{"CODIGO_PRODUTO", db::Value(item().fieldByName("CODIGO_PRODUTO").asString())},
-                           {"DATA_EMISSAO", data(pedido().fieldByName("DATA_EMISSAO").value())},
-                           {"CODIGO_EMPRESA", pedido().fieldByName("CODIGO_EMPRESA").value()}})
-               : db::Value();
+  const db::Value v = pesquisa
+                          ? pesquisa(QStringLiteral("Pesquisa Campanha FIFO"), QString::fromUtf8(sql::PesquisaCampanha),
+                                     {{"CODIGO_PRODUTO", db::Value(item().fieldByName("CODIGO_PRODUTO").asString())},
+                                      {"DATA_EMISSAO", data(pedido().fieldByName("DATA_EMISSAO").value())},
+                                      {"CODIGO_EMPRESA", pedido().fieldByName("CODIGO_EMPRESA").value()}})
+                          : db::Value();
   if (v.isNull()) return;
   db::Dataset& q = item();
   if (!q.isEditing()) q.edit();

@@ -54,8 +54,8 @@ std::optional<RecusaExportacao> recusaReferenciaExportacao(const QString& numero
   if (numeroRe.isEmpty())
     return RecusaExportacao{
         .tipo = ui::MsgKind::Error,
-        .mensagem =
-            QStringLiteral("Atenção! É obrigatório informar o Número Registro de Exportação (R.E.)! Por favor verifique!"),
+        .mensagem = QStringLiteral(
+            "Atenção! É obrigatório informar o Número Registro de Exportação (R.E.)! Por favor verifique!"),
         .foco = CampoExportacao::NumeroRe};
   if (quantidadeExportada <= 0)
     return RecusaExportacao{
@@ -104,10 +104,11 @@ TF_DigitacaoPedidoDetalheProdutoExportacao::TF_DigitacaoPedidoDetalheProdutoExpo
 void TF_DigitacaoPedidoDetalheProdutoExportacao::btnNEClick() {
   DBEditnota->setFocus();
   db::Dataset& item = *tela_.DS_Item.dataset();
-  const db::Value v = pesquisa ? pesquisa(QString::fromUtf8(sql::PesquisaNotasExportacao),
-                                          {{"CODIGO_PRODUTO", db::Value(tela_.Codigo_Produto->text().trimmed().toStdString())},
-                                           {"SEQUENCIAL_ITEM_PEDIDO", item.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
-                               : db::Value();
+  const db::Value v =
+      pesquisa ? pesquisa(QString::fromUtf8(sql::PesquisaNotasExportacao),
+                          {{"CODIGO_PRODUTO", db::Value(tela_.Codigo_Produto->text().trimmed().toStdString())},
+                           {"SEQUENCIAL_ITEM_PEDIDO", item.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
+               : db::Value();
   if (v.isNull() || !MainTable) return;
   if (!MainTable->isEditing()) MainTable->edit();
   MainTable->fieldByName("SEQUENCIAL_NOTA_ENTRADA").setValue(v);
@@ -135,12 +136,9 @@ ExportacaoItem::ExportacaoItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject
   setObjectName(QStringLiteral("ExportacaoItem"));
   Q_ItemPedidoExportacao.setName("Q_ItemPedidoExportacao");
   Q_ItemPedidoExportacao.sql().setText(sql::ReferenciasExportacao);
-  Upd_ItemPedidoExportacao.insertSql().setText(
-      sql::InsereReferenciaExportacao);
-  Upd_ItemPedidoExportacao.modifySql().setText(
-      sql::ModificaReferenciaExportacao);
-  Upd_ItemPedidoExportacao.deleteSql().setText(
-      sql::ExcluiReferenciaExportacao);
+  Upd_ItemPedidoExportacao.insertSql().setText(sql::InsereReferenciaExportacao);
+  Upd_ItemPedidoExportacao.modifySql().setText(sql::ModificaReferenciaExportacao);
+  Upd_ItemPedidoExportacao.deleteSql().setText(sql::ExcluiReferenciaExportacao);
   Q_ItemPedidoExportacao.setUpdateObject(&Upd_ItemPedidoExportacao);
   // A reference another desk changed or deleted since the tab read it is not overwritten.
   Upd_ItemPedidoExportacao.setCheckConflicts(true);
@@ -270,9 +268,7 @@ bool ExportacaoItem::emQuilos() {
 }
 
 double ExportacaoItem::pesoMedioGravado() {
-  return db::scalar(sql::PesoMedioGravado,
-                    {{"S", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
-      .asFloat();
+  return db::scalar(sql::PesoMedioGravado, {{"S", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}}).asFloat();
 }
 
 double ExportacaoItem::quantidadeEsperada() {
@@ -287,9 +283,7 @@ void ExportacaoItem::validaQuantidadeExpIndireta() {
   if (!abaComNotaVisivel() || pedido().fieldByName("FECHADO").asFloat() != 0) return;
   const double esperado = quantidadeEsperada();
   const double exportado =
-      db::scalar(sql::QuantidadeExportada,
-                 {{"S", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
-          .asFloat();
+      db::scalar(sql::QuantidadeExportada, {{"S", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}}).asFloat();
   if (const auto r = recusaQuantidadeExportacao(exportado, esperado)) {
     ui::mostraRecusa(*r);
     tela_.FocaEditAposMensagem();

@@ -506,12 +506,11 @@ void ItensPedido::btnCalcularClick() {
       buscaPrecoTabela(a);
       const auto preco = linhaPreco();
       if (preco.PRECO_MINIMO > 0)
-        db::exec(sql::PrecoMinimoItem,
-                 {{"VALOR_UNITARIO", preco.PRECO_MINIMO},
-                  {"PESO_MINIMO_NEGOCIADO", q.fieldByName("PESO_MINIMO_NEGOCIADO").value()},
-                  {"VALOR_UNITARIO_TABELA", preco.PRECO_MINIMO_TABELA},
-                  {"VALOR_UNITARIO_MINIMO", preco.PRECO_MINIMO},
-                  {"SEQUENCIAL_ITEM_PEDIDO", q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}});
+        db::exec(sql::PrecoMinimoItem, {{"VALOR_UNITARIO", preco.PRECO_MINIMO},
+                                        {"PESO_MINIMO_NEGOCIADO", q.fieldByName("PESO_MINIMO_NEGOCIADO").value()},
+                                        {"VALOR_UNITARIO_TABELA", preco.PRECO_MINIMO_TABELA},
+                                        {"VALOR_UNITARIO_MINIMO", preco.PRECO_MINIMO},
+                                        {"SEQUENCIAL_ITEM_PEDIDO", q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}});
       if (q.updatesPending()) q.cancelUpdates();
     }
   } catch (...) {

@@ -21,7 +21,6 @@ extern const char* const DistribuicaoRedeItem;
 // VALOR_TOTAL of the order, its row locked until the transaction ends (:SEQUENCIAL_PEDIDO).
 extern const char* const TotalPedidoBloqueado;
 
-
 // Deletes an item's export references (:sequencial_item_pedido).
 extern const char* const ExcluiExportacaoItem;
 // Deletes an item's store-chain distribution row (:SEQUENCIAL_ITEM_PEDIDO).

@@ -42,12 +42,13 @@ QString Decimal4(double v) { return QString::number(v, 'f', 4).replace('.', ',')
 QString Moeda4(double v) { return QStringLiteral("R$ ") + fmt("#,##0.0000", v); }
 
 std::optional<RecusaItem> VerificaPrecoFifo(double codigoProduto, double idCampanhaFifo, double valorUnitario,
-                                        double precoFifo) {
+                                            double precoFifo) {
   if (codigoProduto <= 0 || idCampanhaFifo <= 0) return std::nullopt;
   if (precoFifo > 0 && A4(valorUnitario) < A4(precoFifo))
     return RecusaItem{
-        .mensagem = QStringLiteral("Valor unitário não pode ser menor que o valor cadastrado na Campanha Fifo (R$ %1 ) !")
-                        .arg(Decimal4(precoFifo)),
+        .mensagem =
+            QStringLiteral("Valor unitário não pode ser menor que o valor cadastrado na Campanha Fifo (R$ %1 ) !")
+                .arg(Decimal4(precoFifo)),
         .foco = CampoItem::Volta};
   return std::nullopt;
 }
@@ -79,9 +80,10 @@ PisoPreco VerificaPisoPreco(const EntradaPiso& e, const LinhaPreco& p) {
   if (!e.usaTabelaPreco) return r;
   if (p.TABELA_PRECO_BASE != 0) {
     if (!p.SEQUENCIAL_PRODUTO_BASE) {
-      r.recusa = RecusaItem{.mensagem = QStringLiteral("O Produto %1 não está informado na Tabela Base %2 .Verifique!")
-                                            .arg(e.codigoProduto, QString::number(static_cast<long long>(p.NUMERO_TABELA_BASE))),
-                            .foco = CampoItem::Produto};
+      r.recusa = RecusaItem{
+          .mensagem = QStringLiteral("O Produto %1 não está informado na Tabela Base %2 .Verifique!")
+                          .arg(e.codigoProduto, QString::number(static_cast<long long>(p.NUMERO_TABELA_BASE))),
+          .foco = CampoItem::Produto};
       return r;
     }
     if (semCampanha && A4(p.PRECO_BASE) > C4(vu)) {
@@ -454,7 +456,7 @@ CorCelula CorCelulaItem(const QString& rotulo, double quantidade, double quantid
 }
 
 std::optional<RecusaItem> PermissaoComissao(double permiteVisualizar, double modoAlteracao, double valor,
-                                             double oldComissao) {
+                                            double oldComissao) {
   if (permiteVisualizar != 1) return std::nullopt;
   const auto recusa = [](const QString& mensagem) {
     return RecusaItem{.tipo = ui::MsgKind::Information, .mensagem = mensagem};

@@ -36,7 +36,7 @@ struct LinhaPreco {
 
 // A campaign price below which the item may not be sold (nothing when none applies).
 std::optional<RecusaItem> VerificaPrecoFifo(double codigoProduto, double idCampanhaFifo, double valorUnitario,
-                                        double precoFifo);
+                                            double precoFifo);
 
 // What the price floors decide and write into the item.
 struct PisoPreco {

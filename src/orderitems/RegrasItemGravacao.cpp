@@ -134,7 +134,8 @@ void carregaItensGravados(FatosItem& f) {
   f.itensGravados = editor(f).QuantidadeItensPedido(P(f).f("SEQUENCIAL_PEDIDO"));
 }
 void carregaLeitura(FatosItem& f) {
-  f.temLeitura = !db::scalar(sql::ItemTemLeitura, {{"SEQUENCIAL_ITEM_PEDIDO", I(f).v("SEQUENCIAL_ITEM_PEDIDO")}}).isNull();
+  f.temLeitura =
+      !db::scalar(sql::ItemTemLeitura, {{"SEQUENCIAL_ITEM_PEDIDO", I(f).v("SEQUENCIAL_ITEM_PEDIDO")}}).isNull();
 }
 void carregaLinhaDoAgente(FatosItem& f) {
   f.linhaDoAgente = !db::scalar(sql::LinhaDoAgente, {{"codigo_representante", P(f).v("CODIGO_REPRESENTANTE")},
@@ -197,13 +198,13 @@ void carregaComissaoComposta(FatosItem& f) {
   if (f.composicaoComissao != QLatin1String("O")) return;
   f.valorTabelaPreco = configuracao("VALOR_UNITARIO_TABELA_PRECO");
   if (f.valorTabelaPreco != QLatin1String("T")) return;
-  f.valorTabelaServidor = db::scalar(sql::ValorUnitarioTabela,
-                                     {{"SEQUENCIAL_TABELA_PRECO", f.tabela},
-                                      {"SEQUENCIAL_PRODUTO", I(f).v("SEQUENCIAL_PRODUTO")},
-                                      {"SEQUENCIAL_LINHA", f.campos.sequencial_linha},
-                                      {"SEQUENCIAL_CONDICAO_PAGAMENTO", P(f).v("SEQUENCIAL_CONDICAO_PAGAMENTO")},
-                                      {"CODIGO_CLIENTE", P(f).v("CODIGO_CLIENTE")},
-                                      {"SEQUENCIAL_REGIAO_VENDA", P(f).v("SEQUENCIAL_REGIAO_VENDA")}});
+  f.valorTabelaServidor =
+      db::scalar(sql::ValorUnitarioTabela, {{"SEQUENCIAL_TABELA_PRECO", f.tabela},
+                                            {"SEQUENCIAL_PRODUTO", I(f).v("SEQUENCIAL_PRODUTO")},
+                                            {"SEQUENCIAL_LINHA", f.campos.sequencial_linha},
+                                            {"SEQUENCIAL_CONDICAO_PAGAMENTO", P(f).v("SEQUENCIAL_CONDICAO_PAGAMENTO")},
+                                            {"CODIGO_CLIENTE", P(f).v("CODIGO_CLIENTE")},
+                                            {"SEQUENCIAL_REGIAO_VENDA", P(f).v("SEQUENCIAL_REGIAO_VENDA")}});
 }
 
 // The order's row is locked until the save ends, so two sessions adding to one order check their
@@ -231,9 +232,9 @@ void carregaExpedidoGravado(FatosItem& f) {
     x.paramByName("sequencial_item_pedido").setValue(I(f).v("SEQUENCIAL_ITEM_PEDIDO"));
     x.open();
     if (x.isEmpty() || x.fieldByName("tem_item_lote").asFloat() <= 0) return;
-    f.expedidoGravado = FatosItem::Expedido{x.fieldByName("expedido").value(),
-                                            x.fieldByName("quantidade_expedido").value(),
-                                            x.fieldByName("quantidade_peso").value()};
+    f.expedidoGravado =
+        FatosItem::Expedido{x.fieldByName("expedido").value(), x.fieldByName("quantidade_expedido").value(),
+                            x.fieldByName("quantidade_peso").value()};
   });
 }
 
@@ -276,7 +277,8 @@ void carregaAgrupamento(FatosItem& f) {
 }
 
 void carregaSituacaoGravada(FatosItem& f) {
-  f.situacaoGravada = qs(db::scalar(sql::SituacaoPedido, {{"SEQUENCIAL_PEDIDO", I(f).v("SEQUENCIAL_PEDIDO")}}).asString());
+  f.situacaoGravada =
+      qs(db::scalar(sql::SituacaoPedido, {{"SEQUENCIAL_PEDIDO", I(f).v("SEQUENCIAL_PEDIDO")}}).asString());
 }
 bool refaturadoEmUnidades(const FatosItem& f) {
   const std::string tipo = I(f).s("TIPO_UNIDADE_MEDIDA");
@@ -287,10 +289,11 @@ void carregaUnidadeDoProduto(FatosItem& f) {
     f.unidadeProduto = qs(db::scalar(sql::UnidadeDoProduto, {{"p", I(f).v("SEQUENCIAL_PRODUTO")}}).asString());
 }
 void carregaPesoBrutoRefaturado(FatosItem& f) {
-  f.pesoBrutoRefaturado = db::scalar(sql::PesoBrutoRefaturado, {{"p_sequencial_produto", I(f).v("SEQUENCIAL_PRODUTO")},
-                                                                {"p_peso_refaturar", I(f).v("QUANTIDADE")},
-                                                                {"p_quantidade_refaturar", I(f).v("QUANTIDADE_EXPEDIDO")}})
-                              .asFloat();
+  f.pesoBrutoRefaturado =
+      db::scalar(sql::PesoBrutoRefaturado, {{"p_sequencial_produto", I(f).v("SEQUENCIAL_PRODUTO")},
+                                            {"p_peso_refaturar", I(f).v("QUANTIDADE")},
+                                            {"p_quantidade_refaturar", I(f).v("QUANTIDADE_EXPEDIDO")}})
+          .asFloat();
 }
 void carregaItensDaNota(FatosItem& f) {
   f.itensDaNota = db::scalar(sql::ItensDaNota, {{"sequencial_pedido", I(f).v("SEQUENCIAL_PEDIDO")},

@@ -59,9 +59,9 @@ struct TelaFatos {
 // item every rule lets through.
 struct FatosItem {
   LinhaItem item;
-  LinhaItem pedido;  // the order row as the save began (its total is the save's own business)
-  bool inserindo = false;  // else the item is being edited
-  QString origem;          // the order list's origin ("BO": re-invoicing a return)
+  LinhaItem pedido;           // the order row as the save began (its total is the save's own business)
+  bool inserindo = false;     // else the item is being edited
+  QString origem;             // the order list's origin ("BO": re-invoicing a return)
   bool simplificado = false;  // the company ships manually in the simplified way
   bool mix = false;           // one quantity negotiated for the whole order
   CamposEditor campos;
@@ -83,9 +83,9 @@ struct FatosItem {
   }();
   bool usaTabelaPreco = false;  // ValidaTabelaPreco
   bool necessitaAprovacao = false;
-  QString calculoFaturamento;    // configuration CALCULO_FATURAMENTO
-  QString composicaoComissao;    // COMPOSICAO of the agent's commission type
-  QString valorTabelaPreco;      // configuration VALOR_UNITARIO_TABELA_PRECO
+  QString calculoFaturamento;     // configuration CALCULO_FATURAMENTO
+  QString composicaoComissao;     // COMPOSICAO of the agent's commission type
+  QString valorTabelaPreco;       // configuration VALOR_UNITARIO_TABELA_PRECO
   db::Value valorTabelaServidor;  // the server's table price of the item ('T' above)
   double totalGravado = 0;        // the order's stored total, read under its lock
   QString tipoLimite;             // the customer's TIPO_LIMITE_PEDIDO
@@ -98,7 +98,7 @@ struct FatosItem {
   std::optional<Expedido> expedidoGravado;
   db::Value sequencialProdutoFaturamento;
   bool unidadeFaturamentoConvertida = true;
-  bool comissaoPermitida = true;  // the screen's answer (it told the user why not)
+  bool comissaoPermitida = true;    // the screen's answer (it told the user why not)
   QString utilizaPedidoPlataforma;  // configuration UTILIZA_PEDIDO_PLATAFORMA
   bool agrupado = false;            // the grouping program has the order
   QString situacaoGravada;          // SITUACAO of the stored order
@@ -124,11 +124,11 @@ enum class AoRecusar {
 // a verdict is a step; a notice is shown at its turn and the save goes on.
 struct RegraGravacaoItem {
   const char* nome;
-  bool (*quando)(const FatosItem&);                    // null: always
-  void (*carrega)(FatosItem&);                          // null: reads nothing
+  bool (*quando)(const FatosItem&);                         // null: always
+  void (*carrega)(FatosItem&);                              // null: reads nothing
   std::optional<RecusaItem> (*verifica)(const FatosItem&);  // null: refuses nothing
-  void (*aplica)(FatosItem&);                           // null: writes nothing
-  void (*efeito)(FatosItem&);                           // null: changes nothing outside
+  void (*aplica)(FatosItem&);                               // null: writes nothing
+  void (*efeito)(FatosItem&);                               // null: changes nothing outside
   AoRecusar aoRecusar = AoRecusar::Mostra;
   std::optional<RecusaItem> (*aviso)(const FatosItem&) = nullptr;
 };

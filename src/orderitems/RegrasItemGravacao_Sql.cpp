@@ -29,7 +29,8 @@ const char* const ProdutoNaTabela =
     " select /*PRG#270*/ 1 from varno_ven.item_preco where sequencial_produto = :sequencial_produto "
     "and sequencial_tabela_preco = :sequencial_tabela_preco";
 
-const char* const SituacaoPedido = "SELECT P.SITUACAO FROM VARNO_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO";
+const char* const SituacaoPedido =
+    "SELECT P.SITUACAO FROM VARNO_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO";
 
 const char* const UnidadeDoProduto =
     "SELECT CODIGO_UNIDADE_MEDIDA FROM VARNO_VEN.PRODUTO WHERE "
@@ -52,7 +53,8 @@ const char* const ExpedidoItem = R"(SELECT ip.expedido, ip.quantidade_expedido, 
    AND ip.sequencial_item_pedido = :sequencial_item_pedido
  GROUP BY ip.expedido, ip.quantidade_expedido, ip.quantidade_peso)";
 
-const char* const PedidoAgrupadoPlataforma = "SELECT /*PRG #270*/ V.* FROM (SELECT NVL((SELECT COUNT(*) QTD FROM "
+const char* const PedidoAgrupadoPlataforma =
+    "SELECT /*PRG #270*/ V.* FROM (SELECT NVL((SELECT COUNT(*) QTD FROM "
     "VARNO_VEN.DISTRIBUICAO_PEDIDO D, VARNO_VEN.ITEM_DISTRIBUICAO_PEDIDO I WHERE D.ID_DISTRIBUICAO_PEDIDO = "
     "I.ID_DISTRIBUICAO_PEDIDO AND I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO),0) TEM_DISTRIBUICAO, NVL((SELECT COUNT(*) "
     "QTD FROM VARNO_VEN.DISTRIBUICAO_PEDIDO D, VARNO_VEN.ITEM_DISTRIBUICAO_PEDIDO I, VARNO_MAT.NOTA_SAIDA N WHERE "
@@ -64,7 +66,8 @@ const char* const PedidoAgrupado =
     "SELECT /*PRG #270*/ D.SEQUENCIAL_PEDIDO FROM VARNO_VEN.DISTRIBUICAO_PEDIDO D WHERE D.SEQUENCIAL_PEDIDO = "
     ":SEQUENCIAL_PEDIDO";
 
-const char* const UnidadeFaturamento = " SELECT /*PRG #271 */ U.DESCRICAO FROM VARNO_MAT.UNIDADE_MEDIDA U, "
+const char* const UnidadeFaturamento =
+    " SELECT /*PRG #271 */ U.DESCRICAO FROM VARNO_MAT.UNIDADE_MEDIDA U, "
     "VARNO_MAT.CONVERSAO_UNIDADE C, VARNO_VEN.PRODUTO P WHERE U.CODIGO_UNIDADE_MEDIDA = C.UNIDADE_MEDIDA_CONVERSAO AND "
     "C.UNIDADE_MEDIDA_CONVERSAO = :CODIGO_UNIDADE_FATURAMENTO AND C.CODIGO_MATERIAL = P.CODIGO_MATERIAL AND "
     "P.CODIGO_PRODUTO = :CODIGO_PRODUTO";
@@ -73,6 +76,5 @@ const char* const TipoComissao = R"(SELECT /*PRG#270*/ T.COMPOSICAO
   FROM VARNO_FIN.TIPO_COMISSAO T, VARNO_FIN.REPRESENTANTE R
  WHERE T.ID_TIPO_COMISSAO = R.ID_TIPO_COMISSAO
    AND R.CODIGO_REPRESENTANTE = :codigo_representante)";
-
 
 }  // namespace varno::orderitems::sql

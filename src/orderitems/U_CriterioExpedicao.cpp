@@ -52,7 +52,8 @@ std::optional<RecusaCriterio> recusaDialogoCriterio(bool comData, bool comLote, 
     return RecusaCriterio{.tipo = ui::MsgKind::Information, .mensagem = mensagem, .foco = foco};
   };
   if (comData) {
-    if (dataInicial.isNull()) return recusa(QStringLiteral("Data Inicial Deve Ser Preenchida."), CampoCriterio::DataInicial);
+    if (dataInicial.isNull())
+      return recusa(QStringLiteral("Data Inicial Deve Ser Preenchida."), CampoCriterio::DataInicial);
     if (dataFinal.isNull()) return recusa(QStringLiteral("Data Final Deve Ser Preenchida."), CampoCriterio::DataFinal);
     if (dataFinal.asDateTime() < dataInicial.asDateTime())
       return recusa(QStringLiteral("Data Inicial Deve Ser Menor Que a Data Final"), CampoCriterio::DataInicial);
@@ -123,7 +124,7 @@ void TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::B_GravaClick() {
                                          QString::fromStdString(MainTable->fieldByName("NUMERO_LOTE").asString()));
     if (r) {
       ui::mostraRecusa(*r);
-      QWidget* w = r->foco == CampoCriterio::DataInicial  ? static_cast<QWidget*>(OstrelDBDateTimeEdit1)
+      QWidget* w = r->foco == CampoCriterio::DataInicial ? static_cast<QWidget*>(OstrelDBDateTimeEdit1)
                    : r->foco == CampoCriterio::DataFinal ? static_cast<QWidget*>(OstrelDBDateTimeEdit2)
                                                          : DBEdit1;
       w->setFocus();
@@ -139,12 +140,9 @@ CriteriosItem::CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&
   setObjectName(QStringLiteral("CriteriosItem"));
   Q_CriterioExpedicao.setName("Q_CriterioExpedicao");
   Q_CriterioExpedicao.sql().setText(sql::CriteriosDoItem);
-  Upd_CriterioExpedicao.insertSql().setText(
-      sql::InsereCriterio);
-  Upd_CriterioExpedicao.modifySql().setText(
-      sql::ModificaCriterio);
-  Upd_CriterioExpedicao.deleteSql().setText(
-      sql::ExcluiCriterio);
+  Upd_CriterioExpedicao.insertSql().setText(sql::InsereCriterio);
+  Upd_CriterioExpedicao.modifySql().setText(sql::ModificaCriterio);
+  Upd_CriterioExpedicao.deleteSql().setText(sql::ExcluiCriterio);
   Q_CriterioExpedicao.setUpdateObject(&Upd_CriterioExpedicao);
   // A criterion another desk changed or deleted since the list read it is not overwritten.
   Upd_CriterioExpedicao.setCheckConflicts(true);
@@ -394,8 +392,9 @@ void CriteriosItem::Q_CriterioExpedicaoBeforePost() {
   // transaction holds it to the end): two desks adding criteria to one item take turns and
   // never pass its quantity together.
   db::exec(sql::kTravaPedidoDoItem, {{"SEQUENCIAL_ITEM_PEDIDO", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}});
-  const double gravada = db::scalar(sql::SomaCriterios, {{"SEQUENCIAL_ITEM_PEDIDO", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
-                             .asFloat();
+  const double gravada =
+      db::scalar(sql::SomaCriterios, {{"SEQUENCIAL_ITEM_PEDIDO", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
+          .asFloat();
   if (const auto r = recusaQuantidadeCriterio(gravada, tela_.peso_anterior, c.fieldByName("QUANTIDADE").asFloat(),
                                               tela_.quantidade_pedido, tela_.situacao_alteracao == 1)) {
     ui::mostraRecusa(*r);
@@ -442,9 +441,9 @@ void CriteriosItem::DBEdit9Exit() {
 void CriteriosItem::btnDestinoAbateClick() {
   if (!tela_.btnDestinoAbate->isEnabled()) return;
   tela_.dbedtDestinoAbate->setFocus();
-  const db::Value v = tela_.pesquisa
-                          ? tela_.pesquisa(QStringLiteral("Pesquisa"), QString::fromUtf8(sql::PesquisaDestinoAbate), 1, 2, 3)
-                          : db::Value();
+  const db::Value v =
+      tela_.pesquisa ? tela_.pesquisa(QStringLiteral("Pesquisa"), QString::fromUtf8(sql::PesquisaDestinoAbate), 1, 2, 3)
+                     : db::Value();
   if (v.isNull()) return;
   db::Dataset& q = item();
   if (!q.isEditing()) q.edit();

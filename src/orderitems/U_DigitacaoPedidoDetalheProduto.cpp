@@ -301,7 +301,8 @@ void TF_DigitacaoPedidoDetalheProduto::FormShow() {
   if (vMultiTabelaAppPedido) {
     Q_TabelaPreco.close();
     const bool porTipo = fp("VARIACAO_UNIDADE_VENDIDA") == 1;
-    Q_TabelaPreco.sql().setText(sql::tabelasPrecoItem(ss(editor().alimentaSqlTabelaPreco(QStringLiteral("P"))), porTipo));
+    Q_TabelaPreco.sql().setText(
+        sql::tabelasPrecoItem(ss(editor().alimentaSqlTabelaPreco(QStringLiteral("P"))), porTipo));
     if (porTipo) Q_TabelaPreco.paramByName("TIPO_QTDE_NEGOCIADA").setValue(pedido().fieldByName("TIPO_QTDE_NEGOCIADA").value());
     Q_TabelaPreco.paramByName("VARIACAO_UNIDADE_VENDIDA").setValue(pedido().fieldByName("VARIACAO_UNIDADE_VENDIDA").value());
     Q_TabelaPreco.open();
@@ -493,9 +494,7 @@ bool TF_DigitacaoPedidoDetalheProduto::PermiteAlterarFormaExpedicao() {
   const Value empresa = pedido().fieldByName("CODIGO_EMPRESA").value();
   if (db::scalar("SELECT BLOQUEIA_FORMA_EXPEDICAO FROM VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :E", {{"E", empresa}})
           .asFloat() == 1)
-    return !db::scalar(sql::kUsuarioFormaExpedicao,
-                       {{"E", empresa}})
-                .isNull();
+    return !db::scalar(sql::kUsuarioFormaExpedicao, {{"E", empresa}}).isNull();
   return pedido().fieldByName("BLOQUEIA_FORMA_EXPEDICAO").asFloat() == 0;
 }
 
@@ -630,8 +629,7 @@ bool TF_DigitacaoPedidoDetalheProduto::PermiteAlterarPreco(double tabela) {
 }
 
 double TF_DigitacaoPedidoDetalheProduto::RetornaSequencialProduto(double codigo) {
-  return db::scalar(sql::kSequencialDoProduto,
-                    {{"C", Value(std::to_string(static_cast<long long>(codigo)))}})
+  return db::scalar(sql::kSequencialDoProduto, {{"C", Value(std::to_string(static_cast<long long>(codigo)))}})
       .asFloat();
 }
 

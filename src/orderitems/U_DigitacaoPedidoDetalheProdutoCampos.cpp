@@ -113,10 +113,10 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
       Codigo_Produto->setFocus();
       ui::silentAbort();
     }
-    const double desconto = db::scalar(sql::kDescontoDaLinha,
-                                       {{"L", P("SEQUENCIAL_LINHA")},
-                                        {"R", pedido().fieldByName("CODIGO_REPRESENTANTE").value()}})
-                                .asFloat();
+    const double desconto =
+        db::scalar(sql::kDescontoDaLinha,
+                   {{"L", P("SEQUENCIAL_LINHA")}, {"R", pedido().fieldByName("CODIGO_REPRESENTANTE").value()}})
+            .asFloat();
     corCampo(DBEdit5, desconto != 0);
     if (!p.isEmpty()) c.sequencial_linha = static_cast<int>(P("SEQUENCIAL_LINHA").asFloat());
     sequencial_produto = p.isEmpty() ? 0 : P("SEQUENCIAL_PRODUTO").asFloat();
@@ -350,9 +350,7 @@ void TF_DigitacaoPedidoDetalheProduto::CalculaValorFaturamento() {
 }
 
 void TF_DigitacaoPedidoDetalheProduto::b_DescFaturamentoClick() {
-  const Value v = pesquisa(QStringLiteral("Produtos"),
-                           QString::fromUtf8(sql::kPesquisaProdutosFaturamento),
-                           2, 2, 3);
+  const Value v = pesquisa(QStringLiteral("Produtos"), QString::fromUtf8(sql::kPesquisaProdutosFaturamento), 2, 2, 3);
   if (v.isNull()) return;
   auto& q = item();
   if (!q.isEditing()) q.edit();
@@ -373,9 +371,7 @@ void TF_DigitacaoPedidoDetalheProduto::btnUnidadeClick() {
   const auto fat = q.fieldByName("CODIGO_PRODUTO_FATURAMENTO").asString();
   const std::string produto = fat.empty() ? q.fieldByName("CODIGO_PRODUTO").asString() : fat;
   // The search dialog takes a plain text: the product goes in as its key, a number written from a number.
-  const double chave = db::scalar(sql::kSequencialDoProduto,
-                                  {{"C", Value(produto)}})
-                           .asFloat();
+  const double chave = db::scalar(sql::kSequencialDoProduto, {{"C", Value(produto)}}).asFloat();
   QString sql = QString::fromUtf8(sql::kUnidadesConversao);
   sql.replace(QStringLiteral("P.CODIGO_PRODUTO = :CODIGO_PRODUTO"),
               QStringLiteral("P.SEQUENCIAL_PRODUTO = ") + QString::number(static_cast<long long>(chave)));
@@ -395,8 +391,8 @@ void TF_DigitacaoPedidoDetalheProduto::DBEdit6Exit() {
   }
   const auto fat = q.fieldByName("CODIGO_PRODUTO_FATURAMENTO").asString();
   const std::string produto = fat.empty() ? q.fieldByName("CODIGO_PRODUTO").asString() : fat;
-  const Value descricao = db::scalar(sql::descricaoUnidadeConversao(),
-                                     {{"CODIGO_PRODUTO", Value(produto)}, {"U", Value(ss(unidade))}});
+  const Value descricao =
+      db::scalar(sql::descricaoUnidadeConversao(), {{"CODIGO_PRODUTO", Value(produto)}, {"U", Value(ss(unidade))}});
   if (descricao.isNull()) {
     ui::prompts().warning(QString::fromUtf8("Unidade de Medida não permitida! É preciso cadastrar esta unidade de medida "
                                             "nas conversões de unidade do cadastro de produto."));

@@ -110,7 +110,8 @@ std::string pesquisaProdutos(double representante, double tabela, std::optional<
 }
 
 std::string tabelasPrecoItem(const std::string& tabelas, bool porTipo) {
-  std::string sql = "SELECT TMP.* FROM (" + tabelas + ") TMP WHERE TMP.VARIACAO_UNIDADE_VENDIDA = :VARIACAO_UNIDADE_VENDIDA";
+  std::string sql =
+      "SELECT TMP.* FROM (" + tabelas + ") TMP WHERE TMP.VARIACAO_UNIDADE_VENDIDA = :VARIACAO_UNIDADE_VENDIDA";
   if (porTipo) sql += " AND TMP.TIPO_QTDE_NEGOCIADA = :TIPO_QTDE_NEGOCIADA";
   return sql;
 }

@@ -120,7 +120,8 @@ db::Value candidato(db::Connection& c, bool pallet, double produto, double chave
 
 }  // namespace
 
-std::optional<RecusaReserva> reservaCaixas(double sequencialItem, const std::vector<double>& caixas, db::Connection& c) {
+std::optional<RecusaReserva> reservaCaixas(double sequencialItem, const std::vector<double>& caixas,
+                                           db::Connection& c) {
   if (caixas.empty()) return std::nullopt;
   db::Transacao t(c);
   db::exec(c, sql::kTravaPedidoDoItem, {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}});

@@ -77,7 +77,7 @@ double totalReserva(double sequencialItem);
 // locks of the boxes' pallets (taken by box and pallet reservations of every order): a box
 // reserved meanwhile, or whose pallet was reserved meanwhile, refuses the whole set, naming it.
 std::optional<RecusaReserva> reservaCaixas(double sequencialItem, const std::vector<double>& caixas,
-                                     db::Connection& c = db::Connection::byName("Data_Base"));
+                                           db::Connection& c = db::Connection::byName("Data_Base"));
 // The pallet walk (planoReservaPallets) over what the item still misses, counted and written in one
 // transaction under the order's lock: all rows or none, and two desks reserving pallets for one
 // item never together reserve more than it needs. Each pallet the walk takes is locked and its

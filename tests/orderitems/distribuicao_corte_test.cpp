@@ -215,8 +215,10 @@ TEST_F(DistribuicaoCorteTest, CorteDeItemEmUnidades) {
     CampoCorte foco;
   } casos[] = {{0, "x", "A quantidade à cortar deve ser maior que zero!", ui::MsgKind::Information, CampoCorte::Nenhum},
                {4, "", "A Justificativa deve ser preenchida!", ui::MsgKind::Information, CampoCorte::Justificativa},
-               {11, "x", "Operação não permitida! A Quantidade de Corte não pode ser maior que a Quantidade Original "
-                         "do item do pedido!", ui::MsgKind::Warning, CampoCorte::Nenhum},
+               {11, "x",
+                "Operação não permitida! A Quantidade de Corte não pode ser maior que a Quantidade Original "
+                "do item do pedido!",
+                ui::MsgKind::Warning, CampoCorte::Nenhum},
                {10, " ", nullptr, {}, {}}};
   for (const auto& c : casos) {
     const auto r = VerificaCorte(c.cortar, QString::fromUtf8(c.justificativa), 10, 10, 0);

@@ -45,7 +45,8 @@ TEST(RegraExportacao, QuantidadeExataEmMilesimos) {
   EXPECT_EQ(recusaQuantidadeExportacao(0, 12)->foco, CampoExportacao::Volta);
   const QString semRe =
       QStringLiteral("Atenção! É obrigatório informar o Número Registro de Exportação (R.E.)! Por favor verifique!");
-  const QString semQuantidade = QStringLiteral("Atenção! A quantidade exportada deve ser maior que zero! Por favor verifique!");
+  const QString semQuantidade =
+      QStringLiteral("Atenção! A quantidade exportada deve ser maior que zero! Por favor verifique!");
   struct Caso {
     const char* re;
     double quantidade;

@@ -71,15 +71,50 @@ bool aplica(const char* nome, const FatosItem& f) {
 }
 
 TEST(RegrasGravacaoItem, RunInTheOrderOfTheRuleBook) {
-  const std::vector<std::string> ordem = {
-      "TabelaDoItem", "TabelaDoItemNaTela", "TextoMedia", "CreditoAtualizado", "LimiteItens", "ProdutoAnterior",
-      "FormaExpedicao", "Quantidade", "LinhaDoAgente", "SequencialProduto", "PesoLiquido", "QuantidadePreco",
-      "VendaLiberada", "PrecoFifo", "PesoMinimoNegociado", "PisoPreco", "NecessitaAprovacao", "PrecoMaximo",
-      "ComissaoComposta", "TravaPedido", "LimiteCredito", "LimiteDia", "LimitePedido", "ProdutoNaTabela",
-      "QuantidadesExpedidas", "QuantidadeAumentada", "ExpedidoPelaForma", "ValorUnitario", "ValorZerado",
-      "ProdutoFaturamento", "UnidadeFaturamento", "CriterioFaturamento", "ExpedidoMinimo", "Comissao",
-      "PedidoAgrupado", "PedidoFaturado", "QuantidadesRefaturadas", "PesoBrutoRefaturado", "ItensDaNota",
-      "ItemPedidoCliente", "CodigoProdutoCliente", "QuantidadeAuxiliar", "ColunasDerivadas", "TotalDoPedido"};
+  const std::vector<std::string> ordem = {"TabelaDoItem",
+                                          "TabelaDoItemNaTela",
+                                          "TextoMedia",
+                                          "CreditoAtualizado",
+                                          "LimiteItens",
+                                          "ProdutoAnterior",
+                                          "FormaExpedicao",
+                                          "Quantidade",
+                                          "LinhaDoAgente",
+                                          "SequencialProduto",
+                                          "PesoLiquido",
+                                          "QuantidadePreco",
+                                          "VendaLiberada",
+                                          "PrecoFifo",
+                                          "PesoMinimoNegociado",
+                                          "PisoPreco",
+                                          "NecessitaAprovacao",
+                                          "PrecoMaximo",
+                                          "ComissaoComposta",
+                                          "TravaPedido",
+                                          "LimiteCredito",
+                                          "LimiteDia",
+                                          "LimitePedido",
+                                          "ProdutoNaTabela",
+                                          "QuantidadesExpedidas",
+                                          "QuantidadeAumentada",
+                                          "ExpedidoPelaForma",
+                                          "ValorUnitario",
+                                          "ValorZerado",
+                                          "ProdutoFaturamento",
+                                          "UnidadeFaturamento",
+                                          "CriterioFaturamento",
+                                          "ExpedidoMinimo",
+                                          "Comissao",
+                                          "PedidoAgrupado",
+                                          "PedidoFaturado",
+                                          "QuantidadesRefaturadas",
+                                          "PesoBrutoRefaturado",
+                                          "ItensDaNota",
+                                          "ItemPedidoCliente",
+                                          "CodigoProdutoCliente",
+                                          "QuantidadeAuxiliar",
+                                          "ColunasDerivadas",
+                                          "TotalDoPedido"};
   std::vector<std::string> nomes;
   for (const RegraGravacaoItem& r : RegrasGravacaoItem()) nomes.emplace_back(r.nome);
   EXPECT_EQ(nomes, ordem);
@@ -171,10 +206,10 @@ TEST(RegrasGravacaoItem, WhenEachEntryApplies) {
        false},
       {"ExpedidoPelaForma", "simplified manual shipping", [](FatosItem& f) { f.simplificado = true; }, false},
       {"UnidadeFaturamento", "no billing unit", nullptr, false},
-      {"UnidadeFaturamento", "blank billing unit", [](FatosItem& f) { muda(f, "UNIDADE_MEDIDA_FATURAMENTO", db::Value("  ")); },
-       false},
-      {"UnidadeFaturamento", "billing unit", [](FatosItem& f) { muda(f, "UNIDADE_MEDIDA_FATURAMENTO", db::Value("CX")); },
-       true},
+      {"UnidadeFaturamento", "blank billing unit",
+       [](FatosItem& f) { muda(f, "UNIDADE_MEDIDA_FATURAMENTO", db::Value("  ")); }, false},
+      {"UnidadeFaturamento", "billing unit",
+       [](FatosItem& f) { muda(f, "UNIDADE_MEDIDA_FATURAMENTO", db::Value("CX")); }, true},
       {"ExpedidoMinimo", "no screen", semTela, false},
       {"Comissao", "edit", nullptr, true},
       {"Comissao", "new item", novo, false},
@@ -191,8 +226,8 @@ TEST(RegrasGravacaoItem, WhenEachEntryApplies) {
        },
        true},
       {"PedidoAgrupado", "new item", [](FatosItem& f) { novo(f); }, false},
-      {"QuantidadesRefaturadas", "re-invoicing, quantity as read", [](FatosItem& f) { f.origem = QStringLiteral("BO"); },
-       false},
+      {"QuantidadesRefaturadas", "re-invoicing, quantity as read",
+       [](FatosItem& f) { f.origem = QStringLiteral("BO"); }, false},
       {"QuantidadesRefaturadas", "re-invoicing, quantity changed",
        [](FatosItem& f) {
          f.origem = QStringLiteral("BO");
@@ -237,9 +272,7 @@ TEST(RegrasGravacaoItem, Refusals) {
     AoRecusar ao = AoRecusar::Mostra;
     const char* titulo = "";
   };
-  const auto preco = [](std::function<void(LinhaPreco&)> muda) {
-    return [muda](FatosItem& f) { muda(f.preco); };
-  };
+  const auto preco = [](std::function<void(LinhaPreco&)> muda) { return [muda](FatosItem& f) { muda(f.preco); }; };
   const char* credito = ".:: Advertência ::.";
   const Caso casos[] = {
       {"LimiteItens",
@@ -259,8 +292,8 @@ TEST(RegrasGravacaoItem, Refusals) {
        "Este produto pertence a uma linha que não está liberada para o agente.\rVerifique as preferências do "
        "cadastro do agente.",
        MsgKind::Warning, CampoItem::Volta},
-      {"PesoLiquido", [](FatosItem& f) { f.pesoLiquido = 0; }, "Produto sem Peso Líquido Cadastrado!",
-       MsgKind::Warning, CampoItem::Volta},
+      {"PesoLiquido", [](FatosItem& f) { f.pesoLiquido = 0; }, "Produto sem Peso Líquido Cadastrado!", MsgKind::Warning,
+       CampoItem::Volta},
       {"VendaLiberada", preco([](LinhaPreco& p) { p.VENDA_LIBERADA = 0; }),
        "Este produto não está liberado na tabela de preço ! ", MsgKind::Warning, CampoItem::Volta},
       {"PrecoFifo",
@@ -477,16 +510,19 @@ TEST(RegrasGravacaoItem, WhatTheStepsWrite) {
        },
        "VALOR_UNITARIO_TABELA", db::Value(7.5)},
       {"QuantidadesExpedidas", "batch readings stored",
-       [](FatosItem& f) { f.expedidoGravado = FatosItem::Expedido{db::Value(1), db::Value(4), db::Value(4.5)}; },
+       [](FatosItem& f) {
+         f.expedidoGravado = FatosItem::Expedido{db::Value(1), db::Value(4), db::Value(4.5)};
+       },
        "QUANTIDADE_PESO", db::Value(4.5)},
       {"QuantidadesExpedidas", "no readings", nullptr, "EXPEDIDO_ITEM", db::Value(0.0)},
-      {"QuantidadeAumentada", "raised quantity ships again", [](FatosItem& f) { muda(f, "EXPEDIDO_ITEM", db::Value(1)); },
-       "EXPEDIDO_ITEM", db::Value(0.0)},
+      {"QuantidadeAumentada", "raised quantity ships again",
+       [](FatosItem& f) { muda(f, "EXPEDIDO_ITEM", db::Value(1)); }, "EXPEDIDO_ITEM", db::Value(0.0)},
       {"ExpedidoPelaForma", "manual", [](FatosItem& f) { muda(f, "MODO_EMBARQUE", db::Value("B")); }, "EXPEDIDO_ITEM",
        db::Value(1.0)},
       {"ExpedidoPelaForma", "reader, nothing read", [](FatosItem& f) { muda(f, "EXPEDIDO_ITEM", db::Value(1)); },
        "EXPEDIDO_ITEM", db::Value(0.0)},
-      {"ExpedidoPelaForma", "reader, weighed", [](FatosItem& f) {
+      {"ExpedidoPelaForma", "reader, weighed",
+       [](FatosItem& f) {
          muda(f, "EXPEDIDO_ITEM", db::Value(1));
          muda(f, "QUANTIDADE_PESO", db::Value(2));
        },

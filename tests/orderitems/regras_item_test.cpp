@@ -376,12 +376,9 @@ TEST(Cabecalho, TravaEComissao) {
   struct Caso {
     double permite, modo, valor;
     const char* recusa;  // null: allowed
-  } casos[] = {{0, 0, 1, nullptr},
-               {1, 0, 4, "Usuário não possui permissão para reduzir o percentual de comissão!"},
-               {1, 0, 6, nullptr},
-               {1, 1, 6, "Usuário não possui permissão para aumentar o percentual de comissão!"},
-               {1, 1, 4, nullptr},
-               {1, 2, 1, nullptr}};
+  } casos[] = {{0, 0, 1, nullptr}, {1, 0, 4, "Usuário não possui permissão para reduzir o percentual de comissão!"},
+               {1, 0, 6, nullptr}, {1, 1, 6, "Usuário não possui permissão para aumentar o percentual de comissão!"},
+               {1, 1, 4, nullptr}, {1, 2, 1, nullptr}};
   for (const auto& c : casos) {
     const auto r = PermissaoComissao(c.permite, c.modo, c.valor, 5);
     ASSERT_EQ(r.has_value(), c.recusa != nullptr) << c.permite << " " << c.modo << " " << c.valor;

@@ -164,8 +164,9 @@ TEST_F(ReservasTest, UmaCaixaOuPalletSoSeReservaUmaVez) {
   // The walk over pallets 1 (5 free boxes beside the reserved 101) and 2 writes nothing when
   // pallet 2 was taken meanwhile.
   const auto r = reservaPallets(92001, 10, {{1, 5}, {2, 6}});
-  EXPECT_EQ(texto(r.recusa),
-            "O Pallet 2 já foi reservado por outro usuário. Nenhum pallet foi reservado. Atualize a lista e verifique!");
+  EXPECT_EQ(
+      texto(r.recusa),
+      "O Pallet 2 já foi reservado por outro usuário. Nenhum pallet foi reservado. Atualize a lista e verifique!");
   EXPECT_TRUE(r.linhas.empty());
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_pallet WHERE sequencial_item_pedido = 92001"), 0);
   // A box of the reserved pallet 2 is refused naming the pallet.
@@ -204,7 +205,8 @@ TEST(RecusaReserva, NomeiaACaixaOuOPalletEOQueMudou) {
   for (const auto& c : caixas) {
     const auto r = RecusaReservaCaixa(707, c.atual);
     if (!c.texto) EXPECT_FALSE(r.has_value());
-    else EXPECT_EQ(texto(r), QString::fromUtf8(c.texto) + fimCaixa);
+    else
+      EXPECT_EQ(texto(r), QString::fromUtf8(c.texto) + fimCaixa);
     if (r) EXPECT_EQ(r->tipo, ui::MsgKind::Error);
   }
   auto pallet = [](bool reservado, std::optional<double> disponivel) {
@@ -226,7 +228,8 @@ TEST(RecusaReserva, NomeiaACaixaOuOPalletEOQueMudou) {
   for (const auto& p : pallets) {
     const auto r = RecusaReservaPallet({1, 6}, p.atual);
     if (!p.texto) EXPECT_FALSE(r.has_value());
-    else EXPECT_EQ(texto(r), QString::fromUtf8(p.texto) + fimPallet);
+    else
+      EXPECT_EQ(texto(r), QString::fromUtf8(p.texto) + fimPallet);
     if (r) EXPECT_EQ(r->tipo, ui::MsgKind::Error);
   }
 }
