@@ -51,15 +51,15 @@ EstoqueVenda::EstoqueVenda(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&te
     q.fieldByName("DISPONIVEL_PESO").setDisplayFormat(",0.000");
     q.fieldByName("DISPONIVEL").setDisplayFormat(",0.000");
   };
-  figuras(tela.gbEstoqueComercial, &DS_Estoque_venda, "DISPONIVEL_CAIXA", btnAtualizaEstoque, "btnAtualizaEstoque");
-  figuras(tela.gbEstoqueVendas, &DS_Disponibilidade, "DISPONIVEL", SpeedButton1, "SpeedButton1");
+  figuras(&tela.gbEstoqueComercial(), &DS_Estoque_venda, "DISPONIVEL_CAIXA", btnAtualizaEstoque, "btnAtualizaEstoque");
+  figuras(&tela.gbEstoqueVendas(), &DS_Disponibilidade, "DISPONIVEL", SpeedButton1, "SpeedButton1");
   ui::connectGuarded(btnAtualizaEstoque, &QToolButton::clicked, this, [this](auto&&...) { btnAtualizaEstoqueClick(); });
   ui::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this](auto&&...) { SpeedButton1Click(); });
-  ui::connectGuarded(tela.B_Campanha, &QToolButton::clicked, this, [this](auto&&...) { B_CampanhaClick(); });
-  tela.edtI_CamanhaFIFO->onExit = [this](QWidget*) { edtI_CamanhaFIFOExit(); };
+  ui::connectGuarded(&tela.B_Campanha(), &QToolButton::clicked, this, [this](auto&&...) { B_CampanhaClick(); });
+  tela.edtI_CamanhaFIFO().onExit = [this](QWidget*) { edtI_CamanhaFIFOExit(); };
   auto teclas = tela.onKeyDown;
   tela.onKeyDown = [this, teclas](QWidget* alvo, QKeyEvent* e, bool& tratado) {
-    if (e->key() == Qt::Key_F3 && alvo == tela_.edtI_CamanhaFIFO) {
+    if (e->key() == Qt::Key_F3 && alvo == &tela_.edtI_CamanhaFIFO()) {
       B_CampanhaClick();
       tratado = true;
     } else if (teclas) {
@@ -94,7 +94,7 @@ db::Dataset& EstoqueVenda::item() { return *tela_.DS_Item.dataset(); }
 db::Dataset& EstoqueVenda::pedido() { return tela_.itensPedido().editor().pedido(); }
 
 void EstoqueVenda::Estoque_Vendas(double codigoProduto) {
-  if (!tela_.gbEstoqueComercial->isHidden()) {
+  if (!tela_.gbEstoqueComercial().isHidden()) {
     Q_Estoque_venda.close();
     const int versao = static_cast<int>(common::RetornaConfiguracao("VERSAO_ESTOQUE_COMERCIAL").asFloat());
     Q_Estoque_venda.sql().setText(sqlEstoqueVenda(versao));
@@ -113,7 +113,7 @@ void EstoqueVenda::Estoque_Vendas(double codigoProduto) {
 
 void EstoqueVenda::btnAtualizaEstoqueClick() {
   Q_Estoque_venda.close();
-  const QString codigo = tela_.Codigo_Produto->text().trimmed();
+  const QString codigo = tela_.textoProduto();
   if (!codigo.isEmpty()) Estoque_Vendas(codigo.toDouble());
   if (!Q_Estoque_venda.sql().text().empty()) Q_Estoque_venda.open();
 }
@@ -149,10 +149,10 @@ void EstoqueVenda::ofertaCampanha() {
                   {"CODIGO_PRODUTO", db::Value(q.fieldByName("CODIGO_PRODUTO").asString())}})
           .asFloat();
   if (n > 0) {
-    tela_.PnlItemPedidoCampanhaFIFO->show();
-    if (tela_.edtI_CamanhaFIFO->isVisible() && tela_.edtI_CamanhaFIFO->isEnabled()) tela_.edtI_CamanhaFIFO->setFocus();
+    tela_.PnlItemPedidoCampanhaFIFO().show();
+    if (tela_.edtI_CamanhaFIFO().isVisible() && tela_.edtI_CamanhaFIFO().isEnabled()) tela_.edtI_CamanhaFIFO().setFocus();
   } else {
-    tela_.PnlItemPedidoCampanhaFIFO->hide();
+    tela_.PnlItemPedidoCampanhaFIFO().hide();
     if (!q.fieldByName("ID_CAMPANHA_FIFO").isNull()) {
       if (!q.isEditing()) q.edit();
       q.fieldByName("ID_CAMPANHA_FIFO").setValue(db::Value());
@@ -169,7 +169,7 @@ bool EstoqueVenda::CampanhaVigente(const QString& codigoProduto) {
 }
 
 void EstoqueVenda::B_CampanhaClick() {
-  tela_.edtI_CamanhaFIFO->setFocus();
+  tela_.edtI_CamanhaFIFO().setFocus();
   const db::Value v = pesquisa
                           ? pesquisa(QStringLiteral("Pesquisa Campanha FIFO"), QString::fromUtf8(sql::PesquisaCampanha),
                                      {{"CODIGO_PRODUTO", db::Value(item().fieldByName("CODIGO_PRODUTO").asString())},
@@ -196,25 +196,25 @@ void EstoqueVenda::edtI_CamanhaFIFOExit() {
       if (!CampanhaVigente(codigo)) {
         ui::prompts().warning(QStringLiteral("Data de vigência da campanha ") + QString::number(static_cast<long long>(campanha)) +
                               QStringLiteral(" está fora da data de emissão deste pedido!"));
-        tela_.edtI_CamanhaFIFO->setFocus();
+        tela_.edtI_CamanhaFIFO().setFocus();
         ui::silentAbort();
       }
       if (!q.isEditing()) q.edit();
       q.fieldByName("DESCRICAO_CAMPANHA").setValue(descricao);
       q.fieldByName("VALOR_UNITARIO").setAsFloat(tela_.calculaPrecoItem());
-    } else if (tela_.edtI_CamanhaFIFO->isVisible() && tela_.edtI_CamanhaFIFO->isEnabled()) {
+    } else if (tela_.edtI_CamanhaFIFO().isVisible() && tela_.edtI_CamanhaFIFO().isEnabled()) {
       ui::prompts().warning(QStringLiteral("Não foi localizado Campanha. Por favor verifique."));
       if (!q.isEditing()) q.edit();
       q.fieldByName("DESCRICAO_CAMPANHA").setValue(db::Value());
-      tela_.edtI_CamanhaFIFO->setFocus();
+      tela_.edtI_CamanhaFIFO().setFocus();
       ui::silentAbort();
     }
   } else if (!q.fieldByName("DESCRICAO_CAMPANHA").isNull()) {
     if (!q.isEditing()) q.edit();
     q.fieldByName("DESCRICAO_CAMPANHA").setValue(db::Value());
   }
-  if (!tela_.Codigo_Produto->text().trimmed().isEmpty() &&
-      tela_.RetornaSequencialProduto(tela_.Codigo_Produto->text().trimmed().toDouble()) != 0)
+  if (!tela_.textoProduto().isEmpty() &&
+      tela_.RetornaSequencialProduto(tela_.textoProduto().toDouble()) != 0)
     abreDisponibilidade();
 }
 

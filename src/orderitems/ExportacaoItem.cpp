@@ -106,7 +106,7 @@ void TF_DigitacaoPedidoDetalheProdutoExportacao::btnNEClick() {
   db::Dataset& item = *tela_.DS_Item.dataset();
   const db::Value v =
       pesquisa ? pesquisa(QString::fromUtf8(sql::PesquisaNotasExportacao),
-                          {{"CODIGO_PRODUTO", db::Value(tela_.Codigo_Produto->text().trimmed().toStdString())},
+                          {{"CODIGO_PRODUTO", db::Value(tela_.textoProduto().toStdString())},
                            {"SEQUENCIAL_ITEM_PEDIDO", item.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
                : db::Value();
   if (v.isNull() || !MainTable) return;
@@ -168,7 +168,7 @@ ExportacaoItem::ExportacaoItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject
     ui::silentAbort();
   };
 
-  auto* aba = tela.TabSheetExport;
+  auto* aba = &tela.TabSheetExport();
   auto* v = qobject_cast<QVBoxLayout*>(aba->layout());
   auto* topo = new QFrame(aba);
   auto* ft = new QFormLayout(topo);
@@ -202,9 +202,9 @@ ExportacaoItem::ExportacaoItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject
   grdExportacao->addColumn(soma);
   grdExportacao->addColumn(ui::readOnlyColumn("NUMERO_RE", QStringLiteral("Nro. RE")));
   g->addWidget(grdExportacao);
-  auto* botoes = new QHBoxLayout(tela.Panel5expindireta);
+  auto* botoes = new QHBoxLayout(&tela.Panel5expindireta());
   const auto botao = [&tela, botoes](const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, tela.Panel5expindireta);
+    auto* b = new QPushButton(texto, &tela.Panel5expindireta());
     b->setObjectName(QString::fromUtf8(nome));
     botoes->addWidget(b);
     return b;
@@ -213,9 +213,9 @@ ExportacaoItem::ExportacaoItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject
   btnAlteraItemExp = botao("btnAlteraItemExp", QStringLiteral("Alterar"));
   btnexcluiItemExp = botao("btnexcluiItemExp", QStringLiteral("Excluir"));
   botoes->addStretch();
-  if (v) v->removeWidget(tela.Panel5expindireta);
-  tela.Panel5expindireta->setParent(GroupBoxExp);
-  g->addWidget(tela.Panel5expindireta);
+  if (v) v->removeWidget(&tela.Panel5expindireta());
+  tela.Panel5expindireta().setParent(GroupBoxExp);
+  g->addWidget(&tela.Panel5expindireta());
   if (v) v->addWidget(GroupBoxExp);
   if (v) v->addStretch();
 
@@ -223,7 +223,7 @@ ExportacaoItem::ExportacaoItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject
   ui::connectGuarded(btnincluiNEEXP, &QPushButton::clicked, this, [this](auto&&...) { btnincluiNEEXPClick(); });
   ui::connectGuarded(btnAlteraItemExp, &QPushButton::clicked, this, [this](auto&&...) { btnAlteraItemExpClick(); });
   ui::connectGuarded(btnexcluiItemExp, &QPushButton::clicked, this, [this](auto&&...) { btnexcluiItemExpClick(); });
-  ui::connectGuarded(tela.PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
+  ui::connectGuarded(&tela.PageControl1(), &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
   tela.configuraExportacao = [this] { ConfiguraAbaExportacao(); };
   tela.validaQuantidadeExpIndireta = [this] { validaQuantidadeExpIndireta(); };
   tela.exportacaoComNotaVisivel = [this] { return abaComNotaVisivel(); };
@@ -233,7 +233,7 @@ db::Dataset& ExportacaoItem::item() { return *tela_.DS_Item.dataset(); }
 db::Dataset& ExportacaoItem::pedido() { return tela_.itensPedido().editor().pedido(); }
 
 bool ExportacaoItem::abaComNotaVisivel() const {
-  return tela_.PageControl1->isTabVisible(tela_.PageControl1->indexOf(tela_.TabSheetExport)) && !GroupBoxExp->isHidden();
+  return tela_.PageControl1().isTabVisible(tela_.PageControl1().indexOf(&tela_.TabSheetExport())) && !GroupBoxExp->isHidden();
 }
 
 void ExportacaoItem::abreReferencias() {
@@ -243,8 +243,8 @@ void ExportacaoItem::abreReferencias() {
 }
 
 void ExportacaoItem::ConfiguraAbaExportacao() {
-  QTabWidget* pc = tela_.PageControl1;
-  const int aba = pc->indexOf(tela_.TabSheetExport);
+  QTabWidget* pc = &tela_.PageControl1();
+  const int aba = pc->indexOf(&tela_.TabSheetExport());
   GroupBoxExp->hide();
   pc->setTabVisible(aba, false);
   if (common::RetornaConfiguracao("UTILIZA_EXPORTACAO").asFloat() != 0) return;
@@ -259,7 +259,7 @@ void ExportacaoItem::ConfiguraAbaExportacao() {
   abreReferencias();
   db::Dataset& q = item();
   if (q.isEditing() && q.fieldByName("MODO_EMBARQUE").asString() != "B") q.fieldByName("MODO_EMBARQUE").setAsString("B");
-  tela_.OstrelDBRadioGroup2->setEnabled(false);
+  tela_.OstrelDBRadioGroup2().setEnabled(false);
 }
 
 bool ExportacaoItem::emQuilos() {

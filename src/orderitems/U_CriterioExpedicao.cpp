@@ -156,7 +156,7 @@ CriteriosItem::CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&
   Q_PesoComposicao.sql().setText(sql::PesoComposicao);
 
   ui::DataSource* ds = &tela.DS_Item;
-  auto* aba = tela.TabSheet2;
+  auto* aba = &tela.TabSheet2();
   auto* v = qobject_cast<QVBoxLayout*>(aba->layout());
   auto* topo = new QFrame(aba);
   topo->setObjectName(QStringLiteral("pnlCriterioTopo"));
@@ -168,15 +168,15 @@ CriteriosItem::CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&
   ft->addWidget(DBCheckBox1);
   if (v) v->insertWidget(0, topo);
   DBCheckBox2 = new ui::DbCheckBox(QStringLiteral("Desativar Validação da Ordem de Venda"), ds,
-                                   QStringLiteral("DESATIVAR_CONTRATO"), tela.pnlDesativarValidacaoOrdemVenda);
+                                   QStringLiteral("DESATIVAR_CONTRATO"), &tela.pnlDesativarValidacaoOrdemVenda());
   DBCheckBox2->setObjectName(QStringLiteral("DBCheckBox2"));
   DBCheckBox2->setValues(QStringLiteral("1"), QStringLiteral("0"));
-  if (auto* f = qobject_cast<QFormLayout*>(tela.pnlDesativarValidacaoOrdemVenda->layout())) f->addRow(DBCheckBox2);
-  DescOrdemVenda = new ui::DbText(ds, QStringLiteral("DESC_ORDEM_VENDA"), tela.DBEdit9->parentWidget());
+  if (auto* f = qobject_cast<QFormLayout*>(tela.pnlDesativarValidacaoOrdemVenda().layout())) f->addRow(DBCheckBox2);
+  DescOrdemVenda = new ui::DbText(ds, QStringLiteral("DESC_ORDEM_VENDA"), tela.DBEdit9().parentWidget());
   DescOrdemVenda->setObjectName(QStringLiteral("DESC_ORDEM_VENDA"));
-  if (auto* h = tela.DBEdit9->parentWidget()->layout()) h->addWidget(DescOrdemVenda);
-  if (auto* h = tela.dbedtDestinoAbate->parentWidget()->layout())
-    h->addWidget(new ui::DbText(ds, QStringLiteral("DESCRICAO_DESTINO_ABATE"), tela.dbedtDestinoAbate->parentWidget()));
+  if (auto* h = tela.DBEdit9().parentWidget()->layout()) h->addWidget(DescOrdemVenda);
+  if (auto* h = tela.dbedtDestinoAbate().parentWidget()->layout())
+    h->addWidget(new ui::DbText(ds, QStringLiteral("DESCRICAO_DESTINO_ABATE"), tela.dbedtDestinoAbate().parentWidget()));
 
   auto* grupo = new QGroupBox(QStringLiteral(" FIFO / FEFO "), aba);
   grupo->setObjectName(QStringLiteral("gbFifoFefo"));
@@ -231,17 +231,17 @@ CriteriosItem::CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&
   ui::connectGuarded(B_Adiciona, &QPushButton::clicked, this, [this](auto&&...) { b_adicionaClick(); });
   ui::connectGuarded(B_Altera, &QPushButton::clicked, this, [this](auto&&...) { b_alteraClick(); });
   ui::connectGuarded(B_Exclui, &QPushButton::clicked, this, [this](auto&&...) { B_ExcluiClick(); });
-  ui::connectGuarded(tela.b_OrdemVenda, &QToolButton::clicked, this, [this](auto&&...) { b_OrdemVendaClick(); });
-  ui::connectGuarded(tela.btnDestinoAbate, &QToolButton::clicked, this, [this](auto&&...) { btnDestinoAbateClick(); });
+  ui::connectGuarded(&tela.b_OrdemVenda(), &QToolButton::clicked, this, [this](auto&&...) { b_OrdemVendaClick(); });
+  ui::connectGuarded(&tela.btnDestinoAbate(), &QToolButton::clicked, this, [this](auto&&...) { btnDestinoAbateClick(); });
   DBCheckBox2->onChange = [this](QWidget*) { DBCheckBox2Click(); };
-  tela.DBEdit9->onExit = [this](QWidget*) { DBEdit9Exit(); };
-  tela.dbedtDestinoAbate->onExit = [this](QWidget*) { dbedtDestinoAbateExit(); };
+  tela.DBEdit9().onExit = [this](QWidget*) { DBEdit9Exit(); };
+  tela.dbedtDestinoAbate().onExit = [this](QWidget*) { dbedtDestinoAbateExit(); };
   auto teclas = tela.onKeyDown;
   tela.onKeyDown = [this, teclas](QWidget* alvo, QKeyEvent* e, bool& tratado) {
-    if (e->key() == Qt::Key_F3 && alvo == tela_.DBEdit9 && tela_.b_OrdemVenda->isEnabled()) {
+    if (e->key() == Qt::Key_F3 && alvo == &tela_.DBEdit9() && tela_.b_OrdemVenda().isEnabled()) {
       b_OrdemVendaClick();
       tratado = true;
-    } else if (e->key() == Qt::Key_F3 && alvo == tela_.dbedtDestinoAbate && tela_.btnDestinoAbate->isEnabled()) {
+    } else if (e->key() == Qt::Key_F3 && alvo == &tela_.dbedtDestinoAbate() && tela_.btnDestinoAbate().isEnabled()) {
       btnDestinoAbateClick();
       tratado = true;
     } else if (teclas) {
@@ -406,11 +406,11 @@ void CriteriosItem::DBCheckBox2Click() {
   db::Dataset& q = item();
   if (q.fieldByName("EXPEDIDO").asFloat() != 0) return;
   const bool desativa = DBCheckBox2->isChecked();
-  for (QWidget* w : std::initializer_list<QWidget*>{tela_.DBEdit9, DescOrdemVenda, tela_.b_OrdemVenda})
+  for (QWidget* w : std::initializer_list<QWidget*>{&tela_.DBEdit9(), DescOrdemVenda, &tela_.b_OrdemVenda()})
     w->setEnabled(!desativa);
-  QPalette p = tela_.DBEdit9->palette();
+  QPalette p = tela_.DBEdit9().palette();
   p.setColor(QPalette::Base, desativa ? QColor(0xF0, 0xF0, 0xF0) : QColor(Qt::white));
-  tela_.DBEdit9->setPalette(p);
+  tela_.DBEdit9().setPalette(p);
   if (desativa && q.isEditing()) {
     q.fieldByName("ID_ORDEM_VENDA").setValue(db::Value());
     q.fieldByName("DESC_ORDEM_VENDA").setValue(db::Value());
@@ -418,8 +418,8 @@ void CriteriosItem::DBCheckBox2Click() {
 }
 
 void CriteriosItem::b_OrdemVendaClick() {
-  if (!tela_.b_OrdemVenda->isEnabled()) return;
-  tela_.DBEdit9->setFocus();
+  if (!tela_.b_OrdemVenda().isEnabled()) return;
+  tela_.DBEdit9().setFocus();
   const QString texto =
       QString::fromStdString(sql::PesquisaOrdemVenda(static_cast<long long>(tela_.sequencial_produto)));
   const db::Value v = tela_.pesquisa ? tela_.pesquisa(QStringLiteral("Pesquisa"), texto, 1, 2, 3) : db::Value();
@@ -439,8 +439,8 @@ void CriteriosItem::DBEdit9Exit() {
 }
 
 void CriteriosItem::btnDestinoAbateClick() {
-  if (!tela_.btnDestinoAbate->isEnabled()) return;
-  tela_.dbedtDestinoAbate->setFocus();
+  if (!tela_.btnDestinoAbate().isEnabled()) return;
+  tela_.dbedtDestinoAbate().setFocus();
   const db::Value v =
       tela_.pesquisa ? tela_.pesquisa(QStringLiteral("Pesquisa"), QString::fromUtf8(sql::PesquisaDestinoAbate), 1, 2, 3)
                      : db::Value();

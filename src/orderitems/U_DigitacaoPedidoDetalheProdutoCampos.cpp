@@ -2,6 +2,7 @@
 // commission, the measure, and the billing criterion's product, unit and figures.
 #include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
 
+#include "orderitems/U_DigitacaoPedidoDetalheProduto_Partes.h"
 #include "orderitems/U_DigitacaoPedidoDetalheProduto_Sql.h"
 
 #include <QLabel>
@@ -35,7 +36,7 @@ void corCampo(QWidget* w, bool habilitado) {
 
 void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoEnter() {
   Old_produto = qs(item().fieldByName("CODIGO_PRODUTO").asString());
-  DBEdit3->setEnabled(true);
+  ui_->DBEdit3->setEnabled(true);
 }
 
 void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
@@ -61,7 +62,7 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
     if (db::scalar(sql, pv).isNull()) {
       q.fieldByName("CODIGO_PRODUTO").setValue(Value());
       q.fieldByName("NOME").setValue(Value());
-      Codigo_Produto->setFocus();
+      ui_->Codigo_Produto->setFocus();
       ui::prompts().warning(QString::fromUtf8("Este produto não pertence à tabela de preço selecionada ! "));
       ui::silentAbort();
     }
@@ -72,7 +73,7 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
     const auto P = [&p](const char* n) { return p.fieldByName(n).value(); };
     if (q.state() == db::DatasetState::Insert && New_produto != Old_produto && pedido().fieldByName("NOTA_DEVOLUCAO").isNull()) {
       if (P("TIPO_MATERIAL").asString() == "S" || editor().ProcessoSimplificadoExpedicaoManual()) {
-        OstrelDBRadioGroup2->setEnabled(false);
+        ui_->OstrelDBRadioGroup2->setEnabled(false);
         q.fieldByName("MODO_EMBARQUE").setAsString("B");
       } else if (exportacaoComNotaVisivel && exportacaoComNotaVisivel()) {
         q.fieldByName("MODO_EMBARQUE").setAsString("B");
@@ -89,13 +90,13 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
       ui::prompts().warning(QString::fromUtf8("Este produto pertence a uma linha que não está liberada para o agente.\r"
                                               "Verifique as preferências do cadastro do agente."));
       q.fieldByName("CODIGO_PRODUTO").setValue(Value());
-      Codigo_Produto->setFocus();
+      ui_->Codigo_Produto->setFocus();
       return;
     }
     if (qs(q.fieldByName("CODIGO_PRODUTO").asString()) != Old_produto) {
       q.fieldByName("PERMITE_CARREGAR_PRODUCAO_DIA").setValue(P("PERMITE_CARREGAR_PRODUCAO_DIA"));
       const bool cco = P("TIPO_CLASSIFICACAO").asString() == "CCO";
-      for (QWidget* w : std::initializer_list<QWidget*>{Label28, dbedtDestinoAbate, btnDestinoAbate, DBText15})
+      for (QWidget* w : std::initializer_list<QWidget*>{ui_->Label28, ui_->dbedtDestinoAbate, ui_->btnDestinoAbate, ui_->DBText15})
         w->setVisible(cco);
       if (!cco) {
         q.fieldByName("ID_DESTINO_ABATE").setValue(Value());
@@ -110,14 +111,14 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
       ui::prompts().message(ui::MsgKind::Warning,
                             QString::fromUtf8("Não é possível realizar esta operação com um material bloqueado"),
                             ui::MsgButtons::Ok, QStringLiteral("Material bloqueado"));
-      Codigo_Produto->setFocus();
+      ui_->Codigo_Produto->setFocus();
       ui::silentAbort();
     }
     const double desconto =
         db::scalar(sql::kDescontoDaLinha,
                    {{"L", P("SEQUENCIAL_LINHA")}, {"R", pedido().fieldByName("CODIGO_REPRESENTANTE").value()}})
             .asFloat();
-    corCampo(DBEdit5, desconto != 0);
+    corCampo(ui_->DBEdit5, desconto != 0);
     if (!p.isEmpty()) c.sequencial_linha = static_cast<int>(P("SEQUENCIAL_LINHA").asFloat());
     sequencial_produto = p.isEmpty() ? 0 : P("SEQUENCIAL_PRODUTO").asFloat();
     if (!p.isEmpty()) {
@@ -160,9 +161,9 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
       } else {
         OldComissao = comissao.asFloat();
       }
-      DBEdit1->show();
-      Label9->show();
-      Label12->show();
+      ui_->DBEdit1->show();
+      ui_->Label9->show();
+      ui_->Label12->show();
     }
   }
   if (!codigo.isEmpty() && Estoque_Vendas) Estoque_Vendas(codigo.toDouble());
@@ -176,18 +177,18 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
     if (!anterior.isNull()) q.fieldByName("CODIGO_PRODUTO_CLIENTE").setValue(anterior);
   }
   if (q.fieldByName("CODIGO_PRODUTO").isNull()) {
-    PnlItemPedidoCampanhaFIFO->hide();
+    ui_->PnlItemPedidoCampanhaFIFO->hide();
   } else if (ofertaCampanha) {
     ofertaCampanha();
   } else {
-    PnlItemPedidoCampanhaFIFO->hide();
+    ui_->PnlItemPedidoCampanhaFIFO->hide();
   }
   HabilitaFormaExpedicao();
 }
 
 void TF_DigitacaoPedidoDetalheProduto::B_ProdutoClick() {
-  if (!B_Produto->isEnabled()) return;
-  Codigo_Produto->setFocus();
+  if (!ui_->B_Produto->isEnabled()) return;
+  ui_->Codigo_Produto->setFocus();
   // Numbers are written into the text from numbers, never from typed text.
   const std::string sql = sql::pesquisaProdutos(
       fp("CODIGO_REPRESENTANTE"), vSequencialTabelaPreco,
@@ -279,7 +280,7 @@ bool TF_DigitacaoPedidoDetalheProduto::ValidaPermissaoUsuario(double comissao) {
 void TF_DigitacaoPedidoDetalheProduto::DBEdit2Enter() {
   auto& q = item();
   vUnidadeMedida_ = q.fieldByName("TIPO_UNIDADE_MEDIDA").asString() == "U" ? QStringLiteral("UN") : QStringLiteral("KG");
-  if (textoProduto().isEmpty() && podeFocar(Codigo_Produto)) Codigo_Produto->setFocus();
+  if (textoProduto().isEmpty() && podeFocar(ui_->Codigo_Produto)) ui_->Codigo_Produto->setFocus();
   Old_quantidade = q.fieldByName("QUANTIDADE").asFloat();
 }
 
@@ -305,10 +306,10 @@ void TF_DigitacaoPedidoDetalheProduto::DBEdit2Exit() {
 void TF_DigitacaoPedidoDetalheProduto::DBEdit3Exit() {
   Valor_Total();
   auto& q = item();
-  if (editor().origem() != QLatin1String("BO") && !DBEdit5->isVisible() && !DBEdit1->isVisible() &&
+  if (editor().origem() != QLatin1String("BO") && !ui_->DBEdit5->isVisible() && !ui_->DBEdit1->isVisible() &&
       q.fieldByName("VALOR_UNITARIO").asFloat() > 0 && q.fieldByName("QUANTIDADE").asFloat() > 0 &&
-      !PageControl1->isTabVisible(PageControl1->indexOf(TabSheetExport))) {
-    if (!Codigo_Produto->isEnabled()) Codigo_Produto->setEnabled(B_Produto->isEnabled());
+      !ui_->PageControl1->isTabVisible(ui_->PageControl1->indexOf(ui_->TabSheetExport))) {
+    if (!ui_->Codigo_Produto->isEnabled()) ui_->Codigo_Produto->setEnabled(ui_->B_Produto->isEnabled());
     if (q.state() == db::DatasetState::Edit)
       B_GravaClick();
     else
@@ -318,15 +319,15 @@ void TF_DigitacaoPedidoDetalheProduto::DBEdit3Exit() {
 
 void TF_DigitacaoPedidoDetalheProduto::DBEdit5Exit() {
   Valor_Total();
-  if (!DBEdit1->isVisible() && item().fieldByName("VALOR_UNITARIO").asFloat() > 0) {
-    if (!Codigo_Produto->isEnabled()) Codigo_Produto->setEnabled(true);
+  if (!ui_->DBEdit1->isVisible() && item().fieldByName("VALOR_UNITARIO").asFloat() > 0) {
+    if (!ui_->Codigo_Produto->isEnabled()) ui_->Codigo_Produto->setEnabled(true);
     AvancaProximoItem(true);
   }
 }
 
 void TF_DigitacaoPedidoDetalheProduto::DBEdit1Exit() {
   Valor_Total();
-  if (!Codigo_Produto->isEnabled()) Codigo_Produto->setEnabled(true);
+  if (!ui_->Codigo_Produto->isEnabled()) ui_->Codigo_Produto->setEnabled(true);
   AvancaProximoItem(true);
 }
 

@@ -366,7 +366,7 @@ ReservasItem::ReservasItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&te
   DS_ReservaPallet.setDataset(&Q_ReservaPallet);
   DS_ReservaCaixa.setDataset(&Q_ReservaCaixa);
 
-  gbReservas = new QGroupBox(QStringLiteral(" Reservas "), tela.TabSheet2);
+  gbReservas = new QGroupBox(QStringLiteral(" Reservas "), &tela.TabSheet2());
   gbReservas->setObjectName(QStringLiteral("gbReservas"));
   auto* v = new QVBoxLayout(gbReservas);
   const auto botao = [this](const char* nome, const QString& texto) {
@@ -418,7 +418,7 @@ ReservasItem::ReservasItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&te
   totais->addWidget(lblFaltamValor);
   totais->addStretch();
   v->addLayout(totais);
-  if (auto* l = qobject_cast<QVBoxLayout*>(tela.TabSheet2->layout())) l->insertWidget(l->count() - 1, gbReservas);
+  if (auto* l = qobject_cast<QVBoxLayout*>(tela.TabSheet2().layout())) l->insertWidget(l->count() - 1, gbReservas);
 
   ui::connectGuarded(btnReservaPallet, &QPushButton::clicked, this, [this](auto&&...) { btnReservaPalletClick(); });
   ui::connectGuarded(btnReservaCaixa, &QPushButton::clicked, this, [this](auto&&...) { btnReservaCaixaClick(); });
