@@ -13,6 +13,7 @@ namespace varno::orderitems {
 
 class EditorItens;
 class ItensPedido;
+class ListaLiberacaoPreco;
 
 class DistribuicaoCortesDoEditor : public QObject {
   Q_OBJECT
@@ -42,7 +43,7 @@ class DistribuicaoCortesDoEditor : public QObject {
   ItensPedido& itens_;
 };
 
-// Fills the editor's distribution hook (the library calls it with the item hooks).
-void RegistraDistribuicaoCortes();
+// Fills the editor's distribution hook (RegistraItensPedido calls it, with the items' price-release list).
+void RegistraDistribuicaoCortes(ListaLiberacaoPreco* liberacao);
 
 }  // namespace varno::orderitems

@@ -71,10 +71,11 @@ class EditorItensPedido : public EditorItens {
 class ItensDoEditor : public QObject {
   Q_OBJECT
  public:
-  explicit ItensDoEditor(orders::TF_DigitacaoPedidoDetalhe& editor);
+  // The price-release command opens the list given (nullptr: the command does nothing).
+  ItensDoEditor(orders::TF_DigitacaoPedidoDetalhe& editor, ListaLiberacaoPreco* liberacao);
   ~ItensDoEditor() override;
-  // The editor's items, made on first use.
-  static ItensDoEditor& de(orders::TF_DigitacaoPedidoDetalhe& editor);
+  // The editor's items, made on first use with the price-release list.
+  static ItensDoEditor& de(orders::TF_DigitacaoPedidoDetalhe& editor, ListaLiberacaoPreco* liberacao);
 
   EditorItensPedido adaptador;
   ItensPedido itens;
