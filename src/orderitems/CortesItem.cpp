@@ -28,17 +28,16 @@ QString MascaraCorte(const QString& tipoUnidade) {
 std::optional<RecusaCorte> VerificaCorte(double quantidadeCortar, const QString& justificativa, double quantidade,
                                          double quantidadeOriginal, double quantidadeCorte) {
   if (mil(quantidadeCortar) <= 0)
-    return RecusaCorte{.tipo = ui::MsgKind::Information,
-                       .mensagem = QString::fromUtf8("A quantidade à cortar deve ser maior que zero!")};
+    return RecusaCorte::de(ui::MsgKind::Information, QString::fromUtf8("A quantidade à cortar deve ser maior que zero!"));
   if (justificativa.isEmpty())
-    return RecusaCorte{.tipo = ui::MsgKind::Information,
-                       .mensagem = QStringLiteral("A Justificativa deve ser preenchida!"),
-                       .foco = CampoCorte::Justificativa};
+    return RecusaCorte::de(ui::MsgKind::Information, QStringLiteral("A Justificativa deve ser preenchida!"),
+                           CampoCorte::Justificativa);
   // Goods the item no longer holds cannot be cut again.
   const long long podeCortar = std::min(mil(quantidadeOriginal) - mil(quantidadeCorte), mil(quantidade));
   if (mil(quantidadeCortar) > podeCortar)
-    return RecusaCorte{.mensagem = QString::fromUtf8("Operação não permitida! A Quantidade de Corte não pode ser "
-                                                     "maior que a Quantidade Original do item do pedido!")};
+    return RecusaCorte::de(ui::MsgKind::Warning,
+                           QString::fromUtf8("Operação não permitida! A Quantidade de Corte não pode ser "
+                                             "maior que a Quantidade Original do item do pedido!"));
   return std::nullopt;
 }
 

@@ -40,28 +40,25 @@ ui::DbEdit* edita(QFormLayout* f, QWidget* pai, ui::DataSource* ds, const char* 
 std::optional<RecusaExportacao> recusaQuantidadeExportacao(double exportado, double esperado) {
   const long long diferenca = Milesimos(exportado) - Milesimos(esperado);
   if (diferenca == 0) return std::nullopt;
-  return RecusaExportacao{
-      .tipo = ui::MsgKind::Error,
-      .mensagem = QStringLiteral("Atenção! Na aba exportação, a quantidade informada que será exportada está ") +
-                  (diferenca > 0 ? QStringLiteral("maior que") : QStringLiteral("menor que")) +
-                  QStringLiteral(" a quantidade do item do Pedido! Quantidade exportada:") + numeroTexto(exportado) +
-                  QStringLiteral(", Quantidade do pedido:") + numeroTexto(esperado) +
-                  QStringLiteral(".  Por Favor verifique!"),
-      .foco = CampoExportacao::Volta};
+  return RecusaExportacao::de(
+      ui::MsgKind::Error,
+      QStringLiteral("Atenção! Na aba exportação, a quantidade informada que será exportada está ") +
+          (diferenca > 0 ? QStringLiteral("maior que") : QStringLiteral("menor que")) +
+          QStringLiteral(" a quantidade do item do Pedido! Quantidade exportada:") + numeroTexto(exportado) +
+          QStringLiteral(", Quantidade do pedido:") + numeroTexto(esperado) + QStringLiteral(".  Por Favor verifique!"),
+      CampoExportacao::Volta);
 }
 
 std::optional<RecusaExportacao> recusaReferenciaExportacao(const QString& numeroRe, double quantidadeExportada) {
   if (numeroRe.isEmpty())
-    return RecusaExportacao{
-        .tipo = ui::MsgKind::Error,
-        .mensagem = QStringLiteral(
-            "Atenção! É obrigatório informar o Número Registro de Exportação (R.E.)! Por favor verifique!"),
-        .foco = CampoExportacao::NumeroRe};
+    return RecusaExportacao::de(
+        ui::MsgKind::Error,
+        QStringLiteral("Atenção! É obrigatório informar o Número Registro de Exportação (R.E.)! Por favor verifique!"),
+        CampoExportacao::NumeroRe);
   if (quantidadeExportada <= 0)
-    return RecusaExportacao{
-        .tipo = ui::MsgKind::Error,
-        .mensagem = QStringLiteral("Atenção! A quantidade exportada deve ser maior que zero! Por favor verifique!"),
-        .foco = CampoExportacao::QuantidadeExportada};
+    return RecusaExportacao::de(
+        ui::MsgKind::Error, QStringLiteral("Atenção! A quantidade exportada deve ser maior que zero! Por favor verifique!"),
+        CampoExportacao::QuantidadeExportada);
   return std::nullopt;
 }
 

@@ -17,7 +17,6 @@ using db::Value;
 
 namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
-std::string ss(const QString& s) { return s.toStdString(); }
 QString configuracao(const char* coluna) { return qs(common::RetornaConfiguracao(coluna).asString()); }
 double configuracaoNum(const char* coluna) { return common::RetornaConfiguracao(coluna).asFloat(); }
 }  // namespace
@@ -420,7 +419,6 @@ void ItensPedido::Q_Item_PedidoBeforePost() {
 
 void ItensPedido::Q_Item_PedidoAfterPost() {
   auto& q = item();
-  auto& c = editor_.campos();
   try {
     if (q.updatesPending()) q.applyUpdates();
     if (fp("DISTRIBUICAO_REDE") == 1)

@@ -18,8 +18,9 @@ namespace {
 QString fmt(const char* pattern, double v) { return QString::fromStdString(db::formatFloat(pattern, v)); }
 
 RecusaItem mensagemPreco(double piso) {
-  return {.mensagem = QStringLiteral("Valor unitário não pode ser menor que %1 !").arg(Decimal4(piso)),
-          .foco = CampoItem::ValorUnitario};
+  return RecusaItem::de(ui::MsgKind::Warning,
+                        QStringLiteral("Valor unitário não pode ser menor que %1 !").arg(Decimal4(piso)),
+                        CampoItem::ValorUnitario);
 }
 }  // namespace
 
@@ -45,11 +46,11 @@ std::optional<RecusaItem> VerificaPrecoFifo(double codigoProduto, double idCampa
                                             double precoFifo) {
   if (codigoProduto <= 0 || idCampanhaFifo <= 0) return std::nullopt;
   if (precoFifo > 0 && A4(valorUnitario) < A4(precoFifo))
-    return RecusaItem{
-        .mensagem =
-            QStringLiteral("Valor unitário não pode ser menor que o valor cadastrado na Campanha Fifo (R$ %1 ) !")
-                .arg(Decimal4(precoFifo)),
-        .foco = CampoItem::Volta};
+    return RecusaItem::de(
+        ui::MsgKind::Warning,
+        QStringLiteral("Valor unitário não pode ser menor que o valor cadastrado na Campanha Fifo (R$ %1 ) !")
+            .arg(Decimal4(precoFifo)),
+        CampoItem::Volta);
   return std::nullopt;
 }
 
@@ -80,10 +81,10 @@ PisoPreco VerificaPisoPreco(const EntradaPiso& e, const LinhaPreco& p) {
   if (!e.usaTabelaPreco) return r;
   if (p.TABELA_PRECO_BASE != 0) {
     if (!p.SEQUENCIAL_PRODUTO_BASE) {
-      r.recusa = RecusaItem{
-          .mensagem = QStringLiteral("O Produto %1 não está informado na Tabela Base %2 .Verifique!")
-                          .arg(e.codigoProduto, QString::number(static_cast<long long>(p.NUMERO_TABELA_BASE))),
-          .foco = CampoItem::Produto};
+      r.recusa = RecusaItem::de(ui::MsgKind::Warning,
+                                QStringLiteral("O Produto %1 não está informado na Tabela Base %2 .Verifique!")
+                                    .arg(e.codigoProduto, QString::number(static_cast<long long>(p.NUMERO_TABELA_BASE))),
+                                CampoItem::Produto);
       return r;
     }
     if (semCampanha && A4(p.PRECO_BASE) > C4(vu)) {
@@ -129,7 +130,7 @@ TetoPreco validaValorMaximoItem(double valorUnitario, double precoLiberado, doub
   const QString texto = QStringLiteral("O valor máximo permitido é de ") + Moeda4(teto);
   if (necessitaAprovacao && calculoFaturamento == QLatin1String("METODO_O"))
     return {std::nullopt, texto + QStringLiteral(". O Pedido será enviado para Aprovação!")};
-  return {RecusaItem{.mensagem = texto}, QString()};
+  return {RecusaItem::de(ui::MsgKind::Warning, texto), QString()};
 }
 
 PrecoProposto PropoePreco(const LinhaPreco& p) {
@@ -459,7 +460,7 @@ std::optional<RecusaItem> PermissaoComissao(double permiteVisualizar, double mod
                                             double oldComissao) {
   if (permiteVisualizar != 1) return std::nullopt;
   const auto recusa = [](const QString& mensagem) {
-    return RecusaItem{.tipo = ui::MsgKind::Information, .mensagem = mensagem};
+    return RecusaItem::de(ui::MsgKind::Information, mensagem);
   };
   if (modoAlteracao == 0 && valor < oldComissao)
     return recusa(QStringLiteral("Usuário não possui permissão para reduzir o percentual de comissão!"));

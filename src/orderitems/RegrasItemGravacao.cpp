@@ -61,7 +61,7 @@ using V = std::optional<RecusaItem>;
 const V passa = std::nullopt;
 
 RecusaItem recusa(MsgKind tipo, const QString& mensagem, CampoItem foco = CampoItem::Volta) {
-  return {.tipo = tipo, .mensagem = mensagem, .foco = foco};
+  return RecusaItem::de(tipo, mensagem, foco);
 }
 RecusaItem aviso(const QString& mensagem, CampoItem foco = CampoItem::Volta) {
   return recusa(MsgKind::Warning, mensagem, foco);

@@ -40,16 +40,17 @@ std::optional<RecusaCriterio> recusaQuantidadeCriterio(double somaGravada, doubl
                                                        bool alterando) {
   const double total = somaGravada - (alterando ? pesoAnterior : 0) + quantidadeDialogo;
   if (Milesimos(total) <= Milesimos(quantidadePedido)) return std::nullopt;
-  return RecusaCriterio{.mensagem = QStringLiteral("Quantidade do critério(") + numeroTexto(total) +
-                                    QStringLiteral(") deve ser menor ou igual a quantidade do Pedido(") +
-                                    numeroTexto(quantidadePedido) + QStringLiteral(")!!") + QStringLiteral("\r\r") +
-                                    QStringLiteral("Obs: Aqui é considerado a quantidade da composição do produto.")};
+  return RecusaCriterio::de(ui::MsgKind::Warning,
+                            QStringLiteral("Quantidade do critério(") + numeroTexto(total) +
+                                QStringLiteral(") deve ser menor ou igual a quantidade do Pedido(") +
+                                numeroTexto(quantidadePedido) + QStringLiteral(")!!") + QStringLiteral("\r\r") +
+                                QStringLiteral("Obs: Aqui é considerado a quantidade da composição do produto."));
 }
 
 std::optional<RecusaCriterio> recusaDialogoCriterio(bool comData, bool comLote, const db::Value& dataInicial,
                                                     const db::Value& dataFinal, const QString& numeroLote) {
   const auto recusa = [](const QString& mensagem, CampoCriterio foco) {
-    return RecusaCriterio{.tipo = ui::MsgKind::Information, .mensagem = mensagem, .foco = foco};
+    return RecusaCriterio::de(ui::MsgKind::Information, mensagem, foco);
   };
   if (comData) {
     if (dataInicial.isNull())

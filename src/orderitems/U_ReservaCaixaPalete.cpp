@@ -59,7 +59,7 @@ QString quantidade(double v) {
   return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 3);
 }
 QString chave(double v) { return QString::number(static_cast<long long>(std::llround(v))); }
-RecusaReserva recusaReserva(const QString& mensagem) { return {.tipo = ui::MsgKind::Error, .mensagem = mensagem}; }
+RecusaReserva recusaReserva(const QString& mensagem) { return RecusaReserva::de(ui::MsgKind::Error, mensagem); }
 
 }  // namespace
 

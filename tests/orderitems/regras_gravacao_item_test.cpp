@@ -125,8 +125,12 @@ TEST(RegrasGravacaoItem, AnItemThatBreaksNoRulePassesEveryOne) {
   for (const RegraGravacaoItem& r : RegrasGravacaoItem()) {
     const FatosItem f = item();
     if (r.quando && !r.quando(f)) continue;
-    if (r.verifica) EXPECT_FALSE(r.verifica(f).has_value()) << r.nome;
-    if (r.aviso) EXPECT_FALSE(r.aviso(f).has_value()) << r.nome;
+    if (r.verifica) {
+      EXPECT_FALSE(r.verifica(f).has_value()) << r.nome;
+    }
+    if (r.aviso) {
+      EXPECT_FALSE(r.aviso(f).has_value()) << r.nome;
+    }
   }
 }
 

@@ -204,10 +204,12 @@ TEST(RecusaReserva, NomeiaACaixaOuOPalletEOQueMudou) {
   };
   for (const auto& c : caixas) {
     const auto r = RecusaReservaCaixa(707, c.atual);
-    if (!c.texto) EXPECT_FALSE(r.has_value());
-    else
+    if (!c.texto) {
+      EXPECT_FALSE(r.has_value());
+    } else {
       EXPECT_EQ(texto(r), QString::fromUtf8(c.texto) + fimCaixa);
-    if (r) EXPECT_EQ(r->tipo, ui::MsgKind::Error);
+      EXPECT_EQ(r->tipo, ui::MsgKind::Error);
+    }
   }
   auto pallet = [](bool reservado, std::optional<double> disponivel) {
     EstadoPallet e;
@@ -227,10 +229,12 @@ TEST(RecusaReserva, NomeiaACaixaOuOPalletEOQueMudou) {
   };
   for (const auto& p : pallets) {
     const auto r = RecusaReservaPallet({1, 6}, p.atual);
-    if (!p.texto) EXPECT_FALSE(r.has_value());
-    else
+    if (!p.texto) {
+      EXPECT_FALSE(r.has_value());
+    } else {
       EXPECT_EQ(texto(r), QString::fromUtf8(p.texto) + fimPallet);
-    if (r) EXPECT_EQ(r->tipo, ui::MsgKind::Error);
+      EXPECT_EQ(r->tipo, ui::MsgKind::Error);
+    }
   }
 }
 

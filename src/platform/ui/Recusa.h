@@ -19,6 +19,15 @@ struct Recusa {
   bool confirmacao = false;   // asked as Yes/No: Yes lets the action go on
   bool silencioso = false;    // the user was told already: only stop
   bool operator==(const Recusa&) const = default;
+
+  // A box of that kind and text putting the focus on that field; the rest as defaulted.
+  static Recusa de(MsgKind tipo, const QString& mensagem, Campo foco = Campo{}) {
+    Recusa r;
+    r.tipo = tipo;
+    r.mensagem = mensagem;
+    r.foco = foco;
+    return r;
+  }
 };
 
 // Shows a refusal's box: its kind, text and caption, asked Yes/No when it is a confirmation;
