@@ -51,10 +51,12 @@ EstoqueVenda::EstoqueVenda(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&te
     q.fieldByName("DISPONIVEL_PESO").setDisplayFormat(",0.000");
     q.fieldByName("DISPONIVEL").setDisplayFormat(",0.000");
   };
-  figuras(&tela.gbEstoqueComercial(), &DS_Estoque_venda, "DISPONIVEL_CAIXA", btnAtualizaEstoque, "btnAtualizaEstoque");
-  figuras(&tela.gbEstoqueVendas(), &DS_Disponibilidade, "DISPONIVEL", SpeedButton1, "SpeedButton1");
-  ui::connectGuarded(btnAtualizaEstoque, &QToolButton::clicked, this, [this](auto&&...) { btnAtualizaEstoqueClick(); });
-  ui::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this](auto&&...) { SpeedButton1Click(); });
+  figuras(&tela.gbEstoqueComercial(), &DS_Estoque_venda, "DISPONIVEL_CAIXA", ui_.btnAtualizaEstoque,
+          "btnAtualizaEstoque");
+  figuras(&tela.gbEstoqueVendas(), &DS_Disponibilidade, "DISPONIVEL", ui_.SpeedButton1, "SpeedButton1");
+  ui::connectGuarded(ui_.btnAtualizaEstoque, &QToolButton::clicked, this,
+                     [this](auto&&...) { btnAtualizaEstoqueClick(); });
+  ui::connectGuarded(ui_.SpeedButton1, &QToolButton::clicked, this, [this](auto&&...) { SpeedButton1Click(); });
   ui::connectGuarded(&tela.B_Campanha(), &QToolButton::clicked, this, [this](auto&&...) { B_CampanhaClick(); });
   tela.edtI_CamanhaFIFO().onExit = [this](QWidget*) { edtI_CamanhaFIFOExit(); };
   auto teclas = tela.onKeyDown;

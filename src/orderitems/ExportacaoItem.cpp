@@ -71,23 +71,23 @@ TF_DigitacaoPedidoDetalheProdutoExportacao::TF_DigitacaoPedidoDetalheProdutoExpo
   setWindowTitle(QStringLiteral("Detalhe Itens Exportação"));
   auto* painel = new QFrame(this);
   auto* f = new QFormLayout(painel);
-  DBEditRE = edita(f, painel, &ds, "Número R.E.", "DBEditRE", "NUMERO_RE");
-  DBEditnota = edita(f, painel, &ds, "Chave Nota de Entrada", "DBEditnota", "SEQUENCIAL_NOTA_ENTRADA");
-  btnNE = new QToolButton(painel);
-  btnNE->setObjectName(QStringLiteral("btnNE"));
-  btnNE->setText(QStringLiteral("..."));
-  f->addRow(QString(), btnNE);
+  ui_.DBEditRE = edita(f, painel, &ds, "Número R.E.", "DBEditRE", "NUMERO_RE");
+  ui_.DBEditnota = edita(f, painel, &ds, "Chave Nota de Entrada", "DBEditnota", "SEQUENCIAL_NOTA_ENTRADA");
+  ui_.btnNE = new QToolButton(painel);
+  ui_.btnNE->setObjectName(QStringLiteral("btnNE"));
+  ui_.btnNE->setText(QStringLiteral("..."));
+  f->addRow(QString(), ui_.btnNE);
   f->addRow(QStringLiteral("Nota de Entrada"), new ui::DbText(&ds, QStringLiteral("NOTA_ENTRADA"), painel));
   f->addRow(QStringLiteral("Série"), new ui::DbText(&ds, QStringLiteral("SERIE"), painel));
   f->addRow(QStringLiteral("Data de Entrada"), new ui::DbText(&ds, QStringLiteral("DATA_ENTRADA"), painel));
   f->addRow(QStringLiteral("Fornecedor"), new ui::DbText(&ds, QStringLiteral("FORNECEDOR"), painel));
-  DBEditqtd = edita(f, painel, &ds, "Quantidade Exportada", "DBEditqtd", "QUANTIDADE_EXPORTADA");
+  ui_.DBEditqtd = edita(f, painel, &ds, "Quantidade Exportada", "DBEditqtd", "QUANTIDADE_EXPORTADA");
   formLayout()->addWidget(painel);
-  FirstTabField = DBEditRE;
-  ui::connectGuarded(btnNE, &QToolButton::clicked, this, [this](auto&&...) { btnNEClick(); });
-  DBEditnota->onExit = [this](QWidget*) { DBEditnotaExit(); };
+  FirstTabField = ui_.DBEditRE;
+  ui::connectGuarded(ui_.btnNE, &QToolButton::clicked, this, [this](auto&&...) { btnNEClick(); });
+  ui_.DBEditnota->onExit = [this](QWidget*) { DBEditnotaExit(); };
   onKeyDown = [this](QWidget* alvo, QKeyEvent* e, bool& tratado) {
-    if (e->key() == Qt::Key_F3 && alvo == DBEditnota) {
+    if (e->key() == Qt::Key_F3 && alvo == ui_.DBEditnota) {
       btnNEClick();
       tratado = true;
     }
@@ -98,8 +98,15 @@ TF_DigitacaoPedidoDetalheProdutoExportacao::TF_DigitacaoPedidoDetalheProdutoExpo
   };
 }
 
+void TF_DigitacaoPedidoDetalheProdutoExportacao::foca(CampoExportacao campo) {
+  ui::DbEdit* e = campo == CampoExportacao::NumeroRe              ? ui_.DBEditRE
+                  : campo == CampoExportacao::QuantidadeExportada ? ui_.DBEditqtd
+                                                                  : nullptr;
+  if (e && e->isVisible() && e->isEnabled()) e->setFocus();
+}
+
 void TF_DigitacaoPedidoDetalheProdutoExportacao::btnNEClick() {
-  DBEditnota->setFocus();
+  ui_.DBEditnota->setFocus();
   db::Dataset& item = *tela_.DS_Item.dataset();
   const db::Value v =
       pesquisa ? pesquisa(QString::fromUtf8(sql::PesquisaNotasExportacao),
@@ -158,10 +165,7 @@ ExportacaoItem::ExportacaoItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject
     const auto r = recusaReferenciaExportacao(re, q.fieldByName("QUANTIDADE_EXPORTADA").asFloat());
     if (!r) return;
     ui::mostraRecusa(*r);
-    if (auto* d = F_DigitacaoPedidoDetalheProdutoExportacao; d && d->isVisible()) {
-      ui::DbEdit* campo = r->foco == CampoExportacao::NumeroRe ? d->DBEditRE : d->DBEditqtd;
-      if (campo->isVisible() && campo->isEnabled()) campo->setFocus();
-    }
+    if (auto* d = F_DigitacaoPedidoDetalheProdutoExportacao; d && d->isVisible()) d->foca(r->foco);
     ui::silentAbort();
   };
 
@@ -171,34 +175,34 @@ ExportacaoItem::ExportacaoItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject
   auto* ft = new QFormLayout(topo);
   ft->addRow(QStringLiteral("Produto"), new ui::DbText(&tela.DS_Item, QStringLiteral("NOME"), topo));
   auto* linhaQtd = new QHBoxLayout();
-  lblQuantExpt = new QLabel(topo);
-  lblQuantExpt->setObjectName(QStringLiteral("lblQuantExpt"));
-  lblpesoexpr = new QLabel(QStringLiteral("Quilos"), topo);
-  lblpesoexpr->setObjectName(QStringLiteral("lblpesoexpr"));
-  linhaQtd->addWidget(lblQuantExpt);
-  linhaQtd->addWidget(lblpesoexpr);
+  ui_.lblQuantExpt = new QLabel(topo);
+  ui_.lblQuantExpt->setObjectName(QStringLiteral("lblQuantExpt"));
+  ui_.lblpesoexpr = new QLabel(QStringLiteral("Quilos"), topo);
+  ui_.lblpesoexpr->setObjectName(QStringLiteral("lblpesoexpr"));
+  linhaQtd->addWidget(ui_.lblQuantExpt);
+  linhaQtd->addWidget(ui_.lblpesoexpr);
   ft->addRow(QStringLiteral("Quantidade"), linhaQtd);
-  DBEditdrAWN = edita(ft, topo, &tela.DS_Item, "Drawnback", "DBEditdrAWN", "NUMERO_DRAWNBACK");
+  ui_.DBEditdrAWN = edita(ft, topo, &tela.DS_Item, "Drawnback", "DBEditdrAWN", "NUMERO_DRAWNBACK");
   if (v) v->insertWidget(0, topo);
-  GroupBoxExp = new QGroupBox(QStringLiteral("Nota Entrada Referenciada (Exportação Indireta)"), aba);
-  GroupBoxExp->setObjectName(QStringLiteral("GroupBoxExp"));
-  auto* g = new QVBoxLayout(GroupBoxExp);
-  grdExportacao = new ui::DataGrid(GroupBoxExp);
-  grdExportacao->setObjectName(QStringLiteral("grdExportacao"));
-  grdExportacao->setDataSource(&DS_ItemPedidoExportacao);
-  grdExportacao->setReadOnly(true);
-  grdExportacao->addColumn(ui::readOnlyColumn("ESPECIE", QStringLiteral("Espécie")));
-  grdExportacao->addColumn(ui::readOnlyColumn("SERIE", QStringLiteral("Série")));
-  grdExportacao->addColumn(ui::readOnlyColumn("NOTA_ENTRADA", QStringLiteral("Documento")));
-  grdExportacao->addColumn(ui::readOnlyColumn("FORNECEDOR", QStringLiteral("Fornecedor")));
-  grdExportacao->addColumn(ui::readOnlyColumn("DATA_ENTRADA", QStringLiteral("Emissão")));
-  grdExportacao->addColumn(ui::readOnlyColumn("QUANTIDADE", QStringLiteral("Qtd. Compra")));
+  ui_.GroupBoxExp = new QGroupBox(QStringLiteral("Nota Entrada Referenciada (Exportação Indireta)"), aba);
+  ui_.GroupBoxExp->setObjectName(QStringLiteral("GroupBoxExp"));
+  auto* g = new QVBoxLayout(ui_.GroupBoxExp);
+  ui_.grdExportacao = new ui::DataGrid(ui_.GroupBoxExp);
+  ui_.grdExportacao->setObjectName(QStringLiteral("grdExportacao"));
+  ui_.grdExportacao->setDataSource(&DS_ItemPedidoExportacao);
+  ui_.grdExportacao->setReadOnly(true);
+  ui_.grdExportacao->addColumn(ui::readOnlyColumn("ESPECIE", QStringLiteral("Espécie")));
+  ui_.grdExportacao->addColumn(ui::readOnlyColumn("SERIE", QStringLiteral("Série")));
+  ui_.grdExportacao->addColumn(ui::readOnlyColumn("NOTA_ENTRADA", QStringLiteral("Documento")));
+  ui_.grdExportacao->addColumn(ui::readOnlyColumn("FORNECEDOR", QStringLiteral("Fornecedor")));
+  ui_.grdExportacao->addColumn(ui::readOnlyColumn("DATA_ENTRADA", QStringLiteral("Emissão")));
+  ui_.grdExportacao->addColumn(ui::readOnlyColumn("QUANTIDADE", QStringLiteral("Qtd. Compra")));
   ui::GridColumn soma = ui::readOnlyColumn("QUANTIDADE_EXPORTADA", QStringLiteral("Qtd. Exportada"));
   soma.footer = ui::GridColumn::Footer::Sum;
   soma.footerFormat = QStringLiteral(" ,0.000;- ,0.000");
-  grdExportacao->addColumn(soma);
-  grdExportacao->addColumn(ui::readOnlyColumn("NUMERO_RE", QStringLiteral("Nro. RE")));
-  g->addWidget(grdExportacao);
+  ui_.grdExportacao->addColumn(soma);
+  ui_.grdExportacao->addColumn(ui::readOnlyColumn("NUMERO_RE", QStringLiteral("Nro. RE")));
+  g->addWidget(ui_.grdExportacao);
   auto* botoes = new QHBoxLayout(&tela.Panel5expindireta());
   const auto botao = [&tela, botoes](const char* nome, const QString& texto) {
     auto* b = new QPushButton(texto, &tela.Panel5expindireta());
@@ -206,20 +210,20 @@ ExportacaoItem::ExportacaoItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject
     botoes->addWidget(b);
     return b;
   };
-  btnincluiNEEXP = botao("btnincluiNEEXP", QStringLiteral("Incluir"));
-  btnAlteraItemExp = botao("btnAlteraItemExp", QStringLiteral("Alterar"));
-  btnexcluiItemExp = botao("btnexcluiItemExp", QStringLiteral("Excluir"));
+  ui_.btnincluiNEEXP = botao("btnincluiNEEXP", QStringLiteral("Incluir"));
+  ui_.btnAlteraItemExp = botao("btnAlteraItemExp", QStringLiteral("Alterar"));
+  ui_.btnexcluiItemExp = botao("btnexcluiItemExp", QStringLiteral("Excluir"));
   botoes->addStretch();
   if (v) v->removeWidget(&tela.Panel5expindireta());
-  tela.Panel5expindireta().setParent(GroupBoxExp);
+  tela.Panel5expindireta().setParent(ui_.GroupBoxExp);
   g->addWidget(&tela.Panel5expindireta());
-  if (v) v->addWidget(GroupBoxExp);
+  if (v) v->addWidget(ui_.GroupBoxExp);
   if (v) v->addStretch();
 
   F_DigitacaoPedidoDetalheProdutoExportacao = new TF_DigitacaoPedidoDetalheProdutoExportacao(DS_ItemPedidoExportacao, tela);
-  ui::connectGuarded(btnincluiNEEXP, &QPushButton::clicked, this, [this](auto&&...) { btnincluiNEEXPClick(); });
-  ui::connectGuarded(btnAlteraItemExp, &QPushButton::clicked, this, [this](auto&&...) { btnAlteraItemExpClick(); });
-  ui::connectGuarded(btnexcluiItemExp, &QPushButton::clicked, this, [this](auto&&...) { btnexcluiItemExpClick(); });
+  ui::connectGuarded(ui_.btnincluiNEEXP, &QPushButton::clicked, this, [this](auto&&...) { btnincluiNEEXPClick(); });
+  ui::connectGuarded(ui_.btnAlteraItemExp, &QPushButton::clicked, this, [this](auto&&...) { btnAlteraItemExpClick(); });
+  ui::connectGuarded(ui_.btnexcluiItemExp, &QPushButton::clicked, this, [this](auto&&...) { btnexcluiItemExpClick(); });
   ui::connectGuarded(&tela.PageControl1(), &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
   tela.configuraExportacao = [this] { ConfiguraAbaExportacao(); };
   tela.validaQuantidadeExpIndireta = [this] { validaQuantidadeExpIndireta(); };
@@ -230,7 +234,8 @@ db::Dataset& ExportacaoItem::item() { return *tela_.DS_Item.dataset(); }
 db::Dataset& ExportacaoItem::pedido() { return tela_.itensPedido().editor().pedido(); }
 
 bool ExportacaoItem::abaComNotaVisivel() const {
-  return tela_.PageControl1().isTabVisible(tela_.PageControl1().indexOf(&tela_.TabSheetExport())) && !GroupBoxExp->isHidden();
+  return tela_.PageControl1().isTabVisible(tela_.PageControl1().indexOf(&tela_.TabSheetExport())) &&
+         !ui_.GroupBoxExp->isHidden();
 }
 
 void ExportacaoItem::abreReferencias() {
@@ -242,7 +247,7 @@ void ExportacaoItem::abreReferencias() {
 void ExportacaoItem::ConfiguraAbaExportacao() {
   QTabWidget* pc = &tela_.PageControl1();
   const int aba = pc->indexOf(&tela_.TabSheetExport());
-  GroupBoxExp->hide();
+  ui_.GroupBoxExp->hide();
   pc->setTabVisible(aba, false);
   if (common::RetornaConfiguracao("UTILIZA_EXPORTACAO").asFloat() != 0) return;
   db::Query cat;
@@ -252,7 +257,7 @@ void ExportacaoItem::ConfiguraAbaExportacao() {
   if (cat.isEmpty() || cat.fieldByName("SUB_OPERACAO").asString() != "EXP") return;
   pc->setTabVisible(aba, true);
   if (cat.fieldByName("VENDA_EXPORTACAO_INDIRETA").asFloat() != 1) return;
-  GroupBoxExp->show();
+  ui_.GroupBoxExp->show();
   abreReferencias();
   db::Dataset& q = item();
   if (q.isEditing() && q.fieldByName("MODO_EMBARQUE").asString() != "B") q.fieldByName("MODO_EMBARQUE").setAsString("B");
@@ -292,8 +297,8 @@ void ExportacaoItem::PageControl1Change() {
   db::Dataset* q = tela_.DS_Item.dataset();
   if (!q || !q->active()) return;
   if (emQuilos()) {
-    lblpesoexpr->setText(QStringLiteral("Quilos"));
-    lblQuantExpt->setText(numeroTexto(q->fieldByName("QUANTIDADE").asFloat()));
+    ui_.lblpesoexpr->setText(QStringLiteral("Quilos"));
+    ui_.lblQuantExpt->setText(numeroTexto(q->fieldByName("QUANTIDADE").asFloat()));
     return;
   }
   double w = q->fieldByName("PESO_MEDIO").asFloat();
@@ -306,8 +311,8 @@ void ExportacaoItem::PageControl1Change() {
     }
     w = pesoMedioGravado();
   }
-  lblpesoexpr->setText(QStringLiteral("Unidade"));
-  lblQuantExpt->setText(numeroTexto(q->fieldByName("QUANTIDADE_ITEM").asFloat() * w));
+  ui_.lblpesoexpr->setText(QStringLiteral("Unidade"));
+  ui_.lblQuantExpt->setText(numeroTexto(q->fieldByName("QUANTIDADE_ITEM").asFloat() * w));
 }
 
 void ExportacaoItem::gravaItemAntes() {

@@ -41,14 +41,20 @@ class TF_DigitacaoPedidoDetalheProdutoExportacao : public forms::TF_DetailGrid5 
   Q_OBJECT
  public:
   TF_DigitacaoPedidoDetalheProdutoExportacao(ui::DataSource& ds, TF_DigitacaoPedidoDetalheProduto& tela);
-  ui::DbEdit *DBEditRE = nullptr, *DBEditnota = nullptr, *DBEditqtd = nullptr;
-  QToolButton* btnNE = nullptr;
   // The invoice search with bound values (tests replace it); null when cancelled.
   std::function<db::Value(const QString& sql, const db::ParamValues& params)> pesquisa;
   void btnNEClick();
   void DBEditnotaExit();
+  // Puts the focus on the reference's field a refusal names.
+  void foca(CampoExportacao campo);
 
  private:
+  // The reference's R.E. (NUMERO_RE), entry invoice (SEQUENCIAL_NOTA_ENTRADA) with its search, and quantity
+  // (QUANTIDADE_EXPORTADA).
+  struct Componentes {
+    ui::DbEdit *DBEditRE = nullptr, *DBEditnota = nullptr, *DBEditqtd = nullptr;
+    QToolButton* btnNE = nullptr;
+  } ui_;
   TF_DigitacaoPedidoDetalheProduto& tela_;
 };
 
@@ -58,11 +64,6 @@ class ExportacaoItem : public QObject {
  public:
   explicit ExportacaoItem(TF_DigitacaoPedidoDetalheProduto& tela);
 
-  QLabel *lblNomeExp = nullptr, *lblQuantExpt = nullptr, *lblpesoexpr = nullptr;
-  ui::DbEdit* DBEditdrAWN = nullptr;
-  QGroupBox* GroupBoxExp = nullptr;
-  ui::DataGrid* grdExportacao = nullptr;
-  QPushButton *btnincluiNEEXP = nullptr, *btnAlteraItemExp = nullptr, *btnexcluiItemExp = nullptr;
   db::Query Q_ItemPedidoExportacao;
   db::UpdateSql Upd_ItemPedidoExportacao;
   ui::DataSource DS_ItemPedidoExportacao;
@@ -80,6 +81,15 @@ class ExportacaoItem : public QObject {
   double quantidadeEsperada();
 
  private:
+  // The export tab's controls: the item's figures, its drawback number (NUMERO_DRAWNBACK), the entry-invoice box with
+  // its grid and buttons.
+  struct Componentes {
+    QLabel *lblNomeExp = nullptr, *lblQuantExpt = nullptr, *lblpesoexpr = nullptr;
+    ui::DbEdit* DBEditdrAWN = nullptr;
+    QGroupBox* GroupBoxExp = nullptr;
+    ui::DataGrid* grdExportacao = nullptr;
+    QPushButton *btnincluiNEEXP = nullptr, *btnAlteraItemExp = nullptr, *btnexcluiItemExp = nullptr;
+  } ui_;
   db::Dataset& item();
   db::Dataset& pedido();
   bool emQuilos();

@@ -71,32 +71,32 @@ TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::TF_DigitacaoPedidoDetalheProd
     : forms::TF_DetailGrid5(owner) {
   setObjectName(QStringLiteral("F_DigitacaoPedidoDetalheProdutoCriterioExpedicao"));
   setWindowTitle(QStringLiteral("Detalhes Critério Expedição"));
-  pnlData = new QFrame(this);
-  pnlData->setObjectName(QStringLiteral("pnlData"));
-  auto* fd = new QFormLayout(pnlData);
-  OstrelDBDateTimeEdit1 = new ui::DbDateEdit(&ds, QStringLiteral("DATA_INICIAL"), pnlData);
-  OstrelDBDateTimeEdit1->setObjectName(QStringLiteral("OstrelDBDateTimeEdit1"));
-  OstrelDBDateTimeEdit2 = new ui::DbDateEdit(&ds, QStringLiteral("DATA_FINAL"), pnlData);
-  OstrelDBDateTimeEdit2->setObjectName(QStringLiteral("OstrelDBDateTimeEdit2"));
-  fd->addRow(QStringLiteral("Data Inicial"), OstrelDBDateTimeEdit1);
-  fd->addRow(QStringLiteral("Data Final"), OstrelDBDateTimeEdit2);
-  formLayout()->addWidget(pnlData);
-  pnlNumeroLote = new QFrame(this);
-  pnlNumeroLote->setObjectName(QStringLiteral("pnlNumeroLote"));
-  auto* fl = new QFormLayout(pnlNumeroLote);
-  DBEdit1 = new ui::DbEdit(&ds, QStringLiteral("NUMERO_LOTE"), pnlNumeroLote);
-  DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-  fl->addRow(QStringLiteral("Número Lote"), DBEdit1);
-  formLayout()->addWidget(pnlNumeroLote);
+  ui_.pnlData = new QFrame(this);
+  ui_.pnlData->setObjectName(QStringLiteral("pnlData"));
+  auto* fd = new QFormLayout(ui_.pnlData);
+  ui_.OstrelDBDateTimeEdit1 = new ui::DbDateEdit(&ds, QStringLiteral("DATA_INICIAL"), ui_.pnlData);
+  ui_.OstrelDBDateTimeEdit1->setObjectName(QStringLiteral("OstrelDBDateTimeEdit1"));
+  ui_.OstrelDBDateTimeEdit2 = new ui::DbDateEdit(&ds, QStringLiteral("DATA_FINAL"), ui_.pnlData);
+  ui_.OstrelDBDateTimeEdit2->setObjectName(QStringLiteral("OstrelDBDateTimeEdit2"));
+  fd->addRow(QStringLiteral("Data Inicial"), ui_.OstrelDBDateTimeEdit1);
+  fd->addRow(QStringLiteral("Data Final"), ui_.OstrelDBDateTimeEdit2);
+  formLayout()->addWidget(ui_.pnlData);
+  ui_.pnlNumeroLote = new QFrame(this);
+  ui_.pnlNumeroLote->setObjectName(QStringLiteral("pnlNumeroLote"));
+  auto* fl = new QFormLayout(ui_.pnlNumeroLote);
+  ui_.DBEdit1 = new ui::DbEdit(&ds, QStringLiteral("NUMERO_LOTE"), ui_.pnlNumeroLote);
+  ui_.DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
+  fl->addRow(QStringLiteral("Número Lote"), ui_.DBEdit1);
+  formLayout()->addWidget(ui_.pnlNumeroLote);
   auto* q = new QFrame(this);
   auto* fq = new QFormLayout(q);
-  DBEdit4 = new ui::DbEdit(&ds, QStringLiteral("QUANTIDADE"), q);
-  DBEdit4->setObjectName(QStringLiteral("DBEdit4"));
-  fq->addRow(QStringLiteral("Quantidade"), DBEdit4);
+  ui_.DBEdit4 = new ui::DbEdit(&ds, QStringLiteral("QUANTIDADE"), q);
+  ui_.DBEdit4->setObjectName(QStringLiteral("DBEdit4"));
+  fq->addRow(QStringLiteral("Quantidade"), ui_.DBEdit4);
   formLayout()->addWidget(q);
-  pnlData->setVisible(comData);
-  pnlNumeroLote->setVisible(!comData);
-  FirstTabField = comData ? static_cast<QWidget*>(OstrelDBDateTimeEdit1) : DBEdit1;
+  ui_.pnlData->setVisible(comData);
+  ui_.pnlNumeroLote->setVisible(!comData);
+  FirstTabField = comData ? static_cast<QWidget*>(ui_.OstrelDBDateTimeEdit1) : ui_.DBEdit1;
   auto base = onShow;
   onShow = [this, base] {
     if (base) base();
@@ -109,7 +109,7 @@ TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::TF_DigitacaoPedidoDetalheProd
 }
 
 void TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::FormShow() {
-  if (MainTable && MainTable->state() == db::DatasetState::Insert && !pnlData->isHidden()) {
+  if (MainTable && MainTable->state() == db::DatasetState::Insert && !ui_.pnlData->isHidden()) {
     const db::DateTime hoje = db::DateTime::now().date();
     MainTable->fieldByName("DATA_INICIAL").setValue(db::Value(hoje));
     MainTable->fieldByName("DATA_FINAL").setValue(db::Value(hoje));
@@ -119,15 +119,15 @@ void TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::FormShow() {
 void TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::B_GravaClick() {
   ExecutaOnExit();
   if (MainTable) {
-    const auto r = recusaDialogoCriterio(!pnlData->isHidden(), !pnlNumeroLote->isHidden(),
+    const auto r = recusaDialogoCriterio(!ui_.pnlData->isHidden(), !ui_.pnlNumeroLote->isHidden(),
                                          MainTable->fieldByName("DATA_INICIAL").value(),
                                          MainTable->fieldByName("DATA_FINAL").value(),
                                          QString::fromStdString(MainTable->fieldByName("NUMERO_LOTE").asString()));
     if (r) {
       ui::mostraRecusa(*r);
-      QWidget* w = r->foco == CampoCriterio::DataInicial ? static_cast<QWidget*>(OstrelDBDateTimeEdit1)
-                   : r->foco == CampoCriterio::DataFinal ? static_cast<QWidget*>(OstrelDBDateTimeEdit2)
-                                                         : DBEdit1;
+      QWidget* w = r->foco == CampoCriterio::DataInicial ? static_cast<QWidget*>(ui_.OstrelDBDateTimeEdit1)
+                   : r->foco == CampoCriterio::DataFinal ? static_cast<QWidget*>(ui_.OstrelDBDateTimeEdit2)
+                                                         : ui_.DBEdit1;
       w->setFocus();
       ui::silentAbort();
     }
@@ -162,20 +162,20 @@ CriteriosItem::CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&
   auto* topo = new QFrame(aba);
   topo->setObjectName(QStringLiteral("pnlCriterioTopo"));
   auto* ft = new QVBoxLayout(topo);
-  DBCheckBox1 = new ui::DbCheckBox(QStringLiteral("Permite Carregar Produção Dia"), ds,
-                                   QStringLiteral("PERMITE_CARREGAR_PRODUCAO_DIA"), topo);
-  DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
-  DBCheckBox1->setValues(QStringLiteral("1"), QStringLiteral("0"));
-  ft->addWidget(DBCheckBox1);
+  ui_.DBCheckBox1 = new ui::DbCheckBox(QStringLiteral("Permite Carregar Produção Dia"), ds,
+                                       QStringLiteral("PERMITE_CARREGAR_PRODUCAO_DIA"), topo);
+  ui_.DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
+  ui_.DBCheckBox1->setValues(QStringLiteral("1"), QStringLiteral("0"));
+  ft->addWidget(ui_.DBCheckBox1);
   if (v) v->insertWidget(0, topo);
-  DBCheckBox2 = new ui::DbCheckBox(QStringLiteral("Desativar Validação da Ordem de Venda"), ds,
-                                   QStringLiteral("DESATIVAR_CONTRATO"), &tela.pnlDesativarValidacaoOrdemVenda());
-  DBCheckBox2->setObjectName(QStringLiteral("DBCheckBox2"));
-  DBCheckBox2->setValues(QStringLiteral("1"), QStringLiteral("0"));
-  if (auto* f = qobject_cast<QFormLayout*>(tela.pnlDesativarValidacaoOrdemVenda().layout())) f->addRow(DBCheckBox2);
-  DescOrdemVenda = new ui::DbText(ds, QStringLiteral("DESC_ORDEM_VENDA"), tela.DBEdit9().parentWidget());
-  DescOrdemVenda->setObjectName(QStringLiteral("DESC_ORDEM_VENDA"));
-  if (auto* h = tela.DBEdit9().parentWidget()->layout()) h->addWidget(DescOrdemVenda);
+  ui_.DBCheckBox2 = new ui::DbCheckBox(QStringLiteral("Desativar Validação da Ordem de Venda"), ds,
+                                       QStringLiteral("DESATIVAR_CONTRATO"), &tela.pnlDesativarValidacaoOrdemVenda());
+  ui_.DBCheckBox2->setObjectName(QStringLiteral("DBCheckBox2"));
+  ui_.DBCheckBox2->setValues(QStringLiteral("1"), QStringLiteral("0"));
+  if (auto* f = qobject_cast<QFormLayout*>(tela.pnlDesativarValidacaoOrdemVenda().layout())) f->addRow(ui_.DBCheckBox2);
+  ui_.DescOrdemVenda = new ui::DbText(ds, QStringLiteral("DESC_ORDEM_VENDA"), tela.DBEdit9().parentWidget());
+  ui_.DescOrdemVenda->setObjectName(QStringLiteral("DESC_ORDEM_VENDA"));
+  if (auto* h = tela.DBEdit9().parentWidget()->layout()) h->addWidget(ui_.DescOrdemVenda);
   if (auto* h = tela.dbedtDestinoAbate().parentWidget()->layout())
     h->addWidget(new ui::DbText(ds, QStringLiteral("DESCRICAO_DESTINO_ABATE"), tela.dbedtDestinoAbate().parentWidget()));
 
@@ -183,15 +183,15 @@ CriteriosItem::CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&
   grupo->setObjectName(QStringLiteral("gbFifoFefo"));
   auto* g = new QVBoxLayout(grupo);
   auto* radios = new QHBoxLayout();
-  RBDataProducao = new QRadioButton(QStringLiteral("Data de Produção"), grupo);
-  RBDataProducao->setObjectName(QStringLiteral("RBDataProducao"));
-  RbDataValidade = new QRadioButton(QStringLiteral("Data de Validade"), grupo);
-  RbDataValidade->setObjectName(QStringLiteral("RbDataValidade"));
-  RBDataProducao->setAutoExclusive(false);
-  RbDataValidade->setAutoExclusive(false);
-  RBDataProducao->setChecked(true);
-  radios->addWidget(RBDataProducao);
-  radios->addWidget(RbDataValidade);
+  ui_.RBDataProducao = new QRadioButton(QStringLiteral("Data de Produção"), grupo);
+  ui_.RBDataProducao->setObjectName(QStringLiteral("RBDataProducao"));
+  ui_.RbDataValidade = new QRadioButton(QStringLiteral("Data de Validade"), grupo);
+  ui_.RbDataValidade->setObjectName(QStringLiteral("RbDataValidade"));
+  ui_.RBDataProducao->setAutoExclusive(false);
+  ui_.RbDataValidade->setAutoExclusive(false);
+  ui_.RBDataProducao->setChecked(true);
+  radios->addWidget(ui_.RBDataProducao);
+  radios->addWidget(ui_.RbDataValidade);
   radios->addStretch();
   g->addLayout(radios);
   auto* botoes = new QHBoxLayout();
@@ -201,40 +201,40 @@ CriteriosItem::CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&
     botoes->addWidget(b);
     return b;
   };
-  B_Adiciona = botao("B_Adiciona", QStringLiteral("Adiciona"));
-  B_Altera = botao("B_Altera", QStringLiteral("Altera"));
-  B_Exclui = botao("B_Exclui", QStringLiteral("Exclui"));
+  ui_.B_Adiciona = botao("B_Adiciona", QStringLiteral("Adiciona"));
+  ui_.B_Altera = botao("B_Altera", QStringLiteral("Altera"));
+  ui_.B_Exclui = botao("B_Exclui", QStringLiteral("Exclui"));
   botoes->addStretch();
   g->addLayout(botoes);
-  DBGrid1 = new ui::DataGrid(grupo);
-  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-  DBGrid1->setDataSource(&DS_CriterioExpedicao);
-  DBGrid1->setReadOnly(true);
-  DBGrid1->addColumn(ui::readOnlyColumn("DATA_INICIAL", QStringLiteral("Data Inicial")));
-  DBGrid1->addColumn(ui::readOnlyColumn("DATA_FINAL", QStringLiteral("Data Final")));
-  DBGrid1->addColumn(ui::readOnlyColumn("QUANTIDADE", QStringLiteral("Quantidade")));
-  g->addWidget(DBGrid1);
+  ui_.DBGrid1 = new ui::DataGrid(grupo);
+  ui_.DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  ui_.DBGrid1->setDataSource(&DS_CriterioExpedicao);
+  ui_.DBGrid1->setReadOnly(true);
+  ui_.DBGrid1->addColumn(ui::readOnlyColumn("DATA_INICIAL", QStringLiteral("Data Inicial")));
+  ui_.DBGrid1->addColumn(ui::readOnlyColumn("DATA_FINAL", QStringLiteral("Data Final")));
+  ui_.DBGrid1->addColumn(ui::readOnlyColumn("QUANTIDADE", QStringLiteral("Quantidade")));
+  g->addWidget(ui_.DBGrid1);
   if (v) v->insertWidget(v->count() - 1, grupo);
 
   // One of the two kinds as radio buttons are: clicking one selects it and clears the other;
   // clicking the selected one keeps it (only an automatic batch criterion leaves both clear,
   // which is why the two are not left to Qt's own exclusivity).
-  ui::connectGuarded(RBDataProducao, &QRadioButton::clicked, this, [this](bool) {
-    RBDataProducao->setChecked(true);
-    RbDataValidade->setChecked(false);
+  ui::connectGuarded(ui_.RBDataProducao, &QRadioButton::clicked, this, [this](bool) {
+    ui_.RBDataProducao->setChecked(true);
+    ui_.RbDataValidade->setChecked(false);
     AjustaColunasCriterio();
   });
-  ui::connectGuarded(RbDataValidade, &QRadioButton::clicked, this, [this](bool) {
-    RbDataValidade->setChecked(true);
-    RBDataProducao->setChecked(false);
+  ui::connectGuarded(ui_.RbDataValidade, &QRadioButton::clicked, this, [this](bool) {
+    ui_.RbDataValidade->setChecked(true);
+    ui_.RBDataProducao->setChecked(false);
     AjustaColunasCriterio();
   });
-  ui::connectGuarded(B_Adiciona, &QPushButton::clicked, this, [this](auto&&...) { b_adicionaClick(); });
-  ui::connectGuarded(B_Altera, &QPushButton::clicked, this, [this](auto&&...) { b_alteraClick(); });
-  ui::connectGuarded(B_Exclui, &QPushButton::clicked, this, [this](auto&&...) { B_ExcluiClick(); });
+  ui::connectGuarded(ui_.B_Adiciona, &QPushButton::clicked, this, [this](auto&&...) { b_adicionaClick(); });
+  ui::connectGuarded(ui_.B_Altera, &QPushButton::clicked, this, [this](auto&&...) { b_alteraClick(); });
+  ui::connectGuarded(ui_.B_Exclui, &QPushButton::clicked, this, [this](auto&&...) { B_ExcluiClick(); });
   ui::connectGuarded(&tela.b_OrdemVenda(), &QToolButton::clicked, this, [this](auto&&...) { b_OrdemVendaClick(); });
   ui::connectGuarded(&tela.btnDestinoAbate(), &QToolButton::clicked, this, [this](auto&&...) { btnDestinoAbateClick(); });
-  DBCheckBox2->onChange = [this](QWidget*) { DBCheckBox2Click(); };
+  ui_.DBCheckBox2->onChange = [this](QWidget*) { DBCheckBox2Click(); };
   tela.DBEdit9().onExit = [this](QWidget*) { DBEdit9Exit(); };
   tela.dbedtDestinoAbate().onExit = [this](QWidget*) { dbedtDestinoAbateExit(); };
   auto teclas = tela.onKeyDown;
@@ -254,7 +254,8 @@ CriteriosItem::CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&
     AtualizaCriterio();
   };
   tela.travaCriterios = [this] {
-    for (QWidget* w : std::initializer_list<QWidget*>{DBCheckBox1, B_Adiciona, B_Altera, B_Exclui}) w->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui_.DBCheckBox1, ui_.B_Adiciona, ui_.B_Altera, ui_.B_Exclui})
+      w->setEnabled(false);
   };
 }
 
@@ -275,24 +276,24 @@ double CriteriosItem::quantidadeComposicao() {
 
 void CriteriosItem::AtualizaCriterio() {
   if (Q_CriterioExpedicao.isEmpty()) {
-    RBDataProducao->setEnabled(true);
-    RbDataValidade->setEnabled(true);
+    ui_.RBDataProducao->setEnabled(true);
+    ui_.RbDataValidade->setEnabled(true);
   } else {
-    RBDataProducao->setEnabled(false);
-    RbDataValidade->setEnabled(false);
+    ui_.RBDataProducao->setEnabled(false);
+    ui_.RbDataValidade->setEnabled(false);
     const std::string criterio = Q_CriterioExpedicao.fieldByName("CRITERIO").asString();
-    RBDataProducao->setChecked(criterio == "P");
-    RbDataValidade->setChecked(criterio == "V");
+    ui_.RBDataProducao->setChecked(criterio == "P");
+    ui_.RbDataValidade->setChecked(criterio == "V");
   }
   AjustaColunasCriterio();
 }
 
 void CriteriosItem::AjustaColunasCriterio() {
-  const bool datas = RBDataProducao->isChecked() || RbDataValidade->isChecked();
-  for (int i = 0; i < 3 && i < DBGrid1->columnCount(); ++i) {
-    ui::GridColumn c = DBGrid1->column(i);
+  const bool datas = ui_.RBDataProducao->isChecked() || ui_.RbDataValidade->isChecked();
+  for (int i = 0; i < 3 && i < ui_.DBGrid1->columnCount(); ++i) {
+    ui::GridColumn c = ui_.DBGrid1->column(i);
     c.visible = i < 2 ? datas : !datas;
-    DBGrid1->setColumn(i, c);
+    ui_.DBGrid1->setColumn(i, c);
   }
 }
 
@@ -312,7 +313,7 @@ void CriteriosItem::b_adicionaClick() {
     ui::silentAbort();
   }
   auto d = std::make_unique<TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao>(
-      DS_CriterioExpedicao, RBDataProducao->isChecked() || RbDataValidade->isChecked(), &tela_);
+      DS_CriterioExpedicao, ui_.RBDataProducao->isChecked() || ui_.RbDataValidade->isChecked(), &tela_);
   gravaItemAntes();
   tela_.situacao_alteracao = 0;
   tela_.quantidade_pedido = quantidadeComposicao();
@@ -335,7 +336,7 @@ void CriteriosItem::b_alteraClick() {
     ui::silentAbort();
   }
   auto d = std::make_unique<TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao>(
-      DS_CriterioExpedicao, RBDataProducao->isChecked() || RbDataValidade->isChecked(), &tela_);
+      DS_CriterioExpedicao, ui_.RBDataProducao->isChecked() || ui_.RbDataValidade->isChecked(), &tela_);
   gravaItemAntes();
   tela_.peso_anterior = static_cast<int>(std::trunc(Q_CriterioExpedicao.fieldByName("QUANTIDADE").asFloat()));
   tela_.situacao_alteracao = 1;
@@ -357,7 +358,7 @@ void CriteriosItem::B_ExcluiClick() {
     ui::silentAbort();
   }
   auto d = std::make_unique<TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao>(
-      DS_CriterioExpedicao, RBDataProducao->isChecked() || RbDataValidade->isChecked(), &tela_);
+      DS_CriterioExpedicao, ui_.RBDataProducao->isChecked() || ui_.RbDataValidade->isChecked(), &tela_);
   struct Reabre {
     CriteriosItem& c;
     ~Reabre() {
@@ -379,13 +380,16 @@ void CriteriosItem::Q_CriterioExpedicaoAfterInsert() {
 void CriteriosItem::Q_CriterioExpedicaoBeforePost() {
   db::Dataset& c = Q_CriterioExpedicao;
   c.fieldByName("USUARIO_CRIACAO").setAsString(common::RetornaUsuario());
-  const bool datas = RBDataProducao->isChecked() || RbDataValidade->isChecked();
+  const bool datas = ui_.RBDataProducao->isChecked() || ui_.RbDataValidade->isChecked();
   if (datas) c.fieldByName("NUMERO_LOTE").setValue(db::Value());
   else {
     c.fieldByName("DATA_INICIAL").setValue(db::Value());
     c.fieldByName("DATA_FINAL").setValue(db::Value());
   }
-  c.fieldByName("CRITERIO").setAsString(RBDataProducao->isChecked() ? "P" : RbDataValidade->isChecked() ? "V" : "L");
+  c.fieldByName("CRITERIO")
+      .setAsString(ui_.RBDataProducao->isChecked()   ? "P"
+                   : ui_.RbDataValidade->isChecked() ? "V"
+                                                     : "L");
   // The item reads "UN" until its screen shows it as "U".
   const std::string tipo = item().fieldByName("TIPO_UNIDADE_MEDIDA").asString();
   if (tipo != "U" && tipo != "UN") return;
@@ -406,8 +410,8 @@ void CriteriosItem::Q_CriterioExpedicaoBeforePost() {
 void CriteriosItem::DBCheckBox2Click() {
   db::Dataset& q = item();
   if (q.fieldByName("EXPEDIDO").asFloat() != 0) return;
-  const bool desativa = DBCheckBox2->isChecked();
-  for (QWidget* w : std::initializer_list<QWidget*>{&tela_.DBEdit9(), DescOrdemVenda, &tela_.b_OrdemVenda()})
+  const bool desativa = ui_.DBCheckBox2->isChecked();
+  for (QWidget* w : std::initializer_list<QWidget*>{&tela_.DBEdit9(), ui_.DescOrdemVenda, &tela_.b_OrdemVenda()})
     w->setEnabled(!desativa);
   QPalette p = tela_.DBEdit9().palette();
   p.setColor(QPalette::Base, desativa ? QColor(0xF0, 0xF0, 0xF0) : QColor(Qt::white));

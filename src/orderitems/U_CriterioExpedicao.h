@@ -50,11 +50,16 @@ class TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao : public forms::TF_Detai
   Q_OBJECT
  public:
   TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao(ui::DataSource& ds, bool comData, QWidget* owner);
-  QFrame *pnlData = nullptr, *pnlNumeroLote = nullptr;
-  ui::DbDateEdit *OstrelDBDateTimeEdit1 = nullptr, *OstrelDBDateTimeEdit2 = nullptr;
-  ui::DbEdit *DBEdit1 = nullptr, *DBEdit4 = nullptr;
   void FormShow();
   void B_GravaClick();
+
+ private:
+  // The dates (DATA_INICIAL, DATA_FINAL) or the batch (DBEdit1: NUMERO_LOTE), and the quantity (DBEdit4: QUANTIDADE).
+  struct Componentes {
+    QFrame *pnlData = nullptr, *pnlNumeroLote = nullptr;
+    ui::DbDateEdit *OstrelDBDateTimeEdit1 = nullptr, *OstrelDBDateTimeEdit2 = nullptr;
+    ui::DbEdit *DBEdit1 = nullptr, *DBEdit4 = nullptr;
+  } ui_;
 };
 
 // The criteria part of the item screen; owned by the screen.
@@ -63,11 +68,6 @@ class CriteriosItem : public QObject {
  public:
   explicit CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela);
 
-  ui::DbCheckBox *DBCheckBox1 = nullptr, *DBCheckBox2 = nullptr;
-  ui::DbText* DescOrdemVenda = nullptr;
-  QRadioButton *RBDataProducao = nullptr, *RbDataValidade = nullptr;
-  QPushButton *B_Adiciona = nullptr, *B_Altera = nullptr, *B_Exclui = nullptr;
-  ui::DataGrid* DBGrid1 = nullptr;
   db::Query Q_CriterioExpedicao;
   db::UpdateSql Upd_CriterioExpedicao;
   ui::DataSource DS_CriterioExpedicao;
@@ -90,6 +90,15 @@ class CriteriosItem : public QObject {
   double quantidadeComposicao();
 
  private:
+  // The tab's controls: DBCheckBox1 loads the day's production (PERMITE_CARREGAR_PRODUCAO_DIA), DBCheckBox2 turns the
+  // sales-order check off (DESATIVAR_CONTRATO), the criteria kind, buttons and grid.
+  struct Componentes {
+    ui::DbCheckBox *DBCheckBox1 = nullptr, *DBCheckBox2 = nullptr;
+    ui::DbText* DescOrdemVenda = nullptr;
+    QRadioButton *RBDataProducao = nullptr, *RbDataValidade = nullptr;
+    QPushButton *B_Adiciona = nullptr, *B_Altera = nullptr, *B_Exclui = nullptr;
+    ui::DataGrid* DBGrid1 = nullptr;
+  } ui_;
   db::Dataset& item();
   void gravaItemAntes();
   void Q_CriterioExpedicaoAfterInsert();

@@ -26,8 +26,6 @@ class TF_DigitacaoPedidoDetalhesRedeLojas : public forms::TF_Single_Form5 {
   db::Query Q_RedesLojas;
   db::UpdateSql UPD_RedesLojas;  // no statements: ticks live in the dataset only
   ui::DataSource DS_RedesLojas;
-  ui::DataGrid* cxGridRedesLojas = nullptr;
-  QToolButton* B_Adicionar = nullptr;
   int qtdeAdicionada = 0;
 
   void FormShow();
@@ -36,6 +34,11 @@ class TF_DigitacaoPedidoDetalhesRedeLojas : public forms::TF_Single_Form5 {
   void B_AdicionarClick();
 
  private:
+  // The chain's stores and the button that confirms the choice.
+  struct Componentes {
+    ui::DataGrid* cxGridRedesLojas = nullptr;
+    QToolButton* B_Adicionar = nullptr;
+  } ui_;
   void gravaLojasSelecionadas();
   double sequencialPedido_;
   bool desfazendo_ = false;

@@ -97,9 +97,6 @@ class TF_SelecaoReserva : public forms::TF_DetailGrid5 {
  public:
   TF_SelecaoReserva(bool pallet, TF_DigitacaoPedidoDetalheProduto& tela);
 
-  QLineEdit* Word_Search = nullptr;
-  QPushButton *B_Pesquisa = nullptr, *b_SelecionarTodos = nullptr, *b_DesmarcarTodos = nullptr;
-  ui::DataGrid* grd_Selecao = nullptr;
   db::Query Q_Selecao;
   ui::DataSource DS_Selecao;
   QString SQL_Original;
@@ -112,6 +109,12 @@ class TF_SelecaoReserva : public forms::TF_DetailGrid5 {
   void B_GravaClick();
 
  private:
+  // The search, the candidates' grid and the marking buttons.
+  struct Componentes {
+    QLineEdit* Word_Search = nullptr;
+    QPushButton *B_Pesquisa = nullptr, *b_SelecionarTodos = nullptr, *b_DesmarcarTodos = nullptr;
+    ui::DataGrid* grd_Selecao = nullptr;
+  } ui_;
   void MarcaTodos(int valor);
   bool pallet_;
   double sequencialProduto_ = 0;
@@ -135,11 +138,6 @@ class ReservasItem : public QObject {
  public:
   explicit ReservasItem(TF_DigitacaoPedidoDetalheProduto& tela);
 
-  QGroupBox* gbReservas = nullptr;
-  ui::DataGrid *DBGridResrvaPallet = nullptr, *DBGridReservaCaixas = nullptr;
-  QLabel *lblTotalDoITemValor = nullptr, *lblFaltamValor = nullptr;
-  QPushButton *btnReservaPallet = nullptr, *btnExcluiReservaPallet = nullptr, *btnReservaCaixa = nullptr,
-              *btnExcluiReservaCaixa = nullptr;
   db::Query Q_ReservaPallet, Q_ReservaCaixa, Q_Reserva;
   ui::DataSource DS_ReservaPallet, DS_ReservaCaixa;
 
@@ -150,6 +148,14 @@ class ReservasItem : public QObject {
   void btnExcluiReservaCaixaClick();
 
  private:
+  // The group, its two grids, the item's figures and the buttons.
+  struct Componentes {
+    QGroupBox* gbReservas = nullptr;
+    ui::DataGrid *DBGridResrvaPallet = nullptr, *DBGridReservaCaixas = nullptr;
+    QLabel *lblTotalDoITemValor = nullptr, *lblFaltamValor = nullptr;
+    QPushButton *btnReservaPallet = nullptr, *btnExcluiReservaPallet = nullptr, *btnReservaCaixa = nullptr,
+                *btnExcluiReservaCaixa = nullptr;
+  } ui_;
   double sequencialItem() const;
   TF_DigitacaoPedidoDetalheProduto& tela_;
 };

@@ -135,8 +135,8 @@ TEST_F(ExportacaoTest, ItemEmUnidadesPeloPesoMedio) {
   referencias(95002, {"2.100"});
   EXPECT_NO_THROW(tela->validaQuantidadeExpIndireta());
   tela->componentRef<QTabWidget>("PageControl1").setCurrentWidget(&tela->componentRef<QWidget>("TabSheetExport"));
-  EXPECT_EQ(exportacao->lblpesoexpr->text(), "Unidade");
-  EXPECT_EQ(exportacao->lblQuantExpt->text(), "2,1");
+  EXPECT_EQ(tela->componentRef<QLabel>("lblpesoexpr").text(), "Unidade");
+  EXPECT_EQ(tela->componentRef<QLabel>("lblQuantExpt").text(), "2,1");
 }
 
 TEST_F(ExportacaoTest, AbaPelaConfiguracaoEPelaCategoria) {
@@ -148,7 +148,7 @@ TEST_F(ExportacaoTest, AbaPelaConfiguracaoEPelaCategoria) {
   editor->pedido().fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").setAsFloat(962);
   tela->configuraExportacao();
   EXPECT_TRUE(abaVisivel());
-  EXPECT_TRUE(exportacao->GroupBoxExp->isHidden());
+  EXPECT_TRUE(tela->componentRef<QGroupBox>("GroupBoxExp").isHidden());
   EXPECT_NO_THROW(tela->validaQuantidadeExpIndireta());
 }
 
@@ -175,20 +175,20 @@ TEST_F(ExportacaoTest, ReferenciaPeloDialogo) {
   runner.once("F_DigitacaoPedidoDetalheProdutoExportacao", [](ui::Form& f) {
     auto& d = static_cast<TF_DigitacaoPedidoDetalheProdutoExportacao&>(f);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Detalhe Itens Exportação"));
-    d.btnNE->click();
+    d.componentRef<QToolButton>("btnNE").click();
     EXPECT_EQ(d.MainTable->fieldByName("SERIE").asString(), "1");
     EXPECT_EQ(d.MainTable->fieldByName("FORNECEDOR").asString(), "31-Frigorifico Sul");
     d.B_Grava->click();
-    EXPECT_EQ(d.focusWidget(), d.DBEditRE) << "a missing R.E. is typed in its own field";
+    EXPECT_EQ(d.focusWidget(), &d.componentRef<ui::DbEdit>("DBEditRE")) << "a missing R.E. is typed in its own field";
     // Only a missing R.E. is refused: blanks are a number as typed (the quantity is refused next).
     d.MainTable->fieldByName("NUMERO_RE").setAsString("   ");
     d.B_Grava->click();
-    EXPECT_EQ(d.focusWidget(), d.DBEditqtd);
+    EXPECT_EQ(d.focusWidget(), &d.componentRef<ui::DbEdit>("DBEditqtd"));
     d.MainTable->fieldByName("NUMERO_RE").setAsString("RE-77");
     d.MainTable->fieldByName("QUANTIDADE_EXPORTADA").setAsFloat(1000);
     d.B_Grava->click();
   });
-  exportacao->btnincluiNEEXP->click();
+  tela->componentRef<QPushButton>("btnincluiNEEXP").click();
   prompts.verify();
   ASSERT_EQ(recebidos.size(), 2u);
   EXPECT_EQ(db::scalar("SELECT NUMERO_RE || '/' || CODIGO_MATERIAL || '/' || QUANTIDADE_EXPORTADA FROM "
@@ -217,13 +217,13 @@ TEST_F(ExportacaoTest, ReferenciaAlteradaPorOutraMesaNaoESobrescrita) {
     EXPECT_TRUE(d.MainTable->isEditing()) << "refused: the typed value stays to redo";
     d.setModalResult(ui::mrCancel);
   });
-  exportacao->btnAlteraItemExp->click();
+  tela->componentRef<QPushButton>("btnAlteraItemExp").click();
   // The tab reads the references again afterwards; the other desk changes the quantity meanwhile.
   test::superExec("UPDATE varno_ven.item_pedido_exportacao SET quantidade_exportada = 900 "
                   "WHERE sequencial_item_pedido = 95001");
   prompts.expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
   prompts.expect(QString::fromUtf8(db::kMsgRegistroAlterado), ui::mrOk, ui::MsgKind::Error);
-  exportacao->btnexcluiItemExp->click();
+  tela->componentRef<QPushButton>("btnexcluiItemExp").click();
   prompts.verify();
   EXPECT_EQ(db::scalar("SELECT NUMERO_RE || '/' || QUANTIDADE_EXPORTADA FROM VARNO_VEN.ITEM_PEDIDO_EXPORTACAO "
                        "WHERE SEQUENCIAL_ITEM_PEDIDO = 95001")
@@ -250,8 +250,8 @@ TEST_F(ExportacaoTest, TelaDoItemComAsPartes) {
     auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
     auto* r = t.findChild<ReservasItem*>();
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->lblTotalDoITemValor->text(), "1000");
-    EXPECT_EQ(r->lblFaltamValor->text(), "997");
+    EXPECT_EQ(t.componentRef<QLabel>("lblTotalDoITemValor").text(), "1000");
+    EXPECT_EQ(t.componentRef<QLabel>("lblFaltamValor").text(), "997");
     EXPECT_TRUE(
         t.componentRef<QTabWidget>("PageControl1")
             .isTabVisible(

@@ -101,7 +101,7 @@ class ReservasTest : public itens_teste::TelaComAreas {
     std::unique_ptr<TF_SelecaoReserva> d;
     if (pallet) d = std::make_unique<TF_DigitacaoPedidoDetalheReservaPallet>(*tela);
     else d = std::make_unique<TF_DigitacaoPedidoDetalheReservaCaixa>(*tela);
-    d->Word_Search->setText(busca);
+    d->componentRef<QLineEdit>("Word_Search").setText(busca);
     d->abre(51);
     std::vector<double> ids;
     for (int i = 0; i < d->Q_Selecao.recordCount(); ++i)
@@ -116,8 +116,8 @@ TEST_F(ReservasTest, FigurasComTresCaixasReservadas) {
   test::superExec("INSERT INTO varno_ven.item_reserva_caixa (sequencial_item_pedido, id_lote_entrada) VALUES "
                   "(92001, 101), (92001, 102), (92001, 103)");
   tela->AtualizaDadosReserva();
-  EXPECT_EQ(reservas->lblFaltamValor->text(), "07");
-  EXPECT_EQ(reservas->lblTotalDoITemValor->text(), "10");
+  EXPECT_EQ(tela->componentRef<QLabel>("lblFaltamValor").text(), "07");
+  EXPECT_EQ(tela->componentRef<QLabel>("lblTotalDoITemValor").text(), "10");
   EXPECT_EQ(reservas->Q_ReservaCaixa.recordCount(), 3);
   EXPECT_EQ(reservas->Q_ReservaCaixa.fieldByName("DESC_ENDERECO").asString(), "A-01");
 }
@@ -268,12 +268,12 @@ TEST_F(ReservasTest, DuasMesasNaoReservamUmPalletEUmaCaixaDeleAlemDoEstoque) {
       d.B_Grava->click();
       EXPECT_EQ(d.modalResult(), ui::mrOk);
     });
-    reservas->btnReservaPallet->click();
+    tela->componentRef<QPushButton>("btnReservaPallet").click();
     prompts.verify();
   }
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_pallet"), 0);
   EXPECT_EQ(reservadoNoPallet1(), 1);
-  EXPECT_EQ(reservas->lblFaltamValor->text(), "10");
+  EXPECT_EQ(tela->componentRef<QLabel>("lblFaltamValor").text(), "10");
 
   test::superExec("DELETE FROM varno_ven.item_reserva_caixa");
   {
@@ -298,7 +298,7 @@ TEST_F(ReservasTest, DuasMesasNaoReservamUmPalletEUmaCaixaDeleAlemDoEstoque) {
       EXPECT_FALSE(d.Q_Selecao.locate("ID_LOTE_ENTRADA", std::vector<db::Value>{db::Value(101.0)}));
       d.setModalResult(ui::mrCancel);
     });
-    reservas->btnReservaCaixa->click();
+    tela->componentRef<QPushButton>("btnReservaCaixa").click();
     prompts.verify();
   }
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_caixa"), 0);
@@ -377,11 +377,11 @@ TEST_F(ReservasTest, DialogoDePalletsReservaOQueFalta) {
   runner.once("F_DigitacaoPedidoDetalheReservaPallet", [](ui::Form& f) {
     auto& d = static_cast<TF_SelecaoReserva&>(f);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Detalhe - Seleção de Pallet"));
-    ASSERT_TRUE(d.Word_Search);
-    d.Word_Search->setText("");
-    d.B_Pesquisa->click();
+    ASSERT_TRUE(&d.componentRef<QLineEdit>("Word_Search"));
+    d.componentRef<QLineEdit>("Word_Search").setText("");
+    d.componentRef<QPushButton>("B_Pesquisa").click();
     // Pallets 1..4 only: 6 and 7 unmarked after select all, then unmark.
-    d.b_SelecionarTodos->click();
+    d.componentRef<QPushButton>("b_SelecionarTodos").click();
     for (double p : {6.0, 7.0}) {
       ASSERT_TRUE(d.Q_Selecao.locate("ID_PALLET", std::vector<db::Value>{db::Value(p)}));
       d.Q_Selecao.edit();
@@ -391,7 +391,7 @@ TEST_F(ReservasTest, DialogoDePalletsReservaOQueFalta) {
     d.B_Grava->click();
     EXPECT_EQ(d.modalResult(), ui::mrOk);
   });
-  reservas->btnReservaPallet->click();
+  tela->componentRef<QPushButton>("btnReservaPallet").click();
   prompts.verify();
   db::Query q;
   q.sql().setText("SELECT ID_PALLET, QUANTIDADE_RESERVADA FROM VARNO_VEN.ITEM_RESERVA_PALLET "
@@ -403,27 +403,27 @@ TEST_F(ReservasTest, DialogoDePalletsReservaOQueFalta) {
   q.next();
   EXPECT_EQ(q.fieldByName("ID_PALLET").asFloat(), 2);
   EXPECT_EQ(q.fieldByName("QUANTIDADE_RESERVADA").asFloat(), 4);
-  EXPECT_EQ(reservas->lblFaltamValor->text(), "0");
+  EXPECT_EQ(tela->componentRef<QLabel>("lblFaltamValor").text(), "0");
   EXPECT_EQ(reservas->Q_ReservaPallet.recordCount(), 2);
 
   // Fully reserved: choosing more pallets writes nothing.
   prompts.expect(QStringLiteral("Deseja incluir os Pallet's selecionados na reserva?"), ui::mrYes);
   runner.once("F_DigitacaoPedidoDetalheReservaPallet", [](ui::Form& f) {
     auto& d = static_cast<TF_SelecaoReserva&>(f);
-    d.b_SelecionarTodos->click();
+    d.componentRef<QPushButton>("b_SelecionarTodos").click();
     d.B_Grava->click();
   });
-  reservas->btnReservaPallet->click();
+  tela->componentRef<QPushButton>("btnReservaPallet").click();
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_pallet"), 2);
 
   // Deleting a reservation asks first.
   prompts.expect(QStringLiteral("Deseja excluir o Pallet da reserva?"), ui::mrNo);
-  reservas->btnExcluiReservaPallet->click();
+  tela->componentRef<QPushButton>("btnExcluiReservaPallet").click();
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_pallet"), 2);
   prompts.expect(QStringLiteral("Deseja excluir o Pallet da reserva?"), ui::mrYes);
-  reservas->btnExcluiReservaPallet->click();
+  tela->componentRef<QPushButton>("btnExcluiReservaPallet").click();
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_pallet"), 1);
-  EXPECT_EQ(reservas->lblFaltamValor->text(), "06");  // the current row: pallet 1
+  EXPECT_EQ(tela->componentRef<QLabel>("lblFaltamValor").text(), "06");  // the current row: pallet 1
   prompts.verify();
 }
 
@@ -436,8 +436,8 @@ TEST_F(ReservasTest, DialogoDeCaixasReservaTodasAsMarcadas) {
   runner.once("F_DigitacaoPedidoDetalheReservaCaixa", [](ui::Form& f) {
     auto& d = static_cast<TF_SelecaoReserva&>(f);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Detalhe - Seleção de Caixas"));
-    d.b_SelecionarTodos->click();
-    d.b_DesmarcarTodos->click();
+    d.componentRef<QPushButton>("b_SelecionarTodos").click();
+    d.componentRef<QPushButton>("b_DesmarcarTodos").click();
     int marcadas = 0;
     for (d.Q_Selecao.first(); !d.Q_Selecao.eof() && marcadas < 15; d.Q_Selecao.next(), ++marcadas) {
       d.Q_Selecao.edit();
@@ -449,14 +449,14 @@ TEST_F(ReservasTest, DialogoDeCaixasReservaTodasAsMarcadas) {
     d.B_Grava->click();
     EXPECT_EQ(d.modalResult(), ui::mrOk);
   });
-  reservas->btnReservaCaixa->click();
+  tela->componentRef<QPushButton>("btnReservaCaixa").click();
   prompts.verify();
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_caixa WHERE sequencial_item_pedido = 92001 "
                   "AND usuario_reserva = 'VENDEDOR' AND data_reserva IS NOT NULL"), 15);
-  EXPECT_EQ(reservas->lblFaltamValor->text(), "0");
-  EXPECT_EQ(reservas->lblTotalDoITemValor->text(), "10");
+  EXPECT_EQ(tela->componentRef<QLabel>("lblFaltamValor").text(), "0");
+  EXPECT_EQ(tela->componentRef<QLabel>("lblTotalDoITemValor").text(), "10");
   prompts.expect(QStringLiteral("Deseja excluir a Caixa da reserva?"), ui::mrYes);
-  reservas->btnExcluiReservaCaixa->click();
+  tela->componentRef<QPushButton>("btnExcluiReservaCaixa").click();
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_caixa"), 14);
   prompts.verify();
 }
