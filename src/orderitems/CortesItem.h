@@ -1,7 +1,8 @@
 #pragma once
-// Cuts of order items: the expedition check, the cut rules and the cut itself, and the cut
-// lists' discard and recovery. Rules take plain values; the writes run in one transaction each,
-// with the cut columns written in the server's replication mode, always switched off again.
+// Cuts of order items, and the cut lists' discard and recovery.
+// The expedition check, the cut rules and the cut itself. Rules take plain values; the writes run
+// in one transaction each, with the cut columns written in the server's replication mode, always
+// switched off again.
 #include <QString>
 #include <functional>
 #include <optional>

@@ -1,3 +1,4 @@
+// Statements of the cuts of order items and of the cut lists.
 #include "orderitems/CortesItem_Sql.h"
 
 namespace varno::orderitems::sql {

@@ -1,6 +1,6 @@
 #pragma once
-// The distribution tab, the store chooser, the cut dialog and the cut list inside the order
-// editor: one object per editor wires its buttons, check box, grid and pop-up items.
+// The order editor's distribution tab, store chooser, cut dialog and cut list, wired per editor.
+// One object per editor wires their buttons, check box, grid and pop-up items.
 #include <QObject>
 
 #include "orderitems/DistribuicaoRede.h"

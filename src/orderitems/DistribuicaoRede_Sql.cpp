@@ -1,3 +1,4 @@
+// Statements of the store-chain distribution and of the store chooser.
 #include "orderitems/DistribuicaoRede_Sql.h"
 
 #include <functional>

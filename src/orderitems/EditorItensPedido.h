@@ -1,7 +1,7 @@
 #pragma once
-// The order editor (TF_DigitacaoPedidoDetalhe) seen through EditorItens, and the items that
-// travel with each editor instance: the item dataset's events, the item commands wired to the
-// editor's buttons, grid and pop-up menu. RegistraItensPedido() fills the editor's item hooks.
+// The order editor seen through EditorItens, and the items that travel with each editor.
+// The item dataset's events and the item commands wired to the editor's buttons, grid and pop-up
+// menu. RegistraItensPedido() fills the editor's item hooks.
 #include <QObject>
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
-// Stock available for an item (commercial stock or the sales quota) and its FIFO campaign:
-// the offer after the product is entered, the campaign search and the campaign exit.
+// The item screen's stock area: commercial stock or the sales quota, and the FIFO campaign.
+// The campaign offer after the product is entered, the campaign search and the campaign exit.
 #include <QString>
 #include <functional>
 

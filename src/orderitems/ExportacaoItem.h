@@ -1,7 +1,7 @@
 #pragma once
-// Export data of an order item: the "Exportação" tab with the drawback number and, for
-// indirect export, the entry invoices the goods come from, whose quantities must add up to
-// the item's kilograms before the item can be saved or its screen closed.
+// The item screen's export area: the "Exportação" tab.
+// The drawback number and, for indirect export, the entry invoices the goods come from, whose
+// quantities must add up to the item's kilograms before the item can be saved or its screen closed.
 #include <QString>
 #include <functional>
 #include <optional>

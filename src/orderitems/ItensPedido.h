@@ -1,7 +1,8 @@
 #pragma once
-// The order editor's item dataset Q_Item_Pedido: its query and update statements, the
-// order-weight query, the price lookup, and the events that check, write and delete an
-// item (open, insert, scroll, before-post, after-post, delete) over the editor seam.
+// The order editor's item dataset Q_Item_Pedido and its events.
+// Its query and update statements, the order-weight query, the price lookup, and the events that
+// check, write and delete an item (open, insert, scroll, before-post, after-post, delete) over the
+// editor seam.
 #include <QString>
 #include <memory>
 

@@ -1,5 +1,4 @@
-// SQL of the order editor's item dataset: its statements, the order's weight and total, the price function
-// and the return bulletin's products.
+// SQL of the order editor's item dataset: its statements, the order's weight and total, the price function.
 #include "orderitems/ItensPedido_Sql.h"
 
 namespace varno::orderitems::sql {

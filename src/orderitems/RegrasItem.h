@@ -1,7 +1,7 @@
 #pragma once
-// The item rules as functions over plain values: rounding, price floors and caps, the
-// proposed price, totals, averages, the shipped floor, whether the order may be saved,
-// and the item buttons after a scroll. No database, no widgets.
+// The item rules as functions over plain values. No database, no widgets.
+// Rounding, price floors and caps, the proposed price, totals, averages, the shipped floor, whether
+// the order may be saved, and the item buttons after a scroll.
 #include <QString>
 #include <optional>
 

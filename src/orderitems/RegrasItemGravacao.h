@@ -1,7 +1,8 @@
 #pragma once
-// The item save's rule book as a table: named loaders read what a rule needs at its turn, the
-// rule decides over the facts alone, and steps between the rules write what the save derives;
-// the item dataset's before-post runs the table and shows the first refusal.
+// The item save's rule book as a table.
+// Named loaders read what a rule needs at its turn, the rule decides over the facts alone, and
+// steps between the rules write what the save derives; the item dataset's before-post runs the
+// table and shows the first refusal.
 #include <QString>
 #include <functional>
 #include <map>

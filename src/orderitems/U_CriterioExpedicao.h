@@ -1,7 +1,7 @@
 #pragma once
-// Shipping criteria of an order item (FIFO/FEFO dates or batch, each with a quantity), the
-// criterion dialog, the sales order with its check switch and the destination market, on the
-// item entry screen's "Critério Expedição" tab.
+// The item screen's "Critério Expedição" tab: shipping criteria and loading attributes.
+// The criteria (FIFO/FEFO dates or batch, each with a quantity), the criterion dialog, the sales
+// order with its check switch and the destination market.
 #include <QString>
 #include <optional>
 

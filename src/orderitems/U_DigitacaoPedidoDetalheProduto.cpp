@@ -1,5 +1,6 @@
-// The item entry screen "Detalhe Itens": its construction from the page forms, show, save and close,
-// and the price, quantity and average-weight routines the field exits share.
+// The item entry screen's construction, show, save and close, and its price routines.
+// The construction from the page forms, and the price, quantity and average-weight routines the
+// field exits share.
 #include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
 
 #include "orderitems/U_DigitacaoPedidoDetalheProduto_Partes.h"

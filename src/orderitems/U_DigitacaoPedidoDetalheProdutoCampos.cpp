@@ -1,5 +1,6 @@
-// The item screen's field exits: the product and its price table, quantity, price, discount and
-// commission, the measure, and the billing criterion's product, unit and figures.
+// The item entry screen's field exits.
+// The product and its price table, quantity, price, discount and commission, the measure, and the
+// billing criterion's product, unit and figures.
 #include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
 
 #include "orderitems/U_DigitacaoPedidoDetalheProduto_Partes.h"

@@ -1,6 +1,7 @@
 #pragma once
-// The store chooser ("Redes Lojas"): the stores of the order customer's chain, ticked when they
-// hold a slot of the order's distribution; "&Confirmar" writes the changes into every item's row.
+// The store chooser ("Redes Lojas") of a distributed order.
+// The stores of the order customer's chain, ticked when they hold a slot of the order's
+// distribution; "&Confirmar" writes the changes into every item's row.
 #include "forms/C_Form5.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"

@@ -1,7 +1,7 @@
 #pragma once
-// The cut list ("Lista de Cortes de Produtos"): the pending cuts of the order's customer (or of the
-// order alone) with today's stock, ticked and discarded or recovered into the order; the
-// discarded cuts on their own tab.
+// The cut list ("Lista de Cortes de Produtos").
+// The pending cuts of the order's customer (or of the order alone) with today's stock, ticked and
+// discarded or recovered into the order; the discarded cuts on their own tab.
 #include "forms/C_Form5.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"

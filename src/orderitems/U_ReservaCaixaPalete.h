@@ -1,6 +1,7 @@
 #pragma once
-// Box and pallet reservations of an order item: the figures, the rules of what a reservation
-// writes, the two selection dialogs and the " Reservas " group of the item entry screen.
+// Box and pallet reservations of an order item.
+// The figures, the rules of what a reservation writes, the two selection dialogs and the
+// " Reservas " group of the item entry screen.
 #include <QString>
 #include <optional>
 #include <vector>
