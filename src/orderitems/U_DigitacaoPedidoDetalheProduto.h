@@ -194,6 +194,7 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5,
   EditorItens& editor() { return itens_.editor(); }
   double fp(const char* campo) { return pedido().fieldByName(campo).asFloat(); }
   void mostraComissao();
+  void propoeComissao();
   void travasPorSituacao();
   bool podeFocar(QWidget* w) const;
   // Construction steps.

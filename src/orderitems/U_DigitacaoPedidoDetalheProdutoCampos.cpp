@@ -138,35 +138,7 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
       q.fieldByName("VALOR_UNITARIO").setAsFloat(calculaPrecoItem());
     }
   }
-  // The commission the agent's type proposes for this product.
-  {
-    db::Query com;
-    com.sql().setText(sql::kComissaoPedido);
-    com.paramByName("sequencial_pedido").setValue(pedido().fieldByName("SEQUENCIAL_PEDIDO").value());
-    com.open();
-    if (!com.isEmpty() && com.fieldByName("ALTERA_COMISSAO_ITEM_PEDIDO").asFloat() == 1 && permiteVisualizarComissao == 1) {
-      const Value comissao = db::scalar(
-          sql::kComissaoProduto,
-          {{"sequencial_pedido", pedido().fieldByName("SEQUENCIAL_PEDIDO").value()},
-           {"codigo_produto", Value(q.fieldByName("CODIGO_PRODUTO").asString())},
-           {"sequencial_tabela_preco", q.fieldByName("SEQUENCIAL_TABELA_PRECO").value()}});
-      if (com.fieldByName("UTILIZA_COMISSAO_PEDIDO").asFloat() == 0 && !com.fieldByName("ID_TIPO_COMISSAO").isNull() &&
-          com.fieldByName("COMPOSICAO").asString() != "R" && comissao.isNull()) {
-        ui::prompts().warning(QString::fromUtf8("Verifique a configuração do Tipo de Comissão do Agente: !"));
-        ui::silentAbort();
-      }
-      if (!q.isEditing()) q.edit();
-      if (q.state() == db::DatasetState::Insert || q.fieldByName("COMISSAO").isNull()) {
-        q.fieldByName("COMISSAO").setValue(comissao);
-        OldComissao = comissao.asFloat();
-      } else {
-        OldComissao = comissao.asFloat();
-      }
-      ui_->DBEdit1->show();
-      ui_->Label9->show();
-      ui_->Label12->show();
-    }
-  }
+  propoeComissao();
   if (!codigo.isEmpty() && Estoque_Vendas) Estoque_Vendas(codigo.toDouble());
   if (c.vExigeInfPedidoCompraXML == 1 && !codigo.isEmpty() && q.fieldByName("CODIGO_PRODUTO_CLIENTE").isNull()) {
     const Value anterior = db::scalar(
@@ -185,6 +157,38 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
     ui_->PnlItemPedidoCampanhaFIFO->hide();
   }
   HabilitaFormaExpedicao();
+}
+
+// The commission the agent's type proposes for the product, where the company lets items carry
+// their own and the user may see it.
+void TF_DigitacaoPedidoDetalheProduto::propoeComissao() {
+  auto& q = item();
+  db::Query com;
+  com.sql().setText(sql::kComissaoPedido);
+  com.paramByName("sequencial_pedido").setValue(pedido().fieldByName("SEQUENCIAL_PEDIDO").value());
+  com.open();
+  if (!com.isEmpty() && com.fieldByName("ALTERA_COMISSAO_ITEM_PEDIDO").asFloat() == 1 && permiteVisualizarComissao == 1) {
+    const Value comissao = db::scalar(
+        sql::kComissaoProduto,
+        {{"sequencial_pedido", pedido().fieldByName("SEQUENCIAL_PEDIDO").value()},
+         {"codigo_produto", Value(q.fieldByName("CODIGO_PRODUTO").asString())},
+         {"sequencial_tabela_preco", q.fieldByName("SEQUENCIAL_TABELA_PRECO").value()}});
+    if (com.fieldByName("UTILIZA_COMISSAO_PEDIDO").asFloat() == 0 && !com.fieldByName("ID_TIPO_COMISSAO").isNull() &&
+        com.fieldByName("COMPOSICAO").asString() != "R" && comissao.isNull()) {
+      ui::prompts().warning(QString::fromUtf8("Verifique a configuração do Tipo de Comissão do Agente: !"));
+      ui::silentAbort();
+    }
+    if (!q.isEditing()) q.edit();
+    if (q.state() == db::DatasetState::Insert || q.fieldByName("COMISSAO").isNull()) {
+      q.fieldByName("COMISSAO").setValue(comissao);
+      OldComissao = comissao.asFloat();
+    } else {
+      OldComissao = comissao.asFloat();
+    }
+    ui_->DBEdit1->show();
+    ui_->Label9->show();
+    ui_->Label12->show();
+  }
 }
 
 void TF_DigitacaoPedidoDetalheProduto::B_ProdutoClick() {
