@@ -9,6 +9,7 @@
 #include "host/DataModule_Library.h"
 #include "host/Library.h"
 #include "host/varno_library.h"
+#include "orders/U_DigitacaoPedido.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Abort.h"
@@ -102,5 +103,12 @@ const std::string& DemoDb::loadError() { return g_loadError; }
 
 double DemoDb::num(const std::string& sql) { return db::scalar(sql).asFloat(); }
 std::string DemoDb::txt(const std::string& sql) { return db::scalar(sql).asString(); }
+
+void DemoDb::listaNoPedido(orders::TF_DigitacaoPedido& lista, double sequencialPedido) {
+  lista.ConsultaPedidoRomaneio(1, sequencialPedido, 1,
+                               db::DateTime(db::scalar("SELECT TRUNC(SYSDATE) FROM DUAL").asDateTime()));
+  ASSERT_EQ(lista.MainTable.recordCount(), 1);
+  lista.origem = QStringLiteral("CA");
+}
 
 }  // namespace varno::demo_test

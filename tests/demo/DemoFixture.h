@@ -11,7 +11,13 @@
 
 typedef struct pg_conn PGconn;
 
+namespace varno::orders {
+class TF_DigitacaoPedido;
+}
+
 namespace varno::demo_test {
+
+inline const QString kDadosAlterados = QStringLiteral("Dados alterados. Deseja gravar o registro?");
 
 class DemoDb : public ::testing::Test {
  protected:
@@ -29,6 +35,8 @@ class DemoDb : public ::testing::Test {
   static const std::string& loadError();
   static double num(const std::string& sql);
   static std::string txt(const std::string& sql);
+  // The order list on one order of the first company, opened from the manifest screens ("CA").
+  static void listaNoPedido(orders::TF_DigitacaoPedido& lista, double sequencialPedido);
 
   QStringList errors;
   ui::ErrorHandler previous;

@@ -446,10 +446,7 @@ TEST_F(DemoDb, TheCreditRequestButtonOpensTheRequestForTheOrdersCustomer) {
   orders::TF_DigitacaoPedido lista;
   orders::F_DigitacaoPedido = &lista;
   lista.selecionaEmpresa(1);
-  const double hoje = db::scalar("SELECT TRUNC(SYSDATE) FROM DUAL").asDateTime().days;
-  lista.ConsultaPedidoRomaneio(1, 5013, 1, db::DateTime(hoje));
-  ASSERT_EQ(lista.MainTable.recordCount(), 1);
-  lista.origem = QStringLiteral("CA");
+  listaNoPedido(lista, 5013);
   ScriptedModalRunner r;
   double cliente = 0;
   r.once("F_Solicita_Alteracao_Limite_Credito_Detalhe", [&](ui::Form& f) {

@@ -44,8 +44,6 @@ using varno::uitest::ScriptedPrompts;
 namespace varno::demo_test {
 namespace {
 
-const QString kDadosAlterados = QStringLiteral("Dados alterados. Deseja gravar o registro?");
-
 doubles::Cadastro habilitado(const std::string& cnpj, const std::string& ie, const std::string& nome) {
   doubles::Cadastro c;
   c.CNPJ = cnpj;
@@ -414,8 +412,7 @@ TEST_F(DiaDoExpedidor, HabilitarPedidoSoParaOPedidoQueARecusou) {
   telas.verify();
   // An open order the registry did not enable, from the list: offered.
   test::superExec("UPDATE varno_ven.pedido SET situacao_sintegra = 'N' WHERE sequencial_pedido = 5013");
-  lista.ConsultaPedidoRomaneio(1, 5013, 1, db::DateTime(db::scalar("SELECT TRUNC(SYSDATE) FROM DUAL").asDateTime()));
-  lista.origem = QStringLiteral("CA");
+  listaNoPedido(lista, 5013);
   telas.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
     auto& e = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
     EXPECT_TRUE(e.btnHabilitaPedido->isEnabled());
@@ -433,9 +430,7 @@ TEST_F(DiaDoExpedidor, OEditorDoPedidoEATelaDeItensDuasVezes) {
   orders::TF_DigitacaoPedido lista;
   orders::F_DigitacaoPedido = &lista;
   lista.selecionaEmpresa(1);
-  lista.ConsultaPedidoRomaneio(1, 5013, 1, db::DateTime(db::scalar("SELECT TRUNC(SYSDATE) FROM DUAL").asDateTime()));
-  ASSERT_EQ(lista.MainTable.recordCount(), 1);
-  lista.origem = QStringLiteral("CA");
+  listaNoPedido(lista, 5013);
   duasVezes("F_DigitacaoPedidoDetalhe", [&] { orders::AbreDetalhePedido(lista, false); }, [&](ui::Form& f) {
     auto& e = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
     ASSERT_FALSE(e.Q_Item_Pedido.isEmpty());

@@ -27,8 +27,6 @@ using varno::uitest::ScriptedPrompts;
 namespace varno::demo_test {
 namespace {
 
-const QString kDadosAlterados = QStringLiteral("Dados alterados. Deseja gravar o registro?");
-
 class EditorNaLista : public DemoDb {
  protected:
   std::unique_ptr<TF_Romaneio> abreLista() {

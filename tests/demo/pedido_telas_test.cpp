@@ -436,9 +436,7 @@ TEST_F(PedidoPelasTelas, ConexaoPerdidaNoFechamentoNaoGeraSegundoLink) {
     orders::TF_DigitacaoPedido lista;
     orders::F_DigitacaoPedido = &lista;
     lista.selecionaEmpresa(1);
-    lista.ConsultaPedidoRomaneio(1, 5013, 1, db::DateTime(db::scalar("SELECT TRUNC(SYSDATE) FROM DUAL").asDateTime()));
-    ASSERT_EQ(lista.MainTable.recordCount(), 1);
-    lista.origem = QStringLiteral("CA");
+    listaNoPedido(lista, 5013);
     ScriptedModalRunner telas;
     telas.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
       acao(static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f));
