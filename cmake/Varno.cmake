@@ -113,30 +113,3 @@ function(varno_precompile_headers dir)
     varno_precompile_headers(${d})
   endforeach()
 endfunction()
-
-# Unity builds. With the headers precompiled, most of a screen unit's time is the optimiser's,
-# and much of that goes to the same inline code (std::function handlers of the event
-# closures, Qt's and the dataset's inline members) generated again in every unit and thrown
-# away by the linker. The libraries and programs compile their units a few at a time, as one
-# unit each. Like the precompiled header, off by default with a ccache launcher: a change to
-# one file would recompile its whole batch and miss the cache. Tests and benchmarks compile
-# unit by unit, so that a test's own unit stands alone.
-option(VARNO_UNITY "Compile the libraries' units a few at a time (default: on without ccache)" ${_varno_pch_default})
-set(VARNO_UNITY_BATCH 6 CACHE STRING "Units compiled together in a unity build")
-
-function(varno_unity_build dir)
-  if(NOT VARNO_UNITY)
-    return()
-  endif()
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(t IN LISTS targets)
-    get_target_property(type ${t} TYPE)
-    if(type MATCHES "^(SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$" AND NOT t STREQUAL "varno_pch")
-      set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VARNO_UNITY_BATCH})
-    endif()
-  endforeach()
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(d IN LISTS subdirs)
-    varno_unity_build(${d})
-  endforeach()
-endfunction()
