@@ -799,8 +799,8 @@ void TF_DigitacaoPedidoDetalhe::mostraEfeitos(const EfeitosTela& e) {
   if (e.painelRemessa) tabRemessaContaOrdemPanelSituacaoSEFAZ->setVisible(*e.painelRemessa);
 }
 
-void TF_DigitacaoPedidoDetalhe::aplicaRecusa(const Recusa& r) {
-  if (r.invalidaCategoria) Categoria_OK = false;
+void TF_DigitacaoPedidoDetalhe::aplicaRecusa(const RecusaPedido& r, bool invalidaCategoria) {
+  if (invalidaCategoria) Categoria_OK = false;
   switch (r.foco) {
     case CampoPedido::Nenhum: break;
     case CampoPedido::Categoria:

@@ -305,7 +305,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
 
   // ---- the list's save ----
   void preencheContexto(ContextoGravacao& ctx) override;
-  void aplicaRecusa(const Recusa& r) override;
+  void aplicaRecusa(const RecusaPedido& r, bool invalidaCategoria) override;
   void mostraEfeitos(const EfeitosTela& e) override;
   bool dataEntregaMarcada() const override;
   void depoisDePostar(bool dataEntregaMarcada) override;

@@ -552,8 +552,7 @@ void TF_DigitacaoPedidoDetalhe::reabrePedido() {
             .asFloat() > 0;
     r.numeroPedido = texto(val("NUMERO_PEDIDO"));
     if (auto recusa = VerificaReabertura(r)) {
-      if (recusa->aviso) ui::prompts().warning(recusa->mensagem);
-      else ui::prompts().error(recusa->mensagem);
+      ui::prompts().message(recusa->tipo, recusa->mensagem);
       throw ui::Abort();
     }
     if (possuiPedidosDistribuidos()) {
@@ -668,7 +667,7 @@ void TF_DigitacaoPedidoDetalhe::btnHabilitaPedidoClick() {
     throw ui::Abort();
   }
   if (auto recusa = RecusaSituacaoHabilitacao(texto(val("SITUACAO_SINTEGRA")), txtSituacaoConsultaSefaz->text())) {
-    ui::prompts().warning(*recusa);
+    ui::prompts().message(recusa->tipo, recusa->mensagem);
     throw ui::Abort();
   }
   const std::optional<QString> confirmador = ConfirmaSupervisor(*this);
@@ -680,7 +679,7 @@ void TF_DigitacaoPedidoDetalhe::btnHabilitaPedidoClick() {
   h.usuarioConfirmacao = confirmador->trimmed().toUpper();
   h.permissaoConfirmacao = direitoFuncionario("LIBERA_PEDIDO_SEM_SINTEGRA", h.usuarioConfirmacao) == 1;
   if (auto recusa = VerificaConfirmacaoHabilitacao(h)) {
-    ui::prompts().warning(*recusa);
+    ui::prompts().message(recusa->tipo, recusa->mensagem);
     throw ui::Abort();
   }
   std::optional<QString> motivo;

@@ -73,15 +73,19 @@ TEST(RegrasFechamento, ReopenRefusalsComeInTheirOrder) {
   auto r = VerificaReabertura(tudo);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->mensagem, QString::fromUtf8("Atenção! Usuário sem permissão para Reabrir pedido. Verifique!"));
+  EXPECT_EQ(r->tipo, ui::MsgKind::Warning);
   tudo.permissao = true;
   EXPECT_EQ(VerificaReabertura(tudo)->mensagem, QString::fromUtf8(kMsgCartaoEnviado));
+  EXPECT_EQ(VerificaReabertura(tudo)->tipo, ui::MsgKind::Warning);
   tudo.cartaoEnviado = false;
   EXPECT_EQ(VerificaReabertura(tudo)->mensagem,
             QString::fromUtf8("Operação não permitida! O Pedido 77 é proveniente de uma transferência e não pode ser "
                               "alterado nesta tela."));
+  EXPECT_EQ(VerificaReabertura(tudo)->tipo, ui::MsgKind::Error);
   tudo.ordemTransferencia = false;
   EXPECT_EQ(VerificaReabertura(tudo)->mensagem,
             QString::fromUtf8("Operação não permitida! O Pedido 77 já teve seu romaneio encerrado ao receber o lacre."));
+  EXPECT_EQ(VerificaReabertura(tudo)->tipo, ui::MsgKind::Error);
   tudo.refaturamento = true;
   EXPECT_FALSE(VerificaReabertura(tudo)) << "a re-invoicing order on a sealed manifest may reopen";
 }
@@ -90,7 +94,8 @@ TEST(RegrasFechamento, ConfirmingLoginIsAnotherUserWithTheRight) {
   Habilitacao h{true, true, "VENDEDOR", "SUPERVISOR", true};
   EXPECT_FALSE(VerificaConfirmacaoHabilitacao(h));
   h.usuarioConfirmacao = " vendedor ";
-  EXPECT_TRUE(VerificaConfirmacaoHabilitacao(h));
+  ASSERT_TRUE(VerificaConfirmacaoHabilitacao(h));
+  EXPECT_EQ(*VerificaConfirmacaoHabilitacao(h), recusa(ui::MsgKind::Warning, QString::fromUtf8(kMsgConfirmacaoMesmoUsuario)));
   h.usuarioConfirmacao = "SUPERVISOR";
   h.permissaoConfirmacao = false;
   EXPECT_TRUE(VerificaConfirmacaoHabilitacao(h));
@@ -551,7 +556,7 @@ TEST(HabilitaRegras, OnlyAnUncheckedStatusIsEnabledByHand) {
   for (const auto& c : cases) {
     const auto r = RecusaSituacaoHabilitacao(QString::fromUtf8(c.situacao), QStringLiteral("TEXTO DA CAIXA"));
     EXPECT_EQ(r.has_value(), c.recusa) << c.situacao;
-    if (r) EXPECT_EQ(*r, QString::fromUtf8(kMsgSituacaoNaoHabilita) + "TEXTO DA CAIXA");
+    if (r) EXPECT_EQ(*r, recusa(ui::MsgKind::Warning, QString::fromUtf8(kMsgSituacaoNaoHabilita) + "TEXTO DA CAIXA"));
   }
 }
 
