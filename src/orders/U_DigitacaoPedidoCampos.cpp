@@ -14,6 +14,7 @@
 #include "forms/RotinasForm.h"
 #include "orders/RegrasPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
+#include "orders/U_DigitacaoPedidoDetalhe_Sql.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DbControls.h"
@@ -31,7 +32,7 @@ void TF_DigitacaoPedidoDetalhe::ligaCamposCabecalho() {
   DBEdit14->onExit = [this](QWidget*) { DBEdit14Exit(); };
   DBEdit15->onExit = [this](QWidget*) { DBEdit15Exit(); };
   DBNotaDevolucao->onExit = [this](QWidget*) { DBNotaDevolucaoExit(); };
-  dbEquipeVenda->onExit = [this](QWidget*) { opcional(Cabecalho.dbEquipeVendaExit); };
+  dbEquipeVenda->onExit = [this](QWidget*) { dbEquipeVendaExit(); };
   ui::connectGuarded(b_porto, &QToolButton::clicked, this, [this](bool) { b_portoClick(); });
   ui::connectGuarded(b_secao, &QToolButton::clicked, this, [this](bool) { b_secaoClick(); });
   Q_Cliente.afterOpen = [this](db::Dataset&) { Q_ClienteAfterOpen(); };
@@ -102,7 +103,7 @@ void TF_DigitacaoPedidoDetalhe::b_EquipeVendaClick() {
   if (v.isNull()) return;
   if (!editando() && !inserindo()) pedido().edit();
   setVal("CODIGO_EQUIPE_VENDA", v);
-  opcional(Cabecalho.dbEquipeVendaExit);
+  dbEquipeVendaExit();
 }
 
 void TF_DigitacaoPedidoDetalhe::SpeedButton4Click() {
@@ -494,12 +495,17 @@ QString TF_DigitacaoPedidoDetalhe::sqlTabelasPreco(const QString& tipo) {
 // ------------------------------------------------------------------ foreign company, transfer orders
 
 void TF_DigitacaoPedidoDetalhe::exibeNumeracaoReservada() {
-  if (!paisComNumeracao()) return;
-  const double usa = db::scalar("SELECT NVL(UTILIZA_NUMERACAO_NF_RESERVADA, 0) FROM VARNO_VEN.CATEGORIA_PEDIDO\n"
-                                " WHERE SEQUENCIAL_CATEGORIA_PEDIDO = :C",
-                                {{"C", val("SEQUENCIAL_CATEGORIA_PEDIDO")}})
-                         .asFloat();
-  pnlNumeroReservado->setVisible(usa == 1);
+  FatosCamposPedido f;
+  leNumeracao(f);
+  if (const std::optional<bool> visivel = numeracaoReservada(f)) pnlNumeroReservado->setVisible(*visivel);
+}
+
+// Only a company of the country that reserves invoice numbers asks its category.
+void TF_DigitacaoPedidoDetalhe::leNumeracao(FatosCamposPedido& f) const {
+  f.paisComNumeracao = paisComNumeracao();
+  f.numeracaoReservada =
+      f.paisComNumeracao &&
+      db::scalar(sql::kNumeracaoReservada, {{"C", val("SEQUENCIAL_CATEGORIA_PEDIDO")}}).asFloat() == 1;
 }
 
 void TF_DigitacaoPedidoDetalhe::ValidaIndiceDolar() {

@@ -35,8 +35,9 @@ std::optional<QColor> CorSituacaoPedido(const QString& s) {
 }
 
 TF_DigitacaoPedidoDetalhe::RotinasItens TF_DigitacaoPedidoDetalhe::Itens;
-TF_DigitacaoPedidoDetalhe::RotinasCabecalho TF_DigitacaoPedidoDetalhe::Cabecalho =
-    TF_DigitacaoPedidoDetalhe::CabecalhoPadrao();
+const TF_DigitacaoPedidoDetalhe::RotinasCabecalho TF_DigitacaoPedidoDetalhe::Cabecalho = {
+    [](TF_DigitacaoPedidoDetalhe& e) { e.HabilitaCondicaoPagamento(); },
+    [](TF_DigitacaoPedidoDetalhe& e) { e.Visualiza_Descontos(); }};
 
 RotinaNaoDisponivel::RotinaNaoDisponivel(const char* nome)
     : std::runtime_error(std::string("Rotina não disponível nesta versão: ") + nome) {}
@@ -281,7 +282,7 @@ void TF_DigitacaoPedidoDetalhe::FormClose(CloseAction& action) {
   try {
     if (exibeMensagem) forms::TF_DetailGrid5::FormClose(action);
     if (action == CloseAction::None) return;
-    opcional(Cabecalho.ValidaFecharAutomatico);
+    ValidaFecharAutomatico();
   } catch (const db::DbError&) {
     if (!sessaoPerdida()) throw;
     ui::handleError(std::current_exception());
@@ -312,8 +313,8 @@ void TF_DigitacaoPedidoDetalhe::B_NovoClick() {
     w->setEnabled(true);
   GravandoPedido = true;
   try {
-    opcional(Cabecalho.validaValorMinimoEspecie);
-    opcional(Cabecalho.validaPedidoCliente);
+    validaValorMinimoEspecie();
+    validaPedidoCliente();
   } catch (...) {
     GravandoPedido = false;
     throw;
@@ -322,13 +323,13 @@ void TF_DigitacaoPedidoDetalhe::B_NovoClick() {
   if (!Panel_EquipeVenda->isHidden()) dbEquipeVenda->setFocus();
   else DBEdit1->setFocus();
   realiza_consulta = (!Q_Item_Pedido.active() || Q_Item_Pedido.isEmpty()) ? 1 : 0;
-  opcional(Cabecalho.atualizaBotaoFechar);
-  opcional(Cabecalho.ValidaFecharAutomatico);
+  atualizaBotaoFechar();
+  ValidaFecharAutomatico();
   if (val("SEQUENCIAL_ROMANEIO").isNull() &&
       ui::prompts().message(ui::MsgKind::Confirmation, QStringLiteral("Fechar o pedido?"), ui::MsgButtons::YesNo) ==
           ui::mrYes) {
     // the card link is created inside the close, once the server accepted the order
-    exige(Cabecalho.validaFechamentoPedido, "validaFechamentoPedido");
+    validaFechamentoPedido();
   }
   forms::TF_DetailGrid5::B_NovoClick();
   realiza_consulta = 1;
@@ -357,263 +358,6 @@ void TF_DigitacaoPedidoDetalhe::DBEdit12Exit() {
       "where sequencial_pedido = :sequencial_pedido",
       {{"PEDIDO_CLIENTE", db::Value(val("PEDIDO_CLIENTE").asString())},
        {"sequencial_pedido", val("SEQUENCIAL_PEDIDO")}});
-}
-
-// ------------------------------------------------------------------ show set-up
-
-void TF_DigitacaoPedidoDetalhe::FormShow() {
-  TF_DigitacaoPedido& l = lista();
-  // The list created hidden by a manifest has not read the company's parameters yet.
-  if (!l.Q_Parametros.active() ||
-      l.Q_Parametros.paramByName("CODIGO_EMPRESA").asFloat() != val("CODIGO_EMPRESA").asFloat()) {
-    l.Q_Parametros.close();
-    l.Q_Parametros.paramByName("CODIGO_EMPRESA").setValue(db::Value(val("CODIGO_EMPRESA").asFloat()));
-    l.Q_Parametros.open();
-  }
-  forms::TF_DetailGrid5::FormShow();
-  OnCommit = [this](bool exclusao) {
-    if (exclusao) return;
-    if (Cabecalho.gravaObservacoesPedido) Cabecalho.gravaObservacoesPedido(*this);
-    else if (F_DigitacaoPedido && F_DigitacaoPedido->Q_Observacoes.state() == db::DatasetState::Edit)
-      F_DigitacaoPedido->Q_Observacoes.post();
-  };
-  const bool multiTabela = common::RetornaConfiguracao("MULTI_TABELA_APP_PEDIDO").asFloat() == 1;
-  l.Q_Observacoes.close();
-  if (l.Q_Observacoes.params().find("SEQUENCIAL_PEDIDO"))
-    l.Q_Observacoes.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
-  l.Q_Observacoes.open();
-  if (!l.Q_Observacoes.isEmpty() && l.Q_Observacoes.state() != db::DatasetState::Edit) l.Q_Observacoes.edit();
-  opcional(Cabecalho.ValidaIndiceDolar);
-  vExigeInfPedidoCompraXML = 0;
-  vExigeInfQtdeAuxiliar = 0;
-  GravandoPedido = false;
-  permiteFechar = true;
-  exibeMensagem = true;
-  const QString tipoQtde = txt(val("TIPO_QTDE_NEGOCIADA"));
-  const double variacao = val("VARIACAO_UNIDADE_VENDIDA").asFloat();
-  l.vExibirQtdeNegociadaMixProduto = tipoQtde == "P" && variacao == 1;
-  l.vQtdeNegociadaPorItem = tipoQtde == "I" && variacao == 1;
-  // An export customer (state "EX") shows the export tab; the category may still change that.
-  if (!inserindo()) {
-    const db::Value uf = db::scalar("Select c.uf from varno_fin.cliente c\nwhere c.codigo_cliente = :p_codigo_cliente",
-                                    {{"p_codigo_cliente", val("CODIGO_CLIENTE")}});
-    vUf_Cliente = txt(uf);
-    PageControl1->setTabVisible(PageControl1->indexOf(Tab_Exp), *camposPedido(fatosCampos()).abaExportacao);
-  }
-  opcional(Cabecalho.configuraAbasCategoria);
-  if (Itens.escolheAtualizacaoItens)
-    Itens.escolheAtualizacaoItens(*this, par("ALTERA_COMISSAO_ITEM_PEDIDO").asFloat() != 0);
-  // Each group of fields below is set once the facts it depends on are read.
-  CamposPedido campos = camposPedido(fatosCampos());
-  for (QWidget* b : {btnListaCortesProdutos, btnCortarProdutoPedido}) {
-    b->setEnabled(campos.cortes);
-    b->setVisible(campos.cortes);
-  }
-  PopupMenu5->actions().at(4)->setVisible(campos.cortes);
-  PopupMenu5->actions().at(5)->setVisible(campos.cortes);
-  gbObservacaoCorpoNota->setVisible(campos.obsCorpoNota);
-  gbObservacaoFaturamento->setVisible(campos.obsFaturamento);
-  const int largura = pnObervacao->width() / campos.colunasObservacao;
-  for (QGroupBox* g : {gbObservacaoPedido, gbObservacaoExpedicao, gbObservacaoCorpoNota, gbObservacaoFaturamento})
-    g->setFixedWidth(largura);
-  const db::Value empresa = val("CODIGO_EMPRESA");
-  vFiltroCategoriaVenda = static_cast<int>(
-      common::RetornaValorCampo("VARNO_VEN.PARAMETROS", "FILTRO_CATEGORIA_PEDIDO", "CODIGO_EMPRESA", "", empresa)
-          .asInteger());
-  vFiltro_digitacao_pedido = txt(
-      common::RetornaValorCampo("VARNO_VEN.PARAMETROS", "FILTRO_DIGITACAO_PEDIDO", "CODIGO_EMPRESA", "", empresa));
-  vCota_Estoque_Segmentar = txt(
-      common::RetornaValorCampo("VARNO_VEN.PARAMETROS", "COTA_ESTOQUE_SEGMENTAR", "CODIGO_EMPRESA", "", empresa));
-  campos = camposPedido(fatosCampos());
-  Panel_EquipeVenda->setVisible(campos.equipeVenda);
-  FirstTabField = campos.equipeVenda ? static_cast<QWidget*>(dbEquipeVenda) : DBEdit1;
-  limite_itens_pedido = static_cast<int>(common::RetornaConfiguracao("LIMITE_ITENS_PEDIDO").asInteger());
-  pnlNumeroReservado->hide();
-  vUtilizaReplicacaoDados = common::RetornaConfiguracao("UTILIZA_REPLICACAO_DADOS");
-  if (vUtilizaReplicacaoDados.isNull()) vUtilizaReplicacaoDados = db::Value(0);
-  vUtilizaLimiteCreditoRpl = par("UTILIZA_LIMITE_CREDITO_RPL");
-  vcodClienteAntigo = val("CODIGO_ENTIDADE_CLIENTE").asFloat();
-  v_UF_Cliente = txt(val("UF"));
-  pnlOrdem->setVisible(campos.ordemCarregamento);
-  modifica_item = inseriu = false;
-  Agente_OK = Cliente_OK = Categoria_OK = TabelaPreco_OK = CondicaoPagamento_OK = EspeciePagamento_OK = Secao_OK =
-      false;
-  NotaDevolucao_Ok = QuantidadePrevista_OK = true;
-  DataEntrega_OK = par("LAYOUT_EXPORTACAO_DADOS").asFloat() != 3;
-  setCampoHabilitado(DBEdit3, B_Categoria, campos.categoria);
-  Panel_Secao->hide();
-  campos = camposPedido(fatosCampos());
-  if (editando()) {
-    opcional(Cabecalho.Visualiza_Descontos);
-    vExigeInfQtdeAuxiliar = static_cast<int>(val("INFORMAR_QTDE_AUX_MOV_ESTOQUE").asInteger());
-    opcional(Cabecalho.exibeNumeracaoReservada);
-    Q_Cliente.close();
-    Q_Cliente.paramByName("CODIGO_ENTIDADE").setValue(val("CODIGO_ENTIDADE_CLIENTE"));
-    Q_Cliente.paramByName("CODIGO_EMPRESA").setValue(empresa);
-    Q_Cliente.open();
-    Label20->setText(txt(Q_Cliente.fieldByName("TIPO_LIMITE_PEDIDO").value()) == "D"
-                         ? QStringLiteral("Limite p/ Dia")
-                         : QStringLiteral("Limite p/ Pedido"));
-    exibeLimitesRede();
-  }
-  if (campos.abasDescontoRemessa) {
-    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), *campos.abasDescontoRemessa);
-    PageControl1->setTabVisible(PageControl1->indexOf(tabRemessaContaOrdem), *campos.abasDescontoRemessa);
-  }
-  abreLocalEntrega();
-  vExecutouAtualizacaoLimiteCredCliente = false;
-  atualizaCreditoCliente();
-  Q_Item_Pedido.close();
-  Q_Item_Pedido.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
-  Q_Item_Pedido.open();
-  Q_Peso.close();
-  Q_Peso.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
-  Q_Peso.open();
-  sair = false;
-  if (editando()) {
-    const bool tem = db::withQuery([&](db::Query& q) {
-      q.sql().setText(sql::kEspeciesCliente);
-      q.paramByName("CLIENTE").setValue(val("CODIGO_CLIENTE"));
-      q.paramByName("SEQUENCIAL_CONDICAO_PAGAMENTO").setValue(val("SEQUENCIAL_CONDICAO_PAGAMENTO").asFloat());
-      q.open();
-      return !q.isEmpty();
-    });
-    especie_pagamento_cliente = tem ? 1 : 0;
-  }
-  CheckBox1->setChecked(!val("DATA_ENTREGA").isNull());
-  habilitaDataEntrega();
-  // Freight shows where the company charges it and the user may see it.
-  usuarioVeFrete_ =
-      par("UTILIZA_FRETE_PEDIDO").asFloat() == 1 &&
-      db::scalar("SELECT NVL(VISUALIZA_FRETE_PEDIDO, 0) FROM VARNO_RH.FUNCIONARIO WHERE USERNAME = USER").asFloat() == 1;
-  calculoFaturamento_ = txt(common::RetornaConfiguracao("CALCULO_FATURAMENTO"));
-  formaFaturamento_ =
-      calculoFaturamento_ != "METODO_C" ? txt(common::RetornaConfiguracao("FORMA_FATURAMENTO")) : QString();
-  campos = camposPedido(fatosCampos());
-  btnHabilitaPedido->setEnabled(campos.habilitaPedidoSefaz);
-  txtSituacaoConsultaSefaz->setText(txt(val("DESCRICAO_SITUACAO_SINTEGRA")));
-  for (QWidget* w : {static_cast<QWidget*>(chkCobrarFrete), static_cast<QWidget*>(lblValorFrete),
-                     static_cast<QWidget*>(edtValorFrete)})
-    w->setVisible(campos.cobrarFrete);
-  if (campos.adicionaItem) B_Adiciona->setEnabled(*campos.adicionaItem);
-  if (campos.alteraItem) B_Altera->setEnabled(*campos.alteraItem);
-  if (campos.excluiItem) B_Exclui->setEnabled(*campos.excluiItem);
-  // The user's agent row: a new order starts with the user's own agent and sales team.
-  struct Agente {
-    db::Value entidade, representante, tipo, fantasia, vendaPadrao;
-  };
-  const std::optional<Agente> ag = db::withQuery([](db::Query& q) -> std::optional<Agente> {
-    q.sql().setText(sql::kAgenteDoUsuario);
-    q.open();
-    if (q.isEmpty()) return std::nullopt;
-    return Agente{q.field(0).value(), q.field(1).value(), q.field(2).value(), q.field(3).value(), q.field(4).value()};
-  });
-  vRepresentanteDigitando = ag.has_value();
-  vCodigoRepresentanteConectado = 0;
-  vTipoRepresentante.clear();
-  const bool porEquipe = vFiltro_digitacao_pedido == "E";
-  if (ag) {
-    vCodigoRepresentanteConectado = ag->entidade.asFloat();
-    vTipoRepresentante = txt(ag->tipo);
-    if (inserindo()) {
-      setVal("CODIGO_ENTIDADE_REPRESENTANTE", ag->entidade);
-      setVal("CODIGO_REPRESENTANTE", ag->representante);
-      setVal("NOME_FANTASIA_REPRESENTANTE", ag->fantasia);
-      setVal("FORMA_PEDIDO", ag->vendaPadrao);
-      if (txt(val("CODIGO_EQUIPE_VENDA")).isEmpty() && porEquipe) {
-        setVal("CODIGO_EQUIPE_VENDA", db::Value(equipeVendaUsuario(*this, ag->representante.asFloat()).toStdString()));
-        opcional(Cabecalho.dbEquipeVendaExit);
-      }
-    }
-  } else {
-    if (inserindo()) {
-      setVal("CODIGO_ENTIDADE_REPRESENTANTE", db::Value());
-      setVal("NOME_FANTASIA_REPRESENTANTE", db::Value(""));
-      setVal("CODIGO_REPRESENTANTE", db::Value());
-      setVal("FORMA_PEDIDO", db::Value(""));
-    }
-  }
-  campos = camposPedido(fatosCampos());
-  if (campos.agenteSomenteLeitura) DBEdit1->setReadOnly(*campos.agenteSomenteLeitura);
-  if (campos.buscaAgenteDoUsuario) b_representante->setEnabled(*campos.buscaAgenteDoUsuario);
-  PageControl1->setTabVisible(PageControl1->indexOf(TabFretes), true);
-  setCampoHabilitado(DBEdit1, nullptr, campos.agente);
-  b_representante->setEnabled(campos.buscaAgente);
-  setCampoHabilitado(DBEdit4, B_Cliente, campos.cliente);
-  B_Altera->setEnabled(true);
-  gbAdicionaItensBO->setVisible(campos.boletim);
-  PopupMenu5->actions().at(7)->setVisible(campos.boletim);
-  PopupMenu5->actions().at(8)->setVisible(campos.boletim);
-  forms::HabilitaComponentes(gbAdicionaItensBO, campos.boletimHabilitado);
-  try {
-    gbConsultaSefaz->setVisible(ativaConsultaSEFAZ(val("SEQUENCIAL_CATEGORIA_PEDIDO").asFloat()));
-  } catch (...) {
-    gbConsultaSefaz->setVisible(false);
-  }
-  ajustaPainelSituacaoCliente();
-  if (Q_Item_Pedido.active()) Q_Item_Pedido.first();
-  v_codigo_pais_empresa = common::RetornaConfiguracao("CODIGO_PAIS_EMPRESA").asFloat();
-  v_total_itens_nota = common::RetornaConfiguracao("TOTAL_ITENS_NOTA").asFloat();
-  campos = camposPedido(fatosCampos());
-  pnlNotaDevolucao->setVisible(campos.notaDevolucao);
-  NotaDevolucao_Ok = !campos.notaDevolucao;
-  aplicaSomenteVisualizacao();
-  opcional(Cabecalho.verificaOrdemTransferencia);
-  opcional(Cabecalho.bloqueiaPedidoOrdemTransferencia);
-  opcional(Cabecalho.atualizaBotaoFechar);
-  vPERMITE_LIBERAR_PRECO_VENDA =
-      db::scalar("SELECT NVL(PERMITE_LIBERAR_PRECO_VENDA,0) FROM VARNO_RH.FUNCIONARIO WHERE USERNAME = :USUARIO",
-                 {{"USUARIO", db::Value(common::RetornaUsuario())}})
-          .asFloat() == 1;
-  campos = camposPedido(fatosCampos());
-  btnLiberarPrecoVenda->setEnabled(campos.liberarPrecoHabilitado);
-  btnLiberarPrecoVenda->setVisible(campos.liberarPrecoVisivel);
-  opcional(Itens.atualizaPrecoMinimoItens);
-  // Here, once the item grid has its columns: each item's own price table shows only where
-  // items carry one.
-  for (const char* campo : {"NUMERO_TABELA", "DESCRICAO_TABELA"}) {
-    const int i = cxGridItens->columnOf(QString::fromUtf8(campo));
-    if (i < 0) continue;
-    ui::GridColumn c = cxGridItens->column(i);
-    c.visible = multiTabela;
-    cxGridItens->setColumn(i, c);
-  }
-  if (campos.abaDistribuicao) {
-    Q_ItemDistribuicaoRede.close();
-    Q_ItemDistribuicaoRede.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
-    Q_ItemDistribuicaoRede.open();
-  }
-  PageControl1->setTabVisible(PageControl1->indexOf(tabDistribuicaoRede), campos.abaDistribuicao);
-  aplicaSituacaoPedido();
-  atualizaCorSituacaoPedido();
-  buscaModalidadeFretePadrao();
-  dblkModalidadeFreteCloseUp();
-  ajustaAlturaCabecalho();
-  ajustaBotaoSolicitaCredito();
-  campos = camposPedido(fatosCampos());
-  if (campos.especieBloqueada) setCampoHabilitado(DBEdit11, B_EspeciePagamento, false);
-  if (pedidoDerivadoSemNotaAutorizada()) {
-    DBEdit12->setReadOnly(false);
-    DBEdit12->setEnabled(true);
-  }
-  if (PageControl1->isTabVisible(PageControl1->indexOf(Tab_LocalEntrega))) PageControl1->setCurrentWidget(Tab_LocalEntrega);
-  PageControl1->setCurrentWidget(Tab_Produto);
-  pnlSituacaoPagamento->setVisible(campos.situacaoPagamento);
-  ajustaPainelSituacaoCliente();
-  vValidarCotaEstoqueComercial = val("UTILIZA_COTA_ESTOQUE").asFloat() == 1;
-  PgC_LocalEntrega->setCurrentWidget(TbS_Local);
-  PgC_LocalEntrega->setTabVisible(PgC_LocalEntrega->indexOf(TbS_HistoricoReentrega), false);
-  if (val("REENTREGA").asFloat() == 1) {
-    Q_HistoricoReentrega.close();
-    Q_HistoricoReentrega.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
-    Q_HistoricoReentrega.open();
-    if (!Q_HistoricoReentrega.isEmpty()) {
-      PgC_LocalEntrega->setTabVisible(PgC_LocalEntrega->indexOf(TbS_HistoricoReentrega), true);
-      cxGrid_HistoricoReentrega->setEnabled(true);
-    }
-  }
-  // The state passes above may enable controls again: a view-only order stays view-only.
-  aplicaSomenteVisualizacao();
 }
 
 // ------------------------------------------------------------------ other handlers
@@ -654,8 +398,8 @@ void TF_DigitacaoPedidoDetalhe::FormCloseQuery(bool& canClose) {
     canClose = origem() == "CO" || permiteFechar;
     return;
   }
-  opcional(Cabecalho.validaValorMinimoEspecie);
-  opcional(Cabecalho.validaPedidoCliente);
+  validaValorMinimoEspecie();
+  validaPedidoCliente();
   if (origem() == "BO" && Q_Item_Pedido.active()) {
     if (Q_Item_Pedido.isEditing()) Q_Item_Pedido.cancel();
     for (Q_Item_Pedido.first(); !Q_Item_Pedido.eof(); Q_Item_Pedido.next()) {
@@ -684,7 +428,7 @@ void TF_DigitacaoPedidoDetalhe::FormCloseQuery(bool& canClose) {
 }
 
 void TF_DigitacaoPedidoDetalhe::PageControl1Change() {
-  const bool notas = camposPedido(fatosCampos()).observacoesEditaveis;
+  const bool notas = camposPedido(fatosPedido()).observacoesEditaveis;
   DBMemo5->setEnabled(notas);
   DBMemo2->setEnabled(notas);
   QWidget* atual = PageControl1->currentWidget();

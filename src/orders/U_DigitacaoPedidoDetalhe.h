@@ -318,6 +318,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
                           int defaultOperator, const db::ParamValues& params)>
       pesquisa;
 
+  using Rotina = std::function<void(TF_DigitacaoPedidoDetalhe&)>;
   // ---- routines of other parts, typed ----
   // A member left empty is a routine not built yet. Display refreshes are skipped while empty;
   // where the routine's effect is required (adding items, closing the order, the region and
@@ -330,15 +331,12 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
     // Frees what the items keep on the editor; the destructor calls it while every dataset is alive.
     std::function<void(TF_DigitacaoPedidoDetalhe&)> liberaItens;
   };
-  struct RotinasCabecalho {  // closing, further header fields and editor state of later parts
-    std::function<void(TF_DigitacaoPedidoDetalhe&)> Visualiza_Descontos, atualizaBotaoFechar, ValidaFecharAutomatico,
-        validaValorMinimoEspecie, validaPedidoCliente, GeraSuperLinkCartao, validaFechamentoPedido,
-        defineRegiaoAgenteCliente, dbEquipeVendaExit, HabilitaCondicaoPagamento, configuraAbasCategoria,
-        exibeNumeracaoReservada, ValidaIndiceDolar, verificaOrdemTransferencia, bloqueiaPedidoOrdemTransferencia,
-        gravaObservacoesPedido;
+  // The two header routines the item routines run through this table (src/orderitems/EditorItensPedido.cpp).
+  struct RotinasCabecalho {
+    Rotina HabilitaCondicaoPagamento, Visualiza_Descontos;
   };
   static RotinasItens Itens;
-  static RotinasCabecalho Cabecalho;
+  static const RotinasCabecalho Cabecalho;
   // The sales team of an agent for the user (empty when none or several).
   static std::function<QString(TF_DigitacaoPedidoDetalhe&, double codigoRepresentante)> equipeVendaUsuario;
   // Screens: price-release list created hidden with the editor and freed with it,
@@ -353,8 +351,6 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   static std::function<void(TF_DigitacaoPedidoDetalhe&, double codigoCliente)> SolicitaCredito;
 
   // ---- closing, reopening and enabling (U_DigitacaoPedidoFechamento.cpp) ----
-  // The defaults of Cabecalho: the closing routines and the editor-state routines below.
-  static RotinasCabecalho CabecalhoPadrao();
   void B_FecharPedidoClick();
   void B_GravaClick();
   void btnHabilitaPedidoClick();
@@ -437,7 +433,6 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   TF_DigitacaoPedido& lista() const;
   // The data sources the panels' forms name by role.
   ui::DataSourceRoles papeisDados();
-  using Rotina = std::function<void(TF_DigitacaoPedidoDetalhe&)>;
   void opcional(const Rotina& r);
   void exige(const Rotina& r, const char* nome);
   db::Dataset& pedido() const;
@@ -451,12 +446,31 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   // The list's new-record handler before this editor linked itself in, put back when it goes.
   std::function<void(db::Dataset&)> anteriorNewRecord_;
   bool ligouNewRecord_ = false;
-  // The facts the enabled and shown fields depend on, as read now (see CamposPedido.h).
-  FatosCamposPedido fatosCampos() const;
+  // The show: the order's data read, its facts, every field's state applied (U_DigitacaoPedidoDetalhe_Exibicao.cpp).
+  void carregaExibicao(FatosCamposPedido& fatos);
+  void leParametros();
+  void reiniciaProntidao();
+  void leUsuario();
+  void preencheAgenteDoUsuario();
+  void reabreCliente();
+  // The facts of the order's row and the editor's settings, read from memory only.
+  FatosCamposPedido fatosPedido() const;
+  void lePedido(FatosCamposPedido& f) const;
+  void leCategoria(FatosCamposPedido& f);
+  void leNumeracao(FatosCamposPedido& f) const;
+  void leExibicao(FatosCamposPedido& f);
+  void leSituacao(FatosCamposPedido& f);
+  void aplicaCampos(const CamposPedido& campos);
+  void aplicaAbasCategoria(const AbasCategoria& abas);
+  void limpaAbasCategoria(const AbasCategoria& abas);
+  void aplicaBotaoFechar(const BotaoFechar& b);
+  void aplicaSituacao(const CamposPedido& campos);
+  void gravaObservacoesPedido();
+  bool multiTabela_ = false;
   // Read by the show set-up: freight shown to the user, the invoicing method and form.
   bool usuarioVeFrete_ = false;
   QString calculoFaturamento_, formaFaturamento_;
-  void aplicaSomenteVisualizacao();
+  void aplicaSomenteVisualizacao(const CamposPedido& campos);
   void aplicaSituacaoPedido();
   void buscaModalidadeFretePadrao();
   void ajustaAlturaCabecalho();

@@ -101,7 +101,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit3Exit() {
   const db::Value categoria = val("SEQUENCIAL_CATEGORIA_PEDIDO");
   const bool mudou = forms::DadosAlterados(&p);
   if (!categoria.isNull() && categoria.asFloat() != 0 && mudou) {
-    opcional(Cabecalho.configuraAbasCategoria);
+    configuraAbasCategoria();
     const db::Value desc = common::RetornaValorCampo("VARNO_VEN.CATEGORIA_PEDIDO", "DESCRICAO",
                                                      "SEQUENCIAL_CATEGORIA_PEDIDO", "ativa = 1", categoria);
     setVal("DESCRICAO_CATEGORIA", desc.isNull() ? db::Value(std::string()) : desc);
@@ -140,7 +140,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit3Exit() {
     gbConsultaSefaz->setVisible(ativaConsultaSEFAZ(categoria.asFloat()));
     avancaSeCompleto();
   }
-  opcional(Cabecalho.exibeNumeracaoReservada);
+  exibeNumeracaoReservada();
   ajustaAlturaCabecalho();
   if (par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() == 1 && mudou) {
     const double id = buscaEspecieCobrancaPadrao(val("CODIGO_EMPRESA").asFloat(), val("CODIGO_CLIENTE").asFloat(),
@@ -207,7 +207,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit6Exit() {
           QString::fromUtf8("Esta Condição de Pagamento não está cadastrada para a tabela de preço informada !"));
   CondicaoPagamento_OK = true;
   avancaSeCompleto();
-  opcional(Cabecalho.Visualiza_Descontos);
+  Visualiza_Descontos();
   atualizaCreditoCliente();
 }
 
@@ -360,7 +360,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit5Exit() {
   }
   setVal("DESCRICAO_TABELA_PRECO", db::Value(descricao.toStdString()));
   TabelaPreco_OK = true;
-  opcional(Cabecalho.atualizaBotaoFechar);
+  atualizaBotaoFechar();
   avancaSeCompleto();
 }
 

@@ -25,13 +25,18 @@ void TF_DigitacaoPedidoDetalhe::ajustaPainelSituacaoCliente() {
   gbSituacaoCliente->setMinimumHeight(std::max(grupo, gbSituacaoCliente->minimumSizeHint().height()));
 }
 
-void TF_DigitacaoPedidoDetalhe::atualizaCreditoCliente() {
-  ajustaPainelSituacaoCliente();
-  Q_Credito_Cliente.close();
+// The customer's row of the order's entity code, for the order's company.
+void TF_DigitacaoPedidoDetalhe::reabreCliente() {
   Q_Cliente.close();
   Q_Cliente.paramByName("CODIGO_ENTIDADE").setValue(val("CODIGO_ENTIDADE_CLIENTE"));
   Q_Cliente.paramByName("CODIGO_EMPRESA").setValue(val("CODIGO_EMPRESA"));
   Q_Cliente.open();
+}
+
+void TF_DigitacaoPedidoDetalhe::atualizaCreditoCliente() {
+  ajustaPainelSituacaoCliente();
+  Q_Credito_Cliente.close();
+  reabreCliente();
   if (Q_Cliente.isEmpty() || Q_Cliente.fieldByName("CODIGO_CLIENTE").isNull()) return;
   const double cliente = Q_Cliente.fieldByName("CODIGO_CLIENTE").asFloat();
   const bool replicado = vUtilizaLimiteCreditoRpl.asFloat() == 1;

@@ -86,14 +86,14 @@ void TF_DigitacaoPedidoDetalhe::DBEdit1Exit() {
                          .toStdString()));
     if (txt(val("CODIGO_EQUIPE_VENDA")).isEmpty() && vFiltro_digitacao_pedido == "E") {
       setVal("CODIGO_EQUIPE_VENDA", db::Value(equipeVendaUsuario(*this, rep.asFloat()).toStdString()));
-      opcional(Cabecalho.dbEquipeVendaExit);
+      dbEquipeVendaExit();
     }
   } else {
     setVal("CODIGO_REPRESENTANTE", db::Value());
     setVal("NOME_FANTASIA_REPRESENTANTE", db::Value(std::string()));
     setVal("FORMA_PEDIDO", db::Value(std::string()));
   }
-  opcional(Cabecalho.Visualiza_Descontos);
+  Visualiza_Descontos();
   Agente_OK = comAgente && Q_Entidade.active() && !Q_Entidade.isEmpty();
   if (Agente_OK && common::EntidadeAtiva(Q_Entidade.fieldByName("ID_ENTIDADE").asFloat()) == 0)
     avisa(ui::MsgKind::Error, QString::fromUtf8("Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o "
@@ -114,7 +114,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
   }
   const auto agente = [&] { return val("CODIGO_ENTIDADE_REPRESENTANTE"); };
   const auto cliente = [&] { return val("CODIGO_ENTIDADE_CLIENTE"); };
-  if (agente().isNull() && !cliente().isNull() && forms::DadosAlterados(&p)) exige(Cabecalho.defineRegiaoAgenteCliente, "defineRegiaoAgenteCliente");
+  if (agente().isNull() && !cliente().isNull() && forms::DadosAlterados(&p)) defineRegiaoAgenteCliente();
   vcodClienteNovo = cliente().asFloat();
   if (!agente().isNull() && !cliente().isNull() && forms::DadosAlterados(&p)) {
     // The customer belongs to the agent (and to the region)
@@ -183,7 +183,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
                              ? QStringLiteral("Limite p/ Dia")
                              : QStringLiteral("Limite p/ Pedido"));
       }
-      opcional(Cabecalho.Visualiza_Descontos);
+      Visualiza_Descontos();
       Cliente_OK = true;
       abreLocalEntrega();
       // Sales region
@@ -262,9 +262,9 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
       }
     }
     adia.reset();
-    opcional(Cabecalho.atualizaBotaoFechar);
+    atualizaBotaoFechar();
   }
-  opcional(Cabecalho.Visualiza_Descontos);
+  Visualiza_Descontos();
   if (vcodClienteAntigo != vcodClienteNovo) {
     vExecutouAtualizacaoLimiteCredCliente = false;
     buscaModalidadeFretePadrao();
@@ -535,7 +535,7 @@ void TF_DigitacaoPedidoDetalhe::B_ClienteClick() {
   if (v.isNull()) return;
   escolhe("CODIGO_ENTIDADE_CLIENTE", v);
   if (porRegiaoComAgente) DBEdit4Exit();
-  else exige(Cabecalho.defineRegiaoAgenteCliente, "defineRegiaoAgenteCliente");
+  else defineRegiaoAgenteCliente();
 }
 
 void TF_DigitacaoPedidoDetalhe::b_representanteClick() {

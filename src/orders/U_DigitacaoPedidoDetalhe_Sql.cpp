@@ -243,4 +243,19 @@ const char* const kEspeciesCliente =
     ":SEQUENCIAL_CONDICAO_PAGAMENTO) = 1\n"
     " ORDER BY NVL(EC.PADRAO, 0) DESC";
 
+const char* const kUfCliente =
+    "Select c.uf from varno_fin.cliente c\n"
+    "where c.codigo_cliente = :p_codigo_cliente";
+
+const char* const kRemessaNegativada =
+    "SELECT COUNT(1) FROM VARNO_FIN.HISTORICO_BLOQUEIO_CLIENTE\n"
+    " WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE AND TIPO_MOTIVO = 7";
+
+const char* const kNumeracaoReservada =
+    "SELECT NVL(UTILIZA_NUMERACAO_NF_RESERVADA, 0) FROM VARNO_VEN.CATEGORIA_PEDIDO\n"
+    " WHERE SEQUENCIAL_CATEGORIA_PEDIDO = :C";
+
+const char* const kPermiteLiberarPreco =
+    "SELECT NVL(PERMITE_LIBERAR_PRECO_VENDA,0) FROM VARNO_RH.FUNCIONARIO WHERE USERNAME = :USUARIO";
+
 }  // namespace varno::orders::sql

@@ -60,4 +60,16 @@ extern const char* const kNotaDenegada;
 // :SEQUENCIAL_CONDICAO_PAGAMENTO): id, description, default first.
 extern const char* const kEspeciesCliente;
 
+// The customer's state (:p_codigo_cliente).
+extern const char* const kUfCliente;
+
+// How many blocking-history rows found the consignment customer (:CODIGO_CLIENTE) inactive at the registry.
+extern const char* const kRemessaNegativada;
+
+// 1 when the category (:C) reserves the invoice number on the order.
+extern const char* const kNumeracaoReservada;
+
+// 1 when the user (:USUARIO) may release sale prices.
+extern const char* const kPermiteLiberarPreco;
+
 }  // namespace varno::orders::sql

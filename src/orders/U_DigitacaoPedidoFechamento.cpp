@@ -171,72 +171,51 @@ std::function<std::optional<QString>(TF_DigitacaoPedidoDetalhe&)> TF_DigitacaoPe
   return dialogo->Memo1->toPlainText();
 };
 
-TF_DigitacaoPedidoDetalhe::RotinasCabecalho TF_DigitacaoPedidoDetalhe::CabecalhoPadrao() {
-  RotinasCabecalho r;
-  r.validaValorMinimoEspecie = [](TF_DigitacaoPedidoDetalhe& e) { e.validaValorMinimoEspecie(); };
-  r.validaPedidoCliente = [](TF_DigitacaoPedidoDetalhe& e) { e.validaPedidoCliente(); };
-  r.ValidaFecharAutomatico = [](TF_DigitacaoPedidoDetalhe& e) { e.ValidaFecharAutomatico(); };
-  r.atualizaBotaoFechar = [](TF_DigitacaoPedidoDetalhe& e) { e.atualizaBotaoFechar(); };
-  r.GeraSuperLinkCartao = [](TF_DigitacaoPedidoDetalhe& e) { e.GeraSuperLinkCartao(); };
-  r.validaFechamentoPedido = [](TF_DigitacaoPedidoDetalhe& e) { e.validaFechamentoPedido(); };
-  r.HabilitaCondicaoPagamento = [](TF_DigitacaoPedidoDetalhe& e) { e.HabilitaCondicaoPagamento(); };
-  r.Visualiza_Descontos = [](TF_DigitacaoPedidoDetalhe& e) { e.Visualiza_Descontos(); };
-  r.configuraAbasCategoria = [](TF_DigitacaoPedidoDetalhe& e) { e.configuraAbasCategoria(); };
-  r.defineRegiaoAgenteCliente = [](TF_DigitacaoPedidoDetalhe& e) { e.defineRegiaoAgenteCliente(); };
-  r.dbEquipeVendaExit = [](TF_DigitacaoPedidoDetalhe& e) { e.dbEquipeVendaExit(); };
-  r.exibeNumeracaoReservada = [](TF_DigitacaoPedidoDetalhe& e) { e.exibeNumeracaoReservada(); };
-  r.ValidaIndiceDolar = [](TF_DigitacaoPedidoDetalhe& e) { e.ValidaIndiceDolar(); };
-  r.verificaOrdemTransferencia = [](TF_DigitacaoPedidoDetalhe& e) { e.verificaOrdemTransferencia(); };
-  r.bloqueiaPedidoOrdemTransferencia = [](TF_DigitacaoPedidoDetalhe& e) { e.bloqueiaPedidoOrdemTransferencia(); };
-  return r;
-}
-
 bool TF_DigitacaoPedidoDetalhe::refaturamentoVisivel() const {
   return gbAdicionaItensBO && gbAdicionaItensBO->isVisibleTo(const_cast<TF_DigitacaoPedidoDetalhe*>(this));
 }
 
 // ------------------------------------------------------------------ tabs of the category
 
+// The category's tabs on its own (the category's exit): its row read again, its decision applied.
 void TF_DigitacaoPedidoDetalhe::configuraAbasCategoria() {
+  FatosCamposPedido f = fatosPedido();
+  leCategoria(f);
+  const AbasCategoria abas = abasCategoria(f);
+  aplicaAbasCategoria(abas);
+  limpaAbasCategoria(abas);
+}
+
+void TF_DigitacaoPedidoDetalhe::aplicaAbasCategoria(const AbasCategoria& abas) {
+  PageControl1->setTabVisible(PageControl1->indexOf(Tab_Exp), abas.exportacao);
+  if (abas.remessa) PageControl1->setTabVisible(PageControl1->indexOf(tabRemessaContaOrdem), *abas.remessa);
+  if (abas.painelRemessaNegativada) tabRemessaContaOrdemPanelSituacaoSEFAZ->setVisible(*abas.painelRemessaNegativada);
+}
+
+// A tab that goes takes its columns with it: the port of an export, the consignment customer and
+// its invoice note.
+void TF_DigitacaoPedidoDetalhe::limpaAbasCategoria(const AbasCategoria& abas) {
   auto limpa = [this](const char* coluna) {
     if (val(coluna).isNull()) return;
     if (!editando() && !inserindo()) pedido().edit();
     setVal(coluna, db::Value());
   };
-  Q_Categoria.close();
-  Q_Categoria.paramByName("SEQUENCIAL_CATEGORIA_PEDIDO").setValue(val("SEQUENCIAL_CATEGORIA_PEDIDO"));
-  Q_Categoria.open();
-  const int exp = PageControl1->indexOf(Tab_Exp);
-  if (Q_Categoria.isEmpty()) {
-    PageControl1->setTabVisible(exp, false);
-    limpa("SEQUENCIAL_PORTO");
-    return;
-  }
-  const bool exportacao = texto(Q_Categoria.fieldByName("SUB_OPERACAO").value()) == "EXP" || vUf_Cliente == "EX";
-  PageControl1->setTabVisible(exp, exportacao);
-  if (!exportacao) limpa("SEQUENCIAL_PORTO");
-  const int remessa = PageControl1->indexOf(tabRemessaContaOrdem);
-  if (Q_Categoria.fieldByName("GERAR_NOTA_REMESSA").asFloat() != 1) {
-    PageControl1->setTabVisible(remessa, false);
-    tabRemessaContaOrdemPanelSituacaoSEFAZ->hide();
-    limpa("CODIGO_CLIENTE_REMESSA");
-    if (F_DigitacaoPedido && F_DigitacaoPedido->Q_Observacoes.active()) {
-      db::Dataset& obs = F_DigitacaoPedido->Q_Observacoes;
-      if (db::Field* f = obs.findField("OBSERVACAO_NOTA_REMESSA"); f && !texto(f->value()).isEmpty()) {
-        if (!obs.isEditing()) obs.edit();
-        f->setValue(db::Value());
-      }
+  if (abas.limpaPorto) limpa("SEQUENCIAL_PORTO");
+  if (!abas.limpaRemessa) return;
+  limpa("CODIGO_CLIENTE_REMESSA");
+  if (F_DigitacaoPedido && F_DigitacaoPedido->Q_Observacoes.active()) {
+    db::Dataset& obs = F_DigitacaoPedido->Q_Observacoes;
+    if (db::Field* f = obs.findField("OBSERVACAO_NOTA_REMESSA"); f && !texto(f->value()).isEmpty()) {
+      if (!obs.isEditing()) obs.edit();
+      f->setValue(db::Value());
     }
-    return;
   }
-  PageControl1->setTabVisible(remessa, true);
-  const bool bloqueado =
-      !val("CODIGO_CLIENTE_REMESSA").isNull() &&
-      db::scalar("SELECT COUNT(1) FROM VARNO_FIN.HISTORICO_BLOQUEIO_CLIENTE\n"
-                 " WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE AND TIPO_MOTIVO = 7",
-                 {{"CODIGO_CLIENTE", val("CODIGO_CLIENTE_REMESSA")}})
-              .asFloat() > 0;
-  tabRemessaContaOrdemPanelSituacaoSEFAZ->setVisible(bloqueado);
+}
+
+// The notes are saved with the order (its save's commit), not on a deletion.
+void TF_DigitacaoPedidoDetalhe::gravaObservacoesPedido() {
+  if (F_DigitacaoPedido && F_DigitacaoPedido->Q_Observacoes.state() == db::DatasetState::Edit)
+    F_DigitacaoPedido->Q_Observacoes.post();
 }
 
 // ------------------------------------------------------------------ minimum of the species
@@ -343,14 +322,14 @@ void TF_DigitacaoPedidoDetalhe::B_GravaClick() {
     Q_ItemDistribuicaoRede.post();
   GravandoPedido = true;
   try {
-    opcional(Cabecalho.validaValorMinimoEspecie);
-    opcional(Cabecalho.validaPedidoCliente);
-    opcional(Cabecalho.ValidaFecharAutomatico);
+    validaValorMinimoEspecie();
+    validaPedidoCliente();
+    ValidaFecharAutomatico();
     if (val("FECHADO").asFloat() != 1 && val("SEQUENCIAL_ROMANEIO").isNull() &&
         ui::prompts().message(ui::MsgKind::Confirmation, QStringLiteral("Fechar o pedido?"), ui::MsgButtons::YesNo) ==
             ui::mrYes) {
       FechandoPedido = true;
-      exige(Cabecalho.validaFechamentoPedido, "validaFechamentoPedido");
+      validaFechamentoPedido();
       FechandoPedido = false;
     }
     forms::TF_DetailGrid5::B_GravaClick();
@@ -384,8 +363,8 @@ void TF_DigitacaoPedidoDetalhe::B_FecharPedidoClick() {
       Q_ItemDistribuicaoRede.post();
     FechandoPedido = true;
     try {
-      opcional(Cabecalho.validaValorMinimoEspecie);
-      exige(Cabecalho.validaFechamentoPedido, "validaFechamentoPedido");
+      validaValorMinimoEspecie();
+      validaFechamentoPedido();
     } catch (...) {
       FechandoPedido = false;
       throw;
@@ -415,7 +394,7 @@ void TF_DigitacaoPedidoDetalhe::B_FecharPedidoClick() {
           "                WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND I.MODO_EMBARQUE = 'B')",
           {{"SEQUENCIAL_PEDIDO", val("SEQUENCIAL_PEDIDO")}});
   }
-  opcional(Cabecalho.atualizaBotaoFechar);
+  atualizaBotaoFechar();
   opcional(Itens.Q_Item_PedidoAfterScroll);
   btnLiberarPrecoVenda->setEnabled(B_FecharPedido->text() == "&Fechar" && !derivado());
   atualizaSituacao();
@@ -424,29 +403,24 @@ void TF_DigitacaoPedidoDetalhe::B_FecharPedidoClick() {
   if (fechaEditor) close();
 }
 
-void TF_DigitacaoPedidoDetalhe::atualizaBotaoFechar() {
-  const bool fechado = val("FECHADO").asFloat() == 1;
-  if (gbQtdeNegociadaMixProduto) {
-    const bool mostra = !derivado() && F_DigitacaoPedido && F_DigitacaoPedido->vExibirQtdeNegociadaMixProduto;
-    gbQtdeNegociadaMixProduto->setVisible(mostra);
-    if (mostra) {
-      QuantidadePrevista_OK = val("QUANTIDADE_PREVISTA").asFloat() > 0;
-      if (!fechado) {
-        btnCalcular->setEnabled(Q_Item_Pedido.active() && !Q_Item_Pedido.isEmpty());
-        setCampoHabilitado(edtQuantidadePrevista, nullptr, true);
-        edtQuantidadePrevista->setReadOnly(false);
-      } else {
-        btnCalcular->setEnabled(false);
-        edtQuantidadePrevista->setReadOnly(true);
-        QPalette p = edtQuantidadePrevista->palette();
-        p.setColor(QPalette::Base, forms::corSomenteLeitura());
-        edtQuantidadePrevista->setPalette(p);
-      }
+void TF_DigitacaoPedidoDetalhe::atualizaBotaoFechar() { aplicaBotaoFechar(botaoFechar(fatosPedido())); }
+
+void TF_DigitacaoPedidoDetalhe::aplicaBotaoFechar(const BotaoFechar& b) {
+  gbQtdeNegociadaMixProduto->setVisible(b.quantidadeMix);
+  QuantidadePrevista_OK = b.quantidadePrevistaOk;
+  if (b.quantidadeMix) {
+    btnCalcular->setEnabled(b.calcular);
+    if (b.previstaEditavel) {
+      setCampoHabilitado(edtQuantidadePrevista, nullptr, true);
+      edtQuantidadePrevista->setReadOnly(false);
     } else {
-      QuantidadePrevista_OK = true;
+      edtQuantidadePrevista->setReadOnly(true);
+      QPalette p = edtQuantidadePrevista->palette();
+      p.setColor(QPalette::Base, forms::corSomenteLeitura());
+      edtQuantidadePrevista->setPalette(p);
     }
   }
-  B_FecharPedido->setText(fechado ? QStringLiteral("&Reabrir") : QStringLiteral("&Fechar"));
+  B_FecharPedido->setText(b.texto);
 }
 
 // ------------------------------------------------------------------ closing
@@ -491,7 +465,7 @@ void TF_DigitacaoPedidoDetalhe::validaFechamentoPedido() {
     // which the next close uses: the user is told so (known before the link, since what fails
     // may be the session itself).
     const bool cartao = leEspecie(val("ID_ESPECIE_COBRANCA")).cartaoComApi();
-    opcional(Cabecalho.GeraSuperLinkCartao);
+    GeraSuperLinkCartao();
     try {
       comRespostaDoServidor([&] {
         db::exec(

@@ -197,7 +197,6 @@ class Fechamento : public ::testing::Test {
   }
   void SetUp() override {
     TF_DigitacaoPedidoDetalhe::Itens = {};
-    TF_DigitacaoPedidoDetalhe::Cabecalho = TF_DigitacaoPedidoDetalhe::CabecalhoPadrao();
     links_ = 0;
     TF_DigitacaoPedidoDetalhe::CriaCheckout = [this] {
       struct Registro : TF_DigitacaoPedidoDetalhe::CheckoutPedido {
