@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "orders/RegrasPedido.h"
 
@@ -37,6 +38,10 @@ struct PedidoDuplicado {
 // rules before it set and nothing is read past a refusal or an answer No. The defaults are
 // the facts of an order every rule lets through.
 struct FatosGravacao {
+  FatosGravacao() = default;
+  // The row being saved and its context; every fact below starts as "nothing found against it".
+  FatosGravacao(LinhaPedido l, ContextoGravacao c) : linha(std::move(l)), ctx(std::move(c)) {}
+
   LinhaPedido linha;
   ContextoGravacao ctx;
 

@@ -446,7 +446,9 @@ TEST_F(Fechamento, ReopenRefusalsAndAPlainReopen) {
     });
     EXPECT_EQ(coluna("FECHADO", c.pedido), c.mensagem.isEmpty() ? 0 : 1) << c.pedido;
     EXPECT_EQ(caption, c.mensagem.isEmpty() ? "&Fechar" : "&Reabrir") << c.pedido;
-    if (c.mensagem.isEmpty()) EXPECT_EQ(coluna("REVALIDAR_PEDIDO", c.pedido), 1) << c.pedido;
+    if (c.mensagem.isEmpty()) {
+      EXPECT_EQ(coluna("REVALIDAR_PEDIDO", c.pedido), 1) << c.pedido;
+    }
   }
 }
 
@@ -555,7 +557,9 @@ TEST(HabilitaRegras, OnlyAnUncheckedStatusIsEnabledByHand) {
   for (const auto& c : cases) {
     const auto r = RecusaSituacaoHabilitacao(QString::fromUtf8(c.situacao), QStringLiteral("TEXTO DA CAIXA"));
     EXPECT_EQ(r.has_value(), c.recusa) << c.situacao;
-    if (r) EXPECT_EQ(*r, recusa(ui::MsgKind::Warning, QString::fromUtf8(kMsgSituacaoNaoHabilita) + "TEXTO DA CAIXA"));
+    if (r) {
+      EXPECT_EQ(*r, recusa(ui::MsgKind::Warning, QString::fromUtf8(kMsgSituacaoNaoHabilita) + "TEXTO DA CAIXA"));
+    }
   }
 }
 
