@@ -489,6 +489,13 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   void setVal(const char* nome, const db::Value& v);
   void abreLocalEntrega();
   void contaEspeciesCliente();
+  // The customer's exit (DBEdit4), step by step.
+  void confereClienteDoAgente(double regiao);
+  void carregaClienteEscolhido(double regiao);
+  bool leClienteEscolhido();
+  void propoeRegiaoDoCliente();
+  void propoeCategoria();
+  void avancaAposCliente();
   void propoeCondicao();
   void escolhe(const char* coluna, const db::Value& v);
   void propoeTabela();

@@ -72,4 +72,11 @@ extern const char* const kNumeracaoReservada;
 // 1 when the user (:USUARIO) may release sale prices.
 extern const char* const kPermiteLiberarPreco;
 
+// How many current links join the agent (:REPRESENTANTE) to the customer entity
+// (:ENTIDADE_CLIENTE); the region conditions are appended to it.
+extern const char* const kClienteDoRepresentante;
+
+// The agent's (:REPRESENTANTE) sales regions.
+extern const char* const kRegioesDoRepresentante;
+
 }  // namespace varno::orders::sql
