@@ -28,25 +28,26 @@ bool paisComNumeracao() { return common::RetornaConfiguracao("CODIGO_PAIS_EMPRES
 }  // namespace
 
 void TF_DigitacaoPedidoDetalhe::ligaCamposCabecalho() {
-  DBEdit9->onExit = [this](QWidget*) { DBEdit9Exit(); };
-  DBEdit14->onExit = [this](QWidget*) { DBEdit14Exit(); };
-  DBEdit15->onExit = [this](QWidget*) { DBEdit15Exit(); };
-  DBNotaDevolucao->onExit = [this](QWidget*) { DBNotaDevolucaoExit(); };
+  ui_.DBEdit9->onExit = [this](QWidget*) { DBEdit9Exit(); };
+  ui_.DBEdit14->onExit = [this](QWidget*) { DBEdit14Exit(); };
+  ui_.DBEdit15->onExit = [this](QWidget*) { DBEdit15Exit(); };
+  ui_.DBNotaDevolucao->onExit = [this](QWidget*) { DBNotaDevolucaoExit(); };
   dbEquipeVenda->onExit = [this](QWidget*) { dbEquipeVendaExit(); };
-  ui::connectGuarded(b_porto, &QToolButton::clicked, this, [this](bool) { b_portoClick(); });
-  ui::connectGuarded(b_secao, &QToolButton::clicked, this, [this](bool) { b_secaoClick(); });
+  ui::connectGuarded(ui_.b_porto, &QToolButton::clicked, this, [this](bool) { b_portoClick(); });
+  ui::connectGuarded(ui_.b_secao, &QToolButton::clicked, this, [this](bool) { b_secaoClick(); });
   Q_Cliente.afterOpen = [this](db::Dataset&) { Q_ClienteAfterOpen(); };
-  ui::connectGuarded(b_EquipeVenda, &QToolButton::clicked, this, [this](bool) { b_EquipeVendaClick(); });
-  ui::connectGuarded(SpeedButton4, &QToolButton::clicked, this, [this](bool) { SpeedButton4Click(); });
-  ui::connectGuarded(b_nota_dev, &QToolButton::clicked, this, [this](bool) { b_nota_devClick(); });
-  OstrelDBDateTimeEdit1->onEnter = [this](QWidget*) { OstrelDBDateTimeEdit1Enter(); };
-  OstrelDBDateTimeEdit1->onExit = [this](QWidget*) { OstrelDBDateTimeEdit1Exit(); };
-  OstrelDBDateTimeEdit1->onChange = [this](QWidget*) { OstrelDBDateTimeEdit1Change(); };
-  ui::connectGuarded(check_enderecoprincipal, &QCheckBox::clicked, this, [this](bool) { check_enderecoprincipalClick(); });
-  ui::connectGuarded(check_outro, &QCheckBox::clicked, this, [this](bool) { check_outroClick(); });
-  DBLookupComboBox2->onExit = [this](QWidget*) { DBLookupComboBox2Exit(); };
-  ui::connectGuarded(DBLookupComboBox2, &QComboBox::activated, this, [this](int) { DBLookupComboBox2Exit(); });
-  ui::connectGuarded(B_Local_Entrega, &QToolButton::clicked, this, [this](bool) { B_Local_EntregaClick(); });
+  ui::connectGuarded(ui_.b_EquipeVenda, &QToolButton::clicked, this, [this](bool) { b_EquipeVendaClick(); });
+  ui::connectGuarded(ui_.SpeedButton4, &QToolButton::clicked, this, [this](bool) { SpeedButton4Click(); });
+  ui::connectGuarded(ui_.b_nota_dev, &QToolButton::clicked, this, [this](bool) { b_nota_devClick(); });
+  ui_.OstrelDBDateTimeEdit1->onEnter = [this](QWidget*) { OstrelDBDateTimeEdit1Enter(); };
+  ui_.OstrelDBDateTimeEdit1->onExit = [this](QWidget*) { OstrelDBDateTimeEdit1Exit(); };
+  ui_.OstrelDBDateTimeEdit1->onChange = [this](QWidget*) { OstrelDBDateTimeEdit1Change(); };
+  ui::connectGuarded(ui_.check_enderecoprincipal, &QCheckBox::clicked, this,
+                     [this](bool) { check_enderecoprincipalClick(); });
+  ui::connectGuarded(ui_.check_outro, &QCheckBox::clicked, this, [this](bool) { check_outroClick(); });
+  ui_.DBLookupComboBox2->onExit = [this](QWidget*) { DBLookupComboBox2Exit(); };
+  ui::connectGuarded(ui_.DBLookupComboBox2, &QComboBox::activated, this, [this](int) { DBLookupComboBox2Exit(); });
+  ui::connectGuarded(ui_.B_Local_Entrega, &QToolButton::clicked, this, [this](bool) { B_Local_EntregaClick(); });
   // A new order of the list takes its agent again. The editor's link comes off when it goes
   // (~TF_DigitacaoPedidoDetalhe), so the chain does not grow with every editor opened.
   if (lista_) {
@@ -69,8 +70,8 @@ void TF_DigitacaoPedidoDetalhe::Q_ClienteAfterOpen() {
   const bool tem = Q_Cliente.active() && !Q_Cliente.isEmpty();
   if (editando() || inserindo()) {
     const double secao = tem ? Q_Cliente.fieldByName("TEM_SECAO").asFloat() : 0;
-    Panel_Secao->setVisible(secao > 0);
-    if (inserindo()) setCampoHabilitado(DBEdit5, B_TabelaPreco, secao <= 0);
+    ui_.Panel_Secao->setVisible(secao > 0);
+    if (inserindo()) setCampoHabilitado(ui_.DBEdit5, ui_.B_TabelaPreco, secao <= 0);
   }
   vExigeInfPedidoCompraXML = tem ? static_cast<int>(Q_Cliente.fieldByName("EXIGE_INF_PEDIDO_COMPRA_XML").asFloat()) : 0;
 }
@@ -107,7 +108,7 @@ void TF_DigitacaoPedidoDetalhe::b_EquipeVendaClick() {
 }
 
 void TF_DigitacaoPedidoDetalhe::SpeedButton4Click() {
-  DBEdit15->setFocus();
+  ui_.DBEdit15->setFocus();
   QString sql = QString::fromUtf8(
       "SELECT DISTINCT E.CODIGO_ENTIDADE \"Código\", E.FANTASIA \"Fantasia\", E.NOME \"Razão Social\", "
       "E.CGC \"CNPJ\"\n"
@@ -129,7 +130,7 @@ void TF_DigitacaoPedidoDetalhe::SpeedButton4Click() {
 }
 
 void TF_DigitacaoPedidoDetalhe::b_nota_devClick() {
-  DBNotaDevolucao->setFocus();
+  ui_.DBNotaDevolucao->setFocus();
   const QString sql =
       QString::fromUtf8(
           "SELECT N.CHAVE \"Chave\", N.ESPECIE \"Espécie\", N.SERIE \"Série\", N.NUMERO_NOTA \"Documento\",\n"
@@ -152,8 +153,8 @@ void TF_DigitacaoPedidoDetalhe::b_nota_devClick() {
 // ------------------------------------------------------------------ delivery date and address
 
 void TF_DigitacaoPedidoDetalhe::OstrelDBDateTimeEdit1Enter() {
-  if (CheckBox1->isChecked()) return;
-  OstrelDBDateTimeEdit1->setEnabled(false);
+  if (ui_.CheckBox1->isChecked()) return;
+  ui_.OstrelDBDateTimeEdit1->setEnabled(false);
   if (editando() || inserindo()) setVal("DATA_ENTREGA", db::Value());
 }
 
@@ -165,8 +166,8 @@ void TF_DigitacaoPedidoDetalhe::OstrelDBDateTimeEdit1Exit() {
 
 void TF_DigitacaoPedidoDetalhe::OstrelDBDateTimeEdit1Change() {
   // A derived order keeps its new delivery date at once: its close button is off.
-  if (!derivado() || B_FecharPedido->isEnabled()) return;
-  OstrelDBDateTimeEdit1->updateData();
+  if (!derivado() || ui_.B_FecharPedido->isEnabled()) return;
+  ui_.OstrelDBDateTimeEdit1->updateData();
   if (!forms::DadosAlterados(&pedido())) return;
   Grava();
   pedido().edit();
@@ -177,10 +178,10 @@ void TF_DigitacaoPedidoDetalhe::mostraLocalEntrega(bool doRegistro) {
     return doRegistro && Q_LocalEntrega.active() && !Q_LocalEntrega.isEmpty() ? texto(Q_LocalEntrega.fieldByName(n).value())
                                                                                 : QString();
   };
-  lb_bairro_local_entrega->setText(campo("BAIRRO_LOCAL_ENTREGA"));
-  lb_cidade_local_entrega->setText(campo("CIDADE_LOCAL_ENTREGA"));
-  lb_cep_local_entrega->setText(campo("CEP_LOCAL_ENTREGA"));
-  lb_uf_local_entrega->setText(campo("UF_LOCAL_ENTREGA"));
+  ui_.lb_bairro_local_entrega->setText(campo("BAIRRO_LOCAL_ENTREGA"));
+  ui_.lb_cidade_local_entrega->setText(campo("CIDADE_LOCAL_ENTREGA"));
+  ui_.lb_cep_local_entrega->setText(campo("CEP_LOCAL_ENTREGA"));
+  ui_.lb_uf_local_entrega->setText(campo("UF_LOCAL_ENTREGA"));
 }
 
 void TF_DigitacaoPedidoDetalhe::reabreLocaisEntrega(int localEntrega) {
@@ -195,10 +196,10 @@ void TF_DigitacaoPedidoDetalhe::reabreLocaisEntrega(int localEntrega) {
 
 void TF_DigitacaoPedidoDetalhe::check_enderecoprincipalClick() {
   int local = 1;
-  if (check_enderecoprincipal->isChecked()) {
-    check_outro->setChecked(false);
-    check_outro->setEnabled(false);
-    B_Local_Entrega->setEnabled(false);
+  if (ui_.check_enderecoprincipal->isChecked()) {
+    ui_.check_outro->setChecked(false);
+    ui_.check_outro->setEnabled(false);
+    ui_.B_Local_Entrega->setEnabled(false);
     local = 0;
     mostraLocalEntrega(false);
     if (!val("SEQUENCIAL_LOCAL_ENTREGA").isNull()) {
@@ -206,25 +207,25 @@ void TF_DigitacaoPedidoDetalhe::check_enderecoprincipalClick() {
       setVal("SEQUENCIAL_LOCAL_ENTREGA", db::Value());
     }
   } else {
-    check_outro->setEnabled(true);
-    check_outro->setChecked(true);
-    B_Local_Entrega->setEnabled(true);
-    DBLookupComboBox2->setEnabled(true);
+    ui_.check_outro->setEnabled(true);
+    ui_.check_outro->setChecked(true);
+    ui_.B_Local_Entrega->setEnabled(true);
+    ui_.DBLookupComboBox2->setEnabled(true);
   }
   reabreLocaisEntrega(local);
 }
 
 void TF_DigitacaoPedidoDetalhe::check_outroClick() {
   int local = 0;
-  if (check_outro->isChecked()) {
-    DBLookupComboBox2->setEnabled(true);
-    check_enderecoprincipal->setChecked(false);
-    check_enderecoprincipal->setEnabled(false);
+  if (ui_.check_outro->isChecked()) {
+    ui_.DBLookupComboBox2->setEnabled(true);
+    ui_.check_enderecoprincipal->setChecked(false);
+    ui_.check_enderecoprincipal->setEnabled(false);
     local = 1;
   } else {
-    DBLookupComboBox2->setEnabled(false);
-    check_enderecoprincipal->setEnabled(true);
-    check_enderecoprincipal->setChecked(true);
+    ui_.DBLookupComboBox2->setEnabled(false);
+    ui_.check_enderecoprincipal->setEnabled(true);
+    ui_.check_enderecoprincipal->setChecked(true);
     mostraLocalEntrega(false);
     if (!val("SEQUENCIAL_LOCAL_ENTREGA").isNull()) {
       if (!editando() && !inserindo()) pedido().edit();
@@ -256,7 +257,7 @@ void TF_DigitacaoPedidoDetalhe::B_Local_EntregaClick() {
     else Panel_AgenteCliente->setFocus();
     throw ui::Abort();
   }
-  DBLookupComboBox2->setFocus();
+  ui_.DBLookupComboBox2->setFocus();
   const db::Value v = pesquisa(QStringLiteral("Local de Entrega"),
                                QString::fromUtf8("SELECT L.ID_LOCAL_ENTREGA \"Local\", L.ENDERECO \"Endereço\", "
                                                  "L.NUMERO \"Número\", L.BAIRRO \"Bairro\", L.CIDADE \"Cidade\"\n"
@@ -375,7 +376,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit9Exit() {
 }
 
 void TF_DigitacaoPedidoDetalhe::b_secaoClick() {
-  DBEdit9->setFocus();
+  ui_.DBEdit9->setFocus();
   // The order's customer reaches the search as a bound number.
   const QString sql = QString::fromUtf8(
       "SELECT S.DESCRICAO \"Descrição\", S.ID_SECAO_COMERCIAL \"Código\"\n"
@@ -391,14 +392,14 @@ void TF_DigitacaoPedidoDetalhe::b_secaoClick() {
 }
 
 void TF_DigitacaoPedidoDetalhe::DBEdit14Exit() {
-  if (DBEdit14->text().trimmed().isEmpty()) return;
+  if (ui_.DBEdit14->text().trimmed().isEmpty()) return;
   const db::Value d = db::scalar("SELECT DESCRICAO FROM VARNO_VEN.PORTO WHERE SEQUENCIAL_PORTO = :P",
                                  {{"P", val("SEQUENCIAL_PORTO")}});
   setVal("DESCRICAO_PORTO", d.isNull() ? db::Value("") : d);
 }
 
 void TF_DigitacaoPedidoDetalhe::b_portoClick() {
-  DBEdit14->setFocus();
+  ui_.DBEdit14->setFocus();
   const db::Value v = pesquisa(QStringLiteral("Porto"),
                                QString::fromUtf8("SELECT P.SEQUENCIAL_PORTO \"Código\", P.DESCRICAO \"Descrição\", "
                                                  "P.UF \"UF\"\n  FROM VARNO_VEN.PORTO P\n ORDER BY P.DESCRICAO"),
@@ -411,7 +412,7 @@ void TF_DigitacaoPedidoDetalhe::b_portoClick() {
 
 void TF_DigitacaoPedidoDetalhe::DBEdit15Exit() {
   if (val("CODIGO_CLIENTE_REMESSA").isNull()) {
-    tabRemessaContaOrdemPanelSituacaoSEFAZ->hide();
+    ui_.tabRemessaContaOrdemPanelSituacaoSEFAZ->hide();
     return;
   }
   const db::Value nome = db::scalar(
@@ -428,7 +429,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit15Exit() {
   ui::prompts().error(QString::fromUtf8("Cliente não Encontrado"));
   setVal("RAZAO_CLIENTE_REMESSA", db::Value());
   setVal("CODIGO_CLIENTE_REMESSA", db::Value());
-  tabRemessaContaOrdemPanelSituacaoSEFAZ->hide();
+  ui_.tabRemessaContaOrdemPanelSituacaoSEFAZ->hide();
 }
 
 void TF_DigitacaoPedidoDetalhe::DBNotaDevolucaoExit() {
@@ -497,7 +498,7 @@ QString TF_DigitacaoPedidoDetalhe::sqlTabelasPreco(const QString& tipo) {
 void TF_DigitacaoPedidoDetalhe::exibeNumeracaoReservada() {
   FatosCamposPedido f;
   leNumeracao(f);
-  if (const std::optional<bool> visivel = numeracaoReservada(f)) pnlNumeroReservado->setVisible(*visivel);
+  if (const std::optional<bool> visivel = numeracaoReservada(f)) ui_.pnlNumeroReservado->setVisible(*visivel);
 }
 
 // Only a company of the country that reserves invoice numbers asks its category.

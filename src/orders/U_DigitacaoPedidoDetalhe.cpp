@@ -64,11 +64,11 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent)
   lista_ = l;
   if (l) l->editor = this;
 
-  B_FecharPedido = new QToolButton(ToolBar1);
-  B_FecharPedido->setObjectName(QStringLiteral("B_FecharPedido"));
-  B_FecharPedido->setText(QStringLiteral("&Fechar"));
-  B_FecharPedido->setToolTip(QStringLiteral("Fechar Pedido"));
-  ToolBar1->insertWidget(ToolBar1->actions().isEmpty() ? nullptr : ToolBar1->actions().last(), B_FecharPedido);
+  ui_.B_FecharPedido = new QToolButton(ToolBar1);
+  ui_.B_FecharPedido->setObjectName(QStringLiteral("B_FecharPedido"));
+  ui_.B_FecharPedido->setText(QStringLiteral("&Fechar"));
+  ui_.B_FecharPedido->setToolTip(QStringLiteral("Fechar Pedido"));
+  ToolBar1->insertWidget(ToolBar1->actions().isEmpty() ? nullptr : ToolBar1->actions().last(), ui_.B_FecharPedido);
 
   DSQ_Item_Pedido.setDataset(&Q_Item_Pedido);
   DS_LocalEntrega.setDataset(&Q_LocalEntrega);
@@ -80,8 +80,8 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent)
   montaPaineis();
   ui::bindDataControls(this, papeisDados());
   // What the forms cannot say: the stored values of the freight box, the customer's order number's length.
-  chkCobrarFrete->setValues(QStringLiteral("1"), QStringLiteral("0"));
-  DBEdit12->setMaxLength(15);
+  ui_.chkCobrarFrete->setValues(QStringLiteral("1"), QStringLiteral("0"));
+  ui_.DBEdit12->setMaxLength(15);
 
   PopupMenu5 = new QMenu(this);
   PopupMenu5->setObjectName(QStringLiteral("PopupMenu5"));
@@ -144,42 +144,51 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent)
   QObject::disconnect(B_Novo, &QToolButton::clicked, this, nullptr);
   QObject::disconnect(B_Grava, &QToolButton::clicked, this, nullptr);
   ui::connectGuarded(B_Grava, &QToolButton::clicked, this, [this](auto&&...) { B_GravaClick(); });
-  ui::connectGuarded(B_FecharPedido, &QToolButton::clicked, this, [this](auto&&...) { B_FecharPedidoClick(); });
-  ui::connectGuarded(btnHabilitaPedido, &QPushButton::clicked, this, [this](bool) { btnHabilitaPedidoClick(); });
+  ui::connectGuarded(ui_.B_FecharPedido, &QToolButton::clicked, this, [this](auto&&...) { B_FecharPedidoClick(); });
+  ui::connectGuarded(ui_.btnHabilitaPedido, &QPushButton::clicked, this, [this](bool) { btnHabilitaPedidoClick(); });
   ligaCamposCabecalho();
   ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this](auto&&...) { B_SairClick(); });
   ui::connectGuarded(B_Novo, &QToolButton::clicked, this, [this](auto&&...) { B_NovoClick(); });
-  ui::connectGuarded(CheckBox1, &QCheckBox::clicked, this, [this](bool) { CheckBox1Click(); });
-  ui::connectGuarded(btnSituacaoPagamento, &QPushButton::clicked, this, [this](bool) { btnSituacaoPagamentoClick(); });
-  ui::connectGuarded(btnAtualizaLimiteCredito, &QPushButton::clicked, this,
+  ui::connectGuarded(ui_.CheckBox1, &QCheckBox::clicked, this, [this](bool) { CheckBox1Click(); });
+  ui::connectGuarded(ui_.btnSituacaoPagamento, &QPushButton::clicked, this,
+                     [this](bool) { btnSituacaoPagamentoClick(); });
+  ui::connectGuarded(ui_.btnAtualizaLimiteCredito, &QPushButton::clicked, this,
                      [this](bool) { btnAtualizaLimiteCreditoClick(); });
-  ui::connectGuarded(B_SolicitaCredito, &QPushButton::clicked, this, [this](bool) { B_SolicitaCreditoClick(); });
+  ui::connectGuarded(ui_.B_SolicitaCredito, &QPushButton::clicked, this, [this](bool) { B_SolicitaCreditoClick(); });
   ui::connectGuarded(B_Adiciona, &QPushButton::clicked, this, [this](bool) { exige(Itens.B_AdicionaClick, "B_AdicionaClick"); });
   ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
-  ui::connectGuarded(dblkModalidadeFrete, &QComboBox::activated, this, [this](int) { dblkModalidadeFreteCloseUp(); });
-  ui::connectGuarded(chkCobrarFrete, &QCheckBox::clicked, this, [this](bool) { cxDBCheckBox1PropertiesChange(); });
-  DBEdit12->onExit = [this](QWidget*) { DBEdit12Exit(); };
-  DBEdit11->onExit = [this](QWidget*) { DBEdit11Exit(); };
+  ui::connectGuarded(ui_.dblkModalidadeFrete, &QComboBox::activated, this,
+                     [this](int) { dblkModalidadeFreteCloseUp(); });
+  ui::connectGuarded(ui_.chkCobrarFrete, &QCheckBox::clicked, this, [this](bool) { cxDBCheckBox1PropertiesChange(); });
+  ui_.DBEdit12->onExit = [this](QWidget*) { DBEdit12Exit(); };
+  ui_.DBEdit11->onExit = [this](QWidget*) { DBEdit11Exit(); };
   DBEdit1->onExit = [this](QWidget*) { DBEdit1Exit(); };
   DBEdit4->onExit = [this](QWidget*) { DBEdit4Exit(); };
-  DBEdit3->onExit = [this](QWidget*) { DBEdit3Exit(); };
-  DBEdit6->onExit = [this](QWidget*) { DBEdit6Exit(); };
-  DBEdit5->onExit = [this](QWidget*) { DBEdit5Exit(); };
-  ui::connectGuarded(B_EspeciePagamento, &QToolButton::clicked, this, [this](bool) { B_EspeciePagamentoClick(); });
-  ui::connectGuarded(B_Categoria, &QToolButton::clicked, this, [this](bool) { B_CategoriaClick(); });
-  ui::connectGuarded(B_CondicaoPagamento, &QToolButton::clicked, this, [this](bool) { B_CondicaoPagamentoClick(); });
-  ui::connectGuarded(B_TabelaPreco, &QToolButton::clicked, this, [this](bool) { B_TabelaPrecoClick(); });
+  ui_.DBEdit3->onExit = [this](QWidget*) { DBEdit3Exit(); };
+  ui_.DBEdit6->onExit = [this](QWidget*) { DBEdit6Exit(); };
+  ui_.DBEdit5->onExit = [this](QWidget*) { DBEdit5Exit(); };
+  ui::connectGuarded(ui_.B_EspeciePagamento, &QToolButton::clicked, this, [this](bool) { B_EspeciePagamentoClick(); });
+  ui::connectGuarded(ui_.B_Categoria, &QToolButton::clicked, this, [this](bool) { B_CategoriaClick(); });
+  ui::connectGuarded(ui_.B_CondicaoPagamento, &QToolButton::clicked, this,
+                     [this](bool) { B_CondicaoPagamentoClick(); });
+  ui::connectGuarded(ui_.B_TabelaPreco, &QToolButton::clicked, this, [this](bool) { B_TabelaPrecoClick(); });
   ui::connectGuarded(B_Cliente, &QToolButton::clicked, this, [this](bool) { B_ClienteClick(); });
   ui::connectGuarded(b_representante, &QToolButton::clicked, this, [this](bool) { b_representanteClick(); });
   DBEdit4->onEnter = [this](QWidget*) { vcodClienteAntigo = val("CODIGO_ENTIDADE_CLIENTE").asFloat(); };
   onF3 = [this](QWidget* alvo) {
-    const std::pair<QWidget*, QAbstractButton*> pares[] = {
-        {DBEdit1, b_representante}, {DBEdit4, B_Cliente}, {DBEdit3, B_Categoria}, {DBEdit5, B_TabelaPreco},
-        {DBEdit6, B_CondicaoPagamento}, {DBEdit11, B_EspeciePagamento}, {DBEdit9, b_secao},
-        {dbEquipeVenda, b_EquipeVenda}, {DBEdit14, b_porto}, {DBNotaDevolucao, b_nota_dev}};
+    const std::pair<QWidget*, QAbstractButton*> pares[] = {{DBEdit1, b_representante},
+                                                           {DBEdit4, B_Cliente},
+                                                           {ui_.DBEdit3, ui_.B_Categoria},
+                                                           {ui_.DBEdit5, ui_.B_TabelaPreco},
+                                                           {ui_.DBEdit6, ui_.B_CondicaoPagamento},
+                                                           {ui_.DBEdit11, ui_.B_EspeciePagamento},
+                                                           {ui_.DBEdit9, ui_.b_secao},
+                                                           {dbEquipeVenda, ui_.b_EquipeVenda},
+                                                           {ui_.DBEdit14, ui_.b_porto},
+                                                           {ui_.DBNotaDevolucao, ui_.b_nota_dev}};
     for (const auto& [campo, botao] : pares)
       if (alvo == campo && botao->isEnabled()) botao->click();
-    if (alvo == DBEdit15) SpeedButton4->click();
+    if (alvo == ui_.DBEdit15) ui_.SpeedButton4->click();
   };
   onShow = [this] { FormShow(); };
   onActivate = [this] { FormActivate(); };
@@ -320,7 +329,7 @@ void TF_DigitacaoPedidoDetalhe::B_NovoClick() {
     throw;
   }
   lista().altera = false;
-  if (!Panel_EquipeVenda->isHidden()) dbEquipeVenda->setFocus();
+  if (!ui_.Panel_EquipeVenda->isHidden()) dbEquipeVenda->setFocus();
   else DBEdit1->setFocus();
   realiza_consulta = (!Q_Item_Pedido.active() || Q_Item_Pedido.isEmpty()) ? 1 : 0;
   atualizaBotaoFechar();
@@ -340,8 +349,8 @@ void TF_DigitacaoPedidoDetalhe::B_NovoClick() {
 }
 
 void TF_DigitacaoPedidoDetalhe::habilitaDataEntrega() {
-  OstrelDBDateTimeEdit1->setEnabled(CheckBox1->isChecked());
-  if (!CheckBox1->isChecked() && pedido().isEditing()) setVal("DATA_ENTREGA", db::Value());
+  ui_.OstrelDBDateTimeEdit1->setEnabled(ui_.CheckBox1->isChecked());
+  if (!ui_.CheckBox1->isChecked() && pedido().isEditing()) setVal("DATA_ENTREGA", db::Value());
 }
 
 void TF_DigitacaoPedidoDetalhe::CheckBox1Click() {
@@ -364,10 +373,10 @@ void TF_DigitacaoPedidoDetalhe::DBEdit12Exit() {
 
 void TF_DigitacaoPedidoDetalhe::FormActivate() {
   forms::TF_DetailGrid5::FormActivate();
-  if (inserindo() || DBEdit11->text().trimmed().isEmpty()) return;
+  if (inserindo() || ui_.DBEdit11->text().trimmed().isEmpty()) return;
   if (par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() != 0) return;
   const double cliente = val("CODIGO_CLIENTE").asFloat();
-  const double especie = DBEdit11->text().toDouble();
+  const double especie = ui_.DBEdit11->text().toDouble();
   const bool temEspecies =
       db::scalar("SELECT COUNT(1) FROM VARNO_FIN.ESPECIE_COBRANCA_CLIENTE WHERE CODIGO_CLIENTE = :CLIENTE",
                  {{"CLIENTE", db::Value(cliente)}})
@@ -385,9 +394,9 @@ void TF_DigitacaoPedidoDetalhe::FormActivate() {
              .asFloat() > 0;
   if (ok || origem() == "CO") return;  // a view-only order is never corrected here
   ui::prompts().error(QString::fromUtf8("Essa Espécie Cobrança não é autorizada para este Cliente!"));
-  setCampoHabilitado(DBEdit11, B_EspeciePagamento, true);
-  DBEdit11->setReadOnly(false);
-  DBEdit11->setFocus();
+  setCampoHabilitado(ui_.DBEdit11, ui_.B_EspeciePagamento, true);
+  ui_.DBEdit11->setReadOnly(false);
+  ui_.DBEdit11->setFocus();
   throw ui::Abort();
 }
 
@@ -429,12 +438,12 @@ void TF_DigitacaoPedidoDetalhe::FormCloseQuery(bool& canClose) {
 
 void TF_DigitacaoPedidoDetalhe::PageControl1Change() {
   const bool notas = camposPedido(fatosPedido()).observacoesEditaveis;
-  DBMemo5->setEnabled(notas);
-  DBMemo2->setEnabled(notas);
+  ui_.DBMemo5->setEnabled(notas);
+  ui_.DBMemo2->setEnabled(notas);
   QWidget* atual = PageControl1->currentWidget();
   if (atual == tabDistribuicaoRede) {
     exige(Itens.montaGridDistribuicaoRede, "montaGridDistribuicaoRede");
-  } else if (atual == tabComissao) {
+  } else if (atual == ui_.tabComissao) {
     Q_ItemComissao.close();
     Q_ItemComissao.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
     Q_ItemComissao.open();
@@ -456,10 +465,10 @@ void TF_DigitacaoPedidoDetalhe::Q_ItemComissaoAfterOpen(db::Dataset& d) {
 
 void TF_DigitacaoPedidoDetalhe::ajustaAlturaCabecalho() {
   int h = 0;
-  for (QWidget* w : {static_cast<QWidget*>(Panel4), static_cast<QWidget*>(pnlNotaDevolucao),
-                     static_cast<QWidget*>(pnlDataEntrega)})
+  for (QWidget* w : {static_cast<QWidget*>(ui_.Panel4), static_cast<QWidget*>(pnlNotaDevolucao),
+                     static_cast<QWidget*>(ui_.pnlDataEntrega)})
     if (!w->isHidden()) h += w->sizeHint().height();
-  Panel_Categoria_Tabela_Condi_Esp->setMinimumHeight(h);
+  ui_.Panel_Categoria_Tabela_Condi_Esp->setMinimumHeight(h);
   QCoreApplication::processEvents();
 }
 
@@ -478,10 +487,10 @@ void TF_DigitacaoPedidoDetalhe::avancaSeCompleto() {
 void TF_DigitacaoPedidoDetalhe::abreEntradaItens() {
   B_Adiciona->click();
   if (origem() != "BO") return;
-  gbAdicionaItensBO->show();
+  ui_.gbAdicionaItensBO->show();
   PopupMenu5->actions().at(7)->setVisible(true);
   PopupMenu5->actions().at(8)->setVisible(true);
-  forms::HabilitaComponentes(gbAdicionaItensBO, txt(val("SITUACAO_PED")) != "Faturado");
+  forms::HabilitaComponentes(ui_.gbAdicionaItensBO, txt(val("SITUACAO_PED")) != "Faturado");
 }
 
 // ------------------------------------------------------------------ opening
@@ -494,7 +503,7 @@ void AbreDetalhePedido(TF_DigitacaoPedido& lista, bool novo) {
   editor->MainTable = &lista.MainTable;
   // the items are read afresh; the Sefaz release waits for the order's own situation
   editor->realiza_consulta = 1;
-  editor->btnHabilitaPedido->setEnabled(false);
+  editor->ui_.btnHabilitaPedido->setEnabled(false);
   try {
     if (!lista.MainTable.active()) lista.MainTable.open();
     if (novo) lista.MainTable.append();
@@ -524,11 +533,11 @@ void TF_DigitacaoPedidoDetalhe::preencheContexto(ContextoGravacao& ctx) {
   ctx.financeiroAte = financeiro_ate;
   ctx.modificaItem = modifica_item;
   // The panels are shown on these grounds by the exits and the show set-up.
-  ctx.reservaNumeroNota = !pnlNumeroReservado->isHidden();
+  ctx.reservaNumeroNota = !ui_.pnlNumeroReservado->isHidden();
   ctx.exigeNotaDevolucao = !pnlNotaDevolucao->isHidden();
-  ctx.pedidoExportacao = PageControl1->isTabVisible(PageControl1->indexOf(Tab_Exp));
+  ctx.pedidoExportacao = PageControl1->isTabVisible(PageControl1->indexOf(ui_.Tab_Exp));
   ctx.itensPedido = Q_Item_Pedido.active() ? Q_Item_Pedido.recordCount() : 0;
-  ctx.tabelaAlteravel = B_TabelaPreco->isEnabled();
+  ctx.tabelaAlteravel = ui_.B_TabelaPreco->isEnabled();
   ctx.localEntrega = val("SEQUENCIAL_LOCAL_ENTREGA");
   ctx.ativaConsultaSEFAZ = [this](double categoria) { return ativaConsultaSEFAZ(categoria); };
   ctx.ultrapassouLimiteCredito = [this] { return UltrapassouLimiteCredito(0, false); };
@@ -537,10 +546,10 @@ void TF_DigitacaoPedidoDetalhe::preencheContexto(ContextoGravacao& ctx) {
 
 void TF_DigitacaoPedidoDetalhe::mostraEfeitos(const EfeitosTela& e) {
   if (e.situacaoSefaz) {
-    txtSituacaoConsultaSefaz->setText(TextoSituacaoSefaz(*e.situacaoSefaz));
-    btnHabilitaPedido->setEnabled(*e.situacaoSefaz == "N");
+    ui_.txtSituacaoConsultaSefaz->setText(TextoSituacaoSefaz(*e.situacaoSefaz));
+    ui_.btnHabilitaPedido->setEnabled(*e.situacaoSefaz == "N");
   }
-  if (e.painelRemessa) tabRemessaContaOrdemPanelSituacaoSEFAZ->setVisible(*e.painelRemessa);
+  if (e.painelRemessa) ui_.tabRemessaContaOrdemPanelSituacaoSEFAZ->setVisible(*e.painelRemessa);
 }
 
 void TF_DigitacaoPedidoDetalhe::aplicaRecusa(const RecusaPedido& r, bool invalidaCategoria) {
@@ -548,7 +557,7 @@ void TF_DigitacaoPedidoDetalhe::aplicaRecusa(const RecusaPedido& r, bool invalid
   switch (r.foco) {
     case CampoPedido::Nenhum: break;
     case CampoPedido::Categoria:
-      if (podeFocar(DBEdit3)) DBEdit3->setFocus();
+      if (podeFocar(ui_.DBEdit3)) ui_.DBEdit3->setFocus();
       break;
     case CampoPedido::EquipeVenda:
       if (podeFocar(dbEquipeVenda)) dbEquipeVenda->setFocus();
@@ -558,32 +567,32 @@ void TF_DigitacaoPedidoDetalhe::aplicaRecusa(const RecusaPedido& r, bool invalid
       else PageControl1->setFocus();
       break;
     case CampoPedido::EspecieCobranca:
-      setCampoHabilitado(DBEdit11, B_EspeciePagamento, true);
-      DBEdit11->setReadOnly(false);
-      if (podeFocar(DBEdit11)) DBEdit11->setFocus();
+      setCampoHabilitado(ui_.DBEdit11, ui_.B_EspeciePagamento, true);
+      ui_.DBEdit11->setReadOnly(false);
+      if (podeFocar(ui_.DBEdit11)) ui_.DBEdit11->setFocus();
       break;
     case CampoPedido::Porto:
-      PageControl1->setCurrentWidget(Tab_Exp);
-      if (podeFocar(DBEdit14)) DBEdit14->setFocus();
+      PageControl1->setCurrentWidget(ui_.Tab_Exp);
+      if (podeFocar(ui_.DBEdit14)) ui_.DBEdit14->setFocus();
       break;
     case CampoPedido::NotaDevolucao:
-      if (podeFocar(DBNotaDevolucao)) DBNotaDevolucao->setFocus();
+      if (podeFocar(ui_.DBNotaDevolucao)) ui_.DBNotaDevolucao->setFocus();
       break;
     case CampoPedido::DataEntrega:
-      CheckBox1->setChecked(true);
-      OstrelDBDateTimeEdit1->setEnabled(true);
-      if (podeFocar(OstrelDBDateTimeEdit1)) OstrelDBDateTimeEdit1->setFocus();
+      ui_.CheckBox1->setChecked(true);
+      ui_.OstrelDBDateTimeEdit1->setEnabled(true);
+      if (podeFocar(ui_.OstrelDBDateTimeEdit1)) ui_.OstrelDBDateTimeEdit1->setFocus();
       break;
   }
 }
 
-bool TF_DigitacaoPedidoDetalhe::dataEntregaMarcada() const { return CheckBox1->isChecked(); }
+bool TF_DigitacaoPedidoDetalhe::dataEntregaMarcada() const { return ui_.CheckBox1->isChecked(); }
 
 void TF_DigitacaoPedidoDetalhe::depoisDePostar(bool marcada) {
-  setCampoHabilitado(DBEdit5, B_TabelaPreco, false);
-  QPalette p = DBEdit5->palette();
+  setCampoHabilitado(ui_.DBEdit5, ui_.B_TabelaPreco, false);
+  QPalette p = ui_.DBEdit5->palette();
   p.setColor(QPalette::Base, palette().color(QPalette::Button));
-  DBEdit5->setPalette(p);
+  ui_.DBEdit5->setPalette(p);
   if (marcada) return;
   for (QWidget* w : {static_cast<QWidget*>(DBEdit1), static_cast<QWidget*>(dbEquipeVenda),
                      static_cast<QWidget*>(Panel_AgenteCliente), static_cast<QWidget*>(PageControl1)})

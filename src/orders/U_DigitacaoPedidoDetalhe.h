@@ -66,128 +66,34 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   explicit TF_DigitacaoPedidoDetalhe(QWidget* parent = nullptr);
   ~TF_DigitacaoPedidoDetalhe() override;
 
-  // ---- components ----
-  // The panels are form files (U_DigitacaoPedidoDetalhe_*.ui); these point at their controls.
-  QToolButton* B_FecharPedido = nullptr;
-  QFrame* Panel7 = nullptr;
-  ui::DbText* DBText13 = nullptr;
-  ui::DbText* txtSituacaoPedido = nullptr;
-  QFrame* Panel_Agente_Cliente = nullptr;
-  ui::DbText *DBText17 = nullptr, *DBText14 = nullptr, *DBText15 = nullptr, *dbCriacao = nullptr;
-  QFrame* Panel_Abaixo_DbEdits = nullptr;
-  QFrame* Panel_EquipeVenda = nullptr;
-  ui::DbEdit* dbEquipeVenda = nullptr;
-  ui::DbText* DBText31 = nullptr;
-  QToolButton* b_EquipeVenda = nullptr;
+  // ---- controls other units reach ----
+  // The panels are form files (U_DigitacaoPedidoDetalhe_*.ui, filled in montaPaineis); the rest of
+  // their controls are in ui_ below. Tests reach any control by its object name (componentRef).
+  // The item routines (src/orderitems/EditorItensPedido.cpp) lock and unlock the header's parties
+  // while items are typed, and focus them:
+  ui::DbEdit* dbEquipeVenda = nullptr;  // the sales team
   QFrame* Panel_AgenteCliente = nullptr;
   ui::DbEdit* DBEdit1 = nullptr;  // agent
-  ui::DbText* DBText16 = nullptr;
   QToolButton* b_representante = nullptr;
   ui::DbEdit* DBEdit4 = nullptr;  // customer
-  ui::DbText* DBText2 = nullptr;
   QToolButton* B_Cliente = nullptr;
-  QFrame* Panel_Secao = nullptr;
-  ui::DbEdit* DBEdit9 = nullptr;
-  ui::DbText* DBText30 = nullptr;
-  QToolButton* b_secao = nullptr;
-  QFrame* Panel_Categoria_Tabela_Condi_Esp = nullptr;
-  QFrame* Panel4 = nullptr;
-  ui::DbEdit* DBEdit3 = nullptr;  // category
-  ui::DbText* DBText1 = nullptr;
-  QToolButton* B_Categoria = nullptr;
-  ui::DbEdit* DBEdit5 = nullptr;  // price table
-  ui::DbText* DBText3 = nullptr;
-  QToolButton* B_TabelaPreco = nullptr;
-  ui::DbEdit* DBEdit6 = nullptr;  // payment condition
-  ui::DbText* DBText4 = nullptr;
-  QToolButton* B_CondicaoPagamento = nullptr;
-  ui::DbEdit* DBEdit11 = nullptr;  // collection species
-  ui::DbText* DBText5 = nullptr;
-  QToolButton* B_EspeciePagamento = nullptr;
   QFrame* pnlNotaDevolucao = nullptr;
-  ui::DbEdit* DBNotaDevolucao = nullptr;
-  ui::DbText* DBtDev = nullptr;
-  QToolButton* b_nota_dev = nullptr;
-  QFrame* pnlDataEntrega = nullptr;
-  QCheckBox* CheckBox1 = nullptr;
-  ui::DbDateEdit* OstrelDBDateTimeEdit1 = nullptr;
-
+  // The item routines (EditorItensPedido.cpp) and the cuts and distribution routines
+  // (src/orderitems/DistribuicaoCortesEditor.cpp): the tabs, the item grid and its buttons.
   QTabWidget* PageControl1 = nullptr;
-  QWidget* Tab_Produto = nullptr;
-  ui::DbDateEdit* cxDBDateEdit1 = nullptr;
-  QGroupBox* gbQtdeNegociadaMixProduto = nullptr;
   ui::DbEdit* edtQuantidadePrevista = nullptr;
-  ui::DbText* DBText9 = nullptr;
   QPushButton* btnCalcular = nullptr;
-  ui::DbCheckBox* ckbDistribuicaoRede = nullptr;
   ui::DataGrid* cxGridItens = nullptr;
   QPushButton *B_Adiciona = nullptr, *B_Altera = nullptr, *B_Exclui = nullptr;
   QPushButton *btnListaCortesProdutos = nullptr, *btnCortarProdutoPedido = nullptr, *btnLiberarPrecoVenda = nullptr;
-  QFrame* gbAdicionaItensBO = nullptr;
-  QPushButton *b_Composicao = nullptr, *B_AdicionaItens = nullptr;
+  QPushButton *b_Composicao = nullptr, *B_AdicionaItens = nullptr;  // the re-invoicing items
   QLabel* pnlMensagemGrid = nullptr;
-  QWidget* TabSheet1 = nullptr;
-  ui::DbEdit *DBEdit2 = nullptr, *DBEdit7 = nullptr, *DBEdit8 = nullptr;
-  QWidget* Tab_LocalEntrega = nullptr;
-  QFrame* pnlOrdem = nullptr;
-  ui::DbEdit* DBEdit10 = nullptr;
-  QFrame* panelPedidoCliente = nullptr;
-  ui::DbEdit *DBEdit12 = nullptr, *DBEdit16 = nullptr;
-  QFrame* pnlNumeroReservado = nullptr;
-  ui::DbText *dbtnumres = nullptr, *dbEdtSerieRes = nullptr;
-  QTabWidget* PgC_LocalEntrega = nullptr;
-  QWidget *TbS_Local = nullptr, *TbS_HistoricoReentrega = nullptr;
-  QLabel *lb_bairro_local_entrega = nullptr, *lb_cidade_local_entrega = nullptr, *lb_cep_local_entrega = nullptr,
-         *lb_uf_local_entrega = nullptr;
-  ui::DbLookupCombo* DBLookupComboBox2 = nullptr;
-  QCheckBox *check_enderecoprincipal = nullptr, *check_outro = nullptr;
-  QToolButton* B_Local_Entrega = nullptr;  // search of the customer's delivery places
-  ui::DataGrid* cxGrid_HistoricoReentrega = nullptr;
-  QWidget* TabFretes = nullptr;
-  ui::DbLookupCombo* dblkModalidadeFrete = nullptr;
-  ui::DbCheckBox* chkCobrarFrete = nullptr;
-  QLabel* lblValorFrete = nullptr;
-  ui::DbEdit* edtValorFrete = nullptr;
-  QWidget* Tab_Exp = nullptr;
-  ui::DbEdit* DBEdit14 = nullptr;
-  ui::DbText* DBText7 = nullptr;
-  QToolButton* b_porto = nullptr;
-  QWidget* tabRemessaContaOrdem = nullptr;
-  ui::DbEdit* DBEdit15 = nullptr;
-  ui::DbText* DBText8 = nullptr;
-  QToolButton* SpeedButton4 = nullptr;
-  ui::DbMemo* DBMemo6 = nullptr;
-  QLabel* tabRemessaContaOrdemPanelSituacaoSEFAZ = nullptr;  // the consignment customer was inactive at the registry
+  // DistribuicaoCortesEditor.cpp: the chain distribution tab.
+  ui::DbCheckBox* ckbDistribuicaoRede = nullptr;
   QWidget* tabDistribuicaoRede = nullptr;
   QPushButton* btnDestinos = nullptr;
   ui::DataGrid* cxGridDistribuicaoRede = nullptr;
-  QWidget* tabComissao = nullptr;
-  ui::DataGrid* cxGridComissao = nullptr;
-
-  QGroupBox* gbSituacaoCliente = nullptr;
-  QLabel* Label20 = nullptr;
-  QPushButton* B_SolicitaCredito = nullptr;
-  QFrame* pnlSituacaoPagamento = nullptr;
-  QPushButton* btnSituacaoPagamento = nullptr;
-  QPushButton* btnAtualizaLimiteCredito = nullptr;
-  // the credit figures: the customer's (…C) or, for a chain, the head office's (…R)
-  QFrame* pnlSituacao = nullptr;
-  ui::DbText *dbLimiteCreditoC = nullptr, *dbTolLimiteCreditoC = nullptr, *dbDebitoC = nullptr, *dbSaldoC = nullptr,
-             *dbLimitePedidoC = nullptr, *dbPedPendenteC = nullptr;
-  ui::DbText *dbLimiteCreditoR = nullptr, *dbTolLimiteCreditoR = nullptr, *dbDebitoR = nullptr, *dbSaldoR = nullptr,
-             *dbLimitePedidoR = nullptr, *dbPedPendenteR = nullptr;
-  QFrame* pnlVencimentos = nullptr;
-  ui::DbText* dbSitVencimento = nullptr;
-  ui::DbMemo* dbObsAtualizacaoLimiteCredito = nullptr;
-  QFrame* pnlLogoAnaliseCredito = nullptr;
-  QLabel* imgFoto = nullptr;  // the credit supplier's logo
-  QGroupBox* gbConsultaSefaz = nullptr;
-  QLabel* txtSituacaoConsultaSefaz = nullptr;
-  QPushButton* btnHabilitaPedido = nullptr;
-  QFrame* pnObervacao = nullptr;
-  QGroupBox *gbObservacaoPedido = nullptr, *gbObservacaoExpedicao = nullptr, *gbObservacaoCorpoNota = nullptr,
-            *gbObservacaoFaturamento = nullptr;
-  ui::DbMemo *DBMemo5 = nullptr, *DBMemo1 = nullptr, *DBMemo2 = nullptr, *DBMemo3 = nullptr;
+  // The item grid's context menu and its actions (both item units above).
   QMenu* PopupMenu5 = nullptr;
   QAction *Adiciona2 = nullptr, *Modifica2 = nullptr, *Exclui2 = nullptr;
 
@@ -418,16 +324,9 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   static std::function<std::optional<QString>(TF_DigitacaoPedidoDetalhe&)> ConfirmaSupervisor;
   // The reason dialog of the enabling: the typed reason, nothing when cancelled.
   static std::function<std::optional<QString>(TF_DigitacaoPedidoDetalhe&)> PedeMotivoSintegra;
-  // The discount tab and its fields (built with the discount routine).
-  QWidget* TabDescontos = nullptr;
-  QLabel *lblDescontoPromocional = nullptr, *lblDescontoFinanceiro = nullptr, *lblDescontoEspecial = nullptr,
-         *lblPercPromocional = nullptr, *lblPercFinanceiro = nullptr, *lblPercEspecial = nullptr,
-         *lblNotaSuframa = nullptr;
-  ui::DbEdit *edtDescontoPromocional = nullptr, *edtDescontoFinanceiro = nullptr, *edtDescontoEspecial = nullptr;
   // The commercial agreements that apply to the order (its own, then its chain's), on the discount tab.
   db::Query Q_CondicaoDesconto;
   ui::DataSource DS_CondicaoDesconto;
-  ui::DataGrid* cxGridCondicaoDesconto = nullptr;
   void abreCondicaoDesconto();
 
   TF_DigitacaoPedido& lista() const;
@@ -438,8 +337,121 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   db::Dataset& pedido() const;
 
  private:
+  friend void AbreDetalhePedido(TF_DigitacaoPedido& lista, bool novo);
   struct Paineis;
   std::unique_ptr<Paineis> paineis_;
+  // The controls only the editor's own units use, pointing into the panels' forms.
+  struct Controles {
+    QToolButton* B_FecharPedido = nullptr;
+    QFrame* Panel7 = nullptr;
+    ui::DbText* DBText13 = nullptr;
+    ui::DbText* txtSituacaoPedido = nullptr;
+    QFrame* Panel_Agente_Cliente = nullptr;
+    ui::DbText *DBText17 = nullptr, *DBText14 = nullptr, *DBText15 = nullptr, *dbCriacao = nullptr;
+    QFrame* Panel_Abaixo_DbEdits = nullptr;
+    QFrame* Panel_EquipeVenda = nullptr;
+    ui::DbText* DBText31 = nullptr;
+    QToolButton* b_EquipeVenda = nullptr;
+    ui::DbText* DBText16 = nullptr;
+    ui::DbText* DBText2 = nullptr;
+    QFrame* Panel_Secao = nullptr;
+    ui::DbEdit* DBEdit9 = nullptr;
+    ui::DbText* DBText30 = nullptr;
+    QToolButton* b_secao = nullptr;
+    QFrame* Panel_Categoria_Tabela_Condi_Esp = nullptr;
+    QFrame* Panel4 = nullptr;
+    ui::DbEdit* DBEdit3 = nullptr;  // category
+    ui::DbText* DBText1 = nullptr;
+    QToolButton* B_Categoria = nullptr;
+    ui::DbEdit* DBEdit5 = nullptr;  // price table
+    ui::DbText* DBText3 = nullptr;
+    QToolButton* B_TabelaPreco = nullptr;
+    ui::DbEdit* DBEdit6 = nullptr;  // payment condition
+    ui::DbText* DBText4 = nullptr;
+    QToolButton* B_CondicaoPagamento = nullptr;
+    ui::DbEdit* DBEdit11 = nullptr;  // collection species
+    ui::DbText* DBText5 = nullptr;
+    QToolButton* B_EspeciePagamento = nullptr;
+    ui::DbEdit* DBNotaDevolucao = nullptr;
+    ui::DbText* DBtDev = nullptr;
+    QToolButton* b_nota_dev = nullptr;
+    QFrame* pnlDataEntrega = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    ui::DbDateEdit* OstrelDBDateTimeEdit1 = nullptr;
+
+    QWidget* Tab_Produto = nullptr;
+    ui::DbDateEdit* cxDBDateEdit1 = nullptr;
+    QGroupBox* gbQtdeNegociadaMixProduto = nullptr;
+    ui::DbText* DBText9 = nullptr;
+    QFrame* gbAdicionaItensBO = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    ui::DbEdit *DBEdit2 = nullptr, *DBEdit7 = nullptr, *DBEdit8 = nullptr;
+    QWidget* Tab_LocalEntrega = nullptr;
+    QFrame* pnlOrdem = nullptr;
+    ui::DbEdit* DBEdit10 = nullptr;
+    QFrame* panelPedidoCliente = nullptr;
+    ui::DbEdit *DBEdit12 = nullptr, *DBEdit16 = nullptr;
+    QFrame* pnlNumeroReservado = nullptr;
+    ui::DbText *dbtnumres = nullptr, *dbEdtSerieRes = nullptr;
+    QTabWidget* PgC_LocalEntrega = nullptr;
+    QWidget *TbS_Local = nullptr, *TbS_HistoricoReentrega = nullptr;
+    QLabel *lb_bairro_local_entrega = nullptr, *lb_cidade_local_entrega = nullptr, *lb_cep_local_entrega = nullptr,
+           *lb_uf_local_entrega = nullptr;
+    ui::DbLookupCombo* DBLookupComboBox2 = nullptr;
+    QCheckBox *check_enderecoprincipal = nullptr, *check_outro = nullptr;
+    QToolButton* B_Local_Entrega = nullptr;  // search of the customer's delivery places
+    ui::DataGrid* cxGrid_HistoricoReentrega = nullptr;
+    QWidget* TabFretes = nullptr;
+    ui::DbLookupCombo* dblkModalidadeFrete = nullptr;
+    ui::DbCheckBox* chkCobrarFrete = nullptr;
+    QLabel* lblValorFrete = nullptr;
+    ui::DbEdit* edtValorFrete = nullptr;
+    QWidget* Tab_Exp = nullptr;
+    ui::DbEdit* DBEdit14 = nullptr;
+    ui::DbText* DBText7 = nullptr;
+    QToolButton* b_porto = nullptr;
+    QWidget* tabRemessaContaOrdem = nullptr;
+    ui::DbEdit* DBEdit15 = nullptr;
+    ui::DbText* DBText8 = nullptr;
+    QToolButton* SpeedButton4 = nullptr;
+    ui::DbMemo* DBMemo6 = nullptr;
+    QLabel* tabRemessaContaOrdemPanelSituacaoSEFAZ = nullptr;  // the consignment customer was inactive at the registry
+    QWidget* tabComissao = nullptr;
+    ui::DataGrid* cxGridComissao = nullptr;
+
+    QGroupBox* gbSituacaoCliente = nullptr;
+    QLabel* Label20 = nullptr;
+    QPushButton* B_SolicitaCredito = nullptr;
+    QFrame* pnlSituacaoPagamento = nullptr;
+    QPushButton* btnSituacaoPagamento = nullptr;
+    QPushButton* btnAtualizaLimiteCredito = nullptr;
+    // the credit figures: the customer's (…C) or, for a chain, the head office's (…R)
+    QFrame* pnlSituacao = nullptr;
+    ui::DbText *dbLimiteCreditoC = nullptr, *dbTolLimiteCreditoC = nullptr, *dbDebitoC = nullptr, *dbSaldoC = nullptr,
+               *dbLimitePedidoC = nullptr, *dbPedPendenteC = nullptr;
+    ui::DbText *dbLimiteCreditoR = nullptr, *dbTolLimiteCreditoR = nullptr, *dbDebitoR = nullptr, *dbSaldoR = nullptr,
+               *dbLimitePedidoR = nullptr, *dbPedPendenteR = nullptr;
+    QFrame* pnlVencimentos = nullptr;
+    ui::DbText* dbSitVencimento = nullptr;
+    ui::DbMemo* dbObsAtualizacaoLimiteCredito = nullptr;
+    QFrame* pnlLogoAnaliseCredito = nullptr;
+    QLabel* imgFoto = nullptr;  // the credit supplier's logo
+    QGroupBox* gbConsultaSefaz = nullptr;
+    QLabel* txtSituacaoConsultaSefaz = nullptr;
+    QPushButton* btnHabilitaPedido = nullptr;
+    QFrame* pnObervacao = nullptr;
+    QGroupBox *gbObservacaoPedido = nullptr, *gbObservacaoExpedicao = nullptr, *gbObservacaoCorpoNota = nullptr,
+              *gbObservacaoFaturamento = nullptr;
+    ui::DbMemo *DBMemo5 = nullptr, *DBMemo1 = nullptr, *DBMemo2 = nullptr, *DBMemo3 = nullptr;
+    // The discount tab and its fields (built with the discount routine).
+    QWidget* TabDescontos = nullptr;
+    QLabel *lblDescontoPromocional = nullptr, *lblDescontoFinanceiro = nullptr, *lblDescontoEspecial = nullptr,
+           *lblPercPromocional = nullptr, *lblPercFinanceiro = nullptr, *lblPercEspecial = nullptr,
+           *lblNotaSuframa = nullptr;
+    ui::DbEdit *edtDescontoPromocional = nullptr, *edtDescontoFinanceiro = nullptr, *edtDescontoEspecial = nullptr;
+    ui::DataGrid* cxGridCondicaoDesconto = nullptr;
+  };
+  Controles ui_;
   void montaPaineis();
   // The list that opened the editor; cleared when the list goes first (a manifest frees both).
   QPointer<TF_DigitacaoPedido> lista_;

@@ -9,16 +9,16 @@ using namespace detalhe;
 void TF_DigitacaoPedidoDetalhe::habilitaTudo(bool on) {
   forms::HabilitaComponentes(this, on);
   // the walker does not go into tab pages
-  for (QTabWidget* pc : {PageControl1, PgC_LocalEntrega})
+  for (QTabWidget* pc : {PageControl1, ui_.PgC_LocalEntrega})
     for (int i = 0; i < pc->count(); ++i) forms::HabilitaComponentes(pc->widget(i), on);
   // Enabling an order without tax registration stays for an order the registry did not enable.
-  if (on) btnHabilitaPedido->setEnabled(camposPedido(fatosPedido()).habilitaPedidoSefaz);
+  if (on) ui_.btnHabilitaPedido->setEnabled(camposPedido(fatosPedido()).habilitaPedidoSefaz);
 }
 
 void TF_DigitacaoPedidoDetalhe::somenteLeituraTotal() {
   habilitaTudo(false);
   B_Sair->setEnabled(true);
-  btnSituacaoPagamento->setEnabled(true);
+  ui_.btnSituacaoPagamento->setEnabled(true);
 }
 
 // The situation pass on its own (after a close or a reopen): its facts read again, then applied.
@@ -36,43 +36,43 @@ void TF_DigitacaoPedidoDetalhe::aplicaSituacao(const CamposPedido& campos) {
       return;
     }
     if (campos.situacao == Situacao::Aberta) {
-      B_FecharPedido->setText(QStringLiteral("&Fechar"));
+      ui_.B_FecharPedido->setText(QStringLiteral("&Fechar"));
       if (campos.habilitaTudo) habilitaTudo(true);
       if (campos.travaAgenteCliente) {
         setCampoHabilitado(DBEdit1, b_representante, false);
         setCampoHabilitado(DBEdit4, B_Cliente, false);
       }
       ckbDistribuicaoRede->setEnabled(campos.distribuicaoRedeMarcavel);
-      setCampoHabilitado(DBEdit9, b_secao, campos.secao);
-      setCampoHabilitado(DBEdit5, B_TabelaPreco, campos.tabelaPeloCliente);
-      setCampoHabilitado(DBEdit6, B_CondicaoPagamento, campos.condicaoPagamento);
-      setCampoHabilitado(DBEdit5, B_TabelaPreco, campos.tabela);
+      setCampoHabilitado(ui_.DBEdit9, ui_.b_secao, campos.secao);
+      setCampoHabilitado(ui_.DBEdit5, ui_.B_TabelaPreco, campos.tabelaPeloCliente);
+      setCampoHabilitado(ui_.DBEdit6, ui_.B_CondicaoPagamento, campos.condicaoPagamento);
+      setCampoHabilitado(ui_.DBEdit5, ui_.B_TabelaPreco, campos.tabela);
       if (campos.gradeDistribuicao) cxGridDistribuicaoRede->setEnabled(*campos.gradeDistribuicao);
     } else {
       if (campos.reabre) {
-        B_FecharPedido->setText(QStringLiteral("&Reabrir"));
+        ui_.B_FecharPedido->setText(QStringLiteral("&Reabrir"));
         habilitaTudo(false);
         cxGridItens->setEnabled(true);
-        btnSituacaoPagamento->setEnabled(true);
+        ui_.btnSituacaoPagamento->setEnabled(true);
       }
       B_Sair->setEnabled(true);
-      B_FecharPedido->setEnabled(campos.fecharHabilitado);
+      ui_.B_FecharPedido->setEnabled(campos.fecharHabilitado);
       exibeMensagem = campos.perguntaAoFechar;
       if (campos.notasCorrigiveis) {
-        DBMemo5->setReadOnly(false);
-        DBMemo5->setEnabled(true);
+        ui_.DBMemo5->setReadOnly(false);
+        ui_.DBMemo5->setEnabled(true);
         B_Grava->setEnabled(true);
       }
       if (campos.gradeDistribuicao) cxGridDistribuicaoRede->setEnabled(*campos.gradeDistribuicao);
       opcional(Itens.Q_Item_PedidoAfterScroll);
     }
-    if (campos.especie) setCampoHabilitado(DBEdit11, B_EspeciePagamento, *campos.especie);
-    if (campos.fecharBloqueado) B_FecharPedido->setEnabled(false);
+    if (campos.especie) setCampoHabilitado(ui_.DBEdit11, ui_.B_EspeciePagamento, *campos.especie);
+    if (campos.fecharBloqueado) ui_.B_FecharPedido->setEnabled(false);
     if (campos.dataEntregaDerivado) {
-      CheckBox1->setChecked(campos.dataEntrega);
-      pnlDataEntrega->setEnabled(true);
-      CheckBox1->setEnabled(true);
-      OstrelDBDateTimeEdit1->setEnabled(true);
+      ui_.CheckBox1->setChecked(campos.dataEntrega);
+      ui_.pnlDataEntrega->setEnabled(true);
+      ui_.CheckBox1->setEnabled(true);
+      ui_.OstrelDBDateTimeEdit1->setEnabled(true);
     }
   } catch (const std::exception&) {
     // The state pass reports nothing; a pass that could not decide leaves nothing editable.
@@ -105,9 +105,9 @@ void TF_DigitacaoPedidoDetalhe::atualizaSituacao() {
 
 void TF_DigitacaoPedidoDetalhe::atualizaCorSituacaoPedido() {
   if (auto cor = CorSituacaoPedido(txt(val("SITUACAO_PED")))) {
-    QPalette p = txtSituacaoPedido->palette();
+    QPalette p = ui_.txtSituacaoPedido->palette();
     p.setColor(QPalette::WindowText, *cor);
-    txtSituacaoPedido->setPalette(p);
+    ui_.txtSituacaoPedido->setPalette(p);
   }
 }
 

@@ -286,45 +286,46 @@ void TF_DigitacaoPedidoDetalhe::aplicaCampos(const CamposPedido& campos) {
   }
   PopupMenu5->actions().at(4)->setVisible(campos.cortes);
   PopupMenu5->actions().at(5)->setVisible(campos.cortes);
-  gbObservacaoCorpoNota->setVisible(campos.obsCorpoNota);
-  gbObservacaoFaturamento->setVisible(campos.obsFaturamento);
-  const int largura = pnObervacao->width() / campos.colunasObservacao;
-  for (QGroupBox* g : {gbObservacaoPedido, gbObservacaoExpedicao, gbObservacaoCorpoNota, gbObservacaoFaturamento})
+  ui_.gbObservacaoCorpoNota->setVisible(campos.obsCorpoNota);
+  ui_.gbObservacaoFaturamento->setVisible(campos.obsFaturamento);
+  const int largura = ui_.pnObervacao->width() / campos.colunasObservacao;
+  for (QGroupBox* g :
+       {ui_.gbObservacaoPedido, ui_.gbObservacaoExpedicao, ui_.gbObservacaoCorpoNota, ui_.gbObservacaoFaturamento})
     g->setFixedWidth(largura);
-  Panel_EquipeVenda->setVisible(campos.equipeVenda);
+  ui_.Panel_EquipeVenda->setVisible(campos.equipeVenda);
   FirstTabField = campos.equipeVenda ? static_cast<QWidget*>(dbEquipeVenda) : DBEdit1;
-  pnlNumeroReservado->setVisible(campos.numeroReservado);
-  pnlOrdem->setVisible(campos.ordemCarregamento);
-  setCampoHabilitado(DBEdit3, B_Categoria, campos.categoria);
-  Panel_Secao->setVisible(campos.secaoVisivel);
+  ui_.pnlNumeroReservado->setVisible(campos.numeroReservado);
+  ui_.pnlOrdem->setVisible(campos.ordemCarregamento);
+  setCampoHabilitado(ui_.DBEdit3, ui_.B_Categoria, campos.categoria);
+  ui_.Panel_Secao->setVisible(campos.secaoVisivel);
   if (campos.limitePorDia)
-    Label20->setText(*campos.limitePorDia ? QStringLiteral("Limite p/ Dia") : QStringLiteral("Limite p/ Pedido"));
+    ui_.Label20->setText(*campos.limitePorDia ? QStringLiteral("Limite p/ Dia") : QStringLiteral("Limite p/ Pedido"));
   if (campos.abasDescontoRemessa) {
-    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), *campos.abasDescontoRemessa);
-    PageControl1->setTabVisible(PageControl1->indexOf(tabRemessaContaOrdem), *campos.abasDescontoRemessa);
+    PageControl1->setTabVisible(PageControl1->indexOf(ui_.TabSheet1), *campos.abasDescontoRemessa);
+    PageControl1->setTabVisible(PageControl1->indexOf(ui_.tabRemessaContaOrdem), *campos.abasDescontoRemessa);
   }
-  CheckBox1->setChecked(campos.dataEntrega);
-  OstrelDBDateTimeEdit1->setEnabled(campos.dataEntrega);
-  btnHabilitaPedido->setEnabled(campos.habilitaPedidoSefaz);
-  txtSituacaoConsultaSefaz->setText(txt(val("DESCRICAO_SITUACAO_SINTEGRA")));
-  for (QWidget* w : {static_cast<QWidget*>(chkCobrarFrete), static_cast<QWidget*>(lblValorFrete),
-                     static_cast<QWidget*>(edtValorFrete)})
+  ui_.CheckBox1->setChecked(campos.dataEntrega);
+  ui_.OstrelDBDateTimeEdit1->setEnabled(campos.dataEntrega);
+  ui_.btnHabilitaPedido->setEnabled(campos.habilitaPedidoSefaz);
+  ui_.txtSituacaoConsultaSefaz->setText(txt(val("DESCRICAO_SITUACAO_SINTEGRA")));
+  for (QWidget* w : {static_cast<QWidget*>(ui_.chkCobrarFrete), static_cast<QWidget*>(ui_.lblValorFrete),
+                     static_cast<QWidget*>(ui_.edtValorFrete)})
     w->setVisible(campos.cobrarFrete);
   if (campos.adicionaItem) B_Adiciona->setEnabled(*campos.adicionaItem);
   if (campos.alteraItem) B_Altera->setEnabled(*campos.alteraItem);
   if (campos.excluiItem) B_Exclui->setEnabled(*campos.excluiItem);
   if (campos.agenteSomenteLeitura) DBEdit1->setReadOnly(*campos.agenteSomenteLeitura);
   if (campos.buscaAgenteDoUsuario) b_representante->setEnabled(*campos.buscaAgenteDoUsuario);
-  PageControl1->setTabVisible(PageControl1->indexOf(TabFretes), true);
+  PageControl1->setTabVisible(PageControl1->indexOf(ui_.TabFretes), true);
   setCampoHabilitado(DBEdit1, nullptr, campos.agente);
   b_representante->setEnabled(campos.buscaAgente);
   setCampoHabilitado(DBEdit4, B_Cliente, campos.cliente);
   B_Altera->setEnabled(true);
-  gbAdicionaItensBO->setVisible(campos.boletim);
+  ui_.gbAdicionaItensBO->setVisible(campos.boletim);
   PopupMenu5->actions().at(7)->setVisible(campos.boletim);
   PopupMenu5->actions().at(8)->setVisible(campos.boletim);
-  forms::HabilitaComponentes(gbAdicionaItensBO, campos.boletimHabilitado);
-  gbConsultaSefaz->setVisible(campos.consultaSefaz);
+  forms::HabilitaComponentes(ui_.gbAdicionaItensBO, campos.boletimHabilitado);
+  ui_.gbConsultaSefaz->setVisible(campos.consultaSefaz);
   ajustaPainelSituacaoCliente();
   // The items decide their buttons on their first row.
   if (Q_Item_Pedido.active()) Q_Item_Pedido.first();
@@ -357,18 +358,20 @@ void TF_DigitacaoPedidoDetalhe::aplicaCampos(const CamposPedido& campos) {
   dblkModalidadeFreteCloseUp();
   ajustaAlturaCabecalho();
   ajustaBotaoSolicitaCredito();
-  if (campos.especieBloqueada) setCampoHabilitado(DBEdit11, B_EspeciePagamento, false);
+  if (campos.especieBloqueada) setCampoHabilitado(ui_.DBEdit11, ui_.B_EspeciePagamento, false);
   if (campos.pedidoClienteEditavel) {
-    DBEdit12->setReadOnly(false);
-    DBEdit12->setEnabled(true);
+    ui_.DBEdit12->setReadOnly(false);
+    ui_.DBEdit12->setEnabled(true);
   }
-  if (PageControl1->isTabVisible(PageControl1->indexOf(Tab_LocalEntrega))) PageControl1->setCurrentWidget(Tab_LocalEntrega);
-  PageControl1->setCurrentWidget(Tab_Produto);
-  pnlSituacaoPagamento->setVisible(campos.situacaoPagamento);
+  if (PageControl1->isTabVisible(PageControl1->indexOf(ui_.Tab_LocalEntrega)))
+    PageControl1->setCurrentWidget(ui_.Tab_LocalEntrega);
+  PageControl1->setCurrentWidget(ui_.Tab_Produto);
+  ui_.pnlSituacaoPagamento->setVisible(campos.situacaoPagamento);
   ajustaPainelSituacaoCliente();
-  PgC_LocalEntrega->setCurrentWidget(TbS_Local);
-  PgC_LocalEntrega->setTabVisible(PgC_LocalEntrega->indexOf(TbS_HistoricoReentrega), campos.historicoReentrega);
-  if (campos.historicoReentrega) cxGrid_HistoricoReentrega->setEnabled(true);
+  ui_.PgC_LocalEntrega->setCurrentWidget(ui_.TbS_Local);
+  ui_.PgC_LocalEntrega->setTabVisible(ui_.PgC_LocalEntrega->indexOf(ui_.TbS_HistoricoReentrega),
+                                      campos.historicoReentrega);
+  if (campos.historicoReentrega) ui_.cxGrid_HistoricoReentrega->setEnabled(true);
   // The state passes above may enable controls again: a view-only order stays view-only.
   aplicaSomenteVisualizacao(campos);
 }

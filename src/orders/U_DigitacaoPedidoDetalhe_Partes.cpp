@@ -121,7 +121,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
     confereClienteDoAgente(regiao);
     if (!sair) {
       carregaClienteEscolhido(regiao);
-      pnlSituacaoPagamento->setVisible(txt(val("TIPO_ESPECIE_COBRANCA")) == "CT");
+      ui_.pnlSituacaoPagamento->setVisible(txt(val("TIPO_ESPECIE_COBRANCA")) == "CT");
       ajustaPainelSituacaoCliente();
       avancaAposCliente();
     }
@@ -222,10 +222,10 @@ bool TF_DigitacaoPedidoDetalhe::leClienteEscolhido() {
   setVal("CODIGO_CLIENTE", temCliente ? Q_Cliente.fieldByName("CODIGO_CLIENTE").value() : db::Value());
   setVal("NOME_CLIENTE", temCliente ? Q_Cliente.fieldByName("NOME").value() : db::Value());
   v_UF_Cliente = temCliente ? txt(Q_Cliente.fieldByName("UF").value()) : QString();
-  PageControl1->setTabVisible(PageControl1->indexOf(Tab_Exp), vUf_Cliente == "EX");
+  PageControl1->setTabVisible(PageControl1->indexOf(ui_.Tab_Exp), vUf_Cliente == "EX");
   if (temCliente) {
     exibeLimitesRede();
-    Label20->setText(txt(Q_Cliente.fieldByName("TIPO_LIMITE_PEDIDO").value()) == "D"
+    ui_.Label20->setText(txt(Q_Cliente.fieldByName("TIPO_LIMITE_PEDIDO").value()) == "D"
                          ? QStringLiteral("Limite p/ Dia")
                          : QStringLiteral("Limite p/ Pedido"));
   }
@@ -281,9 +281,9 @@ void TF_DigitacaoPedidoDetalhe::propoeCategoria() {
 void TF_DigitacaoPedidoDetalhe::avancaAposCliente() {
   if (!inserindo() || !Agente_OK) return;
   const std::pair<bool, QWidget*> ordem[] = {
-      {Cliente_OK, DBEdit1},         {Secao_OK, DBEdit4},          {Categoria_OK, DBEdit9},
-      {TabelaPreco_OK, DBEdit3},     {CondicaoPagamento_OK, DBEdit5}, {EspeciePagamento_OK, DBEdit6},
-      {NotaDevolucao_Ok, DBEdit11},  {DataEntrega_OK, DBNotaDevolucao},
+      {Cliente_OK, DBEdit1},         {Secao_OK, DBEdit4},          {Categoria_OK, ui_.DBEdit9},
+      {TabelaPreco_OK, ui_.DBEdit3},     {CondicaoPagamento_OK, ui_.DBEdit5}, {EspeciePagamento_OK, ui_.DBEdit6},
+      {NotaDevolucao_Ok, ui_.DBEdit11},  {DataEntrega_OK, ui_.DBNotaDevolucao},
       {QuantidadePrevista_OK, edtQuantidadePrevista}};
   for (const auto& [ok, campo] : ordem)
     if (!ok) {
@@ -333,13 +333,13 @@ void TF_DigitacaoPedidoDetalhe::propoeCondicao() {
   const std::vector<Linha> todas = le(false);
   if (todas.size() == 1) {
     preenche(todas.front());
-    setCampoHabilitado(DBEdit6, B_CondicaoPagamento, false);
+    setCampoHabilitado(ui_.DBEdit6, ui_.B_CondicaoPagamento, false);
     CondicaoPagamento_OK = true;
     return;
   }
   const std::vector<Linha> principais = le(true);
   if (!principais.empty()) preenche(principais.front());
-  setCampoHabilitado(DBEdit6, B_CondicaoPagamento, true);
+  setCampoHabilitado(ui_.DBEdit6, ui_.B_CondicaoPagamento, true);
 }
 
 void TF_DigitacaoPedidoDetalhe::preencheEspecie(const db::Value& id, const db::Value& descricao, const db::Value& tipo,
@@ -364,17 +364,17 @@ void TF_DigitacaoPedidoDetalhe::propoeEspecie() {
           .asInteger());
   auto fixa = [&](const db::Value& id) {
     setVal("ID_ESPECIE_COBRANCA", id);
-    DBEdit11->setText(txt(id));
+    ui_.DBEdit11->setText(txt(id));
     DBEdit11Exit();
-    DBEdit11->setReadOnly(true);
-    B_EspeciePagamento->setEnabled(false);
+    ui_.DBEdit11->setReadOnly(true);
+    ui_.B_EspeciePagamento->setEnabled(false);
   };
   if (especiesCliente == 1) {
     fixa(db::scalar("SELECT ID_ESPECIE_COBRANCA FROM VARNO_FIN.ESPECIE_COBRANCA_CLIENTE WHERE CODIGO_CLIENTE = :CLIENTE",
                     {{"CLIENTE", val("CODIGO_CLIENTE")}}));
   } else if (especiesCliente == 0 && par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() != 0) {
     bool ok = false;
-    const double categoria = DBEdit3->text().toDouble(&ok);
+    const double categoria = ui_.DBEdit3->text().toDouble(&ok);
     const double id = buscaEspecieCobrancaPadrao(val("CODIGO_EMPRESA").asFloat(), val("CODIGO_CLIENTE").asFloat(),
                                                  ok ? categoria : 0, val("SEQUENCIAL_CONDICAO_PAGAMENTO").asFloat());
     setVal("ID_ESPECIE_COBRANCA", db::Value(id));
@@ -389,8 +389,8 @@ void TF_DigitacaoPedidoDetalhe::propoeEspecie() {
                                  .toStdString())
                  : db::Value(std::string("Não há")));
     }
-    DBEdit11->setReadOnly(true);
-    B_EspeciePagamento->setEnabled(false);
+    ui_.DBEdit11->setReadOnly(true);
+    ui_.B_EspeciePagamento->setEnabled(false);
   } else if (especiesCliente == 0) {
     const db::Value repres = val("CODIGO_REPRESENTANTE");
     if (db::scalar("SELECT COUNT(1) FROM VARNO_FIN.ESPECIE_COBRANCA_REPRES WHERE CODIGO_REPRESENTANTE = :REPRESENTANTE",
@@ -436,12 +436,12 @@ void TF_DigitacaoPedidoDetalhe::propoeEspecie() {
   auto preencheLinha = [&](const Especie& e) { preencheEspecie(e.id, e.descricao, e.tipo, e.valida, e.minimo); };
   if (especie_pagamento_cliente == 1) {
     preencheLinha(lista.front());
-    setCampoHabilitado(DBEdit11, B_EspeciePagamento, false);
+    setCampoHabilitado(ui_.DBEdit11, ui_.B_EspeciePagamento, false);
     EspeciePagamento_OK = true;
     return;
   }
   if (totalPadrao == 1) preencheLinha(lista.front());
-  setCampoHabilitado(DBEdit11, B_EspeciePagamento, par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() == 0);
+  setCampoHabilitado(ui_.DBEdit11, ui_.B_EspeciePagamento, par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() == 0);
   if (especie_pagamento_cliente > 1 && totalPadrao == 0) {
     const std::vector<Especie> doAgente = db::withQuery([&](db::Query& q) {
       q.sql().setText(

@@ -172,7 +172,7 @@ std::function<std::optional<QString>(TF_DigitacaoPedidoDetalhe&)> TF_DigitacaoPe
 };
 
 bool TF_DigitacaoPedidoDetalhe::refaturamentoVisivel() const {
-  return gbAdicionaItensBO && gbAdicionaItensBO->isVisibleTo(const_cast<TF_DigitacaoPedidoDetalhe*>(this));
+  return ui_.gbAdicionaItensBO && ui_.gbAdicionaItensBO->isVisibleTo(const_cast<TF_DigitacaoPedidoDetalhe*>(this));
 }
 
 // ------------------------------------------------------------------ tabs of the category
@@ -187,9 +187,10 @@ void TF_DigitacaoPedidoDetalhe::configuraAbasCategoria() {
 }
 
 void TF_DigitacaoPedidoDetalhe::aplicaAbasCategoria(const AbasCategoria& abas) {
-  PageControl1->setTabVisible(PageControl1->indexOf(Tab_Exp), abas.exportacao);
-  if (abas.remessa) PageControl1->setTabVisible(PageControl1->indexOf(tabRemessaContaOrdem), *abas.remessa);
-  if (abas.painelRemessaNegativada) tabRemessaContaOrdemPanelSituacaoSEFAZ->setVisible(*abas.painelRemessaNegativada);
+  PageControl1->setTabVisible(PageControl1->indexOf(ui_.Tab_Exp), abas.exportacao);
+  if (abas.remessa) PageControl1->setTabVisible(PageControl1->indexOf(ui_.tabRemessaContaOrdem), *abas.remessa);
+  if (abas.painelRemessaNegativada)
+    ui_.tabRemessaContaOrdemPanelSituacaoSEFAZ->setVisible(*abas.painelRemessaNegativada);
 }
 
 // A tab that goes takes its columns with it: the port of an export, the consignment customer and
@@ -280,7 +281,7 @@ void TF_DigitacaoPedidoDetalhe::validaValorMinimoEspecie() {
 void TF_DigitacaoPedidoDetalhe::validaPedidoCliente() {
   if (vExigeInfPedidoCompraXML != 1) return;
   if (QuantidadeItensPedido(val("SEQUENCIAL_PEDIDO").asFloat()) <= 0) return;
-  if (DBEdit12 && DBEdit12->hasFocus()) focusNextChild();
+  if (ui_.DBEdit12 && ui_.DBEdit12->hasFocus()) focusNextChild();
   const QString numero = texto(val("PEDIDO_CLIENTE"));
   if (!numero.isEmpty() && numero != "S/N") {
     sair = true;
@@ -300,7 +301,8 @@ double TF_DigitacaoPedidoDetalhe::QuantidadeItensPedido(double seqPedido) {
 }
 
 void TF_DigitacaoPedidoDetalhe::HabilitaCondicaoPagamento() {
-  setCampoHabilitado(DBEdit6, B_CondicaoPagamento, QuantidadeItensPedido(val("SEQUENCIAL_PEDIDO").asFloat()) <= 0);
+  setCampoHabilitado(ui_.DBEdit6, ui_.B_CondicaoPagamento,
+                     QuantidadeItensPedido(val("SEQUENCIAL_PEDIDO").asFloat()) <= 0);
 }
 
 bool TF_DigitacaoPedidoDetalhe::possuiPedidosDistribuidos() {
@@ -343,7 +345,7 @@ void TF_DigitacaoPedidoDetalhe::B_GravaClick() {
 
 void TF_DigitacaoPedidoDetalhe::ValidaFecharAutomatico() {
   if (origem() == "CO" || refaturamentoVisivel()) return;
-  if (B_FecharPedido->text() != "&Fechar") return;
+  if (ui_.B_FecharPedido->text() != "&Fechar") return;
   const db::Value romaneio =
       db::scalar("SELECT SEQUENCIAL_ROMANEIO FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
                  {{"SEQUENCIAL_PEDIDO", val("SEQUENCIAL_PEDIDO")}});
@@ -355,7 +357,7 @@ void TF_DigitacaoPedidoDetalhe::ValidaFecharAutomatico() {
 void TF_DigitacaoPedidoDetalhe::B_FecharPedidoClick() {
   if (origem() == "CO") return;
   bool fechaEditor = false;
-  if (B_FecharPedido->text() != "&Fechar") {
+  if (ui_.B_FecharPedido->text() != "&Fechar") {
     reabrePedido();
   } else {
     if (val("DISTRIBUICAO_REDE").asFloat() == 1 && Q_ItemDistribuicaoRede.active() &&
@@ -396,7 +398,7 @@ void TF_DigitacaoPedidoDetalhe::B_FecharPedidoClick() {
   }
   atualizaBotaoFechar();
   opcional(Itens.Q_Item_PedidoAfterScroll);
-  btnLiberarPrecoVenda->setEnabled(B_FecharPedido->text() == "&Fechar" && !derivado());
+  btnLiberarPrecoVenda->setEnabled(ui_.B_FecharPedido->text() == "&Fechar" && !derivado());
   atualizaSituacao();
   dblkModalidadeFreteCloseUp();
   if (FEdicaoDoRomaneio) B_Novo->setEnabled(false);
@@ -406,7 +408,7 @@ void TF_DigitacaoPedidoDetalhe::B_FecharPedidoClick() {
 void TF_DigitacaoPedidoDetalhe::atualizaBotaoFechar() { aplicaBotaoFechar(botaoFechar(fatosPedido())); }
 
 void TF_DigitacaoPedidoDetalhe::aplicaBotaoFechar(const BotaoFechar& b) {
-  gbQtdeNegociadaMixProduto->setVisible(b.quantidadeMix);
+  ui_.gbQtdeNegociadaMixProduto->setVisible(b.quantidadeMix);
   QuantidadePrevista_OK = b.quantidadePrevistaOk;
   if (b.quantidadeMix) {
     btnCalcular->setEnabled(b.calcular);
@@ -420,7 +422,7 @@ void TF_DigitacaoPedidoDetalhe::aplicaBotaoFechar(const BotaoFechar& b) {
       edtQuantidadePrevista->setPalette(p);
     }
   }
-  B_FecharPedido->setText(b.texto);
+  ui_.B_FecharPedido->setText(b.texto);
 }
 
 // ------------------------------------------------------------------ closing
@@ -430,11 +432,11 @@ void TF_DigitacaoPedidoDetalhe::validaFechamentoPedido() {
   if (Q_ItemDistribuicaoRede.active() && Q_ItemDistribuicaoRede.state() == db::DatasetState::Edit)
     Q_ItemDistribuicaoRede.post();
   if (editando() || inserindo()) {
-    if (!CheckBox1->isChecked()) setVal("DATA_ENTREGA", db::Value());
+    if (!ui_.CheckBox1->isChecked()) setVal("DATA_ENTREGA", db::Value());
     Grava();
     pedido().edit();
     const db::Value chave = val("SEQUENCIAL_PEDIDO");
-    if (PageControl1->isTabVisible(PageControl1->indexOf(tabRemessaContaOrdem)) &&
+    if (PageControl1->isTabVisible(PageControl1->indexOf(ui_.tabRemessaContaOrdem)) &&
         val("CODIGO_CLIENTE_REMESSA").asFloat() <= 0) {
       ui::prompts().warning(QString::fromUtf8(kMsgRemessaSemCliente));
       throw ui::Abort();
@@ -495,7 +497,7 @@ void TF_DigitacaoPedidoDetalhe::validaFechamentoPedido() {
     pedido().edit();
     setVal("FECHADO", db::Value(1.0));
     btnCalcular->setEnabled(false);
-    B_FecharPedido->setText(QStringLiteral("&Reabrir"));
+    ui_.B_FecharPedido->setText(QStringLiteral("&Reabrir"));
   }
   opcional(Itens.atualizaPrecoMinimoItens);
   exibeMensagem = false;
@@ -555,7 +557,7 @@ void TF_DigitacaoPedidoDetalhe::reabrePedido() {
         habilitaTudo(true);
         cxGridItens->setEnabled(true);
       } else {
-        pnlDataEntrega->setEnabled(true);
+        ui_.pnlDataEntrega->setEnabled(true);
       }
       db::exec("UPDATE VARNO_VEN.PEDIDO SET REVALIDAR_PEDIDO = 1 WHERE SEQUENCIAL_PEDIDO = :PEDIDO",
                {{"PEDIDO", chave}});
@@ -564,7 +566,7 @@ void TF_DigitacaoPedidoDetalhe::reabrePedido() {
     }
     btnCalcular->setEnabled(false);
   }
-  B_FecharPedido->setText(QStringLiteral("&Fechar"));
+  ui_.B_FecharPedido->setText(QStringLiteral("&Fechar"));
   exibeMensagem = true;
 }
 
@@ -640,7 +642,7 @@ void TF_DigitacaoPedidoDetalhe::btnHabilitaPedidoClick() {
     ui::prompts().warning(QString::fromUtf8(kMsgSemPermissaoHabilitar));
     throw ui::Abort();
   }
-  if (auto recusa = RecusaSituacaoHabilitacao(texto(val("SITUACAO_SINTEGRA")), txtSituacaoConsultaSefaz->text())) {
+  if (auto recusa = RecusaSituacaoHabilitacao(texto(val("SITUACAO_SINTEGRA")), ui_.txtSituacaoConsultaSefaz->text())) {
     ui::prompts().message(recusa->tipo, recusa->mensagem);
     throw ui::Abort();
   }
@@ -662,10 +664,10 @@ void TF_DigitacaoPedidoDetalhe::btnHabilitaPedidoClick() {
     if (motivo) {
       // The occurrence first: an order is never enabled without its recorded reason.
       registraOcorrenciaCliente(*motivo, val("CODIGO_CLIENTE"), h.usuarioConfirmacao);
-      txtSituacaoConsultaSefaz->setText(QString::fromUtf8("HABILITADO PELO USUÁRIO"));
+      ui_.txtSituacaoConsultaSefaz->setText(QString::fromUtf8("HABILITADO PELO USUÁRIO"));
       if (!editando() && !inserindo()) pedido().edit();
       setVal("SITUACAO_SINTEGRA", db::Value("F"));
-      btnHabilitaPedido->setEnabled(false);
+      ui_.btnHabilitaPedido->setEnabled(false);
     }
   } catch (...) {
     try {
@@ -723,36 +725,36 @@ void TF_DigitacaoPedidoDetalhe::abreCondicaoDesconto() {
 }
 
 void TF_DigitacaoPedidoDetalhe::Visualiza_Descontos() {
-  if (!TabDescontos) {
-    TabDescontos = new QWidget(PageControl1);
-    TabDescontos->setObjectName(QStringLiteral("TabDescontos"));
-    auto* g = new QGridLayout(TabDescontos);
+  if (!ui_.TabDescontos) {
+    ui_.TabDescontos = new QWidget(PageControl1);
+    ui_.TabDescontos->setObjectName(QStringLiteral("TabDescontos"));
+    auto* g = new QGridLayout(ui_.TabDescontos);
     ui::DataSource* ds = F_DigitacaoPedido ? &F_DigitacaoPedido->DS_MainTable : nullptr;
     auto linha = [&](int l, const char* nome, const QString& caption, const char* campo, QLabel*& lbl,
                      ui::DbEdit*& edt, QLabel*& perc) {
-      lbl = new QLabel(caption, TabDescontos);
-      edt = new ui::DbEdit(ds, QString::fromUtf8(campo), TabDescontos);
+      lbl = new QLabel(caption, ui_.TabDescontos);
+      edt = new ui::DbEdit(ds, QString::fromUtf8(campo), ui_.TabDescontos);
       edt->setObjectName(QString::fromUtf8(nome));
-      perc = new QLabel(QStringLiteral("%"), TabDescontos);
+      perc = new QLabel(QStringLiteral("%"), ui_.TabDescontos);
       g->addWidget(lbl, l, 0);
       g->addWidget(edt, l, 1);
       g->addWidget(perc, l, 2);
     };
     linha(0, "edtDescontoPromocional", QStringLiteral("Desconto Promocional"), "DESCONTO_PROMOCIONAL",
-          lblDescontoPromocional, edtDescontoPromocional, lblPercPromocional);
+          ui_.lblDescontoPromocional, ui_.edtDescontoPromocional, ui_.lblPercPromocional);
     linha(1, "edtDescontoFinanceiro", QStringLiteral("Desconto Financeiro"), "DESCONTO_DUPLICATA",
-          lblDescontoFinanceiro, edtDescontoFinanceiro, lblPercFinanceiro);
-    linha(2, "edtDescontoEspecial", QStringLiteral("Desconto Especial"), "DESCONTO_ESPECIAL", lblDescontoEspecial,
-          edtDescontoEspecial, lblPercEspecial);
-    lblNotaSuframa = new QLabel(QString::fromUtf8("* Desconto referênte ao Suframa"), TabDescontos);
-    g->addWidget(lblNotaSuframa, 3, 0, 1, 3);
+          ui_.lblDescontoFinanceiro, ui_.edtDescontoFinanceiro, ui_.lblPercFinanceiro);
+    linha(2, "edtDescontoEspecial", QStringLiteral("Desconto Especial"), "DESCONTO_ESPECIAL", ui_.lblDescontoEspecial,
+          ui_.edtDescontoEspecial, ui_.lblPercEspecial);
+    ui_.lblNotaSuframa = new QLabel(QString::fromUtf8("* Desconto referênte ao Suframa"), ui_.TabDescontos);
+    g->addWidget(ui_.lblNotaSuframa, 3, 0, 1, 3);
     DS_CondicaoDesconto.setDataset(&Q_CondicaoDesconto);
-    cxGridCondicaoDesconto = new ui::DataGrid(TabDescontos);
-    cxGridCondicaoDesconto->setObjectName(QStringLiteral("cxGridCondicaoDesconto"));
-    cxGridCondicaoDesconto->setDataSource(&DS_CondicaoDesconto);
-    g->addWidget(cxGridCondicaoDesconto, 4, 0, 1, 3);
+    ui_.cxGridCondicaoDesconto = new ui::DataGrid(ui_.TabDescontos);
+    ui_.cxGridCondicaoDesconto->setObjectName(QStringLiteral("cxGridCondicaoDesconto"));
+    ui_.cxGridCondicaoDesconto->setDataSource(&DS_CondicaoDesconto);
+    g->addWidget(ui_.cxGridCondicaoDesconto, 4, 0, 1, 3);
     g->setRowStretch(4, 1);
-    PageControl1->addTab(TabDescontos, QStringLiteral("&Descontos"));
+    PageControl1->addTab(ui_.TabDescontos, QStringLiteral("&Descontos"));
   }
   abreCondicaoDesconto();
   const db::Value empresa = val("CODIGO_EMPRESA"), agente = val("CODIGO_REPRESENTANTE"),
@@ -788,7 +790,7 @@ void TF_DigitacaoPedidoDetalhe::Visualiza_Descontos() {
   q.paramByName("ESPECIE").setValue(especie);
   q.paramByName("CONDICAO").setValue(condicao);
   q.open();
-  const int aba = PageControl1->indexOf(TabDescontos);
+  const int aba = PageControl1->indexOf(ui_.TabDescontos);
   if (q.isEmpty()) {
     PageControl1->setTabVisible(aba, false);
     return;
@@ -822,10 +824,12 @@ void TF_DigitacaoPedidoDetalhe::Visualiza_Descontos() {
       setVal(coluna, db::Value(*c.valor));
     }
   };
-  aplica(p.promocional, lblDescontoPromocional, edtDescontoPromocional, lblPercPromocional, "DESCONTO_PROMOCIONAL");
-  lblNotaSuframa->setVisible(p.promocional.nota);
-  aplica(p.financeiro, lblDescontoFinanceiro, edtDescontoFinanceiro, lblPercFinanceiro, "DESCONTO_DUPLICATA");
-  aplica(p.especial, lblDescontoEspecial, edtDescontoEspecial, lblPercEspecial, "DESCONTO_ESPECIAL");
+  aplica(p.promocional, ui_.lblDescontoPromocional, ui_.edtDescontoPromocional, ui_.lblPercPromocional,
+         "DESCONTO_PROMOCIONAL");
+  ui_.lblNotaSuframa->setVisible(p.promocional.nota);
+  aplica(p.financeiro, ui_.lblDescontoFinanceiro, ui_.edtDescontoFinanceiro, ui_.lblPercFinanceiro,
+         "DESCONTO_DUPLICATA");
+  aplica(p.especial, ui_.lblDescontoEspecial, ui_.edtDescontoEspecial, ui_.lblPercEspecial, "DESCONTO_ESPECIAL");
 }
 
 }  // namespace varno::orders
