@@ -7,6 +7,9 @@
 // Item grid routines, price release, credit request and card-payment screens
 // are other screens: the editor reaches them through the replaceable hooks
 // below, which by default do nothing or say the screen is not available.
+//
+// The public members are what other units use; each group names who. Everything else, controls
+// included, is private: tests reach a control by its object name.
 #include <QColor>
 #include <QPointer>
 #include <QString>
@@ -98,34 +101,24 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   QAction *Adiciona2 = nullptr, *Modifica2 = nullptr, *Exclui2 = nullptr;
 
   // ---- datasets ----
+  // The item routines (src/orderitems: EditorItensPedido, ItensPedido, DistribuicaoCortesEditor)
+  // read and refresh the items, weights, customer and category; the tests read the tabs' rows.
   db::Query Q_Item_Pedido;
-  ui::DataSource DSQ_Item_Pedido;
   db::Query Q_Peso;
   db::Query Q_Cliente;
-  db::Query Q_Entidade;
   db::Query Q_Categoria;
-  db::Query Q_LocalEntrega;
-  ui::DataSource DS_LocalEntrega;
-  db::Query Q_ModalidadePadrao;
-  ui::DataSource DS_ModalidadePadrao;
-  db::Query Q_ValidaBotaoSolicitaCredito;
-  db::Query Q_LogoAnaliseCredito;  // the customer's credit supplier's logo
-  db::Query Q_BuscaSituacao;
   db::Query Q_HistoricoReentrega;
-  ui::DataSource DS_HistoricoReentrega;
   db::Query Q_ItemComissao;
-  ui::DataSource DS_ItemComissao;
   db::Query Q_ItemDistribuicaoRede;
-  ui::DataSource DS_ItemDistribuicaoRede;
 
   // ---- fields ----
+  // The header's readiness (…_OK), the user's agent, the company's settings and the save's state:
+  // the item routines (src/orderitems) read and set them; the tests set the rest to a case's state.
   bool Agente_OK = false, Cliente_OK = false, TabelaPreco_OK = false, CondicaoPagamento_OK = false,
        EspeciePagamento_OK = false, NotaDevolucao_Ok = true, Secao_OK = false, QuantidadePrevista_OK = true,
        DataEntrega_OK = true, Categoria_OK = false;
   bool sair = false;
-  QString v_UF_Cliente, vUf_Cliente;
   bool vRepresentanteDigitando = false;
-  double vCodigoRepresentanteConectado = 0;
   QString vTipoRepresentante;
   double v_codigo_pais_empresa = 0, v_total_itens_nota = 0;
   bool GravandoPedido = false, FechandoPedido = false;
@@ -136,10 +129,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   bool inseriu = false, modifica_item = false;
   bool vExecutouAtualizacaoLimiteCredCliente = false;
   int realiza_consulta = 0;
-  bool permiteFechar = true;
-  bool FConsultaRomaneio = false, FEdicaoDoRomaneio = false;
   bool exibeMensagem = true;
-  int qtd_item_expedido = 0;  // items marked expedited with nothing expedited
   int vFiltroCategoriaVenda = 0;
   QString vFiltro_digitacao_pedido, vCota_Estoque_Segmentar;
   db::Value vUtilizaReplicacaoDados, vUtilizaLimiteCreditoRpl;
@@ -149,14 +139,15 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   bool vValidarCotaEstoqueComercial = false;
 
   // ---- handlers ----
+  // The form's events, kept public under their form names: the item routines run the exits
+  // and B_NovoClick/B_GravaClick/B_SairClick, the host (src/host/Library.cpp) B_NovoClick; the
+  // tests drive each one.
   void FormCreate();
   void FormShow();
   void FormActivate();
   void FormCloseQuery(bool& canClose);
   void FormClose(CloseAction& action);
   void FormDestroy();
-  // The database no longer answers this session.
-  static bool sessaoPerdida();
   void B_SairClick();
   void B_NovoClick();
   void CheckBox1Click();
@@ -181,27 +172,22 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   void b_representanteClick();
 
   // ---- routines ----
+  // The item routines check the price table; the tests check the registry, species and derived orders.
   bool ValidaTabelaPreco();
   void atualizaSituacao();
-  void atualizaCorSituacaoPedido();
   bool ativaConsultaSEFAZ(double categoriaPedido);
   double buscaEspecieCobrancaPadrao(double codigoEmpresa, double codigoCliente, double codigoCategoria,
                                     double sequencialCondicaoPagamento);
   bool pedidoDerivadoSemNotaAutorizada();
 
   // ---- customer credit and limits ----
+  // The item routines ask the limits and refresh the credit when an item changes the total.
   db::Query Q_Credito_Cliente;  // the credit situation (text copied from one of the two templates)
-  ui::DataSource DS_Credito_Cliente;
-  db::Query Q_Pedidos_Dia;      // the customer's other orders of the day
   void atualizaCreditoCliente();
   bool UltrapassouLimiteCredito(double valorPendente, bool atualizaItem);
   bool UltrapassouLimitePedido(double valorPendente);
   bool UltrapassouLimiteDia(double valorPendente);
-  void exibeLimitesRede();
-  void ajustaPainelSituacaoCliente();
   void Q_Credito_ClienteAfterOpen(db::Dataset& d);
-  void ajustaBotaoSolicitaCredito();
-  void mostraLogoAnaliseCredito(const db::Value& codigoCliente);
   void btnAtualizaLimiteCreditoClick();
   void B_SolicitaCreditoClick();
   // The history procedure of the replicated mode (tests replace it); answers P_ATUALIZOU.
@@ -210,12 +196,13 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   int esperaTentativaMs = 1000;
 
   // ---- the list's save ----
+  // EditorDoPedido: the order list (U_DigitacaoPedidoGravacao.cpp) runs these around its save.
   void preencheContexto(ContextoGravacao& ctx) override;
   void aplicaRecusa(const RecusaPedido& r, bool invalidaCategoria) override;
   void mostraEfeitos(const EfeitosTela& e) override;
   bool dataEntregaMarcada() const override;
   void depoisDePostar(bool dataEntregaMarcada) override;
-  // The view-only switch of the unit (set by the list form's consultation).
+  // The view-only switch of the unit (set by the list form's consultation, U_DigitacaoPedidoExclusao.cpp).
   static bool VisualizaPedido;
 
   // The search dialog's answer (tests replace it); null when cancelled.
@@ -226,6 +213,8 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
 
   using Rotina = std::function<void(TF_DigitacaoPedidoDetalhe&)>;
   // ---- routines of other parts, typed ----
+  // Filled by the item routines (src/orderitems) and the host library (src/host/Library.cpp);
+  // the tests replace them.
   // A member left empty is a routine not built yet. Display refreshes are skipped while empty;
   // where the routine's effect is required (adding items, closing the order, the region and
   // agent of a customer, the distribution grid) an empty member raises RotinaNaoDisponivel.
@@ -257,28 +246,21 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   static std::function<void(TF_DigitacaoPedidoDetalhe&, double codigoCliente)> SolicitaCredito;
 
   // ---- closing, reopening and enabling (U_DigitacaoPedidoFechamento.cpp) ----
+  // The item routines count the stored items, enable the payment condition and refresh the
+  // discounts; the tests close, reopen and enable through these.
   void B_FecharPedidoClick();
   void B_GravaClick();
   void btnHabilitaPedidoClick();
   void btnSituacaoPagamentoClick();
-  void validaValorMinimoEspecie();
   void validaPedidoCliente();
   void ValidaFecharAutomatico();
-  void atualizaBotaoFechar();
-  void validaFechamentoPedido();
-  void reabrePedido();
-  bool GeraSuperLinkCartao();
-  bool ExcluiSuperLinkCartao();
   bool possuiPedidosDistribuidos();
   double QuantidadeItensPedido(double seqPedido);
   void HabilitaCondicaoPagamento();
   void Visualiza_Descontos();
-  void configuraAbasCategoria();
   // ---- further header fields (U_DigitacaoPedidoCampos.cpp) ----
-  void ligaCamposCabecalho();
+  // Handlers the tests drive; the item routines run DBEdit9Exit.
   void Q_ClienteAfterOpen();
-  // The one sales team of the agent (0: any member) that the user belongs to; empty when none or several.
-  QString equipeVendaDoUsuario(double codigoRepresentante);
   void b_EquipeVendaClick();
   void SpeedButton4Click();
   void b_nota_devClick();
@@ -289,8 +271,6 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   void check_outroClick();
   void DBLookupComboBox2Exit();
   void B_Local_EntregaClick();
-  void mostraLocalEntrega(bool doRegistro);
-  void reabreLocaisEntrega(int localEntrega);
   void MainTableNewRecord();
   void defineRegiaoAgenteCliente();
   void dbEquipeVendaExit();
@@ -300,12 +280,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   void b_portoClick();
   void DBEdit15Exit();
   void DBNotaDevolucaoExit();
-  void exibeNumeracaoReservada();
   void ValidaIndiceDolar();
-  void verificaOrdemTransferencia();
-  void bloqueiaPedidoOrdemTransferencia();
-  // The price tables offered for the order ("L": the search list): the customer's own, else the agent's.
-  QString sqlTabelasPreco(const QString& tipo);
   void registraOcorrenciaCliente(const QString& texto, const db::Value& codigoCliente,
                                  const QString& usuarioConfirmacao);
   // The re-invoicing item panel is shown (an order of a return bulletin).
@@ -326,18 +301,64 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   static std::function<std::optional<QString>(TF_DigitacaoPedidoDetalhe&)> PedeMotivoSintegra;
   // The commercial agreements that apply to the order (its own, then its chain's), on the discount tab.
   db::Query Q_CondicaoDesconto;
-  ui::DataSource DS_CondicaoDesconto;
-  void abreCondicaoDesconto();
 
+  // The list, the order's row and the optional routine runner: the item routines and the manifests.
   TF_DigitacaoPedido& lista() const;
-  // The data sources the panels' forms name by role.
+  // The data sources the panels' forms name by role (the tests bind each panel with them).
   ui::DataSourceRoles papeisDados();
   void opcional(const Rotina& r);
-  void exige(const Rotina& r, const char* nome);
   db::Dataset& pedido() const;
 
  private:
   friend void AbreDetalhePedido(TF_DigitacaoPedido& lista, bool novo);
+  // ---- datasets, fields and routines only the editor's own units use ----
+  ui::DataSource DSQ_Item_Pedido;
+  db::Query Q_Entidade;
+  db::Query Q_LocalEntrega;
+  ui::DataSource DS_LocalEntrega;
+  db::Query Q_ModalidadePadrao;
+  ui::DataSource DS_ModalidadePadrao;
+  db::Query Q_ValidaBotaoSolicitaCredito;
+  db::Query Q_LogoAnaliseCredito;  // the customer's credit supplier's logo
+  db::Query Q_BuscaSituacao;
+  ui::DataSource DS_HistoricoReentrega;
+  ui::DataSource DS_ItemComissao;
+  ui::DataSource DS_ItemDistribuicaoRede;
+  QString v_UF_Cliente, vUf_Cliente;
+  double vCodigoRepresentanteConectado = 0;
+  bool permiteFechar = true;
+  bool FConsultaRomaneio = false, FEdicaoDoRomaneio = false;
+  int qtd_item_expedido = 0;  // items marked expedited with nothing expedited
+  // The database no longer answers this session.
+  static bool sessaoPerdida();
+  void atualizaCorSituacaoPedido();
+  ui::DataSource DS_Credito_Cliente;
+  db::Query Q_Pedidos_Dia;      // the customer's other orders of the day
+  void exibeLimitesRede();
+  void ajustaPainelSituacaoCliente();
+  void ajustaBotaoSolicitaCredito();
+  void mostraLogoAnaliseCredito(const db::Value& codigoCliente);
+  void validaValorMinimoEspecie();
+  void atualizaBotaoFechar();
+  void validaFechamentoPedido();
+  void reabrePedido();
+  bool GeraSuperLinkCartao();
+  bool ExcluiSuperLinkCartao();
+  void configuraAbasCategoria();
+  void ligaCamposCabecalho();
+  // The one sales team of the agent (0: any member) that the user belongs to; empty when none or several.
+  QString equipeVendaDoUsuario(double codigoRepresentante);
+  void mostraLocalEntrega(bool doRegistro);
+  void reabreLocaisEntrega(int localEntrega);
+  void exibeNumeracaoReservada();
+  void verificaOrdemTransferencia();
+  void bloqueiaPedidoOrdemTransferencia();
+  // The price tables offered for the order ("L": the search list): the customer's own, else the agent's.
+  QString sqlTabelasPreco(const QString& tipo);
+  ui::DataSource DS_CondicaoDesconto;
+  void abreCondicaoDesconto();
+  void exige(const Rotina& r, const char* nome);
+
   struct Paineis;
   std::unique_ptr<Paineis> paineis_;
   // The controls only the editor's own units use, pointing into the panels' forms.
