@@ -100,7 +100,20 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent)
       ->setObjectName("IncluirProdutodoBoletimOcorrncia1");
   PopupMenu5->addAction(QString::fromUtf8("Incluir Produto Composição"))->setObjectName("IncluirProdutoComposio1");
 
-  // ---- datasets ----
+  preparaConsultas();
+  ligaEventos();
+
+  pesquisa = [this](const QString& caption, const QString& sql, int result, int def, int op,
+                    const db::ParamValues& params) -> db::Value {
+    auto dialogo = std::make_unique<forms::TF_PesquisaGlobal5>(this);
+    dialogo->setWindowTitle(caption);
+    return dialogo->Open(sql, result, def, op, forms::pgWordSearch, QString(), params);
+  };
+  FormCreate();
+}
+
+// The editor's queries: their names, texts and after-open handlers.
+void TF_DigitacaoPedidoDetalhe::preparaConsultas() {
   Q_Item_Pedido.setName("Q_Item_Pedido");
   Q_Item_Pedido.sql().setText(sql::kItensPedido);
   Q_Peso.setName("Q_Peso");
@@ -125,8 +138,9 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent)
   Q_Pedidos_Dia.setName("Q_Pedidos_Dia");
   Q_Pedidos_Dia.sql().setText(sql::kPedidosDia);
   prcAtualizaHistCreditoCliente = [](double cliente, double empresa) {
-    return db::scalar("SELECT VARNO_VEN.ATUALIZA_HIST_CREDITO_CLIENTE(:P_CODIGO_CLIENTE, 0, :P_EMPRESA_LOCAL) FROM DUAL",
-                      {{"P_CODIGO_CLIENTE", db::Value(cliente)}, {"P_EMPRESA_LOCAL", db::Value(empresa)}})
+    return db::scalar(
+               "SELECT VARNO_VEN.ATUALIZA_HIST_CREDITO_CLIENTE(:P_CODIGO_CLIENTE, 0, :P_EMPRESA_LOCAL) FROM DUAL",
+               {{"P_CODIGO_CLIENTE", db::Value(cliente)}, {"P_EMPRESA_LOCAL", db::Value(empresa)}})
         .asFloat();
   };
   Q_BuscaSituacao.setName("Q_BuscaSituacao");
@@ -138,8 +152,10 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent)
   Q_ItemComissao.afterOpen = [this](db::Dataset& d) { Q_ItemComissaoAfterOpen(d); };
   Q_ItemDistribuicaoRede.setName("Q_ItemDistribuicaoRede");
   Q_ItemDistribuicaoRede.sql().setText(sql::kDistribuicaoRede);
+}
 
-  // ---- handlers ----
+// The controls' and the form's events, to their handlers.
+void TF_DigitacaoPedidoDetalhe::ligaEventos() {
   QObject::disconnect(B_Sair, &QToolButton::clicked, this, nullptr);
   QObject::disconnect(B_Novo, &QToolButton::clicked, this, nullptr);
   QObject::disconnect(B_Grava, &QToolButton::clicked, this, nullptr);
@@ -155,7 +171,8 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent)
   ui::connectGuarded(ui_.btnAtualizaLimiteCredito, &QPushButton::clicked, this,
                      [this](bool) { btnAtualizaLimiteCreditoClick(); });
   ui::connectGuarded(ui_.B_SolicitaCredito, &QPushButton::clicked, this, [this](bool) { B_SolicitaCreditoClick(); });
-  ui::connectGuarded(B_Adiciona, &QPushButton::clicked, this, [this](bool) { exige(Itens.B_AdicionaClick, "B_AdicionaClick"); });
+  ui::connectGuarded(B_Adiciona, &QPushButton::clicked, this,
+                     [this](bool) { exige(Itens.B_AdicionaClick, "B_AdicionaClick"); });
   ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
   ui::connectGuarded(ui_.dblkModalidadeFrete, &QComboBox::activated, this,
                      [this](int) { dblkModalidadeFreteCloseUp(); });
@@ -202,14 +219,6 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent)
   };
   onClose = [this](CloseAction& a) { FormClose(a); };
   onDestroy = [this] { FormDestroy(); };
-
-  pesquisa = [this](const QString& caption, const QString& sql, int result, int def, int op,
-                    const db::ParamValues& params) -> db::Value {
-    auto dialogo = std::make_unique<forms::TF_PesquisaGlobal5>(this);
-    dialogo->setWindowTitle(caption);
-    return dialogo->Open(sql, result, def, op, forms::pgWordSearch, QString(), params);
-  };
-  FormCreate();
 }
 
 TF_DigitacaoPedidoDetalhe::~TF_DigitacaoPedidoDetalhe() {

@@ -474,6 +474,8 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   };
   Controles ui_;
   void montaPaineis();
+  void preparaConsultas();
+  void ligaEventos();
   // The list that opened the editor; cleared when the list goes first (a manifest frees both).
   QPointer<TF_DigitacaoPedido> lista_;
   // The list's new-record handler before this editor linked itself in, put back when it goes.
