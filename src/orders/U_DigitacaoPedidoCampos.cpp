@@ -42,12 +42,7 @@ void TF_DigitacaoPedidoDetalhe::ligaCamposCabecalho() {
   ui_.OstrelDBDateTimeEdit1->onEnter = [this](QWidget*) { OstrelDBDateTimeEdit1Enter(); };
   ui_.OstrelDBDateTimeEdit1->onExit = [this](QWidget*) { OstrelDBDateTimeEdit1Exit(); };
   ui_.OstrelDBDateTimeEdit1->onChange = [this](QWidget*) { OstrelDBDateTimeEdit1Change(); };
-  ui::connectGuarded(ui_.check_enderecoprincipal, &QCheckBox::clicked, this,
-                     [this](bool) { check_enderecoprincipalClick(); });
-  ui::connectGuarded(ui_.check_outro, &QCheckBox::clicked, this, [this](bool) { check_outroClick(); });
-  ui_.DBLookupComboBox2->onExit = [this](QWidget*) { DBLookupComboBox2Exit(); };
-  ui::connectGuarded(ui_.DBLookupComboBox2, &QComboBox::activated, this, [this](int) { DBLookupComboBox2Exit(); });
-  ui::connectGuarded(ui_.B_Local_Entrega, &QToolButton::clicked, this, [this](bool) { B_Local_EntregaClick(); });
+  ligaEntrega();
   // A new order of the list takes its agent again. The editor's link comes off when it goes
   // (~TF_DigitacaoPedidoDetalhe), so the chain does not grow with every editor opened.
   if (lista_) {
@@ -150,7 +145,7 @@ void TF_DigitacaoPedidoDetalhe::b_nota_devClick() {
   DBNotaDevolucaoExit();
 }
 
-// ------------------------------------------------------------------ delivery date and address
+// ------------------------------------------------------------------ delivery date
 
 void TF_DigitacaoPedidoDetalhe::OstrelDBDateTimeEdit1Enter() {
   if (ui_.CheckBox1->isChecked()) return;
@@ -171,109 +166,6 @@ void TF_DigitacaoPedidoDetalhe::OstrelDBDateTimeEdit1Change() {
   if (!forms::DadosAlterados(&pedido())) return;
   Grava();
   pedido().edit();
-}
-
-void TF_DigitacaoPedidoDetalhe::mostraLocalEntrega(bool doRegistro) {
-  auto campo = [&](const char* n) {
-    return doRegistro && Q_LocalEntrega.active() && !Q_LocalEntrega.isEmpty() ? texto(Q_LocalEntrega.fieldByName(n).value())
-                                                                                : QString();
-  };
-  ui_.lb_bairro_local_entrega->setText(campo("BAIRRO_LOCAL_ENTREGA"));
-  ui_.lb_cidade_local_entrega->setText(campo("CIDADE_LOCAL_ENTREGA"));
-  ui_.lb_cep_local_entrega->setText(campo("CEP_LOCAL_ENTREGA"));
-  ui_.lb_uf_local_entrega->setText(campo("UF_LOCAL_ENTREGA"));
-}
-
-void TF_DigitacaoPedidoDetalhe::reabreLocaisEntrega(int localEntrega) {
-  Q_LocalEntrega.close();
-  Q_LocalEntrega.paramByName("CODIGO_CLIENTE").setValue(val("CODIGO_CLIENTE"));
-  Q_LocalEntrega.paramByName("SEQUENCIAL_LOCAL_ENTREGA").setValue(db::Value(0));
-  Q_LocalEntrega.paramByName("LOCAL_ENTREGA").setValue(db::Value(localEntrega));
-  Q_LocalEntrega.open();
-  if (Q_LocalEntrega.isEmpty()) mostraLocalEntrega(false);
-  else if (!val("SEQUENCIAL_LOCAL_ENTREGA").isNull()) DBLookupComboBox2Exit();
-}
-
-void TF_DigitacaoPedidoDetalhe::check_enderecoprincipalClick() {
-  int local = 1;
-  if (ui_.check_enderecoprincipal->isChecked()) {
-    ui_.check_outro->setChecked(false);
-    ui_.check_outro->setEnabled(false);
-    ui_.B_Local_Entrega->setEnabled(false);
-    local = 0;
-    mostraLocalEntrega(false);
-    if (!val("SEQUENCIAL_LOCAL_ENTREGA").isNull()) {
-      if (!editando() && !inserindo()) pedido().edit();
-      setVal("SEQUENCIAL_LOCAL_ENTREGA", db::Value());
-    }
-  } else {
-    ui_.check_outro->setEnabled(true);
-    ui_.check_outro->setChecked(true);
-    ui_.B_Local_Entrega->setEnabled(true);
-    ui_.DBLookupComboBox2->setEnabled(true);
-  }
-  reabreLocaisEntrega(local);
-}
-
-void TF_DigitacaoPedidoDetalhe::check_outroClick() {
-  int local = 0;
-  if (ui_.check_outro->isChecked()) {
-    ui_.DBLookupComboBox2->setEnabled(true);
-    ui_.check_enderecoprincipal->setChecked(false);
-    ui_.check_enderecoprincipal->setEnabled(false);
-    local = 1;
-  } else {
-    ui_.DBLookupComboBox2->setEnabled(false);
-    ui_.check_enderecoprincipal->setEnabled(true);
-    ui_.check_enderecoprincipal->setChecked(true);
-    mostraLocalEntrega(false);
-    if (!val("SEQUENCIAL_LOCAL_ENTREGA").isNull()) {
-      if (!editando() && !inserindo()) pedido().edit();
-      setVal("SEQUENCIAL_LOCAL_ENTREGA", db::Value());
-    }
-  }
-  reabreLocaisEntrega(local);
-}
-
-void TF_DigitacaoPedidoDetalhe::DBLookupComboBox2Exit() {
-  const db::Value chave = val("SEQUENCIAL_LOCAL_ENTREGA");
-  if (chave.isNull()) {
-    mostraLocalEntrega(false);
-    return;
-  }
-  if (!Q_LocalEntrega.active()) return;
-  for (Q_LocalEntrega.first(); !Q_LocalEntrega.eof(); Q_LocalEntrega.next())
-    if (Q_LocalEntrega.fieldByName("SEQUENCIAL_LOCAL_ENTREGA").asFloat() == chave.asFloat()) {
-      mostraLocalEntrega(true);
-      return;
-    }
-  mostraLocalEntrega(false);
-}
-
-void TF_DigitacaoPedidoDetalhe::B_Local_EntregaClick() {
-  if (val("CODIGO_CLIENTE").isNull()) {
-    ui::prompts().warning(QString::fromUtf8("É necessário informar o Cliente!"));
-    if (DBEdit4->isEnabled() && DBEdit4->isVisible()) DBEdit4->setFocus();
-    else Panel_AgenteCliente->setFocus();
-    throw ui::Abort();
-  }
-  ui_.DBLookupComboBox2->setFocus();
-  const db::Value v = pesquisa(QStringLiteral("Local de Entrega"),
-                               QString::fromUtf8("SELECT L.ID_LOCAL_ENTREGA \"Local\", L.ENDERECO \"Endereço\", "
-                                                 "L.NUMERO \"Número\", L.BAIRRO \"Bairro\", L.CIDADE \"Cidade\"\n"
-                                                 "  FROM VARNO_FIN.LOCAL_ENTREGA L\n"
-                                                 " WHERE L.CODIGO_CLIENTE = :CODIGO_CLIENTE\n"
-                                                 " ORDER BY 1"),
-                               1, 1, 3, {{"CODIGO_CLIENTE", val("CODIGO_CLIENTE")}});
-  if (v.isNull()) return;
-  if (!editando() && !inserindo()) pedido().edit();
-  setVal("SEQUENCIAL_LOCAL_ENTREGA", v);
-  Q_LocalEntrega.close();
-  Q_LocalEntrega.paramByName("CODIGO_CLIENTE").setValue(val("CODIGO_CLIENTE"));
-  Q_LocalEntrega.paramByName("SEQUENCIAL_LOCAL_ENTREGA").setValue(v);
-  Q_LocalEntrega.paramByName("LOCAL_ENTREGA").setValue(db::Value(1));
-  Q_LocalEntrega.open();
-  DBLookupComboBox2Exit();
 }
 
 // ------------------------------------------------------------------ region and agent of the customer

@@ -476,6 +476,7 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   void montaPaineis();
   void preparaConsultas();
   void ligaEventos();
+  void ligaEntrega();
   // The list that opened the editor; cleared when the list goes first (a manifest frees both).
   QPointer<TF_DigitacaoPedido> lista_;
   // The list's new-record handler before this editor linked itself in, put back when it goes.

@@ -270,4 +270,11 @@ const char* const kRegioesDoRepresentante =
     "SELECT DISTINCT SEQUENCIAL_REGIAO_VENDA FROM VARNO_FIN.REGIAO_REPRESENTANTE\n"
     " WHERE CODIGO_REPRESENTANTE = :REPRESENTANTE";
 
+const char* const kPesquisaLocaisEntrega =
+    "SELECT L.ID_LOCAL_ENTREGA \"Local\", L.ENDERECO \"Endereço\", "
+    "L.NUMERO \"Número\", L.BAIRRO \"Bairro\", L.CIDADE \"Cidade\"\n"
+    "  FROM VARNO_FIN.LOCAL_ENTREGA L\n"
+    " WHERE L.CODIGO_CLIENTE = :CODIGO_CLIENTE\n"
+    " ORDER BY 1";
+
 }  // namespace varno::orders::sql

@@ -79,4 +79,8 @@ extern const char* const kClienteDoRepresentante;
 // The agent's (:REPRESENTANTE) sales regions.
 extern const char* const kRegioesDoRepresentante;
 
+// The customer's (:CODIGO_CLIENTE) delivery places for the search dialog: place, address,
+// number, district, city.
+extern const char* const kPesquisaLocaisEntrega;
+
 }  // namespace varno::orders::sql
