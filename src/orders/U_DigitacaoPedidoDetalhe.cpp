@@ -168,9 +168,6 @@ void TF_DigitacaoPedidoDetalhe::ligaEventos() {
   ui::connectGuarded(ui_.CheckBox1, &QCheckBox::clicked, this, [this](bool) { CheckBox1Click(); });
   ui::connectGuarded(ui_.btnSituacaoPagamento, &QPushButton::clicked, this,
                      [this](bool) { btnSituacaoPagamentoClick(); });
-  ui::connectGuarded(ui_.btnAtualizaLimiteCredito, &QPushButton::clicked, this,
-                     [this](bool) { btnAtualizaLimiteCreditoClick(); });
-  ui::connectGuarded(ui_.B_SolicitaCredito, &QPushButton::clicked, this, [this](bool) { B_SolicitaCreditoClick(); });
   ui::connectGuarded(B_Adiciona, &QPushButton::clicked, this,
                      [this](bool) { exige(Itens.B_AdicionaClick, "B_AdicionaClick"); });
   ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
@@ -178,20 +175,9 @@ void TF_DigitacaoPedidoDetalhe::ligaEventos() {
                      [this](int) { dblkModalidadeFreteCloseUp(); });
   ui::connectGuarded(ui_.chkCobrarFrete, &QCheckBox::clicked, this, [this](bool) { cxDBCheckBox1PropertiesChange(); });
   ui_.DBEdit12->onExit = [this](QWidget*) { DBEdit12Exit(); };
-  ui_.DBEdit11->onExit = [this](QWidget*) { DBEdit11Exit(); };
-  DBEdit1->onExit = [this](QWidget*) { DBEdit1Exit(); };
-  DBEdit4->onExit = [this](QWidget*) { DBEdit4Exit(); };
-  ui_.DBEdit3->onExit = [this](QWidget*) { DBEdit3Exit(); };
-  ui_.DBEdit6->onExit = [this](QWidget*) { DBEdit6Exit(); };
-  ui_.DBEdit5->onExit = [this](QWidget*) { DBEdit5Exit(); };
-  ui::connectGuarded(ui_.B_EspeciePagamento, &QToolButton::clicked, this, [this](bool) { B_EspeciePagamentoClick(); });
-  ui::connectGuarded(ui_.B_Categoria, &QToolButton::clicked, this, [this](bool) { B_CategoriaClick(); });
-  ui::connectGuarded(ui_.B_CondicaoPagamento, &QToolButton::clicked, this,
-                     [this](bool) { B_CondicaoPagamentoClick(); });
-  ui::connectGuarded(ui_.B_TabelaPreco, &QToolButton::clicked, this, [this](bool) { B_TabelaPrecoClick(); });
-  ui::connectGuarded(B_Cliente, &QToolButton::clicked, this, [this](bool) { B_ClienteClick(); });
-  ui::connectGuarded(b_representante, &QToolButton::clicked, this, [this](bool) { b_representanteClick(); });
-  DBEdit4->onEnter = [this](QWidget*) { vcodClienteAntigo = val("CODIGO_ENTIDADE_CLIENTE").asFloat(); };
+  ligaPartes();
+  ligaCondicoes();
+  ligaCredito();
   onF3 = [this](QWidget* alvo) {
     const std::pair<QWidget*, QAbstractButton*> pares[] = {{DBEdit1, b_representante},
                                                            {DBEdit4, B_Cliente},

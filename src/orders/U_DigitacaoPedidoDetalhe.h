@@ -476,6 +476,10 @@ class TF_DigitacaoPedidoDetalhe : public forms::TF_DetailGrid5, public EditorDoP
   void montaPaineis();
   void preparaConsultas();
   void ligaEventos();
+  // Each panel's unit wires its own controls.
+  void ligaPartes();
+  void ligaCondicoes();
+  void ligaCredito();
   void ligaEntrega();
   // The list that opened the editor; cleared when the list goes first (a manifest frees both).
   QPointer<TF_DigitacaoPedido> lista_;

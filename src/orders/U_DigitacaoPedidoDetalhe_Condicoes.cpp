@@ -6,6 +6,19 @@ namespace varno::orders {
 
 using namespace detalhe;
 
+// The terms' fields and searches (category, price table, payment condition, species), to their handlers.
+void TF_DigitacaoPedidoDetalhe::ligaCondicoes() {
+  ui_.DBEdit11->onExit = [this](QWidget*) { DBEdit11Exit(); };
+  ui_.DBEdit3->onExit = [this](QWidget*) { DBEdit3Exit(); };
+  ui_.DBEdit6->onExit = [this](QWidget*) { DBEdit6Exit(); };
+  ui_.DBEdit5->onExit = [this](QWidget*) { DBEdit5Exit(); };
+  ui::connectGuarded(ui_.B_EspeciePagamento, &QToolButton::clicked, this, [this](bool) { B_EspeciePagamentoClick(); });
+  ui::connectGuarded(ui_.B_Categoria, &QToolButton::clicked, this, [this](bool) { B_CategoriaClick(); });
+  ui::connectGuarded(ui_.B_CondicaoPagamento, &QToolButton::clicked, this,
+                     [this](bool) { B_CondicaoPagamentoClick(); });
+  ui::connectGuarded(ui_.B_TabelaPreco, &QToolButton::clicked, this, [this](bool) { B_TabelaPrecoClick(); });
+}
+
 void TF_DigitacaoPedidoDetalhe::DBEdit11Exit() {
   db::Dataset& p = pedido();
   if (ui_.DBEdit11->text().trimmed().isEmpty()) {

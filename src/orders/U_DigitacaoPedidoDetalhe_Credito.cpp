@@ -6,6 +6,13 @@ namespace varno::orders {
 
 using namespace detalhe;
 
+// The credit panel's buttons, to their handlers.
+void TF_DigitacaoPedidoDetalhe::ligaCredito() {
+  ui::connectGuarded(ui_.btnAtualizaLimiteCredito, &QPushButton::clicked, this,
+                     [this](bool) { btnAtualizaLimiteCreditoClick(); });
+  ui::connectGuarded(ui_.B_SolicitaCredito, &QPushButton::clicked, this, [this](bool) { B_SolicitaCreditoClick(); });
+}
+
 void TF_DigitacaoPedidoDetalhe::ajustaPainelSituacaoCliente() {
   // The panel's heights follow the request button and the payment and due-date panels, never
   // below what their rows need at this screen's font (or the figures are drawn over each other).

@@ -6,6 +6,15 @@ namespace varno::orders {
 
 using namespace detalhe;
 
+// The agent's and the customer's fields and searches, to their handlers.
+void TF_DigitacaoPedidoDetalhe::ligaPartes() {
+  DBEdit1->onExit = [this](QWidget*) { DBEdit1Exit(); };
+  DBEdit4->onExit = [this](QWidget*) { DBEdit4Exit(); };
+  ui::connectGuarded(B_Cliente, &QToolButton::clicked, this, [this](bool) { B_ClienteClick(); });
+  ui::connectGuarded(b_representante, &QToolButton::clicked, this, [this](bool) { b_representanteClick(); });
+  DBEdit4->onEnter = [this](QWidget*) { vcodClienteAntigo = val("CODIGO_ENTIDADE_CLIENTE").asFloat(); };
+}
+
 void TF_DigitacaoPedidoDetalhe::DBEdit1Exit() {
   db::Dataset& p = pedido();
   const db::Value agente = val("CODIGO_ENTIDADE_REPRESENTANTE");
