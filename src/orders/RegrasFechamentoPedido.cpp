@@ -51,32 +51,33 @@ double QuantidadePrevistaAposFechamento(double totalItens) {
 
 bool QuantidadePrevistaNaoAtingida(double prevista, double totalItens) { return prevista > totalItens; }
 
-std::optional<RecusaReabertura> VerificaReabertura(const Reabertura& r) {
+std::optional<RecusaPedido> VerificaReabertura(const Reabertura& r) {
+  using ui::MsgKind;
   if (!r.permissao)
-    return RecusaReabertura{true, QString::fromUtf8("Atenção! Usuário sem permissão para Reabrir pedido. Verifique!")};
-  if (r.especieCartao && r.cartaoEnviado) return RecusaReabertura{true, QString::fromUtf8(kMsgCartaoEnviado)};
+    return recusa(MsgKind::Warning, QString::fromUtf8("Atenção! Usuário sem permissão para Reabrir pedido. Verifique!"));
+  if (r.especieCartao && r.cartaoEnviado) return recusa(MsgKind::Warning, QString::fromUtf8(kMsgCartaoEnviado));
   if (r.ordemTransferencia)
-    return RecusaReabertura{false, QString::fromUtf8("Operação não permitida! O Pedido ") + r.numeroPedido +
-                                       QString::fromUtf8(" é proveniente de uma transferência e não pode ser "
-                                                         "alterado nesta tela.")};
+    return recusa(MsgKind::Error, QString::fromUtf8("Operação não permitida! O Pedido ") + r.numeroPedido +
+                                      QString::fromUtf8(" é proveniente de uma transferência e não pode ser "
+                                                        "alterado nesta tela."));
   if (!r.refaturamento && r.romaneioLacrado)
-    return RecusaReabertura{false, QString::fromUtf8("Operação não permitida! O Pedido ") + r.numeroPedido +
-                                       QString::fromUtf8(" já teve seu romaneio encerrado ao receber o lacre.")};
+    return recusa(MsgKind::Error, QString::fromUtf8("Operação não permitida! O Pedido ") + r.numeroPedido +
+                                      QString::fromUtf8(" já teve seu romaneio encerrado ao receber o lacre."));
   return std::nullopt;
 }
 
-std::optional<QString> VerificaConfirmacaoHabilitacao(const Habilitacao& h) {
+std::optional<RecusaPedido> VerificaConfirmacaoHabilitacao(const Habilitacao& h) {
   if (!h.confirmado) return std::nullopt;
   if (h.usuarioConfirmacao.trimmed().compare(h.usuarioSessao.trimmed(), Qt::CaseInsensitive) == 0 ||
       !h.permissaoConfirmacao)
-    return QString::fromUtf8(kMsgConfirmacaoMesmoUsuario);
+    return recusa(ui::MsgKind::Warning, QString::fromUtf8(kMsgConfirmacaoMesmoUsuario));
   return std::nullopt;
 }
 
-std::optional<QString> RecusaSituacaoHabilitacao(const QString& situacaoSintegra, const QString& textoSituacao) {
+std::optional<RecusaPedido> RecusaSituacaoHabilitacao(const QString& situacaoSintegra, const QString& textoSituacao) {
   const QString s = situacaoSintegra.trimmed();
   if (s == QLatin1String("B") || s == QLatin1String("H") || s == QLatin1String("F"))
-    return QString::fromUtf8(kMsgSituacaoNaoHabilita) + textoSituacao;
+    return recusa(ui::MsgKind::Warning, QString::fromUtf8(kMsgSituacaoNaoHabilita) + textoSituacao);
   return std::nullopt;
 }
 

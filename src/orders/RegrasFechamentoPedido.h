@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "orders/RegrasPedido.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Value.h"
 
@@ -54,15 +55,12 @@ struct Reabertura {
   bool romaneioLacrado = false; // the manifest has both plate and seal
   QString numeroPedido;
 };
-struct RecusaReabertura {
-  bool aviso = false;  // a warning box; otherwise an error box
-  QString mensagem;
-};
 inline const char* const kMsgCartaoEnviado =
     "Operação não permitida! Não é permitido Reabrir e/ou Alterar um Pedido que possui Pagamento por meio de Cartão "
     "de Crédito, porque já foi enviado Requisição de Pré-Autorização para a Operadora do Cartão!";
-// The first refusal in order: right, card already sent, transfer origin, sealed manifest.
-std::optional<RecusaReabertura> VerificaReabertura(const Reabertura& r);
+// The first refusal in order: right and card already sent (warnings), transfer origin and sealed
+// manifest (errors).
+std::optional<RecusaPedido> VerificaReabertura(const Reabertura& r);
 
 // ---- enabling without the tax registry ----
 struct Habilitacao {
@@ -76,12 +74,12 @@ inline const char* const kMsgInformeMotivo = "Informe um Motivo!";
 inline const char* const kMsgConfirmacaoMesmoUsuario =
     "A confirmação deve ser feita por outro usuário, com permissão para Habilitar o Pedido.";
 // The refusal of the confirming login (the session's own login, or one without the right).
-std::optional<QString> VerificaConfirmacaoHabilitacao(const Habilitacao& h);
+std::optional<RecusaPedido> VerificaConfirmacaoHabilitacao(const Habilitacao& h);
 inline const char* const kMsgSituacaoNaoHabilita = "Não é possivel Habilitar o pedido por que o pedido esta com a situação: ";
 // Only an order whose registry status could not be checked ('N' or none) is enabled by hand:
 // an enabled ('H'), blocked ('B') or already hand-enabled ('F') one is refused, naming the text
 // the registry box shows.
-std::optional<QString> RecusaSituacaoHabilitacao(const QString& situacaoSintegra, const QString& textoSituacao);
+std::optional<RecusaPedido> RecusaSituacaoHabilitacao(const QString& situacaoSintegra, const QString& textoSituacao);
 
 // ---- discounts ----
 // The SUFRAMA registration counts while the issue date is not after its validity date.

@@ -70,7 +70,7 @@ QString TipoFrete(const db::Value& modalidade) {
   return (m == 1 || m == 2 || m == 4) ? QStringLiteral("F") : QStringLiteral("C");
 }
 
-std::optional<Recusa> VerificaDescontos(double promocional, double especial, double duplicata, double promocionalAte,
+std::optional<RecusaPedido> VerificaDescontos(double promocional, double especial, double duplicata, double promocionalAte,
                                         double especialAte, double financeiroAte) {
   if (promocionalAte != 0 && promocional > promocionalAte)
     return recusa(MsgKind::Error, QString::fromUtf8("O desconto promocional informado é maior que o desconto "
@@ -84,7 +84,7 @@ std::optional<Recusa> VerificaDescontos(double promocional, double especial, dou
   return std::nullopt;
 }
 
-std::optional<Recusa> VerificaCobrancaFrete(const db::Value& modalidade, const db::Value& cobrarFreteVenda) {
+std::optional<RecusaPedido> VerificaCobrancaFrete(const db::Value& modalidade, const db::Value& cobrarFreteVenda) {
   double m = 0, c = 0;
   modalidade.toFloat(m);
   cobrarFreteVenda.toFloat(c);
@@ -108,7 +108,7 @@ db::DateTime LimiteEntrega(db::DateTime emissao, int dias, const QString& tipoDi
   return d;
 }
 
-std::optional<Recusa> VerificaDataEntrega(const db::Value& emissao, const db::Value& entrega,
+std::optional<RecusaPedido> VerificaDataEntrega(const db::Value& emissao, const db::Value& entrega,
                                           const db::Value& diasMaximo, const QString& tipoDias,
                                           const std::function<db::DateTime(db::DateTime)>& prorroga) {
   // Without a configured maximum there is nothing to hold the date against (a missing
@@ -190,7 +190,7 @@ int AlturaGrupoSituacaoCliente(bool pagamentoVisivel, int alturaPagamento, bool 
 
 // ------------------------------------------------------------------ reserved number
 
-std::optional<Recusa> GeraRegistroNumeroReservado(const LinhaPedido& l) {
+std::optional<RecusaPedido> GeraRegistroNumeroReservado(const LinhaPedido& l) {
   const db::Value pedido = l.v("SEQUENCIAL_PEDIDO");
   db::exec("DELETE /*PRG# 0263*/ FROM VARNO_MAT.INUTILIZACAO_NFE WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
            {{"SEQUENCIAL_PEDIDO", pedido}});
@@ -199,7 +199,7 @@ std::optional<Recusa> GeraRegistroNumeroReservado(const LinhaPedido& l) {
   const db::ParamValues chave{{"SERIE", db::Value(l.s("SERIE_RESERVADO_NOTA").toStdString())},
                               {"NUMERO", db::Value(numero)},
                               {"SEQUENCIAL_PEDIDO", db::Value(pedido.asFloat())}};
-  auto deOutro = [&]() -> std::optional<Recusa> {
+  auto deOutro = [&]() -> std::optional<RecusaPedido> {
     const bool existe = db::withQuery([&](db::Query& q) {
       q.sql().setText(sql::kReservaDeOutroPedido);
       for (const auto& [n, v] : chave) q.paramByName(n).setValue(v);

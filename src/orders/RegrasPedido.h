@@ -11,6 +11,7 @@
 #include "platform/db/DateTime.h"
 #include "platform/db/Value.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/Recusa.h"
 
 namespace varno::db {
 class Dataset;
@@ -30,21 +31,13 @@ enum class CampoPedido {
   DataEntrega,      // ticks CheckBox1, then the delivery date
 };
 
-// A refused save: the box to show (none when silencioso), where the focus goes, and what
-// the editor must remember. A confirmation stops only when the user answers No.
-struct Recusa {
-  ui::MsgKind tipo = ui::MsgKind::Error;
-  QString mensagem;
-  CampoPedido foco = CampoPedido::Nenhum;
-  QString titulo;               // empty: the box's own caption
-  bool silencioso = false;      // the message was shown already (category check)
-  bool confirmacao = false;     // Yes goes on
-  bool invalidaCategoria = false;  // the editor's Categoria_OK becomes False
-  bool operator==(const Recusa&) const = default;
-};
+// A refused save, in the shape every rule book returns: the box to show (none when silencioso),
+// where the focus goes, its caption, a question that stops only on No. What the editor must
+// remember besides (the category asked again) is the rule's, not the refusal's.
+using RecusaPedido = ui::Recusa<CampoPedido>;
 
-inline Recusa recusa(ui::MsgKind tipo, const QString& mensagem, CampoPedido foco = CampoPedido::Nenhum) {
-  Recusa r;
+inline RecusaPedido recusa(ui::MsgKind tipo, const QString& mensagem, CampoPedido foco = CampoPedido::Nenhum) {
+  RecusaPedido r;
   r.tipo = tipo;
   r.mensagem = mensagem;
   r.foco = foco;
@@ -116,11 +109,11 @@ struct EfeitosTela {
 QString TipoFrete(const db::Value& modalidade);
 
 // The discount ceilings of the editor (0 = none).
-std::optional<Recusa> VerificaDescontos(double promocional, double especial, double duplicata, double promocionalAte,
+std::optional<RecusaPedido> VerificaDescontos(double promocional, double especial, double duplicata, double promocionalAte,
                                         double especialAte, double financeiroAte);
 
 // Freight charged to the customer only with modalities 0 and 3.
-std::optional<Recusa> VerificaCobrancaFrete(const db::Value& modalidade, const db::Value& cobrarFreteVenda);
+std::optional<RecusaPedido> VerificaCobrancaFrete(const db::Value& modalidade, const db::Value& cobrarFreteVenda);
 
 // The information of a customer without a sales region.
 QString MensagemClienteSemRegiao();
@@ -130,7 +123,7 @@ QString MensagemClienteSemRegiao();
 db::DateTime LimiteEntrega(db::DateTime emissao, int dias, const QString& tipoDias,
                            const std::function<db::DateTime(db::DateTime)>& prorroga);
 // The delivery-date check after the post. No maximum configured (null): no check.
-std::optional<Recusa> VerificaDataEntrega(const db::Value& emissao, const db::Value& entrega,
+std::optional<RecusaPedido> VerificaDataEntrega(const db::Value& emissao, const db::Value& entrega,
                                           const db::Value& diasMaximo, const QString& tipoDias,
                                           const std::function<db::DateTime(db::DateTime)>& prorroga);
 
@@ -138,7 +131,7 @@ std::optional<Recusa> VerificaDataEntrega(const db::Value& emissao, const db::Va
 
 // The reserved invoice number of the order: its rows are replaced by the one of the row's series
 // and number; a number another order holds is refused with that order's reason.
-std::optional<Recusa> GeraRegistroNumeroReservado(const LinhaPedido& linha);
+std::optional<RecusaPedido> GeraRegistroNumeroReservado(const LinhaPedido& linha);
 
 // The consignment customer's status on the row (SITUACAO_SEFAZ_REMESSA); returns whether the
 // editor's warning panel shows.

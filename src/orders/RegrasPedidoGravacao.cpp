@@ -15,8 +15,8 @@ namespace {
 
 using ui::MsgKind;
 
-Recusa advertencia(const QString& mensagem) {
-  Recusa r = recusa(MsgKind::Warning, mensagem);
+RecusaPedido advertencia(const QString& mensagem) {
+  RecusaPedido r = recusa(MsgKind::Warning, mensagem);
   r.titulo = QString::fromUtf8(".:: Advertência ::.");
   return r;
 }
@@ -344,7 +344,7 @@ void consultaRegistroRemessa(FatosGravacao& f) {
                                " WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE AND TIPO_MOTIVO = 7",
                                {{"CODIGO_CLIENTE", db::Value(remessa)}}) > 0;
 }
-std::optional<Recusa> aplicaRegistroRemessa(FatosGravacao& f) {
+std::optional<RecusaPedido> aplicaRegistroRemessa(FatosGravacao& f) {
   f.linha.set("SITUACAO_SEFAZ_REMESSA", f.situacaoRemessa ? db::Value(f.situacaoRemessa->toStdString()) : db::Value());
   f.tela.painelRemessa = f.remessaNegativada;
   return std::nullopt;
@@ -385,9 +385,9 @@ void carregaAgenteAtivo(FatosGravacao& f) {
 
 // ------------------------------------------------------------------ writes
 
-std::optional<Recusa> gravaNumeroReservado(const FatosGravacao& f) { return GeraRegistroNumeroReservado(f.linha); }
+std::optional<RecusaPedido> gravaNumeroReservado(const FatosGravacao& f) { return GeraRegistroNumeroReservado(f.linha); }
 
-std::optional<Recusa> apagaDistribuicaoRede(const FatosGravacao& f) {
+std::optional<RecusaPedido> apagaDistribuicaoRede(const FatosGravacao& f) {
   db::exec("DELETE /*PRG# 0263*/ FROM VARNO_VEN.PEDIDO_DISTRIBUICAO_REDE WHERE SEQUENCIAL_PEDIDO = :P",
            {{"P", L(f).v("SEQUENCIAL_PEDIDO")}});
   return std::nullopt;
@@ -395,7 +395,7 @@ std::optional<Recusa> apagaDistribuicaoRede(const FatosGravacao& f) {
 
 // ------------------------------------------------------------------ decisions
 
-std::optional<Recusa> verificaEndereco(const std::optional<EnderecoCliente>& e, const QString& semCep,
+std::optional<RecusaPedido> verificaEndereco(const std::optional<EnderecoCliente>& e, const QString& semCep,
                                        const QString& semCidade) {
   if (!e) return std::nullopt;
   if (e->cep.isNull() || txt(e->cep).trimmed().isEmpty()) return recusa(MsgKind::Warning, semCep);
@@ -408,7 +408,7 @@ std::optional<Recusa> verificaEndereco(const std::optional<EnderecoCliente>& e, 
   return std::nullopt;
 }
 
-using V = std::optional<Recusa>;
+using V = std::optional<RecusaPedido>;
 const V passa = std::nullopt;
 
 // The rule book, in the order the rules run.
@@ -418,9 +418,8 @@ const RegraGravacao kRegras[] = {
      [](FatosGravacao& f) -> V {
        // ValidaCategoriaPedido has told the user why.
        if (f.categoriaValida) return passa;
-       Recusa r;
+       RecusaPedido r = recusa(MsgKind::Error, QString(), CampoPedido::Categoria);
        r.silencioso = true;
-       r.foco = CampoPedido::Categoria;
        return r;
      },
      nullptr},
@@ -440,7 +439,7 @@ const RegraGravacao kRegras[] = {
      carregaItensSemGrupoIcms,
      [](FatosGravacao& f) -> V {
        if (f.itensSemGrupoIcms.isEmpty()) return passa;
-       Recusa r = recusa(MsgKind::Warning,
+       RecusaPedido r = recusa(MsgKind::Warning,
                          QString::fromUtf8("Operação cancelada! Os seguintes itens não possuem grupo de icms informado "
                                            "para a categoria ") +
                              inteiro(categoria(f)) + " e destino " + L(f).s("CODIGO_REGIAO_UF") +
@@ -530,7 +529,7 @@ const RegraGravacao kRegras[] = {
      carregaPedidoDuplicado,
      [](FatosGravacao& f) -> V {
        if (!f.duplicado) return passa;
-       Recusa r = recusa(MsgKind::Confirmation,
+       RecusaPedido r = recusa(MsgKind::Confirmation,
                          QString::fromUtf8("Esse cliente já possui pedido para a entrega no dia ") +
                              dia(f.duplicado->entrega) + QString::fromUtf8(". Este pedido foi digitado em ") +
                              dia(f.duplicado->digitacao) + QString::fromUtf8("! Deseja continuar?"));
@@ -742,14 +741,12 @@ const RegraGravacao kRegras[] = {
     {"Suframa", nullptr, carregaSuframa,
      [](FatosGravacao& f) -> V {
        if (!f.validaSuframa || f.suframa.isEmpty() || !f.suframaVencida) return passa;
-       Recusa r = recusa(MsgKind::Error, QString::fromUtf8("A data de validade SUFRAMA deste cliente venceu dia ") +
-                                             dia(f.validadeSuframa) +
-                                             QString::fromUtf8("!\r\nAtualize o cadastro do Cliente ou escolha outra "
-                                                               "Categoria de Pedido que não valide clientes suframa."));
-       r.invalidaCategoria = true;
-       return r;
+       return recusa(MsgKind::Error, QString::fromUtf8("A data de validade SUFRAMA deste cliente venceu dia ") +
+                                         dia(f.validadeSuframa) +
+                                         QString::fromUtf8("!\r\nAtualize o cadastro do Cliente ou escolha outra "
+                                                           "Categoria de Pedido que não valide clientes suframa."));
      },
-     nullptr},
+     nullptr, true},
 
     // An order grouped by the order-grouping program is not changed any more.
     {"PedidoAgrupado",
@@ -906,17 +903,17 @@ const RegraGravacao& RegraGravacaoPorNome(std::string_view nome) {
   throw std::invalid_argument("no order save rule named " + std::string(nome));
 }
 
-VereditoGravacao ValidaGravacaoPedido(FatosGravacao& f, const std::function<bool(const Recusa&)>& perguntaSim) {
+VereditoGravacao ValidaGravacaoPedido(FatosGravacao& f, const std::function<bool(const RecusaPedido&)>& perguntaSim) {
   for (const RegraGravacao& regra : kRegras) {
     if (regra.aplica && !regra.aplica(f)) continue;
     if (regra.carrega) regra.carrega(f);
-    std::optional<Recusa> r = regra.verifica(f);
+    std::optional<RecusaPedido> r = regra.verifica(f);
     if (r && r->confirmacao) {
       if (perguntaSim(*r)) r.reset();
       else r->silencioso = true;
     }
     if (!r && regra.grava) r = regra.grava(f);
-    if (r) return {std::move(r), regra.nome};
+    if (r) return {std::move(r), regra.nome, regra.invalidaCategoria};
   }
   return {};
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "orders/RegrasPedido.h"
 
@@ -37,6 +38,10 @@ struct PedidoDuplicado {
 // rules before it set and nothing is read past a refusal or an answer No. The defaults are
 // the facts of an order every rule lets through.
 struct FatosGravacao {
+  FatosGravacao() = default;
+  // The row being saved and its context; every fact below starts as "nothing found against it".
+  FatosGravacao(LinhaPedido l, ContextoGravacao c) : linha(std::move(l)), ctx(std::move(c)) {}
+
   LinhaPedido linha;
   ContextoGravacao ctx;
 
@@ -94,8 +99,10 @@ struct RegraGravacao {
   const char* nome;
   bool (*aplica)(const FatosGravacao&);                 // null: always
   void (*carrega)(FatosGravacao&);                      // null: reads nothing
-  std::optional<Recusa> (*verifica)(FatosGravacao&);    // no database, no widgets
-  std::optional<Recusa> (*grava)(const FatosGravacao&);  // null: writes nothing
+  std::optional<RecusaPedido> (*verifica)(FatosGravacao&);    // no database, no widgets
+  std::optional<RecusaPedido> (*grava)(const FatosGravacao&);  // null: writes nothing
+  // A refusal of this rule makes the editor ask for the category again (its Categoria_OK).
+  bool invalidaCategoria = false;
 };
 
 // The rules in the order they run.
@@ -104,14 +111,15 @@ std::span<const RegraGravacao> RegrasGravacao();
 const RegraGravacao& RegraGravacaoPorNome(std::string_view nome);
 
 struct VereditoGravacao {
-  std::optional<Recusa> recusa;
+  std::optional<RecusaPedido> recusa;
   const char* regra = nullptr;  // the rule that refused
+  bool invalidaCategoria = false;  // as that rule says
 };
 
 // Runs the rules in order and returns the first refusal with its rule's name. A confirmation
 // is asked through perguntaSim at its rule's turn and stops only on No (silently). The row in
 // the facts keeps what the rules derived, and the facts' screen effects what the editor must
 // show, also when a rule refuses or a statement fails.
-VereditoGravacao ValidaGravacaoPedido(FatosGravacao& fatos, const std::function<bool(const Recusa&)>& perguntaSim);
+VereditoGravacao ValidaGravacaoPedido(FatosGravacao& fatos, const std::function<bool(const RecusaPedido&)>& perguntaSim);
 
 }  // namespace varno::orders

@@ -42,8 +42,8 @@ class EditorDoPedido {
   virtual ~EditorDoPedido() = default;
   // The editor's settings the save rules read (ceilings, panels, limits, registry request).
   virtual void preencheContexto(ContextoGravacao& ctx) = 0;
-  // Moves the focus (and the states) a refusal names.
-  virtual void aplicaRecusa(const Recusa& r) = 0;
+  // Moves the focus a refusal names; the refusing rule may ask for the category again.
+  virtual void aplicaRecusa(const RecusaPedido& r, bool invalidaCategoria) = 0;
   // Shows the registry statuses the save's rules found (also when a later rule refused).
   virtual void mostraEfeitos(const EfeitosTela& e) = 0;
   // CheckBox1 ("Data Entrega") is ticked: the delivery date is checked after the post.
@@ -138,7 +138,7 @@ struct PedidoParaAlterar {
   double alterarPedidos = 0;       // the user's ALTERAR_PEDIDOS
 };
 // The warning that refuses the change, or nothing when the user may change the order.
-std::optional<QString> RecusaAlteracaoPedido(const PedidoParaAlterar& p);
+std::optional<RecusaPedido> RecusaAlteracaoPedido(const PedidoParaAlterar& p);
 
 class TF_DigitacaoPedido : public forms::TF_EntryGrid5 {
   Q_OBJECT

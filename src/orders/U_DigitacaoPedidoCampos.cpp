@@ -14,6 +14,7 @@
 #include "forms/RotinasForm.h"
 #include "orders/RegrasPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
+#include "orders/U_DigitacaoPedidoDetalhe_Sql.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DbControls.h"
@@ -27,25 +28,21 @@ bool paisComNumeracao() { return common::RetornaConfiguracao("CODIGO_PAIS_EMPRES
 }  // namespace
 
 void TF_DigitacaoPedidoDetalhe::ligaCamposCabecalho() {
-  DBEdit9->onExit = [this](QWidget*) { DBEdit9Exit(); };
-  DBEdit14->onExit = [this](QWidget*) { DBEdit14Exit(); };
-  DBEdit15->onExit = [this](QWidget*) { DBEdit15Exit(); };
-  DBNotaDevolucao->onExit = [this](QWidget*) { DBNotaDevolucaoExit(); };
-  dbEquipeVenda->onExit = [this](QWidget*) { opcional(Cabecalho.dbEquipeVendaExit); };
-  ui::connectGuarded(b_porto, &QToolButton::clicked, this, [this](bool) { b_portoClick(); });
-  ui::connectGuarded(b_secao, &QToolButton::clicked, this, [this](bool) { b_secaoClick(); });
+  ui_.DBEdit9->onExit = [this](QWidget*) { DBEdit9Exit(); };
+  ui_.DBEdit14->onExit = [this](QWidget*) { DBEdit14Exit(); };
+  ui_.DBEdit15->onExit = [this](QWidget*) { DBEdit15Exit(); };
+  ui_.DBNotaDevolucao->onExit = [this](QWidget*) { DBNotaDevolucaoExit(); };
+  dbEquipeVenda->onExit = [this](QWidget*) { dbEquipeVendaExit(); };
+  ui::connectGuarded(ui_.b_porto, &QToolButton::clicked, this, [this](bool) { b_portoClick(); });
+  ui::connectGuarded(ui_.b_secao, &QToolButton::clicked, this, [this](bool) { b_secaoClick(); });
   Q_Cliente.afterOpen = [this](db::Dataset&) { Q_ClienteAfterOpen(); };
-  ui::connectGuarded(b_EquipeVenda, &QToolButton::clicked, this, [this](bool) { b_EquipeVendaClick(); });
-  ui::connectGuarded(SpeedButton4, &QToolButton::clicked, this, [this](bool) { SpeedButton4Click(); });
-  ui::connectGuarded(b_nota_dev, &QToolButton::clicked, this, [this](bool) { b_nota_devClick(); });
-  OstrelDBDateTimeEdit1->onEnter = [this](QWidget*) { OstrelDBDateTimeEdit1Enter(); };
-  OstrelDBDateTimeEdit1->onExit = [this](QWidget*) { OstrelDBDateTimeEdit1Exit(); };
-  OstrelDBDateTimeEdit1->onChange = [this](QWidget*) { OstrelDBDateTimeEdit1Change(); };
-  ui::connectGuarded(check_enderecoprincipal, &QCheckBox::clicked, this, [this](bool) { check_enderecoprincipalClick(); });
-  ui::connectGuarded(check_outro, &QCheckBox::clicked, this, [this](bool) { check_outroClick(); });
-  DBLookupComboBox2->onExit = [this](QWidget*) { DBLookupComboBox2Exit(); };
-  ui::connectGuarded(DBLookupComboBox2, &QComboBox::activated, this, [this](int) { DBLookupComboBox2Exit(); });
-  ui::connectGuarded(B_Local_Entrega, &QToolButton::clicked, this, [this](bool) { B_Local_EntregaClick(); });
+  ui::connectGuarded(ui_.b_EquipeVenda, &QToolButton::clicked, this, [this](bool) { b_EquipeVendaClick(); });
+  ui::connectGuarded(ui_.SpeedButton4, &QToolButton::clicked, this, [this](bool) { SpeedButton4Click(); });
+  ui::connectGuarded(ui_.b_nota_dev, &QToolButton::clicked, this, [this](bool) { b_nota_devClick(); });
+  ui_.OstrelDBDateTimeEdit1->onEnter = [this](QWidget*) { OstrelDBDateTimeEdit1Enter(); };
+  ui_.OstrelDBDateTimeEdit1->onExit = [this](QWidget*) { OstrelDBDateTimeEdit1Exit(); };
+  ui_.OstrelDBDateTimeEdit1->onChange = [this](QWidget*) { OstrelDBDateTimeEdit1Change(); };
+  ligaEntrega();
   // A new order of the list takes its agent again. The editor's link comes off when it goes
   // (~TF_DigitacaoPedidoDetalhe), so the chain does not grow with every editor opened.
   if (lista_) {
@@ -68,8 +65,8 @@ void TF_DigitacaoPedidoDetalhe::Q_ClienteAfterOpen() {
   const bool tem = Q_Cliente.active() && !Q_Cliente.isEmpty();
   if (editando() || inserindo()) {
     const double secao = tem ? Q_Cliente.fieldByName("TEM_SECAO").asFloat() : 0;
-    Panel_Secao->setVisible(secao > 0);
-    if (inserindo()) setCampoHabilitado(DBEdit5, B_TabelaPreco, secao <= 0);
+    ui_.Panel_Secao->setVisible(secao > 0);
+    if (inserindo()) setCampoHabilitado(ui_.DBEdit5, ui_.B_TabelaPreco, secao <= 0);
   }
   vExigeInfPedidoCompraXML = tem ? static_cast<int>(Q_Cliente.fieldByName("EXIGE_INF_PEDIDO_COMPRA_XML").asFloat()) : 0;
 }
@@ -102,11 +99,11 @@ void TF_DigitacaoPedidoDetalhe::b_EquipeVendaClick() {
   if (v.isNull()) return;
   if (!editando() && !inserindo()) pedido().edit();
   setVal("CODIGO_EQUIPE_VENDA", v);
-  opcional(Cabecalho.dbEquipeVendaExit);
+  dbEquipeVendaExit();
 }
 
 void TF_DigitacaoPedidoDetalhe::SpeedButton4Click() {
-  DBEdit15->setFocus();
+  ui_.DBEdit15->setFocus();
   QString sql = QString::fromUtf8(
       "SELECT DISTINCT E.CODIGO_ENTIDADE \"Código\", E.FANTASIA \"Fantasia\", E.NOME \"Razão Social\", "
       "E.CGC \"CNPJ\"\n"
@@ -128,7 +125,7 @@ void TF_DigitacaoPedidoDetalhe::SpeedButton4Click() {
 }
 
 void TF_DigitacaoPedidoDetalhe::b_nota_devClick() {
-  DBNotaDevolucao->setFocus();
+  ui_.DBNotaDevolucao->setFocus();
   const QString sql =
       QString::fromUtf8(
           "SELECT N.CHAVE \"Chave\", N.ESPECIE \"Espécie\", N.SERIE \"Série\", N.NUMERO_NOTA \"Documento\",\n"
@@ -148,11 +145,11 @@ void TF_DigitacaoPedidoDetalhe::b_nota_devClick() {
   DBNotaDevolucaoExit();
 }
 
-// ------------------------------------------------------------------ delivery date and address
+// ------------------------------------------------------------------ delivery date
 
 void TF_DigitacaoPedidoDetalhe::OstrelDBDateTimeEdit1Enter() {
-  if (CheckBox1->isChecked()) return;
-  OstrelDBDateTimeEdit1->setEnabled(false);
+  if (ui_.CheckBox1->isChecked()) return;
+  ui_.OstrelDBDateTimeEdit1->setEnabled(false);
   if (editando() || inserindo()) setVal("DATA_ENTREGA", db::Value());
 }
 
@@ -164,114 +161,11 @@ void TF_DigitacaoPedidoDetalhe::OstrelDBDateTimeEdit1Exit() {
 
 void TF_DigitacaoPedidoDetalhe::OstrelDBDateTimeEdit1Change() {
   // A derived order keeps its new delivery date at once: its close button is off.
-  if (!derivado() || B_FecharPedido->isEnabled()) return;
-  OstrelDBDateTimeEdit1->updateData();
+  if (!derivado() || ui_.B_FecharPedido->isEnabled()) return;
+  ui_.OstrelDBDateTimeEdit1->updateData();
   if (!forms::DadosAlterados(&pedido())) return;
   Grava();
   pedido().edit();
-}
-
-void TF_DigitacaoPedidoDetalhe::mostraLocalEntrega(bool doRegistro) {
-  auto campo = [&](const char* n) {
-    return doRegistro && Q_LocalEntrega.active() && !Q_LocalEntrega.isEmpty() ? texto(Q_LocalEntrega.fieldByName(n).value())
-                                                                                : QString();
-  };
-  lb_bairro_local_entrega->setText(campo("BAIRRO_LOCAL_ENTREGA"));
-  lb_cidade_local_entrega->setText(campo("CIDADE_LOCAL_ENTREGA"));
-  lb_cep_local_entrega->setText(campo("CEP_LOCAL_ENTREGA"));
-  lb_uf_local_entrega->setText(campo("UF_LOCAL_ENTREGA"));
-}
-
-void TF_DigitacaoPedidoDetalhe::reabreLocaisEntrega(int localEntrega) {
-  Q_LocalEntrega.close();
-  Q_LocalEntrega.paramByName("CODIGO_CLIENTE").setValue(val("CODIGO_CLIENTE"));
-  Q_LocalEntrega.paramByName("SEQUENCIAL_LOCAL_ENTREGA").setValue(db::Value(0));
-  Q_LocalEntrega.paramByName("LOCAL_ENTREGA").setValue(db::Value(localEntrega));
-  Q_LocalEntrega.open();
-  if (Q_LocalEntrega.isEmpty()) mostraLocalEntrega(false);
-  else if (!val("SEQUENCIAL_LOCAL_ENTREGA").isNull()) DBLookupComboBox2Exit();
-}
-
-void TF_DigitacaoPedidoDetalhe::check_enderecoprincipalClick() {
-  int local = 1;
-  if (check_enderecoprincipal->isChecked()) {
-    check_outro->setChecked(false);
-    check_outro->setEnabled(false);
-    B_Local_Entrega->setEnabled(false);
-    local = 0;
-    mostraLocalEntrega(false);
-    if (!val("SEQUENCIAL_LOCAL_ENTREGA").isNull()) {
-      if (!editando() && !inserindo()) pedido().edit();
-      setVal("SEQUENCIAL_LOCAL_ENTREGA", db::Value());
-    }
-  } else {
-    check_outro->setEnabled(true);
-    check_outro->setChecked(true);
-    B_Local_Entrega->setEnabled(true);
-    DBLookupComboBox2->setEnabled(true);
-  }
-  reabreLocaisEntrega(local);
-}
-
-void TF_DigitacaoPedidoDetalhe::check_outroClick() {
-  int local = 0;
-  if (check_outro->isChecked()) {
-    DBLookupComboBox2->setEnabled(true);
-    check_enderecoprincipal->setChecked(false);
-    check_enderecoprincipal->setEnabled(false);
-    local = 1;
-  } else {
-    DBLookupComboBox2->setEnabled(false);
-    check_enderecoprincipal->setEnabled(true);
-    check_enderecoprincipal->setChecked(true);
-    mostraLocalEntrega(false);
-    if (!val("SEQUENCIAL_LOCAL_ENTREGA").isNull()) {
-      if (!editando() && !inserindo()) pedido().edit();
-      setVal("SEQUENCIAL_LOCAL_ENTREGA", db::Value());
-    }
-  }
-  reabreLocaisEntrega(local);
-}
-
-void TF_DigitacaoPedidoDetalhe::DBLookupComboBox2Exit() {
-  const db::Value chave = val("SEQUENCIAL_LOCAL_ENTREGA");
-  if (chave.isNull()) {
-    mostraLocalEntrega(false);
-    return;
-  }
-  if (!Q_LocalEntrega.active()) return;
-  for (Q_LocalEntrega.first(); !Q_LocalEntrega.eof(); Q_LocalEntrega.next())
-    if (Q_LocalEntrega.fieldByName("SEQUENCIAL_LOCAL_ENTREGA").asFloat() == chave.asFloat()) {
-      mostraLocalEntrega(true);
-      return;
-    }
-  mostraLocalEntrega(false);
-}
-
-void TF_DigitacaoPedidoDetalhe::B_Local_EntregaClick() {
-  if (val("CODIGO_CLIENTE").isNull()) {
-    ui::prompts().warning(QString::fromUtf8("É necessário informar o Cliente!"));
-    if (DBEdit4->isEnabled() && DBEdit4->isVisible()) DBEdit4->setFocus();
-    else Panel_AgenteCliente->setFocus();
-    throw ui::Abort();
-  }
-  DBLookupComboBox2->setFocus();
-  const db::Value v = pesquisa(QStringLiteral("Local de Entrega"),
-                               QString::fromUtf8("SELECT L.ID_LOCAL_ENTREGA \"Local\", L.ENDERECO \"Endereço\", "
-                                                 "L.NUMERO \"Número\", L.BAIRRO \"Bairro\", L.CIDADE \"Cidade\"\n"
-                                                 "  FROM VARNO_FIN.LOCAL_ENTREGA L\n"
-                                                 " WHERE L.CODIGO_CLIENTE = :CODIGO_CLIENTE\n"
-                                                 " ORDER BY 1"),
-                               1, 1, 3, {{"CODIGO_CLIENTE", val("CODIGO_CLIENTE")}});
-  if (v.isNull()) return;
-  if (!editando() && !inserindo()) pedido().edit();
-  setVal("SEQUENCIAL_LOCAL_ENTREGA", v);
-  Q_LocalEntrega.close();
-  Q_LocalEntrega.paramByName("CODIGO_CLIENTE").setValue(val("CODIGO_CLIENTE"));
-  Q_LocalEntrega.paramByName("SEQUENCIAL_LOCAL_ENTREGA").setValue(v);
-  Q_LocalEntrega.paramByName("LOCAL_ENTREGA").setValue(db::Value(1));
-  Q_LocalEntrega.open();
-  DBLookupComboBox2Exit();
 }
 
 // ------------------------------------------------------------------ region and agent of the customer
@@ -374,7 +268,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit9Exit() {
 }
 
 void TF_DigitacaoPedidoDetalhe::b_secaoClick() {
-  DBEdit9->setFocus();
+  ui_.DBEdit9->setFocus();
   // The order's customer reaches the search as a bound number.
   const QString sql = QString::fromUtf8(
       "SELECT S.DESCRICAO \"Descrição\", S.ID_SECAO_COMERCIAL \"Código\"\n"
@@ -390,14 +284,14 @@ void TF_DigitacaoPedidoDetalhe::b_secaoClick() {
 }
 
 void TF_DigitacaoPedidoDetalhe::DBEdit14Exit() {
-  if (DBEdit14->text().trimmed().isEmpty()) return;
+  if (ui_.DBEdit14->text().trimmed().isEmpty()) return;
   const db::Value d = db::scalar("SELECT DESCRICAO FROM VARNO_VEN.PORTO WHERE SEQUENCIAL_PORTO = :P",
                                  {{"P", val("SEQUENCIAL_PORTO")}});
   setVal("DESCRICAO_PORTO", d.isNull() ? db::Value("") : d);
 }
 
 void TF_DigitacaoPedidoDetalhe::b_portoClick() {
-  DBEdit14->setFocus();
+  ui_.DBEdit14->setFocus();
   const db::Value v = pesquisa(QStringLiteral("Porto"),
                                QString::fromUtf8("SELECT P.SEQUENCIAL_PORTO \"Código\", P.DESCRICAO \"Descrição\", "
                                                  "P.UF \"UF\"\n  FROM VARNO_VEN.PORTO P\n ORDER BY P.DESCRICAO"),
@@ -410,7 +304,7 @@ void TF_DigitacaoPedidoDetalhe::b_portoClick() {
 
 void TF_DigitacaoPedidoDetalhe::DBEdit15Exit() {
   if (val("CODIGO_CLIENTE_REMESSA").isNull()) {
-    tabRemessaContaOrdemPanelSituacaoSEFAZ->hide();
+    ui_.tabRemessaContaOrdemPanelSituacaoSEFAZ->hide();
     return;
   }
   const db::Value nome = db::scalar(
@@ -427,7 +321,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit15Exit() {
   ui::prompts().error(QString::fromUtf8("Cliente não Encontrado"));
   setVal("RAZAO_CLIENTE_REMESSA", db::Value());
   setVal("CODIGO_CLIENTE_REMESSA", db::Value());
-  tabRemessaContaOrdemPanelSituacaoSEFAZ->hide();
+  ui_.tabRemessaContaOrdemPanelSituacaoSEFAZ->hide();
 }
 
 void TF_DigitacaoPedidoDetalhe::DBNotaDevolucaoExit() {
@@ -494,12 +388,17 @@ QString TF_DigitacaoPedidoDetalhe::sqlTabelasPreco(const QString& tipo) {
 // ------------------------------------------------------------------ foreign company, transfer orders
 
 void TF_DigitacaoPedidoDetalhe::exibeNumeracaoReservada() {
-  if (!paisComNumeracao()) return;
-  const double usa = db::scalar("SELECT NVL(UTILIZA_NUMERACAO_NF_RESERVADA, 0) FROM VARNO_VEN.CATEGORIA_PEDIDO\n"
-                                " WHERE SEQUENCIAL_CATEGORIA_PEDIDO = :C",
-                                {{"C", val("SEQUENCIAL_CATEGORIA_PEDIDO")}})
-                         .asFloat();
-  pnlNumeroReservado->setVisible(usa == 1);
+  FatosCamposPedido f;
+  leNumeracao(f);
+  if (const std::optional<bool> visivel = numeracaoReservada(f)) ui_.pnlNumeroReservado->setVisible(*visivel);
+}
+
+// Only a company of the country that reserves invoice numbers asks its category.
+void TF_DigitacaoPedidoDetalhe::leNumeracao(FatosCamposPedido& f) const {
+  f.paisComNumeracao = paisComNumeracao();
+  f.numeracaoReservada =
+      f.paisComNumeracao &&
+      db::scalar(sql::kNumeracaoReservada, {{"C", val("SEQUENCIAL_CATEGORIA_PEDIDO")}}).asFloat() == 1;
 }
 
 void TF_DigitacaoPedidoDetalhe::ValidaIndiceDolar() {

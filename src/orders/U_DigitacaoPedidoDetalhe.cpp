@@ -35,8 +35,9 @@ std::optional<QColor> CorSituacaoPedido(const QString& s) {
 }
 
 TF_DigitacaoPedidoDetalhe::RotinasItens TF_DigitacaoPedidoDetalhe::Itens;
-TF_DigitacaoPedidoDetalhe::RotinasCabecalho TF_DigitacaoPedidoDetalhe::Cabecalho =
-    TF_DigitacaoPedidoDetalhe::CabecalhoPadrao();
+const TF_DigitacaoPedidoDetalhe::RotinasCabecalho TF_DigitacaoPedidoDetalhe::Cabecalho = {
+    [](TF_DigitacaoPedidoDetalhe& e) { e.HabilitaCondicaoPagamento(); },
+    [](TF_DigitacaoPedidoDetalhe& e) { e.Visualiza_Descontos(); }};
 
 RotinaNaoDisponivel::RotinaNaoDisponivel(const char* nome)
     : std::runtime_error(std::string("Rotina não disponível nesta versão: ") + nome) {}
@@ -63,11 +64,11 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent)
   lista_ = l;
   if (l) l->editor = this;
 
-  B_FecharPedido = new QToolButton(ToolBar1);
-  B_FecharPedido->setObjectName(QStringLiteral("B_FecharPedido"));
-  B_FecharPedido->setText(QStringLiteral("&Fechar"));
-  B_FecharPedido->setToolTip(QStringLiteral("Fechar Pedido"));
-  ToolBar1->insertWidget(ToolBar1->actions().isEmpty() ? nullptr : ToolBar1->actions().last(), B_FecharPedido);
+  ui_.B_FecharPedido = new QToolButton(ToolBar1);
+  ui_.B_FecharPedido->setObjectName(QStringLiteral("B_FecharPedido"));
+  ui_.B_FecharPedido->setText(QStringLiteral("&Fechar"));
+  ui_.B_FecharPedido->setToolTip(QStringLiteral("Fechar Pedido"));
+  ToolBar1->insertWidget(ToolBar1->actions().isEmpty() ? nullptr : ToolBar1->actions().last(), ui_.B_FecharPedido);
 
   DSQ_Item_Pedido.setDataset(&Q_Item_Pedido);
   DS_LocalEntrega.setDataset(&Q_LocalEntrega);
@@ -79,8 +80,8 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent)
   montaPaineis();
   ui::bindDataControls(this, papeisDados());
   // What the forms cannot say: the stored values of the freight box, the customer's order number's length.
-  chkCobrarFrete->setValues(QStringLiteral("1"), QStringLiteral("0"));
-  DBEdit12->setMaxLength(15);
+  ui_.chkCobrarFrete->setValues(QStringLiteral("1"), QStringLiteral("0"));
+  ui_.DBEdit12->setMaxLength(15);
 
   PopupMenu5 = new QMenu(this);
   PopupMenu5->setObjectName(QStringLiteral("PopupMenu5"));
@@ -99,7 +100,20 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent)
       ->setObjectName("IncluirProdutodoBoletimOcorrncia1");
   PopupMenu5->addAction(QString::fromUtf8("Incluir Produto Composição"))->setObjectName("IncluirProdutoComposio1");
 
-  // ---- datasets ----
+  preparaConsultas();
+  ligaEventos();
+
+  pesquisa = [this](const QString& caption, const QString& sql, int result, int def, int op,
+                    const db::ParamValues& params) -> db::Value {
+    auto dialogo = std::make_unique<forms::TF_PesquisaGlobal5>(this);
+    dialogo->setWindowTitle(caption);
+    return dialogo->Open(sql, result, def, op, forms::pgWordSearch, QString(), params);
+  };
+  FormCreate();
+}
+
+// The editor's queries: their names, texts and after-open handlers.
+void TF_DigitacaoPedidoDetalhe::preparaConsultas() {
   Q_Item_Pedido.setName("Q_Item_Pedido");
   Q_Item_Pedido.sql().setText(sql::kItensPedido);
   Q_Peso.setName("Q_Peso");
@@ -124,8 +138,9 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent)
   Q_Pedidos_Dia.setName("Q_Pedidos_Dia");
   Q_Pedidos_Dia.sql().setText(sql::kPedidosDia);
   prcAtualizaHistCreditoCliente = [](double cliente, double empresa) {
-    return db::scalar("SELECT VARNO_VEN.ATUALIZA_HIST_CREDITO_CLIENTE(:P_CODIGO_CLIENTE, 0, :P_EMPRESA_LOCAL) FROM DUAL",
-                      {{"P_CODIGO_CLIENTE", db::Value(cliente)}, {"P_EMPRESA_LOCAL", db::Value(empresa)}})
+    return db::scalar(
+               "SELECT VARNO_VEN.ATUALIZA_HIST_CREDITO_CLIENTE(:P_CODIGO_CLIENTE, 0, :P_EMPRESA_LOCAL) FROM DUAL",
+               {{"P_CODIGO_CLIENTE", db::Value(cliente)}, {"P_EMPRESA_LOCAL", db::Value(empresa)}})
         .asFloat();
   };
   Q_BuscaSituacao.setName("Q_BuscaSituacao");
@@ -137,48 +152,46 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent)
   Q_ItemComissao.afterOpen = [this](db::Dataset& d) { Q_ItemComissaoAfterOpen(d); };
   Q_ItemDistribuicaoRede.setName("Q_ItemDistribuicaoRede");
   Q_ItemDistribuicaoRede.sql().setText(sql::kDistribuicaoRede);
+}
 
-  // ---- handlers ----
+// The controls' and the form's events, to their handlers.
+void TF_DigitacaoPedidoDetalhe::ligaEventos() {
   QObject::disconnect(B_Sair, &QToolButton::clicked, this, nullptr);
   QObject::disconnect(B_Novo, &QToolButton::clicked, this, nullptr);
   QObject::disconnect(B_Grava, &QToolButton::clicked, this, nullptr);
   ui::connectGuarded(B_Grava, &QToolButton::clicked, this, [this](auto&&...) { B_GravaClick(); });
-  ui::connectGuarded(B_FecharPedido, &QToolButton::clicked, this, [this](auto&&...) { B_FecharPedidoClick(); });
-  ui::connectGuarded(btnHabilitaPedido, &QPushButton::clicked, this, [this](bool) { btnHabilitaPedidoClick(); });
+  ui::connectGuarded(ui_.B_FecharPedido, &QToolButton::clicked, this, [this](auto&&...) { B_FecharPedidoClick(); });
+  ui::connectGuarded(ui_.btnHabilitaPedido, &QPushButton::clicked, this, [this](bool) { btnHabilitaPedidoClick(); });
   ligaCamposCabecalho();
   ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this](auto&&...) { B_SairClick(); });
   ui::connectGuarded(B_Novo, &QToolButton::clicked, this, [this](auto&&...) { B_NovoClick(); });
-  ui::connectGuarded(CheckBox1, &QCheckBox::clicked, this, [this](bool) { CheckBox1Click(); });
-  ui::connectGuarded(btnSituacaoPagamento, &QPushButton::clicked, this, [this](bool) { btnSituacaoPagamentoClick(); });
-  ui::connectGuarded(btnAtualizaLimiteCredito, &QPushButton::clicked, this,
-                     [this](bool) { btnAtualizaLimiteCreditoClick(); });
-  ui::connectGuarded(B_SolicitaCredito, &QPushButton::clicked, this, [this](bool) { B_SolicitaCreditoClick(); });
-  ui::connectGuarded(B_Adiciona, &QPushButton::clicked, this, [this](bool) { exige(Itens.B_AdicionaClick, "B_AdicionaClick"); });
+  ui::connectGuarded(ui_.CheckBox1, &QCheckBox::clicked, this, [this](bool) { CheckBox1Click(); });
+  ui::connectGuarded(ui_.btnSituacaoPagamento, &QPushButton::clicked, this,
+                     [this](bool) { btnSituacaoPagamentoClick(); });
+  ui::connectGuarded(B_Adiciona, &QPushButton::clicked, this,
+                     [this](bool) { exige(Itens.B_AdicionaClick, "B_AdicionaClick"); });
   ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
-  ui::connectGuarded(dblkModalidadeFrete, &QComboBox::activated, this, [this](int) { dblkModalidadeFreteCloseUp(); });
-  ui::connectGuarded(chkCobrarFrete, &QCheckBox::clicked, this, [this](bool) { cxDBCheckBox1PropertiesChange(); });
-  DBEdit12->onExit = [this](QWidget*) { DBEdit12Exit(); };
-  DBEdit11->onExit = [this](QWidget*) { DBEdit11Exit(); };
-  DBEdit1->onExit = [this](QWidget*) { DBEdit1Exit(); };
-  DBEdit4->onExit = [this](QWidget*) { DBEdit4Exit(); };
-  DBEdit3->onExit = [this](QWidget*) { DBEdit3Exit(); };
-  DBEdit6->onExit = [this](QWidget*) { DBEdit6Exit(); };
-  DBEdit5->onExit = [this](QWidget*) { DBEdit5Exit(); };
-  ui::connectGuarded(B_EspeciePagamento, &QToolButton::clicked, this, [this](bool) { B_EspeciePagamentoClick(); });
-  ui::connectGuarded(B_Categoria, &QToolButton::clicked, this, [this](bool) { B_CategoriaClick(); });
-  ui::connectGuarded(B_CondicaoPagamento, &QToolButton::clicked, this, [this](bool) { B_CondicaoPagamentoClick(); });
-  ui::connectGuarded(B_TabelaPreco, &QToolButton::clicked, this, [this](bool) { B_TabelaPrecoClick(); });
-  ui::connectGuarded(B_Cliente, &QToolButton::clicked, this, [this](bool) { B_ClienteClick(); });
-  ui::connectGuarded(b_representante, &QToolButton::clicked, this, [this](bool) { b_representanteClick(); });
-  DBEdit4->onEnter = [this](QWidget*) { vcodClienteAntigo = val("CODIGO_ENTIDADE_CLIENTE").asFloat(); };
+  ui::connectGuarded(ui_.dblkModalidadeFrete, &QComboBox::activated, this,
+                     [this](int) { dblkModalidadeFreteCloseUp(); });
+  ui::connectGuarded(ui_.chkCobrarFrete, &QCheckBox::clicked, this, [this](bool) { cxDBCheckBox1PropertiesChange(); });
+  ui_.DBEdit12->onExit = [this](QWidget*) { DBEdit12Exit(); };
+  ligaPartes();
+  ligaCondicoes();
+  ligaCredito();
   onF3 = [this](QWidget* alvo) {
-    const std::pair<QWidget*, QAbstractButton*> pares[] = {
-        {DBEdit1, b_representante}, {DBEdit4, B_Cliente}, {DBEdit3, B_Categoria}, {DBEdit5, B_TabelaPreco},
-        {DBEdit6, B_CondicaoPagamento}, {DBEdit11, B_EspeciePagamento}, {DBEdit9, b_secao},
-        {dbEquipeVenda, b_EquipeVenda}, {DBEdit14, b_porto}, {DBNotaDevolucao, b_nota_dev}};
+    const std::pair<QWidget*, QAbstractButton*> pares[] = {{DBEdit1, b_representante},
+                                                           {DBEdit4, B_Cliente},
+                                                           {ui_.DBEdit3, ui_.B_Categoria},
+                                                           {ui_.DBEdit5, ui_.B_TabelaPreco},
+                                                           {ui_.DBEdit6, ui_.B_CondicaoPagamento},
+                                                           {ui_.DBEdit11, ui_.B_EspeciePagamento},
+                                                           {ui_.DBEdit9, ui_.b_secao},
+                                                           {dbEquipeVenda, ui_.b_EquipeVenda},
+                                                           {ui_.DBEdit14, ui_.b_porto},
+                                                           {ui_.DBNotaDevolucao, ui_.b_nota_dev}};
     for (const auto& [campo, botao] : pares)
       if (alvo == campo && botao->isEnabled()) botao->click();
-    if (alvo == DBEdit15) SpeedButton4->click();
+    if (alvo == ui_.DBEdit15) ui_.SpeedButton4->click();
   };
   onShow = [this] { FormShow(); };
   onActivate = [this] { FormActivate(); };
@@ -192,14 +205,6 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QWidget* parent)
   };
   onClose = [this](CloseAction& a) { FormClose(a); };
   onDestroy = [this] { FormDestroy(); };
-
-  pesquisa = [this](const QString& caption, const QString& sql, int result, int def, int op,
-                    const db::ParamValues& params) -> db::Value {
-    auto dialogo = std::make_unique<forms::TF_PesquisaGlobal5>(this);
-    dialogo->setWindowTitle(caption);
-    return dialogo->Open(sql, result, def, op, forms::pgWordSearch, QString(), params);
-  };
-  FormCreate();
 }
 
 TF_DigitacaoPedidoDetalhe::~TF_DigitacaoPedidoDetalhe() {
@@ -281,7 +286,7 @@ void TF_DigitacaoPedidoDetalhe::FormClose(CloseAction& action) {
   try {
     if (exibeMensagem) forms::TF_DetailGrid5::FormClose(action);
     if (action == CloseAction::None) return;
-    opcional(Cabecalho.ValidaFecharAutomatico);
+    ValidaFecharAutomatico();
   } catch (const db::DbError&) {
     if (!sessaoPerdida()) throw;
     ui::handleError(std::current_exception());
@@ -312,23 +317,23 @@ void TF_DigitacaoPedidoDetalhe::B_NovoClick() {
     w->setEnabled(true);
   GravandoPedido = true;
   try {
-    opcional(Cabecalho.validaValorMinimoEspecie);
-    opcional(Cabecalho.validaPedidoCliente);
+    validaValorMinimoEspecie();
+    validaPedidoCliente();
   } catch (...) {
     GravandoPedido = false;
     throw;
   }
   lista().altera = false;
-  if (!Panel_EquipeVenda->isHidden()) dbEquipeVenda->setFocus();
+  if (!ui_.Panel_EquipeVenda->isHidden()) dbEquipeVenda->setFocus();
   else DBEdit1->setFocus();
   realiza_consulta = (!Q_Item_Pedido.active() || Q_Item_Pedido.isEmpty()) ? 1 : 0;
-  opcional(Cabecalho.atualizaBotaoFechar);
-  opcional(Cabecalho.ValidaFecharAutomatico);
+  atualizaBotaoFechar();
+  ValidaFecharAutomatico();
   if (val("SEQUENCIAL_ROMANEIO").isNull() &&
       ui::prompts().message(ui::MsgKind::Confirmation, QStringLiteral("Fechar o pedido?"), ui::MsgButtons::YesNo) ==
           ui::mrYes) {
     // the card link is created inside the close, once the server accepted the order
-    exige(Cabecalho.validaFechamentoPedido, "validaFechamentoPedido");
+    validaFechamentoPedido();
   }
   forms::TF_DetailGrid5::B_NovoClick();
   realiza_consulta = 1;
@@ -339,8 +344,8 @@ void TF_DigitacaoPedidoDetalhe::B_NovoClick() {
 }
 
 void TF_DigitacaoPedidoDetalhe::habilitaDataEntrega() {
-  OstrelDBDateTimeEdit1->setEnabled(CheckBox1->isChecked());
-  if (!CheckBox1->isChecked() && pedido().isEditing()) setVal("DATA_ENTREGA", db::Value());
+  ui_.OstrelDBDateTimeEdit1->setEnabled(ui_.CheckBox1->isChecked());
+  if (!ui_.CheckBox1->isChecked() && pedido().isEditing()) setVal("DATA_ENTREGA", db::Value());
 }
 
 void TF_DigitacaoPedidoDetalhe::CheckBox1Click() {
@@ -359,271 +364,14 @@ void TF_DigitacaoPedidoDetalhe::DBEdit12Exit() {
        {"sequencial_pedido", val("SEQUENCIAL_PEDIDO")}});
 }
 
-// ------------------------------------------------------------------ show set-up
-
-void TF_DigitacaoPedidoDetalhe::FormShow() {
-  TF_DigitacaoPedido& l = lista();
-  // The list created hidden by a manifest has not read the company's parameters yet.
-  if (!l.Q_Parametros.active() ||
-      l.Q_Parametros.paramByName("CODIGO_EMPRESA").asFloat() != val("CODIGO_EMPRESA").asFloat()) {
-    l.Q_Parametros.close();
-    l.Q_Parametros.paramByName("CODIGO_EMPRESA").setValue(db::Value(val("CODIGO_EMPRESA").asFloat()));
-    l.Q_Parametros.open();
-  }
-  forms::TF_DetailGrid5::FormShow();
-  OnCommit = [this](bool exclusao) {
-    if (exclusao) return;
-    if (Cabecalho.gravaObservacoesPedido) Cabecalho.gravaObservacoesPedido(*this);
-    else if (F_DigitacaoPedido && F_DigitacaoPedido->Q_Observacoes.state() == db::DatasetState::Edit)
-      F_DigitacaoPedido->Q_Observacoes.post();
-  };
-  const bool multiTabela = common::RetornaConfiguracao("MULTI_TABELA_APP_PEDIDO").asFloat() == 1;
-  l.Q_Observacoes.close();
-  if (l.Q_Observacoes.params().find("SEQUENCIAL_PEDIDO"))
-    l.Q_Observacoes.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
-  l.Q_Observacoes.open();
-  if (!l.Q_Observacoes.isEmpty() && l.Q_Observacoes.state() != db::DatasetState::Edit) l.Q_Observacoes.edit();
-  opcional(Cabecalho.ValidaIndiceDolar);
-  vExigeInfPedidoCompraXML = 0;
-  vExigeInfQtdeAuxiliar = 0;
-  GravandoPedido = false;
-  permiteFechar = true;
-  exibeMensagem = true;
-  const QString tipoQtde = txt(val("TIPO_QTDE_NEGOCIADA"));
-  const double variacao = val("VARIACAO_UNIDADE_VENDIDA").asFloat();
-  l.vExibirQtdeNegociadaMixProduto = tipoQtde == "P" && variacao == 1;
-  l.vQtdeNegociadaPorItem = tipoQtde == "I" && variacao == 1;
-  // An export customer (state "EX") shows the export tab; the category may still change that.
-  if (!inserindo()) {
-    const db::Value uf = db::scalar("Select c.uf from varno_fin.cliente c\nwhere c.codigo_cliente = :p_codigo_cliente",
-                                    {{"p_codigo_cliente", val("CODIGO_CLIENTE")}});
-    vUf_Cliente = txt(uf);
-    PageControl1->setTabVisible(PageControl1->indexOf(Tab_Exp), *camposPedido(fatosCampos()).abaExportacao);
-  }
-  opcional(Cabecalho.configuraAbasCategoria);
-  if (Itens.escolheAtualizacaoItens)
-    Itens.escolheAtualizacaoItens(*this, par("ALTERA_COMISSAO_ITEM_PEDIDO").asFloat() != 0);
-  // Each group of fields below is set once the facts it depends on are read.
-  CamposPedido campos = camposPedido(fatosCampos());
-  for (QWidget* b : {btnListaCortesProdutos, btnCortarProdutoPedido}) {
-    b->setEnabled(campos.cortes);
-    b->setVisible(campos.cortes);
-  }
-  PopupMenu5->actions().at(4)->setVisible(campos.cortes);
-  PopupMenu5->actions().at(5)->setVisible(campos.cortes);
-  gbObservacaoCorpoNota->setVisible(campos.obsCorpoNota);
-  gbObservacaoFaturamento->setVisible(campos.obsFaturamento);
-  const int largura = pnObervacao->width() / campos.colunasObservacao;
-  for (QGroupBox* g : {gbObservacaoPedido, gbObservacaoExpedicao, gbObservacaoCorpoNota, gbObservacaoFaturamento})
-    g->setFixedWidth(largura);
-  const db::Value empresa = val("CODIGO_EMPRESA");
-  vFiltroCategoriaVenda = static_cast<int>(
-      common::RetornaValorCampo("VARNO_VEN.PARAMETROS", "FILTRO_CATEGORIA_PEDIDO", "CODIGO_EMPRESA", "", empresa)
-          .asInteger());
-  vFiltro_digitacao_pedido = txt(
-      common::RetornaValorCampo("VARNO_VEN.PARAMETROS", "FILTRO_DIGITACAO_PEDIDO", "CODIGO_EMPRESA", "", empresa));
-  vCota_Estoque_Segmentar = txt(
-      common::RetornaValorCampo("VARNO_VEN.PARAMETROS", "COTA_ESTOQUE_SEGMENTAR", "CODIGO_EMPRESA", "", empresa));
-  campos = camposPedido(fatosCampos());
-  Panel_EquipeVenda->setVisible(campos.equipeVenda);
-  FirstTabField = campos.equipeVenda ? static_cast<QWidget*>(dbEquipeVenda) : DBEdit1;
-  limite_itens_pedido = static_cast<int>(common::RetornaConfiguracao("LIMITE_ITENS_PEDIDO").asInteger());
-  pnlNumeroReservado->hide();
-  vUtilizaReplicacaoDados = common::RetornaConfiguracao("UTILIZA_REPLICACAO_DADOS");
-  if (vUtilizaReplicacaoDados.isNull()) vUtilizaReplicacaoDados = db::Value(0);
-  vUtilizaLimiteCreditoRpl = par("UTILIZA_LIMITE_CREDITO_RPL");
-  vcodClienteAntigo = val("CODIGO_ENTIDADE_CLIENTE").asFloat();
-  v_UF_Cliente = txt(val("UF"));
-  pnlOrdem->setVisible(campos.ordemCarregamento);
-  modifica_item = inseriu = false;
-  Agente_OK = Cliente_OK = Categoria_OK = TabelaPreco_OK = CondicaoPagamento_OK = EspeciePagamento_OK = Secao_OK =
-      false;
-  NotaDevolucao_Ok = QuantidadePrevista_OK = true;
-  DataEntrega_OK = par("LAYOUT_EXPORTACAO_DADOS").asFloat() != 3;
-  setCampoHabilitado(DBEdit3, B_Categoria, campos.categoria);
-  Panel_Secao->hide();
-  campos = camposPedido(fatosCampos());
-  if (editando()) {
-    opcional(Cabecalho.Visualiza_Descontos);
-    vExigeInfQtdeAuxiliar = static_cast<int>(val("INFORMAR_QTDE_AUX_MOV_ESTOQUE").asInteger());
-    opcional(Cabecalho.exibeNumeracaoReservada);
-    Q_Cliente.close();
-    Q_Cliente.paramByName("CODIGO_ENTIDADE").setValue(val("CODIGO_ENTIDADE_CLIENTE"));
-    Q_Cliente.paramByName("CODIGO_EMPRESA").setValue(empresa);
-    Q_Cliente.open();
-    Label20->setText(txt(Q_Cliente.fieldByName("TIPO_LIMITE_PEDIDO").value()) == "D"
-                         ? QStringLiteral("Limite p/ Dia")
-                         : QStringLiteral("Limite p/ Pedido"));
-    exibeLimitesRede();
-  }
-  if (campos.abasDescontoRemessa) {
-    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), *campos.abasDescontoRemessa);
-    PageControl1->setTabVisible(PageControl1->indexOf(tabRemessaContaOrdem), *campos.abasDescontoRemessa);
-  }
-  abreLocalEntrega();
-  vExecutouAtualizacaoLimiteCredCliente = false;
-  atualizaCreditoCliente();
-  Q_Item_Pedido.close();
-  Q_Item_Pedido.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
-  Q_Item_Pedido.open();
-  Q_Peso.close();
-  Q_Peso.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
-  Q_Peso.open();
-  sair = false;
-  if (editando()) {
-    const bool tem = db::withQuery([&](db::Query& q) {
-      q.sql().setText(sql::kEspeciesCliente);
-      q.paramByName("CLIENTE").setValue(val("CODIGO_CLIENTE"));
-      q.paramByName("SEQUENCIAL_CONDICAO_PAGAMENTO").setValue(val("SEQUENCIAL_CONDICAO_PAGAMENTO").asFloat());
-      q.open();
-      return !q.isEmpty();
-    });
-    especie_pagamento_cliente = tem ? 1 : 0;
-  }
-  CheckBox1->setChecked(!val("DATA_ENTREGA").isNull());
-  habilitaDataEntrega();
-  // Freight shows where the company charges it and the user may see it.
-  usuarioVeFrete_ =
-      par("UTILIZA_FRETE_PEDIDO").asFloat() == 1 &&
-      db::scalar("SELECT NVL(VISUALIZA_FRETE_PEDIDO, 0) FROM VARNO_RH.FUNCIONARIO WHERE USERNAME = USER").asFloat() == 1;
-  calculoFaturamento_ = txt(common::RetornaConfiguracao("CALCULO_FATURAMENTO"));
-  formaFaturamento_ =
-      calculoFaturamento_ != "METODO_C" ? txt(common::RetornaConfiguracao("FORMA_FATURAMENTO")) : QString();
-  campos = camposPedido(fatosCampos());
-  btnHabilitaPedido->setEnabled(campos.habilitaPedidoSefaz);
-  txtSituacaoConsultaSefaz->setText(txt(val("DESCRICAO_SITUACAO_SINTEGRA")));
-  for (QWidget* w : {static_cast<QWidget*>(chkCobrarFrete), static_cast<QWidget*>(lblValorFrete),
-                     static_cast<QWidget*>(edtValorFrete)})
-    w->setVisible(campos.cobrarFrete);
-  if (campos.adicionaItem) B_Adiciona->setEnabled(*campos.adicionaItem);
-  if (campos.alteraItem) B_Altera->setEnabled(*campos.alteraItem);
-  if (campos.excluiItem) B_Exclui->setEnabled(*campos.excluiItem);
-  // The user's agent row: a new order starts with the user's own agent and sales team.
-  struct Agente {
-    db::Value entidade, representante, tipo, fantasia, vendaPadrao;
-  };
-  const std::optional<Agente> ag = db::withQuery([](db::Query& q) -> std::optional<Agente> {
-    q.sql().setText(sql::kAgenteDoUsuario);
-    q.open();
-    if (q.isEmpty()) return std::nullopt;
-    return Agente{q.field(0).value(), q.field(1).value(), q.field(2).value(), q.field(3).value(), q.field(4).value()};
-  });
-  vRepresentanteDigitando = ag.has_value();
-  vCodigoRepresentanteConectado = 0;
-  vTipoRepresentante.clear();
-  const bool porEquipe = vFiltro_digitacao_pedido == "E";
-  if (ag) {
-    vCodigoRepresentanteConectado = ag->entidade.asFloat();
-    vTipoRepresentante = txt(ag->tipo);
-    if (inserindo()) {
-      setVal("CODIGO_ENTIDADE_REPRESENTANTE", ag->entidade);
-      setVal("CODIGO_REPRESENTANTE", ag->representante);
-      setVal("NOME_FANTASIA_REPRESENTANTE", ag->fantasia);
-      setVal("FORMA_PEDIDO", ag->vendaPadrao);
-      if (txt(val("CODIGO_EQUIPE_VENDA")).isEmpty() && porEquipe) {
-        setVal("CODIGO_EQUIPE_VENDA", db::Value(equipeVendaUsuario(*this, ag->representante.asFloat()).toStdString()));
-        opcional(Cabecalho.dbEquipeVendaExit);
-      }
-    }
-  } else {
-    if (inserindo()) {
-      setVal("CODIGO_ENTIDADE_REPRESENTANTE", db::Value());
-      setVal("NOME_FANTASIA_REPRESENTANTE", db::Value(""));
-      setVal("CODIGO_REPRESENTANTE", db::Value());
-      setVal("FORMA_PEDIDO", db::Value(""));
-    }
-  }
-  campos = camposPedido(fatosCampos());
-  if (campos.agenteSomenteLeitura) DBEdit1->setReadOnly(*campos.agenteSomenteLeitura);
-  if (campos.buscaAgenteDoUsuario) b_representante->setEnabled(*campos.buscaAgenteDoUsuario);
-  PageControl1->setTabVisible(PageControl1->indexOf(TabFretes), true);
-  setCampoHabilitado(DBEdit1, nullptr, campos.agente);
-  b_representante->setEnabled(campos.buscaAgente);
-  setCampoHabilitado(DBEdit4, B_Cliente, campos.cliente);
-  B_Altera->setEnabled(true);
-  gbAdicionaItensBO->setVisible(campos.boletim);
-  PopupMenu5->actions().at(7)->setVisible(campos.boletim);
-  PopupMenu5->actions().at(8)->setVisible(campos.boletim);
-  forms::HabilitaComponentes(gbAdicionaItensBO, campos.boletimHabilitado);
-  try {
-    gbConsultaSefaz->setVisible(ativaConsultaSEFAZ(val("SEQUENCIAL_CATEGORIA_PEDIDO").asFloat()));
-  } catch (...) {
-    gbConsultaSefaz->setVisible(false);
-  }
-  ajustaPainelSituacaoCliente();
-  if (Q_Item_Pedido.active()) Q_Item_Pedido.first();
-  v_codigo_pais_empresa = common::RetornaConfiguracao("CODIGO_PAIS_EMPRESA").asFloat();
-  v_total_itens_nota = common::RetornaConfiguracao("TOTAL_ITENS_NOTA").asFloat();
-  campos = camposPedido(fatosCampos());
-  pnlNotaDevolucao->setVisible(campos.notaDevolucao);
-  NotaDevolucao_Ok = !campos.notaDevolucao;
-  aplicaSomenteVisualizacao();
-  opcional(Cabecalho.verificaOrdemTransferencia);
-  opcional(Cabecalho.bloqueiaPedidoOrdemTransferencia);
-  opcional(Cabecalho.atualizaBotaoFechar);
-  vPERMITE_LIBERAR_PRECO_VENDA =
-      db::scalar("SELECT NVL(PERMITE_LIBERAR_PRECO_VENDA,0) FROM VARNO_RH.FUNCIONARIO WHERE USERNAME = :USUARIO",
-                 {{"USUARIO", db::Value(common::RetornaUsuario())}})
-          .asFloat() == 1;
-  campos = camposPedido(fatosCampos());
-  btnLiberarPrecoVenda->setEnabled(campos.liberarPrecoHabilitado);
-  btnLiberarPrecoVenda->setVisible(campos.liberarPrecoVisivel);
-  opcional(Itens.atualizaPrecoMinimoItens);
-  // Here, once the item grid has its columns: each item's own price table shows only where
-  // items carry one.
-  for (const char* campo : {"NUMERO_TABELA", "DESCRICAO_TABELA"}) {
-    const int i = cxGridItens->columnOf(QString::fromUtf8(campo));
-    if (i < 0) continue;
-    ui::GridColumn c = cxGridItens->column(i);
-    c.visible = multiTabela;
-    cxGridItens->setColumn(i, c);
-  }
-  if (campos.abaDistribuicao) {
-    Q_ItemDistribuicaoRede.close();
-    Q_ItemDistribuicaoRede.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
-    Q_ItemDistribuicaoRede.open();
-  }
-  PageControl1->setTabVisible(PageControl1->indexOf(tabDistribuicaoRede), campos.abaDistribuicao);
-  aplicaSituacaoPedido();
-  atualizaCorSituacaoPedido();
-  buscaModalidadeFretePadrao();
-  dblkModalidadeFreteCloseUp();
-  ajustaAlturaCabecalho();
-  ajustaBotaoSolicitaCredito();
-  campos = camposPedido(fatosCampos());
-  if (campos.especieBloqueada) setCampoHabilitado(DBEdit11, B_EspeciePagamento, false);
-  if (pedidoDerivadoSemNotaAutorizada()) {
-    DBEdit12->setReadOnly(false);
-    DBEdit12->setEnabled(true);
-  }
-  if (PageControl1->isTabVisible(PageControl1->indexOf(Tab_LocalEntrega))) PageControl1->setCurrentWidget(Tab_LocalEntrega);
-  PageControl1->setCurrentWidget(Tab_Produto);
-  pnlSituacaoPagamento->setVisible(campos.situacaoPagamento);
-  ajustaPainelSituacaoCliente();
-  vValidarCotaEstoqueComercial = val("UTILIZA_COTA_ESTOQUE").asFloat() == 1;
-  PgC_LocalEntrega->setCurrentWidget(TbS_Local);
-  PgC_LocalEntrega->setTabVisible(PgC_LocalEntrega->indexOf(TbS_HistoricoReentrega), false);
-  if (val("REENTREGA").asFloat() == 1) {
-    Q_HistoricoReentrega.close();
-    Q_HistoricoReentrega.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
-    Q_HistoricoReentrega.open();
-    if (!Q_HistoricoReentrega.isEmpty()) {
-      PgC_LocalEntrega->setTabVisible(PgC_LocalEntrega->indexOf(TbS_HistoricoReentrega), true);
-      cxGrid_HistoricoReentrega->setEnabled(true);
-    }
-  }
-  // The state passes above may enable controls again: a view-only order stays view-only.
-  aplicaSomenteVisualizacao();
-}
-
 // ------------------------------------------------------------------ other handlers
 
 void TF_DigitacaoPedidoDetalhe::FormActivate() {
   forms::TF_DetailGrid5::FormActivate();
-  if (inserindo() || DBEdit11->text().trimmed().isEmpty()) return;
+  if (inserindo() || ui_.DBEdit11->text().trimmed().isEmpty()) return;
   if (par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() != 0) return;
   const double cliente = val("CODIGO_CLIENTE").asFloat();
-  const double especie = DBEdit11->text().toDouble();
+  const double especie = ui_.DBEdit11->text().toDouble();
   const bool temEspecies =
       db::scalar("SELECT COUNT(1) FROM VARNO_FIN.ESPECIE_COBRANCA_CLIENTE WHERE CODIGO_CLIENTE = :CLIENTE",
                  {{"CLIENTE", db::Value(cliente)}})
@@ -641,9 +389,9 @@ void TF_DigitacaoPedidoDetalhe::FormActivate() {
              .asFloat() > 0;
   if (ok || origem() == "CO") return;  // a view-only order is never corrected here
   ui::prompts().error(QString::fromUtf8("Essa Espécie Cobrança não é autorizada para este Cliente!"));
-  setCampoHabilitado(DBEdit11, B_EspeciePagamento, true);
-  DBEdit11->setReadOnly(false);
-  DBEdit11->setFocus();
+  setCampoHabilitado(ui_.DBEdit11, ui_.B_EspeciePagamento, true);
+  ui_.DBEdit11->setReadOnly(false);
+  ui_.DBEdit11->setFocus();
   throw ui::Abort();
 }
 
@@ -654,8 +402,8 @@ void TF_DigitacaoPedidoDetalhe::FormCloseQuery(bool& canClose) {
     canClose = origem() == "CO" || permiteFechar;
     return;
   }
-  opcional(Cabecalho.validaValorMinimoEspecie);
-  opcional(Cabecalho.validaPedidoCliente);
+  validaValorMinimoEspecie();
+  validaPedidoCliente();
   if (origem() == "BO" && Q_Item_Pedido.active()) {
     if (Q_Item_Pedido.isEditing()) Q_Item_Pedido.cancel();
     for (Q_Item_Pedido.first(); !Q_Item_Pedido.eof(); Q_Item_Pedido.next()) {
@@ -684,13 +432,13 @@ void TF_DigitacaoPedidoDetalhe::FormCloseQuery(bool& canClose) {
 }
 
 void TF_DigitacaoPedidoDetalhe::PageControl1Change() {
-  const bool notas = camposPedido(fatosCampos()).observacoesEditaveis;
-  DBMemo5->setEnabled(notas);
-  DBMemo2->setEnabled(notas);
+  const bool notas = camposPedido(fatosPedido()).observacoesEditaveis;
+  ui_.DBMemo5->setEnabled(notas);
+  ui_.DBMemo2->setEnabled(notas);
   QWidget* atual = PageControl1->currentWidget();
   if (atual == tabDistribuicaoRede) {
     exige(Itens.montaGridDistribuicaoRede, "montaGridDistribuicaoRede");
-  } else if (atual == tabComissao) {
+  } else if (atual == ui_.tabComissao) {
     Q_ItemComissao.close();
     Q_ItemComissao.paramByName("SEQUENCIAL_PEDIDO").setValue(val("SEQUENCIAL_PEDIDO"));
     Q_ItemComissao.open();
@@ -712,10 +460,10 @@ void TF_DigitacaoPedidoDetalhe::Q_ItemComissaoAfterOpen(db::Dataset& d) {
 
 void TF_DigitacaoPedidoDetalhe::ajustaAlturaCabecalho() {
   int h = 0;
-  for (QWidget* w : {static_cast<QWidget*>(Panel4), static_cast<QWidget*>(pnlNotaDevolucao),
-                     static_cast<QWidget*>(pnlDataEntrega)})
+  for (QWidget* w : {static_cast<QWidget*>(ui_.Panel4), static_cast<QWidget*>(pnlNotaDevolucao),
+                     static_cast<QWidget*>(ui_.pnlDataEntrega)})
     if (!w->isHidden()) h += w->sizeHint().height();
-  Panel_Categoria_Tabela_Condi_Esp->setMinimumHeight(h);
+  ui_.Panel_Categoria_Tabela_Condi_Esp->setMinimumHeight(h);
   QCoreApplication::processEvents();
 }
 
@@ -734,10 +482,10 @@ void TF_DigitacaoPedidoDetalhe::avancaSeCompleto() {
 void TF_DigitacaoPedidoDetalhe::abreEntradaItens() {
   B_Adiciona->click();
   if (origem() != "BO") return;
-  gbAdicionaItensBO->show();
+  ui_.gbAdicionaItensBO->show();
   PopupMenu5->actions().at(7)->setVisible(true);
   PopupMenu5->actions().at(8)->setVisible(true);
-  forms::HabilitaComponentes(gbAdicionaItensBO, txt(val("SITUACAO_PED")) != "Faturado");
+  forms::HabilitaComponentes(ui_.gbAdicionaItensBO, txt(val("SITUACAO_PED")) != "Faturado");
 }
 
 // ------------------------------------------------------------------ opening
@@ -750,7 +498,7 @@ void AbreDetalhePedido(TF_DigitacaoPedido& lista, bool novo) {
   editor->MainTable = &lista.MainTable;
   // the items are read afresh; the Sefaz release waits for the order's own situation
   editor->realiza_consulta = 1;
-  editor->btnHabilitaPedido->setEnabled(false);
+  editor->ui_.btnHabilitaPedido->setEnabled(false);
   try {
     if (!lista.MainTable.active()) lista.MainTable.open();
     if (novo) lista.MainTable.append();
@@ -780,11 +528,11 @@ void TF_DigitacaoPedidoDetalhe::preencheContexto(ContextoGravacao& ctx) {
   ctx.financeiroAte = financeiro_ate;
   ctx.modificaItem = modifica_item;
   // The panels are shown on these grounds by the exits and the show set-up.
-  ctx.reservaNumeroNota = !pnlNumeroReservado->isHidden();
+  ctx.reservaNumeroNota = !ui_.pnlNumeroReservado->isHidden();
   ctx.exigeNotaDevolucao = !pnlNotaDevolucao->isHidden();
-  ctx.pedidoExportacao = PageControl1->isTabVisible(PageControl1->indexOf(Tab_Exp));
+  ctx.pedidoExportacao = PageControl1->isTabVisible(PageControl1->indexOf(ui_.Tab_Exp));
   ctx.itensPedido = Q_Item_Pedido.active() ? Q_Item_Pedido.recordCount() : 0;
-  ctx.tabelaAlteravel = B_TabelaPreco->isEnabled();
+  ctx.tabelaAlteravel = ui_.B_TabelaPreco->isEnabled();
   ctx.localEntrega = val("SEQUENCIAL_LOCAL_ENTREGA");
   ctx.ativaConsultaSEFAZ = [this](double categoria) { return ativaConsultaSEFAZ(categoria); };
   ctx.ultrapassouLimiteCredito = [this] { return UltrapassouLimiteCredito(0, false); };
@@ -793,18 +541,18 @@ void TF_DigitacaoPedidoDetalhe::preencheContexto(ContextoGravacao& ctx) {
 
 void TF_DigitacaoPedidoDetalhe::mostraEfeitos(const EfeitosTela& e) {
   if (e.situacaoSefaz) {
-    txtSituacaoConsultaSefaz->setText(TextoSituacaoSefaz(*e.situacaoSefaz));
-    btnHabilitaPedido->setEnabled(*e.situacaoSefaz == "N");
+    ui_.txtSituacaoConsultaSefaz->setText(TextoSituacaoSefaz(*e.situacaoSefaz));
+    ui_.btnHabilitaPedido->setEnabled(*e.situacaoSefaz == "N");
   }
-  if (e.painelRemessa) tabRemessaContaOrdemPanelSituacaoSEFAZ->setVisible(*e.painelRemessa);
+  if (e.painelRemessa) ui_.tabRemessaContaOrdemPanelSituacaoSEFAZ->setVisible(*e.painelRemessa);
 }
 
-void TF_DigitacaoPedidoDetalhe::aplicaRecusa(const Recusa& r) {
-  if (r.invalidaCategoria) Categoria_OK = false;
+void TF_DigitacaoPedidoDetalhe::aplicaRecusa(const RecusaPedido& r, bool invalidaCategoria) {
+  if (invalidaCategoria) Categoria_OK = false;
   switch (r.foco) {
     case CampoPedido::Nenhum: break;
     case CampoPedido::Categoria:
-      if (podeFocar(DBEdit3)) DBEdit3->setFocus();
+      if (podeFocar(ui_.DBEdit3)) ui_.DBEdit3->setFocus();
       break;
     case CampoPedido::EquipeVenda:
       if (podeFocar(dbEquipeVenda)) dbEquipeVenda->setFocus();
@@ -814,32 +562,32 @@ void TF_DigitacaoPedidoDetalhe::aplicaRecusa(const Recusa& r) {
       else PageControl1->setFocus();
       break;
     case CampoPedido::EspecieCobranca:
-      setCampoHabilitado(DBEdit11, B_EspeciePagamento, true);
-      DBEdit11->setReadOnly(false);
-      if (podeFocar(DBEdit11)) DBEdit11->setFocus();
+      setCampoHabilitado(ui_.DBEdit11, ui_.B_EspeciePagamento, true);
+      ui_.DBEdit11->setReadOnly(false);
+      if (podeFocar(ui_.DBEdit11)) ui_.DBEdit11->setFocus();
       break;
     case CampoPedido::Porto:
-      PageControl1->setCurrentWidget(Tab_Exp);
-      if (podeFocar(DBEdit14)) DBEdit14->setFocus();
+      PageControl1->setCurrentWidget(ui_.Tab_Exp);
+      if (podeFocar(ui_.DBEdit14)) ui_.DBEdit14->setFocus();
       break;
     case CampoPedido::NotaDevolucao:
-      if (podeFocar(DBNotaDevolucao)) DBNotaDevolucao->setFocus();
+      if (podeFocar(ui_.DBNotaDevolucao)) ui_.DBNotaDevolucao->setFocus();
       break;
     case CampoPedido::DataEntrega:
-      CheckBox1->setChecked(true);
-      OstrelDBDateTimeEdit1->setEnabled(true);
-      if (podeFocar(OstrelDBDateTimeEdit1)) OstrelDBDateTimeEdit1->setFocus();
+      ui_.CheckBox1->setChecked(true);
+      ui_.OstrelDBDateTimeEdit1->setEnabled(true);
+      if (podeFocar(ui_.OstrelDBDateTimeEdit1)) ui_.OstrelDBDateTimeEdit1->setFocus();
       break;
   }
 }
 
-bool TF_DigitacaoPedidoDetalhe::dataEntregaMarcada() const { return CheckBox1->isChecked(); }
+bool TF_DigitacaoPedidoDetalhe::dataEntregaMarcada() const { return ui_.CheckBox1->isChecked(); }
 
 void TF_DigitacaoPedidoDetalhe::depoisDePostar(bool marcada) {
-  setCampoHabilitado(DBEdit5, B_TabelaPreco, false);
-  QPalette p = DBEdit5->palette();
+  setCampoHabilitado(ui_.DBEdit5, ui_.B_TabelaPreco, false);
+  QPalette p = ui_.DBEdit5->palette();
   p.setColor(QPalette::Base, palette().color(QPalette::Button));
-  DBEdit5->setPalette(p);
+  ui_.DBEdit5->setPalette(p);
   if (marcada) return;
   for (QWidget* w : {static_cast<QWidget*>(DBEdit1), static_cast<QWidget*>(dbEquipeVenda),
                      static_cast<QWidget*>(Panel_AgenteCliente), static_cast<QWidget*>(PageControl1)})

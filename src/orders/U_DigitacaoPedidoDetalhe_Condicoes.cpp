@@ -6,9 +6,22 @@ namespace varno::orders {
 
 using namespace detalhe;
 
+// The terms' fields and searches (category, price table, payment condition, species), to their handlers.
+void TF_DigitacaoPedidoDetalhe::ligaCondicoes() {
+  ui_.DBEdit11->onExit = [this](QWidget*) { DBEdit11Exit(); };
+  ui_.DBEdit3->onExit = [this](QWidget*) { DBEdit3Exit(); };
+  ui_.DBEdit6->onExit = [this](QWidget*) { DBEdit6Exit(); };
+  ui_.DBEdit5->onExit = [this](QWidget*) { DBEdit5Exit(); };
+  ui::connectGuarded(ui_.B_EspeciePagamento, &QToolButton::clicked, this, [this](bool) { B_EspeciePagamentoClick(); });
+  ui::connectGuarded(ui_.B_Categoria, &QToolButton::clicked, this, [this](bool) { B_CategoriaClick(); });
+  ui::connectGuarded(ui_.B_CondicaoPagamento, &QToolButton::clicked, this,
+                     [this](bool) { B_CondicaoPagamentoClick(); });
+  ui::connectGuarded(ui_.B_TabelaPreco, &QToolButton::clicked, this, [this](bool) { B_TabelaPrecoClick(); });
+}
+
 void TF_DigitacaoPedidoDetalhe::DBEdit11Exit() {
   db::Dataset& p = pedido();
-  if (DBEdit11->text().trimmed().isEmpty()) {
+  if (ui_.DBEdit11->text().trimmed().isEmpty()) {
     if (p.isEditing()) {
       setVal("DESCRICAO_ESPECIE_COBRANCA", db::Value(""));
       setVal("TIPO_ESPECIE_COBRANCA", db::Value(""));
@@ -59,12 +72,12 @@ void TF_DigitacaoPedidoDetalhe::DBEdit11Exit() {
   }
   EspeciePagamento_OK = true;
   const bool cartao = txt(val("TIPO_ESPECIE_COBRANCA")) == "CT";
-  pnlSituacaoPagamento->setVisible(cartao);
+  ui_.pnlSituacaoPagamento->setVisible(cartao);
   if (cartao && p.isEditing() && val("DESCRICAO_CARTAO_SITUACAO").isNull())
     setVal("DESCRICAO_CARTAO_SITUACAO", db::Value(std::string("Aguardando geração do link.")));
   ajustaPainelSituacaoCliente();
   avancaSeCompleto();
-  if (podeFocar(CheckBox1)) CheckBox1->setFocus();
+  if (podeFocar(ui_.CheckBox1)) ui_.CheckBox1->setFocus();
 }
 
 // The categories of the agent, the customer or both, by FILTRO_CATEGORIA_PEDIDO (only active
@@ -94,14 +107,14 @@ QString TF_DigitacaoPedidoDetalhe::sqlCategorias(const QString& extra, bool ativ
 
 void TF_DigitacaoPedidoDetalhe::DBEdit3Exit() {
   db::Dataset& p = pedido();
-  if (DBEdit3->text().trimmed().isEmpty()) {
+  if (ui_.DBEdit3->text().trimmed().isEmpty()) {
     if (p.isEditing()) setVal("DESCRICAO_CATEGORIA", db::Value(std::string()));
     return;
   }
   const db::Value categoria = val("SEQUENCIAL_CATEGORIA_PEDIDO");
   const bool mudou = forms::DadosAlterados(&p);
   if (!categoria.isNull() && categoria.asFloat() != 0 && mudou) {
-    opcional(Cabecalho.configuraAbasCategoria);
+    configuraAbasCategoria();
     const db::Value desc = common::RetornaValorCampo("VARNO_VEN.CATEGORIA_PEDIDO", "DESCRICAO",
                                                      "SEQUENCIAL_CATEGORIA_PEDIDO", "ativa = 1", categoria);
     setVal("DESCRICAO_CATEGORIA", desc.isNull() ? db::Value(std::string()) : desc);
@@ -133,14 +146,14 @@ void TF_DigitacaoPedidoDetalhe::DBEdit3Exit() {
       avisa(ui::MsgKind::Warning,
             QString::fromUtf8("Categoria não localizada! Verifique se a Categoria pertence a este Cliente ou "
                               "Representante, ou se está ativa!"),
-            DBEdit3);
+            ui_.DBEdit3);
     Q_Categoria.close();
     Q_Categoria.paramByName("SEQUENCIAL_CATEGORIA_PEDIDO").setValue(categoria);
     Q_Categoria.open();
-    gbConsultaSefaz->setVisible(ativaConsultaSEFAZ(categoria.asFloat()));
+    ui_.gbConsultaSefaz->setVisible(ativaConsultaSEFAZ(categoria.asFloat()));
     avancaSeCompleto();
   }
-  opcional(Cabecalho.exibeNumeracaoReservada);
+  exibeNumeracaoReservada();
   ajustaAlturaCabecalho();
   if (par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() == 1 && mudou) {
     const double id = buscaEspecieCobrancaPadrao(val("CODIGO_EMPRESA").asFloat(), val("CODIGO_CLIENTE").asFloat(),
@@ -150,14 +163,14 @@ void TF_DigitacaoPedidoDetalhe::DBEdit3Exit() {
     const db::Value d =
         common::RetornaValorCampo("VARNO_FIN.ESPECIE_COBRANCA", "DESCRICAO", "ID_ESPECIE_COBRANCA", "", db::Value(id));
     setVal("DESCRICAO_ESPECIE_COBRANCA", d.isNull() ? db::Value(std::string()) : d);
-    DBEdit11->setReadOnly(true);
-    B_EspeciePagamento->setEnabled(false);
+    ui_.DBEdit11->setReadOnly(true);
+    ui_.B_EspeciePagamento->setEnabled(false);
   }
 }
 
 void TF_DigitacaoPedidoDetalhe::DBEdit6Exit() {
   db::Dataset& p = pedido();
-  const QString texto = DBEdit6->text().trimmed();
+  const QString texto = ui_.DBEdit6->text().trimmed();
   if (texto.isEmpty()) {
     if (p.isEditing()) {
       setVal("DESCRICAO_CONDICAO_PAGAMENTO", db::Value(std::string()));
@@ -207,12 +220,12 @@ void TF_DigitacaoPedidoDetalhe::DBEdit6Exit() {
           QString::fromUtf8("Esta Condição de Pagamento não está cadastrada para a tabela de preço informada !"));
   CondicaoPagamento_OK = true;
   avancaSeCompleto();
-  opcional(Cabecalho.Visualiza_Descontos);
+  Visualiza_Descontos();
   atualizaCreditoCliente();
 }
 
 void TF_DigitacaoPedidoDetalhe::B_EspeciePagamentoClick() {
-  DBEdit11->setFocus();
+  ui_.DBEdit11->setFocus();
   if (par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() != 0) return;
   const bool doCliente = especie_pagamento_cliente != 0;
   const QString condicao = QString::number(val("SEQUENCIAL_CONDICAO_PAGAMENTO").asFloat(), 'f', 0);
@@ -266,7 +279,7 @@ void TF_DigitacaoPedidoDetalhe::aplicaModoTabela(const db::Value& tipoQtde, cons
 
 void TF_DigitacaoPedidoDetalhe::DBEdit5Exit() {
   db::Dataset& p = pedido();
-  if (DBEdit5->text().trimmed().isEmpty()) {
+  if (ui_.DBEdit5->text().trimmed().isEmpty()) {
     if (p.isEditing()) setVal("DESCRICAO_TABELA_PRECO", db::Value(std::string()));
     return;
   }
@@ -281,7 +294,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit5Exit() {
       {{"NUMERO_TABELA", numeroTexto}});
   if (txt(situacao) == "B")
     avisa(ui::MsgKind::Warning, QString::fromUtf8("Não é possível realizar esta operação com uma Tabela Bloqueada!"),
-          DBEdit5);
+          ui_.DBEdit5);
   // The customer's table, or the agent's when the customer has none
   const bool descentralizada = par("TABELA_PRECO_DESCENTRALIZADA").asFloat() == 1;
   const std::string empresa = descentralizada ? "\n     AND T.CODIGO_EMPRESA = :CODIGO_EMPRESA" : "";
@@ -317,7 +330,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit5Exit() {
   });
   if (!t)
     avisa(ui::MsgKind::Warning, QString::fromUtf8("Essa Tabela de Preço não pertence ao Cliente ou ao Representante!"),
-          DBEdit5);
+          ui_.DBEdit5);
   setVal("TIPO_PRECO", t->tipoPreco);
   aplicaModoTabela(t->tipoQtde, t->variacao);
   // Description (and price index for the configured country 5860)
@@ -360,7 +373,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit5Exit() {
   }
   setVal("DESCRICAO_TABELA_PRECO", db::Value(descricao.toStdString()));
   TabelaPreco_OK = true;
-  opcional(Cabecalho.atualizaBotaoFechar);
+  atualizaBotaoFechar();
   avancaSeCompleto();
 }
 
@@ -391,7 +404,7 @@ void TF_DigitacaoPedidoDetalhe::propoeTabela() {
     setVal("NUMERO_TABELA", t.numero);
     setVal("DESCRICAO_TABELA_PRECO", t.descricao);
     aplicaModoTabela(t.tipoQtde, t.variacao);
-    setCampoHabilitado(DBEdit5, B_TabelaPreco, !travada);
+    setCampoHabilitado(ui_.DBEdit5, ui_.B_TabelaPreco, !travada);
     TabelaPreco_OK = true;
   };
   const std::vector<Tabela> doCliente =
@@ -402,7 +415,7 @@ void TF_DigitacaoPedidoDetalhe::propoeTabela() {
          "   AND NVL(T.CANCELADO, 0) <> 1",
          "CLIENTE", val("CODIGO_CLIENTE"), nullptr);
   if (!doCliente.empty()) preenche(doCliente.front(), doCliente.size() < 2);
-  else setCampoHabilitado(DBEdit5, B_TabelaPreco, true);
+  else setCampoHabilitado(ui_.DBEdit5, ui_.B_TabelaPreco, true);
   if (!val("NUMERO_TABELA").isNull()) return;
   int qtde = 0;
   const std::vector<Tabela> doAgente =
@@ -413,7 +426,7 @@ void TF_DigitacaoPedidoDetalhe::propoeTabela() {
          "   AND NVL(T.CANCELADO, 0) <> 1",
          "REPRESENTANTE", val("CODIGO_REPRESENTANTE"), &qtde);
   if (qtde == 1) preenche(doAgente.front(), true);
-  else if (qtde == 0) setCampoHabilitado(DBEdit5, B_TabelaPreco, true);
+  else if (qtde == 0) setCampoHabilitado(ui_.DBEdit5, ui_.B_TabelaPreco, true);
 }
 
 void TF_DigitacaoPedidoDetalhe::escolhe(const char* coluna, const db::Value& v) {
@@ -422,7 +435,7 @@ void TF_DigitacaoPedidoDetalhe::escolhe(const char* coluna, const db::Value& v) 
 }
 
 void TF_DigitacaoPedidoDetalhe::B_CategoriaClick() {
-  DBEdit3->setFocus();
+  ui_.DBEdit3->setFocus();
   QString sql = sqlCategorias(QStringLiteral(
       "\n   AND (CP.PERMISSAO_EMPRESA = 0 OR (CP.PERMISSAO_EMPRESA = 1 AND EXISTS (SELECT 1 FROM "
       "VARNO_VEN.CATEGORIA_PEDIDO_EMPRESA CE\n"
@@ -438,7 +451,7 @@ void TF_DigitacaoPedidoDetalhe::B_CategoriaClick() {
 }
 
 void TF_DigitacaoPedidoDetalhe::B_CondicaoPagamentoClick() {
-  DBEdit6->setFocus();
+  ui_.DBEdit6->setFocus();
   const QString sql =
       QStringLiteral(
           "SELECT DISTINCT P.descricao \"Descrição\", P.Codigo_Condicao_Pagamento \"Código\"\n"
@@ -471,7 +484,7 @@ void TF_DigitacaoPedidoDetalhe::B_CondicaoPagamentoClick() {
 }
 
 void TF_DigitacaoPedidoDetalhe::B_TabelaPrecoClick() {
-  DBEdit5->setFocus();
+  ui_.DBEdit5->setFocus();
   const QString sql = alimentaSqlTabelaPreco(*this, QStringLiteral("L"));
   if (sql.isEmpty()) return;
   const db::Value v = pesquisa(QString::fromUtf8("Tabela de Preço"), sql, 2, 1, 3, {});

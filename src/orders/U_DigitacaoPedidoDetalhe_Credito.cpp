@@ -6,32 +6,44 @@ namespace varno::orders {
 
 using namespace detalhe;
 
+// The credit panel's buttons, to their handlers.
+void TF_DigitacaoPedidoDetalhe::ligaCredito() {
+  ui::connectGuarded(ui_.btnAtualizaLimiteCredito, &QPushButton::clicked, this,
+                     [this](bool) { btnAtualizaLimiteCreditoClick(); });
+  ui::connectGuarded(ui_.B_SolicitaCredito, &QPushButton::clicked, this, [this](bool) { B_SolicitaCreditoClick(); });
+}
+
 void TF_DigitacaoPedidoDetalhe::ajustaPainelSituacaoCliente() {
   // The panel's heights follow the request button and the payment and due-date panels, never
   // below what their rows need at this screen's font (or the figures are drawn over each other).
   const AlturasPainelCliente a =
-      AlturasPainelSituacaoCliente(!B_SolicitaCredito->isHidden(), B_SolicitaCredito->sizeHint().height());
+      AlturasPainelSituacaoCliente(!ui_.B_SolicitaCredito->isHidden(), ui_.B_SolicitaCredito->sizeHint().height());
   auto fixa = [](QWidget* w, int altura) {
     w->setMinimumHeight(0);
     w->setMaximumHeight(QWIDGETSIZE_MAX);
     w->setFixedHeight(std::max(altura, w->minimumSizeHint().height()));
   };
-  fixa(pnlVencimentos, a.vencimentos);
-  fixa(pnlSituacao, a.situacao);
-  const int grupo = AlturaGrupoSituacaoCliente(!pnlSituacaoPagamento->isHidden(),
-                                               pnlSituacaoPagamento->sizeHint().height(),
-                                               !pnlVencimentos->isHidden(), pnlVencimentos->maximumHeight());
-  gbSituacaoCliente->setMinimumHeight(0);
-  gbSituacaoCliente->setMinimumHeight(std::max(grupo, gbSituacaoCliente->minimumSizeHint().height()));
+  fixa(ui_.pnlVencimentos, a.vencimentos);
+  fixa(ui_.pnlSituacao, a.situacao);
+  const int grupo = AlturaGrupoSituacaoCliente(!ui_.pnlSituacaoPagamento->isHidden(),
+                                               ui_.pnlSituacaoPagamento->sizeHint().height(),
+                                               !ui_.pnlVencimentos->isHidden(), ui_.pnlVencimentos->maximumHeight());
+  ui_.gbSituacaoCliente->setMinimumHeight(0);
+  ui_.gbSituacaoCliente->setMinimumHeight(std::max(grupo, ui_.gbSituacaoCliente->minimumSizeHint().height()));
+}
+
+// The customer's row of the order's entity code, for the order's company.
+void TF_DigitacaoPedidoDetalhe::reabreCliente() {
+  Q_Cliente.close();
+  Q_Cliente.paramByName("CODIGO_ENTIDADE").setValue(val("CODIGO_ENTIDADE_CLIENTE"));
+  Q_Cliente.paramByName("CODIGO_EMPRESA").setValue(val("CODIGO_EMPRESA"));
+  Q_Cliente.open();
 }
 
 void TF_DigitacaoPedidoDetalhe::atualizaCreditoCliente() {
   ajustaPainelSituacaoCliente();
   Q_Credito_Cliente.close();
-  Q_Cliente.close();
-  Q_Cliente.paramByName("CODIGO_ENTIDADE").setValue(val("CODIGO_ENTIDADE_CLIENTE"));
-  Q_Cliente.paramByName("CODIGO_EMPRESA").setValue(val("CODIGO_EMPRESA"));
-  Q_Cliente.open();
+  reabreCliente();
   if (Q_Cliente.isEmpty() || Q_Cliente.fieldByName("CODIGO_CLIENTE").isNull()) return;
   const double cliente = Q_Cliente.fieldByName("CODIGO_CLIENTE").asFloat();
   const bool replicado = vUtilizaLimiteCreditoRpl.asFloat() == 1;
@@ -75,12 +87,12 @@ void TF_DigitacaoPedidoDetalhe::Q_Credito_ClienteAfterOpen(db::Dataset& d) {
     if (db::Field* f = d.findField(n)) f->setDisplayFormat("#,###,###,##0.00");
   if (d.isEmpty()) return;
   // An outdated history shows its observation in red; a balance used up in red.
-  QPalette obs = dbObsAtualizacaoLimiteCredito->palette();
+  QPalette obs = ui_.dbObsAtualizacaoLimiteCredito->palette();
   obs.setColor(QPalette::Text, d.fieldByName("SITUACAO_ATUALIZACAO").asFloat() != 0 ? QColor(Qt::black)
                                                                                      : QColor(Qt::red));
-  dbObsAtualizacaoLimiteCredito->setPalette(obs);
+  ui_.dbObsAtualizacaoLimiteCredito->setPalette(obs);
   const bool semSaldo = d.fieldByName("VALOR_DISPONIVEL").asFloat() <= 0;
-  for (ui::DbText* t : {dbSaldoC, dbSaldoR}) {
+  for (ui::DbText* t : {ui_.dbSaldoC, ui_.dbSaldoR}) {
     QPalette p = t->palette();
     p.setColor(QPalette::WindowText, semSaldo ? QColor(Qt::red) : QColor(0, 0, 128));
     t->setPalette(p);
@@ -88,18 +100,18 @@ void TF_DigitacaoPedidoDetalhe::Q_Credito_ClienteAfterOpen(db::Dataset& d) {
   const bool fornecedor = d.fieldByName("FORMA_ANALISE_CREDITO").asFloat() == 2;
   if (fornecedor) {
     // Analysis by an outside credit supplier: its logo, no refresh and no request here.
-    pnlLogoAnaliseCredito->show();
-    dbObsAtualizacaoLimiteCredito->hide();
-    btnAtualizaLimiteCredito->hide();
-    B_SolicitaCredito->hide();
+    ui_.pnlLogoAnaliseCredito->show();
+    ui_.dbObsAtualizacaoLimiteCredito->hide();
+    ui_.btnAtualizaLimiteCredito->hide();
+    ui_.B_SolicitaCredito->hide();
     mostraLogoAnaliseCredito(d.fieldByName("CODIGO_CLIENTE").value());
   } else {
-    pnlLogoAnaliseCredito->hide();
+    ui_.pnlLogoAnaliseCredito->hide();
     Q_LogoAnaliseCredito.close();
-    imgFoto->clear();
+    ui_.imgFoto->clear();
     const bool replicado = vUtilizaLimiteCreditoRpl.asFloat() == 1;
-    dbObsAtualizacaoLimiteCredito->setVisible(replicado);
-    btnAtualizaLimiteCredito->setVisible(replicado);
+    ui_.dbObsAtualizacaoLimiteCredito->setVisible(replicado);
+    ui_.btnAtualizaLimiteCredito->setVisible(replicado);
     ajustaBotaoSolicitaCredito();
   }
   ajustaPainelSituacaoCliente();
@@ -112,11 +124,11 @@ void TF_DigitacaoPedidoDetalhe::ajustaBotaoSolicitaCredito() {
   const bool podeSolicitar = !Q_ValidaBotaoSolicitaCredito.isEmpty() &&
                              Q_ValidaBotaoSolicitaCredito.fieldByName("SOLICITAR_CREDITO").asFloat() == 1;
   // Never a button that does nothing: without the request screen it stays disabled.
-  B_SolicitaCredito->setEnabled(podeSolicitar && static_cast<bool>(SolicitaCredito));
-  B_SolicitaCredito->setToolTip(podeSolicitar
+  ui_.B_SolicitaCredito->setEnabled(podeSolicitar && static_cast<bool>(SolicitaCredito));
+  ui_.B_SolicitaCredito->setToolTip(podeSolicitar
                                     ? QString::fromUtf8("Criar Solicitação de Crédito")
                                     : QString::fromUtf8("Você não possui permissão para Solicitar Crédito!"));
-  B_SolicitaCredito->setVisible(!Q_ValidaBotaoSolicitaCredito.isEmpty() &&
+  ui_.B_SolicitaCredito->setVisible(!Q_ValidaBotaoSolicitaCredito.isEmpty() &&
                                 Q_ValidaBotaoSolicitaCredito.fieldByName("ATIVAR_CONTROLE_ANALI_CREDITO").asFloat() ==
                                     1);
 }
@@ -125,13 +137,13 @@ void TF_DigitacaoPedidoDetalhe::mostraLogoAnaliseCredito(const db::Value& codigo
   Q_LogoAnaliseCredito.close();
   Q_LogoAnaliseCredito.paramByName("CODIGO_CLIENTE").setValue(codigoCliente);
   Q_LogoAnaliseCredito.open();
-  imgFoto->clear();
+  ui_.imgFoto->clear();
   if (Q_LogoAnaliseCredito.isEmpty() || Q_LogoAnaliseCredito.fieldByName("SUPPLIER_LOGOTIPO").isNull()) return;
   const std::string bytes = Q_LogoAnaliseCredito.fieldByName("SUPPLIER_LOGOTIPO").asString();
   QImage logo;
   // A picture that cannot be read leaves the panel empty; the figures are what matters.
   if (!logo.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()))) return;
-  imgFoto->setPixmap(QPixmap::fromImage(logo.scaled(160, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  ui_.imgFoto->setPixmap(QPixmap::fromImage(logo.scaled(160, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 bool TF_DigitacaoPedidoDetalhe::UltrapassouLimiteCredito(double valorPendente, bool atualizaItem) {
@@ -185,9 +197,11 @@ bool TF_DigitacaoPedidoDetalhe::UltrapassouLimiteDia(double valorPendente) {
 void TF_DigitacaoPedidoDetalhe::exibeLimitesRede() {
   const bool rede = Q_Cliente.active() && !Q_Cliente.isEmpty() && !Q_Cliente.fieldByName("CGC_MATRIZ").isNull() &&
                     Q_Cliente.fieldByName("IGNORAR_LIMITE_CREDITO_MATRIZ").asFloat() != 1;
-  for (ui::DbText* t : {dbLimitePedidoR, dbLimiteCreditoR, dbTolLimiteCreditoR, dbDebitoR, dbSaldoR, dbPedPendenteR})
+  for (ui::DbText* t : {ui_.dbLimitePedidoR, ui_.dbLimiteCreditoR, ui_.dbTolLimiteCreditoR, ui_.dbDebitoR, ui_.dbSaldoR,
+                        ui_.dbPedPendenteR})
     t->setVisible(rede);
-  for (ui::DbText* t : {dbLimiteCreditoC, dbTolLimiteCreditoC, dbSaldoC, dbLimitePedidoC, dbPedPendenteC})
+  for (ui::DbText* t :
+       {ui_.dbLimiteCreditoC, ui_.dbTolLimiteCreditoC, ui_.dbSaldoC, ui_.dbLimitePedidoC, ui_.dbPedPendenteC})
     t->setVisible(!rede);
   if (rede) {
     ckbDistribuicaoRede->setEnabled(!derivado());

@@ -6,120 +6,73 @@ namespace varno::orders {
 
 using namespace detalhe;
 
-FatosCamposPedido TF_DigitacaoPedidoDetalhe::fatosCampos() const {
-  FatosCamposPedido f;
-  f.origem = origem();
-  f.visualizaPedido = VisualizaPedido;
-  f.faturamento = !val("DATA_FATURAMENTO").isNull();
-  f.inserindo = inserindo();
-  f.editando = editando();
-  f.emEdicao = pedido().isEditing();
-  f.situacao = txt(val("SITUACAO"));
-  f.situacaoPed = txt(val("SITUACAO_PED"));
-  f.condicao = txt(val("CONDICAO_PEDIDO"));
-  f.situacaoSintegra = txt(val("SITUACAO_SINTEGRA"));
-  f.tipoEspecieCobranca = txt(val("TIPO_ESPECIE_COBRANCA"));
-  f.ufCliente = vUf_Cliente;
-  f.fechado = val("FECHADO").asFloat() == 1;
-  f.derivado = derivado();
-  f.refaturado = val("PEDIDO_REFATURADO").asFloat() == 1;
-  f.distribuicaoRede = val("DISTRIBUICAO_REDE").asFloat() == 1;
-  f.semLacre = val("NUMERO_LACRE").isNull();
-  f.modoEmbarque = val("MODO_EMBARQUE").asFloat() > 0;
-  f.notaDevolucao = !val("NOTA_DEVOLUCAO").isNull();
-  f.tabelaDoCliente = !val("TABELA_CLIENTE").isNull();
-  f.temItens = Q_Item_Pedido.active() && !Q_Item_Pedido.isEmpty();
-  f.primeiroItemExpedido =
-      f.temItens && Q_Item_Pedido.findField("EXPEDIDO") && Q_Item_Pedido.fieldByName("EXPEDIDO").asFloat() > 0;
-  f.matrizConhecida = !Q_Cliente.active() || !Q_Cliente.fieldByName("CGC_MATRIZ").isNull();
-  f.botaoFecharDizFechar = B_FecharPedido->text() == "&Fechar";
-  f.representanteDigitando = vRepresentanteDigitando;
-  f.tipoRepresentante = vTipoRepresentante;
-  f.corteAutomatico = par("CORTE_AUTOMATICO_PEDIDO").asFloat() != 0;
-  f.obsCorpoNota = static_cast<int>(par("PED_EXIBIR_OBS_CORPO").asInteger());
-  f.obsFaturamento = static_cast<int>(par("PED_EXIBIR_OBS_FATURAMENTO").asInteger());
-  f.filtroDigitacao = vFiltro_digitacao_pedido;
-  f.gerarRomaneioPedido = F_DigitacaoPedido ? F_DigitacaoPedido->vGerarRomaneioPedido : 0;
-  f.freteNoPedido = par("UTILIZA_FRETE_PEDIDO").asFloat() == 1;
-  f.usuarioVeFrete = usuarioVeFrete_;
-  f.calculoFaturamento = calculoFaturamento_;
-  f.formaFaturamento = formaFaturamento_;
-  f.buscaEspecieCobranca = par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() == 1;
-  f.permiteLiberarPreco = vPERMITE_LIBERAR_PRECO_VENDA;
-  return f;
-}
-
 void TF_DigitacaoPedidoDetalhe::habilitaTudo(bool on) {
   forms::HabilitaComponentes(this, on);
   // the walker does not go into tab pages
-  for (QTabWidget* pc : {PageControl1, PgC_LocalEntrega})
+  for (QTabWidget* pc : {PageControl1, ui_.PgC_LocalEntrega})
     for (int i = 0; i < pc->count(); ++i) forms::HabilitaComponentes(pc->widget(i), on);
   // Enabling an order without tax registration stays for an order the registry did not enable.
-  if (on) btnHabilitaPedido->setEnabled(camposPedido(fatosCampos()).habilitaPedidoSefaz);
+  if (on) ui_.btnHabilitaPedido->setEnabled(camposPedido(fatosPedido()).habilitaPedidoSefaz);
 }
 
 void TF_DigitacaoPedidoDetalhe::somenteLeituraTotal() {
   habilitaTudo(false);
   B_Sair->setEnabled(true);
-  btnSituacaoPagamento->setEnabled(true);
+  ui_.btnSituacaoPagamento->setEnabled(true);
 }
 
+// The situation pass on its own (after a close or a reopen): its facts read again, then applied.
 void TF_DigitacaoPedidoDetalhe::aplicaSituacaoPedido() {
+  FatosCamposPedido f = fatosPedido();
+  leSituacao(f);
+  aplicaSituacao(camposPedido(f));
+}
+
+void TF_DigitacaoPedidoDetalhe::aplicaSituacao(const CamposPedido& campos) {
   using Situacao = CamposPedido::Situacao;
   try {
-    CamposPedido campos = camposPedido(fatosCampos());
-    if (campos.situacao == Situacao::SomenteLeitura) {
+    if (campos.situacao == Situacao::SomenteLeitura || campos.situacaoIndecisa) {
       somenteLeituraTotal();
       return;
     }
     if (campos.situacao == Situacao::Aberta) {
-      B_FecharPedido->setText(QStringLiteral("&Fechar"));
+      ui_.B_FecharPedido->setText(QStringLiteral("&Fechar"));
       if (campos.habilitaTudo) habilitaTudo(true);
       if (campos.travaAgenteCliente) {
         setCampoHabilitado(DBEdit1, b_representante, false);
         setCampoHabilitado(DBEdit4, B_Cliente, false);
       }
       ckbDistribuicaoRede->setEnabled(campos.distribuicaoRedeMarcavel);
-      setCampoHabilitado(DBEdit9, b_secao, campos.secao);
-      setCampoHabilitado(DBEdit5, B_TabelaPreco, campos.tabelaPeloCliente);
-      opcional(Cabecalho.HabilitaCondicaoPagamento);
-      setCampoHabilitado(DBEdit5, B_TabelaPreco, camposPedido(fatosCampos()).tabela);
+      setCampoHabilitado(ui_.DBEdit9, ui_.b_secao, campos.secao);
+      setCampoHabilitado(ui_.DBEdit5, ui_.B_TabelaPreco, campos.tabelaPeloCliente);
+      setCampoHabilitado(ui_.DBEdit6, ui_.B_CondicaoPagamento, campos.condicaoPagamento);
+      setCampoHabilitado(ui_.DBEdit5, ui_.B_TabelaPreco, campos.tabela);
       if (campos.gradeDistribuicao) cxGridDistribuicaoRede->setEnabled(*campos.gradeDistribuicao);
     } else {
       if (campos.reabre) {
-        B_FecharPedido->setText(QStringLiteral("&Reabrir"));
+        ui_.B_FecharPedido->setText(QStringLiteral("&Reabrir"));
         habilitaTudo(false);
         cxGridItens->setEnabled(true);
-        btnSituacaoPagamento->setEnabled(true);
+        ui_.btnSituacaoPagamento->setEnabled(true);
       }
       B_Sair->setEnabled(true);
-      B_FecharPedido->setEnabled(campos.fecharHabilitado);
-      exibeMensagem = false;
-      // An invoice the registry denied leaves the order's notes to be corrected and saved.
-      const bool denegada =
-          db::scalar(sql::kNotaDenegada, {{"SEQUENCIAL_PEDIDO", val("SEQUENCIAL_PEDIDO")}}).asFloat() > 0;
-      if (denegada) {
-        DBMemo5->setReadOnly(false);
-        DBMemo5->setEnabled(true);
+      ui_.B_FecharPedido->setEnabled(campos.fecharHabilitado);
+      exibeMensagem = campos.perguntaAoFechar;
+      if (campos.notasCorrigiveis) {
+        ui_.DBMemo5->setReadOnly(false);
+        ui_.DBMemo5->setEnabled(true);
         B_Grava->setEnabled(true);
-        exibeMensagem = true;
       }
       if (campos.gradeDistribuicao) cxGridDistribuicaoRede->setEnabled(*campos.gradeDistribuicao);
       opcional(Itens.Q_Item_PedidoAfterScroll);
     }
-    if (!val("ID_ESPECIE_COBRANCA").isNull() && val("FECHADO").asFloat() == 0) {
-      contaEspeciesCliente();
-      setCampoHabilitado(DBEdit11, B_EspeciePagamento,
-                         especieHabilitada(especie_pagamento_cliente, derivado(),
-                                           par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() != 0));
-    }
-    campos = camposPedido(fatosCampos());
-    if (campos.fecharBloqueado) B_FecharPedido->setEnabled(false);
+    if (campos.especie) setCampoHabilitado(ui_.DBEdit11, ui_.B_EspeciePagamento, *campos.especie);
+    if (campos.fecharBloqueado) ui_.B_FecharPedido->setEnabled(false);
     if (campos.dataEntregaDerivado) {
-      CheckBox1->setChecked(!val("DATA_ENTREGA").isNull());
-      pnlDataEntrega->setEnabled(true);
-      CheckBox1->setEnabled(true);
-      OstrelDBDateTimeEdit1->setEnabled(true);
+      ui_.CheckBox1->setChecked(campos.dataEntrega);
+      ui_.pnlDataEntrega->setEnabled(true);
+      ui_.CheckBox1->setEnabled(true);
+      ui_.OstrelDBDateTimeEdit1->setEnabled(true);
     }
   } catch (const std::exception&) {
     // The state pass reports nothing; a pass that could not decide leaves nothing editable.
@@ -152,9 +105,9 @@ void TF_DigitacaoPedidoDetalhe::atualizaSituacao() {
 
 void TF_DigitacaoPedidoDetalhe::atualizaCorSituacaoPedido() {
   if (auto cor = CorSituacaoPedido(txt(val("SITUACAO_PED")))) {
-    QPalette p = txtSituacaoPedido->palette();
+    QPalette p = ui_.txtSituacaoPedido->palette();
     p.setColor(QPalette::WindowText, *cor);
-    txtSituacaoPedido->setPalette(p);
+    ui_.txtSituacaoPedido->setPalette(p);
   }
 }
 
@@ -201,8 +154,8 @@ bool TF_DigitacaoPedidoDetalhe::pedidoDerivadoSemNotaAutorizada() {
              .asFloat() == 0;
 }
 
-void TF_DigitacaoPedidoDetalhe::aplicaSomenteVisualizacao() {
-  if (!camposPedido(fatosCampos()).somenteVisualizacao) return;
+void TF_DigitacaoPedidoDetalhe::aplicaSomenteVisualizacao(const CamposPedido& campos) {
+  if (!campos.somenteVisualizacao) return;
   B_Sair->setEnabled(true);
   for (QWidget* w : {static_cast<QWidget*>(B_Grava), static_cast<QWidget*>(B_Novo),
                      static_cast<QWidget*>(B_Adiciona), static_cast<QWidget*>(B_Exclui)})

@@ -6,6 +6,15 @@ namespace varno::orders {
 
 using namespace detalhe;
 
+// The agent's and the customer's fields and searches, to their handlers.
+void TF_DigitacaoPedidoDetalhe::ligaPartes() {
+  DBEdit1->onExit = [this](QWidget*) { DBEdit1Exit(); };
+  DBEdit4->onExit = [this](QWidget*) { DBEdit4Exit(); };
+  ui::connectGuarded(B_Cliente, &QToolButton::clicked, this, [this](bool) { B_ClienteClick(); });
+  ui::connectGuarded(b_representante, &QToolButton::clicked, this, [this](bool) { b_representanteClick(); });
+  DBEdit4->onEnter = [this](QWidget*) { vcodClienteAntigo = val("CODIGO_ENTIDADE_CLIENTE").asFloat(); };
+}
+
 void TF_DigitacaoPedidoDetalhe::DBEdit1Exit() {
   db::Dataset& p = pedido();
   const db::Value agente = val("CODIGO_ENTIDADE_REPRESENTANTE");
@@ -86,14 +95,14 @@ void TF_DigitacaoPedidoDetalhe::DBEdit1Exit() {
                          .toStdString()));
     if (txt(val("CODIGO_EQUIPE_VENDA")).isEmpty() && vFiltro_digitacao_pedido == "E") {
       setVal("CODIGO_EQUIPE_VENDA", db::Value(equipeVendaUsuario(*this, rep.asFloat()).toStdString()));
-      opcional(Cabecalho.dbEquipeVendaExit);
+      dbEquipeVendaExit();
     }
   } else {
     setVal("CODIGO_REPRESENTANTE", db::Value());
     setVal("NOME_FANTASIA_REPRESENTANTE", db::Value(std::string()));
     setVal("FORMA_PEDIDO", db::Value(std::string()));
   }
-  opcional(Cabecalho.Visualiza_Descontos);
+  Visualiza_Descontos();
   Agente_OK = comAgente && Q_Entidade.active() && !Q_Entidade.isEmpty();
   if (Agente_OK && common::EntidadeAtiva(Q_Entidade.fieldByName("ID_ENTIDADE").asFloat()) == 0)
     avisa(ui::MsgKind::Error, QString::fromUtf8("Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o "
@@ -114,157 +123,20 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
   }
   const auto agente = [&] { return val("CODIGO_ENTIDADE_REPRESENTANTE"); };
   const auto cliente = [&] { return val("CODIGO_ENTIDADE_CLIENTE"); };
-  if (agente().isNull() && !cliente().isNull() && forms::DadosAlterados(&p)) exige(Cabecalho.defineRegiaoAgenteCliente, "defineRegiaoAgenteCliente");
+  if (agente().isNull() && !cliente().isNull() && forms::DadosAlterados(&p)) defineRegiaoAgenteCliente();
   vcodClienteNovo = cliente().asFloat();
   if (!agente().isNull() && !cliente().isNull() && forms::DadosAlterados(&p)) {
-    // The customer belongs to the agent (and to the region)
-    const std::string consulta =
-        "SELECT COUNT(1) FROM VARNO_FIN.CLIENTE_REPRESENTANTE CR, VARNO_FIN.CLIENTE C, VARNO_VEN.ENTIDADE E\n"
-        " WHERE CR.CODIGO_CLIENTE = C.CODIGO_CLIENTE\n"
-        "   AND C.ID_ENTIDADE = E.ID_ENTIDADE\n"
-        "   AND CR.CODIGO_REPRESENTANTE = :REPRESENTANTE\n"
-        "   AND E.CODIGO_ENTIDADE = :ENTIDADE_CLIENTE\n"
-        "   AND CR.DATA_EXCLUSAO IS NULL AND CR.USUARIO_EXCLUSAO IS NULL";
-    db::ParamValues ps{{"REPRESENTANTE", val("CODIGO_REPRESENTANTE")}, {"ENTIDADE_CLIENTE", cliente()}};
     const double regiao = val("SEQUENCIAL_REGIAO_VENDA").asFloat();
-    const QString msgRegiao = QString::fromUtf8(
-        "Este Cliente não é deste Representante ou o Cliente não pertence a Região de Venda informada!");
-    if (vFiltro_digitacao_pedido != "R") {
-      if (db::scalar(consulta, ps).asFloat() == 0)
-        avisa(ui::MsgKind::Warning, QString::fromUtf8("Este Cliente não é deste Representante!"), DBEdit4);
-    } else {
-      bool achou;
-      if (regiao != 0 && vcodClienteAntigo == vcodClienteNovo) {
-        ps.push_back({"REGIAO", db::Value(regiao)});
-        achou = db::scalar(consulta + "\n   AND C.SEQUENCIAL_REGIAO_VENDA = :REGIAO", ps).asFloat() > 0;
-      } else {
-        regioesAgenteNaClausula(
-            "SELECT DISTINCT SEQUENCIAL_REGIAO_VENDA FROM VARNO_FIN.REGIAO_REPRESENTANTE\n"
-            " WHERE CODIGO_REPRESENTANTE = :REPRESENTANTE",
-            val("CODIGO_REPRESENTANTE"));
-        achou = db::scalar(consulta +
-                               "\n   AND C.SEQUENCIAL_REGIAO_VENDA IN (SELECT NUMERO FROM VARNO.CLAUSULA_IN "
-                               "WHERE CHAVE = 2)",
-                           ps)
-                    .asFloat() > 0;
-      }
-      if (!achou) {
-        DBEdit4->clear();
-        avisa(ui::MsgKind::Warning, msgRegiao, DBEdit4);
-      }
-    }
-    // The exits run while proposing (category, species) leave the item entry to step 16, which
-    // opens it once, after the address checks (each would open it, and step 16 again).
-    struct Adia {
-      bool& flag;
-      const bool antes;
-      explicit Adia(bool& f) : flag(f), antes(f) { flag = true; }
-      ~Adia() { flag = antes; }
-    };
-    std::optional<Adia> adia(std::in_place, adiaAvanco_);
+    confereClienteDoAgente(regiao);
     if (!sair) {
-      // The customer's row and delivery places
-      setVal("ID_ESPECIE_COBRANCA", db::Value());
-      Q_Entidade.close();
-      Q_Entidade.paramByName("CODIGO_ENTIDADE").setValue(cliente());
-      Q_Entidade.open();
-      Q_Cliente.close();
-      Q_Cliente.paramByName("CODIGO_ENTIDADE").setValue(cliente());
-      Q_Cliente.paramByName("CODIGO_EMPRESA").setValue(val("CODIGO_EMPRESA"));
-      Q_Cliente.open();
-      const bool temCliente = !Q_Cliente.isEmpty() && !Q_Cliente.fieldByName("CODIGO_CLIENTE").isNull();
-      setVal("CODIGO_CLIENTE", temCliente ? Q_Cliente.fieldByName("CODIGO_CLIENTE").value() : db::Value());
-      setVal("NOME_CLIENTE", temCliente ? Q_Cliente.fieldByName("NOME").value() : db::Value());
-      v_UF_Cliente = temCliente ? txt(Q_Cliente.fieldByName("UF").value()) : QString();
-      PageControl1->setTabVisible(PageControl1->indexOf(Tab_Exp), vUf_Cliente == "EX");
-      if (temCliente) {
-        exibeLimitesRede();
-        Label20->setText(txt(Q_Cliente.fieldByName("TIPO_LIMITE_PEDIDO").value()) == "D"
-                             ? QStringLiteral("Limite p/ Dia")
-                             : QStringLiteral("Limite p/ Pedido"));
-      }
-      opcional(Cabecalho.Visualiza_Descontos);
-      Cliente_OK = true;
-      abreLocalEntrega();
-      // Sales region
-      if (!(regiao != 0 && vcodClienteAntigo == vcodClienteNovo)) {
-        const db::Value r = common::RetornaValorCampo("VARNO_FIN.CLIENTE", "SEQUENCIAL_REGIAO_VENDA", "CODIGO_CLIENTE",
-                                                      "", val("CODIGO_CLIENTE"));
-        if (r.isNull())
-          avisa(ui::MsgKind::Information,
-                QString::fromUtf8(" Este cliente não tem uma região de venda cadastrada.\r Cadastre uma região para o "
-                                  "cliente ou informe uma região \r na tela de seleção de pedidos."));
-        setVal("SEQUENCIAL_REGIAO_VENDA", r);
-        setVal("REGIAO_VENDA",
-               common::RetornaValorCampo("VARNO_FIN.REGIAO_VENDA", "DESCRICAO", "SEQUENCIAL_REGIAO_VENDA", "", r));
-      }
-      // Category proposal, among every category linked (an inactive one proposed is then
-      // refused by the category exit)
-      if (val("SEQUENCIAL_CATEGORIA_PEDIDO").isNull() || forms::DadosAlterados(&p)) {
-        const QString sql = sqlCategorias(QString(), false);
-        if (!sql.isEmpty()) {
-          struct Cat {
-            db::Value codigo, descricao;
-            bool unica = false, padrao = false;
-          };
-          const std::optional<Cat> c = db::withQuery([&](db::Query& q) -> std::optional<Cat> {
-            q.sql().setText(sql.toStdString());
-            if (q.params().find("REPRESENTANTE")) q.paramByName("REPRESENTANTE").setValue(val("CODIGO_REPRESENTANTE"));
-            if (q.params().find("CLIENTE")) q.paramByName("CLIENTE").setValue(val("CODIGO_CLIENTE"));
-            q.open();
-            if (q.isEmpty()) return std::nullopt;
-            std::vector<QString> distintas;
-            for (q.first(); !q.eof(); q.next()) {
-              const QString k = txt(q.field(0).value());
-              if (std::find(distintas.begin(), distintas.end(), k) == distintas.end()) distintas.push_back(k);
-            }
-            q.first();
-            return Cat{q.field(0).value(), q.field(1).value(), distintas.size() == 1, q.field(2).asFloat() == 1};
-          });
-          if (c && (c->unica || c->padrao) && (inserindo() || val("SEQUENCIAL_CATEGORIA_PEDIDO").isNull())) {
-            setVal("SEQUENCIAL_CATEGORIA_PEDIDO", c->codigo);
-            setVal("DESCRICAO_CATEGORIA", c->descricao);
-            DBEdit3Exit();
-          }
-        }
-        Categoria_OK = val("SEQUENCIAL_CATEGORIA_PEDIDO").asFloat() != 0;
-      }
-      // Price table, unless the customer takes it from a commercial section
-      if (!temCliente || Q_Cliente.fieldByName("TEM_SECAO").asFloat() == 0) {
-        Secao_OK = true;
-        if (val("NUMERO_TABELA").isNull() || forms::DadosAlterados(&p)) propoeTabela();
-      }
-      // Payment condition offered to the customer under the order's table
-      if (val("CODIGO_CONDICAO_PAGAMENTO").isNull() || forms::DadosAlterados(&p)) propoeCondicao();
-      // Collection species
-      if (p.isEditing()) propoeEspecie();
-      // The customer's and its entity's postal codes lead to a city with an IBGE code
-      if (!val("CODIGO_CLIENTE").isNull()) verificaEnderecoCliente();
-      adia.reset();
-      pnlSituacaoPagamento->setVisible(txt(val("TIPO_ESPECIE_COBRANCA")) == "CT");
+      carregaClienteEscolhido(regiao);
+      ui_.pnlSituacaoPagamento->setVisible(txt(val("TIPO_ESPECIE_COBRANCA")) == "CT");
       ajustaPainelSituacaoCliente();
-      // Then to the first header field still missing, or, complete, to the item entry. Not
-      // while the editor saves or leaves: the entry would save the header again.
-      if (inserindo() && Agente_OK) {
-        const std::pair<bool, QWidget*> ordem[] = {
-            {Cliente_OK, DBEdit1},         {Secao_OK, DBEdit4},          {Categoria_OK, DBEdit9},
-            {TabelaPreco_OK, DBEdit3},     {CondicaoPagamento_OK, DBEdit5}, {EspeciePagamento_OK, DBEdit6},
-            {NotaDevolucao_Ok, DBEdit11},  {DataEntrega_OK, DBNotaDevolucao},
-            {QuantidadePrevista_OK, edtQuantidadePrevista}};
-        bool completo = true;
-        for (const auto& [ok, campo] : ordem)
-          if (!ok) {
-            if (podeFocar(campo)) campo->setFocus();
-            completo = false;
-            break;
-          }
-        if (completo) abreEntradaItens();
-      }
+      avancaAposCliente();
     }
-    adia.reset();
-    opcional(Cabecalho.atualizaBotaoFechar);
+    atualizaBotaoFechar();
   }
-  opcional(Cabecalho.Visualiza_Descontos);
+  Visualiza_Descontos();
   if (vcodClienteAntigo != vcodClienteNovo) {
     vExecutouAtualizacaoLimiteCredCliente = false;
     buscaModalidadeFretePadrao();
@@ -277,6 +149,157 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit() {
       avisa(ui::MsgKind::Error, QString::fromUtf8("Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar "
                                                   "o Cadastro de Entidades! "));
   }
+}
+
+// The customer belongs to the agent; by region, also to the order's region (the same customer
+// again) or to one of the agent's regions (another customer).
+void TF_DigitacaoPedidoDetalhe::confereClienteDoAgente(double regiao) {
+  const std::string consulta = sql::kClienteDoRepresentante;
+  db::ParamValues ps{{"REPRESENTANTE", val("CODIGO_REPRESENTANTE")}, {"ENTIDADE_CLIENTE", val("CODIGO_ENTIDADE_CLIENTE")}};
+  if (vFiltro_digitacao_pedido != "R") {
+    if (db::scalar(consulta, ps).asFloat() == 0)
+      avisa(ui::MsgKind::Warning, QString::fromUtf8("Este Cliente não é deste Representante!"), DBEdit4);
+    return;
+  }
+  bool achou;
+  if (regiao != 0 && vcodClienteAntigo == vcodClienteNovo) {
+    ps.push_back({"REGIAO", db::Value(regiao)});
+    achou = db::scalar(consulta + "\n   AND C.SEQUENCIAL_REGIAO_VENDA = :REGIAO", ps).asFloat() > 0;
+  } else {
+    regioesAgenteNaClausula(sql::kRegioesDoRepresentante, val("CODIGO_REPRESENTANTE"));
+    achou = db::scalar(consulta +
+                           "\n   AND C.SEQUENCIAL_REGIAO_VENDA IN (SELECT NUMERO FROM VARNO.CLAUSULA_IN "
+                           "WHERE CHAVE = 2)",
+                       ps)
+                .asFloat() > 0;
+  }
+  if (!achou) {
+    DBEdit4->clear();
+    avisa(ui::MsgKind::Warning,
+          QString::fromUtf8(
+              "Este Cliente não é deste Representante ou o Cliente não pertence a Região de Venda informada!"),
+          DBEdit4);
+  }
+}
+
+// The customer's row and what it proposes: region, category, price table, payment condition,
+// species; then its addresses are checked. The exits run while proposing (category, species)
+// leave the item entry to avancaAposCliente, which opens it once, after the address checks (each
+// would open it, and that step again).
+void TF_DigitacaoPedidoDetalhe::carregaClienteEscolhido(double regiao) {
+  struct Adia {
+    bool& flag;
+    const bool antes;
+    explicit Adia(bool& f) : flag(f), antes(f) { flag = true; }
+    ~Adia() { flag = antes; }
+  } adia(adiaAvanco_);
+  db::Dataset& p = pedido();
+  const bool temCliente = leClienteEscolhido();
+  Visualiza_Descontos();
+  Cliente_OK = true;
+  abreLocalEntrega();
+  if (!(regiao != 0 && vcodClienteAntigo == vcodClienteNovo)) propoeRegiaoDoCliente();
+  // Category proposal, among every category linked (an inactive one proposed is then
+  // refused by the category exit)
+  if (val("SEQUENCIAL_CATEGORIA_PEDIDO").isNull() || forms::DadosAlterados(&p)) propoeCategoria();
+  // Price table, unless the customer takes it from a commercial section
+  if (!temCliente || Q_Cliente.fieldByName("TEM_SECAO").asFloat() == 0) {
+    Secao_OK = true;
+    if (val("NUMERO_TABELA").isNull() || forms::DadosAlterados(&p)) propoeTabela();
+  }
+  // Payment condition offered to the customer under the order's table
+  if (val("CODIGO_CONDICAO_PAGAMENTO").isNull() || forms::DadosAlterados(&p)) propoeCondicao();
+  // Collection species
+  if (p.isEditing()) propoeEspecie();
+  // The customer's and its entity's postal codes lead to a city with an IBGE code
+  if (!val("CODIGO_CLIENTE").isNull()) verificaEnderecoCliente();
+}
+
+// The customer's entity and customer rows (the species is chosen again); false when the entity
+// is no customer of the company.
+bool TF_DigitacaoPedidoDetalhe::leClienteEscolhido() {
+  const db::Value cliente = val("CODIGO_ENTIDADE_CLIENTE");
+  setVal("ID_ESPECIE_COBRANCA", db::Value());
+  Q_Entidade.close();
+  Q_Entidade.paramByName("CODIGO_ENTIDADE").setValue(cliente);
+  Q_Entidade.open();
+  Q_Cliente.close();
+  Q_Cliente.paramByName("CODIGO_ENTIDADE").setValue(cliente);
+  Q_Cliente.paramByName("CODIGO_EMPRESA").setValue(val("CODIGO_EMPRESA"));
+  Q_Cliente.open();
+  const bool temCliente = !Q_Cliente.isEmpty() && !Q_Cliente.fieldByName("CODIGO_CLIENTE").isNull();
+  setVal("CODIGO_CLIENTE", temCliente ? Q_Cliente.fieldByName("CODIGO_CLIENTE").value() : db::Value());
+  setVal("NOME_CLIENTE", temCliente ? Q_Cliente.fieldByName("NOME").value() : db::Value());
+  v_UF_Cliente = temCliente ? txt(Q_Cliente.fieldByName("UF").value()) : QString();
+  PageControl1->setTabVisible(PageControl1->indexOf(ui_.Tab_Exp), vUf_Cliente == "EX");
+  if (temCliente) {
+    exibeLimitesRede();
+    ui_.Label20->setText(txt(Q_Cliente.fieldByName("TIPO_LIMITE_PEDIDO").value()) == "D"
+                         ? QStringLiteral("Limite p/ Dia")
+                         : QStringLiteral("Limite p/ Pedido"));
+  }
+  return temCliente;
+}
+
+// The order takes the customer's sales region (the user is told when it has none).
+void TF_DigitacaoPedidoDetalhe::propoeRegiaoDoCliente() {
+  const db::Value r = common::RetornaValorCampo("VARNO_FIN.CLIENTE", "SEQUENCIAL_REGIAO_VENDA", "CODIGO_CLIENTE", "",
+                                                val("CODIGO_CLIENTE"));
+  if (r.isNull())
+    avisa(ui::MsgKind::Information,
+          QString::fromUtf8(" Este cliente não tem uma região de venda cadastrada.\r Cadastre uma região para o "
+                            "cliente ou informe uma região \r na tela de seleção de pedidos."));
+  setVal("SEQUENCIAL_REGIAO_VENDA", r);
+  setVal("REGIAO_VENDA",
+         common::RetornaValorCampo("VARNO_FIN.REGIAO_VENDA", "DESCRICAO", "SEQUENCIAL_REGIAO_VENDA", "", r));
+}
+
+// The only category linked, or the default one, goes into a new order (or one without a category).
+void TF_DigitacaoPedidoDetalhe::propoeCategoria() {
+  const QString sql = sqlCategorias(QString(), false);
+  if (!sql.isEmpty()) {
+    struct Cat {
+      db::Value codigo, descricao;
+      bool unica = false, padrao = false;
+    };
+    const std::optional<Cat> c = db::withQuery([&](db::Query& q) -> std::optional<Cat> {
+      q.sql().setText(sql.toStdString());
+      if (q.params().find("REPRESENTANTE")) q.paramByName("REPRESENTANTE").setValue(val("CODIGO_REPRESENTANTE"));
+      if (q.params().find("CLIENTE")) q.paramByName("CLIENTE").setValue(val("CODIGO_CLIENTE"));
+      q.open();
+      if (q.isEmpty()) return std::nullopt;
+      std::vector<QString> distintas;
+      for (q.first(); !q.eof(); q.next()) {
+        const QString k = txt(q.field(0).value());
+        if (std::find(distintas.begin(), distintas.end(), k) == distintas.end()) distintas.push_back(k);
+      }
+      q.first();
+      return Cat{q.field(0).value(), q.field(1).value(), distintas.size() == 1, q.field(2).asFloat() == 1};
+    });
+    if (c && (c->unica || c->padrao) && (inserindo() || val("SEQUENCIAL_CATEGORIA_PEDIDO").isNull())) {
+      setVal("SEQUENCIAL_CATEGORIA_PEDIDO", c->codigo);
+      setVal("DESCRICAO_CATEGORIA", c->descricao);
+      DBEdit3Exit();
+    }
+  }
+  Categoria_OK = val("SEQUENCIAL_CATEGORIA_PEDIDO").asFloat() != 0;
+}
+
+// A new order goes to the first header field still missing, or, complete, to the item entry. Not
+// while the editor saves or leaves: the entry would save the header again.
+void TF_DigitacaoPedidoDetalhe::avancaAposCliente() {
+  if (!inserindo() || !Agente_OK) return;
+  const std::pair<bool, QWidget*> ordem[] = {
+      {Cliente_OK, DBEdit1},         {Secao_OK, DBEdit4},          {Categoria_OK, ui_.DBEdit9},
+      {TabelaPreco_OK, ui_.DBEdit3},     {CondicaoPagamento_OK, ui_.DBEdit5}, {EspeciePagamento_OK, ui_.DBEdit6},
+      {NotaDevolucao_Ok, ui_.DBEdit11},  {DataEntrega_OK, ui_.DBNotaDevolucao},
+      {QuantidadePrevista_OK, edtQuantidadePrevista}};
+  for (const auto& [ok, campo] : ordem)
+    if (!ok) {
+      if (podeFocar(campo)) campo->setFocus();
+      return;
+    }
+  abreEntradaItens();
 }
 
 void TF_DigitacaoPedidoDetalhe::propoeCondicao() {
@@ -319,13 +342,13 @@ void TF_DigitacaoPedidoDetalhe::propoeCondicao() {
   const std::vector<Linha> todas = le(false);
   if (todas.size() == 1) {
     preenche(todas.front());
-    setCampoHabilitado(DBEdit6, B_CondicaoPagamento, false);
+    setCampoHabilitado(ui_.DBEdit6, ui_.B_CondicaoPagamento, false);
     CondicaoPagamento_OK = true;
     return;
   }
   const std::vector<Linha> principais = le(true);
   if (!principais.empty()) preenche(principais.front());
-  setCampoHabilitado(DBEdit6, B_CondicaoPagamento, true);
+  setCampoHabilitado(ui_.DBEdit6, ui_.B_CondicaoPagamento, true);
 }
 
 void TF_DigitacaoPedidoDetalhe::preencheEspecie(const db::Value& id, const db::Value& descricao, const db::Value& tipo,
@@ -350,17 +373,17 @@ void TF_DigitacaoPedidoDetalhe::propoeEspecie() {
           .asInteger());
   auto fixa = [&](const db::Value& id) {
     setVal("ID_ESPECIE_COBRANCA", id);
-    DBEdit11->setText(txt(id));
+    ui_.DBEdit11->setText(txt(id));
     DBEdit11Exit();
-    DBEdit11->setReadOnly(true);
-    B_EspeciePagamento->setEnabled(false);
+    ui_.DBEdit11->setReadOnly(true);
+    ui_.B_EspeciePagamento->setEnabled(false);
   };
   if (especiesCliente == 1) {
     fixa(db::scalar("SELECT ID_ESPECIE_COBRANCA FROM VARNO_FIN.ESPECIE_COBRANCA_CLIENTE WHERE CODIGO_CLIENTE = :CLIENTE",
                     {{"CLIENTE", val("CODIGO_CLIENTE")}}));
   } else if (especiesCliente == 0 && par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() != 0) {
     bool ok = false;
-    const double categoria = DBEdit3->text().toDouble(&ok);
+    const double categoria = ui_.DBEdit3->text().toDouble(&ok);
     const double id = buscaEspecieCobrancaPadrao(val("CODIGO_EMPRESA").asFloat(), val("CODIGO_CLIENTE").asFloat(),
                                                  ok ? categoria : 0, val("SEQUENCIAL_CONDICAO_PAGAMENTO").asFloat());
     setVal("ID_ESPECIE_COBRANCA", db::Value(id));
@@ -375,8 +398,8 @@ void TF_DigitacaoPedidoDetalhe::propoeEspecie() {
                                  .toStdString())
                  : db::Value(std::string("Não há")));
     }
-    DBEdit11->setReadOnly(true);
-    B_EspeciePagamento->setEnabled(false);
+    ui_.DBEdit11->setReadOnly(true);
+    ui_.B_EspeciePagamento->setEnabled(false);
   } else if (especiesCliente == 0) {
     const db::Value repres = val("CODIGO_REPRESENTANTE");
     if (db::scalar("SELECT COUNT(1) FROM VARNO_FIN.ESPECIE_COBRANCA_REPRES WHERE CODIGO_REPRESENTANTE = :REPRESENTANTE",
@@ -422,12 +445,12 @@ void TF_DigitacaoPedidoDetalhe::propoeEspecie() {
   auto preencheLinha = [&](const Especie& e) { preencheEspecie(e.id, e.descricao, e.tipo, e.valida, e.minimo); };
   if (especie_pagamento_cliente == 1) {
     preencheLinha(lista.front());
-    setCampoHabilitado(DBEdit11, B_EspeciePagamento, false);
+    setCampoHabilitado(ui_.DBEdit11, ui_.B_EspeciePagamento, false);
     EspeciePagamento_OK = true;
     return;
   }
   if (totalPadrao == 1) preencheLinha(lista.front());
-  setCampoHabilitado(DBEdit11, B_EspeciePagamento, par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() == 0);
+  setCampoHabilitado(ui_.DBEdit11, ui_.B_EspeciePagamento, par("BUSCA_ESPECIE_COBRANCA_VENDA").asFloat() == 0);
   if (especie_pagamento_cliente > 1 && totalPadrao == 0) {
     const std::vector<Especie> doAgente = db::withQuery([&](db::Query& q) {
       q.sql().setText(
@@ -535,7 +558,7 @@ void TF_DigitacaoPedidoDetalhe::B_ClienteClick() {
   if (v.isNull()) return;
   escolhe("CODIGO_ENTIDADE_CLIENTE", v);
   if (porRegiaoComAgente) DBEdit4Exit();
-  else exige(Cabecalho.defineRegiaoAgenteCliente, "defineRegiaoAgenteCliente");
+  else defineRegiaoAgenteCliente();
 }
 
 void TF_DigitacaoPedidoDetalhe::b_representanteClick() {

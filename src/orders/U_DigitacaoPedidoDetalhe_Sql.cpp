@@ -243,4 +243,38 @@ const char* const kEspeciesCliente =
     ":SEQUENCIAL_CONDICAO_PAGAMENTO) = 1\n"
     " ORDER BY NVL(EC.PADRAO, 0) DESC";
 
+const char* const kUfCliente =
+    "Select c.uf from varno_fin.cliente c\n"
+    "where c.codigo_cliente = :p_codigo_cliente";
+
+const char* const kRemessaNegativada =
+    "SELECT COUNT(1) FROM VARNO_FIN.HISTORICO_BLOQUEIO_CLIENTE\n"
+    " WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE AND TIPO_MOTIVO = 7";
+
+const char* const kNumeracaoReservada =
+    "SELECT NVL(UTILIZA_NUMERACAO_NF_RESERVADA, 0) FROM VARNO_VEN.CATEGORIA_PEDIDO\n"
+    " WHERE SEQUENCIAL_CATEGORIA_PEDIDO = :C";
+
+const char* const kPermiteLiberarPreco =
+    "SELECT NVL(PERMITE_LIBERAR_PRECO_VENDA,0) FROM VARNO_RH.FUNCIONARIO WHERE USERNAME = :USUARIO";
+
+const char* const kClienteDoRepresentante =
+    "SELECT COUNT(1) FROM VARNO_FIN.CLIENTE_REPRESENTANTE CR, VARNO_FIN.CLIENTE C, VARNO_VEN.ENTIDADE E\n"
+    " WHERE CR.CODIGO_CLIENTE = C.CODIGO_CLIENTE\n"
+    "   AND C.ID_ENTIDADE = E.ID_ENTIDADE\n"
+    "   AND CR.CODIGO_REPRESENTANTE = :REPRESENTANTE\n"
+    "   AND E.CODIGO_ENTIDADE = :ENTIDADE_CLIENTE\n"
+    "   AND CR.DATA_EXCLUSAO IS NULL AND CR.USUARIO_EXCLUSAO IS NULL";
+
+const char* const kRegioesDoRepresentante =
+    "SELECT DISTINCT SEQUENCIAL_REGIAO_VENDA FROM VARNO_FIN.REGIAO_REPRESENTANTE\n"
+    " WHERE CODIGO_REPRESENTANTE = :REPRESENTANTE";
+
+const char* const kPesquisaLocaisEntrega =
+    "SELECT L.ID_LOCAL_ENTREGA \"Local\", L.ENDERECO \"Endereço\", "
+    "L.NUMERO \"Número\", L.BAIRRO \"Bairro\", L.CIDADE \"Cidade\"\n"
+    "  FROM VARNO_FIN.LOCAL_ENTREGA L\n"
+    " WHERE L.CODIGO_CLIENTE = :CODIGO_CLIENTE\n"
+    " ORDER BY 1";
+
 }  // namespace varno::orders::sql

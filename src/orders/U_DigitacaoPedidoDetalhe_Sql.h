@@ -60,4 +60,27 @@ extern const char* const kNotaDenegada;
 // :SEQUENCIAL_CONDICAO_PAGAMENTO): id, description, default first.
 extern const char* const kEspeciesCliente;
 
+// The customer's state (:p_codigo_cliente).
+extern const char* const kUfCliente;
+
+// How many blocking-history rows found the consignment customer (:CODIGO_CLIENTE) inactive at the registry.
+extern const char* const kRemessaNegativada;
+
+// 1 when the category (:C) reserves the invoice number on the order.
+extern const char* const kNumeracaoReservada;
+
+// 1 when the user (:USUARIO) may release sale prices.
+extern const char* const kPermiteLiberarPreco;
+
+// How many current links join the agent (:REPRESENTANTE) to the customer entity
+// (:ENTIDADE_CLIENTE); the region conditions are appended to it.
+extern const char* const kClienteDoRepresentante;
+
+// The agent's (:REPRESENTANTE) sales regions.
+extern const char* const kRegioesDoRepresentante;
+
+// The customer's (:CODIGO_CLIENTE) delivery places for the search dialog: place, address,
+// number, district, city.
+extern const char* const kPesquisaLocaisEntrega;
+
 }  // namespace varno::orders::sql

@@ -171,72 +171,52 @@ std::function<std::optional<QString>(TF_DigitacaoPedidoDetalhe&)> TF_DigitacaoPe
   return dialogo->Memo1->toPlainText();
 };
 
-TF_DigitacaoPedidoDetalhe::RotinasCabecalho TF_DigitacaoPedidoDetalhe::CabecalhoPadrao() {
-  RotinasCabecalho r;
-  r.validaValorMinimoEspecie = [](TF_DigitacaoPedidoDetalhe& e) { e.validaValorMinimoEspecie(); };
-  r.validaPedidoCliente = [](TF_DigitacaoPedidoDetalhe& e) { e.validaPedidoCliente(); };
-  r.ValidaFecharAutomatico = [](TF_DigitacaoPedidoDetalhe& e) { e.ValidaFecharAutomatico(); };
-  r.atualizaBotaoFechar = [](TF_DigitacaoPedidoDetalhe& e) { e.atualizaBotaoFechar(); };
-  r.GeraSuperLinkCartao = [](TF_DigitacaoPedidoDetalhe& e) { e.GeraSuperLinkCartao(); };
-  r.validaFechamentoPedido = [](TF_DigitacaoPedidoDetalhe& e) { e.validaFechamentoPedido(); };
-  r.HabilitaCondicaoPagamento = [](TF_DigitacaoPedidoDetalhe& e) { e.HabilitaCondicaoPagamento(); };
-  r.Visualiza_Descontos = [](TF_DigitacaoPedidoDetalhe& e) { e.Visualiza_Descontos(); };
-  r.configuraAbasCategoria = [](TF_DigitacaoPedidoDetalhe& e) { e.configuraAbasCategoria(); };
-  r.defineRegiaoAgenteCliente = [](TF_DigitacaoPedidoDetalhe& e) { e.defineRegiaoAgenteCliente(); };
-  r.dbEquipeVendaExit = [](TF_DigitacaoPedidoDetalhe& e) { e.dbEquipeVendaExit(); };
-  r.exibeNumeracaoReservada = [](TF_DigitacaoPedidoDetalhe& e) { e.exibeNumeracaoReservada(); };
-  r.ValidaIndiceDolar = [](TF_DigitacaoPedidoDetalhe& e) { e.ValidaIndiceDolar(); };
-  r.verificaOrdemTransferencia = [](TF_DigitacaoPedidoDetalhe& e) { e.verificaOrdemTransferencia(); };
-  r.bloqueiaPedidoOrdemTransferencia = [](TF_DigitacaoPedidoDetalhe& e) { e.bloqueiaPedidoOrdemTransferencia(); };
-  return r;
-}
-
 bool TF_DigitacaoPedidoDetalhe::refaturamentoVisivel() const {
-  return gbAdicionaItensBO && gbAdicionaItensBO->isVisibleTo(const_cast<TF_DigitacaoPedidoDetalhe*>(this));
+  return ui_.gbAdicionaItensBO && ui_.gbAdicionaItensBO->isVisibleTo(const_cast<TF_DigitacaoPedidoDetalhe*>(this));
 }
 
 // ------------------------------------------------------------------ tabs of the category
 
+// The category's tabs on its own (the category's exit): its row read again, its decision applied.
 void TF_DigitacaoPedidoDetalhe::configuraAbasCategoria() {
+  FatosCamposPedido f = fatosPedido();
+  leCategoria(f);
+  const AbasCategoria abas = abasCategoria(f);
+  aplicaAbasCategoria(abas);
+  limpaAbasCategoria(abas);
+}
+
+void TF_DigitacaoPedidoDetalhe::aplicaAbasCategoria(const AbasCategoria& abas) {
+  PageControl1->setTabVisible(PageControl1->indexOf(ui_.Tab_Exp), abas.exportacao);
+  if (abas.remessa) PageControl1->setTabVisible(PageControl1->indexOf(ui_.tabRemessaContaOrdem), *abas.remessa);
+  if (abas.painelRemessaNegativada)
+    ui_.tabRemessaContaOrdemPanelSituacaoSEFAZ->setVisible(*abas.painelRemessaNegativada);
+}
+
+// A tab that goes takes its columns with it: the port of an export, the consignment customer and
+// its invoice note.
+void TF_DigitacaoPedidoDetalhe::limpaAbasCategoria(const AbasCategoria& abas) {
   auto limpa = [this](const char* coluna) {
     if (val(coluna).isNull()) return;
     if (!editando() && !inserindo()) pedido().edit();
     setVal(coluna, db::Value());
   };
-  Q_Categoria.close();
-  Q_Categoria.paramByName("SEQUENCIAL_CATEGORIA_PEDIDO").setValue(val("SEQUENCIAL_CATEGORIA_PEDIDO"));
-  Q_Categoria.open();
-  const int exp = PageControl1->indexOf(Tab_Exp);
-  if (Q_Categoria.isEmpty()) {
-    PageControl1->setTabVisible(exp, false);
-    limpa("SEQUENCIAL_PORTO");
-    return;
-  }
-  const bool exportacao = texto(Q_Categoria.fieldByName("SUB_OPERACAO").value()) == "EXP" || vUf_Cliente == "EX";
-  PageControl1->setTabVisible(exp, exportacao);
-  if (!exportacao) limpa("SEQUENCIAL_PORTO");
-  const int remessa = PageControl1->indexOf(tabRemessaContaOrdem);
-  if (Q_Categoria.fieldByName("GERAR_NOTA_REMESSA").asFloat() != 1) {
-    PageControl1->setTabVisible(remessa, false);
-    tabRemessaContaOrdemPanelSituacaoSEFAZ->hide();
-    limpa("CODIGO_CLIENTE_REMESSA");
-    if (F_DigitacaoPedido && F_DigitacaoPedido->Q_Observacoes.active()) {
-      db::Dataset& obs = F_DigitacaoPedido->Q_Observacoes;
-      if (db::Field* f = obs.findField("OBSERVACAO_NOTA_REMESSA"); f && !texto(f->value()).isEmpty()) {
-        if (!obs.isEditing()) obs.edit();
-        f->setValue(db::Value());
-      }
+  if (abas.limpaPorto) limpa("SEQUENCIAL_PORTO");
+  if (!abas.limpaRemessa) return;
+  limpa("CODIGO_CLIENTE_REMESSA");
+  if (F_DigitacaoPedido && F_DigitacaoPedido->Q_Observacoes.active()) {
+    db::Dataset& obs = F_DigitacaoPedido->Q_Observacoes;
+    if (db::Field* f = obs.findField("OBSERVACAO_NOTA_REMESSA"); f && !texto(f->value()).isEmpty()) {
+      if (!obs.isEditing()) obs.edit();
+      f->setValue(db::Value());
     }
-    return;
   }
-  PageControl1->setTabVisible(remessa, true);
-  const bool bloqueado =
-      !val("CODIGO_CLIENTE_REMESSA").isNull() &&
-      db::scalar("SELECT COUNT(1) FROM VARNO_FIN.HISTORICO_BLOQUEIO_CLIENTE\n"
-                 " WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE AND TIPO_MOTIVO = 7",
-                 {{"CODIGO_CLIENTE", val("CODIGO_CLIENTE_REMESSA")}})
-              .asFloat() > 0;
-  tabRemessaContaOrdemPanelSituacaoSEFAZ->setVisible(bloqueado);
+}
+
+// The notes are saved with the order (its save's commit), not on a deletion.
+void TF_DigitacaoPedidoDetalhe::gravaObservacoesPedido() {
+  if (F_DigitacaoPedido && F_DigitacaoPedido->Q_Observacoes.state() == db::DatasetState::Edit)
+    F_DigitacaoPedido->Q_Observacoes.post();
 }
 
 // ------------------------------------------------------------------ minimum of the species
@@ -301,7 +281,7 @@ void TF_DigitacaoPedidoDetalhe::validaValorMinimoEspecie() {
 void TF_DigitacaoPedidoDetalhe::validaPedidoCliente() {
   if (vExigeInfPedidoCompraXML != 1) return;
   if (QuantidadeItensPedido(val("SEQUENCIAL_PEDIDO").asFloat()) <= 0) return;
-  if (DBEdit12 && DBEdit12->hasFocus()) focusNextChild();
+  if (ui_.DBEdit12 && ui_.DBEdit12->hasFocus()) focusNextChild();
   const QString numero = texto(val("PEDIDO_CLIENTE"));
   if (!numero.isEmpty() && numero != "S/N") {
     sair = true;
@@ -321,7 +301,8 @@ double TF_DigitacaoPedidoDetalhe::QuantidadeItensPedido(double seqPedido) {
 }
 
 void TF_DigitacaoPedidoDetalhe::HabilitaCondicaoPagamento() {
-  setCampoHabilitado(DBEdit6, B_CondicaoPagamento, QuantidadeItensPedido(val("SEQUENCIAL_PEDIDO").asFloat()) <= 0);
+  setCampoHabilitado(ui_.DBEdit6, ui_.B_CondicaoPagamento,
+                     QuantidadeItensPedido(val("SEQUENCIAL_PEDIDO").asFloat()) <= 0);
 }
 
 bool TF_DigitacaoPedidoDetalhe::possuiPedidosDistribuidos() {
@@ -343,14 +324,14 @@ void TF_DigitacaoPedidoDetalhe::B_GravaClick() {
     Q_ItemDistribuicaoRede.post();
   GravandoPedido = true;
   try {
-    opcional(Cabecalho.validaValorMinimoEspecie);
-    opcional(Cabecalho.validaPedidoCliente);
-    opcional(Cabecalho.ValidaFecharAutomatico);
+    validaValorMinimoEspecie();
+    validaPedidoCliente();
+    ValidaFecharAutomatico();
     if (val("FECHADO").asFloat() != 1 && val("SEQUENCIAL_ROMANEIO").isNull() &&
         ui::prompts().message(ui::MsgKind::Confirmation, QStringLiteral("Fechar o pedido?"), ui::MsgButtons::YesNo) ==
             ui::mrYes) {
       FechandoPedido = true;
-      exige(Cabecalho.validaFechamentoPedido, "validaFechamentoPedido");
+      validaFechamentoPedido();
       FechandoPedido = false;
     }
     forms::TF_DetailGrid5::B_GravaClick();
@@ -364,7 +345,7 @@ void TF_DigitacaoPedidoDetalhe::B_GravaClick() {
 
 void TF_DigitacaoPedidoDetalhe::ValidaFecharAutomatico() {
   if (origem() == "CO" || refaturamentoVisivel()) return;
-  if (B_FecharPedido->text() != "&Fechar") return;
+  if (ui_.B_FecharPedido->text() != "&Fechar") return;
   const db::Value romaneio =
       db::scalar("SELECT SEQUENCIAL_ROMANEIO FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
                  {{"SEQUENCIAL_PEDIDO", val("SEQUENCIAL_PEDIDO")}});
@@ -376,7 +357,7 @@ void TF_DigitacaoPedidoDetalhe::ValidaFecharAutomatico() {
 void TF_DigitacaoPedidoDetalhe::B_FecharPedidoClick() {
   if (origem() == "CO") return;
   bool fechaEditor = false;
-  if (B_FecharPedido->text() != "&Fechar") {
+  if (ui_.B_FecharPedido->text() != "&Fechar") {
     reabrePedido();
   } else {
     if (val("DISTRIBUICAO_REDE").asFloat() == 1 && Q_ItemDistribuicaoRede.active() &&
@@ -384,8 +365,8 @@ void TF_DigitacaoPedidoDetalhe::B_FecharPedidoClick() {
       Q_ItemDistribuicaoRede.post();
     FechandoPedido = true;
     try {
-      opcional(Cabecalho.validaValorMinimoEspecie);
-      exige(Cabecalho.validaFechamentoPedido, "validaFechamentoPedido");
+      validaValorMinimoEspecie();
+      validaFechamentoPedido();
     } catch (...) {
       FechandoPedido = false;
       throw;
@@ -415,38 +396,33 @@ void TF_DigitacaoPedidoDetalhe::B_FecharPedidoClick() {
           "                WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND I.MODO_EMBARQUE = 'B')",
           {{"SEQUENCIAL_PEDIDO", val("SEQUENCIAL_PEDIDO")}});
   }
-  opcional(Cabecalho.atualizaBotaoFechar);
+  atualizaBotaoFechar();
   opcional(Itens.Q_Item_PedidoAfterScroll);
-  btnLiberarPrecoVenda->setEnabled(B_FecharPedido->text() == "&Fechar" && !derivado());
+  btnLiberarPrecoVenda->setEnabled(ui_.B_FecharPedido->text() == "&Fechar" && !derivado());
   atualizaSituacao();
   dblkModalidadeFreteCloseUp();
   if (FEdicaoDoRomaneio) B_Novo->setEnabled(false);
   if (fechaEditor) close();
 }
 
-void TF_DigitacaoPedidoDetalhe::atualizaBotaoFechar() {
-  const bool fechado = val("FECHADO").asFloat() == 1;
-  if (gbQtdeNegociadaMixProduto) {
-    const bool mostra = !derivado() && F_DigitacaoPedido && F_DigitacaoPedido->vExibirQtdeNegociadaMixProduto;
-    gbQtdeNegociadaMixProduto->setVisible(mostra);
-    if (mostra) {
-      QuantidadePrevista_OK = val("QUANTIDADE_PREVISTA").asFloat() > 0;
-      if (!fechado) {
-        btnCalcular->setEnabled(Q_Item_Pedido.active() && !Q_Item_Pedido.isEmpty());
-        setCampoHabilitado(edtQuantidadePrevista, nullptr, true);
-        edtQuantidadePrevista->setReadOnly(false);
-      } else {
-        btnCalcular->setEnabled(false);
-        edtQuantidadePrevista->setReadOnly(true);
-        QPalette p = edtQuantidadePrevista->palette();
-        p.setColor(QPalette::Base, forms::corSomenteLeitura());
-        edtQuantidadePrevista->setPalette(p);
-      }
+void TF_DigitacaoPedidoDetalhe::atualizaBotaoFechar() { aplicaBotaoFechar(botaoFechar(fatosPedido())); }
+
+void TF_DigitacaoPedidoDetalhe::aplicaBotaoFechar(const BotaoFechar& b) {
+  ui_.gbQtdeNegociadaMixProduto->setVisible(b.quantidadeMix);
+  QuantidadePrevista_OK = b.quantidadePrevistaOk;
+  if (b.quantidadeMix) {
+    btnCalcular->setEnabled(b.calcular);
+    if (b.previstaEditavel) {
+      setCampoHabilitado(edtQuantidadePrevista, nullptr, true);
+      edtQuantidadePrevista->setReadOnly(false);
     } else {
-      QuantidadePrevista_OK = true;
+      edtQuantidadePrevista->setReadOnly(true);
+      QPalette p = edtQuantidadePrevista->palette();
+      p.setColor(QPalette::Base, forms::corSomenteLeitura());
+      edtQuantidadePrevista->setPalette(p);
     }
   }
-  B_FecharPedido->setText(fechado ? QStringLiteral("&Reabrir") : QStringLiteral("&Fechar"));
+  ui_.B_FecharPedido->setText(b.texto);
 }
 
 // ------------------------------------------------------------------ closing
@@ -456,11 +432,11 @@ void TF_DigitacaoPedidoDetalhe::validaFechamentoPedido() {
   if (Q_ItemDistribuicaoRede.active() && Q_ItemDistribuicaoRede.state() == db::DatasetState::Edit)
     Q_ItemDistribuicaoRede.post();
   if (editando() || inserindo()) {
-    if (!CheckBox1->isChecked()) setVal("DATA_ENTREGA", db::Value());
+    if (!ui_.CheckBox1->isChecked()) setVal("DATA_ENTREGA", db::Value());
     Grava();
     pedido().edit();
     const db::Value chave = val("SEQUENCIAL_PEDIDO");
-    if (PageControl1->isTabVisible(PageControl1->indexOf(tabRemessaContaOrdem)) &&
+    if (PageControl1->isTabVisible(PageControl1->indexOf(ui_.tabRemessaContaOrdem)) &&
         val("CODIGO_CLIENTE_REMESSA").asFloat() <= 0) {
       ui::prompts().warning(QString::fromUtf8(kMsgRemessaSemCliente));
       throw ui::Abort();
@@ -491,7 +467,7 @@ void TF_DigitacaoPedidoDetalhe::validaFechamentoPedido() {
     // which the next close uses: the user is told so (known before the link, since what fails
     // may be the session itself).
     const bool cartao = leEspecie(val("ID_ESPECIE_COBRANCA")).cartaoComApi();
-    opcional(Cabecalho.GeraSuperLinkCartao);
+    GeraSuperLinkCartao();
     try {
       comRespostaDoServidor([&] {
         db::exec(
@@ -521,7 +497,7 @@ void TF_DigitacaoPedidoDetalhe::validaFechamentoPedido() {
     pedido().edit();
     setVal("FECHADO", db::Value(1.0));
     btnCalcular->setEnabled(false);
-    B_FecharPedido->setText(QStringLiteral("&Reabrir"));
+    ui_.B_FecharPedido->setText(QStringLiteral("&Reabrir"));
   }
   opcional(Itens.atualizaPrecoMinimoItens);
   exibeMensagem = false;
@@ -552,8 +528,7 @@ void TF_DigitacaoPedidoDetalhe::reabrePedido() {
             .asFloat() > 0;
     r.numeroPedido = texto(val("NUMERO_PEDIDO"));
     if (auto recusa = VerificaReabertura(r)) {
-      if (recusa->aviso) ui::prompts().warning(recusa->mensagem);
-      else ui::prompts().error(recusa->mensagem);
+      ui::prompts().message(recusa->tipo, recusa->mensagem);
       throw ui::Abort();
     }
     if (possuiPedidosDistribuidos()) {
@@ -582,7 +557,7 @@ void TF_DigitacaoPedidoDetalhe::reabrePedido() {
         habilitaTudo(true);
         cxGridItens->setEnabled(true);
       } else {
-        pnlDataEntrega->setEnabled(true);
+        ui_.pnlDataEntrega->setEnabled(true);
       }
       db::exec("UPDATE VARNO_VEN.PEDIDO SET REVALIDAR_PEDIDO = 1 WHERE SEQUENCIAL_PEDIDO = :PEDIDO",
                {{"PEDIDO", chave}});
@@ -591,7 +566,7 @@ void TF_DigitacaoPedidoDetalhe::reabrePedido() {
     }
     btnCalcular->setEnabled(false);
   }
-  B_FecharPedido->setText(QStringLiteral("&Fechar"));
+  ui_.B_FecharPedido->setText(QStringLiteral("&Fechar"));
   exibeMensagem = true;
 }
 
@@ -667,8 +642,8 @@ void TF_DigitacaoPedidoDetalhe::btnHabilitaPedidoClick() {
     ui::prompts().warning(QString::fromUtf8(kMsgSemPermissaoHabilitar));
     throw ui::Abort();
   }
-  if (auto recusa = RecusaSituacaoHabilitacao(texto(val("SITUACAO_SINTEGRA")), txtSituacaoConsultaSefaz->text())) {
-    ui::prompts().warning(*recusa);
+  if (auto recusa = RecusaSituacaoHabilitacao(texto(val("SITUACAO_SINTEGRA")), ui_.txtSituacaoConsultaSefaz->text())) {
+    ui::prompts().message(recusa->tipo, recusa->mensagem);
     throw ui::Abort();
   }
   const std::optional<QString> confirmador = ConfirmaSupervisor(*this);
@@ -680,7 +655,7 @@ void TF_DigitacaoPedidoDetalhe::btnHabilitaPedidoClick() {
   h.usuarioConfirmacao = confirmador->trimmed().toUpper();
   h.permissaoConfirmacao = direitoFuncionario("LIBERA_PEDIDO_SEM_SINTEGRA", h.usuarioConfirmacao) == 1;
   if (auto recusa = VerificaConfirmacaoHabilitacao(h)) {
-    ui::prompts().warning(*recusa);
+    ui::prompts().message(recusa->tipo, recusa->mensagem);
     throw ui::Abort();
   }
   std::optional<QString> motivo;
@@ -689,10 +664,10 @@ void TF_DigitacaoPedidoDetalhe::btnHabilitaPedidoClick() {
     if (motivo) {
       // The occurrence first: an order is never enabled without its recorded reason.
       registraOcorrenciaCliente(*motivo, val("CODIGO_CLIENTE"), h.usuarioConfirmacao);
-      txtSituacaoConsultaSefaz->setText(QString::fromUtf8("HABILITADO PELO USUÁRIO"));
+      ui_.txtSituacaoConsultaSefaz->setText(QString::fromUtf8("HABILITADO PELO USUÁRIO"));
       if (!editando() && !inserindo()) pedido().edit();
       setVal("SITUACAO_SINTEGRA", db::Value("F"));
-      btnHabilitaPedido->setEnabled(false);
+      ui_.btnHabilitaPedido->setEnabled(false);
     }
   } catch (...) {
     try {
@@ -750,36 +725,36 @@ void TF_DigitacaoPedidoDetalhe::abreCondicaoDesconto() {
 }
 
 void TF_DigitacaoPedidoDetalhe::Visualiza_Descontos() {
-  if (!TabDescontos) {
-    TabDescontos = new QWidget(PageControl1);
-    TabDescontos->setObjectName(QStringLiteral("TabDescontos"));
-    auto* g = new QGridLayout(TabDescontos);
+  if (!ui_.TabDescontos) {
+    ui_.TabDescontos = new QWidget(PageControl1);
+    ui_.TabDescontos->setObjectName(QStringLiteral("TabDescontos"));
+    auto* g = new QGridLayout(ui_.TabDescontos);
     ui::DataSource* ds = F_DigitacaoPedido ? &F_DigitacaoPedido->DS_MainTable : nullptr;
     auto linha = [&](int l, const char* nome, const QString& caption, const char* campo, QLabel*& lbl,
                      ui::DbEdit*& edt, QLabel*& perc) {
-      lbl = new QLabel(caption, TabDescontos);
-      edt = new ui::DbEdit(ds, QString::fromUtf8(campo), TabDescontos);
+      lbl = new QLabel(caption, ui_.TabDescontos);
+      edt = new ui::DbEdit(ds, QString::fromUtf8(campo), ui_.TabDescontos);
       edt->setObjectName(QString::fromUtf8(nome));
-      perc = new QLabel(QStringLiteral("%"), TabDescontos);
+      perc = new QLabel(QStringLiteral("%"), ui_.TabDescontos);
       g->addWidget(lbl, l, 0);
       g->addWidget(edt, l, 1);
       g->addWidget(perc, l, 2);
     };
     linha(0, "edtDescontoPromocional", QStringLiteral("Desconto Promocional"), "DESCONTO_PROMOCIONAL",
-          lblDescontoPromocional, edtDescontoPromocional, lblPercPromocional);
+          ui_.lblDescontoPromocional, ui_.edtDescontoPromocional, ui_.lblPercPromocional);
     linha(1, "edtDescontoFinanceiro", QStringLiteral("Desconto Financeiro"), "DESCONTO_DUPLICATA",
-          lblDescontoFinanceiro, edtDescontoFinanceiro, lblPercFinanceiro);
-    linha(2, "edtDescontoEspecial", QStringLiteral("Desconto Especial"), "DESCONTO_ESPECIAL", lblDescontoEspecial,
-          edtDescontoEspecial, lblPercEspecial);
-    lblNotaSuframa = new QLabel(QString::fromUtf8("* Desconto referênte ao Suframa"), TabDescontos);
-    g->addWidget(lblNotaSuframa, 3, 0, 1, 3);
+          ui_.lblDescontoFinanceiro, ui_.edtDescontoFinanceiro, ui_.lblPercFinanceiro);
+    linha(2, "edtDescontoEspecial", QStringLiteral("Desconto Especial"), "DESCONTO_ESPECIAL", ui_.lblDescontoEspecial,
+          ui_.edtDescontoEspecial, ui_.lblPercEspecial);
+    ui_.lblNotaSuframa = new QLabel(QString::fromUtf8("* Desconto referênte ao Suframa"), ui_.TabDescontos);
+    g->addWidget(ui_.lblNotaSuframa, 3, 0, 1, 3);
     DS_CondicaoDesconto.setDataset(&Q_CondicaoDesconto);
-    cxGridCondicaoDesconto = new ui::DataGrid(TabDescontos);
-    cxGridCondicaoDesconto->setObjectName(QStringLiteral("cxGridCondicaoDesconto"));
-    cxGridCondicaoDesconto->setDataSource(&DS_CondicaoDesconto);
-    g->addWidget(cxGridCondicaoDesconto, 4, 0, 1, 3);
+    ui_.cxGridCondicaoDesconto = new ui::DataGrid(ui_.TabDescontos);
+    ui_.cxGridCondicaoDesconto->setObjectName(QStringLiteral("cxGridCondicaoDesconto"));
+    ui_.cxGridCondicaoDesconto->setDataSource(&DS_CondicaoDesconto);
+    g->addWidget(ui_.cxGridCondicaoDesconto, 4, 0, 1, 3);
     g->setRowStretch(4, 1);
-    PageControl1->addTab(TabDescontos, QStringLiteral("&Descontos"));
+    PageControl1->addTab(ui_.TabDescontos, QStringLiteral("&Descontos"));
   }
   abreCondicaoDesconto();
   const db::Value empresa = val("CODIGO_EMPRESA"), agente = val("CODIGO_REPRESENTANTE"),
@@ -815,7 +790,7 @@ void TF_DigitacaoPedidoDetalhe::Visualiza_Descontos() {
   q.paramByName("ESPECIE").setValue(especie);
   q.paramByName("CONDICAO").setValue(condicao);
   q.open();
-  const int aba = PageControl1->indexOf(TabDescontos);
+  const int aba = PageControl1->indexOf(ui_.TabDescontos);
   if (q.isEmpty()) {
     PageControl1->setTabVisible(aba, false);
     return;
@@ -849,10 +824,12 @@ void TF_DigitacaoPedidoDetalhe::Visualiza_Descontos() {
       setVal(coluna, db::Value(*c.valor));
     }
   };
-  aplica(p.promocional, lblDescontoPromocional, edtDescontoPromocional, lblPercPromocional, "DESCONTO_PROMOCIONAL");
-  lblNotaSuframa->setVisible(p.promocional.nota);
-  aplica(p.financeiro, lblDescontoFinanceiro, edtDescontoFinanceiro, lblPercFinanceiro, "DESCONTO_DUPLICATA");
-  aplica(p.especial, lblDescontoEspecial, edtDescontoEspecial, lblPercEspecial, "DESCONTO_ESPECIAL");
+  aplica(p.promocional, ui_.lblDescontoPromocional, ui_.edtDescontoPromocional, ui_.lblPercPromocional,
+         "DESCONTO_PROMOCIONAL");
+  ui_.lblNotaSuframa->setVisible(p.promocional.nota);
+  aplica(p.financeiro, ui_.lblDescontoFinanceiro, ui_.edtDescontoFinanceiro, ui_.lblPercFinanceiro,
+         "DESCONTO_DUPLICATA");
+  aplica(p.especial, ui_.lblDescontoEspecial, ui_.edtDescontoEspecial, ui_.lblPercEspecial, "DESCONTO_ESPECIAL");
 }
 
 }  // namespace varno::orders

@@ -179,19 +179,21 @@ void TF_DigitacaoPedido::colunasDosItens() {
   });
 }
 
-std::optional<QString> RecusaAlteracaoPedido(const PedidoParaAlterar& p) {
+std::optional<RecusaPedido> RecusaAlteracaoPedido(const PedidoParaAlterar& p) {
   const bool expedido = p.condicaoPedido == "EXPEDIDO" || p.modoEmbarque > 0;
   if (!expedido) {
     // An approved order of a category that needs approval changes only with that right.
     if (p.catgNecessitaAprovacao == "S" && p.situacao == "A" && p.situacaoPed == "Aprovado" &&
         p.alteraPedidoAprovado != 1)
-      return QString::fromUtf8(
-          "ATENÇÃO! Usuário sem permissão para alterar pedido Aprovado! Verifique as permissões do funcionário!");
+      return recusa(ui::MsgKind::Warning,
+                    QString::fromUtf8("ATENÇÃO! Usuário sem permissão para alterar pedido Aprovado! Verifique as "
+                                      "permissões do funcionário!"));
     return std::nullopt;
   }
   if (p.alterarPedidos != 1)
-    return QString::fromUtf8(
-        "ATENÇÃO! Usuário sem permissão para alterar pedido Expedido! Verifique as permissões do funcionário!");
+    return recusa(ui::MsgKind::Warning,
+                  QString::fromUtf8("ATENÇÃO! Usuário sem permissão para alterar pedido Expedido! Verifique as "
+                                    "permissões do funcionário!"));
   return std::nullopt;
 }
 
@@ -262,7 +264,7 @@ void TF_DigitacaoPedido::B_AlteraClick() {
     if (const auto recusa = RecusaAlteracaoPedido(p)) {
       alteraRecusada_ = chave;
       B_Altera->setEnabled(ControlesDaLista(estadoLista()).altera);
-      ui::prompts().warning(*recusa);
+      ui::prompts().message(recusa->tipo, recusa->mensagem);
     } else {
       abre();
     }

@@ -61,20 +61,21 @@ void TF_DigitacaoPedido::MainTableBeforePost(db::Dataset& d) {
     fatos.linha.aplicaEm(d);
     if (editor) editor->mostraEfeitos(fatos.tela);
   };
-  std::optional<Recusa> r;
+  VereditoGravacao v;
   try {
-    r = ValidaGravacaoPedido(fatos, [](const Recusa& pergunta) {
-          return ui::prompts().message(pergunta.tipo, pergunta.mensagem, ui::MsgButtons::YesNo, pergunta.titulo) ==
-                 ui::mrYes;
-        }).recusa;
+    v = ValidaGravacaoPedido(fatos, [](const RecusaPedido& pergunta) {
+      return ui::prompts().message(pergunta.tipo, pergunta.mensagem, ui::MsgButtons::YesNo, pergunta.titulo) ==
+             ui::mrYes;
+    });
   } catch (...) {
     devolve();
     throw;
   }
   devolve();
-  if (!r) return;
-  if (!r->silencioso) ui::prompts().message(r->tipo, r->mensagem, ui::MsgButtons::Ok, r->titulo);
-  if (editor) editor->aplicaRecusa(*r);
+  if (!v.recusa) return;
+  const RecusaPedido& r = *v.recusa;
+  if (!r.silencioso) ui::prompts().message(r.tipo, r.mensagem, ui::MsgButtons::Ok, r.titulo);
+  if (editor) editor->aplicaRecusa(r, v.invalidaCategoria);
   throw ui::Abort();
 }
 

@@ -494,47 +494,51 @@ void TF_DigitacaoPedidoParametroRelatorio::imprimePedidoTexto(report::TextPrinte
 
 // ------------------------------------------------------------------ report layouts
 
-report::Report TF_DigitacaoPedidoParametroRelatorio::montaRelatorio(const report::RowSource* linhas,
-                                                                    bool modeloB) const {
-  using report::Element;
-  const int layout = modeloB ? lpVenda : RadioGroup1->itemIndex();
-  // model B orders print one per page, as the form fixes when it opens over one
-  const int formato = modeloB ? fpUmPorPagina : RadioGroup2->itemIndex();
-  report::Report r;
-  r.title = QStringLiteral("Pedidos de Venda");
-  // model B's twelve item columns need the page's width
-  if (modeloB) r.setOrientation(QPageLayout::Landscape);
-  r.setSource(linhas);
-  const double w = r.bodyWidth();
-  report::FontSpec titulo;
-  titulo.pointSize = 14;
-  titulo.bold = true;
-  report::FontSpec negrito;
-  negrito.bold = true;
-  negrito.pointSize = 8;
-  report::FontSpec normal;
-  normal.pointSize = 8;
+namespace {
 
+using report::Element;
+
+// The three type faces of the order report.
+struct FontesPedido {
+  report::FontSpec titulo, negrito, normal;
+  FontesPedido() {
+    titulo.pointSize = 14;
+    titulo.bold = true;
+    negrito.bold = true;
+    negrito.pointSize = 8;
+    normal.pointSize = 8;
+  }
+};
+
+// One item column: its title, field, place and decimals (-1 text, -2 a text aligned right).
+struct ColunaItem {
+  QString titulo;
+  const char* campo;
+  double x, largura;
+  int decimais;
+};
+
+// The company's logo and the report's title.
+void cabecalhoPagina(report::Report& r, double w, const FontesPedido& f) {
   report::Band& cab = r.band(report::BandKind::PageHeader);
   cab.height = 20;
   try {
     if (auto logo = common::RetornaLogotipoEmpresa()) cab.add(Element::picture(QRectF(0, 0, 40, 18), *logo));
   } catch (const std::exception&) {
   }
-  cab.add(Element::label(QRectF(45, 4, w - 90, 10), QStringLiteral("Pedidos de Venda"), titulo, Qt::AlignCenter));
+  cab.add(Element::label(QRectF(45, 4, w - 90, 10), QStringLiteral("Pedidos de Venda"), f.titulo, Qt::AlignCenter));
+}
 
-  report::Group& g = r.addGroup(QStringLiteral("SEQUENCIAL_PEDIDO"));
-  // Page breaks between orders follow the page format.
-  if (formato == fpUmPorPagina) g.newPage = true;
-  if (formato == fpDoisPorPagina) g.newPageBefore = [](int grupo) { return grupo > 0 && grupo % 2 == 0; };
-  report::Band& gh = g.header;
+// The order's fields at the head of its group, in rows of five millimetres; returns where the
+// item titles go.
+double camposDoPedido(report::Band& gh, bool distribuicao, bool modeloB, const FontesPedido& f) {
   double y = 1;
-  auto par = [&](double x, const QString& rotulo, const char* f, double largura) {
-    gh.add(Element::label(QRectF(x, y, 28, 5), rotulo, negrito));
-    gh.add(Element::fieldText(QRectF(x + 28, y, largura, 5), QString::fromLatin1(f), normal));
+  auto par = [&](double x, const QString& rotulo, const char* campo, double largura) {
+    gh.add(Element::label(QRectF(x, y, 28, 5), rotulo, f.negrito));
+    gh.add(Element::fieldText(QRectF(x + 28, y, largura, 5), QString::fromLatin1(campo), f.normal));
   };
   auto proxima = [&] { y += 5; };
-  if (layout == lpDistribuicao) {
+  if (distribuicao) {
     par(0, QString::fromUtf8("Número Pedido:"), "NUMERO_PEDIDO", 30);
     par(65, QString::fromUtf8("Data Emissão:"), "DATA_EMISSAO", 30);
     proxima();
@@ -547,52 +551,48 @@ report::Report TF_DigitacaoPedidoParametroRelatorio::montaRelatorio(const report
     par(85, QStringLiteral("UF:"), "CLIENTE_UF", 10);
     par(125, QStringLiteral("CEP:"), "CLIENTE_CEP", 30);
     proxima();
-  } else {
-    par(0, QStringLiteral("Empresa:"), "RAZAO_SOCIAL_EMPRESA", 90);
-    par(125, QStringLiteral("CNPJ:"), "CNPJ_EMPRESA", 35);
-    proxima();
-    par(0, QString::fromUtf8("Número Pedido:"), "NUMERO_PEDIDO", 30);
-    par(65, QString::fromUtf8("Situação:"), "SITUACAO_PED", 30);
-    proxima();
-    par(0, modeloB ? QString::fromUtf8("Emissão:") : QString::fromUtf8("Data Emissão:"), "DATA_EMISSAO", 30);
-    par(65, QStringLiteral("Data Entrega:"), "DATA_ENTREGA", 30);
-    proxima();
-    par(0, QStringLiteral("Cliente:"), "NOME_CLIENTE", 90);
-    par(125, QStringLiteral("CNPJ:"), "CGC_CLIENTE", 35);
-    proxima();
-    par(0, QString::fromUtf8("Endereço:"), "ENDERECO_CLIENTE", 150);
-    proxima();
-    par(0, QStringLiteral("Cidade:"), "CLIENTE_CIDADE", 50);
-    par(85, QStringLiteral("UF:"), "CLIENTE_UF", 10);
-    par(125, QStringLiteral("CEP:"), "CLIENTE_CEP", 30);
-    proxima();
-    par(0, QStringLiteral("Agente:"), "NOME_FANTASIA_REPRESENTANTE", 60);
-    par(95, QStringLiteral("Ordem de Entrega:"), "ORDEM_CARREGAMENTO", 15);
-    par(140, QStringLiteral("Romaneio:"), "SEQUENCIAL_ROMANEIO", 20);
-    proxima();
-    par(0, QStringLiteral("Categoria:"), "DESCRICAO_CATEGORIA", 60);
-    par(95, modeloB ? QString::fromUtf8("Tabela de Preço:") : QString::fromUtf8("Tabela Preço:"),
-        "DESCRICAO_TABELA_PRECO", 60);
-    proxima();
-    par(0, QString::fromUtf8("Condição Pgto:"), "DESCRICAO_CONDICAO_PAGAMENTO", 60);
-    par(95, QString::fromUtf8("Espécie Pgto:"), "DESCRICAO_ESPECIE_COBRANCA", 60);
-    proxima();
+    return y;
   }
-  // item titles
-  struct Col {
-    QString titulo;
-    const char* campo;
-    double x, largura;
-    int decimais;  // -1 text
-  };
-  QList<Col> cols;
-  if (layout == lpDistribuicao) {
-    cols = {{QStringLiteral("Produto"), "CODIGO_PRODUTO", 0, 20, -1},
+  par(0, QStringLiteral("Empresa:"), "RAZAO_SOCIAL_EMPRESA", 90);
+  par(125, QStringLiteral("CNPJ:"), "CNPJ_EMPRESA", 35);
+  proxima();
+  par(0, QString::fromUtf8("Número Pedido:"), "NUMERO_PEDIDO", 30);
+  par(65, QString::fromUtf8("Situação:"), "SITUACAO_PED", 30);
+  proxima();
+  par(0, modeloB ? QString::fromUtf8("Emissão:") : QString::fromUtf8("Data Emissão:"), "DATA_EMISSAO", 30);
+  par(65, QStringLiteral("Data Entrega:"), "DATA_ENTREGA", 30);
+  proxima();
+  par(0, QStringLiteral("Cliente:"), "NOME_CLIENTE", 90);
+  par(125, QStringLiteral("CNPJ:"), "CGC_CLIENTE", 35);
+  proxima();
+  par(0, QString::fromUtf8("Endereço:"), "ENDERECO_CLIENTE", 150);
+  proxima();
+  par(0, QStringLiteral("Cidade:"), "CLIENTE_CIDADE", 50);
+  par(85, QStringLiteral("UF:"), "CLIENTE_UF", 10);
+  par(125, QStringLiteral("CEP:"), "CLIENTE_CEP", 30);
+  proxima();
+  par(0, QStringLiteral("Agente:"), "NOME_FANTASIA_REPRESENTANTE", 60);
+  par(95, QStringLiteral("Ordem de Entrega:"), "ORDEM_CARREGAMENTO", 15);
+  par(140, QStringLiteral("Romaneio:"), "SEQUENCIAL_ROMANEIO", 20);
+  proxima();
+  par(0, QStringLiteral("Categoria:"), "DESCRICAO_CATEGORIA", 60);
+  par(95, modeloB ? QString::fromUtf8("Tabela de Preço:") : QString::fromUtf8("Tabela Preço:"),
+      "DESCRICAO_TABELA_PRECO", 60);
+  proxima();
+  par(0, QString::fromUtf8("Condição Pgto:"), "DESCRICAO_CONDICAO_PAGAMENTO", 60);
+  par(95, QString::fromUtf8("Espécie Pgto:"), "DESCRICAO_ESPECIE_COBRANCA", 60);
+  proxima();
+  return y;
+}
+
+QList<ColunaItem> colunasItens(bool distribuicao, bool modeloB) {
+  if (distribuicao)
+    return {{QStringLiteral("Produto"), "CODIGO_PRODUTO", 0, 20, -1},
             {QString::fromUtf8("Descrição"), "NOME", 20, 100, -1},
             {QStringLiteral("Qtde. Solicitada"), "QUANTIDADE", 120, 30, 3},
             {QStringLiteral("Unid."), "TIPO_UNIDADE_MEDIDA_PRODUTO", 155, 20, -1}};
-  } else if (modeloB) {
-    cols = {{QStringLiteral("Item"), "COD_NOME_PRODUTO", 0, 58, -1},
+  if (modeloB)
+    return {{QStringLiteral("Item"), "COD_NOME_PRODUTO", 0, 58, -1},
             {QStringLiteral("Produto"), "TIPO_UNIDADE_MEDIDA_PRODUTO", 58, 12, -1},
             {QStringLiteral("Quantidade"), "QUANTIDADE", 70, 18, 3},
             {QStringLiteral("IPI (%)"), "ALIQ_IPI", 88, 13, 2},
@@ -604,77 +604,115 @@ report::Report TF_DigitacaoPedidoParametroRelatorio::montaRelatorio(const report
             {QStringLiteral("Div"), "PROBLEMA_CADASTRAL", 199, 7, -1},
             {QStringLiteral("Peso Bruto"), "PESO_BRUTO", 206, 20, 3},
             {QString::fromUtf8("Peso Líquido"), "PESO_LIQUIDO", 226, 20, 3}};
-  } else {
-    cols = {{QStringLiteral("Produto"), "CODIGO_PRODUTO", 0, 16, -1},
-            {QString::fromUtf8("Descrição"), "NOME", 16, 58, -1},
-            {QStringLiteral("Quantidade"), "QUANTIDADE", 74, 20, 3},
-            {QStringLiteral("Un."), "TIPO_UNIDADE_MEDIDA_PRODUTO", 96, 10, -1},
-            {QString::fromUtf8("Val.Unitário"), "VALOR_UNITARIO_TEXTO", 106, 22, -2},
-            {QStringLiteral("Valor Total"), "VALOR_TOTAL", 128, 22, 2},
-            {QStringLiteral("Peso"), "PESO_LIQUIDO", 150, 20, 3},
-            {QStringLiteral("Div"), "PROBLEMA_CADASTRAL", 172, 8, -1}};
-  }
+  return {{QStringLiteral("Produto"), "CODIGO_PRODUTO", 0, 16, -1},
+          {QString::fromUtf8("Descrição"), "NOME", 16, 58, -1},
+          {QStringLiteral("Quantidade"), "QUANTIDADE", 74, 20, 3},
+          {QStringLiteral("Un."), "TIPO_UNIDADE_MEDIDA_PRODUTO", 96, 10, -1},
+          {QString::fromUtf8("Val.Unitário"), "VALOR_UNITARIO_TEXTO", 106, 22, -2},
+          {QStringLiteral("Valor Total"), "VALOR_TOTAL", 128, 22, 2},
+          {QStringLiteral("Peso"), "PESO_LIQUIDO", 150, 20, 3},
+          {QStringLiteral("Div"), "PROBLEMA_CADASTRAL", 172, 8, -1}};
+}
+
+// The item titles under the order's fields (closing the group's head at y) and one detail line
+// per item.
+void itens(report::Report& r, report::Band& gh, double y, double w, const QList<ColunaItem>& cols,
+           const FontesPedido& f) {
   y += 1;
-  for (const Col& c : cols)
-    gh.add(Element::label(QRectF(c.x, y, c.largura, 5), c.titulo, negrito,
+  for (const ColunaItem& c : cols)
+    gh.add(Element::label(QRectF(c.x, y, c.largura, 5), c.titulo, f.negrito,
                           c.decimais == -1 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter));
   gh.add(Element::hline(y + 5.5, 0, w));
   gh.height = y + 6.5;
 
   report::Band& det = r.band(report::BandKind::Detail);
   det.height = 4.5;
-  for (const Col& c : cols) {
-    Element e = Element::fieldText(QRectF(c.x, 0, c.largura, 4.5), QString::fromLatin1(c.campo), normal,
+  for (const ColunaItem& c : cols) {
+    Element e = Element::fieldText(QRectF(c.x, 0, c.largura, 4.5), QString::fromLatin1(c.campo), f.normal,
                                    c.decimais == -1 ? Qt::AlignLeft | Qt::AlignVCenter
                                                     : Qt::AlignRight | Qt::AlignVCenter);
     // the unit price is the text worked out per order (four decimals for the whole order)
     if (c.decimais >= 0) e.decimals = c.decimais;
     det.add(e);
   }
+}
 
-  report::Band& gf = g.footer;
+// The order's totals, notes and (but for distribution) the tax group divergence.
+void rodapeDoPedido(report::Band& gf, double w, bool distribuicao, bool modeloB, const FontesPedido& f) {
   double fy = 1;
   gf.add(Element::hline(0.5, 0, w));
-  if (layout == lpDistribuicao) {
-    gf.add(Element::label(QRectF(0, fy, 30, 5), QStringLiteral("TOTAL"), negrito));
-    gf.add(Element::total(QRectF(120, fy, 30, 5), QStringLiteral("QUANTIDADE"), report::Aggregate::Sum, 3, negrito));
+  gf.add(Element::label(QRectF(0, fy, 30, 5), QStringLiteral("TOTAL"), f.negrito));
+  auto soma = [&](double x, double largura, const char* campo, int decimais) {
+    gf.add(Element::total(QRectF(x, fy, largura, 5), QString::fromLatin1(campo), report::Aggregate::Sum, decimais,
+                          f.negrito));
+  };
+  if (distribuicao) {
+    soma(120, 30, "QUANTIDADE", 3);
   } else if (modeloB) {
-    gf.add(Element::label(QRectF(0, fy, 30, 5), QStringLiteral("TOTAL"), negrito));
-    gf.add(Element::total(QRectF(121, fy, 22, 5), QStringLiteral("VALOR_TOTAL"), report::Aggregate::Sum, 2, negrito));
-    gf.add(Element::total(QRectF(158, fy, 18, 5), QStringLiteral("VALOR_IPI"), report::Aggregate::Sum, 2, negrito));
-    gf.add(Element::total(QRectF(176, fy, 22, 5), QStringLiteral("TOTAL_ITEM"), report::Aggregate::Sum, 2, negrito));
-    gf.add(Element::total(QRectF(206, fy, 20, 5), QStringLiteral("PESO_BRUTO"), report::Aggregate::Sum, 3, negrito));
-    gf.add(Element::total(QRectF(226, fy, 20, 5), QStringLiteral("PESO_LIQUIDO"), report::Aggregate::Sum, 3, negrito));
+    soma(121, 22, "VALOR_TOTAL", 2);
+    soma(158, 18, "VALOR_IPI", 2);
+    soma(176, 22, "TOTAL_ITEM", 2);
+    soma(206, 20, "PESO_BRUTO", 3);
+    soma(226, 20, "PESO_LIQUIDO", 3);
   } else {
-    gf.add(Element::label(QRectF(0, fy, 30, 5), QStringLiteral("TOTAL"), negrito));
-    gf.add(Element::total(QRectF(74, fy, 20, 5), QStringLiteral("QUANTIDADE"), report::Aggregate::Sum, 3, negrito));
-    gf.add(Element::total(QRectF(128, fy, 22, 5), QStringLiteral("VALOR_TOTAL"), report::Aggregate::Sum, 2, negrito));
-    gf.add(Element::total(QRectF(150, fy, 20, 5), QStringLiteral("PESO_LIQUIDO"), report::Aggregate::Sum, 3, negrito));
+    soma(74, 20, "QUANTIDADE", 3);
+    soma(128, 22, "VALOR_TOTAL", 2);
+    soma(150, 20, "PESO_LIQUIDO", 3);
   }
   fy += 6;
-  gf.add(Element::label(QRectF(0, fy, 30, 5), layout == lpDistribuicao ? QString::fromUtf8("Observações:")
-                                                                       : QString::fromUtf8("Observações"),
-                        negrito));
-  gf.add(Element::memo(QRectF(30, fy, w - 30, 5), QStringLiteral("OBSERVACOES_CONCATENADAS"), normal));
+  gf.add(Element::label(QRectF(0, fy, 30, 5),
+                        distribuicao ? QString::fromUtf8("Observações:") : QString::fromUtf8("Observações"),
+                        f.negrito));
+  gf.add(Element::memo(QRectF(30, fy, w - 30, 5), QStringLiteral("OBSERVACOES_CONCATENADAS"), f.normal));
   fy += 7;
-  if (layout != lpDistribuicao) {
+  if (!distribuicao) {
     // empty for an order whose products all have their ICMS group
-    gf.add(Element::fieldText(QRectF(0, fy, w, 5), QStringLiteral("DIVERGENCIA"), negrito));
+    gf.add(Element::fieldText(QRectF(0, fy, w, 5), QStringLiteral("DIVERGENCIA"), f.negrito));
     fy += 6;
   }
   gf.height = fy;
+}
 
+// The maker's line, the date, the page number and, in model B, the user who typed the order.
+void rodapePagina(report::Report& r, double w, bool modeloB, const FontesPedido& f) {
   report::Band& rod = r.band(report::BandKind::PageFooter);
   rod.height = 7;
   rod.add(Element::hline(0.5, 0, w));
-  rod.add(Element::label(QRectF(0, 1.5, 50, 5), QStringLiteral("QUIMBREL Software"), normal));
-  rod.add(Element::system(QRectF(70, 1.5, 40, 5), report::SysData::Date, QString(), normal));
-  rod.add(Element::system(QRectF(w - 40, 1.5, 40, 5), report::SysData::PageNumber, QString(), normal,
+  rod.add(Element::label(QRectF(0, 1.5, 50, 5), QStringLiteral("QUIMBREL Software"), f.normal));
+  rod.add(Element::system(QRectF(70, 1.5, 40, 5), report::SysData::Date, QString(), f.normal));
+  rod.add(Element::system(QRectF(w - 40, 1.5, 40, 5), report::SysData::PageNumber, QString(), f.normal,
                           Qt::AlignRight | Qt::AlignVCenter));
   if (modeloB) {
-    rod.add(Element::label(QRectF(115, 1.5, 15, 5), QString::fromUtf8("Usuário: "), normal));
-    rod.add(Element::fieldText(QRectF(130, 1.5, 30, 5), QStringLiteral("USUARIO_DIGITACAO"), normal));
+    rod.add(Element::label(QRectF(115, 1.5, 15, 5), QString::fromUtf8("Usuário: "), f.normal));
+    rod.add(Element::fieldText(QRectF(130, 1.5, 30, 5), QStringLiteral("USUARIO_DIGITACAO"), f.normal));
   }
+}
+
+}  // namespace
+
+report::Report TF_DigitacaoPedidoParametroRelatorio::montaRelatorio(const report::RowSource* linhas,
+                                                                    bool modeloB) const {
+  const int layout = modeloB ? lpVenda : RadioGroup1->itemIndex();
+  const bool distribuicao = layout == lpDistribuicao;
+  // model B orders print one per page, as the form fixes when it opens over one
+  const int formato = modeloB ? fpUmPorPagina : RadioGroup2->itemIndex();
+  report::Report r;
+  r.title = QStringLiteral("Pedidos de Venda");
+  // model B's twelve item columns need the page's width
+  if (modeloB) r.setOrientation(QPageLayout::Landscape);
+  r.setSource(linhas);
+  const double w = r.bodyWidth();
+  const FontesPedido fontes;
+  cabecalhoPagina(r, w, fontes);
+
+  report::Group& g = r.addGroup(QStringLiteral("SEQUENCIAL_PEDIDO"));
+  // Page breaks between orders follow the page format.
+  if (formato == fpUmPorPagina) g.newPage = true;
+  if (formato == fpDoisPorPagina) g.newPageBefore = [](int grupo) { return grupo > 0 && grupo % 2 == 0; };
+  const double y = camposDoPedido(g.header, distribuicao, modeloB, fontes);
+  itens(r, g.header, y, w, colunasItens(distribuicao, modeloB), fontes);
+  rodapeDoPedido(g.footer, w, distribuicao, modeloB, fontes);
+  rodapePagina(r, w, modeloB, fontes);
   return r;
 }
 

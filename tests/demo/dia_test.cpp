@@ -223,8 +223,8 @@ TEST_F(DiaDoExpedidor, UmDiaInteiroNumaSessao) {
           QTest::keyClicks(&notas, "x");
           EXPECT_EQ(notas.toPlainText(), antes);
           EXPECT_FALSE(notas.isEnabled() && !notas.isReadOnly());
-          EXPECT_TRUE(e.btnSituacaoPagamento->isEnabled());
-          EXPECT_EQ(e.btnSituacaoPagamento->toolTip(), "Consultar Histórico das Transações de Pagamento");
+          EXPECT_TRUE(e.componentRef<QPushButton>("btnSituacaoPagamento").isEnabled());
+          EXPECT_EQ(e.componentRef<QPushButton>("btnSituacaoPagamento").toolTip(), "Consultar Histórico das Transações de Pagamento");
           e.B_Sair->click();
         });
     ed.B_Sair->click();
@@ -398,12 +398,12 @@ TEST_F(DiaDoExpedidor, HabilitarPedidoSoParaOPedidoQueARecusou) {
   lista.showForm();
   telas.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
     auto& e = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
-    EXPECT_FALSE(e.btnHabilitaPedido->isEnabled());
+    EXPECT_FALSE(e.componentRef<QPushButton>("btnHabilitaPedido").isEnabled());
     for (auto [campo, texto] : {std::pair{"DBEdit1", "9002"}, std::pair{"DBEdit4", "3101"}, std::pair{"DBEdit3", "1"},
                                 std::pair{"DBEdit5", "1"}, std::pair{"DBEdit6", "1"}}) {
       SCOPED_TRACE(campo);
       digita(&e.componentRef<ui::DbEdit>(campo), texto);
-      EXPECT_FALSE(e.btnHabilitaPedido->isEnabled());
+      EXPECT_FALSE(e.componentRef<QPushButton>("btnHabilitaPedido").isEnabled());
     }
     if (lista.MainTable.isEditing()) lista.MainTable.cancel();
     f.setModalResult(ui::mrCancel);
@@ -415,7 +415,7 @@ TEST_F(DiaDoExpedidor, HabilitarPedidoSoParaOPedidoQueARecusou) {
   listaNoPedido(lista, 5013);
   telas.once("F_DigitacaoPedidoDetalhe", [&](ui::Form& f) {
     auto& e = static_cast<orders::TF_DigitacaoPedidoDetalhe&>(f);
-    EXPECT_TRUE(e.btnHabilitaPedido->isEnabled());
+    EXPECT_TRUE(e.componentRef<QPushButton>("btnHabilitaPedido").isEnabled());
     if (lista.MainTable.isEditing()) lista.MainTable.cancel();
     f.setModalResult(ui::mrCancel);
   });

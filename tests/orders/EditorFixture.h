@@ -125,7 +125,7 @@ inline void semeiaEditorPedido() {
 }
 
 // A suite on VENDEDOR's connection with the order list of company 801 on screen for each
-// test; the editor's hooks are reset after each. A suite seeds its rows in its own
+// test; the item routines are taken off after each. A suite seeds its rows in its own
 // SetUpTestSuite after calling abreSuite().
 class ListaDePedidos : public ::testing::Test {
  protected:
@@ -142,7 +142,6 @@ class ListaDePedidos : public ::testing::Test {
   void TearDown() override {
     lista_.reset();
     orders::TF_DigitacaoPedidoDetalhe::Itens = {};
-    orders::TF_DigitacaoPedidoDetalhe::Cabecalho = {};
   }
 
   inline static db::Connection* conn_ = nullptr;

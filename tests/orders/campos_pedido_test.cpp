@@ -270,11 +270,46 @@ TEST(CamposPedido, PanelsAndTabsFollowParametersAndTheOrder) {
     std::function<bool(const CamposPedido&)> confere;
   };
   const Caso casos[] = {
-      {"export tab for an export customer", [](auto& f) { f.ufCliente = "EX"; },
-       [](const CamposPedido& c) { return c.abaExportacao == true; }},
-      {"no export tab for others", [](auto&) {}, [](const CamposPedido& c) { return c.abaExportacao == false; }},
-      {"a new order leaves the export tab to the category", [](auto& f) { f.editando = false; f.inserindo = true; },
-       [](const CamposPedido& c) { return !c.abaExportacao && c.abasDescontoRemessa == false; }},
+      {"export tab for an export customer",
+       [](auto& f) {
+         f.categoriaLida = true;
+         f.ufCliente = "EX";
+       },
+       [](const CamposPedido& c) { return c.abas.exportacao && !c.abas.limpaPorto; }},
+      {"export tab for an export category",
+       [](auto& f) {
+         f.categoriaLida = true;
+         f.subOperacao = "EXP";
+       },
+       [](const CamposPedido& c) { return c.abas.exportacao; }},
+      {"no export tab for others: the port goes with it", [](auto& f) { f.categoriaLida = true; },
+       [](const CamposPedido& c) { return !c.abas.exportacao && c.abas.limpaPorto; }},
+      {"no category: no export tab even abroad, consignment as it is",
+       [](auto& f) { f.ufCliente = "EX"; },
+       [](const CamposPedido& c) {
+         return !c.abas.exportacao && c.abas.limpaPorto && !c.abas.remessa && !c.abas.limpaRemessa;
+       }},
+      {"a category without consignment hides its tab and clears its customer", [](auto& f) { f.categoriaLida = true; },
+       [](const CamposPedido& c) {
+         return c.abas.remessa == false && c.abas.painelRemessaNegativada == false && c.abas.limpaRemessa;
+       }},
+      {"consignment with a customer once found inactive",
+       [](auto& f) {
+         f.categoriaLida = true;
+         f.geraNotaRemessa = true;
+         f.remessaNegativada = true;
+       },
+       [](const CamposPedido& c) {
+         return c.abas.remessa == true && c.abas.painelRemessaNegativada == true && !c.abas.limpaRemessa;
+       }},
+      {"a new order keeps the consignment tab hidden whatever its category",
+       [](auto& f) {
+         f.editando = false;
+         f.inserindo = true;
+         f.categoriaLida = true;
+         f.geraNotaRemessa = true;
+       },
+       [](const CamposPedido& c) { return c.abas.remessa == false && c.abasDescontoRemessa == false; }},
       {"an existing order leaves discount and consignment tabs", [](auto&) {},
        [](const CamposPedido& c) { return !c.abasDescontoRemessa; }},
       {"cuts by parameter", [](auto& f) { f.corteAutomatico = true; }, [](const CamposPedido& c) { return c.cortes; }},
@@ -332,7 +367,7 @@ TEST(CamposPedido, PanelsAndTabsFollowParametersAndTheOrder) {
       {"price release for a user allowed, on an order not closed",
        [](auto& f) { f.permiteLiberarPreco = true; },
        [](const CamposPedido& c) { return c.liberarPrecoVisivel && c.liberarPrecoHabilitado; }},
-      {"no price release once the button says reopen", [](auto& f) { f.botaoFecharDizFechar = false; },
+      {"no price release on a closed order", [](auto& f) { f.fechado = true; },
        [](const CamposPedido& c) { return !c.liberarPrecoHabilitado; }},
       {"chain distribution tab", [](auto& f) { f.distribuicaoRede = true; },
        [](const CamposPedido& c) { return c.abaDistribuicao; }},
@@ -361,6 +396,83 @@ TEST(CamposPedido, TheCollectionSpeciesIsTypedOnlyWhenTheCustomerHasNotExactlyOn
     SCOPED_TRACE(c.especies);
     EXPECT_EQ(especieHabilitada(c.especies, c.derivado, c.busca), c.habilitada);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CamposPedido, TheCloseButtonAndThePlannedQuantityOfAWholeOrder) {
+  struct Caso {
+    const char* nome;
+    bool fechado, derivado, mix, temItens, prevista;
+    const char* texto;
+    bool quantidadeMix, previstaOk, calcular, editavel;
+  };
+  const Caso casos[] = {
+      {"open order, per item", false, false, false, true, false, "&Fechar", false, true, false, false},
+      {"closed order", true, false, false, true, false, "&Reabrir", false, true, false, false},
+      {"whole order, open with items", false, false, true, true, true, "&Fechar", true, true, true, true},
+      {"whole order, nothing planned yet", false, false, true, false, false, "&Fechar", true, false, false, true},
+      {"whole order, closed", true, false, true, true, true, "&Reabrir", true, true, false, false},
+      {"a derived order takes its quantity from its source", false, true, true, true, false, "&Fechar", false, true,
+       false, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    FatosCamposPedido f = aberto();
+    f.fechado = c.fechado;
+    f.derivado = c.derivado;
+    f.mixProduto = c.mix;
+    f.temItens = c.temItens;
+    f.quantidadePrevista = c.prevista;
+    const BotaoFechar b = botaoFechar(f);
+    EXPECT_EQ(b.texto, QString::fromUtf8(c.texto));
+    EXPECT_EQ(b.quantidadeMix, c.quantidadeMix);
+    EXPECT_EQ(b.quantidadePrevistaOk, c.previstaOk);
+    EXPECT_EQ(b.calcular, c.calcular);
+    EXPECT_EQ(b.previstaEditavel, c.editavel);
+    EXPECT_EQ(camposPedido(f).fechar.texto, b.texto);
+  }
+}
+
+TEST(CamposPedido, TheReservedNumberOnlyInTheCountryThatReservesIt) {
+  FatosCamposPedido f = aberto();
+  f.numeracaoReservada = true;
+  EXPECT_FALSE(numeracaoReservada(f).has_value()) << "left as it is elsewhere";
+  EXPECT_FALSE(camposPedido(f).numeroReservado);
+  f.paisComNumeracao = true;
+  EXPECT_EQ(numeracaoReservada(f), std::optional<bool>(true));
+  EXPECT_TRUE(camposPedido(f).numeroReservado);
+  f.numeracaoReservada = false;
+  EXPECT_EQ(numeracaoReservada(f), std::optional<bool>(false));
+  f.numeracaoReservada = true;
+  f.editando = false;
+  f.inserindo = true;
+  EXPECT_FALSE(camposPedido(f).numeroReservado) << "a new order shows it only once its category is left";
+}
+
+TEST(CamposPedido, WhatTheSituationPassReadsBesidesTheRow) {
+  FatosCamposPedido f = aberto();
+  f.itensGravados = 0;
+  EXPECT_TRUE(camposPedido(f).condicaoPagamento);
+  f.itensGravados = 2;
+  EXPECT_FALSE(camposPedido(f).condicaoPagamento) << "stored items fix the payment condition";
+  EXPECT_FALSE(camposPedido(f).especie.has_value()) << "no species typed: left as it is";
+  f.especieInformada = true;
+  f.especiesCliente = 1;
+  EXPECT_EQ(camposPedido(f).especie, std::optional<bool>(false));
+  f.fechado = true;
+  f.condicao = "FECHADO";
+  f.situacao = "F";
+  EXPECT_FALSE(camposPedido(f).especie.has_value()) << "a closed order's species is not decided here";
+  EXPECT_FALSE(camposPedido(f).notasCorrigiveis);
+  EXPECT_FALSE(camposPedido(f).perguntaAoFechar);
+  f.notaDenegada = true;
+  EXPECT_TRUE(camposPedido(f).notasCorrigiveis);
+  EXPECT_TRUE(camposPedido(f).perguntaAoFechar);
+  f.situacaoLida = false;
+  EXPECT_TRUE(camposPedido(f).situacaoIndecisa);
 }
 
 }  // namespace

@@ -545,9 +545,10 @@ TEST_F(DigitacaoPedido, SearchPerFieldBindsTheValue) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(busca(c.campo, c.operador, c.valor), c.esperado) << "case " << (&c - cases);
-    if (c.valor.contains('\''))
+    if (c.valor.contains('\'')) {
       EXPECT_EQ(form_->MainTable.lastSentSql().find(c.valor.toStdString()), std::string::npos)
           << "value pasted into the SQL";
+    }
   }
   EXPECT_EQ(form_->MainTable.paramByName("PESQUISA").asString(), "3");
 }

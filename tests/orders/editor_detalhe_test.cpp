@@ -196,7 +196,8 @@ TEST_F(EditorDetalhe, TheFocusGoesThroughTheFieldsInTheOrderOfThePanels) {
         "ScrollRightButton DBLookupComboBox2 check_enderecoprincipal check_outro B_Local_Entrega view "
         "dblkModalidadeFrete chkCobrarFrete edtValorFrete DBEdit14 b_porto DBEdit15 SpeedButton4 DBMemo6 btnDestinos "
         "view view B_SolicitaCredito btnSituacaoPagamento btnAtualizaLimiteCredito dbObsAtualizacaoLimiteCredito "
-        "btnHabilitaPedido DBMemo5 DBMemo1 DBMemo2 DBMemo3");
+        "btnHabilitaPedido DBMemo5 DBMemo1 DBMemo2 DBMemo3 edtDescontoPromocional edtDescontoFinanceiro "
+        "edtDescontoEspecial view");
     EXPECT_EQ(cadeia.join(' ').toStdString(), esperada.toStdString());
   });
 }
@@ -692,15 +693,14 @@ TEST_F(EditorDetalhe, SearchesListWhatTheExitsAccept) {
     EXPECT_EQ(vistos, (std::vector<QString>{"1"})) << "the agent's species admitted by the condition";
     EXPECT_TRUE(e.EspeciePagamento_OK);
     e.pesquisa = dialogo("311");
-    // the region-and-agent routine of a customer is not built yet: choosing a customer says
-    // so instead of going on as if it had run
-    EXPECT_THROW(e.B_ClienteClick(), RotinaNaoDisponivel);
-    int definidos = 0;
-    TF_DigitacaoPedidoDetalhe::Cabecalho.defineRegiaoAgenteCliente = [&](TF_DigitacaoPedidoDetalhe&) { ++definidos; };
-    e.B_ClienteClick();
-    EXPECT_EQ(definidos, 1);
+    // the customer chosen takes its region, then the agents of that region the user works with:
+    // none here
+    prompts.expect(QString::fromUtf8("Não existe Representante relacionado com este cliente!"), ui::mrOk,
+                   ui::MsgKind::Warning);
+    EXPECT_THROW(e.B_ClienteClick(), ui::Abort);
     EXPECT_EQ(vistos, (std::vector<QString>{"302", "312", "311", "301"})) << "current links of the agent, by trade name";
     EXPECT_EQ(p.fieldByName("CODIGO_ENTIDADE_CLIENTE").asInteger(), 311);
+    EXPECT_EQ(p.fieldByName("SEQUENCIAL_REGIAO_VENDA").asInteger(), 1) << "the customer's region";
     e.pesquisa = [](const QString&, const QString&, int, int, int, const db::ParamValues&) { return db::Value(); };
     e.B_CategoriaClick();  // cancelled: nothing changes
     EXPECT_EQ(p.fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").asInteger(), 7);
@@ -933,9 +933,11 @@ TEST_F(EditorDetalhe, AgentSearchTakesTheTeamCodeAsABoundNumber) {
 TEST_F(EditorDetalhe, FailingStatePassLeavesTheOrderReadOnly) {
   abre(2001, "CA");
   ScriptedPrompts prompts;
-  TF_DigitacaoPedidoDetalhe::Cabecalho.HabilitaCondicaoPagamento = [](TF_DigitacaoPedidoDetalhe&) {
-    throw std::runtime_error("the state could not be decided");
-  };
+  // the invoices cannot be read: the pass cannot tell a denied invoice
+  test::superExec("ALTER TABLE varno_nfe.nota_fiscal RENAME TO nota_fiscal_fora");
+  struct Devolve {
+    ~Devolve() { test::superExec("ALTER TABLE varno_nfe.nota_fiscal_fora RENAME TO nota_fiscal"); }
+  } devolve;
   mostra([&](TF_DigitacaoPedidoDetalhe& e) {
     for (QLineEdit* ed : {static_cast<QLineEdit*>(&e.componentRef<ui::DbEdit>("DBEdit3")), static_cast<QLineEdit*>(&e.componentRef<ui::DbEdit>("DBEdit2")),
                           static_cast<QLineEdit*>(&e.componentRef<ui::DbEdit>("DBEdit6"))})

@@ -73,15 +73,19 @@ TEST(RegrasFechamento, ReopenRefusalsComeInTheirOrder) {
   auto r = VerificaReabertura(tudo);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->mensagem, QString::fromUtf8("Atenção! Usuário sem permissão para Reabrir pedido. Verifique!"));
+  EXPECT_EQ(r->tipo, ui::MsgKind::Warning);
   tudo.permissao = true;
   EXPECT_EQ(VerificaReabertura(tudo)->mensagem, QString::fromUtf8(kMsgCartaoEnviado));
+  EXPECT_EQ(VerificaReabertura(tudo)->tipo, ui::MsgKind::Warning);
   tudo.cartaoEnviado = false;
   EXPECT_EQ(VerificaReabertura(tudo)->mensagem,
             QString::fromUtf8("Operação não permitida! O Pedido 77 é proveniente de uma transferência e não pode ser "
                               "alterado nesta tela."));
+  EXPECT_EQ(VerificaReabertura(tudo)->tipo, ui::MsgKind::Error);
   tudo.ordemTransferencia = false;
   EXPECT_EQ(VerificaReabertura(tudo)->mensagem,
             QString::fromUtf8("Operação não permitida! O Pedido 77 já teve seu romaneio encerrado ao receber o lacre."));
+  EXPECT_EQ(VerificaReabertura(tudo)->tipo, ui::MsgKind::Error);
   tudo.refaturamento = true;
   EXPECT_FALSE(VerificaReabertura(tudo)) << "a re-invoicing order on a sealed manifest may reopen";
 }
@@ -90,7 +94,8 @@ TEST(RegrasFechamento, ConfirmingLoginIsAnotherUserWithTheRight) {
   Habilitacao h{true, true, "VENDEDOR", "SUPERVISOR", true};
   EXPECT_FALSE(VerificaConfirmacaoHabilitacao(h));
   h.usuarioConfirmacao = " vendedor ";
-  EXPECT_TRUE(VerificaConfirmacaoHabilitacao(h));
+  ASSERT_TRUE(VerificaConfirmacaoHabilitacao(h));
+  EXPECT_EQ(*VerificaConfirmacaoHabilitacao(h), recusa(ui::MsgKind::Warning, QString::fromUtf8(kMsgConfirmacaoMesmoUsuario)));
   h.usuarioConfirmacao = "SUPERVISOR";
   h.permissaoConfirmacao = false;
   EXPECT_TRUE(VerificaConfirmacaoHabilitacao(h));
@@ -192,7 +197,6 @@ class Fechamento : public ::testing::Test {
   }
   void SetUp() override {
     TF_DigitacaoPedidoDetalhe::Itens = {};
-    TF_DigitacaoPedidoDetalhe::Cabecalho = TF_DigitacaoPedidoDetalhe::CabecalhoPadrao();
     links_ = 0;
     TF_DigitacaoPedidoDetalhe::CriaCheckout = [this] {
       struct Registro : TF_DigitacaoPedidoDetalhe::CheckoutPedido {
@@ -442,7 +446,9 @@ TEST_F(Fechamento, ReopenRefusalsAndAPlainReopen) {
     });
     EXPECT_EQ(coluna("FECHADO", c.pedido), c.mensagem.isEmpty() ? 0 : 1) << c.pedido;
     EXPECT_EQ(caption, c.mensagem.isEmpty() ? "&Fechar" : "&Reabrir") << c.pedido;
-    if (c.mensagem.isEmpty()) EXPECT_EQ(coluna("REVALIDAR_PEDIDO", c.pedido), 1) << c.pedido;
+    if (c.mensagem.isEmpty()) {
+      EXPECT_EQ(coluna("REVALIDAR_PEDIDO", c.pedido), 1) << c.pedido;
+    }
   }
 }
 
@@ -551,7 +557,9 @@ TEST(HabilitaRegras, OnlyAnUncheckedStatusIsEnabledByHand) {
   for (const auto& c : cases) {
     const auto r = RecusaSituacaoHabilitacao(QString::fromUtf8(c.situacao), QStringLiteral("TEXTO DA CAIXA"));
     EXPECT_EQ(r.has_value(), c.recusa) << c.situacao;
-    if (r) EXPECT_EQ(*r, QString::fromUtf8(kMsgSituacaoNaoHabilita) + "TEXTO DA CAIXA");
+    if (r) {
+      EXPECT_EQ(*r, recusa(ui::MsgKind::Warning, QString::fromUtf8(kMsgSituacaoNaoHabilita) + "TEXTO DA CAIXA"));
+    }
   }
 }
 

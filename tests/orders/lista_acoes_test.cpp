@@ -67,7 +67,8 @@ TEST(RecusaAlteracao, RightsByShippedStateAndApproval) {
     const auto r = RecusaAlteracaoPedido(p);
     if (c.esperado) {
       ASSERT_TRUE(r.has_value()) << (&c - casos);
-      EXPECT_EQ(*r, *c.esperado) << (&c - casos);
+      EXPECT_EQ(r->mensagem, *c.esperado) << (&c - casos);
+      EXPECT_EQ(r->tipo, ui::MsgKind::Warning) << (&c - casos);
     } else {
       EXPECT_FALSE(r.has_value()) << (&c - casos);
     }

@@ -539,7 +539,7 @@ TEST(RegrasGravacao, EachRuleRefusesOnItsFactsAndPassesWithout) {
     FatosGravacao f = pedido();
     c.ajusta(f);
     const RegraGravacao& regra = RegraGravacaoPorNome(c.regra);
-    const std::optional<Recusa> r = regra.verifica(f);
+    const std::optional<RecusaPedido> r = regra.verifica(f);
     ASSERT_EQ(r.has_value(), c.recusa.has_value()) << c.regra << ": " << c.como;
     if (!r) continue;
     EXPECT_EQ(r->mensagem, c.recusa->mensagem) << c.regra << ": " << c.como;
@@ -573,12 +573,15 @@ TEST(RegrasGravacao, RefusalsCarryTheirCaptionQuestionAndEditorState) {
   f = pedido();
   f.validaSuframa = f.suframaVencida = true;
   f.suframa = "1";
-  EXPECT_TRUE(RegraGravacaoPorNome("Suframa").verifica(f)->invalidaCategoria);
+  ASSERT_TRUE(RegraGravacaoPorNome("Suframa").verifica(f));
+  EXPECT_TRUE(RegraGravacaoPorNome("Suframa").invalidaCategoria) << "the editor asks for the category again";
 
-  // only the rules that write rows have a write step
-  for (const RegraGravacao& r : RegrasGravacao())
+  // only the rules that write rows have a write step; only SUFRAMA asks for the category again
+  for (const RegraGravacao& r : RegrasGravacao()) {
     EXPECT_EQ(r.grava != nullptr, std::string(r.nome) == "NumeroReservado" || std::string(r.nome) == "DistribuicaoRede")
         << r.nome;
+    EXPECT_EQ(r.invalidaCategoria, std::string(r.nome) == "Suframa") << r.nome;
+  }
 }
 
 // The columns the rules derive, and what the editor is told to show.

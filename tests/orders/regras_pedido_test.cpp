@@ -151,12 +151,16 @@ TEST(RegrasPedido, ChangedColumnsOfTheRow) {
 struct EditorFalso : EditorDoPedido {
   std::function<void(ContextoGravacao&)> ajusta;
   bool marcada = false;
-  std::vector<Recusa> recusas;
+  std::vector<RecusaPedido> recusas;
+  bool categoriaInvalidada = false;
   std::vector<EfeitosTela> efeitos;
   void preencheContexto(ContextoGravacao& c) override {
     if (ajusta) ajusta(c);
   }
-  void aplicaRecusa(const Recusa& r) override { recusas.push_back(r); }
+  void aplicaRecusa(const RecusaPedido& r, bool invalida) override {
+    recusas.push_back(r);
+    categoriaInvalidada = invalida;
+  }
   void mostraEfeitos(const EfeitosTela& e) override { efeitos.push_back(e); }
   bool dataEntregaMarcada() const override { return marcada; }
   void depoisDePostar(bool) override {}
@@ -669,6 +673,8 @@ TEST_F(GravacaoPedido, EachRuleRefusesWithItsMessage) {
     prompts.expect(c.mensagem, ui::mrOk, c.tipo);
     EXPECT_FALSE(grava()) << c.mensagem.toStdString();
     prompts.verify();
+    // only the SUFRAMA refusal sends the editor back to the category
+    EXPECT_EQ(editor_.categoriaInvalidada, c.mensagem.contains("SUFRAMA")) << c.mensagem.toStdString();
     q.cancel();
     test::superExec(c.desfaz);
     EXPECT_NE(valor("SELECT NVL(pedido_cliente, '-') FROM varno_ven.pedido WHERE sequencial_pedido = 3001").asString(),
@@ -747,7 +753,7 @@ TEST_F(GravacaoPedido, RulesReadWhatEarlierRulesSetAndAskAtTheirTurn) {
   db::Query& x = abre(3001);
   x.fieldByName("CODIGO_MODALIDADE_FRETE").setValue(db::Value(1));
   x.fieldByName("COBRAR_FRETE_VENDA").setValue(db::Value(1));
-  const auto semPergunta = [](const Recusa& p) {
+  const auto semPergunta = [](const RecusaPedido& p) {
     ADD_FAILURE() << p.mensagem.toStdString();
     return false;
   };
