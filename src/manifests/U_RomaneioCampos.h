@@ -32,7 +32,7 @@ std::optional<RecusaRomaneio> VerificaVeiculo(const db::Value& codigo, DadosVeic
 QString PlacaDoVeiculo(const QString& numeroPlaca);
 
 // An employee's name; the refusal (with `mensagem`, focusing `campo`) when their entity is inactive.
-std::optional<RecusaRomaneio> VerificaFuncionario(const db::Value& codigo, const QString& mensagem, const char* campo,
+std::optional<RecusaRomaneio> VerificaFuncionario(const db::Value& codigo, const QString& mensagem, CampoRomaneio campo,
                                                   db::Value& nome);
 
 // A master manifest must be a candidate of the company and day.

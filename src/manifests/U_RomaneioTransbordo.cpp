@@ -44,8 +44,8 @@ const QString kEntregadorInativo =
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-RecusaRomaneio recusa(const QString& texto, const char* campo) {
-  return RecusaRomaneio{ui::MsgKind::Error, texto, QString::fromLatin1(campo), QString()};
+RecusaRomaneio recusa(const QString& texto, CampoRomaneio campo) {
+  return RecusaRomaneio::de(ui::MsgKind::Error, texto, campo);
 }
 
 std::string substitui(std::string texto, const std::string& de, const std::string& para) {
@@ -69,6 +69,13 @@ AbaTransbordo& aba(TF_Romaneio_Detalhe& ed) {
 }
 
 bool vazio(const db::Field& f) { return qs(f.asString()).trimmed().isEmpty(); }
+
+CampoRomaneio campoDoCodigo(const char* codigo) {
+  const QLatin1String c(codigo);
+  if (c == QLatin1String("CODIGO_MOTORISTA")) return CampoRomaneio::Motorista;
+  if (c == QLatin1String("CODIGO_ENTREGADOR")) return CampoRomaneio::Entregador;
+  return CampoRomaneio::Entregador2;
+}
 
 }  // namespace
 
@@ -153,22 +160,22 @@ bool PossuiMetodoFreteTransbordo(double transportadora, double empresa) {
 std::optional<RecusaRomaneio> ValidaRomaneioTransbordo(const db::Dataset& filho) {
   const db::Field& t = filho.fieldByName("SEQUENCIAL_TRANSPORTADORA");
   if (t.isNull() || vazio(t))
-    return recusa(QStringLiteral("Atenção! É obrigatório informar uma transportadora!"), "DBEdit2");
+    return recusa(QStringLiteral("Atenção! É obrigatório informar uma transportadora!"), CampoRomaneio::Transportadora);
   const double transportadora = t.asFloat();
   if (!PossuiMetodoFreteTransbordo(transportadora, filho.fieldByName("CODIGO_EMPRESA").asFloat()))
-    return recusa(kSemMetodoFreteTransbordo, "DBEdit2");
+    return recusa(kSemMetodoFreteTransbordo, CampoRomaneio::Transportadora);
   if (transportadora > 0) {
     const auto dados = LeTransportadora(transportadora);
-    if (dados && !dados->ativa) return recusa(kTransportadoraInativa, "DBEdit2");
+    if (dados && !dados->ativa) return recusa(kTransportadoraInativa, CampoRomaneio::Transportadora);
   }
   struct Pessoa {
     const char* campo;
     const QString* mensagem;
-    const char* controle;
+    CampoRomaneio controle;
   };
-  for (const Pessoa& p : {Pessoa{"CODIGO_MOTORISTA", &kMotoristaInativo, "edtMotorista"},
-                          Pessoa{"CODIGO_ENTREGADOR", &kEntregadorInativo, "edtEntregador"},
-                          Pessoa{"CODIGO_ENTREGADOR2", &kEntregadorInativo, "edtEntregador2"}}) {
+  for (const Pessoa& p : {Pessoa{"CODIGO_MOTORISTA", &kMotoristaInativo, CampoRomaneio::Motorista},
+                          Pessoa{"CODIGO_ENTREGADOR", &kEntregadorInativo, CampoRomaneio::Entregador},
+                          Pessoa{"CODIGO_ENTREGADOR2", &kEntregadorInativo, CampoRomaneio::Entregador2}}) {
     const db::Field& f = filho.fieldByName(p.campo);
     if (f.isNull() || f.asFloat() <= 0) continue;
     db::Value nome;
@@ -240,9 +247,9 @@ void ConfiguraTransbordo(TF_Romaneio_Detalhe& ed) {
   // The checks run whichever form posts the child row.
   q.beforePost = [](db::Dataset& d) {
     if (auto r = ValidaRomaneioTransbordo(d)) {
-      ui::prompts().message(r->tipo, r->mensagem, ui::MsgButtons::Ok, r->titulo);
+      ui::mostraRecusa(*r);
       if (F_Romaneio_Detalhe_Transbordo && F_Romaneio_Detalhe_Transbordo->isVisible())
-        if (auto* w = F_Romaneio_Detalhe_Transbordo->findChild<QWidget*>(r->campo)) w->setFocus();
+        if (QWidget* w = F_Romaneio_Detalhe_Transbordo->controle(r->foco)) w->setFocus();
       ui::silentAbort();
     }
   };
@@ -692,11 +699,22 @@ void TF_Romaneio_Detalhe_Transbordo::funcionarioExit(const char* codigo, const c
     return;
   }
   db::Value lido;
-  const auto r = VerificaFuncionario(c.value(), mensagem, codigo, lido);
+  const auto r = VerificaFuncionario(c.value(), mensagem, campoDoCodigo(codigo), lido);
   f.fieldByName(nome).setValue(lido);
   if (r) {
-    ui::prompts().message(r->tipo, r->mensagem);
+    ui::mostraRecusa(*r);
     ui::silentAbort();
+  }
+}
+
+QWidget* TF_Romaneio_Detalhe_Transbordo::controle(CampoRomaneio campo) const {
+  switch (campo) {
+    case CampoRomaneio::Transportadora: return DBEdit2;
+    case CampoRomaneio::Veiculo: return edtVeiculo;
+    case CampoRomaneio::Motorista: return edtMotorista;
+    case CampoRomaneio::Entregador: return edtEntregador;
+    case CampoRomaneio::Entregador2: return edtEntregador2;
+    default: return nullptr;  // the child has no control of its own for the others
   }
 }
 

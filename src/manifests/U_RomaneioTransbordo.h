@@ -97,6 +97,8 @@ class TF_Romaneio_Detalhe_Transbordo : public forms::TF_DetailGrid2 {
   // Editable, or read-only but for leaving and browsing the load.
   void Habilita(bool editavel);
   TF_Romaneio_Detalhe& Editor() const { return editor_; }
+  // The control that shows a field of the child (none for the fields it lacks).
+  QWidget* controle(CampoRomaneio campo) const;
   db::Dataset& Filho() const;
 
  private:

@@ -607,9 +607,31 @@ void TF_Romaneio_Detalhe::DecideMonitoramento() {
 
 // ------------------------------------------------------------------ showing
 
+QWidget* TF_Romaneio_Detalhe::controle(CampoRomaneio campo) const {
+  using C = CampoRomaneio;
+  switch (campo) {
+    case C::Nenhum: return nullptr;
+    case C::Data: return cabecalho_->edtData;
+    case C::Transportadora: return transporte_->DBEdit2;
+    case C::PedidoCTe: return transporte_->edtPedidoCTe;
+    case C::SetorEntrega: return transporte_->edtSetorEntrega;
+    case C::RomaneioMestre: return transporte_->edtRomaneioMestre;
+    case C::Veiculo: return transporte_->edtVeiculo;
+    case C::Motorista: return transporte_->edtMotorista;
+    case C::Entregador: return transporte_->edtEntregador;
+    case C::Entregador2: return transporte_->edtEntregador2;
+    case C::Pesagem: return transporte_->edtPesagem;
+    case C::UF: return transporte_->cbUF;
+    case C::Lacre: return transporte_->DBEdit9;
+    case C::TipoOperacao: return transporte_->cbTipoOperacao;
+    case C::Armazem: return expedicao_->edtArmazem;
+  }
+  return nullptr;
+}
+
 void TF_Romaneio_Detalhe::aplicaRecusa(const RecusaRomaneio& recusa, bool focaCampo) {
-  ui::prompts().message(recusa.tipo, recusa.mensagem, ui::MsgButtons::Ok, recusa.titulo);
-  if (focaCampo && !recusa.campo.isEmpty()) foca(findChild<QWidget*>(recusa.campo));
+  ui::mostraRecusa(recusa);
+  if (focaCampo) foca(controle(recusa.foco));
   ui::silentAbort();
 }
 
@@ -957,8 +979,8 @@ void ValidaRomaneioAntesDeGravar(TF_Romaneio& form) {
   c.consultaSefaz = [&form](double romaneio) { return TF_Romaneio_Detalhe::ConsultaClientesSefaz(form, romaneio); };
   const std::optional<RecusaRomaneio> recusa = ValidaRomaneio(form.Q_Romaneio, c);
   if (!recusa) return;
-  ui::prompts().message(recusa->tipo, recusa->mensagem, ui::MsgButtons::Ok, recusa->titulo);
-  if (ed && !recusa->campo.isEmpty()) foca(ed->findChild<QWidget*>(recusa->campo));
+  ui::mostraRecusa(*recusa);
+  if (ed) foca(ed->controle(recusa->foco));
   ui::silentAbort();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "forms/C_DetailGrid2.h"
+#include "manifests/U_RomaneioValidacao.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
@@ -37,7 +38,6 @@ namespace varno::manifests {
 
 class TF_Romaneio;
 struct EstadoEditorRomaneio;
-struct RecusaRomaneio;
 
 // What the customers' tax-registry check of a manifest left behind.
 struct ResultadoConsultaSefaz {
@@ -183,6 +183,12 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   // Shows a field's refusal, focuses its control (when `foca`) and ends the action; a field
   // exit that ends keeps the focus on its own control anyway.
   [[noreturn]] void aplicaRecusa(const RecusaRomaneio& recusa, bool foca = true);
+
+ public:
+  // The control that shows a manifest field (none for Nenhum).
+  QWidget* controle(CampoRomaneio campo) const;
+
+ private:
   void mostraPedidoCTe(bool visivel);
   void moveTops(int delta);
   std::vector<QWidget*> controlesMoveis() const;

@@ -116,9 +116,10 @@ void TF_Romaneio_Detalhe::edtVeiculoExit() {
 
 void TF_Romaneio_Detalhe::funcionarioExit(const char* codigo, const char* nome, const QString& mensagem) {
   db::Dataset& r = R();
-  const char* campo = QLatin1String(codigo) == QLatin1String("CODIGO_MOTORISTA")    ? "edtMotorista"
-                      : QLatin1String(codigo) == QLatin1String("CODIGO_ENTREGADOR") ? "edtEntregador"
-                                                                                     : "edtEntregador2";
+  const CampoRomaneio campo = QLatin1String(codigo) == QLatin1String("CODIGO_MOTORISTA") ? CampoRomaneio::Motorista
+                              : QLatin1String(codigo) == QLatin1String("CODIGO_ENTREGADOR")
+                                  ? CampoRomaneio::Entregador
+                                  : CampoRomaneio::Entregador2;
   db::Value nomeLido;
   const auto recusa = VerificaFuncionario(r.fieldByName(codigo).value(), mensagem, campo, nomeLido);
   r.fieldByName(nome).setValue(nomeLido);

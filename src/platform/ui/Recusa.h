@@ -19,6 +19,25 @@ struct Recusa {
   bool confirmacao = false;   // asked as Yes/No: Yes lets the action go on
   bool silencioso = false;    // the user was told already: only stop
   bool operator==(const Recusa&) const = default;
+
+  // A box of that kind and text putting the focus on that field; the rest as defaulted.
+  static Recusa de(MsgKind tipo, const QString& mensagem, Campo foco = Campo{}) {
+    Recusa r;
+    r.tipo = tipo;
+    r.mensagem = mensagem;
+    r.foco = foco;
+    return r;
+  }
 };
+
+// Shows a refusal's box: its kind, text and caption, asked Yes/No when it is a confirmation;
+// nothing when it is silent. True when the action goes on (a confirmation answered Yes).
+template <class Campo>
+bool mostraRecusa(const Recusa<Campo>& r) {
+  if (r.silencioso) return false;
+  const int resposta =
+      prompts().message(r.tipo, r.mensagem, r.confirmacao ? MsgButtons::YesNo : MsgButtons::Ok, r.titulo);
+  return r.confirmacao && resposta == mrYes;
+}
 
 }  // namespace varno::ui
