@@ -163,4 +163,35 @@ DadosArmazem LeArmazem(const Value& armazem) {
 
 bool HorarioSemValor(const QString& texto) { return texto == QLatin1String("00:00"); }
 
+ParametrosRomaneio LeParametrosRomaneio(double empresa) {
+  return db::withQuery([&](db::Query& q) {
+    q.sql() = kSqlParametrosRomaneio;
+    q.paramByName("CODIGO_EMPRESA").setAsFloat(empresa);
+    q.open();
+    ParametrosRomaneio p;
+    if (q.isEmpty()) return p;
+    p.existe = true;
+    p.transportadoraNula = q.fieldByName("SEQUENCIAL_TRANSPORTADORA").isNull();
+    p.transportadora = q.fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat();
+    p.fretePadrao = QString::fromStdString(q.fieldByName("FRETE_PADRAO").asString());
+    p.controleCsn = q.fieldByName("UTILIZA_CONTROLE_CSN").asFloat() == 1;
+    p.seloFiscal = q.fieldByName("UTILIZA_SELO_FISCAL").asFloat() == 1;
+    p.obrigaHorarioRecebimento = q.fieldByName("OBRIGA_INF_HORARIO_RECEBIMENTO").asFloat();
+    p.horaSaidaFaturamento = q.fieldByName("HORA_SAIDA_FATURAMENTO").asFloat();
+    return p;
+  });
+}
+
+ConfiguracaoRomaneio LeConfiguracaoRomaneio() {
+  return db::withQuery([](db::Query& q) {
+    q.sql() = kSqlConfiguracaoRomaneio;
+    q.open();
+    ConfiguracaoRomaneio c;
+    if (q.isEmpty()) return c;
+    c.ordemCarregamento = q.fieldByName("ORDEM_CARREGAMENTO_ROMANEIO").asFloat();
+    c.usaLiberacao = q.fieldByName("UTILIZA_LIBERACAO_ROMANEIO").asFloat() == 1;
+    return c;
+  });
+}
+
 }  // namespace varno::manifests

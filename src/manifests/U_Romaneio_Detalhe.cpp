@@ -18,6 +18,7 @@
 #include "forms/U_PesquisaGlobal.h"
 #include "forms/U_PesquisaGlobal5.h"
 #include "lookup/U_ExpedicaoNovoConsultaClienteSefaz.h"
+#include "manifests/CamposRomaneio.h"
 #include "manifests/U_MontagemRegras.h"
 #include "manifests/U_MontagemRomaneio.h"
 #include "manifests/U_RemocaoPedidoRomaneio.h"
@@ -500,11 +501,6 @@ db::Dataset& TF_Romaneio_Detalhe::R() const { return lista().Q_Romaneio; }
 
 double TF_Romaneio_Detalhe::empresa() const { return lista().EmpresaSelecionada(); }
 
-db::Value TF_Romaneio_Detalhe::parametroEmpresa(const char* coluna) const {
-  return db::scalar(std::string("SELECT ") + coluna + " FROM VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA",
-                    {{"CODIGO_EMPRESA", Value(empresa())}});
-}
-
 std::vector<QWidget*> TF_Romaneio_Detalhe::controlesMoveis() const {
   return {expedicao_->GBExpedicao,    expedicao_->DBMemo1,        expedicao_->DBMemo2,
           expedicao_->b_regiao_venda, expedicao_->edtRegiaoVenda, expedicao_->edtEmbarcacao};
@@ -589,18 +585,14 @@ void TF_Romaneio_Detalhe::MostraPesagem() {
 }
 
 void TF_Romaneio_Detalhe::DefineFrete() {
-  const db::Value frete = parametroEmpresa("FRETE_PADRAO");
-  const bool temLinha = !db::scalar("SELECT 1 FROM VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA",
-                                    {{"CODIGO_EMPRESA", Value(empresa())}})
-                             .isNull();
-  R().fieldByName("FRETE").setAsString(!temLinha || frete.asString() == "C" ? "E" : "D");
+  R().fieldByName("FRETE").setAsString(FreteNovoRomaneio(LeParametrosRomaneio(empresa())).toStdString());
 }
 
 void TF_Romaneio_Detalhe::DecideMonitoramento() {
   db::Dataset& e = lista().Q_Empresa;
-  const bool usa = e.active() && e.fieldByName("UTILIZA_MONITORAMENTO_VIAGEM").asFloat() == 1;
-  const bool visivel = usa && R().fieldByName("TRANSBORDO_CARGA").asFloat() == 0 &&
-                       R().fieldByName("POSSUI_PEDIDO_SEM_FATURAR").asFloat() == 0;
+  const bool visivel = abaMonitoramentoVisivel(
+      e.active() && e.fieldByName("UTILIZA_MONITORAMENTO_VIAGEM").asFloat() == 1,
+      R().fieldByName("TRANSBORDO_CARGA").asFloat(), R().fieldByName("POSSUI_PEDIDO_SEM_FATURAR").asFloat());
   PageControl1->setTabVisible(PageControl1->indexOf(TabMonitoramento), visivel);
   if (visivel) AbaMonitoramento(*this)->AtualizaBotoesMonitoramento();
 }
@@ -635,131 +627,170 @@ void TF_Romaneio_Detalhe::aplicaRecusa(const RecusaRomaneio& recusa, bool focaCa
   ui::silentAbort();
 }
 
+// The facts the fields' state follows, each group read once: the manifest row, the list's
+// company row, the company's parameters, the configuration, and what the list left enabled.
+FatosCamposRomaneio TF_Romaneio_Detalhe::leFatosCampos(const ParametrosRomaneio& parametros) const {
+  const db::Dataset& r = R();
+  const db::Dataset& emp = lista().Q_Empresa;
+  auto empresaCampo = [&](const char* c) -> db::Value {
+    return emp.active() && emp.findField(c) ? emp.fieldByName(c).value() : db::Value();
+  };
+  FatosCamposRomaneio f;
+  f.emEdicao = r.isEditing();
+  f.faturado = r.fieldByName("SEQUENCIAL_NOTA_SAIDA").asFloat() == 1;
+  f.pesagem = !r.fieldByName("ID_PESAGEM").isNull();
+  f.possuiRomaneioTransbordo = r.fieldByName("POSSUI_ROMANEIO_TRANSBORDO").asFloat();
+  f.alteraTransbordo = r.fieldByName("ALTERA_TRANSBORDO").asFloat();
+  f.transbordoCarga = r.fieldByName("TRANSBORDO_CARGA").asFloat();
+  f.pedidosSemFaturar = r.fieldByName("POSSUI_PEDIDO_SEM_FATURAR").asFloat();
+  f.cancelado = r.fieldByName("SITUACAO").asString() == "C";
+  f.exportacao = r.fieldByName("EXPORTACAO").asFloat() == 1;
+  f.localExpedicao = qs(r.fieldByName("LOCAL_EXPEDICAO").asString());
+  f.multiCte = empresaCampo("ATIVAR_INTEGRACAO_MULTI_CTE").asFloat() == 1;
+  f.ramoAtividade = qs(empresaCampo("RAMO_ATIVIDADE").asString());
+  f.versaoXmlNfe = qs(empresaCampo("VERSAO_XML_NFE").asString());
+  f.monitoramentoViagem = empresaCampo("UTILIZA_MONITORAMENTO_VIAGEM").asFloat() == 1;
+  f.parametros = parametros;
+  const ConfiguracaoRomaneio config = LeConfiguracaoRomaneio();
+  f.ordemCarregamento = config.ordemCarregamento;
+  f.usaLiberacao = config.usaLiberacao;
+  f.temFilhos = !Q_RomaneioTransbordo.isEmpty();
+  f.alteraTransbordoHabilitado = transbordo_->b_montagem->isEnabled();
+  return f;
+}
+
+void TF_Romaneio_Detalhe::aplicaCampos(const CamposRomaneio& c) {
+  transporte_->lblTipoOperacao->setVisible(c.tipoOperacao);
+  transporte_->cbTipoOperacao->setVisible(c.tipoOperacao);
+  for (ui::DbDateTimeEdit* e : {cabecalho_->edtData, cabecalho_->edtDataSaida, cabecalho_->edtDataRemessa})
+    e->setReadOnly(!c.editavel);
+  cabecalho_->DBCheckBox1->setReadOnly(!c.editavel);
+  carga_->grdCarga->setReadOnly(!c.editavel);
+  B_Novo->setEnabled(c.editavel);
+  Novo1->setEnabled(c.editavel);
+  transporte_->edtPlaca->setEnabled(c.placa);
+  transporte_->cbUF->setEnabled(c.placa);
+  aplicaRemessa(c.remessa);
+  cabecalho_->pnlLiberacao->setVisible(c.painelLiberacao);
+  if (c.legendaLiberacao) cabecalho_->DBCheckBox2->setText(*c.legendaLiberacao);
+  if (c.campoLiberacao) cabecalho_->DBCheckBox2->setDataField(*c.campoLiberacao);
+  PageControl1->setCurrentWidget(TabGeral);
+  transporte_->lblLacre->setVisible(c.lacre);
+  transporte_->DBEdit9->setVisible(c.lacre);
+  PageControl1->setTabVisible(PageControl1->indexOf(TabCertificado), c.certificado);
+  cabecalho_->lblCarregamento->setVisible(c.certificado);
+  cabecalho_->edtCarregamento->setVisible(c.certificado);
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{transporte_->lblSeloFiscal, transporte_->lblSerie, transporte_->edtSeloNumero,
+                                       transporte_->edtSeloDigito, transporte_->edtSeloSerie})
+    w->setVisible(c.seloFiscal);
+  if (!c.seloFiscal) moveTops(-22);
+  aplicaExpedicao(c.expedicao);
+  PageControl1->setTabVisible(PageControl1->indexOf(TabTransbordo), c.abaTransbordo);
+  cabecalho_->chk_Transbordo->setEnabled(c.chkTransbordo);
+  if (c.alteraTransbordo) transbordo_->b_montagem->setEnabled(*c.alteraTransbordo);
+  transporte_->edtRomaneioMestre->setEnabled(c.romaneioMestre);
+  transporte_->b_romaneio_mestre->setEnabled(c.romaneioMestre);
+  PageControl1->setTabVisible(PageControl1->indexOf(TabMonitoramento), c.abaMonitoramento);
+  cabecalho_->gbCancelamento->setVisible(c.cancelamento);
+  aplicaColunasCarga(c);
+  cabecalho_->edtHorarioSaida->setVisible(c.horarios);
+  cabecalho_->edtHorarioSaidaRemessa->setVisible(c.horarios);
+}
+
+// The position column's title and width, and where the delivery columns go.
+void TF_Romaneio_Detalhe::aplicaColunasCarga(const CamposRomaneio& c) {
+  ui::DataGrid* grade = carga_->grdCarga;
+  {
+    const int i = grade->columnOf(QStringLiteral("ORDEM_CARREGAMENTO"));
+    ui::GridColumn coluna = grade->column(i);
+    coluna.title = c.tituloOrdem;
+    coluna.width = c.larguraOrdem;
+    grade->setColumn(i, coluna);
+  }
+  std::vector<ui::GridColumn> cols;
+  for (int i = 0; i < grade->columnCount(); ++i) cols.push_back(grade->column(i));
+  auto tira = [&](const QString& campo) {
+    for (auto it = cols.begin(); it != cols.end(); ++it)
+      if (it->fieldName == campo) {
+        ui::GridColumn coluna = *it;
+        cols.erase(it);
+        return coluna;
+      }
+    return ui::GridColumn{};
+  };
+  ui::GridColumn setor = tira(QStringLiteral("DESCRICAO_SETOR_ENTREGA"));
+  ui::GridColumn horario = tira(QStringLiteral("HORARIO_RECEBIMENTO"));
+  ui::GridColumn cidade = tira(QStringLiteral("CIDADE"));
+  const QString depois =
+      c.colunasEntregaAposReentrega ? QStringLiteral("DESCRICAO_REENTREGA") : QStringLiteral("CODIGO_REPRESENTANTE");
+  for (auto it = cols.begin(); it != cols.end(); ++it)
+    if (it->fieldName == depois) {
+      cols.insert(it + 1, {setor, horario, cidade});
+      break;
+    }
+  grade->clearColumns();
+  for (const ui::GridColumn& coluna : cols) grade->addColumn(coluna);
+}
+
+// Facts read once, every field's state from one function applied once, then the data the
+// opening reads and writes, in the order the fields' exits and the totals need it.
 void TF_Romaneio_Detalhe::FormShow() {
   TF_Romaneio& l = lista();
   db::Dataset& r = R();
   ui::bindDataControls(this, papeis(&l.DS_Romaneio));
-  db::Dataset& emp = l.Q_Empresa;
-  auto empresaCampo = [&](const char* c) -> db::Value {
-    return emp.active() && emp.findField(c) ? emp.fieldByName(c).value() : db::Value();
-  };
+  // The manifest set first: whether there are children is a fact of the fields' state.
+  MontaConjuntoRomaneios();
+  const ParametrosRomaneio parametros = LeParametrosRomaneio(empresa());
+  const FatosCamposRomaneio fatos = leFatosCampos(parametros);
+  v_ordem_carregamento_romaneio = fatos.ordemCarregamento;
+  v_obriga_inf_horario_recebimento = parametros.obrigaHorarioRecebimento;
+  V_HoraSaidaFaturamento = parametros.horaSaidaFaturamento;
+  const CamposRomaneio campos = camposRomaneio(fatos);
+  aplicaCampos(campos);
 
-  // 1
   Q_Certificado.close();
   Q_Certificado.paramByName("SEQUENCIAL_ROMANEIO").setAsFloat(r.fieldByName("SEQUENCIAL_ROMANEIO").asFloat());
   Q_Certificado.open();
-  v_obriga_inf_horario_recebimento = 0;
-  V_HoraSaidaFaturamento = 0;
-  v_ordem_carregamento_romaneio = common::RetornaConfiguracao("ORDEM_CARREGAMENTO_ROMANEIO").asFloat();
-  // 2
-  const bool multiCte = empresaCampo("ATIVAR_INTEGRACAO_MULTI_CTE").asFloat() == 1;
   Q_TipoOperacaoTransportadora.close();
-  if (multiCte) Q_TipoOperacaoTransportadora.open();
-  transporte_->lblTipoOperacao->setVisible(multiCte);
-  transporte_->cbTipoOperacao->setVisible(multiCte);
+  if (fatos.multiCte) Q_TipoOperacaoTransportadora.open();
   transporte_->cbTipoOperacao->reloadList();
-  // 3
   TF_DetailGridBase::FormShow();
-  // 4
   if (r.state() == db::DatasetState::Insert) {
     const db::DateTime agora = common::RetornaDataHoraServidor();
     r.fieldByName("DATA").setAsDateTime(agora);
     r.fieldByName("DATA_SAIDA").setAsDateTime(agora);
-    r.fieldByName("SEQUENCIAL_TRANSPORTADORA").setValue(parametroEmpresa("SEQUENCIAL_TRANSPORTADORA"));
+    r.fieldByName("SEQUENCIAL_TRANSPORTADORA")
+        .setValue(parametros.transportadoraNula ? db::Value() : db::Value(parametros.transportadora));
   } else {
     old_transportadora = r.fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat();
   }
   DBEdit2Exit();
-  // 5 invoiced manifests are frozen
-  const bool faturado = r.fieldByName("SEQUENCIAL_NOTA_SAIDA").asFloat() == 1;
-  for (ui::DbDateTimeEdit* e : {cabecalho_->edtData, cabecalho_->edtDataSaida, cabecalho_->edtDataRemessa})
-    e->setReadOnly(faturado);
-  cabecalho_->DBCheckBox1->setReadOnly(faturado);
-  carga_->grdCarga->setReadOnly(faturado);
-  B_Novo->setEnabled(!faturado);
-  Novo1->setEnabled(!faturado);
-  // 6
-  const bool semPesagem = r.fieldByName("ID_PESAGEM").isNull();
-  transporte_->edtPlaca->setEnabled(semPesagem);
-  transporte_->cbUF->setEnabled(semPesagem);
-  // 7, 8
-  MontaConjuntoRomaneios();
   Q_Pedido.close();
   Q_Pedido.open();
   AbrePeso();
   MostraPesagem();
-  // 9
-  if (l.flag == 1) DefineFrete();
-  // 11 release box (before 10, whose handling copies its state into the list)
-  const bool usaLiberacao = common::RetornaConfiguracao("UTILIZA_LIBERACAO_ROMANEIO").asFloat() == 1;
-  cabecalho_->pnlLiberacao->setVisible(usaLiberacao);
-  const QString ramo = qs(empresaCampo("RAMO_ATIVIDADE").asString());
-  if (usaLiberacao) {
-    if (ramo != QLatin1String("FRIG")) {
-      cabecalho_->DBCheckBox2->setText(QStringLiteral("Liberar para o Faturamento"));
-      cabecalho_->DBCheckBox2->setDataField(QStringLiteral("LIBERADO"));
-    } else {
-      cabecalho_->DBCheckBox2->setText(QStringLiteral("Liberar para a Expedição"));
-      cabecalho_->DBCheckBox2->setDataField(QStringLiteral("EXPEDIDO"));
-      if (r.isEditing()) r.fieldByName("LIBERADO").setAsFloat(1);
-    }
-  }
-  // 10
-  DBCheckBox1Click();
-  // 12
-  PageControl1->setCurrentWidget(TabGeral);
-  // 13
-  const bool lacre = ramo == QLatin1String("FRIG") || ramo == QLatin1String("SOAP");
-  transporte_->lblLacre->setVisible(lacre);
-  transporte_->DBEdit9->setVisible(lacre);
-  // 14
-  const bool csn = parametroEmpresa("NVL(UTILIZA_CONTROLE_CSN, 0)").asFloat() == 1;
-  PageControl1->setTabVisible(PageControl1->indexOf(TabCertificado), csn);
-  cabecalho_->lblCarregamento->setVisible(csn);
-  cabecalho_->edtCarregamento->setVisible(csn);
-  v_obriga_inf_horario_recebimento = parametroEmpresa("NVL(OBRIGA_INF_HORARIO_RECEBIMENTO, 0)").asFloat();
-  V_HoraSaidaFaturamento = parametroEmpresa("NVL(HORA_SAIDA_FATURAMENTO, 0)").asFloat();
-  // 15
-  const bool selo = parametroEmpresa("NVL(UTILIZA_SELO_FISCAL, 0)").asFloat() == 1;
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{transporte_->lblSeloFiscal, transporte_->lblSerie, transporte_->edtSeloNumero,
-                                       transporte_->edtSeloDigito, transporte_->edtSeloSerie})
-    w->setVisible(selo);
-  if (!selo) moveTops(-22);
-  // 16, 22 dispatch place
-  rgLocalExpedicaoClick();
-  // 17 transshipment
-  PageControl1->setTabVisible(PageControl1->indexOf(TabTransbordo),
-                              r.fieldByName("POSSUI_ROMANEIO_TRANSBORDO").asFloat() != 0);
-  if (!Q_RomaneioTransbordo.isEmpty()) {
-    const bool altera = r.fieldByName("ALTERA_TRANSBORDO").asFloat() > 0;
-    cabecalho_->chk_Transbordo->setEnabled(altera && transbordo_->b_montagem->isEnabled());
-  } else {
-    cabecalho_->chk_Transbordo->setEnabled(true);
-    transbordo_->b_montagem->setEnabled(false);
-  }
-  const bool mestreLivre = r.fieldByName("POSSUI_ROMANEIO_TRANSBORDO").asFloat() != 1;
-  transporte_->edtRomaneioMestre->setEnabled(mestreLivre);
-  transporte_->b_romaneio_mestre->setEnabled(mestreLivre);
-  // 18
+  if (l.flag == 1) r.fieldByName("FRETE").setAsString(FreteNovoRomaneio(parametros).toStdString());
+  if (campos.marcaLiberado) r.fieldByName("LIBERADO").setAsFloat(1);
+  // The release box as the row has it now is the state this edit starts from.
   l.LiberadoOld = cabecalho_->DBCheckBox2->isChecked() ? 1 : 0;
   l.LiberadoNew = l.LiberadoOld;
-  // 19
   Q_UF.close();
   Q_UF.open();
   transporte_->cbUF->reloadList();
-  DecideMonitoramento();
-  // 20
+  if (campos.abaMonitoramento) AbaMonitoramento(*this)->AtualizaBotoesMonitoramento();
   Q_ModalidadePadrao.close();
-  const QString versao = qs(empresaCampo("VERSAO_XML_NFE").asString());
-  Q_ModalidadePadrao.paramByName("VERSAO_XML_NFE").setAsFloat(versao.isEmpty() ? 0 : versao.left(1).toDouble());
+  Q_ModalidadePadrao.paramByName("VERSAO_XML_NFE").setAsFloat(campos.versaoModalidade);
   Q_ModalidadePadrao.open();
   transporte_->cbModalidadeFrete->reloadList();
   if (r.fieldByName("CODIGO_MODALIDADE_FRETE").isNull() && !Q_ModalidadePadrao.isEmpty() && r.isEditing())
-    r.fieldByName("CODIGO_MODALIDADE_FRETE").setValue(Q_ModalidadePadrao.fieldByName("CODIGO_MODALIDADE_FRETE").valueAt(0));
-  // 21
+    r.fieldByName("CODIGO_MODALIDADE_FRETE")
+        .setValue(Q_ModalidadePadrao.fieldByName("CODIGO_MODALIDADE_FRETE").valueAt(0));
   DecideSafeTrace(*this);
-  // 22
+  if (campos.expedicao.limpaArmazem) {
+    r.fieldByName("ID_ARMAZEM_EXPORTACAO").clear();
+    r.fieldByName("NOME_ARMAZEM").clear();
+  }
   Q_DescricaoLocal.close();
   Q_DescricaoLocal.open();
   Q_DescricaoLocal.emptyTable();
@@ -769,51 +800,6 @@ void TF_Romaneio_Detalhe::FormShow() {
     Q_DescricaoLocal.fieldByName("DESCRICAO").setAsString(texto);
     Q_DescricaoLocal.post();
   }
-  // 23
-  cabecalho_->gbCancelamento->setVisible(r.fieldByName("SITUACAO").asString() == "C");
-  // 24
-  {
-    const int i = carga_->grdCarga->columnOf(QStringLiteral("ORDEM_CARREGAMENTO"));
-    ui::GridColumn c = carga_->grdCarga->column(i);
-    if (v_ordem_carregamento_romaneio != 1) {
-      c.title = QStringLiteral("Ordem Embarque");
-      c.width = 70;
-    } else {
-      c.title = QStringLiteral("Ordem Carregamento");
-      c.width = 100;
-    }
-    carga_->grdCarga->setColumn(i, c);
-  }
-  // 25 column order
-  {
-    std::vector<ui::GridColumn> cols;
-    for (int i = 0; i < carga_->grdCarga->columnCount(); ++i) cols.push_back(carga_->grdCarga->column(i));
-    auto tira = [&](const QString& campo) {
-      for (auto it = cols.begin(); it != cols.end(); ++it)
-        if (it->fieldName == campo) {
-          ui::GridColumn c = *it;
-          cols.erase(it);
-          return c;
-        }
-      return ui::GridColumn{};
-    };
-    ui::GridColumn setor = tira(QStringLiteral("DESCRICAO_SETOR_ENTREGA"));
-    ui::GridColumn horario = tira(QStringLiteral("HORARIO_RECEBIMENTO"));
-    ui::GridColumn cidade = tira(QStringLiteral("CIDADE"));
-    const QString depois =
-        v_obriga_inf_horario_recebimento == 1 ? QStringLiteral("DESCRICAO_REENTREGA") : QStringLiteral("CODIGO_REPRESENTANTE");
-    for (auto it = cols.begin(); it != cols.end(); ++it)
-      if (it->fieldName == depois) {
-        cols.insert(it + 1, {setor, horario, cidade});
-        break;
-      }
-    carga_->grdCarga->clearColumns();
-    for (const ui::GridColumn& c : cols) carga_->grdCarga->addColumn(c);
-  }
-  // 26 departure times
-  const bool horas = V_HoraSaidaFaturamento == 1;
-  cabecalho_->edtHorarioSaida->setVisible(horas);
-  cabecalho_->edtHorarioSaidaRemessa->setVisible(horas);
 }
 
 void TF_Romaneio_Detalhe::FormClose() { restaurarTopComponentes(); }
@@ -902,32 +888,38 @@ void TF_Romaneio_Detalhe::B_DetalhesCargaClick() {
   AbrePedido(*this, p);
 }
 
-void TF_Romaneio_Detalhe::DBCheckBox1Click() {
-  const bool exportacao = cabecalho_->DBCheckBox1->isChecked();
+void TF_Romaneio_Detalhe::aplicaRemessa(bool exportacao) {
   cabecalho_->edtDataRemessa->setEnabled(exportacao);
   cabecalho_->edtHorarioSaidaRemessa->setEnabled(exportacao);
   expedicao_->edtEmbarcacao->setEnabled(exportacao);
   corFundo(expedicao_->edtEmbarcacao, exportacao ? kJanela : kMenu);
+}
+
+void TF_Romaneio_Detalhe::DBCheckBox1Click() {
+  aplicaRemessa(cabecalho_->DBCheckBox1->isChecked());
   lista().LiberadoNew = cabecalho_->DBCheckBox2->isChecked() ? 1 : 0;
+}
+
+void TF_Romaneio_Detalhe::aplicaExpedicao(const CamposExpedicao& c) {
+  const int expedir = carga_->grdCarga->columnOf(QStringLiteral("DESCRICAO_LOCAL_EXPEDICAO"));
+  ui::GridColumn coluna = carga_->grdCarga->column(expedir);
+  coluna.visible = c.colunaExpedir;
+  carga_->grdCarga->setColumn(expedir, coluna);
+  expedicao_->edtArmazem->setEnabled(c.armazem);
+  corFundo(expedicao_->edtArmazem, c.armazem ? kJanela : kMenu);
+  expedicao_->b_armazem->setEnabled(c.armazem);
+  expedicao_->btnSalvarArquivo->setEnabled(c.armazem);
+  expedicao_->btnEnviarArquivo->setEnabled(c.armazem);
 }
 
 void TF_Romaneio_Detalhe::rgLocalExpedicaoClick() {
   db::Dataset& r = R();
-  const std::string local = r.fieldByName("LOCAL_EXPEDICAO").asString();
-  const int expedir = carga_->grdCarga->columnOf(QStringLiteral("DESCRICAO_LOCAL_EXPEDICAO"));
-  ui::GridColumn c = carga_->grdCarga->column(expedir);
-  c.visible = local == "M";
-  carga_->grdCarga->setColumn(expedir, c);
-  const bool armazem = local == "A" || local == "M";
-  if (!armazem && r.isEditing()) {
+  const CamposExpedicao c = camposExpedicao(qs(r.fieldByName("LOCAL_EXPEDICAO").asString()), r.isEditing());
+  if (c.limpaArmazem) {
     r.fieldByName("ID_ARMAZEM_EXPORTACAO").clear();
     r.fieldByName("NOME_ARMAZEM").clear();
   }
-  expedicao_->edtArmazem->setEnabled(armazem);
-  corFundo(expedicao_->edtArmazem, armazem ? kJanela : kMenu);
-  expedicao_->b_armazem->setEnabled(armazem);
-  expedicao_->btnSalvarArquivo->setEnabled(armazem);
-  expedicao_->btnEnviarArquivo->setEnabled(armazem);
+  aplicaExpedicao(c);
 }
 
 // ------------------------------------------------------------------ certificates

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "forms/C_DetailGrid2.h"
+#include "manifests/CamposRomaneio.h"
 #include "manifests/U_RomaneioValidacao.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/MemTable.h"
@@ -178,7 +179,11 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   db::Dataset& R() const;  // the manifest row (the list's Q_Romaneio)
   TF_Romaneio& lista() const;
   double empresa() const;
-  db::Value parametroEmpresa(const char* coluna) const;
+  FatosCamposRomaneio leFatosCampos(const ParametrosRomaneio& parametros) const;
+  void aplicaCampos(const CamposRomaneio& campos);
+  void aplicaColunasCarga(const CamposRomaneio& campos);
+  void aplicaRemessa(bool exportacao);
+  void aplicaExpedicao(const CamposExpedicao& campos);
   void funcionarioExit(const char* codigo, const char* nome, const QString& mensagem);
   // Shows a field's refusal, focuses its control (when `foca`) and ends the action; a field
   // exit that ends keeps the focus on its own control anyway.

@@ -15,5 +15,9 @@ extern const char* const kSqlPedidoCTe;
 extern const char* const kSqlPesagem;
 // The freight modes (code, description) the invoice layout version allows.
 extern const char* const kSqlModalidadeFrete;
+// The company's manifest parameters: one row or none.
+extern const char* const kSqlParametrosRomaneio;
+// The configuration the editor follows (loading order, release box): one row.
+extern const char* const kSqlConfiguracaoRomaneio;
 
 }  // namespace varno::manifests
