@@ -57,10 +57,6 @@ void formata(db::Dataset& d, std::initializer_list<const char*> campos, const ch
 
 // ------------------------------------------------------------------ hooks
 
-std::function<void(TF_Romaneio&, bool, const EstadoEditorRomaneio&)> TF_Romaneio::EditorRomaneio;
-std::function<void(TF_Romaneio&)> TF_Romaneio::ValidaRomaneio;
-std::function<double(TF_Romaneio&)> TF_Romaneio::MotivoCancelamento;
-
 void GravaLinhaJa(db::Dataset& d) {
   try {
     d.applyUpdates();
@@ -71,31 +67,16 @@ void GravaLinhaJa(db::Dataset& d) {
   d.commitUpdates();
 }
 
-void TF_Romaneio::TelaIndisponivel() { ui::prompts().information(QStringLiteral("Tela não disponível nesta versão.")); }
-
-void TF_Romaneio::RestauraHooks() {
-  EditorRomaneio = [](TF_Romaneio&, bool, const EstadoEditorRomaneio&) { TelaIndisponivel(); };
-  ValidaRomaneio = [](TF_Romaneio&) {};
-  MotivoCancelamento = [](TF_Romaneio& f) {
-    TF_InformaMotivoCancelamento dialogo(&f);
-    return dialogo.MotivoCancelamento();
-  };
-}
-
-namespace {
-const bool hooksPadrao = (TF_Romaneio::RestauraHooks(), true);
-}
-
 // ------------------------------------------------------------------ form
 
-TF_Romaneio::TF_Romaneio(QWidget* parent)
+TF_Romaneio::TF_Romaneio(QWidget* parent, ServicosRomaneio servicos)
     : forms::TF_EntryGrid2(parent),
       empresa_(std::make_unique<Ui::RomaneioEmpresa>()),
       romaneios_(std::make_unique<Ui::RomaneioRomaneios>()),
       planejados_(std::make_unique<Ui::RomaneioPlanejados>()),
       acoes_(std::make_unique<Ui::RomaneioAcoesPlanejamento>()),
-      setores_(std::make_unique<Ui::RomaneioSetoresPedidos>()) {
-  (void)hooksPadrao;
+      setores_(std::make_unique<Ui::RomaneioSetoresPedidos>()),
+      servicos_(std::move(servicos)) {
   setObjectName(QStringLiteral("F_Romaneio"));
   setWindowTitle(QStringLiteral("Romaneios"));
   resize(1280, 760);  // the size without a window manager that maximizes
@@ -168,7 +149,7 @@ void TF_Romaneio::preparaDatasets() {
   Q_Romaneio.afterOpen = [this](db::Dataset&) { Q_RomaneioAfterOpen(); };
   Q_Romaneio.afterInsert = [this](db::Dataset&) { Q_RomaneioAfterInsert(); };
   Q_Romaneio.beforePost = [this](db::Dataset&) {
-    if (ValidaRomaneio) ValidaRomaneio(*this);
+    if (servicos_.validaRomaneio) servicos_.validaRomaneio(*this);
   };
   Q_Romaneio.beforeDelete = [this](db::Dataset&) { Q_RomaneioBeforeDelete(); };
   Q_Romaneio.afterScroll = [this](db::Dataset&) { Q_RomaneioAfterScroll(); };
@@ -474,7 +455,7 @@ void TF_Romaneio::B_NovoClick() {
   EstadoEditorRomaneio estado;
   estado.painelPrincipal.set(true);
   estado.chkTransbordo.set(true);
-  EditorRomaneio(*this, true, estado);
+  abreEditor(true, estado);
 }
 
 EstadoEditorRomaneio TF_Romaneio::EstadoEditorAltera() {
@@ -518,7 +499,7 @@ void TF_Romaneio::B_AlteraClick() {
   SelecionaRomaneioPlanejado();
   flag = 2;
   const EstadoEditorRomaneio estado = EstadoEditorAltera();
-  EditorRomaneio(*this, false, estado);
+  abreEditor(false, estado);
 }
 
 bool TF_Romaneio::PermiteCancelarRomaneio() {
@@ -576,7 +557,8 @@ void TF_Romaneio::B_ExcluiClick() {
     }
   } recarrega{this};
   const double romaneio = Q_Romaneio.fieldByName("SEQUENCIAL_ROMANEIO").asFloat();
-  const double motivo = MotivoCancelamento(*this);
+  if (!servicos_.motivoCancelamento) return TelaIndisponivel();
+  const double motivo = servicos_.motivoCancelamento(*this);
   if (motivo == 0) return;
   // No order can join the manifest between the check and the cancel.
   db::Transacao t;
@@ -584,6 +566,13 @@ void TF_Romaneio::B_ExcluiClick() {
   ValidaRomaneioSemPedidos(romaneio);
   CancelarRomaneio(motivo, romaneio);
   t.commit();
+}
+
+void TF_Romaneio::abreEditor(bool novo, const EstadoEditorRomaneio& estado) {
+  if (servicos_.editorRomaneio)
+    servicos_.editorRomaneio(*this, novo, estado);
+  else
+    TelaIndisponivel();
 }
 
 void TF_Romaneio::B_PrintClick() {

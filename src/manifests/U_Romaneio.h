@@ -4,14 +4,14 @@
 // datasets and public fields below through F_Romaneio). Its second tab plans one
 // day's loads by delivery sector.
 //
-// Sub-screens that are not part of this library yet are reached through the static
-// hooks below; each shows "Tela não disponível nesta versão." until its screen
-// replaces it.
+// The editor, the checks before a manifest is saved and the cancel-reason dialog are services
+// given to the list when it is created (U_Romaneio_Servicos.h).
 #include <QString>
 #include <functional>
 #include <memory>
 
 #include "forms/C_EntryGrid2.h"
+#include "manifests/U_Romaneio_Servicos.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/DataSource.h"
@@ -104,21 +104,12 @@ extern const char* const kSqlRomaneioDelete;
 class TF_Romaneio : public forms::TF_EntryGrid2 {
   Q_OBJECT
  public:
-  explicit TF_Romaneio(QWidget* parent = nullptr);
+  // Without services of its own the list opens the real screens.
+  explicit TF_Romaneio(QWidget* parent = nullptr, ServicosRomaneio servicos = ServicosRomaneioPadrao());
   ~TF_Romaneio() override;
 
-  // ---- hooks of the sub-screens ----
-  // The manifest editor in insert (novo) or edit mode on Q_Romaneio; estado says what the
-  // editor's controls become (empty for a new manifest).
-  static std::function<void(TF_Romaneio& form, bool novo, const EstadoEditorRomaneio& estado)> EditorRomaneio;
-  // The validation chain run before a manifest row is posted (abort to refuse).
-  static std::function<void(TF_Romaneio& form)> ValidaRomaneio;
-  // The cancel-reason dialog: the chosen reason, 0 when it did not close with OK.
-  static std::function<double(TF_Romaneio& form)> MotivoCancelamento;
-  // Restores the defaults.
-  static void RestauraHooks();
-  // The message of a screen that is not there yet.
-  static void TelaIndisponivel();
+  // What the list opens and checks with, and what it gives the editor it makes.
+  const ServicosRomaneio& servicos() const { return servicos_; }
 
   // ---- public fields read by the sub-screens ----
   bool Selecionando = false;
@@ -207,6 +198,7 @@ class TF_Romaneio : public forms::TF_EntryGrid2 {
   void preencheEmpresas();
   void setPeriodo(double inicial, double final);
   void aplicaBotoesLinha();
+  void abreEditor(bool novo, const EstadoEditorRomaneio& estado);
 
   QToolButton* B_Localiza = nullptr;
   QToolButton* B_Legenda = nullptr;
@@ -218,6 +210,7 @@ class TF_Romaneio : public forms::TF_EntryGrid2 {
   std::unique_ptr<Ui::RomaneioPlanejados> planejados_;
   std::unique_ptr<Ui::RomaneioAcoesPlanejamento> acoes_;
   std::unique_ptr<Ui::RomaneioSetoresPedidos> setores_;
+  ServicosRomaneio servicos_;
 };
 
 extern TF_Romaneio* F_Romaneio;

@@ -518,14 +518,14 @@ TF_Romaneio_Detalhe_Transbordo::TF_Romaneio_Detalhe_Transbordo(TF_Romaneio_Detal
   ui::connectGuarded(grdCarga, &ui::DataGrid::cellDoubleClicked, this, [this](int, int) {
     if (B_Montagem->isEnabled()) B_MontagemClick();
   });
-  // Searches through the editor's search hook.
+  // Searches through the editor's search service.
   auto pesquisa = [this](QToolButton* b, const char* campoCodigo, const QString& texto, int resultado,
                          PesquisaCampo::Dialogo d, ui::DbEdit* edit) {
     const QString c = QString::fromLatin1(campoCodigo);
     ui::connectGuarded(b, &QToolButton::clicked, this, [this, c, texto, resultado, d, edit](auto&&...) {
-      if (!TF_Romaneio_Detalhe::Pesquisa) return;
+      if (!editor_.servicos().pesquisa) return;
       PesquisaCampo p{c, d, texto, resultado, 1, {}};
-      const db::Value v = TF_Romaneio_Detalhe::Pesquisa(editor_, p);
+      const db::Value v = editor_.servicos().pesquisa(editor_, p);
       if (v.isNull()) return;
       db::Dataset& f = Filho();
       if (!f.isEditing()) f.edit();

@@ -15,9 +15,6 @@
 #include <memory>
 
 #include "common/RotinasBanco.h"
-#include "forms/U_PesquisaGlobal.h"
-#include "forms/U_PesquisaGlobal5.h"
-#include "lookup/U_ExpedicaoNovoConsultaClienteSefaz.h"
 #include "manifests/CamposRomaneio.h"
 #include "manifests/U_MontagemRegras.h"
 #include "manifests/U_MontagemRomaneio.h"
@@ -31,8 +28,6 @@
 #include "manifests/U_Romaneio_Detalhe_Totais.h"
 #include "manifests/U_Romaneio_Monitoramento.h"
 #include "manifests/U_Romaneio_SafeTrace.h"
-#include "orders/U_DigitacaoPedido.h"
-#include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
@@ -65,6 +60,14 @@ void foca(QWidget* w) {
 
 bool vazio(const db::Field& f) { return QString::fromStdString(f.asString()).trimmed().isEmpty(); }
 
+// A service the list did not give is a screen not there.
+template <class F, class... A>
+void usa(const std::function<F>& servico, A&&... a) {
+  if (servico)
+    servico(std::forward<A>(a)...);
+  else
+    TelaIndisponivel();
+}
 
 void corFundo(QWidget* w, const QColor& cor) {
   QPalette p = w->palette();
@@ -76,82 +79,11 @@ const QColor kMenu(0xF0, 0xF0, 0xF0);
 
 }  // namespace
 
-// ------------------------------------------------------------------ hooks
-
-std::function<void(TF_Romaneio_Detalhe&)> TF_Romaneio_Detalhe::AbreMontagem;
-std::function<void(TF_Romaneio_Detalhe&)> TF_Romaneio_Detalhe::RemovePedidos;
-std::function<void(TF_Romaneio_Detalhe&, bool)> TF_Romaneio_Detalhe::MoveOrdemCarregamento;
-std::function<void(TF_Romaneio_Detalhe&, const PedidoCarga&)> TF_Romaneio_Detalhe::AbrePedido;
-std::function<void(TF_Romaneio_Detalhe&, bool)> TF_Romaneio_Detalhe::ArquivoArmazem;
-std::function<ResultadoConsultaSefaz(TF_Romaneio&, double)> TF_Romaneio_Detalhe::ConsultaClientesSefaz;
-std::function<db::Value(TF_Romaneio_Detalhe&, const PesquisaCampo&)> TF_Romaneio_Detalhe::Pesquisa;
-
-void TF_Romaneio_Detalhe::RestauraHooks() {
-  AbreMontagem = &AbreMontagemRomaneio;
-  RemovePedidos = &RemovePedidosRomaneio;
-  MoveOrdemCarregamento = &MoveOrdemCarregamentoRomaneio;
-  AbrePedido = [](TF_Romaneio_Detalhe& ed, const PedidoCarga& p) {
-    // The order list form only holds the order: created hidden, freed after the editor,
-    // also when an error escapes.
-    auto lista = std::make_unique<orders::TF_DigitacaoPedido>(&ed);
-    struct Volta {
-      orders::TF_DigitacaoPedido* anterior = orders::F_DigitacaoPedido;
-      ~Volta() { orders::F_DigitacaoPedido = anterior; }
-    } volta;
-    orders::F_DigitacaoPedido = lista.get();
-    lista->origem = QStringLiteral("CO");
-    lista->ConsultaPedidoRomaneio(p.codigoEmpresa, p.sequencialPedido, p.regiaoVenda, p.dataEmissao);
-    orders::AbreDetalhePedido(*lista, false);
-  };
-  ArquivoArmazem = [](TF_Romaneio_Detalhe& ed, bool envia) { envia ? EnviarArquivoClick(ed) : SalvarArquivoClick(ed); };
-  ConsultaClientesSefaz = [](TF_Romaneio& lista, double romaneio) {
-    // The dialog lives as long as the result can still ask it about orders left unchecked.
-    std::shared_ptr<lookup::TF_ExpedicaoNovoConsultaClienteSefaz> dlg(
-        new lookup::TF_ExpedicaoNovoConsultaClienteSefaz(&lista),
-        [](lookup::TF_ExpedicaoNovoConsultaClienteSefaz* d) { delete d; });
-    dlg->romaneioConsulta = romaneio;
-    dlg->showModal();
-    ResultadoConsultaSefaz r;
-    r.bloqueado = dlg->bloqueado;
-    r.qtdeNaoConsultado = dlg->qtdeNaoConsultado;
-    r.sMsg = dlg->sMsg;
-    r.validarPedidosSemConsulta = [dlg] { return dlg->validarPedidosSemConsulta(); };
-    return r;
-  };
-  Pesquisa = [](TF_Romaneio_Detalhe& ed, const PesquisaCampo& p) -> db::Value {
-    if (p.dialogo == PesquisaCampo::Dialogo::Global) {
-      std::unique_ptr<forms::TF_PesquisaGlobal> proprio;
-      forms::TF_PesquisaGlobal* dlg = forms::F_PesquisaGlobal;
-      if (!dlg) {
-        proprio.reset(new forms::TF_PesquisaGlobal(&ed));
-        dlg = proprio.get();
-      }
-      dlg->Query.close();
-      dlg->Query.sql() = p.sql.toStdString();
-      for (const auto& [nome, valor] : p.params) dlg->Query.paramByName(nome).setValue(valor);
-      dlg->WordSearch = true;
-      dlg->ResultField = p.resultField;
-      return dlg->Open();
-    }
-    std::unique_ptr<forms::TF_PesquisaGlobal5> proprio;
-    forms::TF_PesquisaGlobal5* dlg = forms::F_PesquisaGlobal5;
-    if (!dlg) {
-      proprio.reset(new forms::TF_PesquisaGlobal5(&ed));
-      dlg = proprio.get();
-    }
-    return dlg->Open(p.sql, p.resultField, p.defaultField, 1, forms::pgWordSearch, QString(), p.params);
-  };
-}
-
-namespace {
-const bool hooksPadrao = (TF_Romaneio_Detalhe::RestauraHooks(), true);
-}
-
 void AbreEditorRomaneio(TF_Romaneio& form, bool novo, const EstadoEditorRomaneio& estado) {
   // Each list creates its own editor once and reuses it; the editor reads that list, so two
   // open lists never edit each other's manifest.
   auto* proprio = form.findChild<TF_Romaneio_Detalhe*>(QString(), Qt::FindDirectChildrenOnly);
-  if (!proprio) proprio = new TF_Romaneio_Detalhe(&form);
+  if (!proprio) proprio = new TF_Romaneio_Detalhe(&form, form.servicos().editor);
   proprio->setLista(&form);
   F_Romaneio_Detalhe = proprio;
   TF_Romaneio_Detalhe& ed = *proprio;
@@ -181,22 +113,17 @@ void AbreEditorRomaneio(TF_Romaneio& form, bool novo, const EstadoEditorRomaneio
   }
 }
 
-void RegistraEditorRomaneio() {
-  TF_Romaneio::EditorRomaneio = &AbreEditorRomaneio;
-  TF_Romaneio::ValidaRomaneio = &ValidaRomaneioAntesDeGravar;
-}
-
 // ------------------------------------------------------------------ form
 
-TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent)
+TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent, ServicosEditorRomaneio servicos)
     : forms::TF_DetailGrid2(parent),
+      servicos_(std::move(servicos)),
       cabecalho_(std::make_unique<Ui::RomaneioDetalheCabecalho>()),
       transporte_(std::make_unique<Ui::RomaneioDetalheTransporte>()),
       expedicao_(std::make_unique<Ui::RomaneioDetalheExpedicao>()),
       transbordo_(std::make_unique<Ui::RomaneioDetalheTransbordo>()),
       carga_(std::make_unique<Ui::RomaneioDetalheCarga>()),
       certificado_(std::make_unique<Ui::RomaneioDetalheCertificado>()) {
-  (void)hooksPadrao;
   setObjectName(QStringLiteral("F_Romaneio_Detalhe"));
   setWindowTitle(QStringLiteral("Detalhes Romaneio"));
 
@@ -439,16 +366,17 @@ void TF_Romaneio_Detalhe::ligaControles() {
                      [this](auto&&...) { B_MontagemCargaClick(); });
   ui::connectGuarded(carga_->B_DetalhesCarga, &QPushButton::clicked, this,
                      [this](auto&&...) { B_DetalhesCargaClick(); });
-  ui::connectGuarded(carga_->B_RemoverPedido, &QPushButton::clicked, this, [this](auto&&...) { RemovePedidos(*this); });
+  ui::connectGuarded(carga_->B_RemoverPedido, &QPushButton::clicked, this,
+                     [this](auto&&...) { usa(servicos_.removePedidos, *this); });
   ui::connectGuarded(carga_->B_AdiantarOrdemCarregamento, &QPushButton::clicked, this,
-                     [this](auto&&...) { MoveOrdemCarregamento(*this, true); });
+                     [this](auto&&...) { usa(servicos_.moveOrdemCarregamento, *this, true); });
   ui::connectGuarded(carga_->B_RetardarOrdemCarregamento, &QPushButton::clicked, this,
-                     [this](auto&&...) { MoveOrdemCarregamento(*this, false); });
+                     [this](auto&&...) { usa(servicos_.moveOrdemCarregamento, *this, false); });
   ConfiguraTransbordo(*this);  // the children list and its add, change and delete buttons
   ui::connectGuarded(expedicao_->btnSalvarArquivo, &QPushButton::clicked, this,
-                     [this](auto&&...) { ArquivoArmazem(*this, false); });
+                     [this](auto&&...) { usa(servicos_.arquivoArmazem, *this, false); });
   ui::connectGuarded(expedicao_->btnEnviarArquivo, &QPushButton::clicked, this,
-                     [this](auto&&...) { ArquivoArmazem(*this, true); });
+                     [this](auto&&...) { usa(servicos_.arquivoArmazem, *this, true); });
   ui::connectGuarded(certificado_->b_adiciona_certificado, &QPushButton::clicked, this,
                      [this](auto&&...) { b_adiciona_certificadoClick(); });
   ui::connectGuarded(certificado_->b_exclui_certificado, &QPushButton::clicked, this,
@@ -865,7 +793,7 @@ void TF_Romaneio_Detalhe::B_MontagemCargaClick() {
   }
   Grava();
   Altera();
-  AbreMontagem(*this);
+  usa(servicos_.abreMontagem, *this);
   Q_Pedido.close();
   Q_Pedido.open();
   lista().LiberadoOld = 0;
@@ -885,7 +813,7 @@ void TF_Romaneio_Detalhe::B_DetalhesCargaClick() {
   p.sequencialPedido = Q_Pedido.fieldByName("SEQUENCIAL_PEDIDO").asFloat();
   p.regiaoVenda = Q_Pedido.fieldByName("SQ_REGIAO_VENDA_PEDIDO").asFloat();
   p.dataEmissao = Q_Pedido.fieldByName("DATA_EMISSAO").asDateTime().date();
-  AbrePedido(*this, p);
+  usa(servicos_.abrePedido, *this, p);
 }
 
 void TF_Romaneio_Detalhe::aplicaRemessa(bool exportacao) {
@@ -968,7 +896,8 @@ void ValidaRomaneioAntesDeGravar(TF_Romaneio& form) {
   c.liberadoNew = form.LiberadoNew;
   db::Dataset& emp = form.Q_Empresa;
   c.multiCte = emp.active() && emp.fieldByName("ATIVAR_INTEGRACAO_MULTI_CTE").asFloat() == 1;
-  c.consultaSefaz = [&form](double romaneio) { return TF_Romaneio_Detalhe::ConsultaClientesSefaz(form, romaneio); };
+  if (form.servicos().consultaClientesSefaz)
+    c.consultaSefaz = [&form](double romaneio) { return form.servicos().consultaClientesSefaz(form, romaneio); };
   const std::optional<RecusaRomaneio> recusa = ValidaRomaneio(form.Q_Romaneio, c);
   if (!recusa) return;
   ui::mostraRecusa(*recusa);

@@ -4,10 +4,8 @@
 // bound to the list's DS_Romaneio. Company, company row and access mode come from the list
 // that opened it (each list has its own editor), never from the last list created.
 //
-// The load screens that are not part of this library yet (assembly, loading-order moves,
-// transshipment, the order editor, monitoring, the warehouse file) are reached through
-// the static hooks below; each shows "Tela não disponível nesta versão." until its screen
-// replaces it.
+// The screens it opens (assembly, loading-order moves, the order editor, the warehouse file)
+// and its header searches are services the list gives it when it makes it.
 #include <QString>
 #include <functional>
 #include <memory>
@@ -16,6 +14,7 @@
 #include "forms/C_DetailGrid2.h"
 #include "manifests/CamposRomaneio.h"
 #include "manifests/U_RomaneioValidacao.h"
+#include "manifests/U_Romaneio_Servicos.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
@@ -40,51 +39,15 @@ namespace varno::manifests {
 class TF_Romaneio;
 struct EstadoEditorRomaneio;
 
-// What the customers' tax-registry check of a manifest left behind.
-struct ResultadoConsultaSefaz {
-  bool bloqueado = false;
-  double qtdeNaoConsultado = 0;
-  QString sMsg;
-  // Whether orders may go without the check (asked only when some were not checked).
-  std::function<bool()> validarPedidosSemConsulta;
-};
-
-// One search of a header field.
-struct PesquisaCampo {
-  enum class Dialogo { Global, Global5 };
-  QString campo;  // the code column it fills
-  Dialogo dialogo = Dialogo::Global5;
-  QString sql;
-  int resultField = 1;
-  int defaultField = 1;
-  db::ParamValues params;
-};
-
-// The order a "Detalhes do Pedido" opens.
-struct PedidoCarga {
-  double codigoEmpresa = 0;
-  double sequencialPedido = 0;
-  double regiaoVenda = 0;
-  db::DateTime dataEmissao;  // the day, time removed
-};
-
 class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   Q_OBJECT
  public:
-  explicit TF_Romaneio_Detalhe(QWidget* parent = nullptr);
+  // The list makes its editor with the services the list was given.
+  TF_Romaneio_Detalhe(QWidget* parent, ServicosEditorRomaneio servicos);
   ~TF_Romaneio_Detalhe() override;
 
-  // ---- screens reached from the editor (replaceable) ----
-  static std::function<void(TF_Romaneio_Detalhe&)> AbreMontagem;           // assembly screen
-  static std::function<void(TF_Romaneio_Detalhe&)> RemovePedidos;          // "Remover Pedido do Romaneio"
-  static std::function<void(TF_Romaneio_Detalhe&, bool adianta)> MoveOrdemCarregamento;
-  static std::function<void(TF_Romaneio_Detalhe&, const PedidoCarga&)> AbrePedido;  // order editor
-  static std::function<void(TF_Romaneio_Detalhe&, bool envia)> ArquivoArmazem;  // warehouse file
-  // The tax-registry check of the manifest's customers (a modal dialog).
-  static std::function<ResultadoConsultaSefaz(TF_Romaneio&, double romaneio)> ConsultaClientesSefaz;
-  // A header search: the picked value, null when cancelled.
-  static std::function<db::Value(TF_Romaneio_Detalhe&, const PesquisaCampo&)> Pesquisa;
-  static void RestauraHooks();
+  // What the editor opens and searches with (the transshipment child's editor searches with them too).
+  const ServicosEditorRomaneio& servicos() const { return servicos_; }
 
   // The list this editor belongs to (set by the list when it opens the editor; the list owns
   // its editor, so it outlives it).
@@ -201,6 +164,7 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   void MarcaCarga(int modo);
   db::DateTime diaReferencia() const;
   TF_Romaneio* lista_ = nullptr;
+  ServicosEditorRomaneio servicos_;
   QTabWidget* PageControl1 = nullptr;
   QWidget* TabGeral = nullptr;
   QWidget* TabTransbordo = nullptr;
@@ -222,10 +186,6 @@ extern TF_Romaneio_Detalhe* F_Romaneio_Detalhe;
 
 // The checks a manifest row passes before it is posted (Q_Romaneio's before-post).
 void ValidaRomaneioAntesDeGravar(TF_Romaneio& form);
-
-// Puts the editor behind the list's hooks: opening a manifest and validating it before
-// it is posted. The list calls it when it is created; calling it again changes nothing.
-void RegistraEditorRomaneio();
 
 // The editor behind the list's "&Novo"/"&Altera" (creates F_Romaneio_Detalhe when needed).
 void AbreEditorRomaneio(TF_Romaneio& form, bool novo, const EstadoEditorRomaneio& estado);

@@ -347,7 +347,11 @@ void TF_Romaneio_Detalhe::PesquisaCampoClick(const QString& campo) {
     return;
   }
   foca(edit);
-  const db::Value escolhido = Pesquisa(*this, p);
+  if (!servicos_.pesquisa) {
+    TelaIndisponivel();
+    return;
+  }
+  const db::Value escolhido = servicos_.pesquisa(*this, p);
   if (escolhido.isNull()) {
     // A cancelled freight-document search leaves the field empty.
     if (campo == QLatin1String("ID_CTE_PEDIDO")) r.fieldByName("ID_CTE_PEDIDO").clear();
