@@ -55,7 +55,7 @@ void formata(db::Dataset& d, std::initializer_list<const char*> campos, const ch
 
 }  // namespace
 
-// ------------------------------------------------------------------ hooks
+// ------------------------------------------------------------------ rows written at once
 
 void GravaLinhaJa(db::Dataset& d) {
   try {
