@@ -17,30 +17,6 @@
 #include "platform/ui/DataSource.h"
 #include "platform/ui/FormBinding.h"
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class QToolButton;
-class QWidget;
-
-namespace varno::ui {
-class DataGrid;
-class TNumEdit;
-}  // namespace varno::ui
-
-namespace Ui {
-class RomaneioEmpresa;
-class RomaneioRomaneios;
-class RomaneioPlanejados;
-class RomaneioAcoesPlanejamento;
-class RomaneioSetoresPedidos;
-}  // namespace Ui
-
 namespace varno::manifests {
 
 class TF_Romaneio;
@@ -200,16 +176,9 @@ class TF_Romaneio : public forms::TF_EntryGrid2 {
   void aplicaBotoesLinha();
   void abreEditor(bool novo, const EstadoEditorRomaneio& estado);
 
-  QToolButton* B_Localiza = nullptr;
-  QToolButton* B_Legenda = nullptr;
-  QTabWidget* PageControl1 = nullptr;
-  QWidget* tabRomaneios = nullptr;
-  QWidget* tabPlanejamentoDia = nullptr;
-  std::unique_ptr<Ui::RomaneioEmpresa> empresa_;
-  std::unique_ptr<Ui::RomaneioRomaneios> romaneios_;
-  std::unique_ptr<Ui::RomaneioPlanejados> planejados_;
-  std::unique_ptr<Ui::RomaneioAcoesPlanejamento> acoes_;
-  std::unique_ptr<Ui::RomaneioSetoresPedidos> setores_;
+  // The controls of the list's forms and those made here.
+  struct Componentes;
+  std::unique_ptr<Componentes> ui_;
   ServicosRomaneio servicos_;
 };
 

@@ -34,12 +34,7 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/FormBinding.h"
 #include "platform/ui/Prompts.h"
-#include "ui_U_Romaneio_Detalhe_Cabecalho.h"
-#include "ui_U_Romaneio_Detalhe_Carga.h"
-#include "ui_U_Romaneio_Detalhe_Certificado.h"
-#include "ui_U_Romaneio_Detalhe_Expedicao.h"
-#include "ui_U_Romaneio_Detalhe_Transbordo.h"
-#include "ui_U_Romaneio_Detalhe_Transporte.h"
+#include "manifests/U_Romaneio_Detalhe_Interno.h"
 
 namespace varno::manifests {
 
@@ -118,12 +113,7 @@ void AbreEditorRomaneio(TF_Romaneio& form, bool novo, const EstadoEditorRomaneio
 TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent, ServicosEditorRomaneio servicos)
     : forms::TF_DetailGrid2(parent),
       servicos_(std::move(servicos)),
-      cabecalho_(std::make_unique<Ui::RomaneioDetalheCabecalho>()),
-      transporte_(std::make_unique<Ui::RomaneioDetalheTransporte>()),
-      expedicao_(std::make_unique<Ui::RomaneioDetalheExpedicao>()),
-      transbordo_(std::make_unique<Ui::RomaneioDetalheTransbordo>()),
-      carga_(std::make_unique<Ui::RomaneioDetalheCarga>()),
-      certificado_(std::make_unique<Ui::RomaneioDetalheCertificado>()) {
+      ui_(std::make_unique<Componentes>()) {
   setObjectName(QStringLiteral("F_Romaneio_Detalhe"));
   setWindowTitle(QStringLiteral("Detalhes Romaneio"));
 
@@ -131,41 +121,41 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent, ServicosEditorRomaneio
 
   // ---- panels (the forms hold the layout and which field each control shows) ----
   auto* cabecalho = new QWidget(this);
-  cabecalho_->setupUi(cabecalho);
+  ui_->Ui::RomaneioDetalheCabecalho::setupUi(cabecalho);
   // Under the base's tool bar (the form layout's first item), the pages taking the room left.
   formLayout()->insertWidget(1, cabecalho);
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  formLayout()->insertWidget(2, PageControl1, 1);
+  ui_->PageControl1 = new QTabWidget(this);
+  ui_->PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  formLayout()->insertWidget(2, ui_->PageControl1, 1);
 
   // Two halves side by side (transport on the left; region, notes and dispatch on the right), so
   // the editor fits a 1366x768 screen.
-  TabGeral = new QWidget(PageControl1);
-  TabGeral->setObjectName(QStringLiteral("TabGeral"));
-  auto* lados = new QHBoxLayout(TabGeral);
-  auto* transporte = new QWidget(TabGeral);
-  transporte_->setupUi(transporte);
+  ui_->TabGeral = new QWidget(ui_->PageControl1);
+  ui_->TabGeral->setObjectName(QStringLiteral("TabGeral"));
+  auto* lados = new QHBoxLayout(ui_->TabGeral);
+  auto* transporte = new QWidget(ui_->TabGeral);
+  ui_->Ui::RomaneioDetalheTransporte::setupUi(transporte);
   lados->addWidget(transporte, 1);
-  auto* expedicao = new QWidget(TabGeral);
-  expedicao_->setupUi(expedicao);
+  auto* expedicao = new QWidget(ui_->TabGeral);
+  ui_->Ui::RomaneioDetalheExpedicao::setupUi(expedicao);
   lados->addWidget(expedicao, 1);
-  PageControl1->addTab(TabGeral, QStringLiteral("G&eral"));
-  TabTransbordo = new QWidget(PageControl1);
-  transbordo_->setupUi(TabTransbordo);
-  PageControl1->addTab(TabTransbordo, QStringLiteral("&Transbordo Carga"));
-  TabCarga = new QWidget(PageControl1);
-  carga_->setupUi(TabCarga);
-  carga_->lc->insertWidget(3, MontaTotaisCarga(TabCarga, DS_Peso));
-  PageControl1->addTab(TabCarga, QStringLiteral("&Carga"));
-  TabCertificado = new QWidget(PageControl1);
-  certificado_->setupUi(TabCertificado);
-  PageControl1->addTab(TabCertificado, QStringLiteral("Ce&rtificado Sanitário Nacional"));
-  TabMonitoramento = new QWidget(PageControl1);
-  TabMonitoramento->setObjectName(QStringLiteral("TabMonitoramento"));
-  PageControl1->addTab(TabMonitoramento, QStringLiteral("Monitoramento"));
-  TabSafeTrace = new QWidget(PageControl1);
-  TabSafeTrace->setObjectName(QStringLiteral("TabSafeTrace"));
-  PageControl1->addTab(TabSafeTrace, QStringLiteral("Safe Trace"));
+  ui_->PageControl1->addTab(ui_->TabGeral, QStringLiteral("G&eral"));
+  ui_->TabTransbordo = new QWidget(ui_->PageControl1);
+  ui_->Ui::RomaneioDetalheTransbordo::setupUi(ui_->TabTransbordo);
+  ui_->PageControl1->addTab(ui_->TabTransbordo, QStringLiteral("&Transbordo Carga"));
+  ui_->TabCarga = new QWidget(ui_->PageControl1);
+  ui_->Ui::RomaneioDetalheCarga::setupUi(ui_->TabCarga);
+  ui_->lc->insertWidget(3, MontaTotaisCarga(ui_->TabCarga, DS_Peso));
+  ui_->PageControl1->addTab(ui_->TabCarga, QStringLiteral("&Carga"));
+  ui_->TabCertificado = new QWidget(ui_->PageControl1);
+  ui_->Ui::RomaneioDetalheCertificado::setupUi(ui_->TabCertificado);
+  ui_->PageControl1->addTab(ui_->TabCertificado, QStringLiteral("Ce&rtificado Sanitário Nacional"));
+  ui_->TabMonitoramento = new QWidget(ui_->PageControl1);
+  ui_->TabMonitoramento->setObjectName(QStringLiteral("TabMonitoramento"));
+  ui_->PageControl1->addTab(ui_->TabMonitoramento, QStringLiteral("Monitoramento"));
+  ui_->TabSafeTrace = new QWidget(ui_->PageControl1);
+  ui_->TabSafeTrace->setObjectName(QStringLiteral("TabSafeTrace"));
+  ui_->PageControl1->addTab(ui_->TabSafeTrace, QStringLiteral("Safe Trace"));
   // The header's record is the list's; it is bound when the editor shows.
   ui::bindDataControls(this, papeis(nullptr));
 
@@ -174,19 +164,19 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent, ServicosEditorRomaneio
   auto largura = [](QWidget* w, const QString& amostra) {
     w->setMinimumWidth(w->fontMetrics().horizontalAdvance(amostra) + 16);
   };
-  largura(cabecalho_->edtData, QStringLiteral("00/00/0000 00:00:00"));
-  largura(cabecalho_->edtDataSaida, QStringLiteral("00/00/0000"));
-  largura(cabecalho_->DBEdit_Situacao, QStringLiteral("CANCELADO"));
-  largura(cabecalho_->DBEdit_DataCancelamento, QStringLiteral("00/00/0000 00:00:00"));
+  largura(ui_->edtData, QStringLiteral("00/00/0000 00:00:00"));
+  largura(ui_->edtDataSaida, QStringLiteral("00/00/0000"));
+  largura(ui_->DBEdit_Situacao, QStringLiteral("CANCELADO"));
+  largura(ui_->DBEdit_DataCancelamento, QStringLiteral("00/00/0000 00:00:00"));
   // Room for a vehicle's description with its plate, a carrier's or a person's name.
-  for (ui::DbEdit* d : {transporte_->DBText_RomaneioMestre, transporte_->DBText_Transportadora,
-                        transporte_->DBText_SetorEntrega, transporte_->DBText_Veiculo, transporte_->DBText_Motorista,
-                        transporte_->DBText_Entregador, transporte_->DBText_Entregador2, expedicao_->DBText8})
+  for (ui::DbEdit* d : {ui_->DBText_RomaneioMestre, ui_->DBText_Transportadora,
+                        ui_->DBText_SetorEntrega, ui_->DBText_Veiculo, ui_->DBText_Motorista,
+                        ui_->DBText_Entregador, ui_->DBText_Entregador2, ui_->DBText8})
     d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
-  for (ui::DbEdit* e : {transporte_->edtPlaca, transporte_->edtPlacaCarreta, transporte_->edtPlacaCarreta2,
-                        transporte_->edtSeloNumero, transporte_->edtSeloDigito, transporte_->edtSeloSerie})
+  for (ui::DbEdit* e : {ui_->edtPlaca, ui_->edtPlacaCarreta, ui_->edtPlacaCarreta2,
+                        ui_->edtSeloNumero, ui_->edtSeloDigito, ui_->edtSeloSerie})
     e->setCharCase(ui::DbEdit::CharCase::Upper);
-  for (ui::DbMemo* m : {expedicao_->DBMemo1, expedicao_->DBMemo2})
+  for (ui::DbMemo* m : {ui_->DBMemo1, ui_->DBMemo2})
     QObject::connect(m, &QPlainTextEdit::textChanged, m, [m] {
       // At most 512 characters, as the columns are written.
       const QString t = m->toPlainText();
@@ -195,7 +185,7 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent, ServicosEditorRomaneio
         m->moveCursor(QTextCursor::End);
       }
     });
-  ui::connectGuarded(cabecalho_->lblMotivoCancelamento, &QLabel::linkActivated, this,
+  ui::connectGuarded(ui_->lblMotivoCancelamento, &QLabel::linkActivated, this,
                      [this](const QString&) { MostraMotivoCancelamentoRomaneio(*this); });
 
   montaGrades();
@@ -213,7 +203,7 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent, ServicosEditorRomaneio
     TF_DetailGridBase::FormClose(a);
     if (a != CloseAction::None) FormClose();
   };
-  FirstTabField = cabecalho_->edtData;
+  FirstTabField = ui_->edtData;
   recuperarTopComponentes();
   // Opens wide enough for the descriptions and within a 1366x768 screen.
   resize(QSize(1340, 690).expandedTo(minimumSizeHint()).boundedTo(QSize(1366, 768)));
@@ -296,7 +286,7 @@ void TF_Romaneio_Detalhe::preparaDatasets() {
 
 // The columns the load and certificate grids show, and the load's row colours.
 void TF_Romaneio_Detalhe::montaGrades() {
-  ui::DataGrid* grdCarga = carga_->grdCarga;
+  ui::DataGrid* grdCarga = ui_->grdCarga;
   auto coluna = [&](const char* campo, const char* titulo, bool somenteLeitura = true) {
     ui::GridColumn c;
     c.fieldName = QString::fromLatin1(campo);
@@ -332,83 +322,83 @@ void TF_Romaneio_Detalhe::montaGrades() {
     }
   };
   for (auto [botao, modo] : std::initializer_list<std::pair<QPushButton*, int>>{
-           {carga_->btnMarcarTodos, 1}, {carga_->btnDesmarcarTodos, 0}, {carga_->btnInverterSelecao, 2}})
+           {ui_->btnMarcarTodos, 1}, {ui_->btnDesmarcarTodos, 0}, {ui_->btnInverterSelecao, 2}})
     ui::connectGuarded(botao, &QPushButton::clicked, this, [this, modo = modo](auto&&...) { MarcaCarga(modo); });
-  certificado_->grdCertificado->addColumn(coluna("CERTIFICADO_SANITARIO_NACIONAL", "CSN", false));
+  ui_->grdCertificado->addColumn(coluna("CERTIFICADO_SANITARIO_NACIONAL", "CSN", false));
 }
 
 // Field exits, buttons and F3.
 void TF_Romaneio_Detalhe::ligaControles() {
-  transporte_->DBEdit2->onExit = [this](QWidget*) { DBEdit2Exit(); };
-  transporte_->edtVeiculo->onExit = [this](QWidget*) { edtVeiculoExit(); };
-  transporte_->edtMotorista->onExit = [this](QWidget*) { edtMotoristaExit(); };
-  transporte_->edtEntregador->onExit = [this](QWidget*) { edtEntregadorExit(); };
-  transporte_->edtEntregador2->onExit = [this](QWidget*) { edtEntregador2Exit(); };
-  expedicao_->edtRegiaoVenda->onExit = [this](QWidget*) { edtRegiaoVendaExit(); };
-  transporte_->edtSetorEntrega->onExit = [this](QWidget*) { edtSetorEntregaExit(); };
-  transporte_->edtRomaneioMestre->onExit = [this](QWidget*) { edtRomaneioMestreExit(); };
-  transporte_->edtPesagem->onExit = [this](QWidget*) { edtPesagemExit(); };
-  transporte_->edtPedidoCTe->onExit = [this](QWidget*) { edtPedidoCTeExit(); };
-  expedicao_->edtArmazem->onExit = [this](QWidget*) { edtArmazemExit(); };
+  ui_->DBEdit2->onExit = [this](QWidget*) { DBEdit2Exit(); };
+  ui_->edtVeiculo->onExit = [this](QWidget*) { edtVeiculoExit(); };
+  ui_->edtMotorista->onExit = [this](QWidget*) { edtMotoristaExit(); };
+  ui_->edtEntregador->onExit = [this](QWidget*) { edtEntregadorExit(); };
+  ui_->edtEntregador2->onExit = [this](QWidget*) { edtEntregador2Exit(); };
+  ui_->edtRegiaoVenda->onExit = [this](QWidget*) { edtRegiaoVendaExit(); };
+  ui_->edtSetorEntrega->onExit = [this](QWidget*) { edtSetorEntregaExit(); };
+  ui_->edtRomaneioMestre->onExit = [this](QWidget*) { edtRomaneioMestreExit(); };
+  ui_->edtPesagem->onExit = [this](QWidget*) { edtPesagemExit(); };
+  ui_->edtPedidoCTe->onExit = [this](QWidget*) { edtPedidoCTeExit(); };
+  ui_->edtArmazem->onExit = [this](QWidget*) { edtArmazemExit(); };
   // A day picked in the calendar takes the time of day it is picked at.
-  cabecalho_->edtData->onCalendarPick = [this](ui::DbDateTimeEdit*) {
+  ui_->edtData->onCalendarPick = [this](ui::DbDateTimeEdit*) {
     db::Field& data = R().fieldByName("DATA");
     if (!data.isNull()) data.setAsDateTime(data.asDateTime().date() + db::DateTime::now().timeOfDay());
   };
-  cabecalho_->edtHorarioSaida->onExit = [this](QWidget*) { edtHorarioExit(false); };
-  cabecalho_->edtHorarioSaidaRemessa->onExit = [this](QWidget*) { edtHorarioExit(true); };
-  transporte_->cbTipoTransporte->onExit = [this](QWidget*) { cbTipoTransporteExit(); };
-  ui::connectGuarded(cabecalho_->DBCheckBox1, &QCheckBox::clicked, this, [this](auto&&...) { DBCheckBox1Click(); });
-  ui::connectGuarded(cabecalho_->DBCheckBox2, &QCheckBox::clicked, this, [this](auto&&...) { DBCheckBox1Click(); });
-  ui::connectGuarded(expedicao_->rgLocalExpedicao, &QComboBox::activated, this,
+  ui_->edtHorarioSaida->onExit = [this](QWidget*) { edtHorarioExit(false); };
+  ui_->edtHorarioSaidaRemessa->onExit = [this](QWidget*) { edtHorarioExit(true); };
+  ui_->cbTipoTransporte->onExit = [this](QWidget*) { cbTipoTransporteExit(); };
+  ui::connectGuarded(ui_->DBCheckBox1, &QCheckBox::clicked, this, [this](auto&&...) { DBCheckBox1Click(); });
+  ui::connectGuarded(ui_->DBCheckBox2, &QCheckBox::clicked, this, [this](auto&&...) { DBCheckBox1Click(); });
+  ui::connectGuarded(ui_->rgLocalExpedicao, &QComboBox::activated, this,
                      [this](int) { rgLocalExpedicaoClick(); });
-  ui::connectGuarded(carga_->B_MontagemCarga, &QPushButton::clicked, this,
+  ui::connectGuarded(ui_->B_MontagemCarga, &QPushButton::clicked, this,
                      [this](auto&&...) { B_MontagemCargaClick(); });
-  ui::connectGuarded(carga_->B_DetalhesCarga, &QPushButton::clicked, this,
+  ui::connectGuarded(ui_->B_DetalhesCarga, &QPushButton::clicked, this,
                      [this](auto&&...) { B_DetalhesCargaClick(); });
-  ui::connectGuarded(carga_->B_RemoverPedido, &QPushButton::clicked, this,
+  ui::connectGuarded(ui_->B_RemoverPedido, &QPushButton::clicked, this,
                      [this](auto&&...) { usa(servicos_.removePedidos, *this); });
-  ui::connectGuarded(carga_->B_AdiantarOrdemCarregamento, &QPushButton::clicked, this,
+  ui::connectGuarded(ui_->B_AdiantarOrdemCarregamento, &QPushButton::clicked, this,
                      [this](auto&&...) { usa(servicos_.moveOrdemCarregamento, *this, true); });
-  ui::connectGuarded(carga_->B_RetardarOrdemCarregamento, &QPushButton::clicked, this,
+  ui::connectGuarded(ui_->B_RetardarOrdemCarregamento, &QPushButton::clicked, this,
                      [this](auto&&...) { usa(servicos_.moveOrdemCarregamento, *this, false); });
   ConfiguraTransbordo(*this);  // the children list and its add, change and delete buttons
-  ui::connectGuarded(expedicao_->btnSalvarArquivo, &QPushButton::clicked, this,
+  ui::connectGuarded(ui_->btnSalvarArquivo, &QPushButton::clicked, this,
                      [this](auto&&...) { usa(servicos_.arquivoArmazem, *this, false); });
-  ui::connectGuarded(expedicao_->btnEnviarArquivo, &QPushButton::clicked, this,
+  ui::connectGuarded(ui_->btnEnviarArquivo, &QPushButton::clicked, this,
                      [this](auto&&...) { usa(servicos_.arquivoArmazem, *this, true); });
-  ui::connectGuarded(certificado_->b_adiciona_certificado, &QPushButton::clicked, this,
+  ui::connectGuarded(ui_->b_adiciona_certificado, &QPushButton::clicked, this,
                      [this](auto&&...) { b_adiciona_certificadoClick(); });
-  ui::connectGuarded(certificado_->b_exclui_certificado, &QPushButton::clicked, this,
+  ui::connectGuarded(ui_->b_exclui_certificado, &QPushButton::clicked, this,
                      [this](auto&&...) { b_exclui_certificadoClick(); });
   for (auto [botao, campo] : std::initializer_list<std::pair<QToolButton*, const char*>>{
-           {transporte_->b_transportadora, "SEQUENCIAL_TRANSPORTADORA"},
-           {transporte_->b_veiculo, "CODIGO_VEICULO"},
-           {transporte_->b_motorista, "CODIGO_MOTORISTA"},
-           {transporte_->b_entregador, "CODIGO_ENTREGADOR"},
-           {transporte_->b_entregador2, "CODIGO_ENTREGADOR2"},
-           {expedicao_->b_regiao_venda, "SEQUENCIAL_REGIAO_VENDA"},
-           {transporte_->b_setor_entrega, "CODIGO_SETOR_ENTREGA"},
-           {transporte_->b_romaneio_mestre, "SEQUENCIAL_ROMANEIO_MESTRE"},
-           {transporte_->b_pesagem, "ID_PESAGEM"},
-           {transporte_->b_pedido_cte, "ID_CTE_PEDIDO"},
-           {expedicao_->b_armazem, "ID_ARMAZEM_EXPORTACAO"}}) {
+           {ui_->b_transportadora, "SEQUENCIAL_TRANSPORTADORA"},
+           {ui_->b_veiculo, "CODIGO_VEICULO"},
+           {ui_->b_motorista, "CODIGO_MOTORISTA"},
+           {ui_->b_entregador, "CODIGO_ENTREGADOR"},
+           {ui_->b_entregador2, "CODIGO_ENTREGADOR2"},
+           {ui_->b_regiao_venda, "SEQUENCIAL_REGIAO_VENDA"},
+           {ui_->b_setor_entrega, "CODIGO_SETOR_ENTREGA"},
+           {ui_->b_romaneio_mestre, "SEQUENCIAL_ROMANEIO_MESTRE"},
+           {ui_->b_pesagem, "ID_PESAGEM"},
+           {ui_->b_pedido_cte, "ID_CTE_PEDIDO"},
+           {ui_->b_armazem, "ID_ARMAZEM_EXPORTACAO"}}) {
     const QString c = QString::fromLatin1(campo);
     ui::connectGuarded(botao, &QToolButton::clicked, this, [this, c](auto&&...) { PesquisaCampoClick(c); });
   }
   // F3 in a code field runs its search when the button is enabled.
   onF3 = [this](QWidget* alvo) {
-    const std::pair<QWidget*, QToolButton*> pares[] = {{transporte_->DBEdit2, transporte_->b_transportadora},
-                                                       {transporte_->edtVeiculo, transporte_->b_veiculo},
-                                                       {transporte_->edtMotorista, transporte_->b_motorista},
-                                                       {transporte_->edtEntregador, transporte_->b_entregador},
-                                                       {transporte_->edtEntregador2, transporte_->b_entregador2},
-                                                       {expedicao_->edtRegiaoVenda, expedicao_->b_regiao_venda},
-                                                       {transporte_->edtSetorEntrega, transporte_->b_setor_entrega},
-                                                       {transporte_->edtRomaneioMestre, transporte_->b_romaneio_mestre},
-                                                       {transporte_->edtPesagem, transporte_->b_pesagem},
-                                                       {transporte_->edtPedidoCTe, transporte_->b_pedido_cte},
-                                                       {expedicao_->edtArmazem, expedicao_->b_armazem}};
+    const std::pair<QWidget*, QToolButton*> pares[] = {{ui_->DBEdit2, ui_->b_transportadora},
+                                                       {ui_->edtVeiculo, ui_->b_veiculo},
+                                                       {ui_->edtMotorista, ui_->b_motorista},
+                                                       {ui_->edtEntregador, ui_->b_entregador},
+                                                       {ui_->edtEntregador2, ui_->b_entregador2},
+                                                       {ui_->edtRegiaoVenda, ui_->b_regiao_venda},
+                                                       {ui_->edtSetorEntrega, ui_->b_setor_entrega},
+                                                       {ui_->edtRomaneioMestre, ui_->b_romaneio_mestre},
+                                                       {ui_->edtPesagem, ui_->b_pesagem},
+                                                       {ui_->edtPedidoCTe, ui_->b_pedido_cte},
+                                                       {ui_->edtArmazem, ui_->b_armazem}};
     for (const auto& [edit, botao] : pares)
       if (alvo == edit && botao->isEnabled()) botao->click();
   };
@@ -430,16 +420,16 @@ db::Dataset& TF_Romaneio_Detalhe::R() const { return lista().Q_Romaneio; }
 double TF_Romaneio_Detalhe::empresa() const { return lista().EmpresaSelecionada(); }
 
 std::vector<QWidget*> TF_Romaneio_Detalhe::controlesMoveis() const {
-  return {expedicao_->GBExpedicao,    expedicao_->DBMemo1,        expedicao_->DBMemo2,
-          expedicao_->b_regiao_venda, expedicao_->edtRegiaoVenda, expedicao_->edtEmbarcacao};
+  return {ui_->GBExpedicao,    ui_->DBMemo1,        ui_->DBMemo2,
+          ui_->b_regiao_venda, ui_->edtRegiaoVenda, ui_->edtEmbarcacao};
 }
 
 void TF_Romaneio_Detalhe::recuperarTopComponentes() {
   // The layout places the controls; the designed positions are what it gave them.
-  DBMemo1_Top = expedicao_->DBMemo1->y();
-  DBMemo2_Top = expedicao_->DBMemo2->y();
-  GBExpedicao_Top = expedicao_->GBExpedicao->y();
-  b_regiao_venda_Top = expedicao_->b_regiao_venda->y();
+  DBMemo1_Top = ui_->DBMemo1->y();
+  DBMemo2_Top = ui_->DBMemo2->y();
+  GBExpedicao_Top = ui_->GBExpedicao->y();
+  b_regiao_venda_Top = ui_->b_regiao_venda->y();
 }
 
 void TF_Romaneio_Detalhe::restaurarTopComponentes() {
@@ -453,9 +443,9 @@ void TF_Romaneio_Detalhe::moveTops(int) {
 }
 
 void TF_Romaneio_Detalhe::mostraPedidoCTe(bool visivel) {
-  transporte_->lblPedidoCTe->setVisible(visivel);
-  transporte_->edtPedidoCTe->setVisible(visivel);
-  transporte_->b_pedido_cte->setVisible(visivel);
+  ui_->lblPedidoCTe->setVisible(visivel);
+  ui_->edtPedidoCTe->setVisible(visivel);
+  ui_->b_pedido_cte->setVisible(visivel);
   pedidoCTeVisivel_ = visivel;
 }
 
@@ -489,7 +479,7 @@ void TF_Romaneio_Detalhe::AbrePeso() {
 void TF_Romaneio_Detalhe::MostraPesagem() {
   Q_Pesagem.close();
   if (R().fieldByName("DATA_SAIDA").isNull() || vazio(R().fieldByName("PLACA_VEICULO"))) {
-    expedicao_->pnlPesagem->setVisible(false);
+    ui_->pnlPesagem->setVisible(false);
     return;
   }
   Q_Pesagem.paramByName("PLACA_VEICULO").setAsString(R().fieldByName("PLACA_VEICULO").asString());
@@ -499,16 +489,16 @@ void TF_Romaneio_Detalhe::MostraPesagem() {
   Q_Pesagem.paramByName("DIA_SEGUINTE").setValue(Value(saida + 1));
   Q_Pesagem.open();
   if (Q_Pesagem.isEmpty()) {
-    expedicao_->pnlPesagem->setVisible(false);
+    ui_->pnlPesagem->setVisible(false);
     return;
   }
-  expedicao_->pnlPesagem->setVisible(true);
+  ui_->pnlPesagem->setVisible(true);
   const double bruto = Q_Peso.active() ? Q_Peso.fieldByName("PESO_BRUTO").asFloat() : 0;
   const double balanca = Q_Pesagem.fieldByName("PESO_LIQUIDO").asFloat();
-  expedicao_->lblPesoBruto->setText(Q_Peso.active() ? qs(Q_Peso.fieldByName("PESO_BRUTO").displayText()) : QString());
+  ui_->lblPesoBruto->setText(Q_Peso.active() ? qs(Q_Peso.fieldByName("PESO_BRUTO").displayText()) : QString());
   Q_Pesagem.fieldByName("PESO_LIQUIDO").setDisplayFormat("###,##0.00");
-  expedicao_->lblPesoBalancao->setText(qs(Q_Pesagem.fieldByName("PESO_LIQUIDO").displayText()));
-  expedicao_->lblPesoBalancao->setStyleSheet(PesagemDentroDaTolerancia(bruto, balanca) ? QStringLiteral("color: navy")
+  ui_->lblPesoBalancao->setText(qs(Q_Pesagem.fieldByName("PESO_LIQUIDO").displayText()));
+  ui_->lblPesoBalancao->setStyleSheet(PesagemDentroDaTolerancia(bruto, balanca) ? QStringLiteral("color: navy")
                                                                                        : QStringLiteral("color: red"));
 }
 
@@ -521,7 +511,7 @@ void TF_Romaneio_Detalhe::DecideMonitoramento() {
   const bool visivel = abaMonitoramentoVisivel(
       e.active() && e.fieldByName("UTILIZA_MONITORAMENTO_VIAGEM").asFloat() == 1,
       R().fieldByName("TRANSBORDO_CARGA").asFloat(), R().fieldByName("POSSUI_PEDIDO_SEM_FATURAR").asFloat());
-  PageControl1->setTabVisible(PageControl1->indexOf(TabMonitoramento), visivel);
+  ui_->PageControl1->setTabVisible(ui_->PageControl1->indexOf(ui_->TabMonitoramento), visivel);
   if (visivel) AbaMonitoramento(*this)->AtualizaBotoesMonitoramento();
 }
 
@@ -531,20 +521,20 @@ QWidget* TF_Romaneio_Detalhe::controle(CampoRomaneio campo) const {
   using C = CampoRomaneio;
   switch (campo) {
     case C::Nenhum: return nullptr;
-    case C::Data: return cabecalho_->edtData;
-    case C::Transportadora: return transporte_->DBEdit2;
-    case C::PedidoCTe: return transporte_->edtPedidoCTe;
-    case C::SetorEntrega: return transporte_->edtSetorEntrega;
-    case C::RomaneioMestre: return transporte_->edtRomaneioMestre;
-    case C::Veiculo: return transporte_->edtVeiculo;
-    case C::Motorista: return transporte_->edtMotorista;
-    case C::Entregador: return transporte_->edtEntregador;
-    case C::Entregador2: return transporte_->edtEntregador2;
-    case C::Pesagem: return transporte_->edtPesagem;
-    case C::UF: return transporte_->cbUF;
-    case C::Lacre: return transporte_->DBEdit9;
-    case C::TipoOperacao: return transporte_->cbTipoOperacao;
-    case C::Armazem: return expedicao_->edtArmazem;
+    case C::Data: return ui_->edtData;
+    case C::Transportadora: return ui_->DBEdit2;
+    case C::PedidoCTe: return ui_->edtPedidoCTe;
+    case C::SetorEntrega: return ui_->edtSetorEntrega;
+    case C::RomaneioMestre: return ui_->edtRomaneioMestre;
+    case C::Veiculo: return ui_->edtVeiculo;
+    case C::Motorista: return ui_->edtMotorista;
+    case C::Entregador: return ui_->edtEntregador;
+    case C::Entregador2: return ui_->edtEntregador2;
+    case C::Pesagem: return ui_->edtPesagem;
+    case C::UF: return ui_->cbUF;
+    case C::Lacre: return ui_->DBEdit9;
+    case C::TipoOperacao: return ui_->cbTipoOperacao;
+    case C::Armazem: return ui_->edtArmazem;
   }
   return nullptr;
 }
@@ -583,52 +573,52 @@ FatosCamposRomaneio TF_Romaneio_Detalhe::leFatosCampos(const ParametrosRomaneio&
   f.ordemCarregamento = config.ordemCarregamento;
   f.usaLiberacao = config.usaLiberacao;
   f.temFilhos = !Q_RomaneioTransbordo.isEmpty();
-  f.alteraTransbordoHabilitado = transbordo_->b_montagem->isEnabled();
+  f.alteraTransbordoHabilitado = ui_->b_montagem->isEnabled();
   return f;
 }
 
 void TF_Romaneio_Detalhe::aplicaCampos(const CamposRomaneio& c) {
-  transporte_->lblTipoOperacao->setVisible(c.tipoOperacao);
-  transporte_->cbTipoOperacao->setVisible(c.tipoOperacao);
-  for (ui::DbDateTimeEdit* e : {cabecalho_->edtData, cabecalho_->edtDataSaida, cabecalho_->edtDataRemessa})
+  ui_->lblTipoOperacao->setVisible(c.tipoOperacao);
+  ui_->cbTipoOperacao->setVisible(c.tipoOperacao);
+  for (ui::DbDateTimeEdit* e : {ui_->edtData, ui_->edtDataSaida, ui_->edtDataRemessa})
     e->setReadOnly(!c.editavel);
-  cabecalho_->DBCheckBox1->setReadOnly(!c.editavel);
-  carga_->grdCarga->setReadOnly(!c.editavel);
+  ui_->DBCheckBox1->setReadOnly(!c.editavel);
+  ui_->grdCarga->setReadOnly(!c.editavel);
   B_Novo->setEnabled(c.editavel);
   Novo1->setEnabled(c.editavel);
-  transporte_->edtPlaca->setEnabled(c.placa);
-  transporte_->cbUF->setEnabled(c.placa);
+  ui_->edtPlaca->setEnabled(c.placa);
+  ui_->cbUF->setEnabled(c.placa);
   aplicaRemessa(c.remessa);
-  cabecalho_->pnlLiberacao->setVisible(c.painelLiberacao);
-  if (c.legendaLiberacao) cabecalho_->DBCheckBox2->setText(*c.legendaLiberacao);
-  if (c.campoLiberacao) cabecalho_->DBCheckBox2->setDataField(*c.campoLiberacao);
-  PageControl1->setCurrentWidget(TabGeral);
-  transporte_->lblLacre->setVisible(c.lacre);
-  transporte_->DBEdit9->setVisible(c.lacre);
-  PageControl1->setTabVisible(PageControl1->indexOf(TabCertificado), c.certificado);
-  cabecalho_->lblCarregamento->setVisible(c.certificado);
-  cabecalho_->edtCarregamento->setVisible(c.certificado);
+  ui_->pnlLiberacao->setVisible(c.painelLiberacao);
+  if (c.legendaLiberacao) ui_->DBCheckBox2->setText(*c.legendaLiberacao);
+  if (c.campoLiberacao) ui_->DBCheckBox2->setDataField(*c.campoLiberacao);
+  ui_->PageControl1->setCurrentWidget(ui_->TabGeral);
+  ui_->lblLacre->setVisible(c.lacre);
+  ui_->DBEdit9->setVisible(c.lacre);
+  ui_->PageControl1->setTabVisible(ui_->PageControl1->indexOf(ui_->TabCertificado), c.certificado);
+  ui_->lblCarregamento->setVisible(c.certificado);
+  ui_->edtCarregamento->setVisible(c.certificado);
   for (QWidget* w :
-       std::initializer_list<QWidget*>{transporte_->lblSeloFiscal, transporte_->lblSerie, transporte_->edtSeloNumero,
-                                       transporte_->edtSeloDigito, transporte_->edtSeloSerie})
+       std::initializer_list<QWidget*>{ui_->lblSeloFiscal, ui_->lblSerie, ui_->edtSeloNumero,
+                                       ui_->edtSeloDigito, ui_->edtSeloSerie})
     w->setVisible(c.seloFiscal);
   if (!c.seloFiscal) moveTops(-22);
   aplicaExpedicao(c.expedicao);
-  PageControl1->setTabVisible(PageControl1->indexOf(TabTransbordo), c.abaTransbordo);
-  cabecalho_->chk_Transbordo->setEnabled(c.chkTransbordo);
-  if (c.alteraTransbordo) transbordo_->b_montagem->setEnabled(*c.alteraTransbordo);
-  transporte_->edtRomaneioMestre->setEnabled(c.romaneioMestre);
-  transporte_->b_romaneio_mestre->setEnabled(c.romaneioMestre);
-  PageControl1->setTabVisible(PageControl1->indexOf(TabMonitoramento), c.abaMonitoramento);
-  cabecalho_->gbCancelamento->setVisible(c.cancelamento);
+  ui_->PageControl1->setTabVisible(ui_->PageControl1->indexOf(ui_->TabTransbordo), c.abaTransbordo);
+  ui_->chk_Transbordo->setEnabled(c.chkTransbordo);
+  if (c.alteraTransbordo) ui_->b_montagem->setEnabled(*c.alteraTransbordo);
+  ui_->edtRomaneioMestre->setEnabled(c.romaneioMestre);
+  ui_->b_romaneio_mestre->setEnabled(c.romaneioMestre);
+  ui_->PageControl1->setTabVisible(ui_->PageControl1->indexOf(ui_->TabMonitoramento), c.abaMonitoramento);
+  ui_->gbCancelamento->setVisible(c.cancelamento);
   aplicaColunasCarga(c);
-  cabecalho_->edtHorarioSaida->setVisible(c.horarios);
-  cabecalho_->edtHorarioSaidaRemessa->setVisible(c.horarios);
+  ui_->edtHorarioSaida->setVisible(c.horarios);
+  ui_->edtHorarioSaidaRemessa->setVisible(c.horarios);
 }
 
 // The position column's title and width, and where the delivery columns go.
 void TF_Romaneio_Detalhe::aplicaColunasCarga(const CamposRomaneio& c) {
-  ui::DataGrid* grade = carga_->grdCarga;
+  ui::DataGrid* grade = ui_->grdCarga;
   {
     const int i = grade->columnOf(QStringLiteral("ORDEM_CARREGAMENTO"));
     ui::GridColumn coluna = grade->column(i);
@@ -682,7 +672,7 @@ void TF_Romaneio_Detalhe::FormShow() {
   Q_Certificado.open();
   Q_TipoOperacaoTransportadora.close();
   if (fatos.multiCte) Q_TipoOperacaoTransportadora.open();
-  transporte_->cbTipoOperacao->reloadList();
+  ui_->cbTipoOperacao->reloadList();
   TF_DetailGridBase::FormShow();
   if (r.state() == db::DatasetState::Insert) {
     const db::DateTime agora = common::RetornaDataHoraServidor();
@@ -701,16 +691,16 @@ void TF_Romaneio_Detalhe::FormShow() {
   if (l.flag == 1) r.fieldByName("FRETE").setAsString(FreteNovoRomaneio(parametros).toStdString());
   if (campos.marcaLiberado) r.fieldByName("LIBERADO").setAsFloat(1);
   // The release box as the row has it now is the state this edit starts from.
-  l.LiberadoOld = cabecalho_->DBCheckBox2->isChecked() ? 1 : 0;
+  l.LiberadoOld = ui_->DBCheckBox2->isChecked() ? 1 : 0;
   l.LiberadoNew = l.LiberadoOld;
   Q_UF.close();
   Q_UF.open();
-  transporte_->cbUF->reloadList();
+  ui_->cbUF->reloadList();
   if (campos.abaMonitoramento) AbaMonitoramento(*this)->AtualizaBotoesMonitoramento();
   Q_ModalidadePadrao.close();
   Q_ModalidadePadrao.paramByName("VERSAO_XML_NFE").setAsFloat(campos.versaoModalidade);
   Q_ModalidadePadrao.open();
-  transporte_->cbModalidadeFrete->reloadList();
+  ui_->cbModalidadeFrete->reloadList();
   if (r.fieldByName("CODIGO_MODALIDADE_FRETE").isNull() && !Q_ModalidadePadrao.isEmpty() && r.isEditing())
     r.fieldByName("CODIGO_MODALIDADE_FRETE")
         .setValue(Q_ModalidadePadrao.fieldByName("CODIGO_MODALIDADE_FRETE").valueAt(0));
@@ -817,27 +807,27 @@ void TF_Romaneio_Detalhe::B_DetalhesCargaClick() {
 }
 
 void TF_Romaneio_Detalhe::aplicaRemessa(bool exportacao) {
-  cabecalho_->edtDataRemessa->setEnabled(exportacao);
-  cabecalho_->edtHorarioSaidaRemessa->setEnabled(exportacao);
-  expedicao_->edtEmbarcacao->setEnabled(exportacao);
-  corFundo(expedicao_->edtEmbarcacao, exportacao ? kJanela : kMenu);
+  ui_->edtDataRemessa->setEnabled(exportacao);
+  ui_->edtHorarioSaidaRemessa->setEnabled(exportacao);
+  ui_->edtEmbarcacao->setEnabled(exportacao);
+  corFundo(ui_->edtEmbarcacao, exportacao ? kJanela : kMenu);
 }
 
 void TF_Romaneio_Detalhe::DBCheckBox1Click() {
-  aplicaRemessa(cabecalho_->DBCheckBox1->isChecked());
-  lista().LiberadoNew = cabecalho_->DBCheckBox2->isChecked() ? 1 : 0;
+  aplicaRemessa(ui_->DBCheckBox1->isChecked());
+  lista().LiberadoNew = ui_->DBCheckBox2->isChecked() ? 1 : 0;
 }
 
 void TF_Romaneio_Detalhe::aplicaExpedicao(const CamposExpedicao& c) {
-  const int expedir = carga_->grdCarga->columnOf(QStringLiteral("DESCRICAO_LOCAL_EXPEDICAO"));
-  ui::GridColumn coluna = carga_->grdCarga->column(expedir);
+  const int expedir = ui_->grdCarga->columnOf(QStringLiteral("DESCRICAO_LOCAL_EXPEDICAO"));
+  ui::GridColumn coluna = ui_->grdCarga->column(expedir);
   coluna.visible = c.colunaExpedir;
-  carga_->grdCarga->setColumn(expedir, coluna);
-  expedicao_->edtArmazem->setEnabled(c.armazem);
-  corFundo(expedicao_->edtArmazem, c.armazem ? kJanela : kMenu);
-  expedicao_->b_armazem->setEnabled(c.armazem);
-  expedicao_->btnSalvarArquivo->setEnabled(c.armazem);
-  expedicao_->btnEnviarArquivo->setEnabled(c.armazem);
+  ui_->grdCarga->setColumn(expedir, coluna);
+  ui_->edtArmazem->setEnabled(c.armazem);
+  corFundo(ui_->edtArmazem, c.armazem ? kJanela : kMenu);
+  ui_->b_armazem->setEnabled(c.armazem);
+  ui_->btnSalvarArquivo->setEnabled(c.armazem);
+  ui_->btnEnviarArquivo->setEnabled(c.armazem);
 }
 
 void TF_Romaneio_Detalhe::rgLocalExpedicaoClick() {
@@ -869,8 +859,8 @@ void TF_Romaneio_Detalhe::b_adiciona_certificadoClick() {
     }
   }
   Q_Certificado.append();
-  certificado_->grdCertificado->setCurrentColumn(0);
-  foca(certificado_->grdCertificado);
+  ui_->grdCertificado->setCurrentColumn(0);
+  foca(ui_->grdCertificado);
 }
 
 void TF_Romaneio_Detalhe::b_exclui_certificadoClick() {

@@ -25,15 +25,6 @@
 class QTabWidget;
 class QWidget;
 
-namespace Ui {
-class RomaneioDetalheCabecalho;
-class RomaneioDetalheTransporte;
-class RomaneioDetalheExpedicao;
-class RomaneioDetalheTransbordo;
-class RomaneioDetalheCarga;
-class RomaneioDetalheCertificado;
-}  // namespace Ui
-
 namespace varno::manifests {
 
 class TF_Romaneio;
@@ -165,19 +156,9 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   db::DateTime diaReferencia() const;
   TF_Romaneio* lista_ = nullptr;
   ServicosEditorRomaneio servicos_;
-  QTabWidget* PageControl1 = nullptr;
-  QWidget* TabGeral = nullptr;
-  QWidget* TabTransbordo = nullptr;
-  QWidget* TabCarga = nullptr;
-  QWidget* TabCertificado = nullptr;
-  QWidget* TabMonitoramento = nullptr;
-  QWidget* TabSafeTrace = nullptr;
-  std::unique_ptr<Ui::RomaneioDetalheCabecalho> cabecalho_;
-  std::unique_ptr<Ui::RomaneioDetalheTransporte> transporte_;
-  std::unique_ptr<Ui::RomaneioDetalheExpedicao> expedicao_;
-  std::unique_ptr<Ui::RomaneioDetalheTransbordo> transbordo_;
-  std::unique_ptr<Ui::RomaneioDetalheCarga> carga_;
-  std::unique_ptr<Ui::RomaneioDetalheCertificado> certificado_;
+  // The controls of the editor's forms and the pages made here.
+  struct Componentes;
+  std::unique_ptr<Componentes> ui_;
   bool seloMovido_ = false;
   bool pedidoCTeVisivel_ = false;
 };

@@ -15,9 +15,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Prompts.h"
-#include "ui_U_Romaneio_Detalhe_Cabecalho.h"
-#include "ui_U_Romaneio_Detalhe_Expedicao.h"
-#include "ui_U_Romaneio_Detalhe_Transporte.h"
+#include "manifests/U_Romaneio_Detalhe_Interno.h"
 
 namespace varno::manifests {
 
@@ -157,7 +155,7 @@ void TF_Romaneio_Detalhe::edtSetorEntregaExit() {
 QString TF_Romaneio_Detalhe::SqlRomaneioMestre() { return QString::fromUtf8(kSqlCandidatosMestre); }
 
 db::DateTime TF_Romaneio_Detalhe::diaReferencia() const {
-  const ui::DbDateTimeEdit* data = cabecalho_->edtData;
+  const ui::DbDateTimeEdit* data = ui_->edtData;
   if (data->isBlank()) return common::RetornaDataHoraServidor().date();
   const QDate d = data->date();
   return db::DateTime::fromDate(d.year(), d.month(), d.day());
@@ -189,8 +187,8 @@ void TF_Romaneio_Detalhe::edtRomaneioMestreExit() {
 void TF_Romaneio_Detalhe::edtPesagemExit() {
   db::Dataset& r = R();
   if (r.fieldByName("ID_PESAGEM").isNull()) {
-    transporte_->edtPlaca->setEnabled(true);
-    transporte_->cbUF->setEnabled(true);
+    ui_->edtPlaca->setEnabled(true);
+    ui_->cbUF->setEnabled(true);
     return;
   }
   DadosPesagem p;
@@ -201,8 +199,8 @@ void TF_Romaneio_Detalhe::edtPesagemExit() {
   if (!p.existe) return;
   r.fieldByName("UF_PLACA").setValue(p.uf);
   if (!p.placa.isNull()) r.fieldByName("PLACA_VEICULO").setValue(p.placa);
-  transporte_->edtPlaca->setEnabled(r.fieldByName("PLACA_VEICULO").isNull());
-  transporte_->cbUF->setEnabled(vazio(r.fieldByName("UF_PLACA")));
+  ui_->edtPlaca->setEnabled(r.fieldByName("PLACA_VEICULO").isNull());
+  ui_->cbUF->setEnabled(vazio(r.fieldByName("UF_PLACA")));
 }
 
 void TF_Romaneio_Detalhe::edtPedidoCTeExit() {
@@ -219,13 +217,13 @@ void TF_Romaneio_Detalhe::edtArmazemExit() {
   db::Dataset& r = R();
   const DadosArmazem armazem = LeArmazem(r.fieldByName("ID_ARMAZEM_EXPORTACAO").value());
   r.fieldByName("NOME_ARMAZEM").setValue(armazem.nome);
-  expedicao_->btnSalvarArquivo->setVisible(!armazem.web);
-  expedicao_->btnEnviarArquivo->setVisible(!armazem.web);
+  ui_->btnSalvarArquivo->setVisible(!armazem.web);
+  ui_->btnEnviarArquivo->setVisible(!armazem.web);
 }
 
 void TF_Romaneio_Detalhe::edtHorarioExit(bool remessa) {
   db::Dataset& r = R();
-  ui::DbEdit* e = remessa ? cabecalho_->edtHorarioSaidaRemessa : cabecalho_->edtHorarioSaida;
+  ui::DbEdit* e = remessa ? ui_->edtHorarioSaidaRemessa : ui_->edtHorarioSaida;
   if (r.state() == db::DatasetState::Edit && HorarioSemValor(e->text()))
     r.fieldByName(remessa ? "HORARIO_SAIDA_REMESSA" : "HORARIO_SAIDA").clear();
 }
@@ -245,7 +243,7 @@ void TF_Romaneio_Detalhe::PesquisaCampoClick(const QString& campo) {
                         "T.SEQUENCIAL_TRANSPORTADORA \"Código\" FROM VARNO_VEN.TRANSPORTADORA T, VARNO_VEN.ENTIDADE V "
                         "WHERE V.ID_ENTIDADE = T.ID_ENTIDADE AND UPPER(NVL(V.FANTASIA, V.NOME)) LIKE :wordsearch"),
          3, 1, {}};
-    edit = transporte_->DBEdit2;
+    edit = ui_->DBEdit2;
     saida = [this] { DBEdit2Exit(); };
   } else if (campo == QLatin1String("CODIGO_VEICULO")) {
     p = {campo, D::Global5,
@@ -256,7 +254,7 @@ void TF_Romaneio_Detalhe::PesquisaCampoClick(const QString& campo) {
                         "WHERE PE.CODIGO_EQUIPAMENTO(+) = E.CODIGO_EQUIPAMENTO AND F.CODIGO_FUNCIONARIO(+) = PE.CODIGO_MOTORISTA "
                         "AND E.ATIVO_INATIVO = 'A'"),
          2, 1, {}};
-    edit = transporte_->edtVeiculo;
+    edit = ui_->edtVeiculo;
     saida = [this] { edtVeiculoExit(); };
   } else if (campo == QLatin1String("CODIGO_MOTORISTA") || campo == QLatin1String("CODIGO_ENTREGADOR") ||
              campo == QLatin1String("CODIGO_ENTREGADOR2")) {
@@ -265,13 +263,13 @@ void TF_Romaneio_Detalhe::PesquisaCampoClick(const QString& campo) {
                         "VARNO_VEN.ENTIDADE V WHERE V.ID_ENTIDADE = F.ID_ENTIDADE AND UPPER(F.NOME) LIKE :wordsearch"),
          2, 1, {}};
     if (campo == QLatin1String("CODIGO_MOTORISTA")) {
-      edit = transporte_->edtMotorista;
+      edit = ui_->edtMotorista;
       saida = [this] { edtMotoristaExit(); };
     } else if (campo == QLatin1String("CODIGO_ENTREGADOR")) {
-      edit = transporte_->edtEntregador;
+      edit = ui_->edtEntregador;
       saida = [this] { edtEntregadorExit(); };
     } else {
-      edit = transporte_->edtEntregador2;
+      edit = ui_->edtEntregador2;
       saida = [this] { edtEntregador2Exit(); };
     }
   } else if (campo == QLatin1String("SEQUENCIAL_REGIAO_VENDA")) {
@@ -279,14 +277,14 @@ void TF_Romaneio_Detalhe::PesquisaCampoClick(const QString& campo) {
          QStringLiteral("SELECT R.SEQUENCIAL_REGIAO_VENDA \"Código Região\", R.DESCRICAO \"Nome\" "
                         "FROM VARNO_FIN.REGIAO_VENDA R WHERE UPPER(R.DESCRICAO) LIKE :wordsearch"),
          1, 1, {}};
-    edit = expedicao_->edtRegiaoVenda;
+    edit = ui_->edtRegiaoVenda;
     saida = [this] { edtRegiaoVendaExit(); };
   } else if (campo == QLatin1String("CODIGO_SETOR_ENTREGA")) {
     p = {campo, D::Global,
          QStringLiteral("SELECT S.DESCRICAO \"Descrição\", S.CODIGO_SETOR_ENTREGA \"Código\" "
                         "FROM VARNO_VEN.SETOR_ENTREGA S WHERE UPPER(S.DESCRICAO) LIKE :wordsearch"),
          2, 1, {}};
-    edit = transporte_->edtSetorEntrega;
+    edit = ui_->edtSetorEntrega;
     saida = [this] { edtSetorEntregaExit(); };
   } else if (campo == QLatin1String("SEQUENCIAL_ROMANEIO_MESTRE")) {
     p = {campo, D::Global5,
@@ -299,7 +297,7 @@ void TF_Romaneio_Detalhe::PesquisaCampoClick(const QString& campo) {
          {{"CODIGO_EMPRESA", Value(empresa())},
           {"DATA_REFERENCIA", Value(diaReferencia())},
           {"SEQUENCIAL_ROMANEIO", Value(r.fieldByName("SEQUENCIAL_ROMANEIO").asFloat())}}};
-    edit = transporte_->edtRomaneioMestre;
+    edit = ui_->edtRomaneioMestre;
     saida = [this] { edtRomaneioMestreExit(); };
   } else if (campo == QLatin1String("ID_PESAGEM")) {
     const bool porVeiculo = !vazio(r.fieldByName("CODIGO_VEICULO")) && r.fieldByName("CODIGO_VEICULO").asString() != "0";
@@ -320,7 +318,7 @@ void TF_Romaneio_Detalhe::PesquisaCampoClick(const QString& campo) {
     }
     sql += QStringLiteral(" ORDER BY P.ID_PESAGEM DESC");
     p = {campo, D::Global5, sql, 3, 1, params};
-    edit = transporte_->edtPesagem;
+    edit = ui_->edtPesagem;
     saida = [this] { edtPesagemExit(); };
   } else if (campo == QLatin1String("ID_CTE_PEDIDO")) {
     p = {campo, D::Global5,
@@ -335,13 +333,13 @@ void TF_Romaneio_Detalhe::PesquisaCampoClick(const QString& campo) {
          1, 2,
          {{"SEQUENCIAL_TRANSPORTADORA", r.fieldByName("SEQUENCIAL_TRANSPORTADORA").value()},
           {"CODIGO_EMPRESA", Value(empresa())}}};
-    edit = transporte_->edtPedidoCTe;
+    edit = ui_->edtPedidoCTe;
     saida = [this] { edtPedidoCTeExit(); };
   } else if (campo == QLatin1String("ID_ARMAZEM_EXPORTACAO")) {
     p = {campo, D::Global5,
          QStringLiteral("SELECT A.NOME \"Nome\", A.ID_ARMAZEM_EXPORTACAO \"Código\" FROM VARNO_VEN.ARMAZEM_EXPORTACAO A"),
          2, 1, {}};
-    edit = expedicao_->edtArmazem;
+    edit = ui_->edtArmazem;
     saida = [this] { edtArmazemExit(); };
   } else {
     return;
