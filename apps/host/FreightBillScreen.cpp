@@ -188,8 +188,9 @@ bool FreightBillScreen::run(const char* sql, const std::vector<std::string>& par
   return ok;
 }
 
-bool FreightBillScreen::open(double empresa, const QString& pendentes, const QString& impressos,
-                             const QString& cancelados, double dataInicial, double dataFinal, std::string& error) {
+bool FreightBillScreen::openBills(double empresa, const QString& pendentes, const QString& impressos,
+                                  const QString& cancelados, double dataInicial, double dataFinal,
+                                  std::string& error) {
   char company[64];
   std::snprintf(company, sizeof company, "%.15g", empresa);
   bool ok = run(kFretes,
@@ -220,9 +221,9 @@ void FreightBillScreen::fillGrid() {
 
 void FreightBillScreen::reloadFromFilter() {
   std::string error;
-  open(DBLookupComboBox1->currentData().toDouble(), cbPendentes->isChecked() ? "P" : " ",
-       cbImpressos->isChecked() ? "I" : " ", cbCancelados->isChecked() ? "C" : " ",
-       dayCount(OstrelDateTimeEdit1->date()), dayCount(OstrelDateTimeEdit2->date()), error);
+  openBills(DBLookupComboBox1->currentData().toDouble(), cbPendentes->isChecked() ? "P" : " ",
+            cbImpressos->isChecked() ? "I" : " ", cbCancelados->isChecked() ? "C" : " ",
+            dayCount(OstrelDateTimeEdit1->date()), dayCount(OstrelDateTimeEdit2->date()), error);
 }
 
 QList<int> FreightBillScreen::selectedRows() const {
@@ -283,8 +284,8 @@ void FreightBillScreen::print(bool pelvarin) {
   form.printer_output = ctx.output.constData();
   form.reopen = [](void* h, double empresa, const char* p, const char* i, const char* c, double d1, double d2) {
     auto* ctx = static_cast<Context*>(h);
-    return ctx->screen->open(empresa, QString::fromUtf8(p), QString::fromUtf8(i), QString::fromUtf8(c), d1, d2,
-                             ctx->error)
+    return ctx->screen->openBills(empresa, QString::fromUtf8(p), QString::fromUtf8(i), QString::fromUtf8(c), d1,
+                                  d2, ctx->error)
                ? 0
                : -1;
   };

@@ -36,9 +36,10 @@ class FreightBillScreen : public QDialog {
     int column(const char* field) const;
   };
 
-  // Runs the freight query with these parameters; false with `error` set on failure.
-  bool open(double empresa, const QString& pendentes, const QString& impressos, const QString& cancelados,
-            double dataInicial, double dataFinal, std::string& error);
+  // Runs the freight query with these parameters; false with `error` set on failure. Not
+  // named open(): that would hide QDialog::open().
+  bool openBills(double empresa, const QString& pendentes, const QString& impressos, const QString& cancelados,
+                 double dataInicial, double dataFinal, std::string& error);
   // The rural-property lookup.
   bool openProperty(double id, std::string& error);
 

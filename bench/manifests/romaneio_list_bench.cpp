@@ -5,9 +5,10 @@
 //
 // Needs a server with the schema: VARNO_BENCH_CONNINFO (libpq conninfo of a login), the
 // application role's password in VARNO_PW_VARNO_USER, and VARNO_BENCH_OWNER_CONNINFO (the
-// tables' owner, VARNO) so that ANALYZE sees the history. With the test cluster running:
-//   VARNO_BENCH_CONNINFO="host=$VARNO_PGHOST port=$VARNO_PGPORT dbname=varno_template \
-//     user=ADMIN password=$VARNO_PW_ADMIN" VARNO_BENCH_OWNER_CONNINFO="... user=VARNO \
+// tables' owner, VARNO) so that ANALYZE sees the history. With the test cluster running, on
+// one line:
+//   VARNO_BENCH_CONNINFO="host=$VARNO_PGHOST port=$VARNO_PGPORT dbname=varno_template
+//     user=ADMIN password=$VARNO_PW_ADMIN" VARNO_BENCH_OWNER_CONNINFO="... user=VARNO
 //     password=$VARNO_PW_VARNO" build/bench/manifests/bench_manifests
 // The rows are written for companies 9901-9950 and removed at the end.
 #include <benchmark/benchmark.h>

@@ -6,8 +6,8 @@
 //     open        Query::open                    | PQexecParams, the result held
 //     typed       + the cursor's typed getters   | + each cell converted (numbers and dates
 //                                                |   parsed, texts copied into std::string)
-//     every_cell  + valueAt of every cell        | + the same conversions
-//                   (a grid's way, no cursor)
+//     every_cell  + valueAt of every cell        | + the same conversions (each side copies
+//                   (a grid's way, no cursor)    |   every text once and adds its length)
 //     display     + displayTextAt of every cell  | + each cell formatted as shown: numbers
 //                   (display formats set)        |   with the pattern's decimals, ',' and
 //                                                |   '.', dates dd/mm/yyyy[ hh:mm:ss]
@@ -35,8 +35,6 @@
 using namespace varno;
 
 namespace {
-
-constexpr int kRows = 100000;
 
 constexpr const char* kSelectProject =
     "SELECT id, codigo_cliente, valor_total, peso, desconto, nome_cliente, cidade, situacao, "
@@ -215,12 +213,13 @@ double readQuery(db::Connection& conn, const char* sql, Work w) {
       const int rows = q.recordCount();
       for (int r = 0; r < rows; ++r)
         for (int k = 0; k < 10; ++k) {
-          // The value holds its own copy of a text, as the loop over libpq makes one.
+          // The value holds its own copy of a text, as the loop over libpq makes one; both sides
+          // then add its length.
           const db::Value v = f[k]->valueAt(r);
           switch (v.type()) {
             case db::FieldType::Float: sum += v.asFloat(); break;
             case db::FieldType::DateTime: sum += v.asDateTime().days; break;
-            case db::FieldType::String: ++chars; break;
+            case db::FieldType::String: chars += v.heldText().size(); break;
             default: break;
           }
         }

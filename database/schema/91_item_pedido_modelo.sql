@@ -40,12 +40,17 @@ ALTER TABLE varno_ven.pedido ALTER COLUMN valor_total TYPE numeric;
 SET ROLE "VARNO";
 
 -- Halves to the even neighbour, as the item screen rounds (10.125 gives 10.12, 10.135 gives 10.14).
+-- PL/pgSQL rather than SQL: a SQL function called from inside another one is planned anew on
+-- every call, which made each item value cost a third of a millisecond.
 CREATE OR REPLACE FUNCTION varno.arredonda_par(p_valor numeric, p_casas integer) RETURNS numeric
-  LANGUAGE sql IMMUTABLE
+  LANGUAGE plpgsql IMMUTABLE
   AS $$
-    SELECT round(CASE WHEN abs(x - trunc(x)) = 0.5 AND mod(trunc(x), 2) = 0 THEN trunc(x) ELSE round(x) END
-                 / (10::numeric ^ p_casas), p_casas)
-      FROM (SELECT p_valor * (10::numeric ^ p_casas) AS x) s $$;
+DECLARE
+  x numeric := p_valor * (10::numeric ^ p_casas);
+BEGIN
+  RETURN round(CASE WHEN abs(x - trunc(x)) = 0.5 AND mod(trunc(x), 2) = 0 THEN trunc(x) ELSE round(x) END
+               / (10::numeric ^ p_casas), p_casas);
+END $$;
 COMMENT ON FUNCTION varno.arredonda_par(numeric, integer)
   IS 'Returns the value rounded to p_casas decimals with halves to the even neighbour; null for null.';
 
@@ -58,34 +63,42 @@ COMMENT ON FUNCTION varno.arredonda_par(numeric, integer)
 -- times the unit price, less the discount percentage, rounded with halves to even to p_casas
 -- decimals unless the order is priced in the foreign currency (country 5860 and the price
 -- table's index is the first foreign currency). Arguments go through numeric with 15
--- significant digits, so 1.005 is 1.005.
+-- significant digits, so 1.005 is 1.005. PL/pgSQL for the same reason as arredonda_par: the lists
+-- compute it for every item of thousands of orders.
 CREATE OR REPLACE FUNCTION varno_ven_pkg_item_pedido.calcular_valor_total(
     p_expedido double precision, p_tipo_unidade text, p_quantidade_peso double precision,
     p_valor_unitario double precision, p_quantidade_expedido double precision, p_quantidade double precision,
     p_peso_medio_estoque double precision, p_codigo_unidade_peso text, p_codigo_unidade_medida text,
     p_peso_liquido double precision, p_codigo_pais double precision, p_indice_dolar double precision,
     p_moeda_estrangeira double precision, p_casas double precision, p_desconto double precision) RETURNS numeric
-  LANGUAGE sql IMMUTABLE
+  LANGUAGE plpgsql IMMUTABLE
   AS $$
-    SELECT CASE WHEN p_codigo_pais = 5860 AND p_moeda_estrangeira = p_indice_dolar THEN v
-                ELSE varno.arredonda_par(v, coalesce(p_casas, 2)::int) END
-      FROM (SELECT b.base * coalesce(p_valor_unitario, 0)::numeric
-                   * (100 - coalesce(p_desconto, 0)::numeric) * 0.01 AS v
-              FROM (SELECT CASE
-                             WHEN coalesce(p_expedido, 0) = 1 AND p_tipo_unidade = 'U' AND k.kg THEN
-                               CASE WHEN coalesce(p_quantidade_peso, 0) <> 0 THEN p_quantidade_peso::numeric
-                                    ELSE coalesce(p_quantidade, 0)::numeric * k.peso_medio END
-                             WHEN coalesce(p_expedido, 0) = 1 AND p_tipo_unidade = 'U' THEN
-                               CASE WHEN coalesce(p_quantidade_expedido, 0) <> 0 THEN p_quantidade_expedido::numeric
-                                    ELSE coalesce(p_quantidade, 0)::numeric END
-                             WHEN coalesce(p_expedido, 0) = 1 THEN
-                               CASE WHEN coalesce(p_quantidade_peso, 0) <> 0 THEN p_quantidade_peso::numeric
-                                    ELSE coalesce(p_quantidade, 0)::numeric END
-                             WHEN p_tipo_unidade = 'U' AND k.kg THEN coalesce(p_quantidade, 0)::numeric * k.peso_medio
-                             ELSE coalesce(p_quantidade, 0)::numeric
-                           END AS base
-                      FROM (SELECT coalesce(p_codigo_unidade_peso, p_codigo_unidade_medida) = 'KG' AS kg,
-                                   coalesce(p_peso_medio_estoque, p_peso_liquido, 0)::numeric AS peso_medio) k) b) x $$;
+DECLARE
+  v_kg boolean := coalesce(p_codigo_unidade_peso, p_codigo_unidade_medida) = 'KG';
+  v_peso_medio numeric := coalesce(p_peso_medio_estoque, p_peso_liquido, 0)::numeric;
+  v_expedido boolean := coalesce(p_expedido, 0) = 1;
+  v_base numeric;
+  v numeric;
+BEGIN
+  v_base := CASE
+              WHEN v_expedido AND p_tipo_unidade = 'U' AND v_kg THEN
+                CASE WHEN coalesce(p_quantidade_peso, 0) <> 0 THEN p_quantidade_peso::numeric
+                     ELSE coalesce(p_quantidade, 0)::numeric * v_peso_medio END
+              WHEN v_expedido AND p_tipo_unidade = 'U' THEN
+                CASE WHEN coalesce(p_quantidade_expedido, 0) <> 0 THEN p_quantidade_expedido::numeric
+                     ELSE coalesce(p_quantidade, 0)::numeric END
+              WHEN v_expedido THEN
+                CASE WHEN coalesce(p_quantidade_peso, 0) <> 0 THEN p_quantidade_peso::numeric
+                     ELSE coalesce(p_quantidade, 0)::numeric END
+              WHEN p_tipo_unidade = 'U' AND v_kg THEN coalesce(p_quantidade, 0)::numeric * v_peso_medio
+              ELSE coalesce(p_quantidade, 0)::numeric
+            END;
+  v := v_base * coalesce(p_valor_unitario, 0)::numeric * (100 - coalesce(p_desconto, 0)::numeric) * 0.01;
+  IF p_codigo_pais = 5860 AND p_moeda_estrangeira = p_indice_dolar THEN
+    RETURN v;
+  END IF;
+  RETURN varno.arredonda_par(v, coalesce(p_casas, 2)::int);
+END $$;
 COMMENT ON FUNCTION varno_ven_pkg_item_pedido.calcular_valor_total(double precision, text, double precision,
     double precision, double precision, double precision, double precision, text, text, double precision,
     double precision, double precision, double precision, double precision, double precision)

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QList>
+#include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/db/DbError.h"
@@ -279,6 +281,24 @@ void InsereClausulaIn(int chave, const Value& valor) {
   // The value is bound with its own type: no text conversion on the server to go wrong.
   db::exec(std::string("INSERT INTO VARNO.CLAUSULA_IN ( CHAVE , ") + column + "VALUES ( :CHAVE , :DADOS )",
            {{"CHAVE", Value(chave)}, {"DADOS", valor}});
+}
+
+void InsereClausulaInNumeros(int chave, const std::vector<double>& numeros) {
+  if (numeros.empty()) return;
+  // One statement for the whole list: a list of thousands of orders cost a round trip each.
+  // The numbers travel as one bound text of shortest decimal forms, split on the server.
+  std::string lista;
+  lista.reserve(numeros.size() * 12);
+  char texto[32];
+  for (double n : numeros) {
+    if (!std::isfinite(n)) throw std::runtime_error("Tipo de dado inválido!");
+    const std::to_chars_result r = std::to_chars(texto, texto + sizeof texto, n);
+    if (!lista.empty()) lista += ',';
+    lista.append(texto, r.ptr);
+  }
+  db::exec("INSERT INTO VARNO.CLAUSULA_IN ( CHAVE , NUMERO ) SELECT :CHAVE , CAST(N AS NUMERIC) "
+           "FROM UNNEST(STRING_TO_ARRAY(:NUMEROS , ',')) N",
+           {{"CHAVE", Value(chave)}, {"NUMEROS", Value(std::move(lista))}});
 }
 
 QByteArray PreferenciaIni(QGroupBox* groupBox) {

@@ -52,6 +52,9 @@ void LimpaClausulaIn(int chave);
 // Numbers go to NUMERO, dates to DATA, texts to CARACTER; anything else raises
 // "Tipo de dado inválido!" before writing.
 void InsereClausulaIn(int chave, const Value& valor);
+// Adds every number of the list to the key's NUMERO values in one statement (nothing for an
+// empty list); a number that is not finite raises "Tipo de dado inválido!" before writing.
+void InsereClausulaInNumeros(int chave, const std::vector<double>& numeros);
 // Stores / restores the states of the check boxes that are direct children of the group box.
 void GravaPreferenciaUsuario(const QString& form, QGroupBox* groupBox);
 void CarregaPreferenciaUsuario(const QString& form, QGroupBox* groupBox);

@@ -795,15 +795,14 @@ void RegistraGerarRomaneio() {
       throw ui::Abort();
     }
     common::LimpaClausulaIn(2);
-    bool listou = false;
+    std::vector<double> chaves;
     if (l.MainTable.active() && !l.MainTable.isEmpty()) {
       const db::Field& f = l.MainTable.fieldByName("SEQUENCIAL_PEDIDO");
-      for (int r = 0; r < l.MainTable.recordCount(); ++r) {
-        if (f.isNullAt(r)) continue;
-        common::InsereClausulaIn(2, db::Value(f.asFloatAt(r)));
-        listou = true;
-      }
+      for (int r = 0; r < l.MainTable.recordCount(); ++r)
+        if (!f.isNullAt(r)) chaves.push_back(f.asFloatAt(r));
     }
+    common::InsereClausulaInNumeros(2, chaves);
+    const bool listou = !chaves.empty();
     const double empresa = l.empresaSelecionada();
     const db::Value usa = db::scalar(
         "SELECT NVL(UTILIZA_ORDEM_CARREGAMENTO, 0) FROM VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA",

@@ -138,18 +138,24 @@ std::string PedidoMontado(bool transbordo) {
 }
 
 std::string Reentregas() {
-  // One row per return bulletin of the order that no re-delivery took yet.
+  // One row per return bulletin of the order that no re-delivery took yet. The bulletins still
+  // waiting are found first, among the company's few: the order, its customer and the pending
+  // rule (which computes the order's value) come only for those, not for each of the company's
+  // invoiced orders.
   std::string de = kDePedido;
-  de.replace(de.find(" WHERE"), 0,
-             "  JOIN VARNO_VEN.BOLETIM_OCORRENCIA_DEV B ON B.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-             "       AND B.CODIGO_EMPRESA = P.CODIGO_EMPRESA AND B.OPERACAO = 'R'\n");
+  de.replace(0, de.find("  LEFT JOIN"),
+             "\n  FROM (SELECT B.ID_BOLETIM_OCORRENCIA_DEV, B.SEQUENCIAL_PEDIDO, B.CODIGO_EMPRESA\n"
+             "          FROM VARNO_VEN.BOLETIM_OCORRENCIA_DEV B\n"
+             "         WHERE B.CODIGO_EMPRESA = :CODIGO_EMPRESA AND B.OPERACAO = 'R'\n"
+             "           AND NOT EXISTS (SELECT 1 FROM VARNO_VEN.CONTROLE_PEDIDO_ENTREGAS CE\n"
+             "                            WHERE CE.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO\n"
+             "                              AND CE.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV)) B\n"
+             "  JOIN VARNO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO\n"
+             "       AND P.CODIGO_EMPRESA = B.CODIGO_EMPRESA\n");
   return envolve(colunasPedido(true) + ", B.ID_BOLETIM_OCORRENCIA_DEV" + de +
                      "   AND P.SITUACAO = 'F'\n   AND P.SEQUENCIAL_ROMANEIO IS NOT NULL\n" + kComItens +
                      "   AND NVL(P.SEQUENCIAL_ROMANEIO_ANTERIOR, P.SEQUENCIAL_ROMANEIO) <> :SEQUENCIAL_ROMANEIO\n" +
-                     kRegraCategoria + kNaoPendente +
-                     "   AND NOT EXISTS (SELECT 1 FROM VARNO_VEN.CONTROLE_PEDIDO_ENTREGAS CE\n"
-                     "                    WHERE CE.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-                     "                      AND CE.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV)\n",
+                     kRegraCategoria + kNaoPendente,
                  "V.DATA_CHEGADA DESC, V.NUMERO_PEDIDO");
 }
 

@@ -7,14 +7,20 @@
 namespace varno::monitoring {
 
 WireObject& WireObject::declare(std::string name, PropKind kind) {
-  WireProp p{std::move(name), kind};
+  WireProp p;
+  p.name = std::move(name);
+  p.kind = kind;
   props_.push_back(std::move(p));
   return *this;
 }
 
 WireObject& WireObject::declareList(std::string name, std::string itemType,
                                     std::function<std::unique_ptr<WireObject>()> newItem) {
-  WireProp p{std::move(name), PropKind::List, std::move(itemType), std::move(newItem)};
+  WireProp p;
+  p.name = std::move(name);
+  p.kind = PropKind::List;
+  p.listItemType = std::move(itemType);
+  p.newItem = std::move(newItem);
   props_.push_back(std::move(p));
   return *this;
 }

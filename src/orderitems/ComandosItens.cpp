@@ -2,7 +2,7 @@
 #include "orderitems/ComandosItens.h"
 
 #include "common/RotinasBanco.h"
-#include "orderitems/ItensPedido_Sql.h"
+#include "orderitems/ComandosItens_Sql.h"
 #include "platform/db/Transacao.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/ModalResult.h"
@@ -14,12 +14,6 @@ using db::Value;
 
 namespace {
 
-const char* const kColunasRefaturamento =
-    "SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE, VALOR_UNITARIO, TIPO_UNIDADE_MEDIDA, "
-    "MODO_EMBARQUE, PERMITE_CARREGAR_PRODUCAO_DIA, EXPEDIDO, UNIDADE_MEDIDA_FATURAMENTO, VALOR_UNITARIO_FATURAMENTO, "
-    "QUANTIDADE_FATURAMENTO, SEQUENCIAL_PRODUTO_FATURAMENTO, VALOR_UNITARIO_TABELA, QUANTIDADE_EXPEDIDO, "
-    "QUANTIDADE_PESO, QUANTIDADE_PESO_BRUTO, TRAVA_QTDE_ITEM_REFATURADO";
-
 const QString kAdvertencia = QStringLiteral(".:: Advertência ::.");
 }  // namespace
 
@@ -27,16 +21,9 @@ ComandosItens::ComandosItens(ItensPedido& itens) : itens_(itens) {
   Q_boletim_ocorrencia_dev_item.setName("Q_boletim_ocorrencia_dev_item");
   Q_boletim_ocorrencia_dev_item.sql().setText(sql::BoletimItens);
   Q_IncluirItemRefaturamento.setName("Q_IncluirItemRefaturamento");
-  Q_IncluirItemRefaturamento.sql().setText(std::string("select ") + kColunasRefaturamento +
-                                           " FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = :P_SEQUENCIAL_PEDIDO");
+  Q_IncluirItemRefaturamento.sql().setText(sql::ItensRefaturados);
   Q_IncluirItemRefaturamento.setCachedUpdates(true);
-  UpdQ_Item_Refaturado.insertSql().setText(
-      std::string("INSERT INTO VARNO_VEN.ITEM_PEDIDO (") + kColunasRefaturamento +
-      ") VALUES (:SEQUENCIAL_ITEM_PEDIDO, :SEQUENCIAL_PEDIDO, :SEQUENCIAL_PRODUTO, :QUANTIDADE, :VALOR_UNITARIO, "
-      ":TIPO_UNIDADE_MEDIDA, :MODO_EMBARQUE, :PERMITE_CARREGAR_PRODUCAO_DIA, 1, :UNIDADE_MEDIDA_FATURAMENTO, "
-      ":VALOR_UNITARIO_FATURAMENTO, :QUANTIDADE_FATURAMENTO, :SEQUENCIAL_PRODUTO_FATURAMENTO, :VALOR_UNITARIO_TABELA, "
-      "ROUND(ROUND(:QUANTIDADE_EXPEDIDO)+0.499), :QUANTIDADE_PESO, :QUANTIDADE_PESO_BRUTO, "
-      ":TRAVA_QTDE_ITEM_REFATURADO)");
+  UpdQ_Item_Refaturado.insertSql().setText(sql::InsereItemRefaturado);
   Q_IncluirItemRefaturamento.setUpdateObject(&UpdQ_Item_Refaturado);
   Q_IncluirItemRefaturamento.beforePost = [this](db::Dataset&) { Q_IncluirItemRefaturamentoBeforePost(); };
   Q_IncluirItemRefaturamento.afterPost = [this](db::Dataset&) { Q_IncluirItemRefaturamentoAfterPost(); };
@@ -155,8 +142,7 @@ void ComandosItens::b_ComposicaoClick() {
   if (!editor().botaoHabilitado("b_Composicao") || q.isEmpty() || q.state() == db::DatasetState::Insert) return;
   auto& pedido = editor().pedido();
   db::Query composicao;
-  composicao.sql().setText("SELECT /*PRG# 8339*/ C.SEQUENCIAL_PRODUTO_FILHO, C.QUANTIDADE FROM VARNO_VEN.COMPOSICAO C "
-                           "WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO");
+  composicao.sql().setText(sql::Composicao);
   const double total = pedido.fieldByName("VALOR_TOTAL").asFloat();
   {
     db::Transacao t;
@@ -181,19 +167,11 @@ void ComandosItens::b_ComposicaoClick() {
                                     : Value();
       for (composicao.first(); !composicao.eof(); composicao.next()) {
         const Value filho = composicao.fieldByName("SEQUENCIAL_PRODUTO_FILHO").value();
-        const Value permite = db::scalar(" SELECT /*PRG# 8339*/ PERMITE_CARREGAR_PRODUCAO_DIA FROM VARNO_VEN.PRODUTO \n"
-                                         "  WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO ",
-                                         {{"SEQUENCIAL_PRODUTO", filho}});
+        const Value permite = db::scalar(sql::PermiteCarregarComponente, {{"SEQUENCIAL_PRODUTO", filho}});
         const Value tipo = !tipoBoletim.isNull()
                                ? tipoBoletim
-                               : db::scalar("SELECT NVL(TIPO_UNIDADE_EXPEDICAO, 'U') FROM VARNO_VEN.PRODUTO "
-                                            "WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO",
-                                            {{"SEQUENCIAL_PRODUTO", filho}});
-        db::exec(" INSERT INTO /*PRG# 8339*/ VARNO_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, "
-                 "SEQUENCIAL_PRODUTO, QUANTIDADE, VALOR_UNITARIO, TIPO_UNIDADE_MEDIDA, MODO_EMBARQUE, "
-                 "PERMITE_CARREGAR_PRODUCAO_DIA) VALUES (VARNO_VEN.SQ_ITEM_PEDIDO.NEXTVAL, :SEQUENCIAL_PEDIDO, "
-                 ":SEQUENCIAL_PRODUTO, :QUANTIDADE, :VALOR_UNITARIO, :TIPO_UNIDADE_MEDIDA, 'B', "
-                 ":PERMITE_CARREGAR_PRODUCAO_DIA)",
+                               : db::scalar(sql::TipoUnidadeComponente, {{"SEQUENCIAL_PRODUTO", filho}});
+        db::exec(sql::InsereComponente,
                  {{"SEQUENCIAL_PEDIDO", pedido.fieldByName("SEQUENCIAL_PEDIDO").value()},
                   {"SEQUENCIAL_PRODUTO", filho},
                   {"QUANTIDADE", 0},
@@ -269,9 +247,7 @@ void ComandosItens::B_AdicionaItensClick() {
     auto& inc = Q_IncluirItemRefaturamento;
     for (lista.first(); !lista.eof(); lista.next()) {
       const Value produto = lista.fieldByName("SEQUENCIAL_PRODUTO").value();
-      const Value permite = db::scalar(" Select /*PRG #270*/ permite_carregar_producao_dia from varno_ven.produto \n"
-                                       "  Where sequencial_produto = :sequencial_produto ",
-                                       {{"sequencial_produto", produto}});
+      const Value permite = db::scalar(sql::PermiteCarregarRefaturado, {{"sequencial_produto", produto}});
       // A failed lookup is an error, not a product that is not yet on the order.
       if (!common::RetornaValorCampo("VARNO_VEN.ITEM_PEDIDO", "SEQUENCIAL_ITEM_PEDIDO", "SEQUENCIAL_PRODUTO",
                                      " SEQUENCIAL_PEDIDO = " + std::to_string(static_cast<long long>(chavePedido.asFloat())),
@@ -392,20 +368,14 @@ void ComandosItens::btnLiberarPrecoVendaClick() {
     return;
   }
   const Value existente = db::scalar(
-      "SELECT TMP.ID_LIBERACAO_PRECO FROM (SELECT L.ID_LIBERACAO_PRECO, L.SEQUENCIAL_ITEM_PEDIDO FROM "
-      "VARNO_VEN.LIBERACAO_PRECO L WHERE L.CODIGO_CLIENTE = :CODIGO_CLIENTE AND L.CODIGO_REPRESENTANTE = "
-      ":CODIGO_REPRESENTANTE AND L.SEQUENCIAL_TABELA_PRECO = :SEQUENCIAL_TABELA_PRECO AND L.SEQUENCIAL_PRODUTO = "
-      ":SEQUENCIAL_PRODUTO AND L.CODIGO_EMPRESA = :CODIGO_EMPRESA AND L.DATA_VENCIMENTO = :DATA_VENCIMENTO AND "
-      "L.PESO_MINIMO_LIBERACAO = :QUANTIDADE AND ((L.SEQUENCIAL_ITEM_PEDIDO IS NULL) OR (L.SEQUENCIAL_ITEM_PEDIDO = "
-      ":SEQUENCIAL_ITEM_PEDIDO))) TMP ORDER BY TMP.SEQUENCIAL_ITEM_PEDIDO ASC",
-      {{"CODIGO_CLIENTE", P("CODIGO_CLIENTE")},
-       {"CODIGO_REPRESENTANTE", P("CODIGO_REPRESENTANTE")},
-       {"SEQUENCIAL_TABELA_PRECO", P("SEQUENCIAL_TABELA_PRECO")},
-       {"CODIGO_EMPRESA", P("CODIGO_EMPRESA")},
-       {"SEQUENCIAL_PRODUTO", q.fieldByName("SEQUENCIAL_PRODUTO").value()},
-       {"SEQUENCIAL_ITEM_PEDIDO", q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()},
-       {"DATA_VENCIMENTO", Value(pedido.fieldByName("DATA_EMISSAO").asDateTime().date())},
-       {"QUANTIDADE", P("QUANTIDADE_PREVISTA")}});
+      sql::LiberacaoDoItem, {{"CODIGO_CLIENTE", P("CODIGO_CLIENTE")},
+                             {"CODIGO_REPRESENTANTE", P("CODIGO_REPRESENTANTE")},
+                             {"SEQUENCIAL_TABELA_PRECO", P("SEQUENCIAL_TABELA_PRECO")},
+                             {"CODIGO_EMPRESA", P("CODIGO_EMPRESA")},
+                             {"SEQUENCIAL_PRODUTO", q.fieldByName("SEQUENCIAL_PRODUTO").value()},
+                             {"SEQUENCIAL_ITEM_PEDIDO", q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()},
+                             {"DATA_VENCIMENTO", Value(pedido.fieldByName("DATA_EMISSAO").asDateTime().date())},
+                             {"QUANTIDADE", P("QUANTIDADE_PREVISTA")}});
   LiberacaoItem d;
   d.PRECO_LIBERADO = q.fieldByName("VALOR_UNITARIO").asFloat();
   std::optional<double> id;

@@ -1,7 +1,8 @@
 #pragma once
-// The order editor's item commands: add, change and delete an item through the item entry
-// screen, replace an item by its product's components, add the products of a return bulletin
-// to a re-invoicing order, and open the price-release editor on the current item.
+// The order editor's item commands.
+// Add, change and delete an item through the item entry screen, replace an item by its product's
+// components, add the products of a return bulletin to a re-invoicing order, and open the
+// price-release editor on the current item.
 #include <QString>
 #include <functional>
 #include <memory>

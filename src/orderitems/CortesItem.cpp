@@ -28,15 +28,16 @@ QString MascaraCorte(const QString& tipoUnidade) {
 std::optional<RecusaCorte> VerificaCorte(double quantidadeCortar, const QString& justificativa, double quantidade,
                                          double quantidadeOriginal, double quantidadeCorte) {
   if (mil(quantidadeCortar) <= 0)
-    return RecusaCorte{RecusaCorte::Tipo::Informacao, QString::fromUtf8("A quantidade à cortar deve ser maior que zero!")};
+    return RecusaCorte::de(ui::MsgKind::Information, QString::fromUtf8("A quantidade à cortar deve ser maior que zero!"));
   if (justificativa.isEmpty())
-    return RecusaCorte{RecusaCorte::Tipo::Informacao, QStringLiteral("A Justificativa deve ser preenchida!"), true};
+    return RecusaCorte::de(ui::MsgKind::Information, QStringLiteral("A Justificativa deve ser preenchida!"),
+                           CampoCorte::Justificativa);
   // Goods the item no longer holds cannot be cut again.
   const long long podeCortar = std::min(mil(quantidadeOriginal) - mil(quantidadeCorte), mil(quantidade));
   if (mil(quantidadeCortar) > podeCortar)
-    return RecusaCorte{RecusaCorte::Tipo::Aviso,
-                       QString::fromUtf8("Operação não permitida! A Quantidade de Corte não pode ser maior que a "
-                                         "Quantidade Original do item do pedido!")};
+    return RecusaCorte::de(ui::MsgKind::Warning,
+                           QString::fromUtf8("Operação não permitida! A Quantidade de Corte não pode ser "
+                                             "maior que a Quantidade Original do item do pedido!"));
   return std::nullopt;
 }
 
@@ -58,14 +59,14 @@ bool validaCorteProduto(const db::Value& sequencialItemPedido) {
 }
 
 void EmModoReplicacao(const std::function<void()>& fn) {
-  db::exec("BEGIN VARNO.PKG_RPL.ENABLE_REPLICATION_MODE; END;");
+  db::exec(sql::LigaReplicacao);
   try {
     fn();
   } catch (...) {
-    db::exec("BEGIN VARNO.PKG_RPL.DISABLE_REPLICATION_MODE; END;");
+    db::exec(sql::DesligaReplicacao);
     throw;
   }
-  db::exec("BEGIN VARNO.PKG_RPL.DISABLE_REPLICATION_MODE; END;");
+  db::exec(sql::DesligaReplicacao);
 }
 
 void CortaItem(const db::Value& sequencialItemPedido, double quantidadeCortar, const QString& justificativa) {
@@ -74,8 +75,7 @@ void CortaItem(const db::Value& sequencialItemPedido, double quantidadeCortar, c
     double quantidade = 0, original = 0, corte = 0;
     bool achou = false;
     db::withQuery(t.connection(), [&](db::Query& q) {
-      q.sql().setText("SELECT /*PRG #8960*/ QUANTIDADE, QUANTIDADE_ORIGINAL, QUANTIDADE_CORTE FROM VARNO_VEN.ITEM_PEDIDO "
-                      "WHERE SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO FOR UPDATE");
+      q.sql().setText(sql::ItemACortar);
       q.paramByName("SEQUENCIAL_ITEM_PEDIDO").setValue(sequencialItemPedido);
       q.open();
       if (q.isEmpty()) return;
@@ -90,15 +90,10 @@ void CortaItem(const db::Value& sequencialItemPedido, double quantidadeCortar, c
       throw db::DbError(r->mensagem.toStdString());
     const double nova = std::max(0.0, tres(quantidade - quantidadeCortar));
     const double novoCorte = tres(corte + quantidadeCortar);
-    db::exec(t.connection(),
-             "UPDATE /*PRG #8960*/ VARNO_VEN.ITEM_PEDIDO SET QUANTIDADE = :QUANTIDADE WHERE SEQUENCIAL_ITEM_PEDIDO = "
-             ":SEQUENCIAL_ITEM_PEDIDO",
+    db::exec(t.connection(), sql::QuantidadeCortada,
              {{"QUANTIDADE", nova}, {"SEQUENCIAL_ITEM_PEDIDO", sequencialItemPedido}});
     EmModoReplicacao([&] {
-      db::exec(t.connection(),
-               "UPDATE /*PRG #8960*/ VARNO_VEN.ITEM_PEDIDO SET DATA_CORTE = SYSDATE, USUARIO_CORTE = USER, "
-               "QUANTIDADE_CORTE = :QUANTIDADE_CORTE, JUSTIFICATIVA_CORTE = :JUSTIFICATIVA_CORTE, "
-               "EXPEDIDO = DECODE(:QUANTIDADE, 0, 1, 0) WHERE SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO",
+      db::exec(t.connection(), sql::RegistraCorte,
                {{"QUANTIDADE_CORTE", novoCorte},
                 {"JUSTIFICATIVA_CORTE", justificativa.toStdString()},
                 {"QUANTIDADE", nova},
@@ -108,7 +103,7 @@ void CortaItem(const db::Value& sequencialItemPedido, double quantidadeCortar, c
   } catch (...) {
     t.rollback();
     // The rollback may bring back a mode left on before: the session leaves the cut with it off.
-    db::exec("BEGIN VARNO.PKG_RPL.DISABLE_REPLICATION_MODE; END;");
+    db::exec(sql::DesligaReplicacao);
     throw;
   }
 }
@@ -181,15 +176,11 @@ int RecuperaCortes(double sequencialPedido, const std::vector<double>& itens) {
     const double kg = peso(k.tipo) ? resgate : tres(resgate * k.pesoMedio);
     caixas -= unidades;
     quilos -= kg;
-    db::exec(c,
-             "BEGIN VARNO_MAT.PKG_SALDO_ESTOQUE.BAIXA_SALDO_DISPONIVEL(:CODIGO_EMPRESA, :SEQUENCIAL_PRODUTO, "
-             ":QUANTIDADE, :PESO); END;",
-             {{"CODIGO_EMPRESA", k.empresa}, {"SEQUENCIAL_PRODUTO", k.produto}, {"QUANTIDADE", unidades}, {"PESO", kg}});
-    const db::Value alvo = db::scalar(
-        c,
-        "SELECT MIN(I.SEQUENCIAL_ITEM_PEDIDO) FROM VARNO_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = "
-        ":SEQUENCIAL_PEDIDO AND I.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO",
-        {{"SEQUENCIAL_PEDIDO", sequencialPedido}, {"SEQUENCIAL_PRODUTO", k.produto}});
+    db::exec(
+        c, sql::BaixaSaldoDisponivel,
+        {{"CODIGO_EMPRESA", k.empresa}, {"SEQUENCIAL_PRODUTO", k.produto}, {"QUANTIDADE", unidades}, {"PESO", kg}});
+    const db::Value alvo = db::scalar(c, sql::ItemDoProdutoNoPedido,
+                                      {{"SEQUENCIAL_PEDIDO", sequencialPedido}, {"SEQUENCIAL_PRODUTO", k.produto}});
     if (!alvo.isNull()) {
       const QString tipoAlvo = QString::fromStdString(
           db::scalar(c, "SELECT TIPO_UNIDADE_MEDIDA FROM VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = :S",
@@ -198,18 +189,9 @@ int RecuperaCortes(double sequencialPedido, const std::vector<double>& itens) {
       double acrescimo = resgate;
       if (peso(tipoAlvo) != peso(k.tipo) && k.pesoMedio > 0)
         acrescimo = peso(tipoAlvo) ? tres(resgate * k.pesoMedio) : std::round(resgate / k.pesoMedio + 0.499);
-      db::exec(c,
-               "UPDATE /*PRG #8959*/ VARNO_VEN.ITEM_PEDIDO SET QUANTIDADE = NVL(QUANTIDADE, 0) + :ACRESCIMO, "
-               "EXPEDIDO = DECODE(NVL(QUANTIDADE, 0) + :ACRESCIMO, 0, 1, 0) WHERE SEQUENCIAL_ITEM_PEDIDO = :ALVO",
-               {{"ACRESCIMO", acrescimo}, {"ALVO", alvo}});
+      db::exec(c, sql::AcrescentaRecuperado, {{"ACRESCIMO", acrescimo}, {"ALVO", alvo}});
     } else {
-      db::exec(c,
-               "INSERT INTO VARNO_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, "
-               "SEQUENCIAL_PEDIDO, QUANTIDADE, QUANTIDADE_ORIGINAL, VALOR_UNITARIO, MODO_EMBARQUE, "
-               "VALOR_UNITARIO_TABELA, TIPO_UNIDADE_MEDIDA) "
-               "SELECT VARNO_VEN.SQ_ITEM_PEDIDO.NEXTVAL, :SEQUENCIAL_PRODUTO, P.CODIGO_PRODUTO, :SEQUENCIAL_PEDIDO, "
-               ":QUANTIDADE, :QUANTIDADE, :VALOR_UNITARIO, :MODO_EMBARQUE, :VALOR_UNITARIO_TABELA, "
-               ":TIPO_UNIDADE_MEDIDA FROM VARNO_VEN.PRODUTO P WHERE P.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO",
+      db::exec(c, sql::InsereItemRecuperado,
                {{"SEQUENCIAL_PRODUTO", k.produto},
                 {"SEQUENCIAL_PEDIDO", sequencialPedido},
                 {"QUANTIDADE", resgate},
@@ -220,11 +202,7 @@ int RecuperaCortes(double sequencialPedido, const std::vector<double>& itens) {
     }
     EmModoReplicacao([&] {
       // Refused when another session recovered the same goods meanwhile.
-      const auto n = db::exec(c,
-                              "UPDATE /*PRG #8959*/ VARNO_VEN.ITEM_PEDIDO SET QUANTIDADE_RESGATADA = "
-                              "NVL(QUANTIDADE_RESGATADA, 0) + :RESGATE WHERE SEQUENCIAL_ITEM_PEDIDO = :ITEM "
-                              "AND NVL(QUANTIDADE_CORTE, 0) - NVL(QUANTIDADE_RESGATADA, 0) >= :RESGATE",
-                              {{"RESGATE", resgate}, {"ITEM", k.item}});
+      const auto n = db::exec(c, sql::RegistraResgate, {{"RESGATE", resgate}, {"ITEM", k.item}});
       if (n != 1) throw db::DbError("O corte já foi resgatado por outra sessão.");
     });
     ++recuperados;

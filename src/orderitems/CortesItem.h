@@ -1,13 +1,15 @@
 #pragma once
-// Cuts of order items: the expedition check, the cut rules and the cut itself, and the cut
-// lists' discard and recovery. Rules take plain values; the writes run in one transaction each,
-// with the cut columns written in the server's replication mode, always switched off again.
+// Cuts of order items, and the cut lists' discard and recovery.
+// The expedition check, the cut rules and the cut itself. Rules take plain values; the writes run
+// in one transaction each, with the cut columns written in the server's replication mode, always
+// switched off again.
 #include <QString>
 #include <functional>
 #include <optional>
 #include <vector>
 
 #include "platform/db/Value.h"
+#include "platform/ui/Recusa.h"
 
 namespace varno::orderitems {
 
@@ -15,12 +17,9 @@ namespace varno::orderitems {
 int CasasCorte(const QString& tipoUnidade);
 QString MascaraCorte(const QString& tipoUnidade);
 
-struct RecusaCorte {
-  enum class Tipo { Informacao, Aviso } tipo = Tipo::Informacao;
-  QString mensagem;
-  bool focaJustificativa = false;
-  bool operator==(const RecusaCorte&) const = default;
-};
+// The cut dialog's field a refusal puts the focus on (mmJustificativa).
+enum class CampoCorte { Nenhum, Justificativa };
+using RecusaCorte = ui::Recusa<CampoCorte>;
 // The cut dialog's checks: a quantity above 0, a justification, and no more than what may
 // still be cut: what the item was created with less what was cut, and never above what it holds now.
 std::optional<RecusaCorte> VerificaCorte(double quantidadeCortar, const QString& justificativa, double quantidade,

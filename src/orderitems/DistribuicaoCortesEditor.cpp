@@ -136,9 +136,9 @@ void DistribuicaoCortesDoEditor::btnListaCortesProdutosClick() {
   f->showModal();
 }
 
-void RegistraDistribuicaoCortes() {
-  TF_DigitacaoPedidoDetalhe::Itens.montaGridDistribuicaoRede = [](TF_DigitacaoPedidoDetalhe& e) {
-    ItensDoEditor::de(e);  // installs the items, and with them this object
+void RegistraDistribuicaoCortes(ListaLiberacaoPreco* liberacao) {
+  TF_DigitacaoPedidoDetalhe::Itens.montaGridDistribuicaoRede = [liberacao](TF_DigitacaoPedidoDetalhe& e) {
+    ItensDoEditor::de(e, liberacao);  // installs the items, and with them this object
     if (auto* d = DistribuicaoCortesDoEditor::de(e)) d->montaGridDistribuicaoRede();
   };
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The distribution tab, the store chooser, the cut dialog and the cut list inside the order
-// editor: one object per editor wires its buttons, check box, grid and pop-up items.
+// The order editor's distribution tab, store chooser, cut dialog and cut list, wired per editor.
+// One object per editor wires their buttons, check box, grid and pop-up items.
 #include <QObject>
 
 #include "orderitems/DistribuicaoRede.h"
@@ -13,6 +13,7 @@ namespace varno::orderitems {
 
 class EditorItens;
 class ItensPedido;
+class ListaLiberacaoPreco;
 
 class DistribuicaoCortesDoEditor : public QObject {
   Q_OBJECT
@@ -42,7 +43,7 @@ class DistribuicaoCortesDoEditor : public QObject {
   ItensPedido& itens_;
 };
 
-// Fills the editor's distribution hook (the library calls it with the item hooks).
-void RegistraDistribuicaoCortes();
+// Fills the editor's distribution hook (RegistraItensPedido calls it, with the items' price-release list).
+void RegistraDistribuicaoCortes(ListaLiberacaoPreco* liberacao);
 
 }  // namespace varno::orderitems

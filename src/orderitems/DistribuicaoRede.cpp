@@ -84,7 +84,7 @@ namespace {
 // editors opening the grid at once give each item one row, not two.
 void insereLinhasDistribuicao(db::Connection& c, const db::Value& sequencialPedido) {
   const db::ParamValues pedido{{"SEQUENCIAL_PEDIDO", sequencialPedido}};
-  db::exec(c, "SELECT 1 FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO FOR UPDATE", pedido);
+  db::exec(c, sql::TravaPedidoDistribuicao, pedido);
   db::exec(c, sql::InsereLinhasDistribuicao, pedido);
 }
 }  // namespace
@@ -102,12 +102,10 @@ void geraRegistrosDistribuicaoRede(double sequencialPedido, const QString& situa
         ocupantes.emplace_back(static_cast<int>(q.fieldByName("COLUNA").asInteger()), q.fieldByName("CODIGO_CLIENTE").value());
     });
     for (const auto& [slot, loja] : ocupantes)
-      db::exec(t.connection(),
-               ("UPDATE VARNO_VEN.PEDIDO_DISTRIBUICAO_REDE SET " + ColunaSlot("CODIGO_CLIENTE_", slot) +
-                " = :CODIGO_CLIENTE WHERE SEQUENCIAL_ITEM_PEDIDO IN (SELECT I.SEQUENCIAL_ITEM_PEDIDO FROM "
-                "VARNO_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO)")
-                   .toStdString(),
-               {{"CODIGO_CLIENTE", loja}, {"SEQUENCIAL_PEDIDO", sequencialPedido}});
+      db::exec(
+          t.connection(),
+          sql::AtualizaDistribuicaoDoPedido(ColunaSlot("CODIGO_CLIENTE_", slot).toStdString() + " = :CODIGO_CLIENTE"),
+          {{"CODIGO_CLIENTE", loja}, {"SEQUENCIAL_PEDIDO", sequencialPedido}});
   }
   t.commit();
 }
@@ -117,7 +115,7 @@ void gravaLojasSelecionadas(double sequencialPedido, int qtdeAdicionada, const s
   auto& c = t.connection();
   const db::ParamValues pedido{{"SEQUENCIAL_PEDIDO", sequencialPedido}};
   // One confirmation at a time per order: two users never give the same free slot to two stores.
-  db::exec(c, "SELECT 1 FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO FOR UPDATE", pedido);
+  db::exec(c, sql::TravaPedidoDistribuicao, pedido);
   if (qtdeAdicionada <= 0) {
     db::exec(c, sql::ExcluiLinhasDistribuicao, pedido);
     t.commit();
@@ -132,12 +130,7 @@ void gravaLojasSelecionadas(double sequencialPedido, int qtdeAdicionada, const s
   const auto atualiza = [&](const QString& atribuicoes, const db::ParamValues& extra) {
     db::ParamValues ps = pedido;
     ps.insert(ps.end(), extra.begin(), extra.end());
-    db::exec(c,
-             ("UPDATE VARNO_VEN.PEDIDO_DISTRIBUICAO_REDE SET " + atribuicoes +
-              " WHERE SEQUENCIAL_ITEM_PEDIDO IN (SELECT I.SEQUENCIAL_ITEM_PEDIDO FROM VARNO_VEN.ITEM_PEDIDO I WHERE "
-              "I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO)")
-                 .toStdString(),
-             ps);
+    db::exec(c, sql::AtualizaDistribuicaoDoPedido(atribuicoes.toStdString()), ps);
   };
   // Unticked stores first: their slots (store and quantities) are free for the new ones.
   for (const auto& m : mudancas) {

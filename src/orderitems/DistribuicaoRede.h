@@ -1,7 +1,8 @@
 #pragma once
-// The store-chain distribution of an order: the 50 slot columns of every item's row, the checks
-// that keep a row's distributed total within the item's quantity, the routine that keeps every
-// row in step with the order's store set, and the chooser's writes of the chosen stores.
+// The store-chain distribution of an order.
+// The 50 slot columns of every item's row, the checks that keep a row's distributed total within
+// the item's quantity, the routine that keeps every row in step with the order's store set, and
+// the chooser's writes of the chosen stores.
 #include <QString>
 #include <optional>
 #include <vector>

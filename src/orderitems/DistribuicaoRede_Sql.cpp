@@ -1,3 +1,4 @@
+// Statements of the store-chain distribution and of the store chooser.
 #include "orderitems/DistribuicaoRede_Sql.h"
 
 #include <functional>
@@ -110,5 +111,14 @@ const char* const InsereLinhasDistribuicao =
 const char* const ExcluiLinhasDistribuicao =
     "DELETE FROM VARNO_VEN.PEDIDO_DISTRIBUICAO_REDE WHERE SEQUENCIAL_ITEM_PEDIDO IN\n"
     "  (SELECT I.SEQUENCIAL_ITEM_PEDIDO FROM VARNO_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO)";
+
+const char* const TravaPedidoDistribuicao =
+    "SELECT 1 FROM VARNO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO FOR UPDATE";
+
+std::string AtualizaDistribuicaoDoPedido(const std::string& atribuicoes) {
+  return "UPDATE VARNO_VEN.PEDIDO_DISTRIBUICAO_REDE SET " + atribuicoes +
+         " WHERE SEQUENCIAL_ITEM_PEDIDO IN (SELECT I.SEQUENCIAL_ITEM_PEDIDO FROM VARNO_VEN.ITEM_PEDIDO I WHERE "
+         "I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO)";
+}
 
 }  // namespace varno::orderitems::sql

@@ -19,5 +19,10 @@ const std::string& RedesLojas();
 extern const char* const InsereLinhasDistribuicao;
 // Deletes every distribution row of :SEQUENCIAL_PEDIDO.
 extern const char* const ExcluiLinhasDistribuicao;
+// Locks the order's row (:SEQUENCIAL_PEDIDO): one change of its store set at a time.
+extern const char* const TravaPedidoDistribuicao;
+// Sets the columns of the assignments (a slot's store or quantities, as "COLUNA = :PARAM, ...") on
+// every distribution row of the order's items (:SEQUENCIAL_PEDIDO).
+std::string AtualizaDistribuicaoDoPedido(const std::string& atribuicoes);
 
 }  // namespace varno::orderitems::sql

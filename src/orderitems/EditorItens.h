@@ -44,7 +44,7 @@ struct EstadoBotoesItens {
 
 // Which header entry controls the add command locks once the order has items.
 struct TravaCabecalho {
-  bool agenteCliente = true;  // DBEdit1, DBEdit4 enabled (clWindow) or disabled (clMenu)
+  bool agenteCliente = true;  // the agent (DBEdit1) and customer (DBEdit4) fields enabled (clWindow) or not (clMenu)
   bool botaoCliente = true;
   bool botaoRepresentante = true;
   bool operator==(const TravaCabecalho&) const = default;

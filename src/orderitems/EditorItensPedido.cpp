@@ -1,6 +1,8 @@
 // The order editor seen through EditorItens, and the wiring of its item controls.
 #include "orderitems/EditorItensPedido.h"
 
+#include "orderitems/EditorItensPedido_Sql.h"
+
 #include "orderitems/DistribuicaoCortesEditor.h"
 
 #include <QAction>
@@ -21,10 +23,6 @@
 namespace varno::orderitems {
 
 using orders::TF_DigitacaoPedidoDetalhe;
-
-namespace {
-ListaLiberacaoPreco* g_liberacao = nullptr;
-}
 
 EditorItensPedido::EditorItensPedido(TF_DigitacaoPedidoDetalhe& editor) : e_(editor) {}
 
@@ -81,10 +79,7 @@ ParametrosEmpresa EditorItensPedido::parametros() const {
 void EditorItensPedido::Grava() { e_.Grava(); }
 
 double EditorItensPedido::QuantidadeItensPedido(double sequencialPedido) {
-  return db::scalar("select /*PRG#4189*/ count(1) QTD_ITENS from VARNO_VEN.ITEM_PEDIDO where SEQUENCIAL_PEDIDO = "
-                    ":SEQUENCIAL_PEDIDO",
-                    {{"SEQUENCIAL_PEDIDO", sequencialPedido}})
-      .asFloat();
+  return db::scalar(sql::QuantidadeItensPedido, {{"SEQUENCIAL_PEDIDO", sequencialPedido}}).asFloat();
 }
 
 void EditorItensPedido::HabilitaCondicaoPagamento() { e_.opcional(TF_DigitacaoPedidoDetalhe::Cabecalho.HabilitaCondicaoPagamento); }
@@ -199,10 +194,10 @@ std::optional<QString> EditorItensPedido::precoMinimo(int linha) const {
 
 // ---- the items of one editor ----
 
-ItensDoEditor::ItensDoEditor(TF_DigitacaoPedidoDetalhe& e)
+ItensDoEditor::ItensDoEditor(TF_DigitacaoPedidoDetalhe& e, ListaLiberacaoPreco* liberacao)
     : QObject(&e), adaptador(e), itens(adaptador), comandos(itens), e_(e) {
   setObjectName(QStringLiteral("ItensDoEditor"));
-  comandos.liberacao = g_liberacao;
+  comandos.liberacao = liberacao;
   comandos.criaFormulario = [this, &e]() -> std::unique_ptr<FormularioItem> {
     auto tela = std::make_unique<TF_DigitacaoPedidoDetalheProduto>(itens, &e);
     instalaAreasItem(*tela);
@@ -273,34 +268,37 @@ ItensDoEditor::~ItensDoEditor() {
   e_.edtQuantidadePrevista->onExit = saidaPrevista_;
 }
 
-ItensDoEditor& ItensDoEditor::de(TF_DigitacaoPedidoDetalhe& editor) {
+ItensDoEditor& ItensDoEditor::de(TF_DigitacaoPedidoDetalhe& editor, ListaLiberacaoPreco* liberacao) {
   if (auto* h = editor.findChild<ItensDoEditor*>(QStringLiteral("ItensDoEditor"), Qt::FindDirectChildrenOnly)) return *h;
   // The editor opened its queries before its first item hook: read them again with the items' statements.
   const bool itensAbertos = editor.Q_Item_Pedido.active(), pesoAberto = editor.Q_Peso.active();
-  auto* h = new ItensDoEditor(editor);
+  auto* h = new ItensDoEditor(editor, liberacao);
   if (itensAbertos) h->itens.reabreItens();
   if (pesoAberto) h->itens.reabrePeso();
   return *h;
 }
 
 void RegistraItensPedido(ListaLiberacaoPreco* liberacao) {
-  g_liberacao = liberacao;
   auto& h = TF_DigitacaoPedidoDetalhe::Itens;
-  h.Q_Item_PedidoAfterScroll = [](TF_DigitacaoPedidoDetalhe& e) { ItensDoEditor::de(e).itens.Q_Item_PedidoAfterScroll(); };
-  h.atualizaPrecoMinimoItens = [](TF_DigitacaoPedidoDetalhe& e) {
-    auto& d = ItensDoEditor::de(e);
+  h.Q_Item_PedidoAfterScroll = [liberacao](TF_DigitacaoPedidoDetalhe& e) {
+    ItensDoEditor::de(e, liberacao).itens.Q_Item_PedidoAfterScroll();
+  };
+  h.atualizaPrecoMinimoItens = [liberacao](TF_DigitacaoPedidoDetalhe& e) {
+    auto& d = ItensDoEditor::de(e, liberacao);
     AjustaColunasGradeItens(*e.cxGridItens, e.pedido().fieldByName("VARIACAO_UNIDADE_VENDIDA").asFloat() > 0,
                             d.adaptador.origem() == QLatin1String("BO"));
     d.itens.atualizaPrecoMinimoItens();
   };
-  h.B_AdicionaClick = [](TF_DigitacaoPedidoDetalhe& e) { ItensDoEditor::de(e).comandos.B_AdicionaClick(); };
-  h.escolheAtualizacaoItens = [](TF_DigitacaoPedidoDetalhe& e, bool alteraComissao) {
-    ItensDoEditor::de(e).itens.escolheAtualizacao(alteraComissao);
+  h.B_AdicionaClick = [liberacao](TF_DigitacaoPedidoDetalhe& e) {
+    ItensDoEditor::de(e, liberacao).comandos.B_AdicionaClick();
+  };
+  h.escolheAtualizacaoItens = [liberacao](TF_DigitacaoPedidoDetalhe& e, bool alteraComissao) {
+    ItensDoEditor::de(e, liberacao).itens.escolheAtualizacao(alteraComissao);
   };
   h.liberaItens = [](TF_DigitacaoPedidoDetalhe& e) {
     delete e.findChild<ItensDoEditor*>(QStringLiteral("ItensDoEditor"), Qt::FindDirectChildrenOnly);
   };
-  RegistraDistribuicaoCortes();
+  RegistraDistribuicaoCortes(liberacao);
 }
 
 }  // namespace varno::orderitems

@@ -1,7 +1,7 @@
 #pragma once
-// The order editor (TF_DigitacaoPedidoDetalhe) seen through EditorItens, and the items that
-// travel with each editor instance: the item dataset's events, the item commands wired to the
-// editor's buttons, grid and pop-up menu. RegistraItensPedido() fills the editor's item hooks.
+// The order editor seen through EditorItens, and the items that travel with each editor.
+// The item dataset's events and the item commands wired to the editor's buttons, grid and pop-up
+// menu. RegistraItensPedido() fills the editor's item hooks.
 #include <QObject>
 #include <map>
 #include <memory>
@@ -71,10 +71,11 @@ class EditorItensPedido : public EditorItens {
 class ItensDoEditor : public QObject {
   Q_OBJECT
  public:
-  explicit ItensDoEditor(orders::TF_DigitacaoPedidoDetalhe& editor);
+  // The price-release command opens the list given (nullptr: the command does nothing).
+  ItensDoEditor(orders::TF_DigitacaoPedidoDetalhe& editor, ListaLiberacaoPreco* liberacao);
   ~ItensDoEditor() override;
-  // The editor's items, made on first use.
-  static ItensDoEditor& de(orders::TF_DigitacaoPedidoDetalhe& editor);
+  // The editor's items, made on first use with the price-release list.
+  static ItensDoEditor& de(orders::TF_DigitacaoPedidoDetalhe& editor, ListaLiberacaoPreco* liberacao);
 
   EditorItensPedido adaptador;
   ItensPedido itens;

@@ -9,6 +9,7 @@
 
 #include "common/RotinasBanco.h"
 #include "forms/U_PesquisaGlobal5.h"
+#include "orderitems/EstoqueVenda_Sql.h"
 #include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
 #include "platform/db/DateTime.h"
 #include "platform/ui/Abort.h"
@@ -18,59 +19,6 @@
 namespace varno::orderitems {
 
 namespace {
-#define VARNO_UNIDADE_PRODUTO                                                                                   \
-  ") S, VARNO_VEN.PRODUTO P WHERE P.CODIGO_PRODUTO = :CODIGO_PRODUTO AND S.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO"
-
-const char* const kEstoqueV1 =
-    "SELECT S.QTDE_DISPONIVEL_PRODUCAO DISPONIVEL_CAIXA, S.PESO_DISPONIVEL_PRODUCAO DISPONIVEL_PESO, "
-    "NVL(P.CODIGO_UNIDADE_PESO, P.CODIGO_UNIDADE_MEDIDA) UNIDADE_MEDIDA FROM (SELECT * FROM "
-    "TABLE(VARNO_MAT.PKG_SALDO_ESTOQUE.PPL_SALDO_DISPONIVEL(:CODIGO_EMPRESA, :CODIGO_ALMOXARIFADO, "
-    "(SELECT M.CODIGO_MATERIAL FROM VARNO_VEN.PRODUTO M WHERE M.CODIGO_PRODUTO = :CODIGO_PRODUTO), TRUNC(SYSDATE), "
-    ":DATA_EMBARQUE))" VARNO_UNIDADE_PRODUTO;
-const char* const kEstoqueV2 =
-    "SELECT S.QUANTIDADE_DISPONIVEL DISPONIVEL_CAIXA, S.PESO_DISPONIVEL DISPONIVEL_PESO, "
-    "NVL(P.CODIGO_UNIDADE_PESO, P.CODIGO_UNIDADE_MEDIDA) UNIDADE_MEDIDA FROM (SELECT * FROM "
-    "TABLE(VARNO_MAT.PKG_SALDO_ESTOQUE.PPL_SALDO_COMERCIAL_DISPONIVEL(:CODIGO_ALMOXARIFADO, "
-    "(SELECT M.CODIGO_MATERIAL FROM VARNO_VEN.PRODUTO M WHERE M.CODIGO_PRODUTO = :CODIGO_PRODUTO), TRUNC(SYSDATE), "
-    ":DATA_EMBARQUE))" VARNO_UNIDADE_PRODUTO;
-#undef VARNO_UNIDADE_PRODUTO
-
-const char* const kDisponibilidade =
-    "SELECT X.DISPONIVEL, X.DISPONIVEL * NVL(P.PESO_LIQUIDO, 0) DISPONIVEL_PESO, "
-    "NVL(P.CODIGO_UNIDADE_PESO, P.CODIGO_UNIDADE_MEDIDA) UNIDADE_MEDIDA FROM (SELECT "
-    "VARNO_VEN.PKG_DISPONIBILIDADE_PRODUTO.ESTOQUE_DISPONIVEL_COTA(:p_codigo_empresa, :p_sequencial_produto, "
-    ":p_sequencial_regiao_venda, :p_sequencial_setor_venda, :p_data, :p_id_campanha_fifo) DISPONIVEL FROM DUAL) X, "
-    "VARNO_VEN.PRODUTO P WHERE P.SEQUENCIAL_PRODUTO = :p_sequencial_produto";
-
-// A campaign the agent, the price table and the product of the order take part in.
-const char* const kOfertaCampanha =
-    "SELECT COUNT(1) FROM VARNO_VEN.CAMPANHA_FIFO C WHERE C.CODIGO_EMPRESA = :CODIGO_EMPRESA "
-    "AND :DATA_EMISSAO BETWEEN C.DATA_VIGENCIA_INICIAL AND C.DATA_VIGENCIA_FINAL "
-    "AND EXISTS (SELECT 1 FROM VARNO_VEN.CAMPANHA_FIFO_REPRESENTANTE CR, VARNO_FIN.REPRESENTANTE R, VARNO_VEN.ENTIDADE E "
-    "WHERE CR.ID_CAMPANHA_FIFO = C.ID_CAMPANHA_FIFO AND R.CODIGO_REPRESENTANTE = CR.CODIGO_REPRESENTANTE "
-    "AND E.ID_ENTIDADE = R.ID_ENTIDADE AND E.CODIGO_ENTIDADE = :CODIGO_ENTIDADE_REPRESENTANTE) "
-    "AND EXISTS (SELECT 1 FROM VARNO_VEN.CAMPANHA_FIFO_TABELA_PRECO CT, VARNO_VEN.TABELA_PRECO T "
-    "WHERE CT.ID_CAMPANHA_FIFO = C.ID_CAMPANHA_FIFO AND T.SEQUENCIAL_TABELA_PRECO = CT.SEQUENCIAL_TABELA_PRECO "
-    "AND T.NUMERO_TABELA = :NUMERO_TABELA) "
-    "AND EXISTS (SELECT 1 FROM VARNO_VEN.CAMPANHA_FIFO_ITEM CI, VARNO_VEN.PRODUTO P "
-    "WHERE CI.ID_CAMPANHA_FIFO = C.ID_CAMPANHA_FIFO AND P.SEQUENCIAL_PRODUTO = CI.SEQUENCIAL_PRODUTO "
-    "AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO)";
-const char* const kCampanhaVigente =
-    "SELECT COUNT(1) FROM VARNO_VEN.CAMPANHA_FIFO C WHERE C.ID_CAMPANHA_FIFO = :ID_CAMPANHA_FIFO "
-    "AND C.CODIGO_EMPRESA = :CODIGO_EMPRESA AND :DATA_EMISSAO BETWEEN C.DATA_VIGENCIA_INICIAL AND C.DATA_VIGENCIA_FINAL "
-    "AND EXISTS (SELECT 1 FROM VARNO_VEN.CAMPANHA_FIFO_ITEM CI, VARNO_VEN.PRODUTO P "
-    "WHERE CI.ID_CAMPANHA_FIFO = C.ID_CAMPANHA_FIFO AND P.SEQUENCIAL_PRODUTO = CI.SEQUENCIAL_PRODUTO "
-    "AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO)";
-// The product and the issue date are bound, never written into the text.
-const char* const kPesquisaCampanha =
-    "SELECT C.ID_CAMPANHA_FIFO \"Código\", C.DESCRICAO \"Descrição\", C.DATA_VIGENCIA_INICIAL \"Vigência Inicial\", "
-    "C.DATA_VIGENCIA_FINAL \"Vigência Final\" FROM VARNO_VEN.CAMPANHA_FIFO C "
-    "WHERE EXISTS (SELECT 1 FROM VARNO_VEN.CAMPANHA_FIFO_ITEM CI, VARNO_VEN.PRODUTO P "
-    "WHERE CI.ID_CAMPANHA_FIFO = C.ID_CAMPANHA_FIFO AND P.SEQUENCIAL_PRODUTO = CI.SEQUENCIAL_PRODUTO "
-    "AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO) "
-    "AND :DATA_EMISSAO BETWEEN C.DATA_VIGENCIA_INICIAL AND C.DATA_VIGENCIA_FINAL "
-    "AND C.CODIGO_EMPRESA = :CODIGO_EMPRESA ORDER BY C.DATA_VIGENCIA_INICIAL DESC";
-
 QString texto(const std::string& s) { return QString::fromStdString(s); }
 db::Value data(const db::Value& v) { return v.isNull() ? v : db::Value(v.asDateTime().date()); }
 
@@ -86,13 +34,13 @@ void figuras(QGroupBox* caixa, ui::DataSource* ds, const char* volumes, QToolBut
 }
 }  // namespace
 
-const char* sqlEstoqueVenda(int versao) { return versao == 2 ? kEstoqueV2 : kEstoqueV1; }
+const char* sqlEstoqueVenda(int versao) { return versao == 2 ? sql::EstoqueVendaComercial : sql::EstoqueVendaProducao; }
 
 EstoqueVenda::EstoqueVenda(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&tela), tela_(tela) {
   setObjectName(QStringLiteral("EstoqueVenda"));
   Q_Estoque_venda.setName("Q_Estoque_venda");
   Q_Disponibilidade.setName("Q_Disponibilidade");
-  Q_Disponibilidade.sql().setText(kDisponibilidade);
+  Q_Disponibilidade.sql().setText(sql::DisponibilidadeCota);
   DS_Estoque_venda.setDataset(&Q_Estoque_venda);
   DS_Disponibilidade.setDataset(&Q_Disponibilidade);
   Q_Estoque_venda.afterOpen = [](db::Dataset& q) {
@@ -103,15 +51,17 @@ EstoqueVenda::EstoqueVenda(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&te
     q.fieldByName("DISPONIVEL_PESO").setDisplayFormat(",0.000");
     q.fieldByName("DISPONIVEL").setDisplayFormat(",0.000");
   };
-  figuras(tela.gbEstoqueComercial, &DS_Estoque_venda, "DISPONIVEL_CAIXA", btnAtualizaEstoque, "btnAtualizaEstoque");
-  figuras(tela.gbEstoqueVendas, &DS_Disponibilidade, "DISPONIVEL", SpeedButton1, "SpeedButton1");
-  ui::connectGuarded(btnAtualizaEstoque, &QToolButton::clicked, this, [this](auto&&...) { btnAtualizaEstoqueClick(); });
-  ui::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this](auto&&...) { SpeedButton1Click(); });
-  ui::connectGuarded(tela.B_Campanha, &QToolButton::clicked, this, [this](auto&&...) { B_CampanhaClick(); });
-  tela.edtI_CamanhaFIFO->onExit = [this](QWidget*) { edtI_CamanhaFIFOExit(); };
+  figuras(&tela.gbEstoqueComercial(), &DS_Estoque_venda, "DISPONIVEL_CAIXA", ui_.btnAtualizaEstoque,
+          "btnAtualizaEstoque");
+  figuras(&tela.gbEstoqueVendas(), &DS_Disponibilidade, "DISPONIVEL", ui_.SpeedButton1, "SpeedButton1");
+  ui::connectGuarded(ui_.btnAtualizaEstoque, &QToolButton::clicked, this,
+                     [this](auto&&...) { btnAtualizaEstoqueClick(); });
+  ui::connectGuarded(ui_.SpeedButton1, &QToolButton::clicked, this, [this](auto&&...) { SpeedButton1Click(); });
+  ui::connectGuarded(&tela.B_Campanha(), &QToolButton::clicked, this, [this](auto&&...) { B_CampanhaClick(); });
+  tela.edtI_CamanhaFIFO().onExit = [this](QWidget*) { edtI_CamanhaFIFOExit(); };
   auto teclas = tela.onKeyDown;
   tela.onKeyDown = [this, teclas](QWidget* alvo, QKeyEvent* e, bool& tratado) {
-    if (e->key() == Qt::Key_F3 && alvo == tela_.edtI_CamanhaFIFO) {
+    if (e->key() == Qt::Key_F3 && alvo == &tela_.edtI_CamanhaFIFO()) {
       B_CampanhaClick();
       tratado = true;
     } else if (teclas) {
@@ -146,7 +96,7 @@ db::Dataset& EstoqueVenda::item() { return *tela_.DS_Item.dataset(); }
 db::Dataset& EstoqueVenda::pedido() { return tela_.itensPedido().editor().pedido(); }
 
 void EstoqueVenda::Estoque_Vendas(double codigoProduto) {
-  if (!tela_.gbEstoqueComercial->isHidden()) {
+  if (!tela_.gbEstoqueComercial().isHidden()) {
     Q_Estoque_venda.close();
     const int versao = static_cast<int>(common::RetornaConfiguracao("VERSAO_ESTOQUE_COMERCIAL").asFloat());
     Q_Estoque_venda.sql().setText(sqlEstoqueVenda(versao));
@@ -165,7 +115,7 @@ void EstoqueVenda::Estoque_Vendas(double codigoProduto) {
 
 void EstoqueVenda::btnAtualizaEstoqueClick() {
   Q_Estoque_venda.close();
-  const QString codigo = tela_.Codigo_Produto->text().trimmed();
+  const QString codigo = tela_.textoProduto();
   if (!codigo.isEmpty()) Estoque_Vendas(codigo.toDouble());
   if (!Q_Estoque_venda.sql().text().empty()) Q_Estoque_venda.open();
 }
@@ -192,18 +142,19 @@ void EstoqueVenda::abreDisponibilidade() {
 
 void EstoqueVenda::ofertaCampanha() {
   db::Dataset& q = item();
-  const double n = db::scalar(kOfertaCampanha,
-                              {{"CODIGO_EMPRESA", pedido().fieldByName("CODIGO_EMPRESA").value()},
-                               {"DATA_EMISSAO", data(pedido().fieldByName("DATA_EMISSAO").value())},
-                               {"CODIGO_ENTIDADE_REPRESENTANTE", pedido().fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").value()},
-                               {"NUMERO_TABELA", pedido().fieldByName("NUMERO_TABELA").value()},
-                               {"CODIGO_PRODUTO", db::Value(q.fieldByName("CODIGO_PRODUTO").asString())}})
-                       .asFloat();
+  const double n =
+      db::scalar(sql::OfertaCampanha,
+                 {{"CODIGO_EMPRESA", pedido().fieldByName("CODIGO_EMPRESA").value()},
+                  {"DATA_EMISSAO", data(pedido().fieldByName("DATA_EMISSAO").value())},
+                  {"CODIGO_ENTIDADE_REPRESENTANTE", pedido().fieldByName("CODIGO_ENTIDADE_REPRESENTANTE").value()},
+                  {"NUMERO_TABELA", pedido().fieldByName("NUMERO_TABELA").value()},
+                  {"CODIGO_PRODUTO", db::Value(q.fieldByName("CODIGO_PRODUTO").asString())}})
+          .asFloat();
   if (n > 0) {
-    tela_.PnlItemPedidoCampanhaFIFO->show();
-    if (tela_.edtI_CamanhaFIFO->isVisible() && tela_.edtI_CamanhaFIFO->isEnabled()) tela_.edtI_CamanhaFIFO->setFocus();
+    tela_.PnlItemPedidoCampanhaFIFO().show();
+    if (tela_.edtI_CamanhaFIFO().isVisible() && tela_.edtI_CamanhaFIFO().isEnabled()) tela_.edtI_CamanhaFIFO().setFocus();
   } else {
-    tela_.PnlItemPedidoCampanhaFIFO->hide();
+    tela_.PnlItemPedidoCampanhaFIFO().hide();
     if (!q.fieldByName("ID_CAMPANHA_FIFO").isNull()) {
       if (!q.isEditing()) q.edit();
       q.fieldByName("ID_CAMPANHA_FIFO").setValue(db::Value());
@@ -212,21 +163,21 @@ void EstoqueVenda::ofertaCampanha() {
 }
 
 bool EstoqueVenda::CampanhaVigente(const QString& codigoProduto) {
-  return db::scalar(kCampanhaVigente, {{"ID_CAMPANHA_FIFO", item().fieldByName("ID_CAMPANHA_FIFO").value()},
-                                       {"CODIGO_EMPRESA", pedido().fieldByName("CODIGO_EMPRESA").value()},
-                                       {"DATA_EMISSAO", data(pedido().fieldByName("DATA_EMISSAO").value())},
-                                       {"CODIGO_PRODUTO", db::Value(codigoProduto.toStdString())}})
+  return db::scalar(sql::CampanhaVigente, {{"ID_CAMPANHA_FIFO", item().fieldByName("ID_CAMPANHA_FIFO").value()},
+                                           {"CODIGO_EMPRESA", pedido().fieldByName("CODIGO_EMPRESA").value()},
+                                           {"DATA_EMISSAO", data(pedido().fieldByName("DATA_EMISSAO").value())},
+                                           {"CODIGO_PRODUTO", db::Value(codigoProduto.toStdString())}})
              .asFloat() > 0;
 }
 
 void EstoqueVenda::B_CampanhaClick() {
-  tela_.edtI_CamanhaFIFO->setFocus();
-  const db::Value v =
-      pesquisa ? pesquisa(QStringLiteral("Pesquisa Campanha FIFO"), QString::fromUtf8(kPesquisaCampanha),
-                          {{"CODIGO_PRODUTO", db::Value(item().fieldByName("CODIGO_PRODUTO").asString())},
-                           {"DATA_EMISSAO", data(pedido().fieldByName("DATA_EMISSAO").value())},
-                           {"CODIGO_EMPRESA", pedido().fieldByName("CODIGO_EMPRESA").value()}})
-               : db::Value();
+  tela_.edtI_CamanhaFIFO().setFocus();
+  const db::Value v = pesquisa
+                          ? pesquisa(QStringLiteral("Pesquisa Campanha FIFO"), QString::fromUtf8(sql::PesquisaCampanha),
+                                     {{"CODIGO_PRODUTO", db::Value(item().fieldByName("CODIGO_PRODUTO").asString())},
+                                      {"DATA_EMISSAO", data(pedido().fieldByName("DATA_EMISSAO").value())},
+                                      {"CODIGO_EMPRESA", pedido().fieldByName("CODIGO_EMPRESA").value()}})
+                          : db::Value();
   if (v.isNull()) return;
   db::Dataset& q = item();
   if (!q.isEditing()) q.edit();
@@ -247,25 +198,25 @@ void EstoqueVenda::edtI_CamanhaFIFOExit() {
       if (!CampanhaVigente(codigo)) {
         ui::prompts().warning(QStringLiteral("Data de vigência da campanha ") + QString::number(static_cast<long long>(campanha)) +
                               QStringLiteral(" está fora da data de emissão deste pedido!"));
-        tela_.edtI_CamanhaFIFO->setFocus();
+        tela_.edtI_CamanhaFIFO().setFocus();
         ui::silentAbort();
       }
       if (!q.isEditing()) q.edit();
       q.fieldByName("DESCRICAO_CAMPANHA").setValue(descricao);
       q.fieldByName("VALOR_UNITARIO").setAsFloat(tela_.calculaPrecoItem());
-    } else if (tela_.edtI_CamanhaFIFO->isVisible() && tela_.edtI_CamanhaFIFO->isEnabled()) {
+    } else if (tela_.edtI_CamanhaFIFO().isVisible() && tela_.edtI_CamanhaFIFO().isEnabled()) {
       ui::prompts().warning(QStringLiteral("Não foi localizado Campanha. Por favor verifique."));
       if (!q.isEditing()) q.edit();
       q.fieldByName("DESCRICAO_CAMPANHA").setValue(db::Value());
-      tela_.edtI_CamanhaFIFO->setFocus();
+      tela_.edtI_CamanhaFIFO().setFocus();
       ui::silentAbort();
     }
   } else if (!q.fieldByName("DESCRICAO_CAMPANHA").isNull()) {
     if (!q.isEditing()) q.edit();
     q.fieldByName("DESCRICAO_CAMPANHA").setValue(db::Value());
   }
-  if (!tela_.Codigo_Produto->text().trimmed().isEmpty() &&
-      tela_.RetornaSequencialProduto(tela_.Codigo_Produto->text().trimmed().toDouble()) != 0)
+  if (!tela_.textoProduto().isEmpty() &&
+      tela_.RetornaSequencialProduto(tela_.textoProduto().toDouble()) != 0)
     abreDisponibilidade();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Stock available for an item (commercial stock or the sales quota) and its FIFO campaign:
-// the offer after the product is entered, the campaign search and the campaign exit.
+// The item screen's stock area: commercial stock or the sales quota, and the FIFO campaign.
+// The campaign offer after the product is entered, the campaign search and the campaign exit.
 #include <QString>
 #include <functional>
 
@@ -25,7 +25,6 @@ class EstoqueVenda : public QObject {
 
   db::Query Q_Estoque_venda, Q_Disponibilidade;
   ui::DataSource DS_Estoque_venda, DS_Disponibilidade;
-  QToolButton *btnAtualizaEstoque = nullptr, *SpeedButton1 = nullptr;
   // The search dialog with bound values (tests replace it); null when cancelled.
   std::function<db::Value(const QString& caption, const QString& sql, const db::ParamValues& params)> pesquisa;
 
@@ -39,6 +38,10 @@ class EstoqueVenda : public QObject {
   bool CampanhaVigente(const QString& codigoProduto);
 
  private:
+  // Its stock boxes' refresh buttons.
+  struct Componentes {
+    QToolButton *btnAtualizaEstoque = nullptr, *SpeedButton1 = nullptr;
+  } ui_;
   db::Dataset& item();
   db::Dataset& pedido();
   TF_DigitacaoPedidoDetalheProduto& tela_;

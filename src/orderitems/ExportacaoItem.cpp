@@ -1,6 +1,8 @@
 // Export data of an order item.
 #include "orderitems/ExportacaoItem.h"
 
+#include "orderitems/ExportacaoItem_Sql.h"
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,45 +29,6 @@ namespace varno::orderitems {
 
 namespace {
 
-const char* const kReferencias =
-    "SELECT E.ID_ITEM_PEDIDO_EXPORTACAO, E.SEQUENCIAL_ITEM_PEDIDO, E.SEQUENCIAL_NOTA_ENTRADA, E.CODIGO_MATERIAL, "
-    "E.QUANTIDADE_EXPORTADA, E.NUMERO_RE, N.NOTA_ENTRADA, N.ESPECIE, N.SERIE, N.DATA_ENTRADA, "
-    "F.CODIGO_FORNECEDOR || '-' || F.RAZAO_SOCIAL FORNECEDOR, (SELECT SUM(IE.QUANTIDADE) FROM VARNO_MAT.ITEM_ENTRADA IE "
-    "WHERE IE.SEQUENCIAL_NOTA_ENTRADA = E.SEQUENCIAL_NOTA_ENTRADA AND IE.CODIGO_MATERIAL = E.CODIGO_MATERIAL) QUANTIDADE "
-    "FROM VARNO_VEN.ITEM_PEDIDO_EXPORTACAO E LEFT JOIN VARNO_MAT.NOTA_ENTRADA N "
-    "ON N.SEQUENCIAL_NOTA_ENTRADA = E.SEQUENCIAL_NOTA_ENTRADA LEFT JOIN VARNO_MAT.FORNECEDOR F "
-    "ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR WHERE E.SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO "
-    "ORDER BY E.ID_ITEM_PEDIDO_EXPORTACAO";
-
-// Entry invoices of the product's material bought for export (natures 1501/2501) with a
-// balance left after issued service invoices and active orders, not yet on this item.
-const char* const kPesquisaNotas =
-    "SELECT * FROM (SELECT N.SEQUENCIAL_NOTA_ENTRADA \"Código\", N.DATA_ENTRADA \"Data Entrada\", N.ESPECIE \"Espécie\", "
-    "N.SERIE \"Série\", N.NOTA_ENTRADA \"Documento\", F.CODIGO_FORNECEDOR || '-' || F.RAZAO_SOCIAL \"Fornecedor\", "
-    "IE.QUANTIDADE \"Quantidade Compra\", IE.CODIGO_UNIDADE_MEDIDA \"Unidade Medida\", "
-    "IE.QUANTIDADE - NVL((SELECT SUM(X.QUANTIDADE_EXPORTADA) FROM VARNO_MAT.ITEM_NOTA_EXPORTACAO X, "
-    "VARNO_MAT.ITEM_NOTA_SERVICO S, VARNO_MAT.NOTA_SAIDA NS WHERE X.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA "
-    "AND X.CODIGO_MATERIAL = IE.CODIGO_MATERIAL AND S.ID_ITEM_NOTA_SERVICO = X.ID_ITEM_NOTA_SERVICO "
-    "AND NS.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA AND NS.SITUACAO = 'I'), 0) "
-    "- NVL((SELECT SUM(E.QUANTIDADE_EXPORTADA) FROM VARNO_VEN.ITEM_PEDIDO_EXPORTACAO E, VARNO_VEN.ITEM_PEDIDO I, "
-    "VARNO_VEN.PEDIDO P WHERE E.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND E.CODIGO_MATERIAL = IE.CODIGO_MATERIAL "
-    "AND I.SEQUENCIAL_ITEM_PEDIDO = E.SEQUENCIAL_ITEM_PEDIDO AND P.SEQUENCIAL_PEDIDO = I.SEQUENCIAL_PEDIDO "
-    "AND P.SITUACAO <> 'C'), 0) \"Saldo\" "
-    "FROM VARNO_MAT.NOTA_ENTRADA N JOIN VARNO_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
-    "JOIN VARNO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR "
-    "JOIN VARNO_MAT.ITEM_ENTRADA IE ON IE.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA "
-    "WHERE TRUNC(IE.CODIGO_NATUREZA_OPERACAO) IN (1501, 2501) "
-    "AND IE.CODIGO_MATERIAL = (SELECT P.CODIGO_MATERIAL FROM VARNO_VEN.PRODUTO P WHERE P.CODIGO_PRODUTO = :CODIGO_PRODUTO) "
-    "AND NOT EXISTS (SELECT 1 FROM VARNO_VEN.ITEM_PEDIDO_EXPORTACAO E2 WHERE E2.CODIGO_MATERIAL = IE.CODIGO_MATERIAL "
-    "AND E2.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND E2.SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO)) T "
-    "WHERE T.\"Saldo\" > 0";
-
-const char* const kNotaExportacao =
-    "SELECT N.NOTA_ENTRADA, N.DATA_ENTRADA, N.SERIE, F.CODIGO_FORNECEDOR || '-' || F.RAZAO_SOCIAL FORNECEDOR "
-    "FROM VARNO_MAT.NOTA_ENTRADA N LEFT JOIN VARNO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR "
-    "WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND EXISTS (SELECT 1 FROM VARNO_MAT.ITEM_ENTRADA IE "
-    "WHERE IE.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND TRUNC(IE.CODIGO_NATUREZA_OPERACAO) IN (1501, 2501))";
-
 ui::DbEdit* edita(QFormLayout* f, QWidget* pai, ui::DataSource* ds, const char* legenda, const char* nome, const char* campo) {
   auto* e = new ui::DbEdit(ds, QString::fromUtf8(campo), pai);
   e->setObjectName(QString::fromUtf8(nome));
@@ -74,20 +37,28 @@ ui::DbEdit* edita(QFormLayout* f, QWidget* pai, ui::DataSource* ds, const char* 
 }
 }  // namespace
 
-std::optional<QString> recusaQuantidadeExportacao(double exportado, double esperado) {
+std::optional<RecusaExportacao> recusaQuantidadeExportacao(double exportado, double esperado) {
   const long long diferenca = Milesimos(exportado) - Milesimos(esperado);
   if (diferenca == 0) return std::nullopt;
-  return QStringLiteral("Atenção! Na aba exportação, a quantidade informada que será exportada está ") +
-         (diferenca > 0 ? QStringLiteral("maior que") : QStringLiteral("menor que")) +
-         QStringLiteral(" a quantidade do item do Pedido! Quantidade exportada:") + numeroTexto(exportado) +
-         QStringLiteral(", Quantidade do pedido:") + numeroTexto(esperado) + QStringLiteral(".  Por Favor verifique!");
+  return RecusaExportacao::de(
+      ui::MsgKind::Error,
+      QStringLiteral("Atenção! Na aba exportação, a quantidade informada que será exportada está ") +
+          (diferenca > 0 ? QStringLiteral("maior que") : QStringLiteral("menor que")) +
+          QStringLiteral(" a quantidade do item do Pedido! Quantidade exportada:") + numeroTexto(exportado) +
+          QStringLiteral(", Quantidade do pedido:") + numeroTexto(esperado) + QStringLiteral(".  Por Favor verifique!"),
+      CampoExportacao::Volta);
 }
 
-std::optional<QString> recusaReferenciaExportacao(const QString& numeroRe, double quantidadeExportada) {
+std::optional<RecusaExportacao> recusaReferenciaExportacao(const QString& numeroRe, double quantidadeExportada) {
   if (numeroRe.isEmpty())
-    return QStringLiteral("Atenção! É obrigatório informar o Número Registro de Exportação (R.E.)! Por favor verifique!");
+    return RecusaExportacao::de(
+        ui::MsgKind::Error,
+        QStringLiteral("Atenção! É obrigatório informar o Número Registro de Exportação (R.E.)! Por favor verifique!"),
+        CampoExportacao::NumeroRe);
   if (quantidadeExportada <= 0)
-    return QStringLiteral("Atenção! A quantidade exportada deve ser maior que zero! Por favor verifique!");
+    return RecusaExportacao::de(
+        ui::MsgKind::Error, QStringLiteral("Atenção! A quantidade exportada deve ser maior que zero! Por favor verifique!"),
+        CampoExportacao::QuantidadeExportada);
   return std::nullopt;
 }
 
@@ -100,23 +71,23 @@ TF_DigitacaoPedidoDetalheProdutoExportacao::TF_DigitacaoPedidoDetalheProdutoExpo
   setWindowTitle(QStringLiteral("Detalhe Itens Exportação"));
   auto* painel = new QFrame(this);
   auto* f = new QFormLayout(painel);
-  DBEditRE = edita(f, painel, &ds, "Número R.E.", "DBEditRE", "NUMERO_RE");
-  DBEditnota = edita(f, painel, &ds, "Chave Nota de Entrada", "DBEditnota", "SEQUENCIAL_NOTA_ENTRADA");
-  btnNE = new QToolButton(painel);
-  btnNE->setObjectName(QStringLiteral("btnNE"));
-  btnNE->setText(QStringLiteral("..."));
-  f->addRow(QString(), btnNE);
+  ui_.DBEditRE = edita(f, painel, &ds, "Número R.E.", "DBEditRE", "NUMERO_RE");
+  ui_.DBEditnota = edita(f, painel, &ds, "Chave Nota de Entrada", "DBEditnota", "SEQUENCIAL_NOTA_ENTRADA");
+  ui_.btnNE = new QToolButton(painel);
+  ui_.btnNE->setObjectName(QStringLiteral("btnNE"));
+  ui_.btnNE->setText(QStringLiteral("..."));
+  f->addRow(QString(), ui_.btnNE);
   f->addRow(QStringLiteral("Nota de Entrada"), new ui::DbText(&ds, QStringLiteral("NOTA_ENTRADA"), painel));
   f->addRow(QStringLiteral("Série"), new ui::DbText(&ds, QStringLiteral("SERIE"), painel));
   f->addRow(QStringLiteral("Data de Entrada"), new ui::DbText(&ds, QStringLiteral("DATA_ENTRADA"), painel));
   f->addRow(QStringLiteral("Fornecedor"), new ui::DbText(&ds, QStringLiteral("FORNECEDOR"), painel));
-  DBEditqtd = edita(f, painel, &ds, "Quantidade Exportada", "DBEditqtd", "QUANTIDADE_EXPORTADA");
+  ui_.DBEditqtd = edita(f, painel, &ds, "Quantidade Exportada", "DBEditqtd", "QUANTIDADE_EXPORTADA");
   formLayout()->addWidget(painel);
-  FirstTabField = DBEditRE;
-  ui::connectGuarded(btnNE, &QToolButton::clicked, this, [this](auto&&...) { btnNEClick(); });
-  DBEditnota->onExit = [this](QWidget*) { DBEditnotaExit(); };
+  FirstTabField = ui_.DBEditRE;
+  ui::connectGuarded(ui_.btnNE, &QToolButton::clicked, this, [this](auto&&...) { btnNEClick(); });
+  ui_.DBEditnota->onExit = [this](QWidget*) { DBEditnotaExit(); };
   onKeyDown = [this](QWidget* alvo, QKeyEvent* e, bool& tratado) {
-    if (e->key() == Qt::Key_F3 && alvo == DBEditnota) {
+    if (e->key() == Qt::Key_F3 && alvo == ui_.DBEditnota) {
       btnNEClick();
       tratado = true;
     }
@@ -127,13 +98,21 @@ TF_DigitacaoPedidoDetalheProdutoExportacao::TF_DigitacaoPedidoDetalheProdutoExpo
   };
 }
 
+void TF_DigitacaoPedidoDetalheProdutoExportacao::foca(CampoExportacao campo) {
+  ui::DbEdit* e = campo == CampoExportacao::NumeroRe              ? ui_.DBEditRE
+                  : campo == CampoExportacao::QuantidadeExportada ? ui_.DBEditqtd
+                                                                  : nullptr;
+  if (e && e->isVisible() && e->isEnabled()) e->setFocus();
+}
+
 void TF_DigitacaoPedidoDetalheProdutoExportacao::btnNEClick() {
-  DBEditnota->setFocus();
+  ui_.DBEditnota->setFocus();
   db::Dataset& item = *tela_.DS_Item.dataset();
-  const db::Value v = pesquisa ? pesquisa(QString::fromUtf8(kPesquisaNotas),
-                                          {{"CODIGO_PRODUTO", db::Value(tela_.Codigo_Produto->text().trimmed().toStdString())},
-                                           {"SEQUENCIAL_ITEM_PEDIDO", item.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
-                               : db::Value();
+  const db::Value v =
+      pesquisa ? pesquisa(QString::fromUtf8(sql::PesquisaNotasExportacao),
+                          {{"CODIGO_PRODUTO", db::Value(tela_.textoProduto().toStdString())},
+                           {"SEQUENCIAL_ITEM_PEDIDO", item.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
+               : db::Value();
   if (v.isNull() || !MainTable) return;
   if (!MainTable->isEditing()) MainTable->edit();
   MainTable->fieldByName("SEQUENCIAL_NOTA_ENTRADA").setValue(v);
@@ -143,7 +122,7 @@ void TF_DigitacaoPedidoDetalheProdutoExportacao::btnNEClick() {
 void TF_DigitacaoPedidoDetalheProdutoExportacao::DBEditnotaExit() {
   if (!MainTable || MainTable->fieldByName("SEQUENCIAL_NOTA_ENTRADA").isNull()) return;
   db::Query nota;
-  nota.sql().setText(kNotaExportacao);
+  nota.sql().setText(sql::NotaExportacao);
   nota.paramByName("SEQUENCIAL_NOTA_ENTRADA").setValue(MainTable->fieldByName("SEQUENCIAL_NOTA_ENTRADA").value());
   nota.open();
   if (nota.isEmpty()) {
@@ -160,17 +139,10 @@ void TF_DigitacaoPedidoDetalheProdutoExportacao::DBEditnotaExit() {
 ExportacaoItem::ExportacaoItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&tela), tela_(tela) {
   setObjectName(QStringLiteral("ExportacaoItem"));
   Q_ItemPedidoExportacao.setName("Q_ItemPedidoExportacao");
-  Q_ItemPedidoExportacao.sql().setText(kReferencias);
-  Upd_ItemPedidoExportacao.insertSql().setText(
-      "INSERT INTO VARNO_VEN.ITEM_PEDIDO_EXPORTACAO (ID_ITEM_PEDIDO_EXPORTACAO, SEQUENCIAL_ITEM_PEDIDO, "
-      "SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE_EXPORTADA, NUMERO_RE) VALUES (:ID_ITEM_PEDIDO_EXPORTACAO, "
-      ":SEQUENCIAL_ITEM_PEDIDO, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_MATERIAL, :QUANTIDADE_EXPORTADA, :NUMERO_RE)");
-  Upd_ItemPedidoExportacao.modifySql().setText(
-      "UPDATE VARNO_VEN.ITEM_PEDIDO_EXPORTACAO SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA, "
-      "CODIGO_MATERIAL = :CODIGO_MATERIAL, QUANTIDADE_EXPORTADA = :QUANTIDADE_EXPORTADA, NUMERO_RE = :NUMERO_RE "
-      "WHERE ID_ITEM_PEDIDO_EXPORTACAO = :OLD_ID_ITEM_PEDIDO_EXPORTACAO");
-  Upd_ItemPedidoExportacao.deleteSql().setText(
-      "DELETE FROM VARNO_VEN.ITEM_PEDIDO_EXPORTACAO WHERE ID_ITEM_PEDIDO_EXPORTACAO = :OLD_ID_ITEM_PEDIDO_EXPORTACAO");
+  Q_ItemPedidoExportacao.sql().setText(sql::ReferenciasExportacao);
+  Upd_ItemPedidoExportacao.insertSql().setText(sql::InsereReferenciaExportacao);
+  Upd_ItemPedidoExportacao.modifySql().setText(sql::ModificaReferenciaExportacao);
+  Upd_ItemPedidoExportacao.deleteSql().setText(sql::ExcluiReferenciaExportacao);
   Q_ItemPedidoExportacao.setUpdateObject(&Upd_ItemPedidoExportacao);
   // A reference another desk changed or deleted since the tab read it is not overwritten.
   Upd_ItemPedidoExportacao.setCheckConflicts(true);
@@ -192,70 +164,67 @@ ExportacaoItem::ExportacaoItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject
     const QString re = QString::fromStdString(q.fieldByName("NUMERO_RE").asString());
     const auto r = recusaReferenciaExportacao(re, q.fieldByName("QUANTIDADE_EXPORTADA").asFloat());
     if (!r) return;
-    ui::prompts().error(*r);
-    if (auto* d = F_DigitacaoPedidoDetalheProdutoExportacao; d && d->isVisible()) {
-      ui::DbEdit* campo = re.isEmpty() ? d->DBEditRE : d->DBEditqtd;
-      if (campo->isVisible() && campo->isEnabled()) campo->setFocus();
-    }
+    ui::mostraRecusa(*r);
+    if (auto* d = F_DigitacaoPedidoDetalheProdutoExportacao; d && d->isVisible()) d->foca(r->foco);
     ui::silentAbort();
   };
 
-  auto* aba = tela.TabSheetExport;
+  auto* aba = &tela.TabSheetExport();
   auto* v = qobject_cast<QVBoxLayout*>(aba->layout());
   auto* topo = new QFrame(aba);
   auto* ft = new QFormLayout(topo);
   ft->addRow(QStringLiteral("Produto"), new ui::DbText(&tela.DS_Item, QStringLiteral("NOME"), topo));
   auto* linhaQtd = new QHBoxLayout();
-  lblQuantExpt = new QLabel(topo);
-  lblQuantExpt->setObjectName(QStringLiteral("lblQuantExpt"));
-  lblpesoexpr = new QLabel(QStringLiteral("Quilos"), topo);
-  lblpesoexpr->setObjectName(QStringLiteral("lblpesoexpr"));
-  linhaQtd->addWidget(lblQuantExpt);
-  linhaQtd->addWidget(lblpesoexpr);
+  ui_.lblQuantExpt = new QLabel(topo);
+  ui_.lblQuantExpt->setObjectName(QStringLiteral("lblQuantExpt"));
+  ui_.lblpesoexpr = new QLabel(QStringLiteral("Quilos"), topo);
+  ui_.lblpesoexpr->setObjectName(QStringLiteral("lblpesoexpr"));
+  linhaQtd->addWidget(ui_.lblQuantExpt);
+  linhaQtd->addWidget(ui_.lblpesoexpr);
   ft->addRow(QStringLiteral("Quantidade"), linhaQtd);
-  DBEditdrAWN = edita(ft, topo, &tela.DS_Item, "Drawnback", "DBEditdrAWN", "NUMERO_DRAWNBACK");
+  ui_.DBEditdrAWN = edita(ft, topo, &tela.DS_Item, "Drawnback", "DBEditdrAWN", "NUMERO_DRAWNBACK");
   if (v) v->insertWidget(0, topo);
-  GroupBoxExp = new QGroupBox(QStringLiteral("Nota Entrada Referenciada (Exportação Indireta)"), aba);
-  GroupBoxExp->setObjectName(QStringLiteral("GroupBoxExp"));
-  auto* g = new QVBoxLayout(GroupBoxExp);
-  grdExportacao = new ui::DataGrid(GroupBoxExp);
-  grdExportacao->setObjectName(QStringLiteral("grdExportacao"));
-  grdExportacao->setDataSource(&DS_ItemPedidoExportacao);
-  grdExportacao->setReadOnly(true);
-  grdExportacao->addColumn(ui::readOnlyColumn("ESPECIE", QStringLiteral("Espécie")));
-  grdExportacao->addColumn(ui::readOnlyColumn("SERIE", QStringLiteral("Série")));
-  grdExportacao->addColumn(ui::readOnlyColumn("NOTA_ENTRADA", QStringLiteral("Documento")));
-  grdExportacao->addColumn(ui::readOnlyColumn("FORNECEDOR", QStringLiteral("Fornecedor")));
-  grdExportacao->addColumn(ui::readOnlyColumn("DATA_ENTRADA", QStringLiteral("Emissão")));
-  grdExportacao->addColumn(ui::readOnlyColumn("QUANTIDADE", QStringLiteral("Qtd. Compra")));
+  ui_.GroupBoxExp = new QGroupBox(QStringLiteral("Nota Entrada Referenciada (Exportação Indireta)"), aba);
+  ui_.GroupBoxExp->setObjectName(QStringLiteral("GroupBoxExp"));
+  auto* g = new QVBoxLayout(ui_.GroupBoxExp);
+  ui_.grdExportacao = new ui::DataGrid(ui_.GroupBoxExp);
+  ui_.grdExportacao->setObjectName(QStringLiteral("grdExportacao"));
+  ui_.grdExportacao->setDataSource(&DS_ItemPedidoExportacao);
+  ui_.grdExportacao->setReadOnly(true);
+  ui_.grdExportacao->addColumn(ui::readOnlyColumn("ESPECIE", QStringLiteral("Espécie")));
+  ui_.grdExportacao->addColumn(ui::readOnlyColumn("SERIE", QStringLiteral("Série")));
+  ui_.grdExportacao->addColumn(ui::readOnlyColumn("NOTA_ENTRADA", QStringLiteral("Documento")));
+  ui_.grdExportacao->addColumn(ui::readOnlyColumn("FORNECEDOR", QStringLiteral("Fornecedor")));
+  ui_.grdExportacao->addColumn(ui::readOnlyColumn("DATA_ENTRADA", QStringLiteral("Emissão")));
+  ui_.grdExportacao->addColumn(ui::readOnlyColumn("QUANTIDADE", QStringLiteral("Qtd. Compra")));
   ui::GridColumn soma = ui::readOnlyColumn("QUANTIDADE_EXPORTADA", QStringLiteral("Qtd. Exportada"));
   soma.footer = ui::GridColumn::Footer::Sum;
   soma.footerFormat = QStringLiteral(" ,0.000;- ,0.000");
-  grdExportacao->addColumn(soma);
-  grdExportacao->addColumn(ui::readOnlyColumn("NUMERO_RE", QStringLiteral("Nro. RE")));
-  g->addWidget(grdExportacao);
-  auto* botoes = new QHBoxLayout(tela.Panel5expindireta);
+  ui_.grdExportacao->addColumn(soma);
+  ui_.grdExportacao->addColumn(ui::readOnlyColumn("NUMERO_RE", QStringLiteral("Nro. RE")));
+  g->addWidget(ui_.grdExportacao);
+  auto* botoes = new QHBoxLayout(&tela.Panel5expindireta());
   const auto botao = [&tela, botoes](const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, tela.Panel5expindireta);
+    auto* b = new QPushButton(texto, &tela.Panel5expindireta());
     b->setObjectName(QString::fromUtf8(nome));
     botoes->addWidget(b);
     return b;
   };
-  btnincluiNEEXP = botao("btnincluiNEEXP", QStringLiteral("Incluir"));
-  btnAlteraItemExp = botao("btnAlteraItemExp", QStringLiteral("Alterar"));
-  btnexcluiItemExp = botao("btnexcluiItemExp", QStringLiteral("Excluir"));
+  ui_.btnincluiNEEXP = botao("btnincluiNEEXP", QStringLiteral("Incluir"));
+  ui_.btnAlteraItemExp = botao("btnAlteraItemExp", QStringLiteral("Alterar"));
+  ui_.btnexcluiItemExp = botao("btnexcluiItemExp", QStringLiteral("Excluir"));
   botoes->addStretch();
-  if (v) v->removeWidget(tela.Panel5expindireta);
-  tela.Panel5expindireta->setParent(GroupBoxExp);
-  g->addWidget(tela.Panel5expindireta);
-  if (v) v->addWidget(GroupBoxExp);
+  if (v) v->removeWidget(&tela.Panel5expindireta());
+  tela.Panel5expindireta().setParent(ui_.GroupBoxExp);
+  g->addWidget(&tela.Panel5expindireta());
+  if (v) v->addWidget(ui_.GroupBoxExp);
   if (v) v->addStretch();
 
   F_DigitacaoPedidoDetalheProdutoExportacao = new TF_DigitacaoPedidoDetalheProdutoExportacao(DS_ItemPedidoExportacao, tela);
-  ui::connectGuarded(btnincluiNEEXP, &QPushButton::clicked, this, [this](auto&&...) { btnincluiNEEXPClick(); });
-  ui::connectGuarded(btnAlteraItemExp, &QPushButton::clicked, this, [this](auto&&...) { btnAlteraItemExpClick(); });
-  ui::connectGuarded(btnexcluiItemExp, &QPushButton::clicked, this, [this](auto&&...) { btnexcluiItemExpClick(); });
-  ui::connectGuarded(tela.PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
+  ui::connectGuarded(ui_.btnincluiNEEXP, &QPushButton::clicked, this, [this](auto&&...) { btnincluiNEEXPClick(); });
+  ui::connectGuarded(ui_.btnAlteraItemExp, &QPushButton::clicked, this, [this](auto&&...) { btnAlteraItemExpClick(); });
+  ui::connectGuarded(ui_.btnexcluiItemExp, &QPushButton::clicked, this, [this](auto&&...) { btnexcluiItemExpClick(); });
+  ui::connectGuarded(&tela.PageControl1(), &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
   tela.configuraExportacao = [this] { ConfiguraAbaExportacao(); };
   tela.validaQuantidadeExpIndireta = [this] { validaQuantidadeExpIndireta(); };
   tela.exportacaoComNotaVisivel = [this] { return abaComNotaVisivel(); };
@@ -265,7 +234,8 @@ db::Dataset& ExportacaoItem::item() { return *tela_.DS_Item.dataset(); }
 db::Dataset& ExportacaoItem::pedido() { return tela_.itensPedido().editor().pedido(); }
 
 bool ExportacaoItem::abaComNotaVisivel() const {
-  return tela_.PageControl1->isTabVisible(tela_.PageControl1->indexOf(tela_.TabSheetExport)) && !GroupBoxExp->isHidden();
+  return tela_.PageControl1().isTabVisible(tela_.PageControl1().indexOf(&tela_.TabSheetExport())) &&
+         !ui_.GroupBoxExp->isHidden();
 }
 
 void ExportacaoItem::abreReferencias() {
@@ -275,24 +245,23 @@ void ExportacaoItem::abreReferencias() {
 }
 
 void ExportacaoItem::ConfiguraAbaExportacao() {
-  QTabWidget* pc = tela_.PageControl1;
-  const int aba = pc->indexOf(tela_.TabSheetExport);
-  GroupBoxExp->hide();
+  QTabWidget* pc = &tela_.PageControl1();
+  const int aba = pc->indexOf(&tela_.TabSheetExport());
+  ui_.GroupBoxExp->hide();
   pc->setTabVisible(aba, false);
   if (common::RetornaConfiguracao("UTILIZA_EXPORTACAO").asFloat() != 0) return;
   db::Query cat;
-  cat.sql().setText("SELECT SUB_OPERACAO, VENDA_EXPORTACAO_INDIRETA FROM VARNO_VEN.CATEGORIA_PEDIDO "
-                    "WHERE SEQUENCIAL_CATEGORIA_PEDIDO = :S");
+  cat.sql().setText(sql::CategoriaExportacao);
   cat.paramByName("S").setValue(pedido().fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").value());
   cat.open();
   if (cat.isEmpty() || cat.fieldByName("SUB_OPERACAO").asString() != "EXP") return;
   pc->setTabVisible(aba, true);
   if (cat.fieldByName("VENDA_EXPORTACAO_INDIRETA").asFloat() != 1) return;
-  GroupBoxExp->show();
+  ui_.GroupBoxExp->show();
   abreReferencias();
   db::Dataset& q = item();
   if (q.isEditing() && q.fieldByName("MODO_EMBARQUE").asString() != "B") q.fieldByName("MODO_EMBARQUE").setAsString("B");
-  tela_.OstrelDBRadioGroup2->setEnabled(false);
+  tela_.OstrelDBRadioGroup2().setEnabled(false);
 }
 
 bool ExportacaoItem::emQuilos() {
@@ -301,10 +270,7 @@ bool ExportacaoItem::emQuilos() {
 }
 
 double ExportacaoItem::pesoMedioGravado() {
-  return db::scalar("SELECT NVL(I.PESO_MEDIO_ESTOQUE, P.PESO_LIQUIDO) FROM VARNO_VEN.ITEM_PEDIDO I, VARNO_VEN.PRODUTO P "
-                    "WHERE I.SEQUENCIAL_ITEM_PEDIDO = :S AND P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO",
-                    {{"S", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
-      .asFloat();
+  return db::scalar(sql::PesoMedioGravado, {{"S", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}}).asFloat();
 }
 
 double ExportacaoItem::quantidadeEsperada() {
@@ -319,12 +285,9 @@ void ExportacaoItem::validaQuantidadeExpIndireta() {
   if (!abaComNotaVisivel() || pedido().fieldByName("FECHADO").asFloat() != 0) return;
   const double esperado = quantidadeEsperada();
   const double exportado =
-      db::scalar("SELECT NVL(ROUND(SUM(QUANTIDADE_EXPORTADA), 3), 0) FROM VARNO_VEN.ITEM_PEDIDO_EXPORTACAO "
-                 "WHERE SEQUENCIAL_ITEM_PEDIDO = :S",
-                 {{"S", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
-          .asFloat();
+      db::scalar(sql::QuantidadeExportada, {{"S", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}}).asFloat();
   if (const auto r = recusaQuantidadeExportacao(exportado, esperado)) {
-    ui::prompts().error(*r);
+    ui::mostraRecusa(*r);
     tela_.FocaEditAposMensagem();
     ui::silentAbort();
   }
@@ -334,8 +297,8 @@ void ExportacaoItem::PageControl1Change() {
   db::Dataset* q = tela_.DS_Item.dataset();
   if (!q || !q->active()) return;
   if (emQuilos()) {
-    lblpesoexpr->setText(QStringLiteral("Quilos"));
-    lblQuantExpt->setText(numeroTexto(q->fieldByName("QUANTIDADE").asFloat()));
+    ui_.lblpesoexpr->setText(QStringLiteral("Quilos"));
+    ui_.lblQuantExpt->setText(numeroTexto(q->fieldByName("QUANTIDADE").asFloat()));
     return;
   }
   double w = q->fieldByName("PESO_MEDIO").asFloat();
@@ -348,8 +311,8 @@ void ExportacaoItem::PageControl1Change() {
     }
     w = pesoMedioGravado();
   }
-  lblpesoexpr->setText(QStringLiteral("Unidade"));
-  lblQuantExpt->setText(numeroTexto(q->fieldByName("QUANTIDADE_ITEM").asFloat() * w));
+  ui_.lblpesoexpr->setText(QStringLiteral("Unidade"));
+  ui_.lblQuantExpt->setText(numeroTexto(q->fieldByName("QUANTIDADE_ITEM").asFloat() * w));
 }
 
 void ExportacaoItem::gravaItemAntes() {

@@ -1,6 +1,6 @@
 #pragma once
-// The items grid of the order editor ("&Produtos"): its columns, footer sums and cell colours
-// over the item dataset, built from one table of rows.
+// The order editor's items grid ("&Produtos"): columns, footer sums and cell colours.
+// Built over the item dataset from one table of rows.
 #include <functional>
 
 class QWidget;

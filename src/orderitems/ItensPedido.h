@@ -1,12 +1,14 @@
 #pragma once
-// The order editor's item dataset Q_Item_Pedido: its query and update statements, the
-// order-weight query, the price lookup, and the events that check, write and delete an
-// item (open, insert, scroll, before-post, after-post, delete) over the editor seam.
+// The order editor's item dataset Q_Item_Pedido and its events.
+// Its query and update statements, the order-weight query, the price lookup, and the events that
+// check, write and delete an item (open, insert, scroll, before-post, after-post, delete) over the
+// editor seam.
 #include <QString>
 #include <memory>
 
 #include "orderitems/EditorItens.h"
 #include "orderitems/RegrasItem.h"
+#include "orderitems/RegrasItemGravacao.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transacao.h"
 #include "platform/db/UpdateSql.h"
@@ -65,6 +67,10 @@ class ItensPedido {
   double totalGravado(bool bloqueia);
   // The order row shows the stored total.
   void mostraTotalGravado();
+  // The save's transaction begins: the order's row is locked until the item is written (or the
+  // save is refused), and an edited item must be as another session left it. Returns the
+  // order's stored total.
+  double travaGravacao(bool editando);
   // The items' modify statement: with the item commission editable (ALTERA_COMISSAO_ITEM_PEDIDO
   // not 0) it also writes COMISSAO.
   void escolheAtualizacao(bool alteraComissao);
@@ -77,9 +83,9 @@ class ItensPedido {
   db::Dataset& pedido() { return editor_.pedido(); }
   double fp(const char* campo);  // a column of the order row
   QString sp(const char* campo);
-  void recusa(const Recusa& r);  // shows it, puts the focus, aborts
-  void focaVolta();
-  void abortaComAviso(const QString& texto);
+  FatosItem fatosGravacao();
+  void recusa(const RecusaItem& r);  // shows it, puts the focus, aborts
+  void foca(CampoItem campo);
   bool moedaEstrangeira();
   EditorItens& editor_;
   void desfazExclusao();

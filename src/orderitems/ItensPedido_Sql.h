@@ -1,5 +1,5 @@
 #pragma once
-// SQL of the order editor's item dataset and of the item checks.
+// SQL of the order editor's item dataset: its statements, the order's weight and total, the price function.
 namespace varno::orderitems::sql {
 
 // The order's items with their product, table, totals over all rows and NUM_LINHA (position from 0).
@@ -16,23 +16,18 @@ extern const char* const ItemPedidoDelete;
 extern const char* const Peso;
 // The price row of a product for the order (the server's pipelined price function).
 extern const char* const PplTabelaPreco;
-// EXPEDIDO, QUANTIDADE_EXPEDIDO, QUANTIDADE_PESO and TEM_ITEM_LOTE of a stored item.
-extern const char* const ExpedidoItem;
-// A row when the grouping program has distributed a platform order that already has its invoice.
-extern const char* const PedidoAgrupadoPlataforma;
-// The order's row of the grouping program (a row: the order came from a grouping).
-extern const char* const PedidoAgrupado;
-// The billing unit among the conversion units of the product's material.
-extern const char* const UnidadeFaturamento;
 // Gives a new item of a store-chain order its distribution row, copying the stores of the order's first row.
 extern const char* const DistribuicaoRedeItem;
 // VALOR_TOTAL of the order, its row locked until the transaction ends (:SEQUENCIAL_PEDIDO).
 extern const char* const TotalPedidoBloqueado;
-// COMPOSICAO of the agent's commission type.
-extern const char* const TipoComissao;
 
-// The products of a return bulletin still to re-invoice to a customer, one row per group, with
-// the sold item's values (:CLIENTE_REFATURAMENTO, :ID_BOLETIM_OCORRENCIA_DEV).
-extern const char* const BoletimItens;
+// Deletes an item's export references (:sequencial_item_pedido).
+extern const char* const ExcluiExportacaoItem;
+// Deletes an item's store-chain distribution row (:SEQUENCIAL_ITEM_PEDIDO).
+extern const char* const ExcluiDistribuicaoItem;
+// VALOR_TOTAL of the order as stored (:SEQUENCIAL_PEDIDO).
+extern const char* const TotalPedido;
+// Sets an item's price to its minimum price for the order's reached quantity.
+extern const char* const PrecoMinimoItem;
 
 }  // namespace varno::orderitems::sql

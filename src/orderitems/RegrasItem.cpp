@@ -17,9 +17,10 @@ namespace varno::orderitems {
 namespace {
 QString fmt(const char* pattern, double v) { return QString::fromStdString(db::formatFloat(pattern, v)); }
 
-Recusa mensagemPreco(double piso) {
-  return {Recusa::Tipo::Aviso, QStringLiteral("Valor unitário não pode ser menor que %1 !").arg(Decimal4(piso)),
-          CampoItem::ValorUnitario, false};
+RecusaItem mensagemPreco(double piso) {
+  return RecusaItem::de(ui::MsgKind::Warning,
+                        QStringLiteral("Valor unitário não pode ser menor que %1 !").arg(Decimal4(piso)),
+                        CampoItem::ValorUnitario);
 }
 }  // namespace
 
@@ -41,14 +42,15 @@ QString Decimal4(double v) { return QString::number(v, 'f', 4).replace('.', ',')
 
 QString Moeda4(double v) { return QStringLiteral("R$ ") + fmt("#,##0.0000", v); }
 
-std::optional<Recusa> VerificaPrecoFifo(double codigoProduto, double idCampanhaFifo, double valorUnitario,
-                                        double precoFifo) {
+std::optional<RecusaItem> VerificaPrecoFifo(double codigoProduto, double idCampanhaFifo, double valorUnitario,
+                                            double precoFifo) {
   if (codigoProduto <= 0 || idCampanhaFifo <= 0) return std::nullopt;
   if (precoFifo > 0 && A4(valorUnitario) < A4(precoFifo))
-    return Recusa{Recusa::Tipo::Aviso,
-                  QStringLiteral("Valor unitário não pode ser menor que o valor cadastrado na Campanha Fifo (R$ %1 ) !")
-                      .arg(Decimal4(precoFifo)),
-                  CampoItem::Volta, true};
+    return RecusaItem::de(
+        ui::MsgKind::Warning,
+        QStringLiteral("Valor unitário não pode ser menor que o valor cadastrado na Campanha Fifo (R$ %1 ) !")
+            .arg(Decimal4(precoFifo)),
+        CampoItem::Volta);
   return std::nullopt;
 }
 
@@ -79,10 +81,10 @@ PisoPreco VerificaPisoPreco(const EntradaPiso& e, const LinhaPreco& p) {
   if (!e.usaTabelaPreco) return r;
   if (p.TABELA_PRECO_BASE != 0) {
     if (!p.SEQUENCIAL_PRODUTO_BASE) {
-      r.recusa = Recusa{Recusa::Tipo::Aviso,
-                        QStringLiteral("O Produto %1 não está informado na Tabela Base %2 .Verifique!")
-                            .arg(e.codigoProduto, QString::number(static_cast<long long>(p.NUMERO_TABELA_BASE))),
-                        CampoItem::Produto, false};
+      r.recusa = RecusaItem::de(ui::MsgKind::Warning,
+                                QStringLiteral("O Produto %1 não está informado na Tabela Base %2 .Verifique!")
+                                    .arg(e.codigoProduto, QString::number(static_cast<long long>(p.NUMERO_TABELA_BASE))),
+                                CampoItem::Produto);
       return r;
     }
     if (semCampanha && A4(p.PRECO_BASE) > C4(vu)) {
@@ -128,7 +130,7 @@ TetoPreco validaValorMaximoItem(double valorUnitario, double precoLiberado, doub
   const QString texto = QStringLiteral("O valor máximo permitido é de ") + Moeda4(teto);
   if (necessitaAprovacao && calculoFaturamento == QLatin1String("METODO_O"))
     return {std::nullopt, texto + QStringLiteral(". O Pedido será enviado para Aprovação!")};
-  return {Recusa{Recusa::Tipo::Aviso, texto, CampoItem::Nenhum, false}, QString()};
+  return {RecusaItem::de(ui::MsgKind::Warning, texto), QString()};
 }
 
 PrecoProposto PropoePreco(const LinhaPreco& p) {
@@ -454,13 +456,16 @@ CorCelula CorCelulaItem(const QString& rotulo, double quantidade, double quantid
   return c;
 }
 
-std::optional<QString> PermissaoComissao(double permiteVisualizar, double modoAlteracao, double valor,
-                                         double oldComissao) {
+std::optional<RecusaItem> PermissaoComissao(double permiteVisualizar, double modoAlteracao, double valor,
+                                            double oldComissao) {
   if (permiteVisualizar != 1) return std::nullopt;
+  const auto recusa = [](const QString& mensagem) {
+    return RecusaItem::de(ui::MsgKind::Information, mensagem);
+  };
   if (modoAlteracao == 0 && valor < oldComissao)
-    return QStringLiteral("Usuário não possui permissão para reduzir o percentual de comissão!");
+    return recusa(QStringLiteral("Usuário não possui permissão para reduzir o percentual de comissão!"));
   if (modoAlteracao == 1 && valor > oldComissao)
-    return QStringLiteral("Usuário não possui permissão para aumentar o percentual de comissão!");
+    return recusa(QStringLiteral("Usuário não possui permissão para aumentar o percentual de comissão!"));
   return std::nullopt;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
-// The item rules as functions over plain values: rounding, price floors and caps, the
-// proposed price, totals, averages, the shipped floor, whether the order may be saved,
-// and the item buttons after a scroll. No database, no widgets.
+// The item rules as functions over plain values. No database, no widgets.
+// Rounding, price floors and caps, the proposed price, totals, averages, the shipped floor, whether
+// the order may be saved, and the item buttons after a scroll.
 #include <QString>
 #include <optional>
 
 #include "orderitems/EditorItens.h"
+#include "platform/ui/Recusa.h"
 
 namespace varno::orderitems {
 
@@ -17,15 +18,8 @@ double TruncaValor(int casas, double valor);
 inline double A4(double v) { return ArredondaValor(4, v); }
 inline double C4(double v) { return ArredondaValor(4, TruncaValor(4, v)); }
 
-// A refused item: the box to show, where the focus goes and whether the post stops.
-struct Recusa {
-  enum class Tipo { Aviso, Erro, Informacao };
-  Tipo tipo = Tipo::Aviso;
-  QString mensagem;
-  CampoItem foco = CampoItem::Volta;
-  bool esvaziaQuantidadeValor = false;
-  bool operator==(const Recusa&) const = default;
-};
+// A refused item: the box to show and the item screen's field the focus goes to.
+using RecusaItem = ui::Recusa<CampoItem>;
 
 // "%.4F" with the user's decimal comma: 10,1235.
 QString Decimal4(double v);
@@ -41,12 +35,12 @@ struct LinhaPreco {
 };
 
 // A campaign price below which the item may not be sold (nothing when none applies).
-std::optional<Recusa> VerificaPrecoFifo(double codigoProduto, double idCampanhaFifo, double valorUnitario,
-                                        double precoFifo);
+std::optional<RecusaItem> VerificaPrecoFifo(double codigoProduto, double idCampanhaFifo, double valorUnitario,
+                                            double precoFifo);
 
 // What the price floors decide and write into the item.
 struct PisoPreco {
-  std::optional<Recusa> recusa;
+  std::optional<RecusaItem> recusa;
   std::optional<double> pesoMinimoNegociado, valorUnitarioTabela, valorUnitarioMinimo;
   bool validaMaximo = false;  // validaValorMaximoItem follows
 };
@@ -62,7 +56,7 @@ PisoPreco VerificaPisoPreco(const EntradaPiso& e, const LinhaPreco& p);
 
 // The maximum unit price: a refusal, or an advisory text after which the post goes on.
 struct TetoPreco {
-  std::optional<Recusa> recusa;
+  std::optional<RecusaItem> recusa;
   QString aviso;
 };
 TetoPreco validaValorMaximoItem(double valorUnitario, double precoLiberado, double precoMaximo,
@@ -163,9 +157,9 @@ CorCelula CorCelulaItem(const QString& rotulo, double quantidade, double quantid
                         bool permiteLiberarPreco, bool itensEmEdicao, const QString& unitario,
                         const QString& precoMinimo);
 
-// May the user save the commission: the information text when not.
-std::optional<QString> PermissaoComissao(double permiteVisualizar, double modoAlteracao, double valor,
-                                         double oldComissao);
+// May the user save the commission: an information box when not.
+std::optional<RecusaItem> PermissaoComissao(double permiteVisualizar, double modoAlteracao, double valor,
+                                            double oldComissao);
 
 // A quantity in thousandths: item quantities are compared at their three decimals, never as
 // floating values (600 + 399.9995 kg is 1000 kg).

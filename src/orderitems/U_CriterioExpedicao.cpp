@@ -1,6 +1,8 @@
 // Shipping criteria of an order item and the loading attributes on the same tab.
 #include "orderitems/U_CriterioExpedicao.h"
 
+#include "orderitems/U_CriterioExpedicao_Sql.h"
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,28 +25,6 @@
 
 namespace varno::orderitems {
 
-namespace {
-
-const char* const kPesoComposicao =
-    "SELECT NVL(SUM(X.QTD), 0) QUANTIDADE FROM ("
-    "SELECT I.QUANTIDADE QTD FROM VARNO_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_ITEM_PEDIDO = :sequencial_item_pedido "
-    "AND I.TIPO_UNIDADE_MEDIDA = 'U' AND NOT EXISTS (SELECT 1 FROM VARNO_VEN.COMPOSICAO C "
-    "WHERE C.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO) "
-    "UNION ALL SELECT DECODE(I.TIPO_UNIDADE_MEDIDA, 'U', I.QUANTIDADE, 0) * C.QUANTIDADE FROM VARNO_VEN.ITEM_PEDIDO I, "
-    "VARNO_VEN.COMPOSICAO C WHERE I.SEQUENCIAL_ITEM_PEDIDO = :sequencial_item_pedido "
-    "AND C.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO) X";
-const char* const kCriterios =
-    "SELECT ID_CRITERIO_EXPEDICAO, SEQUENCIAL_ITEM_PEDIDO, DATA_INICIAL, DATA_FINAL, QUANTIDADE, USUARIO_CRIACAO, "
-    "AUTOMATICO, NUMERO_LOTE, CRITERIO FROM VARNO_VEN.CRITERIO_EXPEDICAO "
-    "WHERE SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO ORDER BY ID_CRITERIO_EXPEDICAO";
-const char* const kSomaCriterios =
-    "SELECT NVL(SUM(C.QUANTIDADE), 0) FROM VARNO_VEN.CRITERIO_EXPEDICAO C, VARNO_VEN.ITEM_PEDIDO I "
-    "WHERE C.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO "
-    "AND I.TIPO_UNIDADE_MEDIDA = 'U'";
-
-QString inteiroTexto(double v) { return QString::number(static_cast<long long>(v)); }
-}  // namespace
-
 QString numeroTexto(double v) {
   QString t = QString::number(v, 'f', 6);
   if (t.contains(QLatin1Char('.'))) {
@@ -55,25 +35,31 @@ QString numeroTexto(double v) {
   return t.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-std::optional<QString> recusaQuantidadeCriterio(double somaGravada, double pesoAnterior, double quantidadeDialogo,
-                                                double quantidadePedido, bool alterando) {
+std::optional<RecusaCriterio> recusaQuantidadeCriterio(double somaGravada, double pesoAnterior,
+                                                       double quantidadeDialogo, double quantidadePedido,
+                                                       bool alterando) {
   const double total = somaGravada - (alterando ? pesoAnterior : 0) + quantidadeDialogo;
   if (Milesimos(total) <= Milesimos(quantidadePedido)) return std::nullopt;
-  return QStringLiteral("Quantidade do critério(") + numeroTexto(total) +
-         QStringLiteral(") deve ser menor ou igual a quantidade do Pedido(") + numeroTexto(quantidadePedido) +
-         QStringLiteral(")!!") + QStringLiteral("\r\r") +
-         QStringLiteral("Obs: Aqui é considerado a quantidade da composição do produto.");
+  return RecusaCriterio::de(ui::MsgKind::Warning,
+                            QStringLiteral("Quantidade do critério(") + numeroTexto(total) +
+                                QStringLiteral(") deve ser menor ou igual a quantidade do Pedido(") +
+                                numeroTexto(quantidadePedido) + QStringLiteral(")!!") + QStringLiteral("\r\r") +
+                                QStringLiteral("Obs: Aqui é considerado a quantidade da composição do produto."));
 }
 
 std::optional<RecusaCriterio> recusaDialogoCriterio(bool comData, bool comLote, const db::Value& dataInicial,
                                                     const db::Value& dataFinal, const QString& numeroLote) {
+  const auto recusa = [](const QString& mensagem, CampoCriterio foco) {
+    return RecusaCriterio::de(ui::MsgKind::Information, mensagem, foco);
+  };
   if (comData) {
-    if (dataInicial.isNull()) return RecusaCriterio{QStringLiteral("Data Inicial Deve Ser Preenchida."), CampoCriterio::DataInicial};
-    if (dataFinal.isNull()) return RecusaCriterio{QStringLiteral("Data Final Deve Ser Preenchida."), CampoCriterio::DataFinal};
+    if (dataInicial.isNull())
+      return recusa(QStringLiteral("Data Inicial Deve Ser Preenchida."), CampoCriterio::DataInicial);
+    if (dataFinal.isNull()) return recusa(QStringLiteral("Data Final Deve Ser Preenchida."), CampoCriterio::DataFinal);
     if (dataFinal.asDateTime() < dataInicial.asDateTime())
-      return RecusaCriterio{QStringLiteral("Data Inicial Deve Ser Menor Que a Data Final"), CampoCriterio::DataInicial};
+      return recusa(QStringLiteral("Data Inicial Deve Ser Menor Que a Data Final"), CampoCriterio::DataInicial);
   } else if (comLote && numeroLote.trimmed().isEmpty()) {
-    return RecusaCriterio{QStringLiteral("Número do Lote dev ser Preenchido."), CampoCriterio::NumeroLote};
+    return recusa(QStringLiteral("Número do Lote dev ser Preenchido."), CampoCriterio::NumeroLote);
   }
   return std::nullopt;
 }
@@ -85,32 +71,32 @@ TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::TF_DigitacaoPedidoDetalheProd
     : forms::TF_DetailGrid5(owner) {
   setObjectName(QStringLiteral("F_DigitacaoPedidoDetalheProdutoCriterioExpedicao"));
   setWindowTitle(QStringLiteral("Detalhes Critério Expedição"));
-  pnlData = new QFrame(this);
-  pnlData->setObjectName(QStringLiteral("pnlData"));
-  auto* fd = new QFormLayout(pnlData);
-  OstrelDBDateTimeEdit1 = new ui::DbDateEdit(&ds, QStringLiteral("DATA_INICIAL"), pnlData);
-  OstrelDBDateTimeEdit1->setObjectName(QStringLiteral("OstrelDBDateTimeEdit1"));
-  OstrelDBDateTimeEdit2 = new ui::DbDateEdit(&ds, QStringLiteral("DATA_FINAL"), pnlData);
-  OstrelDBDateTimeEdit2->setObjectName(QStringLiteral("OstrelDBDateTimeEdit2"));
-  fd->addRow(QStringLiteral("Data Inicial"), OstrelDBDateTimeEdit1);
-  fd->addRow(QStringLiteral("Data Final"), OstrelDBDateTimeEdit2);
-  formLayout()->addWidget(pnlData);
-  pnlNumeroLote = new QFrame(this);
-  pnlNumeroLote->setObjectName(QStringLiteral("pnlNumeroLote"));
-  auto* fl = new QFormLayout(pnlNumeroLote);
-  DBEdit1 = new ui::DbEdit(&ds, QStringLiteral("NUMERO_LOTE"), pnlNumeroLote);
-  DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-  fl->addRow(QStringLiteral("Número Lote"), DBEdit1);
-  formLayout()->addWidget(pnlNumeroLote);
+  ui_.pnlData = new QFrame(this);
+  ui_.pnlData->setObjectName(QStringLiteral("pnlData"));
+  auto* fd = new QFormLayout(ui_.pnlData);
+  ui_.OstrelDBDateTimeEdit1 = new ui::DbDateEdit(&ds, QStringLiteral("DATA_INICIAL"), ui_.pnlData);
+  ui_.OstrelDBDateTimeEdit1->setObjectName(QStringLiteral("OstrelDBDateTimeEdit1"));
+  ui_.OstrelDBDateTimeEdit2 = new ui::DbDateEdit(&ds, QStringLiteral("DATA_FINAL"), ui_.pnlData);
+  ui_.OstrelDBDateTimeEdit2->setObjectName(QStringLiteral("OstrelDBDateTimeEdit2"));
+  fd->addRow(QStringLiteral("Data Inicial"), ui_.OstrelDBDateTimeEdit1);
+  fd->addRow(QStringLiteral("Data Final"), ui_.OstrelDBDateTimeEdit2);
+  formLayout()->addWidget(ui_.pnlData);
+  ui_.pnlNumeroLote = new QFrame(this);
+  ui_.pnlNumeroLote->setObjectName(QStringLiteral("pnlNumeroLote"));
+  auto* fl = new QFormLayout(ui_.pnlNumeroLote);
+  ui_.DBEdit1 = new ui::DbEdit(&ds, QStringLiteral("NUMERO_LOTE"), ui_.pnlNumeroLote);
+  ui_.DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
+  fl->addRow(QStringLiteral("Número Lote"), ui_.DBEdit1);
+  formLayout()->addWidget(ui_.pnlNumeroLote);
   auto* q = new QFrame(this);
   auto* fq = new QFormLayout(q);
-  DBEdit4 = new ui::DbEdit(&ds, QStringLiteral("QUANTIDADE"), q);
-  DBEdit4->setObjectName(QStringLiteral("DBEdit4"));
-  fq->addRow(QStringLiteral("Quantidade"), DBEdit4);
+  ui_.DBEdit4 = new ui::DbEdit(&ds, QStringLiteral("QUANTIDADE"), q);
+  ui_.DBEdit4->setObjectName(QStringLiteral("DBEdit4"));
+  fq->addRow(QStringLiteral("Quantidade"), ui_.DBEdit4);
   formLayout()->addWidget(q);
-  pnlData->setVisible(comData);
-  pnlNumeroLote->setVisible(!comData);
-  FirstTabField = comData ? static_cast<QWidget*>(OstrelDBDateTimeEdit1) : DBEdit1;
+  ui_.pnlData->setVisible(comData);
+  ui_.pnlNumeroLote->setVisible(!comData);
+  FirstTabField = comData ? static_cast<QWidget*>(ui_.OstrelDBDateTimeEdit1) : ui_.DBEdit1;
   auto base = onShow;
   onShow = [this, base] {
     if (base) base();
@@ -123,7 +109,7 @@ TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::TF_DigitacaoPedidoDetalheProd
 }
 
 void TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::FormShow() {
-  if (MainTable && MainTable->state() == db::DatasetState::Insert && !pnlData->isHidden()) {
+  if (MainTable && MainTable->state() == db::DatasetState::Insert && !ui_.pnlData->isHidden()) {
     const db::DateTime hoje = db::DateTime::now().date();
     MainTable->fieldByName("DATA_INICIAL").setValue(db::Value(hoje));
     MainTable->fieldByName("DATA_FINAL").setValue(db::Value(hoje));
@@ -133,15 +119,15 @@ void TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::FormShow() {
 void TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::B_GravaClick() {
   ExecutaOnExit();
   if (MainTable) {
-    const auto r = recusaDialogoCriterio(!pnlData->isHidden(), !pnlNumeroLote->isHidden(),
+    const auto r = recusaDialogoCriterio(!ui_.pnlData->isHidden(), !ui_.pnlNumeroLote->isHidden(),
                                          MainTable->fieldByName("DATA_INICIAL").value(),
                                          MainTable->fieldByName("DATA_FINAL").value(),
                                          QString::fromStdString(MainTable->fieldByName("NUMERO_LOTE").asString()));
     if (r) {
-      ui::prompts().information(r->mensagem);
-      QWidget* w = r->campo == CampoCriterio::DataInicial  ? static_cast<QWidget*>(OstrelDBDateTimeEdit1)
-                   : r->campo == CampoCriterio::DataFinal ? static_cast<QWidget*>(OstrelDBDateTimeEdit2)
-                                                          : DBEdit1;
+      ui::mostraRecusa(*r);
+      QWidget* w = r->foco == CampoCriterio::DataInicial ? static_cast<QWidget*>(ui_.OstrelDBDateTimeEdit1)
+                   : r->foco == CampoCriterio::DataFinal ? static_cast<QWidget*>(ui_.OstrelDBDateTimeEdit2)
+                                                         : ui_.DBEdit1;
       w->setFocus();
       ui::silentAbort();
     }
@@ -154,18 +140,10 @@ void TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::B_GravaClick() {
 CriteriosItem::CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&tela), tela_(tela) {
   setObjectName(QStringLiteral("CriteriosItem"));
   Q_CriterioExpedicao.setName("Q_CriterioExpedicao");
-  Q_CriterioExpedicao.sql().setText(kCriterios);
-  Upd_CriterioExpedicao.insertSql().setText(
-      "INSERT INTO VARNO_VEN.CRITERIO_EXPEDICAO (ID_CRITERIO_EXPEDICAO, SEQUENCIAL_ITEM_PEDIDO, DATA_INICIAL, DATA_FINAL, "
-      "QUANTIDADE, USUARIO_CRIACAO, NUMERO_LOTE, CRITERIO) VALUES (:ID_CRITERIO_EXPEDICAO, :SEQUENCIAL_ITEM_PEDIDO, "
-      ":DATA_INICIAL, :DATA_FINAL, :QUANTIDADE, :USUARIO_CRIACAO, :NUMERO_LOTE, :CRITERIO)");
-  Upd_CriterioExpedicao.modifySql().setText(
-      "UPDATE VARNO_VEN.CRITERIO_EXPEDICAO SET ID_CRITERIO_EXPEDICAO = :ID_CRITERIO_EXPEDICAO, SEQUENCIAL_ITEM_PEDIDO = "
-      ":SEQUENCIAL_ITEM_PEDIDO, DATA_INICIAL = :DATA_INICIAL, DATA_FINAL = :DATA_FINAL, QUANTIDADE = :QUANTIDADE, "
-      "USUARIO_CRIACAO = :USUARIO_CRIACAO, NUMERO_LOTE = :NUMERO_LOTE, CRITERIO = :CRITERIO "
-      "WHERE ID_CRITERIO_EXPEDICAO = :OLD_ID_CRITERIO_EXPEDICAO");
-  Upd_CriterioExpedicao.deleteSql().setText(
-      "DELETE FROM VARNO_VEN.CRITERIO_EXPEDICAO WHERE ID_CRITERIO_EXPEDICAO = :OLD_ID_CRITERIO_EXPEDICAO");
+  Q_CriterioExpedicao.sql().setText(sql::CriteriosDoItem);
+  Upd_CriterioExpedicao.insertSql().setText(sql::InsereCriterio);
+  Upd_CriterioExpedicao.modifySql().setText(sql::ModificaCriterio);
+  Upd_CriterioExpedicao.deleteSql().setText(sql::ExcluiCriterio);
   Q_CriterioExpedicao.setUpdateObject(&Upd_CriterioExpedicao);
   // A criterion another desk changed or deleted since the list read it is not overwritten.
   Upd_CriterioExpedicao.setCheckConflicts(true);
@@ -176,44 +154,44 @@ CriteriosItem::CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&
   Q_CriterioExpedicao.afterDelete = [this](db::Dataset&) { AtualizaCriterio(); };
   DS_CriterioExpedicao.setDataset(&Q_CriterioExpedicao);
   Q_PesoComposicao.setName("Q_PesoComposicao");
-  Q_PesoComposicao.sql().setText(kPesoComposicao);
+  Q_PesoComposicao.sql().setText(sql::PesoComposicao);
 
   ui::DataSource* ds = &tela.DS_Item;
-  auto* aba = tela.TabSheet2;
+  auto* aba = &tela.TabSheet2();
   auto* v = qobject_cast<QVBoxLayout*>(aba->layout());
   auto* topo = new QFrame(aba);
   topo->setObjectName(QStringLiteral("pnlCriterioTopo"));
   auto* ft = new QVBoxLayout(topo);
-  DBCheckBox1 = new ui::DbCheckBox(QStringLiteral("Permite Carregar Produção Dia"), ds,
-                                   QStringLiteral("PERMITE_CARREGAR_PRODUCAO_DIA"), topo);
-  DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
-  DBCheckBox1->setValues(QStringLiteral("1"), QStringLiteral("0"));
-  ft->addWidget(DBCheckBox1);
+  ui_.DBCheckBox1 = new ui::DbCheckBox(QStringLiteral("Permite Carregar Produção Dia"), ds,
+                                       QStringLiteral("PERMITE_CARREGAR_PRODUCAO_DIA"), topo);
+  ui_.DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
+  ui_.DBCheckBox1->setValues(QStringLiteral("1"), QStringLiteral("0"));
+  ft->addWidget(ui_.DBCheckBox1);
   if (v) v->insertWidget(0, topo);
-  DBCheckBox2 = new ui::DbCheckBox(QStringLiteral("Desativar Validação da Ordem de Venda"), ds,
-                                   QStringLiteral("DESATIVAR_CONTRATO"), tela.pnlDesativarValidacaoOrdemVenda);
-  DBCheckBox2->setObjectName(QStringLiteral("DBCheckBox2"));
-  DBCheckBox2->setValues(QStringLiteral("1"), QStringLiteral("0"));
-  if (auto* f = qobject_cast<QFormLayout*>(tela.pnlDesativarValidacaoOrdemVenda->layout())) f->addRow(DBCheckBox2);
-  DescOrdemVenda = new ui::DbText(ds, QStringLiteral("DESC_ORDEM_VENDA"), tela.DBEdit9->parentWidget());
-  DescOrdemVenda->setObjectName(QStringLiteral("DESC_ORDEM_VENDA"));
-  if (auto* h = tela.DBEdit9->parentWidget()->layout()) h->addWidget(DescOrdemVenda);
-  if (auto* h = tela.dbedtDestinoAbate->parentWidget()->layout())
-    h->addWidget(new ui::DbText(ds, QStringLiteral("DESCRICAO_DESTINO_ABATE"), tela.dbedtDestinoAbate->parentWidget()));
+  ui_.DBCheckBox2 = new ui::DbCheckBox(QStringLiteral("Desativar Validação da Ordem de Venda"), ds,
+                                       QStringLiteral("DESATIVAR_CONTRATO"), &tela.pnlDesativarValidacaoOrdemVenda());
+  ui_.DBCheckBox2->setObjectName(QStringLiteral("DBCheckBox2"));
+  ui_.DBCheckBox2->setValues(QStringLiteral("1"), QStringLiteral("0"));
+  if (auto* f = qobject_cast<QFormLayout*>(tela.pnlDesativarValidacaoOrdemVenda().layout())) f->addRow(ui_.DBCheckBox2);
+  ui_.DescOrdemVenda = new ui::DbText(ds, QStringLiteral("DESC_ORDEM_VENDA"), tela.DBEdit9().parentWidget());
+  ui_.DescOrdemVenda->setObjectName(QStringLiteral("DESC_ORDEM_VENDA"));
+  if (auto* h = tela.DBEdit9().parentWidget()->layout()) h->addWidget(ui_.DescOrdemVenda);
+  if (auto* h = tela.dbedtDestinoAbate().parentWidget()->layout())
+    h->addWidget(new ui::DbText(ds, QStringLiteral("DESCRICAO_DESTINO_ABATE"), tela.dbedtDestinoAbate().parentWidget()));
 
   auto* grupo = new QGroupBox(QStringLiteral(" FIFO / FEFO "), aba);
   grupo->setObjectName(QStringLiteral("gbFifoFefo"));
   auto* g = new QVBoxLayout(grupo);
   auto* radios = new QHBoxLayout();
-  RBDataProducao = new QRadioButton(QStringLiteral("Data de Produção"), grupo);
-  RBDataProducao->setObjectName(QStringLiteral("RBDataProducao"));
-  RbDataValidade = new QRadioButton(QStringLiteral("Data de Validade"), grupo);
-  RbDataValidade->setObjectName(QStringLiteral("RbDataValidade"));
-  RBDataProducao->setAutoExclusive(false);
-  RbDataValidade->setAutoExclusive(false);
-  RBDataProducao->setChecked(true);
-  radios->addWidget(RBDataProducao);
-  radios->addWidget(RbDataValidade);
+  ui_.RBDataProducao = new QRadioButton(QStringLiteral("Data de Produção"), grupo);
+  ui_.RBDataProducao->setObjectName(QStringLiteral("RBDataProducao"));
+  ui_.RbDataValidade = new QRadioButton(QStringLiteral("Data de Validade"), grupo);
+  ui_.RbDataValidade->setObjectName(QStringLiteral("RbDataValidade"));
+  ui_.RBDataProducao->setAutoExclusive(false);
+  ui_.RbDataValidade->setAutoExclusive(false);
+  ui_.RBDataProducao->setChecked(true);
+  radios->addWidget(ui_.RBDataProducao);
+  radios->addWidget(ui_.RbDataValidade);
   radios->addStretch();
   g->addLayout(radios);
   auto* botoes = new QHBoxLayout();
@@ -223,48 +201,48 @@ CriteriosItem::CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&
     botoes->addWidget(b);
     return b;
   };
-  B_Adiciona = botao("B_Adiciona", QStringLiteral("Adiciona"));
-  B_Altera = botao("B_Altera", QStringLiteral("Altera"));
-  B_Exclui = botao("B_Exclui", QStringLiteral("Exclui"));
+  ui_.B_Adiciona = botao("B_Adiciona", QStringLiteral("Adiciona"));
+  ui_.B_Altera = botao("B_Altera", QStringLiteral("Altera"));
+  ui_.B_Exclui = botao("B_Exclui", QStringLiteral("Exclui"));
   botoes->addStretch();
   g->addLayout(botoes);
-  DBGrid1 = new ui::DataGrid(grupo);
-  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-  DBGrid1->setDataSource(&DS_CriterioExpedicao);
-  DBGrid1->setReadOnly(true);
-  DBGrid1->addColumn(ui::readOnlyColumn("DATA_INICIAL", QStringLiteral("Data Inicial")));
-  DBGrid1->addColumn(ui::readOnlyColumn("DATA_FINAL", QStringLiteral("Data Final")));
-  DBGrid1->addColumn(ui::readOnlyColumn("QUANTIDADE", QStringLiteral("Quantidade")));
-  g->addWidget(DBGrid1);
+  ui_.DBGrid1 = new ui::DataGrid(grupo);
+  ui_.DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  ui_.DBGrid1->setDataSource(&DS_CriterioExpedicao);
+  ui_.DBGrid1->setReadOnly(true);
+  ui_.DBGrid1->addColumn(ui::readOnlyColumn("DATA_INICIAL", QStringLiteral("Data Inicial")));
+  ui_.DBGrid1->addColumn(ui::readOnlyColumn("DATA_FINAL", QStringLiteral("Data Final")));
+  ui_.DBGrid1->addColumn(ui::readOnlyColumn("QUANTIDADE", QStringLiteral("Quantidade")));
+  g->addWidget(ui_.DBGrid1);
   if (v) v->insertWidget(v->count() - 1, grupo);
 
   // One of the two kinds as radio buttons are: clicking one selects it and clears the other;
   // clicking the selected one keeps it (only an automatic batch criterion leaves both clear,
   // which is why the two are not left to Qt's own exclusivity).
-  ui::connectGuarded(RBDataProducao, &QRadioButton::clicked, this, [this](bool) {
-    RBDataProducao->setChecked(true);
-    RbDataValidade->setChecked(false);
+  ui::connectGuarded(ui_.RBDataProducao, &QRadioButton::clicked, this, [this](bool) {
+    ui_.RBDataProducao->setChecked(true);
+    ui_.RbDataValidade->setChecked(false);
     AjustaColunasCriterio();
   });
-  ui::connectGuarded(RbDataValidade, &QRadioButton::clicked, this, [this](bool) {
-    RbDataValidade->setChecked(true);
-    RBDataProducao->setChecked(false);
+  ui::connectGuarded(ui_.RbDataValidade, &QRadioButton::clicked, this, [this](bool) {
+    ui_.RbDataValidade->setChecked(true);
+    ui_.RBDataProducao->setChecked(false);
     AjustaColunasCriterio();
   });
-  ui::connectGuarded(B_Adiciona, &QPushButton::clicked, this, [this](auto&&...) { b_adicionaClick(); });
-  ui::connectGuarded(B_Altera, &QPushButton::clicked, this, [this](auto&&...) { b_alteraClick(); });
-  ui::connectGuarded(B_Exclui, &QPushButton::clicked, this, [this](auto&&...) { B_ExcluiClick(); });
-  ui::connectGuarded(tela.b_OrdemVenda, &QToolButton::clicked, this, [this](auto&&...) { b_OrdemVendaClick(); });
-  ui::connectGuarded(tela.btnDestinoAbate, &QToolButton::clicked, this, [this](auto&&...) { btnDestinoAbateClick(); });
-  DBCheckBox2->onChange = [this](QWidget*) { DBCheckBox2Click(); };
-  tela.DBEdit9->onExit = [this](QWidget*) { DBEdit9Exit(); };
-  tela.dbedtDestinoAbate->onExit = [this](QWidget*) { dbedtDestinoAbateExit(); };
+  ui::connectGuarded(ui_.B_Adiciona, &QPushButton::clicked, this, [this](auto&&...) { b_adicionaClick(); });
+  ui::connectGuarded(ui_.B_Altera, &QPushButton::clicked, this, [this](auto&&...) { b_alteraClick(); });
+  ui::connectGuarded(ui_.B_Exclui, &QPushButton::clicked, this, [this](auto&&...) { B_ExcluiClick(); });
+  ui::connectGuarded(&tela.b_OrdemVenda(), &QToolButton::clicked, this, [this](auto&&...) { b_OrdemVendaClick(); });
+  ui::connectGuarded(&tela.btnDestinoAbate(), &QToolButton::clicked, this, [this](auto&&...) { btnDestinoAbateClick(); });
+  ui_.DBCheckBox2->onChange = [this](QWidget*) { DBCheckBox2Click(); };
+  tela.DBEdit9().onExit = [this](QWidget*) { DBEdit9Exit(); };
+  tela.dbedtDestinoAbate().onExit = [this](QWidget*) { dbedtDestinoAbateExit(); };
   auto teclas = tela.onKeyDown;
   tela.onKeyDown = [this, teclas](QWidget* alvo, QKeyEvent* e, bool& tratado) {
-    if (e->key() == Qt::Key_F3 && alvo == tela_.DBEdit9 && tela_.b_OrdemVenda->isEnabled()) {
+    if (e->key() == Qt::Key_F3 && alvo == &tela_.DBEdit9() && tela_.b_OrdemVenda().isEnabled()) {
       b_OrdemVendaClick();
       tratado = true;
-    } else if (e->key() == Qt::Key_F3 && alvo == tela_.dbedtDestinoAbate && tela_.btnDestinoAbate->isEnabled()) {
+    } else if (e->key() == Qt::Key_F3 && alvo == &tela_.dbedtDestinoAbate() && tela_.btnDestinoAbate().isEnabled()) {
       btnDestinoAbateClick();
       tratado = true;
     } else if (teclas) {
@@ -276,7 +254,8 @@ CriteriosItem::CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&
     AtualizaCriterio();
   };
   tela.travaCriterios = [this] {
-    for (QWidget* w : std::initializer_list<QWidget*>{DBCheckBox1, B_Adiciona, B_Altera, B_Exclui}) w->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui_.DBCheckBox1, ui_.B_Adiciona, ui_.B_Altera, ui_.B_Exclui})
+      w->setEnabled(false);
   };
 }
 
@@ -297,24 +276,24 @@ double CriteriosItem::quantidadeComposicao() {
 
 void CriteriosItem::AtualizaCriterio() {
   if (Q_CriterioExpedicao.isEmpty()) {
-    RBDataProducao->setEnabled(true);
-    RbDataValidade->setEnabled(true);
+    ui_.RBDataProducao->setEnabled(true);
+    ui_.RbDataValidade->setEnabled(true);
   } else {
-    RBDataProducao->setEnabled(false);
-    RbDataValidade->setEnabled(false);
+    ui_.RBDataProducao->setEnabled(false);
+    ui_.RbDataValidade->setEnabled(false);
     const std::string criterio = Q_CriterioExpedicao.fieldByName("CRITERIO").asString();
-    RBDataProducao->setChecked(criterio == "P");
-    RbDataValidade->setChecked(criterio == "V");
+    ui_.RBDataProducao->setChecked(criterio == "P");
+    ui_.RbDataValidade->setChecked(criterio == "V");
   }
   AjustaColunasCriterio();
 }
 
 void CriteriosItem::AjustaColunasCriterio() {
-  const bool datas = RBDataProducao->isChecked() || RbDataValidade->isChecked();
-  for (int i = 0; i < 3 && i < DBGrid1->columnCount(); ++i) {
-    ui::GridColumn c = DBGrid1->column(i);
+  const bool datas = ui_.RBDataProducao->isChecked() || ui_.RbDataValidade->isChecked();
+  for (int i = 0; i < 3 && i < ui_.DBGrid1->columnCount(); ++i) {
+    ui::GridColumn c = ui_.DBGrid1->column(i);
     c.visible = i < 2 ? datas : !datas;
-    DBGrid1->setColumn(i, c);
+    ui_.DBGrid1->setColumn(i, c);
   }
 }
 
@@ -334,7 +313,7 @@ void CriteriosItem::b_adicionaClick() {
     ui::silentAbort();
   }
   auto d = std::make_unique<TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao>(
-      DS_CriterioExpedicao, RBDataProducao->isChecked() || RbDataValidade->isChecked(), &tela_);
+      DS_CriterioExpedicao, ui_.RBDataProducao->isChecked() || ui_.RbDataValidade->isChecked(), &tela_);
   gravaItemAntes();
   tela_.situacao_alteracao = 0;
   tela_.quantidade_pedido = quantidadeComposicao();
@@ -357,7 +336,7 @@ void CriteriosItem::b_alteraClick() {
     ui::silentAbort();
   }
   auto d = std::make_unique<TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao>(
-      DS_CriterioExpedicao, RBDataProducao->isChecked() || RbDataValidade->isChecked(), &tela_);
+      DS_CriterioExpedicao, ui_.RBDataProducao->isChecked() || ui_.RbDataValidade->isChecked(), &tela_);
   gravaItemAntes();
   tela_.peso_anterior = static_cast<int>(std::trunc(Q_CriterioExpedicao.fieldByName("QUANTIDADE").asFloat()));
   tela_.situacao_alteracao = 1;
@@ -379,7 +358,7 @@ void CriteriosItem::B_ExcluiClick() {
     ui::silentAbort();
   }
   auto d = std::make_unique<TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao>(
-      DS_CriterioExpedicao, RBDataProducao->isChecked() || RbDataValidade->isChecked(), &tela_);
+      DS_CriterioExpedicao, ui_.RBDataProducao->isChecked() || ui_.RbDataValidade->isChecked(), &tela_);
   struct Reabre {
     CriteriosItem& c;
     ~Reabre() {
@@ -401,13 +380,16 @@ void CriteriosItem::Q_CriterioExpedicaoAfterInsert() {
 void CriteriosItem::Q_CriterioExpedicaoBeforePost() {
   db::Dataset& c = Q_CriterioExpedicao;
   c.fieldByName("USUARIO_CRIACAO").setAsString(common::RetornaUsuario());
-  const bool datas = RBDataProducao->isChecked() || RbDataValidade->isChecked();
+  const bool datas = ui_.RBDataProducao->isChecked() || ui_.RbDataValidade->isChecked();
   if (datas) c.fieldByName("NUMERO_LOTE").setValue(db::Value());
   else {
     c.fieldByName("DATA_INICIAL").setValue(db::Value());
     c.fieldByName("DATA_FINAL").setValue(db::Value());
   }
-  c.fieldByName("CRITERIO").setAsString(RBDataProducao->isChecked() ? "P" : RbDataValidade->isChecked() ? "V" : "L");
+  c.fieldByName("CRITERIO")
+      .setAsString(ui_.RBDataProducao->isChecked()   ? "P"
+                   : ui_.RbDataValidade->isChecked() ? "V"
+                                                     : "L");
   // The item reads "UN" until its screen shows it as "U".
   const std::string tipo = item().fieldByName("TIPO_UNIDADE_MEDIDA").asString();
   if (tipo != "U" && tipo != "UN") return;
@@ -415,11 +397,12 @@ void CriteriosItem::Q_CriterioExpedicaoBeforePost() {
   // transaction holds it to the end): two desks adding criteria to one item take turns and
   // never pass its quantity together.
   db::exec(sql::kTravaPedidoDoItem, {{"SEQUENCIAL_ITEM_PEDIDO", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}});
-  const double gravada = db::scalar(kSomaCriterios, {{"SEQUENCIAL_ITEM_PEDIDO", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
-                             .asFloat();
+  const double gravada =
+      db::scalar(sql::SomaCriterios, {{"SEQUENCIAL_ITEM_PEDIDO", item().fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
+          .asFloat();
   if (const auto r = recusaQuantidadeCriterio(gravada, tela_.peso_anterior, c.fieldByName("QUANTIDADE").asFloat(),
                                               tela_.quantidade_pedido, tela_.situacao_alteracao == 1)) {
-    ui::prompts().warning(*r);
+    ui::mostraRecusa(*r);
     ui::silentAbort();
   }
 }
@@ -427,12 +410,12 @@ void CriteriosItem::Q_CriterioExpedicaoBeforePost() {
 void CriteriosItem::DBCheckBox2Click() {
   db::Dataset& q = item();
   if (q.fieldByName("EXPEDIDO").asFloat() != 0) return;
-  const bool desativa = DBCheckBox2->isChecked();
-  for (QWidget* w : std::initializer_list<QWidget*>{tela_.DBEdit9, DescOrdemVenda, tela_.b_OrdemVenda})
+  const bool desativa = ui_.DBCheckBox2->isChecked();
+  for (QWidget* w : std::initializer_list<QWidget*>{&tela_.DBEdit9(), ui_.DescOrdemVenda, &tela_.b_OrdemVenda()})
     w->setEnabled(!desativa);
-  QPalette p = tela_.DBEdit9->palette();
+  QPalette p = tela_.DBEdit9().palette();
   p.setColor(QPalette::Base, desativa ? QColor(0xF0, 0xF0, 0xF0) : QColor(Qt::white));
-  tela_.DBEdit9->setPalette(p);
+  tela_.DBEdit9().setPalette(p);
   if (desativa && q.isEditing()) {
     q.fieldByName("ID_ORDEM_VENDA").setValue(db::Value());
     q.fieldByName("DESC_ORDEM_VENDA").setValue(db::Value());
@@ -440,14 +423,11 @@ void CriteriosItem::DBCheckBox2Click() {
 }
 
 void CriteriosItem::b_OrdemVendaClick() {
-  if (!tela_.b_OrdemVenda->isEnabled()) return;
-  tela_.DBEdit9->setFocus();
-  const QString sql = QStringLiteral(
-                          "SELECT O.ID_ORDEM_VENDA \"Código\", O.DESCRICAO \"Descrição\" FROM VARNO_VEN.ORDEM_VENDA O "
-                          "WHERE EXISTS (SELECT 1 FROM VARNO_VEN.ORDEM_VENDA_ITEM I WHERE I.ID_ORDEM_VENDA = O.ID_ORDEM_VENDA "
-                          "AND I.SEQUENCIAL_PRODUTO = ") +
-                      inteiroTexto(tela_.sequencial_produto) + QStringLiteral(")");
-  const db::Value v = tela_.pesquisa ? tela_.pesquisa(QStringLiteral("Pesquisa"), sql, 1, 2, 3) : db::Value();
+  if (!tela_.b_OrdemVenda().isEnabled()) return;
+  tela_.DBEdit9().setFocus();
+  const QString texto =
+      QString::fromStdString(sql::PesquisaOrdemVenda(static_cast<long long>(tela_.sequencial_produto)));
+  const db::Value v = tela_.pesquisa ? tela_.pesquisa(QStringLiteral("Pesquisa"), texto, 1, 2, 3) : db::Value();
   if (v.isNull()) return;
   db::Dataset& q = item();
   if (!q.isEditing()) q.edit();
@@ -464,12 +444,11 @@ void CriteriosItem::DBEdit9Exit() {
 }
 
 void CriteriosItem::btnDestinoAbateClick() {
-  if (!tela_.btnDestinoAbate->isEnabled()) return;
-  tela_.dbedtDestinoAbate->setFocus();
-  const QString sql = QStringLiteral(
-      "SELECT D.ID_DESTINO_ABATE \"Código\", D.DESCRICAO \"Descrição\", D.SIGLA \"Sigla\" FROM VARNO_PEC.DESTINO_ABATE D "
-      "WHERE NVL(D.ATIVO, 1) = 1");
-  const db::Value v = tela_.pesquisa ? tela_.pesquisa(QStringLiteral("Pesquisa"), sql, 1, 2, 3) : db::Value();
+  if (!tela_.btnDestinoAbate().isEnabled()) return;
+  tela_.dbedtDestinoAbate().setFocus();
+  const db::Value v =
+      tela_.pesquisa ? tela_.pesquisa(QStringLiteral("Pesquisa"), QString::fromUtf8(sql::PesquisaDestinoAbate), 1, 2, 3)
+                     : db::Value();
   if (v.isNull()) return;
   db::Dataset& q = item();
   if (!q.isEditing()) q.edit();

@@ -1,7 +1,7 @@
 #pragma once
-// Shipping criteria of an order item (FIFO/FEFO dates or batch, each with a quantity), the
-// criterion dialog, the sales order with its check switch and the destination market, on the
-// item entry screen's "Critério Expedição" tab.
+// The item screen's "Critério Expedição" tab: shipping criteria and loading attributes.
+// The criteria (FIFO/FEFO dates or batch, each with a quantity), the criterion dialog, the sales
+// order with its check switch and the destination market.
 #include <QString>
 #include <optional>
 
@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/Recusa.h"
 
 class QFrame;
 class QRadioButton;
@@ -29,18 +30,19 @@ class TF_DigitacaoPedidoDetalheProduto;
 // A number as the system prints it in messages: no trailing zeros, decimal comma.
 QString numeroTexto(double v);
 
+// The criterion dialog's fields a refusal puts the focus on: the dates (OstrelDBDateTimeEdit1
+// and 2) and the batch (DBEdit1).
+enum class CampoCriterio { Nenhum, DataInicial, DataFinal, NumeroLote };
+using RecusaCriterio = ui::Recusa<CampoCriterio>;
+
 // The cap of the criteria of an item counted in units: what is stored (less the changed
 // criterion's old quantity) plus the dialog's may not pass the order's quantity counted
 // through the product's composition. Compared in thousandths.
-std::optional<QString> recusaQuantidadeCriterio(double somaGravada, double pesoAnterior, double quantidadeDialogo,
-                                                double quantidadePedido, bool alterando);
+std::optional<RecusaCriterio> recusaQuantidadeCriterio(double somaGravada, double pesoAnterior,
+                                                       double quantidadeDialogo, double quantidadePedido,
+                                                       bool alterando);
 
 // The dialog's own date and batch checks (empty dates, order of the dates, empty batch).
-enum class CampoCriterio { DataInicial, DataFinal, NumeroLote };
-struct RecusaCriterio {
-  QString mensagem;
-  CampoCriterio campo;
-};
 std::optional<RecusaCriterio> recusaDialogoCriterio(bool comData, bool comLote, const db::Value& dataInicial,
                                                     const db::Value& dataFinal, const QString& numeroLote);
 
@@ -48,11 +50,16 @@ class TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao : public forms::TF_Detai
   Q_OBJECT
  public:
   TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao(ui::DataSource& ds, bool comData, QWidget* owner);
-  QFrame *pnlData = nullptr, *pnlNumeroLote = nullptr;
-  ui::DbDateEdit *OstrelDBDateTimeEdit1 = nullptr, *OstrelDBDateTimeEdit2 = nullptr;
-  ui::DbEdit *DBEdit1 = nullptr, *DBEdit4 = nullptr;
   void FormShow();
   void B_GravaClick();
+
+ private:
+  // The dates (DATA_INICIAL, DATA_FINAL) or the batch (DBEdit1: NUMERO_LOTE), and the quantity (DBEdit4: QUANTIDADE).
+  struct Componentes {
+    QFrame *pnlData = nullptr, *pnlNumeroLote = nullptr;
+    ui::DbDateEdit *OstrelDBDateTimeEdit1 = nullptr, *OstrelDBDateTimeEdit2 = nullptr;
+    ui::DbEdit *DBEdit1 = nullptr, *DBEdit4 = nullptr;
+  } ui_;
 };
 
 // The criteria part of the item screen; owned by the screen.
@@ -61,11 +68,6 @@ class CriteriosItem : public QObject {
  public:
   explicit CriteriosItem(TF_DigitacaoPedidoDetalheProduto& tela);
 
-  ui::DbCheckBox *DBCheckBox1 = nullptr, *DBCheckBox2 = nullptr;
-  ui::DbText* DescOrdemVenda = nullptr;
-  QRadioButton *RBDataProducao = nullptr, *RbDataValidade = nullptr;
-  QPushButton *B_Adiciona = nullptr, *B_Altera = nullptr, *B_Exclui = nullptr;
-  ui::DataGrid* DBGrid1 = nullptr;
   db::Query Q_CriterioExpedicao;
   db::UpdateSql Upd_CriterioExpedicao;
   ui::DataSource DS_CriterioExpedicao;
@@ -88,6 +90,15 @@ class CriteriosItem : public QObject {
   double quantidadeComposicao();
 
  private:
+  // The tab's controls: DBCheckBox1 loads the day's production (PERMITE_CARREGAR_PRODUCAO_DIA), DBCheckBox2 turns the
+  // sales-order check off (DESATIVAR_CONTRATO), the criteria kind, buttons and grid.
+  struct Componentes {
+    ui::DbCheckBox *DBCheckBox1 = nullptr, *DBCheckBox2 = nullptr;
+    ui::DbText* DescOrdemVenda = nullptr;
+    QRadioButton *RBDataProducao = nullptr, *RbDataValidade = nullptr;
+    QPushButton *B_Adiciona = nullptr, *B_Altera = nullptr, *B_Exclui = nullptr;
+    ui::DataGrid* DBGrid1 = nullptr;
+  } ui_;
   db::Dataset& item();
   void gravaItemAntes();
   void Q_CriterioExpedicaoAfterInsert();

@@ -29,12 +29,12 @@ TF_DigitacaoPedidoCorteProduto::TF_DigitacaoPedidoCorteProduto(EditorItens& edit
     : forms::TF_Single_Form5(parent), editor_(editor) {
   setObjectName(QStringLiteral("F_DigitacaoPedidoCorteProduto"));
   setWindowTitle(QStringLiteral("Cortar Produto do Pedido"));
-  btnCortarProduto = new QToolButton(this);
-  btnCortarProduto->setObjectName(QStringLiteral("btnCortarProduto"));
-  btnCortarProduto->setText(QStringLiteral("&Cortar Produto"));
-  btnCortarProduto->setToolTip(QStringLiteral("Cortar Produto"));
-  btnCortarProduto->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  ToolBar1->insertWidget(ToolBar1->actions().value(1), btnCortarProduto);
+  ui_.btnCortarProduto = new QToolButton(this);
+  ui_.btnCortarProduto->setObjectName(QStringLiteral("btnCortarProduto"));
+  ui_.btnCortarProduto->setText(QStringLiteral("&Cortar Produto"));
+  ui_.btnCortarProduto->setToolTip(QStringLiteral("Cortar Produto"));
+  ui_.btnCortarProduto->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  ToolBar1->insertWidget(ToolBar1->actions().value(1), ui_.btnCortarProduto);
   auto* item = PopupMenu3->addAction(QStringLiteral("Cortar Produto"));
   item->setObjectName(QStringLiteral("CortarProduto1"));
 
@@ -45,46 +45,46 @@ TF_DigitacaoPedidoCorteProduto::TF_DigitacaoPedidoCorteProduto(EditorItens& edit
     l->setObjectName(QString::fromLatin1(nome));
     return l;
   };
-  lblProduto = rotulo("lblProduto");
-  lblQuantidade = rotulo("lblQuantidade");
-  lblValorUnitario = rotulo("lblValorUnitario");
-  lblQuantidadeOriginal = rotulo("lblQuantidadeOriginal");
-  lblQuantidadeCortada = rotulo("lblQuantidadeCortada");
-  lblUnidade = rotulo("lblUnidade");
-  f->addRow(QStringLiteral("Produto"), lblProduto);
-  f->addRow(QStringLiteral("Quantidade"), lblQuantidade);
-  f->addRow(QString::fromUtf8("Valor Unitário"), lblValorUnitario);
-  f->addRow(QStringLiteral("Quantidade Original"), lblQuantidadeOriginal);
-  f->addRow(QString::fromUtf8("Quantidade Já Cortada"), lblQuantidadeCortada);
-  nedtQtdeCortar = new ui::TNumEdit(this);
-  nedtQtdeCortar->setObjectName(QStringLiteral("nedtQtdeCortar"));
-  nedtQtdeCortar->setAlignment(Qt::AlignRight);
-  nedtQtdeCortar->setShowSeparator(true);
+  ui_.lblProduto = rotulo("lblProduto");
+  ui_.lblQuantidade = rotulo("lblQuantidade");
+  ui_.lblValorUnitario = rotulo("lblValorUnitario");
+  ui_.lblQuantidadeOriginal = rotulo("lblQuantidadeOriginal");
+  ui_.lblQuantidadeCortada = rotulo("lblQuantidadeCortada");
+  ui_.lblUnidade = rotulo("lblUnidade");
+  f->addRow(QStringLiteral("Produto"), ui_.lblProduto);
+  f->addRow(QStringLiteral("Quantidade"), ui_.lblQuantidade);
+  f->addRow(QString::fromUtf8("Valor Unitário"), ui_.lblValorUnitario);
+  f->addRow(QStringLiteral("Quantidade Original"), ui_.lblQuantidadeOriginal);
+  f->addRow(QString::fromUtf8("Quantidade Já Cortada"), ui_.lblQuantidadeCortada);
+  ui_.nedtQtdeCortar = new ui::TNumEdit(this);
+  ui_.nedtQtdeCortar->setObjectName(QStringLiteral("nedtQtdeCortar"));
+  ui_.nedtQtdeCortar->setAlignment(Qt::AlignRight);
+  ui_.nedtQtdeCortar->setShowSeparator(true);
   auto* linha = new QHBoxLayout;
-  linha->addWidget(nedtQtdeCortar);
-  linha->addWidget(lblUnidade);
+  linha->addWidget(ui_.nedtQtdeCortar);
+  linha->addWidget(ui_.lblUnidade);
   f->addRow(QString::fromUtf8("Quantidade à Cortar"), linha);
-  mmJustificativa = new QPlainTextEdit(this);
-  mmJustificativa->setObjectName(QStringLiteral("mmJustificativa"));
-  mmJustificativa->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  ui_.mmJustificativa = new QPlainTextEdit(this);
+  ui_.mmJustificativa->setObjectName(QStringLiteral("mmJustificativa"));
+  ui_.mmJustificativa->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // The column holds 100 characters: the memo takes no more.
-  QObject::connect(mmJustificativa, &QPlainTextEdit::textChanged, this, [this] {
-    const QString t = mmJustificativa->toPlainText();
+  QObject::connect(ui_.mmJustificativa, &QPlainTextEdit::textChanged, this, [this] {
+    const QString t = ui_.mmJustificativa->toPlainText();
     if (t.size() > TamanhoJustificativa) {
-      mmJustificativa->setPlainText(t.left(TamanhoJustificativa));
-      mmJustificativa->moveCursor(QTextCursor::End);
+      ui_.mmJustificativa->setPlainText(t.left(TamanhoJustificativa));
+      ui_.mmJustificativa->moveCursor(QTextCursor::End);
     }
   });
-  f->addRow(QStringLiteral("Justificativa"), mmJustificativa);
+  f->addRow(QStringLiteral("Justificativa"), ui_.mmJustificativa);
   formLayout()->addWidget(corpo, 1);
   resize(460, 320);
 
-  ui::connectGuarded(btnCortarProduto, &QToolButton::clicked, this, [this](auto&&...) { btnCortarProdutoClick(); });
+  ui::connectGuarded(ui_.btnCortarProduto, &QToolButton::clicked, this, [this](auto&&...) { btnCortarProdutoClick(); });
   ui::connectGuarded(item, &QAction::triggered, this, [this](bool) { btnCortarProdutoClick(); });
   onShow = [this] { FormShow(); };
   onKeyDown = [this](QWidget*, QKeyEvent* e, bool& handled) {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Tab) &&
-        nedtQtdeCortar->value() > 0 && !mmJustificativa->toPlainText().isEmpty()) {
+        ui_.nedtQtdeCortar->value() > 0 && !ui_.mmJustificativa->toPlainText().isEmpty()) {
       handled = true;
       ui::guard([this] { btnCortarProdutoClick(); });
     }
@@ -105,31 +105,29 @@ void TF_DigitacaoPedidoCorteProduto::FormShow() {
     return QString::fromStdString(db::formatFloat(mascara, q.fieldByName(campo).asFloat()));
   };
   const QString unidade = q.findField("DESC_UNIDADE") ? texto("DESC_UNIDADE") : tipo;
-  lblProduto->setText(texto("CODIGO_PRODUTO") + "  " + (q.findField("NOME") ? texto("NOME") : QString()));
-  lblQuantidade->setText(numero("QUANTIDADE") + " " + unidade);
-  lblValorUnitario->setText(QString::fromStdString(db::formatFloat("###,##0.0000", q.fieldByName("VALOR_UNITARIO").asFloat())));
-  lblQuantidadeOriginal->setText(numero("QUANTIDADE_ORIGINAL") + " " + unidade);
-  lblQuantidadeCortada->setText(numero("QUANTIDADE_CORTE") + " " + unidade);
-  lblUnidade->setText(unidade);
-  nedtQtdeCortar->setDecimals(CasasCorte(tipo));
-  nedtQtdeCortar->clear();
+  ui_.lblProduto->setText(texto("CODIGO_PRODUTO") + "  " + (q.findField("NOME") ? texto("NOME") : QString()));
+  ui_.lblQuantidade->setText(numero("QUANTIDADE") + " " + unidade);
+  ui_.lblValorUnitario->setText(
+      QString::fromStdString(db::formatFloat("###,##0.0000", q.fieldByName("VALOR_UNITARIO").asFloat())));
+  ui_.lblQuantidadeOriginal->setText(numero("QUANTIDADE_ORIGINAL") + " " + unidade);
+  ui_.lblQuantidadeCortada->setText(numero("QUANTIDADE_CORTE") + " " + unidade);
+  ui_.lblUnidade->setText(unidade);
+  ui_.nedtQtdeCortar->setDecimals(CasasCorte(tipo));
+  ui_.nedtQtdeCortar->clear();
 }
 
 void TF_DigitacaoPedidoCorteProduto::btnCortarProdutoClick() {
-  if (!btnCortarProduto->isEnabled()) return;
+  if (!ui_.btnCortarProduto->isEnabled()) return;
   auto& q = editor_.Q_Item_Pedido();
-  const QString justificativa = mmJustificativa->toPlainText();
-  if (const auto r = VerificaCorte(nedtQtdeCortar->value(), justificativa, q.fieldByName("QUANTIDADE").asFloat(),
-                                   q.fieldByName("QUANTIDADE_ORIGINAL").asFloat(),
-                                   q.fieldByName("QUANTIDADE_CORTE").asFloat())) {
-    if (r->tipo == RecusaCorte::Tipo::Aviso)
-      ui::prompts().warning(r->mensagem);
-    else
-      ui::prompts().information(r->mensagem);
-    if (r->focaJustificativa) mmJustificativa->setFocus();
+  const QString justificativa = ui_.mmJustificativa->toPlainText();
+  if (const auto r =
+          VerificaCorte(ui_.nedtQtdeCortar->value(), justificativa, q.fieldByName("QUANTIDADE").asFloat(),
+                        q.fieldByName("QUANTIDADE_ORIGINAL").asFloat(), q.fieldByName("QUANTIDADE_CORTE").asFloat())) {
+    ui::mostraRecusa(*r);
+    if (r->foco == CampoCorte::Justificativa) ui_.mmJustificativa->setFocus();
     throw ui::Abort();
   }
-  CortaItem(q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value(), nedtQtdeCortar->value(), justificativa);
+  CortaItem(q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value(), ui_.nedtQtdeCortar->value(), justificativa);
   cortou = true;
   close();
 }

@@ -22,17 +22,20 @@ class TF_DigitacaoPedidoCorteProduto : public forms::TF_Single_Form5 {
   TF_DigitacaoPedidoCorteProduto(EditorItens& editor, QWidget* parent = nullptr);
   ~TF_DigitacaoPedidoCorteProduto() override;
 
-  QLabel *lblProduto = nullptr, *lblQuantidade = nullptr, *lblValorUnitario = nullptr,
-         *lblQuantidadeOriginal = nullptr, *lblQuantidadeCortada = nullptr, *lblUnidade = nullptr;
-  ui::TNumEdit* nedtQtdeCortar = nullptr;
-  QPlainTextEdit* mmJustificativa = nullptr;
-  QToolButton* btnCortarProduto = nullptr;
   bool cortou = false;  // a cut was written
 
   void FormShow();
   void btnCortarProdutoClick();
 
  private:
+  // The item's figures, the quantity to cut, the justification and the cut button.
+  struct Componentes {
+    QLabel *lblProduto = nullptr, *lblQuantidade = nullptr, *lblValorUnitario = nullptr,
+           *lblQuantidadeOriginal = nullptr, *lblQuantidadeCortada = nullptr, *lblUnidade = nullptr;
+    ui::TNumEdit* nedtQtdeCortar = nullptr;
+    QPlainTextEdit* mmJustificativa = nullptr;
+    QToolButton* btnCortarProduto = nullptr;
+  } ui_;
   EditorItens& editor_;
 };
 

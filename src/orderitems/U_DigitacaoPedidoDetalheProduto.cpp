@@ -1,13 +1,10 @@
-// The item entry screen "Detalhe Itens": its construction from the page forms, show, save and close,
-// and the price, quantity and average-weight routines the field exits share.
+// The item entry screen's construction, show, save and close, and its price routines.
+// The construction from the page forms, and the price, quantity and average-weight routines the
+// field exits share.
 #include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
 
+#include "orderitems/U_DigitacaoPedidoDetalheProduto_Partes.h"
 #include "orderitems/U_DigitacaoPedidoDetalheProduto_Sql.h"
-#include "ui_U_DigitacaoPedidoDetalheProduto_CriterioExpedicao.h"
-#include "ui_U_DigitacaoPedidoDetalheProduto_CriterioFaturamento.h"
-#include "ui_U_DigitacaoPedidoDetalheProduto_Observacao.h"
-#include "ui_U_DigitacaoPedidoDetalheProduto_Produto.h"
-#include "ui_U_DigitacaoPedidoDetalheProduto_Valores.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -38,20 +35,14 @@ std::string ss(const QString& s) { return s.toStdString(); }
 }  // namespace
 
 TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(ItensPedido& itens, QWidget* parent)
-    : forms::TF_DetailGrid5(parent),
-      produto_(std::make_unique<Ui::DigitacaoPedidoDetalheProdutoProduto>()),
-      valores_(std::make_unique<Ui::DigitacaoPedidoDetalheProdutoValores>()),
-      criterio_(std::make_unique<Ui::DigitacaoPedidoDetalheProdutoCriterioExpedicao>()),
-      faturamento_(std::make_unique<Ui::DigitacaoPedidoDetalheProdutoCriterioFaturamento>()),
-      observacao_(std::make_unique<Ui::DigitacaoPedidoDetalheProdutoObservacao>()),
-      itens_(itens) {
+    : forms::TF_DetailGrid5(parent), ui_(std::make_unique<Componentes>()), itens_(itens) {
   setObjectName(QStringLiteral("F_DigitacaoPedidoDetalheProduto"));
   setWindowTitle(QStringLiteral("Detalhe Itens"));
   DS_Item.setDataset(&itens.editor().Q_Item_Pedido());
   Q_TabelaPreco.setName("Q_TabelaPreco");
   DS_TabelaPreco.setDataset(&Q_TabelaPreco);
   montaAbas();
-  ui::bindDataControls(PageControl1, papeis());
+  ui::bindDataControls(ui_->PageControl1, papeis());
   completaControles();
   ligaBotoes();
   ligaCampos();
@@ -62,7 +53,7 @@ TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(ItensPedido& 
     const db::Value v = dialogo->Open(sql, result, def, op, forms::pgWordSearch, QString());
     return v;
   };
-  FirstTabField = Codigo_Produto;
+  FirstTabField = ui_->Codigo_Produto;
 }
 
 ui::DataSourceRoles TF_DigitacaoPedidoDetalheProduto::papeis() {
@@ -71,111 +62,61 @@ ui::DataSourceRoles TF_DigitacaoPedidoDetalheProduto::papeis() {
 
 // The pages, each from its form; the export page is filled by the export area when it is installed.
 void TF_DigitacaoPedidoDetalheProduto::montaAbas() {
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  formLayout()->addWidget(PageControl1);
+  ui_->PageControl1 = new QTabWidget(this);
+  ui_->PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  formLayout()->addWidget(ui_->PageControl1);
   const auto aba = [this](const char* nome, const QString& titulo) {
-    auto* w = new QWidget(PageControl1);
+    auto* w = new QWidget(ui_->PageControl1);
     w->setObjectName(QString::fromUtf8(nome));
-    PageControl1->addTab(w, titulo);
+    ui_->PageControl1->addTab(w, titulo);
     return w;
   };
-  TabSheet1 = aba("TabSheet1", QStringLiteral("Geral"));
-  TabSheet2 = aba("TabSheet2", QString::fromUtf8("Critério Expedição"));
-  TabSheet3 = aba("TabSheet3", QString::fromUtf8("Critério Faturamento"));
-  tabObs = aba("tabObs", QString::fromUtf8("Observação"));
-  TabSheetExport = aba("TabSheetExport", QString::fromUtf8("Exportação"));
+  ui_->TabSheet1 = aba("TabSheet1", QStringLiteral("Geral"));
+  ui_->TabSheet2 = aba("TabSheet2", QString::fromUtf8("Critério Expedição"));
+  ui_->TabSheet3 = aba("TabSheet3", QString::fromUtf8("Critério Faturamento"));
+  ui_->tabObs = aba("tabObs", QString::fromUtf8("Observação"));
+  ui_->TabSheetExport = aba("TabSheetExport", QString::fromUtf8("Exportação"));
 
   // The General page in two halves over a closing stretch.
-  auto* geral = new QVBoxLayout(TabSheet1);
-  auto* metadeProduto = new QWidget(TabSheet1);
-  produto_->setupUi(metadeProduto);
+  auto* geral = new QVBoxLayout(ui_->TabSheet1);
+  auto* metadeProduto = new QWidget(ui_->TabSheet1);
+  ui_->Ui::DigitacaoPedidoDetalheProdutoProduto::setupUi(metadeProduto);
   geral->addWidget(metadeProduto);
-  auto* metadeValores = new QWidget(TabSheet1);
-  valores_->setupUi(metadeValores);
+  auto* metadeValores = new QWidget(ui_->TabSheet1);
+  ui_->Ui::DigitacaoPedidoDetalheProdutoValores::setupUi(metadeValores);
   geral->addWidget(metadeValores);
   geral->addStretch();
-  criterio_->setupUi(TabSheet2);
-  faturamento_->setupUi(TabSheet3);
-  observacao_->setupUi(tabObs);
-  auto* exportacao = new QVBoxLayout(TabSheetExport);
-  Panel5expindireta = new QFrame(TabSheetExport);
-  Panel5expindireta->setObjectName(QStringLiteral("Panel5expindireta"));
-  exportacao->addWidget(Panel5expindireta);
-
-  const auto& p = *produto_;
-  const auto& v = *valores_;
-  const auto& c = *criterio_;
-  const auto& f = *faturamento_;
-  pnlTabelaPreco = p.pnlTabelaPreco;
-  pnlProduto = p.pnlProduto;
-  pnlItemPedidoUnidade = p.pnlItemPedidoUnidade;
-  pnlRefaturamento = p.pnlRefaturamento;
-  pnlItemPedidoValores = v.pnlItemPedidoValores;
-  pnlItemPedidoQtdeAuxiliar = v.pnlItemPedidoQtdeAuxiliar;
-  PnlItemPedidoCampanhaFIFO = v.PnlItemPedidoCampanhaFIFO;
-  pnlProdutoCliente = v.pnlProdutoCliente;
-  pnlDesativarValidacaoOrdemVenda = c.pnlDesativarValidacaoOrdemVenda;
-  cmbTabelaPreco = p.cmbTabelaPreco;
-  Codigo_Produto = p.Codigo_Produto;
-  DBEdit2 = p.DBEdit2;
-  edtQtdeExpedido = p.edtQtdeExpedido;
-  DBEdit3 = v.DBEdit3;
-  DBEdit5 = v.DBEdit5;
-  DBEdit1 = v.DBEdit1;
-  DBEdit10 = v.DBEdit10;
-  edtI_CamanhaFIFO = v.edtI_CamanhaFIFO;
-  edtItemPedidoCliente = v.edtItemPedidoCliente;
-  edtCodigoProdutoCliente = v.edtCodigoProdutoCliente;
-  DBEdit4 = f.DBEdit4;
-  DBEdit6 = f.DBEdit6;
-  DBEdit7 = f.DBEdit7;
-  DBEdit8 = f.DBEdit8;
-  DBEdit9 = c.DBEdit9;
-  dbedtDestinoAbate = c.dbedtDestinoAbate;
-  B_Produto = p.B_Produto;
-  B_Campanha = v.B_Campanha;
-  b_DescFaturamento = f.b_DescFaturamento;
-  btnUnidade = f.btnUnidade;
-  b_OrdemVenda = c.b_OrdemVenda;
-  btnDestinoAbate = c.btnDestinoAbate;
-  dbRgTipoUnidadeMedida = p.dbRgTipoUnidadeMedida;
-  OstrelDBRadioGroup2 = p.OstrelDBRadioGroup2;
-  gbEstoqueComercial = p.gbEstoqueComercial;
-  gbEstoqueVendas = p.gbEstoqueVendas;
-  Label9 = v.Label9;
-  Label12 = v.Label12;
-  lbDescMedia = v.lbDescMedia;
-  lbMedia = v.lbMedia;
-  lb_descricao_preco = v.lb_descricao_preco;
-  Label28 = c.Label28;
-  lblPercentualDesconto = v.lblPercentualDesconto;
-  DBText15 = c.DBText15;
-  DBMemo1 = observacao_->DBMemo1;
+  ui_->Ui::DigitacaoPedidoDetalheProdutoCriterioExpedicao::setupUi(ui_->TabSheet2);
+  ui_->Ui::DigitacaoPedidoDetalheProdutoCriterioFaturamento::setupUi(ui_->TabSheet3);
+  ui_->Ui::DigitacaoPedidoDetalheProdutoObservacao::setupUi(ui_->tabObs);
+  auto* exportacao = new QVBoxLayout(ui_->TabSheetExport);
+  ui_->Panel5expindireta = new QFrame(ui_->TabSheetExport);
+  ui_->Panel5expindireta->setObjectName(QStringLiteral("Panel5expindireta"));
+  exportacao->addWidget(ui_->Panel5expindireta);
 }
 
 // What the forms cannot say: the radio groups' choices (in the tab order where the forms put
 // their groups), the billing unit typed in capitals, and what stays hidden until the screen
 // shows that it applies (the discount, the re-invoicing quantity, the FIFO campaign).
 void TF_DigitacaoPedidoDetalheProduto::completaControles() {
-  dbRgTipoUnidadeMedida->setItems({QStringLiteral("Unidade"), QStringLiteral("Quilos")},
+  ui_->dbRgTipoUnidadeMedida->setItems({QStringLiteral("Unidade"), QStringLiteral("Quilos")},
                                   {QStringLiteral("U"), QStringLiteral("P")});
-  OstrelDBRadioGroup2->setItems({QStringLiteral("Leitor"), QStringLiteral("Manual")},
+  ui_->OstrelDBRadioGroup2->setItems({QStringLiteral("Leitor"), QStringLiteral("Manual")},
                                 {QStringLiteral("L"), QStringLiteral("B")});
   // Tab order skips the group boxes themselves: the choices follow the product's search button.
-  QWidget* antes = B_Produto;
-  for (ui::DbRadioGroup* g : {dbRgTipoUnidadeMedida, OstrelDBRadioGroup2})
+  QWidget* antes = ui_->B_Produto;
+  for (ui::DbRadioGroup* g : {ui_->dbRgTipoUnidadeMedida, ui_->OstrelDBRadioGroup2})
     for (int i = 0; g->button(i); ++i) {
       QWidget::setTabOrder(antes, g->button(i));
       antes = g->button(i);
     }
-  DBEdit6->setCharCase(ui::DbEdit::CharCase::Upper);
-  pnlRefaturamento->hide();
-  DBEdit5->hide();
-  lblPercentualDesconto->hide();
-  valores_->lbDesconto->hide();
-  valores_->linhaDesconto->hide();
-  PnlItemPedidoCampanhaFIFO->hide();
+  ui_->DBEdit6->setCharCase(ui::DbEdit::CharCase::Upper);
+  ui_->pnlRefaturamento->hide();
+  ui_->DBEdit5->hide();
+  ui_->lblPercentualDesconto->hide();
+  ui_->lbDesconto->hide();
+  ui_->linhaDesconto->hide();
+  ui_->PnlItemPedidoCampanhaFIFO->hide();
 }
 
 // The tool bar's save, save-and-new and leave, their menu shortcuts, and the search buttons.
@@ -194,31 +135,31 @@ void TF_DigitacaoPedidoDetalheProduto::ligaBotoes() {
   ui::connectGuarded(Grava1, &QAction::triggered, this, [this](auto&&...) {
     if (B_Grava->isEnabled()) B_GravaClick();
   });
-  ui::connectGuarded(B_Produto, &QToolButton::clicked, this, [this](auto&&...) { B_ProdutoClick(); });
-  ui::connectGuarded(b_DescFaturamento, &QToolButton::clicked, this, [this](auto&&...) { b_DescFaturamentoClick(); });
-  ui::connectGuarded(btnUnidade, &QToolButton::clicked, this, [this](auto&&...) { btnUnidadeClick(); });
+  ui::connectGuarded(ui_->B_Produto, &QToolButton::clicked, this, [this](auto&&...) { B_ProdutoClick(); });
+  ui::connectGuarded(ui_->b_DescFaturamento, &QToolButton::clicked, this, [this](auto&&...) { b_DescFaturamentoClick(); });
+  ui::connectGuarded(ui_->btnUnidade, &QToolButton::clicked, this, [this](auto&&...) { btnUnidadeClick(); });
 }
 
 // The fields' exits (and entries) and the radio groups' clicks.
 void TF_DigitacaoPedidoDetalheProduto::ligaCampos() {
-  Codigo_Produto->onEnter = [this](QWidget*) { Codigo_ProdutoEnter(); };
-  Codigo_Produto->onExit = [this](QWidget*) { Codigo_ProdutoExit(); };
-  cmbTabelaPreco->onChange = [this](QWidget*) { cmbTabelaPrecoCloseUp(); };
-  cmbTabelaPreco->onExit = [this](QWidget*) { cmbTabelaPrecoExit(); };
-  for (ui::DbEdit* e : {DBEdit2, edtQtdeExpedido, DBEdit10}) {
+  ui_->Codigo_Produto->onEnter = [this](QWidget*) { Codigo_ProdutoEnter(); };
+  ui_->Codigo_Produto->onExit = [this](QWidget*) { Codigo_ProdutoExit(); };
+  ui_->cmbTabelaPreco->onChange = [this](QWidget*) { cmbTabelaPrecoCloseUp(); };
+  ui_->cmbTabelaPreco->onExit = [this](QWidget*) { cmbTabelaPrecoExit(); };
+  for (ui::DbEdit* e : {ui_->DBEdit2, ui_->edtQtdeExpedido, ui_->DBEdit10}) {
     e->onEnter = [this](QWidget*) { DBEdit2Enter(); };
     e->onExit = [this](QWidget*) { DBEdit2Exit(); };
   }
-  DBEdit3->onExit = [this](QWidget*) { DBEdit3Exit(); };
-  DBEdit5->onExit = [this](QWidget*) { DBEdit5Exit(); };
-  DBEdit1->onExit = [this](QWidget*) { DBEdit1Exit(); };
-  dbRgTipoUnidadeMedida->onChange = [this](QWidget*) { dbRgTipoUnidadeMedidaClick(); };
-  dbRgTipoUnidadeMedida->onExit = [this](QWidget*) { dbRgTipoUnidadeMedidaExit(); };
-  OstrelDBRadioGroup2->onChange = [this](QWidget*) { OstrelDBRadioGroup2Click(); };
-  DBEdit4->onExit = [this](QWidget*) { DBEdit4Exit(); };
-  DBEdit6->onExit = [this](QWidget*) { DBEdit6Exit(); };
-  DBEdit7->onExit = [this](QWidget*) { DBEdit7Exit(); };
-  DBEdit8->onExit = [this](QWidget*) { DBEdit8Exit(); };
+  ui_->DBEdit3->onExit = [this](QWidget*) { DBEdit3Exit(); };
+  ui_->DBEdit5->onExit = [this](QWidget*) { DBEdit5Exit(); };
+  ui_->DBEdit1->onExit = [this](QWidget*) { DBEdit1Exit(); };
+  ui_->dbRgTipoUnidadeMedida->onChange = [this](QWidget*) { dbRgTipoUnidadeMedidaClick(); };
+  ui_->dbRgTipoUnidadeMedida->onExit = [this](QWidget*) { dbRgTipoUnidadeMedidaExit(); };
+  ui_->OstrelDBRadioGroup2->onChange = [this](QWidget*) { OstrelDBRadioGroup2Click(); };
+  ui_->DBEdit4->onExit = [this](QWidget*) { DBEdit4Exit(); };
+  ui_->DBEdit6->onExit = [this](QWidget*) { DBEdit6Exit(); };
+  ui_->DBEdit7->onExit = [this](QWidget*) { DBEdit7Exit(); };
+  ui_->DBEdit8->onExit = [this](QWidget*) { DBEdit8Exit(); };
 }
 
 // The life cycle, F3 on the searchable fields, Enter on the discount and on an empty product.
@@ -227,18 +168,18 @@ void TF_DigitacaoPedidoDetalheProduto::ligaTeclas() {
   onActivate = [this] { FormActivate(); };
   onClose = [this](CloseAction& a) { FormClose(a); };
   onKeyDown = [this](QWidget* alvo, QKeyEvent* e, bool& tratado) {
-    const bool noProduto = alvo == Codigo_Produto || (alvo && Codigo_Produto->isAncestorOf(alvo));
+    const bool noProduto = alvo == ui_->Codigo_Produto || (alvo && ui_->Codigo_Produto->isAncestorOf(alvo));
     if (e->key() == Qt::Key_F3) {
       if (noProduto) B_ProdutoClick();
-      else if (alvo == DBEdit4) b_DescFaturamentoClick();
-      else if (alvo == DBEdit6) btnUnidadeClick();
+      else if (alvo == ui_->DBEdit4) b_DescFaturamentoClick();
+      else if (alvo == ui_->DBEdit6) btnUnidadeClick();
       else return;
       tratado = true;
-    } else if (alvo == DBEdit5 && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+    } else if (alvo == ui_->DBEdit5 && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
       // Enter in the discount goes on to the next item.
       AvancaProximoItem(true);
     } else if (noProduto && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-               Codigo_Produto->text().trimmed().isEmpty()) {
+               ui_->Codigo_Produto->text().trimmed().isEmpty()) {
       // Enter on an empty product leaves the screen.
       setKeyPreview(false);
       tratado = true;
@@ -252,7 +193,27 @@ TF_DigitacaoPedidoDetalheProduto::~TF_DigitacaoPedidoDetalheProduto() {
 }
 
 db::Dataset& TF_DigitacaoPedidoDetalheProduto::item() { return editor().Q_Item_Pedido(); }
-QString TF_DigitacaoPedidoDetalheProduto::textoProduto() const { return Codigo_Produto->text().trimmed(); }
+
+// ---- the controls the areas reach ----
+
+QTabWidget& TF_DigitacaoPedidoDetalheProduto::PageControl1() { return *ui_->PageControl1; }
+QWidget& TF_DigitacaoPedidoDetalheProduto::TabSheet2() { return *ui_->TabSheet2; }
+QWidget& TF_DigitacaoPedidoDetalheProduto::TabSheetExport() { return *ui_->TabSheetExport; }
+QGroupBox& TF_DigitacaoPedidoDetalheProduto::gbEstoqueComercial() { return *ui_->gbEstoqueComercial; }
+QGroupBox& TF_DigitacaoPedidoDetalheProduto::gbEstoqueVendas() { return *ui_->gbEstoqueVendas; }
+QFrame& TF_DigitacaoPedidoDetalheProduto::PnlItemPedidoCampanhaFIFO() { return *ui_->PnlItemPedidoCampanhaFIFO; }
+ui::DbEdit& TF_DigitacaoPedidoDetalheProduto::edtI_CamanhaFIFO() { return *ui_->edtI_CamanhaFIFO; }
+QToolButton& TF_DigitacaoPedidoDetalheProduto::B_Campanha() { return *ui_->B_Campanha; }
+QFrame& TF_DigitacaoPedidoDetalheProduto::pnlDesativarValidacaoOrdemVenda() {
+  return *ui_->pnlDesativarValidacaoOrdemVenda;
+}
+ui::DbEdit& TF_DigitacaoPedidoDetalheProduto::DBEdit9() { return *ui_->DBEdit9; }
+QToolButton& TF_DigitacaoPedidoDetalheProduto::b_OrdemVenda() { return *ui_->b_OrdemVenda; }
+ui::DbEdit& TF_DigitacaoPedidoDetalheProduto::dbedtDestinoAbate() { return *ui_->dbedtDestinoAbate; }
+QToolButton& TF_DigitacaoPedidoDetalheProduto::btnDestinoAbate() { return *ui_->btnDestinoAbate; }
+QFrame& TF_DigitacaoPedidoDetalheProduto::Panel5expindireta() { return *ui_->Panel5expindireta; }
+ui::DbRadioGroup& TF_DigitacaoPedidoDetalheProduto::OstrelDBRadioGroup2() { return *ui_->OstrelDBRadioGroup2; }
+QString TF_DigitacaoPedidoDetalheProduto::textoProduto() const { return ui_->Codigo_Produto->text().trimmed(); }
 bool TF_DigitacaoPedidoDetalheProduto::podeFocar(QWidget* w) const {
   return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
 }
@@ -260,14 +221,14 @@ bool TF_DigitacaoPedidoDetalheProduto::podeFocar(QWidget* w) const {
 // ---- TelaItem ----
 
 bool TF_DigitacaoPedidoDetalheProduto::visivel() const { return isVisible(); }
-QString TF_DigitacaoPedidoDetalheProduto::textoMedia() const { return lbMedia->text(); }
-void TF_DigitacaoPedidoDetalheProduto::setTextoMedia(const QString& t) { lbMedia->setText(t); }
+QString TF_DigitacaoPedidoDetalheProduto::textoMedia() const { return ui_->lbMedia->text(); }
+void TF_DigitacaoPedidoDetalheProduto::setTextoMedia(const QString& t) { ui_->lbMedia->setText(t); }
 std::optional<std::pair<double, double>> TF_DigitacaoPedidoDetalheProduto::estoqueVenda() const {
   return linhaEstoque ? linhaEstoque() : std::nullopt;
 }
 
 void TF_DigitacaoPedidoDetalheProduto::FocaEditAposMensagem() {
-  QWidget* w = item().state() == db::DatasetState::Insert ? static_cast<QWidget*>(Codigo_Produto) : DBEdit2;
+  QWidget* w = item().state() == db::DatasetState::Insert ? static_cast<QWidget*>(ui_->Codigo_Produto) : ui_->DBEdit2;
   if (podeFocar(w)) w->setFocus();
 }
 
@@ -275,13 +236,13 @@ void TF_DigitacaoPedidoDetalheProduto::foca(CampoItem campo) {
   QWidget* w = nullptr;
   switch (campo) {
     case CampoItem::Volta: FocaEditAposMensagem(); return;
-    case CampoItem::Produto: w = Codigo_Produto; break;
-    case CampoItem::Quantidade: w = DBEdit2; break;
-    case CampoItem::ValorUnitario: w = DBEdit3; break;
-    case CampoItem::UnidadeFaturamento: w = DBEdit6; break;
-    case CampoItem::QuantidadeAuxiliar: w = DBEdit10; break;
-    case CampoItem::ItemPedidoCliente: w = edtItemPedidoCliente; break;
-    case CampoItem::CodigoProdutoCliente: w = edtCodigoProdutoCliente; break;
+    case CampoItem::Produto: w = ui_->Codigo_Produto; break;
+    case CampoItem::Quantidade: w = ui_->DBEdit2; break;
+    case CampoItem::ValorUnitario: w = ui_->DBEdit3; break;
+    case CampoItem::UnidadeFaturamento: w = ui_->DBEdit6; break;
+    case CampoItem::QuantidadeAuxiliar: w = ui_->DBEdit10; break;
+    case CampoItem::ItemPedidoCliente: w = ui_->edtItemPedidoCliente; break;
+    case CampoItem::CodigoProdutoCliente: w = ui_->edtCodigoProdutoCliente; break;
     case CampoItem::Nenhum: return;
   }
   if (podeFocar(w)) w->setFocus();
@@ -297,19 +258,17 @@ void TF_DigitacaoPedidoDetalheProduto::FormShow() {
   const Value empresa = pedido().fieldByName("CODIGO_EMPRESA").value();
 
   vMultiTabelaAppPedido = common::RetornaConfiguracao("MULTI_TABELA_APP_PEDIDO").asFloat() == 1;
-  pnlTabelaPreco->setVisible(vMultiTabelaAppPedido);
+  ui_->pnlTabelaPreco->setVisible(vMultiTabelaAppPedido);
   if (vMultiTabelaAppPedido) {
     Q_TabelaPreco.close();
-    std::string sql = "SELECT TMP.* FROM (" + ss(editor().alimentaSqlTabelaPreco(QStringLiteral("P"))) +
-                      ") TMP WHERE TMP.VARIACAO_UNIDADE_VENDIDA = :VARIACAO_UNIDADE_VENDIDA";
     const bool porTipo = fp("VARIACAO_UNIDADE_VENDIDA") == 1;
-    if (porTipo) sql += " AND TMP.TIPO_QTDE_NEGOCIADA = :TIPO_QTDE_NEGOCIADA";
-    Q_TabelaPreco.sql().setText(sql);
+    Q_TabelaPreco.sql().setText(
+        sql::tabelasPrecoItem(ss(editor().alimentaSqlTabelaPreco(QStringLiteral("P"))), porTipo));
     if (porTipo) Q_TabelaPreco.paramByName("TIPO_QTDE_NEGOCIADA").setValue(pedido().fieldByName("TIPO_QTDE_NEGOCIADA").value());
     Q_TabelaPreco.paramByName("VARIACAO_UNIDADE_VENDIDA").setValue(pedido().fieldByName("VARIACAO_UNIDADE_VENDIDA").value());
     Q_TabelaPreco.open();
-    cmbTabelaPreco->reloadList();
-    cmbTabelaPreco->setEnabled(novo);
+    ui_->cmbTabelaPreco->reloadList();
+    ui_->cmbTabelaPreco->setEnabled(novo);
     const auto& t = Q_TabelaPreco.fieldByName("SEQUENCIAL_TABELA_PRECO");
     if (novo) {
       Q_TabelaPreco.locate("SEQUENCIAL_TABELA_PRECO", pedido().fieldByName("SEQUENCIAL_TABELA_PRECO").value());
@@ -345,9 +304,9 @@ void TF_DigitacaoPedidoDetalheProduto::FormShow() {
   if (disponibilidade) disponibilidade(!novo);
 
   c.old_sequencial_produto = sequencial_produto = q.fieldByName("SEQUENCIAL_PRODUTO").asFloat();
-  PageControl1->setCurrentWidget(TabSheet1);
+  ui_->PageControl1->setCurrentWidget(ui_->TabSheet1);
   AlteraPreco = PermiteAlterarPreco(vSequencialTabelaPreco);
-  if (podeFocar(Codigo_Produto)) Codigo_Produto->setFocus();
+  if (podeFocar(ui_->Codigo_Produto)) ui_->Codigo_Produto->setFocus();
   if (!novo) {
     const auto tipo = q.fieldByName("TIPO_UNIDADE_MEDIDA").asString();
     if (tipo == "UN") q.fieldByName("TIPO_UNIDADE_MEDIDA").setAsString("U");
@@ -356,12 +315,12 @@ void TF_DigitacaoPedidoDetalheProduto::FormShow() {
   CalculaMedia();
   travasPorSituacao();
   if (!novo) Quantidade_ = q.fieldByName("QUANTIDADE").asFloat();
-  DBEdit1->hide();
-  Label9->hide();
-  Label12->hide();
+  ui_->DBEdit1->hide();
+  ui_->Label9->hide();
+  ui_->Label12->hide();
   if (!novo) mostraComissao();
-  pnlDesativarValidacaoOrdemVenda->setVisible(permiteDesativarValidacao == 1);
-  PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), fu("VISUALIZA_CRITERIO_EXPEDICAO") == 1);
+  ui_->pnlDesativarValidacaoOrdemVenda->setVisible(permiteDesativarValidacao == 1);
+  ui_->PageControl1->setTabVisible(ui_->PageControl1->indexOf(ui_->TabSheet2), fu("VISUALIZA_CRITERIO_EXPEDICAO") == 1);
   if (carregaCriterios) carregaCriterios();
   if (AtualizaDadosReserva) AtualizaDadosReserva();
   situacao_alteracao = 0;
@@ -369,17 +328,17 @@ void TF_DigitacaoPedidoDetalheProduto::FormShow() {
       db::scalar("SELECT HABILITA_CRITERIO_FATURAMENTO FROM VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :E",
                  {{"E", empresa}})
           .asFloat());
-  PageControl1->setTabVisible(PageControl1->indexOf(TabSheet3), vVisualizaCriterioFat_ == 1);
-  lb_descricao_preco->clear();
+  ui_->PageControl1->setTabVisible(ui_->PageControl1->indexOf(ui_->TabSheet3), vVisualizaCriterioFat_ == 1);
+  ui_->lb_descricao_preco->clear();
   vUnidadeMedida_ = novo || q.fieldByName("TIPO_UNIDADE_MEDIDA").asString() == "U" ? QStringLiteral("UN")
                                                                                  : QStringLiteral("KG");
   if (!novo && q.fieldByName("MODO_EMBARQUE").asString() != "L") {
-    gbEstoqueComercial->hide();
-    gbEstoqueVendas->hide();
+    ui_->gbEstoqueComercial->hide();
+    ui_->gbEstoqueVendas->hide();
   } else {
     const bool cota = c.vValidarCotaEstoqueComercial && verificaEstoque != 0;
-    gbEstoqueVendas->setVisible(cota);
-    gbEstoqueComercial->setVisible(!cota);
+    ui_->gbEstoqueVendas->setVisible(cota);
+    ui_->gbEstoqueComercial->setVisible(!cota);
   }
   if (!novo) {
     if (Estoque_Vendas) Estoque_Vendas(qs(q.fieldByName("CODIGO_PRODUTO").asString()).toDouble());
@@ -388,41 +347,41 @@ void TF_DigitacaoPedidoDetalheProduto::FormShow() {
     fechaEstoqueVenda();
   }
   const bool cco = q.fieldByName("TIPO_CLASSIFICACAO").asString() == "CCO";
-  for (QWidget* w : std::initializer_list<QWidget*>{Label28, dbedtDestinoAbate, btnDestinoAbate, DBText15})
+  for (QWidget* w : std::initializer_list<QWidget*>{ui_->Label28, ui_->dbedtDestinoAbate, ui_->btnDestinoAbate, ui_->DBText15})
     w->setVisible(cco);
   const bool simplificado = editor().ProcessoSimplificadoExpedicaoManual();
   if (!novo) {
-    for (QWidget* w : std::initializer_list<QWidget*>{OstrelDBRadioGroup2, dbRgTipoUnidadeMedida, Codigo_Produto, B_Produto})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui_->OstrelDBRadioGroup2, ui_->dbRgTipoUnidadeMedida, ui_->Codigo_Produto, ui_->B_Produto})
       w->setEnabled(false);
   } else {
-    for (QWidget* w : std::initializer_list<QWidget*>{dbRgTipoUnidadeMedida, Codigo_Produto, B_Produto}) w->setEnabled(true);
-    OstrelDBRadioGroup2->setEnabled(!simplificado);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui_->dbRgTipoUnidadeMedida, ui_->Codigo_Produto, ui_->B_Produto}) w->setEnabled(true);
+    ui_->OstrelDBRadioGroup2->setEnabled(!simplificado);
   }
   const bool semLeituras = q.fieldByName("EXPEDIDO").asFloat() <= 0;
-  for (QWidget* w : std::initializer_list<QWidget*>{DBEdit9, b_OrdemVenda, Label28, dbedtDestinoAbate, btnDestinoAbate})
+  for (QWidget* w : std::initializer_list<QWidget*>{ui_->DBEdit9, ui_->b_OrdemVenda, ui_->Label28, ui_->dbedtDestinoAbate, ui_->btnDestinoAbate})
     w->setEnabled(semLeituras);
   Gravou = false;
-  pnlProdutoCliente->setVisible(c.vExigeInfPedidoCompraXML == 1);
-  pnlItemPedidoQtdeAuxiliar->setVisible(c.vExigeInfQtdeAuxiliar == 1 && q.fieldByName("MODO_EMBARQUE").asString() == "B");
+  ui_->pnlProdutoCliente->setVisible(c.vExigeInfPedidoCompraXML == 1);
+  ui_->pnlItemPedidoQtdeAuxiliar->setVisible(c.vExigeInfQtdeAuxiliar == 1 && q.fieldByName("MODO_EMBARQUE").asString() == "B");
   HabilitaEdicaoPorSituacao();
   // Once the item has batch readings its shipping criteria stay as they are, also where the
   // order's state would let the tab be edited.
   if (!semLeituras) {
-    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit9, b_OrdemVenda, dbedtDestinoAbate, btnDestinoAbate})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui_->DBEdit9, ui_->b_OrdemVenda, ui_->dbedtDestinoAbate, ui_->btnDestinoAbate})
       w->setEnabled(false);
     if (travaCriterios) travaCriterios();
   }
   if (configuraExportacao) configuraExportacao();
   if (q.fieldByName("ID_CAMPANHA_FIFO").asFloat() > 0) {
-    edtI_CamanhaFIFO->setEnabled(false);
-    B_Campanha->setEnabled(false);
-    DBEdit3->setEnabled(false);
-    if (fp("FECHADO") == 1) DBEdit2->setEnabled(false);
-    PnlItemPedidoCampanhaFIFO->show();
+    ui_->edtI_CamanhaFIFO->setEnabled(false);
+    ui_->B_Campanha->setEnabled(false);
+    ui_->DBEdit3->setEnabled(false);
+    if (fp("FECHADO") == 1) ui_->DBEdit2->setEnabled(false);
+    ui_->PnlItemPedidoCampanhaFIFO->show();
   }
   HabilitaFormaExpedicao();
-  if (simplificado) OstrelDBRadioGroup2->setEnabled(false);
-  if (!novo && podeFocar(DBEdit2)) DBEdit2->setFocus();
+  if (simplificado) ui_->OstrelDBRadioGroup2->setEnabled(false);
+  if (!novo && podeFocar(ui_->DBEdit2)) ui_->DBEdit2->setFocus();
 }
 
 // What may be touched depends on the order: closed or derived orders are read-only, a
@@ -431,11 +390,11 @@ void TF_DigitacaoPedidoDetalheProduto::travasPorSituacao() {
   auto& q = item();
   const bool simplificado = editor().ProcessoSimplificadoExpedicaoManual();
   if (fp("FECHADO") == 1 || !pedido().fieldByName("SEQUENCIAL_PEDIDO_ORIGEM").isNull()) {
-    for (QWidget* w : std::initializer_list<QWidget*>{Codigo_Produto, dbRgTipoUnidadeMedida, OstrelDBRadioGroup2, B_Produto,
-                                                      DBEdit2, DBEdit3})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui_->Codigo_Produto, ui_->dbRgTipoUnidadeMedida, ui_->OstrelDBRadioGroup2, ui_->B_Produto,
+                                                      ui_->DBEdit2, ui_->DBEdit3})
       w->setEnabled(false);
-    pnlRefaturamento->hide();
-    Panel5expindireta->setEnabled(false);
+    ui_->pnlRefaturamento->hide();
+    ui_->Panel5expindireta->setEnabled(false);
     return;
   }
   const bool refaturamento =
@@ -444,20 +403,20 @@ void TF_DigitacaoPedidoDetalheProduto::travasPorSituacao() {
                   {{"SEQUENCIAL_PEDIDO", pedido().fieldByName("SEQUENCIAL_PEDIDO").value()}})
            .isNull();
   if (refaturamento) {
-    for (QWidget* w : std::initializer_list<QWidget*>{Codigo_Produto, B_Produto, dbRgTipoUnidadeMedida, OstrelDBRadioGroup2})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui_->Codigo_Produto, ui_->B_Produto, ui_->dbRgTipoUnidadeMedida, ui_->OstrelDBRadioGroup2})
       w->setEnabled(false);
     const auto tipo = q.fieldByName("TIPO_UNIDADE_MEDIDA").asString();
-    pnlRefaturamento->setVisible(tipo == "P" || tipo == "KG");
+    ui_->pnlRefaturamento->setVisible(tipo == "P" || tipo == "KG");
     const bool travado = q.fieldByName("TRAVA_QTDE_ITEM_REFATURADO").asFloat() == 1;
-    DBEdit2->setEnabled(!travado);
-    edtQtdeExpedido->setEnabled(!travado);
+    ui_->DBEdit2->setEnabled(!travado);
+    ui_->edtQtdeExpedido->setEnabled(!travado);
     return;
   }
-  for (QWidget* w : std::initializer_list<QWidget*>{Codigo_Produto, dbRgTipoUnidadeMedida, B_Produto, DBEdit2})
+  for (QWidget* w : std::initializer_list<QWidget*>{ui_->Codigo_Produto, ui_->dbRgTipoUnidadeMedida, ui_->B_Produto, ui_->DBEdit2})
     w->setEnabled(true);
-  OstrelDBRadioGroup2->setEnabled(!simplificado);
-  pnlRefaturamento->hide();
-  Panel5expindireta->setEnabled(true);
+  ui_->OstrelDBRadioGroup2->setEnabled(!simplificado);
+  ui_->pnlRefaturamento->hide();
+  ui_->Panel5expindireta->setEnabled(true);
 }
 
 void TF_DigitacaoPedidoDetalheProduto::mostraComissao() {
@@ -467,9 +426,9 @@ void TF_DigitacaoPedidoDetalheProduto::mostraComissao() {
   c.open();
   if (c.isEmpty() || c.fieldByName("ALTERA_COMISSAO_ITEM_PEDIDO").asFloat() != 1 || permiteVisualizarComissao != 1)
     return;
-  DBEdit1->show();
-  Label9->show();
-  Label12->show();
+  ui_->DBEdit1->show();
+  ui_->Label9->show();
+  ui_->Label12->show();
 }
 
 void TF_DigitacaoPedidoDetalheProduto::FormActivate() {
@@ -484,48 +443,45 @@ void TF_DigitacaoPedidoDetalheProduto::HabilitaEdicaoPorSituacao() {
     B_Grava->setEnabled(true);
   } else {
     const bool pode = itens_.alterarPedido();
-    for (QWidget* w : std::initializer_list<QWidget*>{TabSheet2, TabSheet3, tabObs}) forms::HabilitaComponentes(w, pode);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui_->TabSheet2, ui_->TabSheet3, ui_->tabObs}) forms::HabilitaComponentes(w, pode);
     B_Novo->setEnabled(pode);
     B_Grava->setEnabled(pode);
   }
   B_Sair->setEnabled(true);
-  if (editor().painelNotaDevolucaoVisivel()) OstrelDBRadioGroup2->setEnabled(false);
+  if (editor().painelNotaDevolucaoVisivel()) ui_->OstrelDBRadioGroup2->setEnabled(false);
 }
 
 bool TF_DigitacaoPedidoDetalheProduto::PermiteAlterarFormaExpedicao() {
   const Value empresa = pedido().fieldByName("CODIGO_EMPRESA").value();
   if (db::scalar("SELECT BLOQUEIA_FORMA_EXPEDICAO FROM VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :E", {{"E", empresa}})
           .asFloat() == 1)
-    return !db::scalar("SELECT 1 FROM VARNO_VEN.USUARIO_FORMA_EXPEDICAO WHERE UPPER(USUARIO) = UPPER(USER) AND "
-                       "CODIGO_EMPRESA = :E",
-                       {{"E", empresa}})
-                .isNull();
+    return !db::scalar(sql::kUsuarioFormaExpedicao, {{"E", empresa}}).isNull();
   return pedido().fieldByName("BLOQUEIA_FORMA_EXPEDICAO").asFloat() == 0;
 }
 
 void TF_DigitacaoPedidoDetalheProduto::HabilitaFormaExpedicao() {
   if (editor().ProcessoSimplificadoExpedicaoManual())
-    OstrelDBRadioGroup2->setEnabled(false);
+    ui_->OstrelDBRadioGroup2->setEnabled(false);
   else
-    OstrelDBRadioGroup2->setEnabled(PermiteAlterarFormaExpedicao());
+    ui_->OstrelDBRadioGroup2->setEnabled(PermiteAlterarFormaExpedicao());
 }
 
 void TF_DigitacaoPedidoDetalheProduto::OstrelDBRadioGroup2Click() {
   const auto modo = item().fieldByName("MODO_EMBARQUE").asString();
   if (modo == "L") {
-    pnlItemPedidoQtdeAuxiliar->hide();
+    ui_->pnlItemPedidoQtdeAuxiliar->hide();
   } else if (modo == "B") {
     if (editor().ProcessoSimplificadoExpedicaoManual())
-      OstrelDBRadioGroup2->setEnabled(false);
+      ui_->OstrelDBRadioGroup2->setEnabled(false);
     else if (editor().campos().vExigeInfQtdeAuxiliar == 1)
-      pnlItemPedidoQtdeAuxiliar->show();
+      ui_->pnlItemPedidoQtdeAuxiliar->show();
   }
 }
 
 // ---- save, save-and-new, leave, close ----
 
 void TF_DigitacaoPedidoDetalheProduto::B_GravaClick() {
-  if (podeFocar(Codigo_Produto)) Codigo_Produto->setFocus();
+  if (podeFocar(ui_->Codigo_Produto)) ui_->Codigo_Produto->setFocus();
   if (Gravou) return;  // a save started from a field's exit during a save
   if (textoProduto().isEmpty() && item().fieldByName("CODIGO_PRODUTO").isNull()) {
     ui::prompts().warning(QStringLiteral("Informe os dados antes de gravar !"));
@@ -546,7 +502,7 @@ void TF_DigitacaoPedidoDetalheProduto::B_GravaClick() {
 
 void TF_DigitacaoPedidoDetalheProduto::B_NovoClick() {
   if (textoProduto().isEmpty() && item().fieldByName("CODIGO_PRODUTO").isNull()) {
-    Codigo_Produto->setFocus();
+    ui_->Codigo_Produto->setFocus();
     return;
   }
   // The pending exit this runs (the discount's, say) may go on to the next item itself: one save.
@@ -558,9 +514,9 @@ void TF_DigitacaoPedidoDetalheProduto::B_NovoClick() {
   } fim{novoEmCurso_};
   try {
     if (validaQuantidadeExpIndireta) validaQuantidadeExpIndireta();
-    if (!Codigo_Produto->isEnabled()) Codigo_Produto->setEnabled(true);
+    if (!ui_->Codigo_Produto->isEnabled()) ui_->Codigo_Produto->setEnabled(true);
     Valor_Total();
-    if (item().fieldByName("ID_CAMPANHA_FIFO").asFloat() == 0) PnlItemPedidoCampanhaFIFO->hide();
+    if (item().fieldByName("ID_CAMPANHA_FIFO").asFloat() == 0) ui_->PnlItemPedidoCampanhaFIFO->hide();
     ExecutaOnExit();
     Grava();
     Novo();
@@ -579,7 +535,7 @@ void TF_DigitacaoPedidoDetalheProduto::B_NovoClick() {
 }
 
 void TF_DigitacaoPedidoDetalheProduto::AvancaProximoItem(bool avanca) {
-  if (avanca && !textoProduto().isEmpty() && Codigo_Produto->isEnabled() &&
+  if (avanca && !textoProduto().isEmpty() && ui_->Codigo_Produto->isEnabled() &&
       item().state() == db::DatasetState::Insert)
     B_NovoClick();
 }
@@ -634,19 +590,18 @@ bool TF_DigitacaoPedidoDetalheProduto::PermiteAlterarPreco(double tabela) {
 }
 
 double TF_DigitacaoPedidoDetalheProduto::RetornaSequencialProduto(double codigo) {
-  return db::scalar("SELECT SEQUENCIAL_PRODUTO FROM VARNO_VEN.PRODUTO WHERE CODIGO_PRODUTO = :C",
-                    {{"C", Value(std::to_string(static_cast<long long>(codigo)))}})
+  return db::scalar(sql::kSequencialDoProduto, {{"C", Value(std::to_string(static_cast<long long>(codigo)))}})
       .asFloat();
 }
 
 double TF_DigitacaoPedidoDetalheProduto::calculaPrecoItem() {
   auto& q = item();
-  lb_descricao_preco->clear();
+  ui_->lb_descricao_preco->clear();
   // A caption that is no number gives the factor 1 as it stands; 0 or less is computed first.
-  auto media = NumeroMedia(lbMedia->text());
+  auto media = NumeroMedia(ui_->lbMedia->text());
   if (media && *media <= 0) {
     CalculaMedia();
-    media = NumeroMedia(lbMedia->text());
+    media = NumeroMedia(ui_->lbMedia->text());
   }
   const double fator = media && *media > 0 ? *media : 1;
   auto a = itens_.argumentosPedido();
@@ -666,7 +621,7 @@ double TF_DigitacaoPedidoDetalheProduto::calculaPrecoItem() {
   itens_.buscaPrecoTabela(a);
   const auto proposta = PropoePreco(itens_.linhaPreco());
   v_preco_tabela = proposta.v_preco_tabela;
-  lb_descricao_preco->setText(proposta.descricao);
+  ui_->lb_descricao_preco->setText(proposta.descricao);
   return proposta.preco;
 }
 
@@ -695,8 +650,7 @@ void TF_DigitacaoPedidoDetalheProduto::Valor_Total() {
 void TF_DigitacaoPedidoDetalheProduto::CalculaMedia() {
   auto& q = item();
   db::Query x;
-  x.sql().setText("SELECT SUM(NVL(QUANTIDADE_PESO, 0)) PESO, SUM(NVL(QUANTIDADE_EXPEDIDO, 0)) UNIDADES FROM "
-                  "VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = :S");
+  x.sql().setText(sql::kExpedidoDoItem);
   x.paramByName("S").setValue(q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value());
   x.open();
   EntradaMedia e;
@@ -726,18 +680,15 @@ void TF_DigitacaoPedidoDetalheProduto::CalculaMedia() {
   xPeso_ = m.xPeso;
   MediaPeso_ = m.MediaPeso;
   MediaQuantidade_ = m.MediaQuantidade;
-  lbDescMedia->setText(m.lbDescMedia);
-  lbMedia->setText(m.lbMedia);
+  ui_->lbDescMedia->setText(m.lbDescMedia);
+  ui_->lbMedia->setText(m.lbMedia);
 }
 
 void TF_DigitacaoPedidoDetalheProduto::VerificaExpedicao() {
   auto& q = item();
   const auto tipo = q.fieldByName("TIPO_UNIDADE_MEDIDA").asString();
   const bool unidades = tipo == "U" || tipo == "UN";
-  const double expedido = db::scalar(unidades ? "SELECT SUM(NVL(QUANTIDADE_EXPEDIDO, 0)) FROM VARNO_VEN.ITEM_PEDIDO "
-                                                "WHERE SEQUENCIAL_ITEM_PEDIDO = :S"
-                                              : "SELECT SUM(NVL(QUANTIDADE_PESO, 0)) FROM VARNO_VEN.ITEM_PEDIDO WHERE "
-                                                "SEQUENCIAL_ITEM_PEDIDO = :S",
+  const double expedido = db::scalar(unidades ? sql::kUnidadesExpedidas : sql::kPesoExpedido,
                                      {{"S", q.fieldByName("SEQUENCIAL_ITEM_PEDIDO").value()}})
                               .asFloat();
   if (const auto erro = orderitems::VerificaExpedicao(expedido, editor().origem(), q.fieldByName("QUANTIDADE").asFloat()))

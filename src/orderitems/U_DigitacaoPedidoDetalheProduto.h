@@ -1,7 +1,8 @@
 #pragma once
-// The item entry screen "Detalhe Itens": the record editor of one order item over the order
-// editor's item dataset, with its product entry, price, quantity, totals and billing criterion.
-// Stock, shipping criteria, reservations and export data plug in through the typed hooks below.
+// The item entry screen "Detalhe Itens": the record editor of one order item.
+// It edits the order editor's item dataset: product entry, price, quantity, totals and billing
+// criterion. Stock, shipping criteria, reservations and export data are areas installed on it
+// (AreasItem.h): they reach its controls through ControlesAreasItem and plug into its typed hooks.
 // Its pages are Designer forms (U_DigitacaoPedidoDetalheProduto_*.ui) bound by role (papeis());
 // its field exits live in U_DigitacaoPedidoDetalheProdutoCampos.cpp.
 #include <QString>
@@ -18,29 +19,44 @@
 
 class QFrame;
 class QGroupBox;
-class QLabel;
 class QTabWidget;
 class QToolButton;
 
-namespace Ui {
-class DigitacaoPedidoDetalheProdutoProduto;
-class DigitacaoPedidoDetalheProdutoValores;
-class DigitacaoPedidoDetalheProdutoCriterioExpedicao;
-class DigitacaoPedidoDetalheProdutoCriterioFaturamento;
-class DigitacaoPedidoDetalheProdutoObservacao;
-}  // namespace Ui
-
 namespace varno::ui {
 class DbEdit;
-class DbMemo;
-class DbText;
 class DbRadioGroup;
-class DbLookupCombo;
 }  // namespace varno::ui
 
 namespace varno::orderitems {
 
-class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public TelaItem, public FormularioItem {
+// The item screen's controls the parts installed on it (stock and campaign, shipping criteria,
+// reservations, export data) fill or wire; every other control is the screen's own.
+class ControlesAreasItem {
+ public:
+  virtual QTabWidget& PageControl1() = 0;
+  virtual QWidget& TabSheet2() = 0;       // "Critério Expedição": criteria and reservations
+  virtual QWidget& TabSheetExport() = 0;  // "Exportação"
+  virtual QGroupBox& gbEstoqueComercial() = 0;
+  virtual QGroupBox& gbEstoqueVendas() = 0;  // the sales quota
+  virtual QFrame& PnlItemPedidoCampanhaFIFO() = 0;
+  virtual ui::DbEdit& edtI_CamanhaFIFO() = 0;  // the FIFO campaign (ID_CAMPANHA_FIFO)
+  virtual QToolButton& B_Campanha() = 0;
+  virtual QFrame& pnlDesativarValidacaoOrdemVenda() = 0;
+  virtual ui::DbEdit& DBEdit9() = 0;  // the sales order (ID_ORDEM_VENDA)
+  virtual QToolButton& b_OrdemVenda() = 0;
+  virtual ui::DbEdit& dbedtDestinoAbate() = 0;  // the destination market (ID_DESTINO_ABATE)
+  virtual QToolButton& btnDestinoAbate() = 0;
+  virtual QFrame& Panel5expindireta() = 0;  // the export references' buttons
+  virtual ui::DbRadioGroup& OstrelDBRadioGroup2() = 0;  // the shipping mode (MODO_EMBARQUE)
+
+ protected:
+  ~ControlesAreasItem() = default;
+};
+
+class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5,
+                                         public TelaItem,
+                                         public FormularioItem,
+                                         public ControlesAreasItem {
   Q_OBJECT
  public:
   TF_DigitacaoPedidoDetalheProduto(ItensPedido& itens, QWidget* parent = nullptr);
@@ -50,59 +66,38 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
   // (the price tables the combo lists).
   ui::DataSourceRoles papeis();
 
-  // ---- components (set up from the forms; the areas installed on the screen use them, tests
-  // reach them by object name) ----
-  QTabWidget* PageControl1 = nullptr;
-  QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr, *tabObs = nullptr,
-          *TabSheetExport = nullptr;
-  QFrame *pnlTabelaPreco = nullptr, *pnlProduto = nullptr, *pnlItemPedidoUnidade = nullptr,
-         *pnlRefaturamento = nullptr, *pnlItemPedidoValores = nullptr, *pnlItemPedidoQtdeAuxiliar = nullptr,
-         *PnlItemPedidoCampanhaFIFO = nullptr, *pnlProdutoCliente = nullptr, *pnlDesativarValidacaoOrdemVenda = nullptr,
-         *Panel5expindireta = nullptr;
-  ui::DbLookupCombo* cmbTabelaPreco = nullptr;
-  ui::DbEdit *Codigo_Produto = nullptr, *DBEdit2 = nullptr, *edtQtdeExpedido = nullptr, *DBEdit3 = nullptr,
-             *DBEdit5 = nullptr, *DBEdit1 = nullptr, *DBEdit10 = nullptr, *edtI_CamanhaFIFO = nullptr,
-             *edtItemPedidoCliente = nullptr, *edtCodigoProdutoCliente = nullptr, *DBEdit4 = nullptr,
-             *DBEdit6 = nullptr, *DBEdit7 = nullptr, *DBEdit8 = nullptr, *DBEdit9 = nullptr,
-             *dbedtDestinoAbate = nullptr;
-  QToolButton *B_Produto = nullptr, *B_Campanha = nullptr, *b_DescFaturamento = nullptr, *btnUnidade = nullptr,
-              *b_OrdemVenda = nullptr, *btnDestinoAbate = nullptr;
-  ui::DbRadioGroup *dbRgTipoUnidadeMedida = nullptr, *OstrelDBRadioGroup2 = nullptr;
-  QGroupBox *gbEstoqueComercial = nullptr, *gbEstoqueVendas = nullptr;
-  QLabel *Label9 = nullptr, *Label12 = nullptr, *lbDescMedia = nullptr, *lbMedia = nullptr,
-         *lb_descricao_preco = nullptr, *Label18 = nullptr, *Label28 = nullptr, *lblPercentualDesconto = nullptr;
-  ui::DbText* DBText15 = nullptr;  // the destination market's description
-  ui::DbMemo* DBMemo1 = nullptr;
+  // ---- the controls the areas reach (tests reach every control by its object name) ----
+  QTabWidget& PageControl1() override;
+  QWidget& TabSheet2() override;
+  QWidget& TabSheetExport() override;
+  QGroupBox& gbEstoqueComercial() override;
+  QGroupBox& gbEstoqueVendas() override;
+  QFrame& PnlItemPedidoCampanhaFIFO() override;
+  ui::DbEdit& edtI_CamanhaFIFO() override;
+  QToolButton& B_Campanha() override;
+  QFrame& pnlDesativarValidacaoOrdemVenda() override;
+  ui::DbEdit& DBEdit9() override;
+  QToolButton& b_OrdemVenda() override;
+  ui::DbEdit& dbedtDestinoAbate() override;
+  QToolButton& btnDestinoAbate() override;
+  QFrame& Panel5expindireta() override;
+  ui::DbRadioGroup& OstrelDBRadioGroup2() override;
+
+  // The item row the areas bind to (role "Item") and the price tables the combo lists (tests read it).
   ui::DataSource DS_Item;
   db::Query Q_TabelaPreco;
-  ui::DataSource DS_TabelaPreco;
 
-  // ---- fields ----
-  double sequencial_produto = 0;
-  double vSequencialTabelaPreco = 0;
-  bool vMultiTabelaAppPedido = false;
-  double Codigo_Almoxarifado = 0;
-  QString Old_produto, New_produto;
-  double Old_quantidade = 0, New_quantidade = 0;
-  double quantidade_pedido = 0;
-  int situacao_alteracao = 0;
-  bool AlteraPreco = false;
-  bool Gravou = false;
-  bool novoEmCurso_ = false;  // a save-and-new is running (the exits it runs may ask for another)
-  double xPeso_ = 0;
-  int MediaQuantidade_ = 0;
-  double MediaPeso_ = 0;
-  double Quantidade_ = 0;
-  int peso_anterior = 0;
-  double v_preco_tabela = 0;
-  QString vUnidadeMedida_ = QStringLiteral("UN");
-  int vVisualizaCriterioFat_ = 0;
-  double OldComissao = 0;
-  // The user's commission rights (Q_Parametro_Funcionario) and stock check (Q_Funcionario).
-  double permiteVisualizarComissao = 0, modoAlteracaoComissao = -1, permiteDesativarValidacao = 0,
-         verificaEstoque = 0;
+  // ---- fields the areas share with the screen ----
+  double sequencial_produto = 0;      // the item's product as last looked up (stock, criteria)
+  double vSequencialTabelaPreco = 0;  // the price table in force for the item
+  double Codigo_Almoxarifado = 0;     // the company's default warehouse (stock)
+  double quantidade_pedido = 0;       // the criteria's cap (criteria)
+  int situacao_alteracao = 0;         // 0 while a criterion is added, 1 while one is changed (criteria)
+  int peso_anterior = 0;              // the quantity of the criterion being changed (criteria)
+  bool AlteraPreco = false;           // the table lets the user change the price
+  bool Gravou = false;                // a save is running or has just run
 
-  // ---- areas of other parts (typed hooks; empty ones do nothing until those areas are built) ----
+  // ---- what the areas installed on the screen do for it (typed hooks, set by each area) ----
   std::function<void(double codigoProduto)> Estoque_Vendas;       // commercial stock (Q_Estoque_venda)
   std::function<void()> fechaEstoqueVenda;                        // commercial stock closed (a new item shows none)
   std::function<void(bool reabre)> disponibilidade;               // sales quota (Q_Disponibilidade) closed, and
@@ -122,8 +117,15 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
 
   // The items this screen edits (their editor holds the order row).
   ItensPedido& itensPedido() { return itens_; }
+  // The product code as typed (Codigo_Produto's text, trimmed).
+  QString textoProduto() const;
+  // The show, the product's exit and the proposed price, which the areas and tests run as the screen does.
+  void FormShow();
+  void Codigo_ProdutoExit();
+  double calculaPrecoItem();
+  double RetornaSequencialProduto(double codigo);
 
-  // ---- TelaItem ----
+  // ---- TelaItem: the item dataset's checks read and call these ----
   bool visivel() const override;
   double xPeso() const override { return xPeso_; }
   int MediaQuantidade() const override { return MediaQuantidade_; }
@@ -140,7 +142,7 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
   void FocaEditAposMensagem() override;
   void foca(CampoItem campo) override;
 
-  // ---- FormularioItem ----
+  // ---- FormularioItem: the item commands open the screen through these ----
   TelaItem& tela() override { return *this; }
   void NovoRegistro(db::Dataset& itens) override { TF_DetailGrid5::NovoRegistro(itens); }
   void AlteraRegistro(db::Dataset& itens) override { TF_DetailGrid5::AlteraRegistro(itens); }
@@ -148,15 +150,17 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
     TF_DetailGrid5::ExcluiRegistro(itens, pergunta, retorno);
   }
 
+ protected:
+  bool registroAlterado() const override;
+
+ private:
   // ---- handlers ----
-  void FormShow();
   void FormActivate();
   void FormClose(CloseAction& action);
   void B_GravaClick();
   void B_NovoClick();
   void B_SairClick();
   void Codigo_ProdutoEnter();
-  void Codigo_ProdutoExit();
   void B_ProdutoClick();
   void cmbTabelaPrecoCloseUp();
   void cmbTabelaPrecoExit();
@@ -176,27 +180,21 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
   void DBEdit8Exit();
 
   // ---- routines ----
-  double calculaPrecoItem();
   void Valor_Total();
   void CalculaMedia();
   bool PermiteAlterarPreco(double tabela);
-  double RetornaSequencialProduto(double codigo);
   void CalculaValorFaturamento();
   void AvancaProximoItem(bool avanca);
   void HabilitaEdicaoPorSituacao();
   void HabilitaFormaExpedicao();
   bool PermiteAlterarFormaExpedicao();
 
- protected:
-  bool registroAlterado() const override;
-
- private:
   db::Dataset& item();
   db::Dataset& pedido() { return itens_.editor().pedido(); }
   EditorItens& editor() { return itens_.editor(); }
   double fp(const char* campo) { return pedido().fieldByName(campo).asFloat(); }
-  QString textoProduto() const;
   void mostraComissao();
+  void propoeComissao();
   void travasPorSituacao();
   bool podeFocar(QWidget* w) const;
   // Construction steps.
@@ -205,11 +203,27 @@ class TF_DigitacaoPedidoDetalheProduto : public forms::TF_DetailGrid5, public Te
   void ligaBotoes();
   void ligaCampos();
   void ligaTeclas();
-  std::unique_ptr<Ui::DigitacaoPedidoDetalheProdutoProduto> produto_;
-  std::unique_ptr<Ui::DigitacaoPedidoDetalheProdutoValores> valores_;
-  std::unique_ptr<Ui::DigitacaoPedidoDetalheProdutoCriterioExpedicao> criterio_;
-  std::unique_ptr<Ui::DigitacaoPedidoDetalheProdutoCriterioFaturamento> faturamento_;
-  std::unique_ptr<Ui::DigitacaoPedidoDetalheProdutoObservacao> observacao_;
+
+  // ---- the screen's own fields ----
+  ui::DataSource DS_TabelaPreco;
+  bool vMultiTabelaAppPedido = false;  // items carry their own price table
+  QString Old_produto, New_produto;    // product code before and after the last product entry
+  double Old_quantidade = 0, New_quantidade = 0;  // quantity when the quantity field was entered and left
+  bool novoEmCurso_ = false;  // a save-and-new is running (the exits it runs may ask for another)
+  double xPeso_ = 0;
+  int MediaQuantidade_ = 0;
+  double MediaPeso_ = 0;
+  double Quantidade_ = 0;
+  double v_preco_tabela = 0;  // table (or minimum) price of the last price computation
+  QString vUnidadeMedida_ = QStringLiteral("UN");
+  int vVisualizaCriterioFat_ = 0;
+  double OldComissao = 0;  // the commission proposed when the product was entered
+  // The user's commission rights (Q_Parametro_Funcionario) and stock check (Q_Funcionario).
+  double permiteVisualizarComissao = 0, modoAlteracaoComissao = -1, permiteDesativarValidacao = 0,
+         verificaEstoque = 0;
+
+  struct Componentes;  // the page forms' controls and the pages (U_DigitacaoPedidoDetalheProduto_Partes.h)
+  std::unique_ptr<Componentes> ui_;
   ItensPedido& itens_;
 };
 

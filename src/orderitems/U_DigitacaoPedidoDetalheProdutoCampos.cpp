@@ -1,7 +1,9 @@
-// The item screen's field exits: the product and its price table, quantity, price, discount and
-// commission, the measure, and the billing criterion's product, unit and figures.
+// The item entry screen's field exits.
+// The product and its price table, quantity, price, discount and commission, the measure, and the
+// billing criterion's product, unit and figures.
 #include "orderitems/U_DigitacaoPedidoDetalheProduto.h"
 
+#include "orderitems/U_DigitacaoPedidoDetalheProduto_Partes.h"
 #include "orderitems/U_DigitacaoPedidoDetalheProduto_Sql.h"
 
 #include <QLabel>
@@ -35,7 +37,7 @@ void corCampo(QWidget* w, bool habilitado) {
 
 void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoEnter() {
   Old_produto = qs(item().fieldByName("CODIGO_PRODUTO").asString());
-  DBEdit3->setEnabled(true);
+  ui_->DBEdit3->setEnabled(true);
 }
 
 void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
@@ -61,7 +63,7 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
     if (db::scalar(sql, pv).isNull()) {
       q.fieldByName("CODIGO_PRODUTO").setValue(Value());
       q.fieldByName("NOME").setValue(Value());
-      Codigo_Produto->setFocus();
+      ui_->Codigo_Produto->setFocus();
       ui::prompts().warning(QString::fromUtf8("Este produto não pertence à tabela de preço selecionada ! "));
       ui::silentAbort();
     }
@@ -72,7 +74,7 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
     const auto P = [&p](const char* n) { return p.fieldByName(n).value(); };
     if (q.state() == db::DatasetState::Insert && New_produto != Old_produto && pedido().fieldByName("NOTA_DEVOLUCAO").isNull()) {
       if (P("TIPO_MATERIAL").asString() == "S" || editor().ProcessoSimplificadoExpedicaoManual()) {
-        OstrelDBRadioGroup2->setEnabled(false);
+        ui_->OstrelDBRadioGroup2->setEnabled(false);
         q.fieldByName("MODO_EMBARQUE").setAsString("B");
       } else if (exportacaoComNotaVisivel && exportacaoComNotaVisivel()) {
         q.fieldByName("MODO_EMBARQUE").setAsString("B");
@@ -83,20 +85,19 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
       q.fieldByName("TIPO_UNIDADE_MEDIDA").setValue(P("TIPO_UNIDADE_EXPEDICAO"));
       q.fieldByName("CODIGO_UNIDADE_MEDIDA").setValue(P("UNIDADE"));
     }
-    if (db::scalar("SELECT 1 FROM VARNO_VEN.LINHA_REPRESENTANTE L WHERE L.SEQUENCIAL_LINHA = :L AND "
-                   "L.CODIGO_REPRESENTANTE = :R",
+    if (db::scalar(sql::kLinhaDoAgente,
                    {{"L", P("SEQUENCIAL_LINHA")}, {"R", pedido().fieldByName("CODIGO_REPRESENTANTE").value()}})
             .isNull()) {
       ui::prompts().warning(QString::fromUtf8("Este produto pertence a uma linha que não está liberada para o agente.\r"
                                               "Verifique as preferências do cadastro do agente."));
       q.fieldByName("CODIGO_PRODUTO").setValue(Value());
-      Codigo_Produto->setFocus();
+      ui_->Codigo_Produto->setFocus();
       return;
     }
     if (qs(q.fieldByName("CODIGO_PRODUTO").asString()) != Old_produto) {
       q.fieldByName("PERMITE_CARREGAR_PRODUCAO_DIA").setValue(P("PERMITE_CARREGAR_PRODUCAO_DIA"));
       const bool cco = P("TIPO_CLASSIFICACAO").asString() == "CCO";
-      for (QWidget* w : std::initializer_list<QWidget*>{Label28, dbedtDestinoAbate, btnDestinoAbate, DBText15})
+      for (QWidget* w : std::initializer_list<QWidget*>{ui_->Label28, ui_->dbedtDestinoAbate, ui_->btnDestinoAbate, ui_->DBText15})
         w->setVisible(cco);
       if (!cco) {
         q.fieldByName("ID_DESTINO_ABATE").setValue(Value());
@@ -111,15 +112,14 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
       ui::prompts().message(ui::MsgKind::Warning,
                             QString::fromUtf8("Não é possível realizar esta operação com um material bloqueado"),
                             ui::MsgButtons::Ok, QStringLiteral("Material bloqueado"));
-      Codigo_Produto->setFocus();
+      ui_->Codigo_Produto->setFocus();
       ui::silentAbort();
     }
-    const double desconto = db::scalar("SELECT L.DESCONTO FROM VARNO_VEN.LINHA_REPRESENTANTE L WHERE L.SEQUENCIAL_LINHA "
-                                       "= :L AND L.CODIGO_REPRESENTANTE = :R",
-                                       {{"L", P("SEQUENCIAL_LINHA")},
-                                        {"R", pedido().fieldByName("CODIGO_REPRESENTANTE").value()}})
-                                .asFloat();
-    corCampo(DBEdit5, desconto != 0);
+    const double desconto =
+        db::scalar(sql::kDescontoDaLinha,
+                   {{"L", P("SEQUENCIAL_LINHA")}, {"R", pedido().fieldByName("CODIGO_REPRESENTANTE").value()}})
+            .asFloat();
+    corCampo(ui_->DBEdit5, desconto != 0);
     if (!p.isEmpty()) c.sequencial_linha = static_cast<int>(P("SEQUENCIAL_LINHA").asFloat());
     sequencial_produto = p.isEmpty() ? 0 : P("SEQUENCIAL_PRODUTO").asFloat();
     if (!p.isEmpty()) {
@@ -138,35 +138,7 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
       q.fieldByName("VALOR_UNITARIO").setAsFloat(calculaPrecoItem());
     }
   }
-  // The commission the agent's type proposes for this product.
-  {
-    db::Query com;
-    com.sql().setText(sql::kComissaoPedido);
-    com.paramByName("sequencial_pedido").setValue(pedido().fieldByName("SEQUENCIAL_PEDIDO").value());
-    com.open();
-    if (!com.isEmpty() && com.fieldByName("ALTERA_COMISSAO_ITEM_PEDIDO").asFloat() == 1 && permiteVisualizarComissao == 1) {
-      const Value comissao = db::scalar(
-          sql::kComissaoProduto,
-          {{"sequencial_pedido", pedido().fieldByName("SEQUENCIAL_PEDIDO").value()},
-           {"codigo_produto", Value(q.fieldByName("CODIGO_PRODUTO").asString())},
-           {"sequencial_tabela_preco", q.fieldByName("SEQUENCIAL_TABELA_PRECO").value()}});
-      if (com.fieldByName("UTILIZA_COMISSAO_PEDIDO").asFloat() == 0 && !com.fieldByName("ID_TIPO_COMISSAO").isNull() &&
-          com.fieldByName("COMPOSICAO").asString() != "R" && comissao.isNull()) {
-        ui::prompts().warning(QString::fromUtf8("Verifique a configuração do Tipo de Comissão do Agente: !"));
-        ui::silentAbort();
-      }
-      if (!q.isEditing()) q.edit();
-      if (q.state() == db::DatasetState::Insert || q.fieldByName("COMISSAO").isNull()) {
-        q.fieldByName("COMISSAO").setValue(comissao);
-        OldComissao = comissao.asFloat();
-      } else {
-        OldComissao = comissao.asFloat();
-      }
-      DBEdit1->show();
-      Label9->show();
-      Label12->show();
-    }
-  }
+  propoeComissao();
   if (!codigo.isEmpty() && Estoque_Vendas) Estoque_Vendas(codigo.toDouble());
   if (c.vExigeInfPedidoCompraXML == 1 && !codigo.isEmpty() && q.fieldByName("CODIGO_PRODUTO_CLIENTE").isNull()) {
     const Value anterior = db::scalar(
@@ -178,18 +150,50 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit() {
     if (!anterior.isNull()) q.fieldByName("CODIGO_PRODUTO_CLIENTE").setValue(anterior);
   }
   if (q.fieldByName("CODIGO_PRODUTO").isNull()) {
-    PnlItemPedidoCampanhaFIFO->hide();
+    ui_->PnlItemPedidoCampanhaFIFO->hide();
   } else if (ofertaCampanha) {
     ofertaCampanha();
   } else {
-    PnlItemPedidoCampanhaFIFO->hide();
+    ui_->PnlItemPedidoCampanhaFIFO->hide();
   }
   HabilitaFormaExpedicao();
 }
 
+// The commission the agent's type proposes for the product, where the company lets items carry
+// their own and the user may see it.
+void TF_DigitacaoPedidoDetalheProduto::propoeComissao() {
+  auto& q = item();
+  db::Query com;
+  com.sql().setText(sql::kComissaoPedido);
+  com.paramByName("sequencial_pedido").setValue(pedido().fieldByName("SEQUENCIAL_PEDIDO").value());
+  com.open();
+  if (!com.isEmpty() && com.fieldByName("ALTERA_COMISSAO_ITEM_PEDIDO").asFloat() == 1 && permiteVisualizarComissao == 1) {
+    const Value comissao = db::scalar(
+        sql::kComissaoProduto,
+        {{"sequencial_pedido", pedido().fieldByName("SEQUENCIAL_PEDIDO").value()},
+         {"codigo_produto", Value(q.fieldByName("CODIGO_PRODUTO").asString())},
+         {"sequencial_tabela_preco", q.fieldByName("SEQUENCIAL_TABELA_PRECO").value()}});
+    if (com.fieldByName("UTILIZA_COMISSAO_PEDIDO").asFloat() == 0 && !com.fieldByName("ID_TIPO_COMISSAO").isNull() &&
+        com.fieldByName("COMPOSICAO").asString() != "R" && comissao.isNull()) {
+      ui::prompts().warning(QString::fromUtf8("Verifique a configuração do Tipo de Comissão do Agente: !"));
+      ui::silentAbort();
+    }
+    if (!q.isEditing()) q.edit();
+    if (q.state() == db::DatasetState::Insert || q.fieldByName("COMISSAO").isNull()) {
+      q.fieldByName("COMISSAO").setValue(comissao);
+      OldComissao = comissao.asFloat();
+    } else {
+      OldComissao = comissao.asFloat();
+    }
+    ui_->DBEdit1->show();
+    ui_->Label9->show();
+    ui_->Label12->show();
+  }
+}
+
 void TF_DigitacaoPedidoDetalheProduto::B_ProdutoClick() {
-  if (!B_Produto->isEnabled()) return;
-  Codigo_Produto->setFocus();
+  if (!ui_->B_Produto->isEnabled()) return;
+  ui_->Codigo_Produto->setFocus();
   // Numbers are written into the text from numbers, never from typed text.
   const std::string sql = sql::pesquisaProdutos(
       fp("CODIGO_REPRESENTANTE"), vSequencialTabelaPreco,
@@ -269,8 +273,8 @@ void TF_DigitacaoPedidoDetalheProduto::validaTabelaPrecoItem() {
 }
 
 bool TF_DigitacaoPedidoDetalheProduto::ValidaPermissaoUsuario(double comissao) {
-  if (const auto texto = PermissaoComissao(permiteVisualizarComissao, modoAlteracaoComissao, comissao, OldComissao)) {
-    ui::prompts().information(*texto);
+  if (const auto r = PermissaoComissao(permiteVisualizarComissao, modoAlteracaoComissao, comissao, OldComissao)) {
+    ui::mostraRecusa(*r);
     return false;
   }
   return true;
@@ -281,7 +285,7 @@ bool TF_DigitacaoPedidoDetalheProduto::ValidaPermissaoUsuario(double comissao) {
 void TF_DigitacaoPedidoDetalheProduto::DBEdit2Enter() {
   auto& q = item();
   vUnidadeMedida_ = q.fieldByName("TIPO_UNIDADE_MEDIDA").asString() == "U" ? QStringLiteral("UN") : QStringLiteral("KG");
-  if (textoProduto().isEmpty() && podeFocar(Codigo_Produto)) Codigo_Produto->setFocus();
+  if (textoProduto().isEmpty() && podeFocar(ui_->Codigo_Produto)) ui_->Codigo_Produto->setFocus();
   Old_quantidade = q.fieldByName("QUANTIDADE").asFloat();
 }
 
@@ -307,10 +311,10 @@ void TF_DigitacaoPedidoDetalheProduto::DBEdit2Exit() {
 void TF_DigitacaoPedidoDetalheProduto::DBEdit3Exit() {
   Valor_Total();
   auto& q = item();
-  if (editor().origem() != QLatin1String("BO") && !DBEdit5->isVisible() && !DBEdit1->isVisible() &&
+  if (editor().origem() != QLatin1String("BO") && !ui_->DBEdit5->isVisible() && !ui_->DBEdit1->isVisible() &&
       q.fieldByName("VALOR_UNITARIO").asFloat() > 0 && q.fieldByName("QUANTIDADE").asFloat() > 0 &&
-      !PageControl1->isTabVisible(PageControl1->indexOf(TabSheetExport))) {
-    if (!Codigo_Produto->isEnabled()) Codigo_Produto->setEnabled(B_Produto->isEnabled());
+      !ui_->PageControl1->isTabVisible(ui_->PageControl1->indexOf(ui_->TabSheetExport))) {
+    if (!ui_->Codigo_Produto->isEnabled()) ui_->Codigo_Produto->setEnabled(ui_->B_Produto->isEnabled());
     if (q.state() == db::DatasetState::Edit)
       B_GravaClick();
     else
@@ -320,15 +324,15 @@ void TF_DigitacaoPedidoDetalheProduto::DBEdit3Exit() {
 
 void TF_DigitacaoPedidoDetalheProduto::DBEdit5Exit() {
   Valor_Total();
-  if (!DBEdit1->isVisible() && item().fieldByName("VALOR_UNITARIO").asFloat() > 0) {
-    if (!Codigo_Produto->isEnabled()) Codigo_Produto->setEnabled(true);
+  if (!ui_->DBEdit1->isVisible() && item().fieldByName("VALOR_UNITARIO").asFloat() > 0) {
+    if (!ui_->Codigo_Produto->isEnabled()) ui_->Codigo_Produto->setEnabled(true);
     AvancaProximoItem(true);
   }
 }
 
 void TF_DigitacaoPedidoDetalheProduto::DBEdit1Exit() {
   Valor_Total();
-  if (!Codigo_Produto->isEnabled()) Codigo_Produto->setEnabled(true);
+  if (!ui_->Codigo_Produto->isEnabled()) ui_->Codigo_Produto->setEnabled(true);
   AvancaProximoItem(true);
 }
 
@@ -352,10 +356,7 @@ void TF_DigitacaoPedidoDetalheProduto::CalculaValorFaturamento() {
 }
 
 void TF_DigitacaoPedidoDetalheProduto::b_DescFaturamentoClick() {
-  const Value v = pesquisa(QStringLiteral("Produtos"),
-                           QString::fromUtf8("SELECT P.DESCRICAO \"Descrição\", P.CODIGO_PRODUTO \"Cod. Produto\" FROM "
-                                             "VARNO_VEN.PRODUTO P ORDER BY P.DESCRICAO"),
-                           2, 2, 3);
+  const Value v = pesquisa(QStringLiteral("Produtos"), QString::fromUtf8(sql::kPesquisaProdutosFaturamento), 2, 2, 3);
   if (v.isNull()) return;
   auto& q = item();
   if (!q.isEditing()) q.edit();
@@ -376,9 +377,7 @@ void TF_DigitacaoPedidoDetalheProduto::btnUnidadeClick() {
   const auto fat = q.fieldByName("CODIGO_PRODUTO_FATURAMENTO").asString();
   const std::string produto = fat.empty() ? q.fieldByName("CODIGO_PRODUTO").asString() : fat;
   // The search dialog takes a plain text: the product goes in as its key, a number written from a number.
-  const double chave = db::scalar("SELECT SEQUENCIAL_PRODUTO FROM VARNO_VEN.PRODUTO WHERE CODIGO_PRODUTO = :C",
-                                  {{"C", Value(produto)}})
-                           .asFloat();
+  const double chave = db::scalar(sql::kSequencialDoProduto, {{"C", Value(produto)}}).asFloat();
   QString sql = QString::fromUtf8(sql::kUnidadesConversao);
   sql.replace(QStringLiteral("P.CODIGO_PRODUTO = :CODIGO_PRODUTO"),
               QStringLiteral("P.SEQUENCIAL_PRODUTO = ") + QString::number(static_cast<long long>(chave)));
@@ -398,9 +397,8 @@ void TF_DigitacaoPedidoDetalheProduto::DBEdit6Exit() {
   }
   const auto fat = q.fieldByName("CODIGO_PRODUTO_FATURAMENTO").asString();
   const std::string produto = fat.empty() ? q.fieldByName("CODIGO_PRODUTO").asString() : fat;
-  const Value descricao = db::scalar(std::string("SELECT X.\"Descrição\" FROM (") + sql::kUnidadesConversao +
-                                         ") X WHERE X.\"Código\" = :U",
-                                     {{"CODIGO_PRODUTO", Value(produto)}, {"U", Value(ss(unidade))}});
+  const Value descricao =
+      db::scalar(sql::descricaoUnidadeConversao(), {{"CODIGO_PRODUTO", Value(produto)}, {"U", Value(ss(unidade))}});
   if (descricao.isNull()) {
     ui::prompts().warning(QString::fromUtf8("Unidade de Medida não permitida! É preciso cadastrar esta unidade de medida "
                                             "nas conversões de unidade do cadastro de produto."));

@@ -109,4 +109,45 @@ std::string pesquisaProdutos(double representante, double tabela, std::optional<
   return sql;
 }
 
+std::string tabelasPrecoItem(const std::string& tabelas, bool porTipo) {
+  std::string sql =
+      "SELECT TMP.* FROM (" + tabelas + ") TMP WHERE TMP.VARIACAO_UNIDADE_VENDIDA = :VARIACAO_UNIDADE_VENDIDA";
+  if (porTipo) sql += " AND TMP.TIPO_QTDE_NEGOCIADA = :TIPO_QTDE_NEGOCIADA";
+  return sql;
+}
+
+const char* const kUnidadesExpedidas =
+    "SELECT SUM(NVL(QUANTIDADE_EXPEDIDO, 0)) FROM VARNO_VEN.ITEM_PEDIDO "
+    "WHERE SEQUENCIAL_ITEM_PEDIDO = :S";
+
+const char* const kPesoExpedido =
+    "SELECT SUM(NVL(QUANTIDADE_PESO, 0)) FROM VARNO_VEN.ITEM_PEDIDO WHERE "
+    "SEQUENCIAL_ITEM_PEDIDO = :S";
+
+std::string descricaoUnidadeConversao() {
+  return std::string("SELECT X.\"Descrição\" FROM (") + kUnidadesConversao + ") X WHERE X.\"Código\" = :U";
+}
+
+const char* const kUsuarioFormaExpedicao =
+    "SELECT 1 FROM VARNO_VEN.USUARIO_FORMA_EXPEDICAO WHERE UPPER(USUARIO) = UPPER(USER) AND "
+    "CODIGO_EMPRESA = :E";
+
+const char* const kExpedidoDoItem =
+    "SELECT SUM(NVL(QUANTIDADE_PESO, 0)) PESO, SUM(NVL(QUANTIDADE_EXPEDIDO, 0)) UNIDADES FROM "
+    "VARNO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = :S";
+
+const char* const kLinhaDoAgente =
+    "SELECT 1 FROM VARNO_VEN.LINHA_REPRESENTANTE L WHERE L.SEQUENCIAL_LINHA = :L AND "
+    "L.CODIGO_REPRESENTANTE = :R";
+
+const char* const kDescontoDaLinha =
+    "SELECT L.DESCONTO FROM VARNO_VEN.LINHA_REPRESENTANTE L WHERE L.SEQUENCIAL_LINHA "
+    "= :L AND L.CODIGO_REPRESENTANTE = :R";
+
+const char* const kPesquisaProdutosFaturamento =
+    "SELECT P.DESCRICAO \"Descrição\", P.CODIGO_PRODUTO \"Cod. Produto\" FROM "
+    "VARNO_VEN.PRODUTO P ORDER BY P.DESCRICAO";
+
+const char* const kSequencialDoProduto = "SELECT SEQUENCIAL_PRODUTO FROM VARNO_VEN.PRODUTO WHERE CODIGO_PRODUTO = :C";
+
 }  // namespace varno::orderitems::sql

@@ -45,5 +45,25 @@ extern const char* const kProdutoNaTabelaNota;
 // written from numbers.
 std::string pesquisaProdutos(double representante, double tabela, std::optional<double> condicao,
                              std::optional<double> nota);
-
+// The price tables an item may take: the order editor's list of kind "P" (tabelas) for the order's
+// unit variation (:VARIACAO_UNIDADE_VENDIDA), and by negotiated quantity (:TIPO_QTDE_NEGOCIADA).
+std::string tabelasPrecoItem(const std::string& tabelas, bool porTipo);
+// The stored item's shipped units (:S, its key).
+extern const char* const kUnidadesExpedidas;
+// The stored item's shipped kilograms (:S, its key).
+extern const char* const kPesoExpedido;
+// The description of a conversion unit of the product (:CODIGO_PRODUTO, :U the unit's code).
+std::string descricaoUnidadeConversao();
+// A row when the session's user may change the shipping mode in the company (:E).
+extern const char* const kUsuarioFormaExpedicao;
+// PESO and UNIDADES: what the stored item shipped (:S, its key).
+extern const char* const kExpedidoDoItem;
+// A row when the product's line (:L) is the agent's (:R).
+extern const char* const kLinhaDoAgente;
+// DESCONTO of the agent's (:R) product line (:L).
+extern const char* const kDescontoDaLinha;
+// The billing product search: every product by its description.
+extern const char* const kPesquisaProdutosFaturamento;
+// SEQUENCIAL_PRODUTO of a product code (:C).
+extern const char* const kSequencialDoProduto;
 }  // namespace varno::orderitems::sql

@@ -22,12 +22,12 @@ TF_DigitacaoPedidoDetalhesRedeLojas::TF_DigitacaoPedidoDetalhesRedeLojas(double 
     : forms::TF_Single_Form5(parent), sequencialPedido_(sequencialPedido) {
   setObjectName(QStringLiteral("F_DigitacaoPedidoDetalhesRedeLojas"));
   setWindowTitle(QStringLiteral("Redes Lojas"));
-  B_Adicionar = new QToolButton(this);
-  B_Adicionar->setObjectName(QStringLiteral("B_Adicionar"));
-  B_Adicionar->setText(QStringLiteral("&Confirmar"));
-  B_Adicionar->setToolTip(QStringLiteral("Adicionar Lojas Selecionadas"));
-  B_Adicionar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  ToolBar1->insertWidget(ToolBar1->actions().value(1), B_Adicionar);
+  ui_.B_Adicionar = new QToolButton(this);
+  ui_.B_Adicionar->setObjectName(QStringLiteral("B_Adicionar"));
+  ui_.B_Adicionar->setText(QStringLiteral("&Confirmar"));
+  ui_.B_Adicionar->setToolTip(QStringLiteral("Adicionar Lojas Selecionadas"));
+  ui_.B_Adicionar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  ToolBar1->insertWidget(ToolBar1->actions().value(1), ui_.B_Adicionar);
 
   Q_RedesLojas.setName("Q_RedesLojas");
   Q_RedesLojas.sql().setText(sql::RedesLojas());
@@ -40,9 +40,9 @@ TF_DigitacaoPedidoDetalhesRedeLojas::TF_DigitacaoPedidoDetalhesRedeLojas(double 
   };
   DS_RedesLojas.setDataset(&Q_RedesLojas);
 
-  cxGridRedesLojas = new ui::DataGrid(this);
-  cxGridRedesLojas->setObjectName(QStringLiteral("cxGridRedesLojas"));
-  cxGridRedesLojas->setDataSource(&DS_RedesLojas);
+  ui_.cxGridRedesLojas = new ui::DataGrid(this);
+  ui_.cxGridRedesLojas->setObjectName(QStringLiteral("cxGridRedesLojas"));
+  ui_.cxGridRedesLojas->setDataSource(&DS_RedesLojas);
   struct Coluna {
     const char* campo;
     const char* titulo;
@@ -61,20 +61,20 @@ TF_DigitacaoPedidoDetalhesRedeLojas::TF_DigitacaoPedidoDetalhesRedeLojas(double 
     g.readOnly = g.fieldName != QLatin1String("SELECIONADO");
     g.checkBox = !g.readOnly;
     if (g.checkBox) g.width = 28;
-    cxGridRedesLojas->addColumn(g);
+    ui_.cxGridRedesLojas->addColumn(g);
   }
   // Blocked stores in red; the selected row white on dark blue.
-  cxGridRedesLojas->onCellStyle = [this](int row, int, ui::CellStyle& s) {
+  ui_.cxGridRedesLojas->onCellStyle = [this](int row, int, ui::CellStyle& s) {
     s.text = Q_RedesLojas.fieldByName("SITUACAO_CLIENTE").asStringAt(row) == "B" ? QColor(Qt::red) : QColor(Qt::black);
     if (Q_RedesLojas.currentRow() == row) {
       s.text = Qt::white;
       s.background = QColor(10, 36, 106);
     }
   };
-  formLayout()->addWidget(cxGridRedesLojas, 1);
+  formLayout()->addWidget(ui_.cxGridRedesLojas, 1);
   resize(700, 450);
 
-  ui::connectGuarded(B_Adicionar, &QToolButton::clicked, this, [this](auto&&...) { B_AdicionarClick(); });
+  ui::connectGuarded(ui_.B_Adicionar, &QToolButton::clicked, this, [this](auto&&...) { B_AdicionarClick(); });
   onShow = [this] { FormShow(); };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The store chooser ("Redes Lojas"): the stores of the order customer's chain, ticked when they
-// hold a slot of the order's distribution; "&Confirmar" writes the changes into every item's row.
+// The store chooser ("Redes Lojas") of a distributed order.
+// The stores of the order customer's chain, ticked when they hold a slot of the order's
+// distribution; "&Confirmar" writes the changes into every item's row.
 #include "forms/C_Form5.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
@@ -26,8 +27,6 @@ class TF_DigitacaoPedidoDetalhesRedeLojas : public forms::TF_Single_Form5 {
   db::Query Q_RedesLojas;
   db::UpdateSql UPD_RedesLojas;  // no statements: ticks live in the dataset only
   ui::DataSource DS_RedesLojas;
-  ui::DataGrid* cxGridRedesLojas = nullptr;
-  QToolButton* B_Adicionar = nullptr;
   int qtdeAdicionada = 0;
 
   void FormShow();
@@ -36,6 +35,11 @@ class TF_DigitacaoPedidoDetalhesRedeLojas : public forms::TF_Single_Form5 {
   void B_AdicionarClick();
 
  private:
+  // The chain's stores and the button that confirms the choice.
+  struct Componentes {
+    ui::DataGrid* cxGridRedesLojas = nullptr;
+    QToolButton* B_Adicionar = nullptr;
+  } ui_;
   void gravaLojasSelecionadas();
   double sequencialPedido_;
   bool desfazendo_ = false;

@@ -72,32 +72,32 @@ TF_DigitacaoPedidoListaCortesProdutos::TF_DigitacaoPedidoListaCortesProdutos(Edi
     : forms::TF_Single_Form5(parent), editor_(editor) {
   setObjectName(QStringLiteral("F_DigitacaoPedidoListaCortesProdutos"));
   setWindowTitle(QStringLiteral("Lista de Cortes de Produtos"));
-  btnDescartar = botaoBarra(this, "btnDescartar", "&Descartar", "Descartar Produto");
-  btnRecuperar = botaoBarra(this, "btnRecuperar", "&Recuperar", "Recuperar Produto");
+  ui_.btnDescartar = botaoBarra(this, "btnDescartar", "&Descartar", "Descartar Produto");
+  ui_.btnRecuperar = botaoBarra(this, "btnRecuperar", "&Recuperar", "Recuperar Produto");
   auto* recuperar = PopupMenu3->addAction(QStringLiteral("Recuperar "));
   auto* descartar = PopupMenu3->addAction(QStringLiteral("Descartar"));
 
   auto* filtro = new QGroupBox(this);
   filtro->setObjectName(QStringLiteral("rdgTipoFiltro"));
   auto* fl = new QHBoxLayout(filtro);
-  rdgTipoFiltro = new QButtonGroup(this);
+  ui_.rdgTipoFiltro = new QButtonGroup(this);
   int i = 0;
   for (const char* t : {"Todos", "Meu Pedido"}) {
     auto* r = new QRadioButton(QString::fromUtf8(t), filtro);
     r->setObjectName(QString::fromUtf8(t).remove(' '));
-    rdgTipoFiltro->addButton(r, i++);
+    ui_.rdgTipoFiltro->addButton(r, i++);
     fl->addWidget(r);
   }
-  rdgTipoFiltro->button(0)->setChecked(true);
+  ui_.rdgTipoFiltro->button(0)->setChecked(true);
   formLayout()->addWidget(filtro);
 
-  pgCtlListaCortesProdutos = new QTabWidget(this);
-  pgCtlListaCortesProdutos->setObjectName(QStringLiteral("pgCtlListaCortesProdutos"));
+  ui_.pgCtlListaCortesProdutos = new QTabWidget(this);
+  ui_.pgCtlListaCortesProdutos->setObjectName(QStringLiteral("pgCtlListaCortesProdutos"));
   auto* abaPendentes = new QWidget;
   auto* abaDescartados = new QWidget;
-  pgCtlListaCortesProdutos->addTab(abaPendentes, QStringLiteral("Pendentes"));
-  pgCtlListaCortesProdutos->addTab(abaDescartados, QStringLiteral("Descartados"));
-  formLayout()->addWidget(pgCtlListaCortesProdutos, 1);
+  ui_.pgCtlListaCortesProdutos->addTab(abaPendentes, QStringLiteral("Pendentes"));
+  ui_.pgCtlListaCortesProdutos->addTab(abaDescartados, QStringLiteral("Descartados"));
+  formLayout()->addWidget(ui_.pgCtlListaCortesProdutos, 1);
 
   using F = ui::GridColumn::Footer;
   Q_Pendentes.setName("Q_Pendentes");
@@ -107,87 +107,87 @@ TF_DigitacaoPedidoListaCortesProdutos::TF_DigitacaoPedidoListaCortesProdutos(Edi
   Q_Pendentes.beforeOpen = [this](db::Dataset& d) { parametros(d); };
   Q_Pendentes.afterOpen = [this](db::Dataset& d) {
     const bool tem = !d.isEmpty();
-    btnRecuperar->setEnabled(tem);
-    btnDescartar->setEnabled(tem);
-    forms::HabilitaComponentes(pnlBotoes, tem);
+    ui_.btnRecuperar->setEnabled(tem);
+    ui_.btnDescartar->setEnabled(tem);
+    forms::HabilitaComponentes(ui_.pnlBotoes, tem);
     formatos(d);
   };
   DS_Pendentes.setDataset(&Q_Pendentes);
-  cxGridPendentes = new ui::DataGrid(abaPendentes);
-  cxGridPendentes->setObjectName(QStringLiteral("cxGridPendentes"));
-  cxGridPendentes->setDataSource(&DS_Pendentes);
-  colunas(*cxGridPendentes, {{"FLAG", "..."},
-                             {"CODIGO_PRODUTO", "Código"},
-                             {"DESCRICAO_PRODUTO", "Descrição"},
-                             {"NUMERO_PEDIDO", "Pedido"},
-                             {"QTDE_CORTE", "Qtde", F::Sum},
-                             {"PESO_CORTE", "KG", F::Sum},
-                             {"CODIGO_UNIDADE_MEDIDO", "Unid."},
-                             {"VALOR_UNITARIO", "Vlr. Unit."},
-                             {"VALOR_TOTAL_ITEM", "Vlr. Total Item"},
-                             {"DISPONIVEL_CAIXA", "Qtde", F::Sum},
-                             {"DISPONIVEL_PESO", "KG", F::Sum},
-                             {"DATA_CORTE", "Data Corte"},
-                             {"USUARIO_CORTE", "Usuário Corte"},
-                             {"SEQUENCIAL_ITEM_PEDIDO", "", F::None, false},
-                             {"JUSTIFICATIVA_CORTE", "Justificativa Corte"}});
-  cxGridPendentes->setBands({{QString(), 0, 4},
-                             {QStringLiteral("Corte"), 4, 2},
-                             {QString(), 6, 3},
-                             {QString::fromUtf8("Estoque Diponível"), 9, 2},
-                             {QString(), 11, 4}});
-  cxGridPendentes->setFooterVisible(true);
-  cxGridPendentes->setStyleSheetName(QStringLiteral("Default2"));
-  pnlBotoes = new QWidget(abaPendentes);
-  pnlBotoes->setObjectName(QStringLiteral("pnlBotoes"));
-  auto* bl = new QVBoxLayout(pnlBotoes);
+  ui_.cxGridPendentes = new ui::DataGrid(abaPendentes);
+  ui_.cxGridPendentes->setObjectName(QStringLiteral("cxGridPendentes"));
+  ui_.cxGridPendentes->setDataSource(&DS_Pendentes);
+  colunas(*ui_.cxGridPendentes, {{"FLAG", "..."},
+                                 {"CODIGO_PRODUTO", "Código"},
+                                 {"DESCRICAO_PRODUTO", "Descrição"},
+                                 {"NUMERO_PEDIDO", "Pedido"},
+                                 {"QTDE_CORTE", "Qtde", F::Sum},
+                                 {"PESO_CORTE", "KG", F::Sum},
+                                 {"CODIGO_UNIDADE_MEDIDO", "Unid."},
+                                 {"VALOR_UNITARIO", "Vlr. Unit."},
+                                 {"VALOR_TOTAL_ITEM", "Vlr. Total Item"},
+                                 {"DISPONIVEL_CAIXA", "Qtde", F::Sum},
+                                 {"DISPONIVEL_PESO", "KG", F::Sum},
+                                 {"DATA_CORTE", "Data Corte"},
+                                 {"USUARIO_CORTE", "Usuário Corte"},
+                                 {"SEQUENCIAL_ITEM_PEDIDO", "", F::None, false},
+                                 {"JUSTIFICATIVA_CORTE", "Justificativa Corte"}});
+  ui_.cxGridPendentes->setBands({{QString(), 0, 4},
+                                 {QStringLiteral("Corte"), 4, 2},
+                                 {QString(), 6, 3},
+                                 {QString::fromUtf8("Estoque Diponível"), 9, 2},
+                                 {QString(), 11, 4}});
+  ui_.cxGridPendentes->setFooterVisible(true);
+  ui_.cxGridPendentes->setStyleSheetName(QStringLiteral("Default2"));
+  ui_.pnlBotoes = new QWidget(abaPendentes);
+  ui_.pnlBotoes->setObjectName(QStringLiteral("pnlBotoes"));
+  auto* bl = new QVBoxLayout(ui_.pnlBotoes);
   const auto botao = [this, bl](const char* nome, const char* texto) {
-    auto* b = new QPushButton(QString::fromUtf8(texto), pnlBotoes);
+    auto* b = new QPushButton(QString::fromUtf8(texto), ui_.pnlBotoes);
     b->setObjectName(QString::fromLatin1(nome));
     b->setToolTip(QString::fromUtf8(texto));
     bl->addWidget(b);
     return b;
   };
-  btnSelecionarTodos = botao("btnSelecionarTodos", "Selecionar Todos");
-  btnDesmarcarTodos = botao("btnDesmarcarTodos", "Desmarcar Todos");
-  btnInverterSelecao = botao("btnInverterSelecao", "Inverter Seleção");
+  ui_.btnSelecionarTodos = botao("btnSelecionarTodos", "Selecionar Todos");
+  ui_.btnDesmarcarTodos = botao("btnDesmarcarTodos", "Desmarcar Todos");
+  ui_.btnInverterSelecao = botao("btnInverterSelecao", "Inverter Seleção");
   bl->addStretch(1);
   auto* pl = new QHBoxLayout(abaPendentes);
-  pl->addWidget(cxGridPendentes, 1);
-  pl->addWidget(pnlBotoes);
+  pl->addWidget(ui_.cxGridPendentes, 1);
+  pl->addWidget(ui_.pnlBotoes);
 
   Q_Descartados.setName("Q_Descartados");
   Q_Descartados.sql().setText(sql::CortesDescartados);
   Q_Descartados.beforeOpen = [this](db::Dataset& d) { parametros(d); };
   Q_Descartados.afterOpen = [](db::Dataset& d) { formatos(d); };
   DS_Descartados.setDataset(&Q_Descartados);
-  cxGridDescartes = new ui::DataGrid(abaDescartados);
-  cxGridDescartes->setObjectName(QStringLiteral("cxGridDescartes"));
-  cxGridDescartes->setDataSource(&DS_Descartados);
-  cxGridDescartes->setReadOnly(true);
-  colunas(*cxGridDescartes, {{"CODIGO_PRODUTO", "Código"},
-                             {"DESCRICAO_PRODUTO", "Descrição"},
-                             {"NUMERO_PEDIDO", "Pedido"},
-                             {"QTDE_CORTE", "Qtde", F::Sum},
-                             {"PESO_CORTE", "KG", F::Sum},
-                             {"CODIGO_UNIDADE_MEDIDO", "Unid."},
-                             {"VALOR_UNITARIO", "Vlr. Unit."},
-                             {"DATA_DESCARTE", "Data Descarte"},
-                             {"USUARIO_DESCARTE", "Usuário Descarte"}});
-  cxGridDescartes->setBands({{QString(), 0, 3}, {QStringLiteral("Corte"), 3, 2}, {QString(), 5, 4}});
-  cxGridDescartes->setFooterVisible(true);
-  cxGridDescartes->setStyleSheetName(QStringLiteral("Default2"));
-  (new QVBoxLayout(abaDescartados))->addWidget(cxGridDescartes);
+  ui_.cxGridDescartes = new ui::DataGrid(abaDescartados);
+  ui_.cxGridDescartes->setObjectName(QStringLiteral("cxGridDescartes"));
+  ui_.cxGridDescartes->setDataSource(&DS_Descartados);
+  ui_.cxGridDescartes->setReadOnly(true);
+  colunas(*ui_.cxGridDescartes, {{"CODIGO_PRODUTO", "Código"},
+                                 {"DESCRICAO_PRODUTO", "Descrição"},
+                                 {"NUMERO_PEDIDO", "Pedido"},
+                                 {"QTDE_CORTE", "Qtde", F::Sum},
+                                 {"PESO_CORTE", "KG", F::Sum},
+                                 {"CODIGO_UNIDADE_MEDIDO", "Unid."},
+                                 {"VALOR_UNITARIO", "Vlr. Unit."},
+                                 {"DATA_DESCARTE", "Data Descarte"},
+                                 {"USUARIO_DESCARTE", "Usuário Descarte"}});
+  ui_.cxGridDescartes->setBands({{QString(), 0, 3}, {QStringLiteral("Corte"), 3, 2}, {QString(), 5, 4}});
+  ui_.cxGridDescartes->setFooterVisible(true);
+  ui_.cxGridDescartes->setStyleSheetName(QStringLiteral("Default2"));
+  (new QVBoxLayout(abaDescartados))->addWidget(ui_.cxGridDescartes);
   resize(1000, 520);
 
-  ui::connectGuarded(btnRecuperar, &QToolButton::clicked, this, [this](auto&&...) { btnRecuperarClick(); });
-  ui::connectGuarded(btnDescartar, &QToolButton::clicked, this, [this](auto&&...) { btnDescartarClick(); });
+  ui::connectGuarded(ui_.btnRecuperar, &QToolButton::clicked, this, [this](auto&&...) { btnRecuperarClick(); });
+  ui::connectGuarded(ui_.btnDescartar, &QToolButton::clicked, this, [this](auto&&...) { btnDescartarClick(); });
   ui::connectGuarded(recuperar, &QAction::triggered, this, [this](bool) { btnRecuperarClick(); });
   ui::connectGuarded(descartar, &QAction::triggered, this, [this](bool) { btnDescartarClick(); });
-  ui::connectGuarded(btnSelecionarTodos, &QPushButton::clicked, this, [this](bool) { btnSelecionarTodosClick(); });
-  ui::connectGuarded(btnDesmarcarTodos, &QPushButton::clicked, this, [this](bool) { btnDesmarcarTodosClick(); });
-  ui::connectGuarded(btnInverterSelecao, &QPushButton::clicked, this, [this](bool) { btnInverterSelecaoClick(); });
-  ui::connectGuarded(rdgTipoFiltro, &QButtonGroup::idClicked, this, [this](int) { carregaListas(); });
+  ui::connectGuarded(ui_.btnSelecionarTodos, &QPushButton::clicked, this, [this](bool) { btnSelecionarTodosClick(); });
+  ui::connectGuarded(ui_.btnDesmarcarTodos, &QPushButton::clicked, this, [this](bool) { btnDesmarcarTodosClick(); });
+  ui::connectGuarded(ui_.btnInverterSelecao, &QPushButton::clicked, this, [this](bool) { btnInverterSelecaoClick(); });
+  ui::connectGuarded(ui_.rdgTipoFiltro, &QButtonGroup::idClicked, this, [this](int) { carregaListas(); });
   onShow = [this] { FormShow(); };
 }
 
@@ -200,12 +200,12 @@ void TF_DigitacaoPedidoListaCortesProdutos::parametros(db::Dataset& d) {
   auto& p = editor_.pedido();
   q.paramByName("CODIGO_CLIENTE").setValue(p.fieldByName("CODIGO_CLIENTE").value());
   q.paramByName("SEQUENCIAL_PEDIDO").setValue(p.fieldByName("SEQUENCIAL_PEDIDO").value());
-  q.paramByName("LISTA_PEDIDOS").setValue(rdgTipoFiltro->checkedId() < 0 ? 0 : rdgTipoFiltro->checkedId());
+  q.paramByName("LISTA_PEDIDOS").setValue(ui_.rdgTipoFiltro->checkedId() < 0 ? 0 : ui_.rdgTipoFiltro->checkedId());
 }
 
 void TF_DigitacaoPedidoListaCortesProdutos::FormShow() {
   forms::TF_Single_Form5::FormShow();
-  pgCtlListaCortesProdutos->setCurrentIndex(0);
+  ui_.pgCtlListaCortesProdutos->setCurrentIndex(0);
   carregaListas();
 }
 
@@ -229,7 +229,7 @@ void TF_DigitacaoPedidoListaCortesProdutos::marca(int modo) {
     flag.setAsInteger(novo);
     Q_Pendentes.post();
   }
-  cxGridPendentes->invalidate();
+  ui_.cxGridPendentes->invalidate();
 }
 
 void TF_DigitacaoPedidoListaCortesProdutos::btnSelecionarTodosClick() { marca(0); }
@@ -237,7 +237,7 @@ void TF_DigitacaoPedidoListaCortesProdutos::btnDesmarcarTodosClick() { marca(1);
 void TF_DigitacaoPedidoListaCortesProdutos::btnInverterSelecaoClick() { marca(2); }
 
 void TF_DigitacaoPedidoListaCortesProdutos::btnDescartarClick() {
-  if (!btnDescartar->isEnabled()) return;
+  if (!ui_.btnDescartar->isEnabled()) return;
   if (Q_Pendentes.isEditing()) Q_Pendentes.post();
   std::vector<double> itens;
   const int atual = Q_Pendentes.recNo();
@@ -257,7 +257,7 @@ void TF_DigitacaoPedidoListaCortesProdutos::btnDescartarClick() {
 }
 
 void TF_DigitacaoPedidoListaCortesProdutos::btnRecuperarClick() {
-  if (!btnRecuperar->isEnabled()) return;
+  if (!ui_.btnRecuperar->isEnabled()) return;
   if (Q_Pendentes.isEditing()) Q_Pendentes.post();
   std::vector<CorteMarcado> marcados;
   const int atual = Q_Pendentes.recNo();

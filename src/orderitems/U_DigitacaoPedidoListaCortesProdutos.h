@@ -1,7 +1,7 @@
 #pragma once
-// The cut list ("Lista de Cortes de Produtos"): the pending cuts of the order's customer (or of the
-// order alone) with today's stock, ticked and discarded or recovered into the order; the
-// discarded cuts on their own tab.
+// The cut list ("Lista de Cortes de Produtos").
+// The pending cuts of the order's customer (or of the order alone) with today's stock, ticked and
+// discarded or recovered into the order; the discarded cuts on their own tab.
 #include "forms/C_Form5.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
@@ -33,12 +33,6 @@ class TF_DigitacaoPedidoListaCortesProdutos : public forms::TF_Single_Form5 {
   db::Query Q_Pendentes, Q_Descartados;
   db::UpdateSql UPD_Pendentes;  // no statements: FLAG lives in the dataset only
   ui::DataSource DS_Pendentes, DS_Descartados;
-  QToolButton *btnRecuperar = nullptr, *btnDescartar = nullptr;
-  QButtonGroup* rdgTipoFiltro = nullptr;
-  QTabWidget* pgCtlListaCortesProdutos = nullptr;
-  ui::DataGrid *cxGridPendentes = nullptr, *cxGridDescartes = nullptr;
-  QWidget* pnlBotoes = nullptr;
-  QPushButton *btnSelecionarTodos = nullptr, *btnDesmarcarTodos = nullptr, *btnInverterSelecao = nullptr;
 
   void FormShow();
   void carregaListas();  // closes and opens both lists (the filter's click)
@@ -49,6 +43,15 @@ class TF_DigitacaoPedidoListaCortesProdutos : public forms::TF_Single_Form5 {
   void btnRecuperarClick();
 
  private:
+  // The tool bar's buttons, the filter, the two lists and the marking buttons.
+  struct Componentes {
+    QToolButton *btnRecuperar = nullptr, *btnDescartar = nullptr;
+    QButtonGroup* rdgTipoFiltro = nullptr;
+    QTabWidget* pgCtlListaCortesProdutos = nullptr;
+    ui::DataGrid *cxGridPendentes = nullptr, *cxGridDescartes = nullptr;
+    QWidget* pnlBotoes = nullptr;
+    QPushButton *btnSelecionarTodos = nullptr, *btnDesmarcarTodos = nullptr, *btnInverterSelecao = nullptr;
+  } ui_;
   void marca(int modo);  // 0 select, 1 unselect, 2 invert
   void parametros(db::Dataset& d);
   EditorItens& editor_;

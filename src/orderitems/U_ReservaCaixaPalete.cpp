@@ -59,29 +59,31 @@ QString quantidade(double v) {
   return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 3);
 }
 QString chave(double v) { return QString::number(static_cast<long long>(std::llround(v))); }
+RecusaReserva recusaReserva(const QString& mensagem) { return RecusaReserva::de(ui::MsgKind::Error, mensagem); }
 
 }  // namespace
 
-std::optional<QString> RecusaReservaCaixa(double idLote, const EstadoCaixa& atual) {
+std::optional<RecusaReserva> RecusaReservaCaixa(double idLote, const EstadoCaixa& atual) {
   const QString caixa = QStringLiteral("A Caixa ") + (atual.numero.isEmpty() ? chave(idLote) : atual.numero);
   const QString nada = QStringLiteral(". Nenhuma caixa foi reservada.") + kAtualize;
-  if (!atual.existe) return caixa + QStringLiteral(" foi excluída por outro usuário") + nada;
-  if (atual.reservada) return caixa + QStringLiteral(" já foi reservada por outro usuário") + nada;
+  if (!atual.existe) return recusaReserva(caixa + QStringLiteral(" foi excluída por outro usuário") + nada);
+  if (atual.reservada) return recusaReserva(caixa + QStringLiteral(" já foi reservada por outro usuário") + nada);
   if (atual.palletReservado)
-    return QStringLiteral("O Pallet ") + chave(atual.pallet) + QStringLiteral(" da Caixa ") + atual.numero +
-           QStringLiteral(" já foi reservado por outro usuário") + nada;
-  if (!atual.oferecida) return caixa + QStringLiteral(" não está mais disponível para reserva") + nada;
+    return recusaReserva(QStringLiteral("O Pallet ") + chave(atual.pallet) + QStringLiteral(" da Caixa ") +
+                         atual.numero + QStringLiteral(" já foi reservado por outro usuário") + nada);
+  if (!atual.oferecida) return recusaReserva(caixa + QStringLiteral(" não está mais disponível para reserva") + nada);
   return std::nullopt;
 }
 
-std::optional<QString> RecusaReservaPallet(const PalletSelecionado& visto, const EstadoPallet& atual) {
+std::optional<RecusaReserva> RecusaReservaPallet(const PalletSelecionado& visto, const EstadoPallet& atual) {
   const QString pallet = QStringLiteral("O Pallet ") + chave(visto.idPallet);
   const QString nada = QStringLiteral(". Nenhum pallet foi reservado.") + kAtualize;
-  if (atual.reservado) return pallet + QStringLiteral(" já foi reservado por outro usuário") + nada;
-  if (!atual.disponivel) return pallet + QStringLiteral(" não está mais disponível para reserva") + nada;
+  if (atual.reservado) return recusaReserva(pallet + QStringLiteral(" já foi reservado por outro usuário") + nada);
+  if (!atual.disponivel) return recusaReserva(pallet + QStringLiteral(" não está mais disponível para reserva") + nada);
   if (*atual.disponivel < visto.quantidade)
-    return pallet + QStringLiteral(" tinha ") + quantidade(visto.quantidade) + QStringLiteral(" disponíveis e agora tem ") +
-           quantidade(*atual.disponivel) + QStringLiteral(": outro usuário reservou caixas dele") + nada;
+    return recusaReserva(pallet + QStringLiteral(" tinha ") + quantidade(visto.quantidade) +
+                         QStringLiteral(" disponíveis e agora tem ") + quantidade(*atual.disponivel) +
+                         QStringLiteral(": outro usuário reservou caixas dele") + nada);
   return std::nullopt;
 }
 
@@ -118,7 +120,8 @@ db::Value candidato(db::Connection& c, bool pallet, double produto, double chave
 
 }  // namespace
 
-std::optional<QString> reservaCaixas(double sequencialItem, const std::vector<double>& caixas, db::Connection& c) {
+std::optional<RecusaReserva> reservaCaixas(double sequencialItem, const std::vector<double>& caixas,
+                                           db::Connection& c) {
   if (caixas.empty()) return std::nullopt;
   db::Transacao t(c);
   db::exec(c, sql::kTravaPedidoDoItem, {{"SEQUENCIAL_ITEM_PEDIDO", sequencialItem}});
@@ -201,43 +204,44 @@ TF_SelecaoReserva::TF_SelecaoReserva(bool pallet, TF_DigitacaoPedidoDetalheProdu
   DS_Selecao.setDataset(&Q_Selecao);
 
   auto* topo = new QHBoxLayout();
-  Word_Search = new QLineEdit(this);
-  Word_Search->setObjectName(QStringLiteral("Word_Search"));
-  B_Pesquisa = new QPushButton(pallet ? QStringLiteral("&Pesquisar Pallet") : QStringLiteral("&Pesquisar Caixa"), this);
-  B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
-  topo->addWidget(Word_Search);
-  topo->addWidget(B_Pesquisa);
+  ui_.Word_Search = new QLineEdit(this);
+  ui_.Word_Search->setObjectName(QStringLiteral("Word_Search"));
+  ui_.B_Pesquisa =
+      new QPushButton(pallet ? QStringLiteral("&Pesquisar Pallet") : QStringLiteral("&Pesquisar Caixa"), this);
+  ui_.B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
+  topo->addWidget(ui_.Word_Search);
+  topo->addWidget(ui_.B_Pesquisa);
   formLayout()->addLayout(topo);
-  grd_Selecao = new ui::DataGrid(this);
-  grd_Selecao->setObjectName(QStringLiteral("grd_Selecao"));
-  grd_Selecao->setDataSource(&DS_Selecao);
+  ui_.grd_Selecao = new ui::DataGrid(this);
+  ui_.grd_Selecao->setObjectName(QStringLiteral("grd_Selecao"));
+  ui_.grd_Selecao->setDataSource(&DS_Selecao);
   ui::GridColumn marca = ui::readOnlyColumn("SELECIONADO", QString(), 30);
   marca.readOnly = false;
   marca.checkBox = true;
-  grd_Selecao->addColumn(marca);
+  ui_.grd_Selecao->addColumn(marca);
   if (pallet) {
-    grd_Selecao->addColumn(ui::readOnlyColumn("ID_PALLET", QStringLiteral("Pallet")));
-    grd_Selecao->addColumn(ui::readOnlyColumn("DESC_CAMARA", QStringLiteral("Câmara")));
-    grd_Selecao->addColumn(ui::readOnlyColumn("DESC_ENDERECO", QStringLiteral("Endereço")));
-    grd_Selecao->addColumn(ui::readOnlyColumn("DATA_PRODUCAO", QStringLiteral("Menor Data Produção")));
-    grd_Selecao->addColumn(ui::readOnlyColumn("DATA_VALIDADE", QStringLiteral("Menor Data Validade")));
-    grd_Selecao->addColumn(ui::readOnlyColumn("QUANTIDADE", QStringLiteral("Disponível")));
+    ui_.grd_Selecao->addColumn(ui::readOnlyColumn("ID_PALLET", QStringLiteral("Pallet")));
+    ui_.grd_Selecao->addColumn(ui::readOnlyColumn("DESC_CAMARA", QStringLiteral("Câmara")));
+    ui_.grd_Selecao->addColumn(ui::readOnlyColumn("DESC_ENDERECO", QStringLiteral("Endereço")));
+    ui_.grd_Selecao->addColumn(ui::readOnlyColumn("DATA_PRODUCAO", QStringLiteral("Menor Data Produção")));
+    ui_.grd_Selecao->addColumn(ui::readOnlyColumn("DATA_VALIDADE", QStringLiteral("Menor Data Validade")));
+    ui_.grd_Selecao->addColumn(ui::readOnlyColumn("QUANTIDADE", QStringLiteral("Disponível")));
   } else {
-    grd_Selecao->addColumn(ui::readOnlyColumn("NUMERO_CAIXA", QStringLiteral("Caixa")));
-    grd_Selecao->addColumn(ui::readOnlyColumn("ID_PALLET", QStringLiteral("Pallet")));
-    grd_Selecao->addColumn(ui::readOnlyColumn("DESC_CAMARA", QStringLiteral("Câmara")));
-    grd_Selecao->addColumn(ui::readOnlyColumn("DESC_ENDERECO", QStringLiteral("Endereço")));
-    grd_Selecao->addColumn(ui::readOnlyColumn("DATA_PRODUCAO", QStringLiteral("Data Produção")));
-    grd_Selecao->addColumn(ui::readOnlyColumn("DATA_VALIDADE", QStringLiteral(" Data Validade")));
+    ui_.grd_Selecao->addColumn(ui::readOnlyColumn("NUMERO_CAIXA", QStringLiteral("Caixa")));
+    ui_.grd_Selecao->addColumn(ui::readOnlyColumn("ID_PALLET", QStringLiteral("Pallet")));
+    ui_.grd_Selecao->addColumn(ui::readOnlyColumn("DESC_CAMARA", QStringLiteral("Câmara")));
+    ui_.grd_Selecao->addColumn(ui::readOnlyColumn("DESC_ENDERECO", QStringLiteral("Endereço")));
+    ui_.grd_Selecao->addColumn(ui::readOnlyColumn("DATA_PRODUCAO", QStringLiteral("Data Produção")));
+    ui_.grd_Selecao->addColumn(ui::readOnlyColumn("DATA_VALIDADE", QStringLiteral(" Data Validade")));
   }
-  formLayout()->addWidget(grd_Selecao);
+  formLayout()->addWidget(ui_.grd_Selecao);
   auto* botoes = new QHBoxLayout();
-  b_SelecionarTodos = new QPushButton(QStringLiteral("Selecionar Todos"), this);
-  b_SelecionarTodos->setObjectName(QStringLiteral("b_SelecionarTodos"));
-  b_DesmarcarTodos = new QPushButton(QStringLiteral("Desmarcar Todos"), this);
-  b_DesmarcarTodos->setObjectName(QStringLiteral("b_DesmarcarTodos"));
-  botoes->addWidget(b_SelecionarTodos);
-  botoes->addWidget(b_DesmarcarTodos);
+  ui_.b_SelecionarTodos = new QPushButton(QStringLiteral("Selecionar Todos"), this);
+  ui_.b_SelecionarTodos->setObjectName(QStringLiteral("b_SelecionarTodos"));
+  ui_.b_DesmarcarTodos = new QPushButton(QStringLiteral("Desmarcar Todos"), this);
+  ui_.b_DesmarcarTodos->setObjectName(QStringLiteral("b_DesmarcarTodos"));
+  botoes->addWidget(ui_.b_SelecionarTodos);
+  botoes->addWidget(ui_.b_DesmarcarTodos);
   botoes->addStretch();
   formLayout()->addLayout(botoes);
 
@@ -248,15 +252,16 @@ TF_SelecaoReserva::TF_SelecaoReserva(bool pallet, TF_DigitacaoPedidoDetalheProdu
   QObject::disconnect(Grava1, &QAction::triggered, this, nullptr);
   ui::connectGuarded(B_Grava, &QToolButton::clicked, this, [this](auto&&...) { B_GravaClick(); });
   ui::connectGuarded(Grava1, &QAction::triggered, this, [this](auto&&...) { B_GravaClick(); });
-  ui::connectGuarded(B_Pesquisa, &QPushButton::clicked, this, [this](auto&&...) { B_PesquisaClick(); });
-  ui::connectGuarded(b_SelecionarTodos, &QPushButton::clicked, this, [this](auto&&...) { b_SelecionarTodosClick(); });
-  ui::connectGuarded(b_DesmarcarTodos, &QPushButton::clicked, this, [this](auto&&...) { b_DesmarcarTodosClick(); });
+  ui::connectGuarded(ui_.B_Pesquisa, &QPushButton::clicked, this, [this](auto&&...) { B_PesquisaClick(); });
+  ui::connectGuarded(ui_.b_SelecionarTodos, &QPushButton::clicked, this,
+                     [this](auto&&...) { b_SelecionarTodosClick(); });
+  ui::connectGuarded(ui_.b_DesmarcarTodos, &QPushButton::clicked, this, [this](auto&&...) { b_DesmarcarTodosClick(); });
   onShow = nullptr;
   // Enter in the search edit searches; Enter never moves between controls here.
   onKeyDown = [this](QWidget* alvo, QKeyEvent* e, bool& tratado) {
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return;
     tratado = true;
-    if (alvo == Word_Search) B_PesquisaClick();
+    if (alvo == ui_.Word_Search) B_PesquisaClick();
   };
 }
 
@@ -268,7 +273,7 @@ void TF_SelecaoReserva::abre(double sequencialProduto) {
 void TF_SelecaoReserva::B_PesquisaClick() {
   Q_Selecao.close();
   std::string texto = SQL_Original.toStdString();
-  const QString busca = Word_Search->text().trimmed();
+  const QString busca = ui_.Word_Search->text().trimmed();
   if (!busca.isEmpty())
     texto += pallet_ ? " AND TO_CHAR(TMP.ID_PALLET) LIKE :PESQUISA" : " AND T.NUMERO_CAIXA LIKE :PESQUISA";
   texto += pallet_ ? sql::kOrdemPallets : sql::kOrdemCaixas;
@@ -313,7 +318,7 @@ void TF_SelecaoReserva::B_GravaClick() {
       if (marca.valueAt(i).asFloat() == 1) caixas.push_back(id.valueAt(i).asFloat());
     if (auto recusa = reservaCaixas(seq, caixas)) {
       // Nothing was reserved: the list shows again what is free now.
-      ui::prompts().error(*recusa);
+      ui::mostraRecusa(*recusa);
       B_PesquisaClick();
       return;
     }
@@ -338,7 +343,7 @@ void TF_SelecaoReserva::B_GravaClick() {
     }
   } fecha{*this};
   const auto r = reservaPallets(seq, item.fieldByName("QUANTIDADE").asFloat(), pallets);
-  if (r.recusa) ui::prompts().error(*r.recusa);
+  if (r.recusa) ui::mostraRecusa(*r.recusa);
 }
 
 TF_DigitacaoPedidoDetalheReservaCaixa::TF_DigitacaoPedidoDetalheReservaCaixa(TF_DigitacaoPedidoDetalheProduto& tela)
@@ -363,65 +368,65 @@ ReservasItem::ReservasItem(TF_DigitacaoPedidoDetalheProduto& tela) : QObject(&te
   DS_ReservaPallet.setDataset(&Q_ReservaPallet);
   DS_ReservaCaixa.setDataset(&Q_ReservaCaixa);
 
-  gbReservas = new QGroupBox(QStringLiteral(" Reservas "), tela.TabSheet2);
-  gbReservas->setObjectName(QStringLiteral("gbReservas"));
-  auto* v = new QVBoxLayout(gbReservas);
+  ui_.gbReservas = new QGroupBox(QStringLiteral(" Reservas "), &tela.TabSheet2());
+  ui_.gbReservas->setObjectName(QStringLiteral("gbReservas"));
+  auto* v = new QVBoxLayout(ui_.gbReservas);
   const auto botao = [this](const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, gbReservas);
+    auto* b = new QPushButton(texto, ui_.gbReservas);
     b->setObjectName(QString::fromUtf8(nome));
     return b;
   };
   auto* linhaPallet = new QHBoxLayout();
-  btnReservaPallet = botao("btnReservaPallet", QStringLiteral("Reservar Pallet"));
-  btnExcluiReservaPallet = botao("btnExcluiReservaPallet", QStringLiteral("Excluir Pallet"));
-  linhaPallet->addWidget(btnReservaPallet);
-  linhaPallet->addWidget(btnExcluiReservaPallet);
+  ui_.btnReservaPallet = botao("btnReservaPallet", QStringLiteral("Reservar Pallet"));
+  ui_.btnExcluiReservaPallet = botao("btnExcluiReservaPallet", QStringLiteral("Excluir Pallet"));
+  linhaPallet->addWidget(ui_.btnReservaPallet);
+  linhaPallet->addWidget(ui_.btnExcluiReservaPallet);
   linhaPallet->addStretch();
   v->addLayout(linhaPallet);
-  DBGridResrvaPallet = new ui::DataGrid(gbReservas);
-  DBGridResrvaPallet->setObjectName(QStringLiteral("DBGridResrvaPallet"));
-  DBGridResrvaPallet->setDataSource(&DS_ReservaPallet);
-  DBGridResrvaPallet->setReadOnly(true);
-  DBGridResrvaPallet->addColumn(ui::readOnlyColumn("ID_PALLET", QStringLiteral("Pallet")));
-  DBGridResrvaPallet->addColumn(ui::readOnlyColumn("DESC_CAMARA", QStringLiteral("Câmara")));
-  DBGridResrvaPallet->addColumn(ui::readOnlyColumn("DESC_ENDERECO", QStringLiteral("Endereço")));
-  DBGridResrvaPallet->addColumn(ui::readOnlyColumn("QUANTIDADE", QStringLiteral("Qtde.")));
-  DBGridResrvaPallet->addColumn(ui::readOnlyColumn("QUANTIDADE_RESERVADA", QStringLiteral("Reserva")));
-  v->addWidget(DBGridResrvaPallet);
+  ui_.DBGridResrvaPallet = new ui::DataGrid(ui_.gbReservas);
+  ui_.DBGridResrvaPallet->setObjectName(QStringLiteral("DBGridResrvaPallet"));
+  ui_.DBGridResrvaPallet->setDataSource(&DS_ReservaPallet);
+  ui_.DBGridResrvaPallet->setReadOnly(true);
+  ui_.DBGridResrvaPallet->addColumn(ui::readOnlyColumn("ID_PALLET", QStringLiteral("Pallet")));
+  ui_.DBGridResrvaPallet->addColumn(ui::readOnlyColumn("DESC_CAMARA", QStringLiteral("Câmara")));
+  ui_.DBGridResrvaPallet->addColumn(ui::readOnlyColumn("DESC_ENDERECO", QStringLiteral("Endereço")));
+  ui_.DBGridResrvaPallet->addColumn(ui::readOnlyColumn("QUANTIDADE", QStringLiteral("Qtde.")));
+  ui_.DBGridResrvaPallet->addColumn(ui::readOnlyColumn("QUANTIDADE_RESERVADA", QStringLiteral("Reserva")));
+  v->addWidget(ui_.DBGridResrvaPallet);
   auto* linhaCaixa = new QHBoxLayout();
-  btnReservaCaixa = botao("btnReservaCaixa", QStringLiteral("Reservar Caixa"));
-  btnExcluiReservaCaixa = botao("btnExcluiReservaCaixa", QStringLiteral("Excluir Caixa"));
-  linhaCaixa->addWidget(btnReservaCaixa);
-  linhaCaixa->addWidget(btnExcluiReservaCaixa);
+  ui_.btnReservaCaixa = botao("btnReservaCaixa", QStringLiteral("Reservar Caixa"));
+  ui_.btnExcluiReservaCaixa = botao("btnExcluiReservaCaixa", QStringLiteral("Excluir Caixa"));
+  linhaCaixa->addWidget(ui_.btnReservaCaixa);
+  linhaCaixa->addWidget(ui_.btnExcluiReservaCaixa);
   linhaCaixa->addStretch();
   v->addLayout(linhaCaixa);
-  DBGridReservaCaixas = new ui::DataGrid(gbReservas);
-  DBGridReservaCaixas->setObjectName(QStringLiteral("DBGridReservaCaixas"));
-  DBGridReservaCaixas->setDataSource(&DS_ReservaCaixa);
-  DBGridReservaCaixas->setReadOnly(true);
-  DBGridReservaCaixas->addColumn(ui::readOnlyColumn("ID_LOTE_ENTRADA", QStringLiteral("Número Caixa")));
-  DBGridReservaCaixas->addColumn(ui::readOnlyColumn("ID_PALLET", QStringLiteral("Pallet")));
-  DBGridReservaCaixas->addColumn(ui::readOnlyColumn("DESC_CAMARA", QStringLiteral("Câmara")));
-  DBGridReservaCaixas->addColumn(ui::readOnlyColumn("DESC_ENDERECO", QStringLiteral("Endereço")));
-  v->addWidget(DBGridReservaCaixas);
+  ui_.DBGridReservaCaixas = new ui::DataGrid(ui_.gbReservas);
+  ui_.DBGridReservaCaixas->setObjectName(QStringLiteral("DBGridReservaCaixas"));
+  ui_.DBGridReservaCaixas->setDataSource(&DS_ReservaCaixa);
+  ui_.DBGridReservaCaixas->setReadOnly(true);
+  ui_.DBGridReservaCaixas->addColumn(ui::readOnlyColumn("ID_LOTE_ENTRADA", QStringLiteral("Número Caixa")));
+  ui_.DBGridReservaCaixas->addColumn(ui::readOnlyColumn("ID_PALLET", QStringLiteral("Pallet")));
+  ui_.DBGridReservaCaixas->addColumn(ui::readOnlyColumn("DESC_CAMARA", QStringLiteral("Câmara")));
+  ui_.DBGridReservaCaixas->addColumn(ui::readOnlyColumn("DESC_ENDERECO", QStringLiteral("Endereço")));
+  v->addWidget(ui_.DBGridReservaCaixas);
   auto* totais = new QHBoxLayout();
-  totais->addWidget(new QLabel(QStringLiteral("Total do Ítem:"), gbReservas));
-  lblTotalDoITemValor = new QLabel(gbReservas);
-  lblTotalDoITemValor->setObjectName(QStringLiteral("lblTotalDoITemValor"));
-  totais->addWidget(lblTotalDoITemValor);
-  totais->addWidget(new QLabel(QStringLiteral("Faltam:"), gbReservas));
-  lblFaltamValor = new QLabel(gbReservas);
-  lblFaltamValor->setObjectName(QStringLiteral("lblFaltamValor"));
-  totais->addWidget(lblFaltamValor);
+  totais->addWidget(new QLabel(QStringLiteral("Total do Ítem:"), ui_.gbReservas));
+  ui_.lblTotalDoITemValor = new QLabel(ui_.gbReservas);
+  ui_.lblTotalDoITemValor->setObjectName(QStringLiteral("lblTotalDoITemValor"));
+  totais->addWidget(ui_.lblTotalDoITemValor);
+  totais->addWidget(new QLabel(QStringLiteral("Faltam:"), ui_.gbReservas));
+  ui_.lblFaltamValor = new QLabel(ui_.gbReservas);
+  ui_.lblFaltamValor->setObjectName(QStringLiteral("lblFaltamValor"));
+  totais->addWidget(ui_.lblFaltamValor);
   totais->addStretch();
   v->addLayout(totais);
-  if (auto* l = qobject_cast<QVBoxLayout*>(tela.TabSheet2->layout())) l->insertWidget(l->count() - 1, gbReservas);
+  if (auto* l = qobject_cast<QVBoxLayout*>(tela.TabSheet2().layout())) l->insertWidget(l->count() - 1, ui_.gbReservas);
 
-  ui::connectGuarded(btnReservaPallet, &QPushButton::clicked, this, [this](auto&&...) { btnReservaPalletClick(); });
-  ui::connectGuarded(btnReservaCaixa, &QPushButton::clicked, this, [this](auto&&...) { btnReservaCaixaClick(); });
-  ui::connectGuarded(btnExcluiReservaPallet, &QPushButton::clicked, this,
+  ui::connectGuarded(ui_.btnReservaPallet, &QPushButton::clicked, this, [this](auto&&...) { btnReservaPalletClick(); });
+  ui::connectGuarded(ui_.btnReservaCaixa, &QPushButton::clicked, this, [this](auto&&...) { btnReservaCaixaClick(); });
+  ui::connectGuarded(ui_.btnExcluiReservaPallet, &QPushButton::clicked, this,
                      [this](auto&&...) { btnExcluiReservaPalletClick(); });
-  ui::connectGuarded(btnExcluiReservaCaixa, &QPushButton::clicked, this,
+  ui::connectGuarded(ui_.btnExcluiReservaCaixa, &QPushButton::clicked, this,
                      [this](auto&&...) { btnExcluiReservaCaixaClick(); });
   tela.AtualizaDadosReserva = [this] { AtualizaDadosReserva(); };
 }
@@ -440,8 +445,8 @@ void ReservasItem::AtualizaDadosReserva() {
   }
   const auto f = figurasReserva(tela_.DS_Item.dataset()->fieldByName("QUANTIDADE").asFloat(),
                                 Q_Reserva.fieldByName("TOTAL_RESERVA").asFloat());
-  lblFaltamValor->setText(f.faltam);
-  lblTotalDoITemValor->setText(f.total);
+  ui_.lblFaltamValor->setText(f.faltam);
+  ui_.lblTotalDoITemValor->setText(f.total);
 }
 
 void ReservasItem::btnReservaCaixaClick() {

@@ -1,6 +1,7 @@
 #pragma once
-// Box and pallet reservations of an order item: the figures, the rules of what a reservation
-// writes, the two selection dialogs and the " Reservas " group of the item entry screen.
+// Box and pallet reservations of an order item.
+// The figures, the rules of what a reservation writes, the two selection dialogs and the
+// " Reservas " group of the item entry screen.
 #include <QString>
 #include <optional>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/Recusa.h"
 
 class QLabel;
 class QLineEdit;
@@ -22,6 +24,11 @@ class DataGrid;
 namespace varno::orderitems {
 
 class TF_DigitacaoPedidoDetalheProduto;
+
+// A reservation another desk's change refuses: an error box naming the box or pallet; the
+// dialogs put the focus on no field of theirs.
+enum class CampoReserva { Nenhum };
+using RecusaReserva = ui::Recusa<CampoReserva>;
 
 // "Total do Ítem:" and "Faltam:" of an item of that quantity with that much reserved.
 struct FigurasReserva {
@@ -54,7 +61,7 @@ struct EstadoCaixa {
   bool oferecida = false;        // still one of the dialog's candidates
 };
 // Why a box the dialog offered can no longer be reserved (every box or none is); empty: it can.
-std::optional<QString> RecusaReservaCaixa(double idLote, const EstadoCaixa& atual);
+std::optional<RecusaReserva> RecusaReservaCaixa(double idLote, const EstadoCaixa& atual);
 
 // A pallet as a reservation finds it under the locks.
 struct EstadoPallet {
@@ -63,15 +70,15 @@ struct EstadoPallet {
 };
 // Why a pallet the dialog offered with `visto.quantidade` free units can no longer be reserved as
 // shown (another desk reserved it or boxes on it); empty: it can.
-std::optional<QString> RecusaReservaPallet(const PalletSelecionado& visto, const EstadoPallet& atual);
+std::optional<RecusaReserva> RecusaReservaPallet(const PalletSelecionado& visto, const EstadoPallet& atual);
 
 // TOTAL_RESERVA of the stored reservations of the item.
 double totalReserva(double sequencialItem);
 // One reservation row per box, all or none in one transaction under the order's lock and the
 // locks of the boxes' pallets (taken by box and pallet reservations of every order): a box
 // reserved meanwhile, or whose pallet was reserved meanwhile, refuses the whole set, naming it.
-std::optional<QString> reservaCaixas(double sequencialItem, const std::vector<double>& caixas,
-                                     db::Connection& c = db::Connection::byName("Data_Base"));
+std::optional<RecusaReserva> reservaCaixas(double sequencialItem, const std::vector<double>& caixas,
+                                           db::Connection& c = db::Connection::byName("Data_Base"));
 // The pallet walk (planoReservaPallets) over what the item still misses, counted and written in one
 // transaction under the order's lock: all rows or none, and two desks reserving pallets for one
 // item never together reserve more than it needs. Each pallet the walk takes is locked and its
@@ -79,7 +86,7 @@ std::optional<QString> reservaCaixas(double sequencialItem, const std::vector<do
 // showed (boxes on it reserved meanwhile), refuses the walk, naming it, with nothing written.
 struct ResultadoReservaPallets {
   std::vector<ReservaPallet> linhas;  // the rows written
-  std::optional<QString> recusa;
+  std::optional<RecusaReserva> recusa;
 };
 ResultadoReservaPallets reservaPallets(double sequencialItem, double quantidadeItem,
                                        const std::vector<PalletSelecionado>& selecionados,
@@ -91,9 +98,6 @@ class TF_SelecaoReserva : public forms::TF_DetailGrid5 {
  public:
   TF_SelecaoReserva(bool pallet, TF_DigitacaoPedidoDetalheProduto& tela);
 
-  QLineEdit* Word_Search = nullptr;
-  QPushButton *B_Pesquisa = nullptr, *b_SelecionarTodos = nullptr, *b_DesmarcarTodos = nullptr;
-  ui::DataGrid* grd_Selecao = nullptr;
   db::Query Q_Selecao;
   ui::DataSource DS_Selecao;
   QString SQL_Original;
@@ -106,6 +110,12 @@ class TF_SelecaoReserva : public forms::TF_DetailGrid5 {
   void B_GravaClick();
 
  private:
+  // The search, the candidates' grid and the marking buttons.
+  struct Componentes {
+    QLineEdit* Word_Search = nullptr;
+    QPushButton *B_Pesquisa = nullptr, *b_SelecionarTodos = nullptr, *b_DesmarcarTodos = nullptr;
+    ui::DataGrid* grd_Selecao = nullptr;
+  } ui_;
   void MarcaTodos(int valor);
   bool pallet_;
   double sequencialProduto_ = 0;
@@ -129,11 +139,6 @@ class ReservasItem : public QObject {
  public:
   explicit ReservasItem(TF_DigitacaoPedidoDetalheProduto& tela);
 
-  QGroupBox* gbReservas = nullptr;
-  ui::DataGrid *DBGridResrvaPallet = nullptr, *DBGridReservaCaixas = nullptr;
-  QLabel *lblTotalDoITemValor = nullptr, *lblFaltamValor = nullptr;
-  QPushButton *btnReservaPallet = nullptr, *btnExcluiReservaPallet = nullptr, *btnReservaCaixa = nullptr,
-              *btnExcluiReservaCaixa = nullptr;
   db::Query Q_ReservaPallet, Q_ReservaCaixa, Q_Reserva;
   ui::DataSource DS_ReservaPallet, DS_ReservaCaixa;
 
@@ -144,6 +149,14 @@ class ReservasItem : public QObject {
   void btnExcluiReservaCaixaClick();
 
  private:
+  // The group, its two grids, the item's figures and the buttons.
+  struct Componentes {
+    QGroupBox* gbReservas = nullptr;
+    ui::DataGrid *DBGridResrvaPallet = nullptr, *DBGridReservaCaixas = nullptr;
+    QLabel *lblTotalDoITemValor = nullptr, *lblFaltamValor = nullptr;
+    QPushButton *btnReservaPallet = nullptr, *btnExcluiReservaPallet = nullptr, *btnReservaCaixa = nullptr,
+                *btnExcluiReservaCaixa = nullptr;
+  } ui_;
   double sequencialItem() const;
   TF_DigitacaoPedidoDetalheProduto& tela_;
 };

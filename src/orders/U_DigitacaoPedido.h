@@ -98,6 +98,8 @@ QString CondicaoSituacoes(const QStringList& marcadas);
 
 // The list query as the form is designed with it (MainTableOriginal starts as this).
 const char* SqlListaPedidos();
+// The period condition of the list for the date kind (0 issue, 1 invoicing; params DATA, DATA_FINAL).
+const char* FiltroPeriodo(int tipoData);
 
 // What decides which of the list's controls are enabled or shown.
 struct EstadoLista {

@@ -31,7 +31,6 @@ void declaraParametrosLista(db::Query& q) {
     if (db::Param* p = q.params().find(n)) p->setDataType(db::FieldType::Float);
   for (const char* n : {"DATA", "DATA_FINAL"})
     if (db::Param* p = q.params().find(n)) p->setDataType(db::FieldType::DateTime);
-  if (db::Param* p = q.params().find("TIPO_DATA")) p->setDataType(db::FieldType::Integer);
   if (db::Param* p = q.params().find("PESQUISA")) p->setDataType(db::FieldType::String);
 }
 
@@ -48,9 +47,13 @@ using lista::substituiMarcador;
 
 namespace {
 
-const char* const kFiltroData =
-    " AND  DECODE(:TIPO_DATA, 0, TRUNC(PEDIDO.DATA_EMISSAO), TRUNC(PEDIDO.DATA_FATURAMENTO)) BETWEEN "
-    "TRUNC(:DATA) AND TRUNC(:DATA_FINAL)";
+// The period on the date the list is searched by (issue or invoicing), one text a date so that
+// the index on the company and that date serves it: a date's day lies between the two days
+// exactly when the date is at or after the first midnight and before the one after the last day.
+const char* const kFiltroDataEmissao =
+    " AND PEDIDO.DATA_EMISSAO >= TRUNC(:DATA) AND PEDIDO.DATA_EMISSAO < TRUNC(:DATA_FINAL) + 1";
+const char* const kFiltroDataFaturamento =
+    " AND PEDIDO.DATA_FATURAMENTO >= TRUNC(:DATA) AND PEDIDO.DATA_FATURAMENTO < TRUNC(:DATA_FINAL) + 1";
 
 }  // namespace
 
@@ -139,6 +142,8 @@ ControlesLista ControlesDaLista(const EstadoLista& e) {
   return c;
 }
 
+const char* FiltroPeriodo(int tipoData) { return tipoData == 0 ? kFiltroDataEmissao : kFiltroDataFaturamento; }
+
 const char* SqlListaPedidos() {
   static const std::string texto = sql::MontaListaPedidos().toStdString();
   return texto.c_str();
@@ -198,7 +203,9 @@ void TF_DigitacaoPedido::B_LocalizaClick() {
   if (cond) substituiMarcador(MainTable, cond->marcador, cond->texto);
 
   const bool porChave = pesquisaPorChave();
-  if (!porChave) substituiMarcador(MainTable, "/*FILTRO_DATA*/", kFiltroData);
+  if (!porChave)
+    substituiMarcador(MainTable, "/*FILTRO_DATA*/",
+                      FiltroPeriodo(c.ComboTipoData->currentIndex()));
   if (!porChave) {
     QStringList marcadas;
     for (QCheckBox* cb : caixasSituacao())
@@ -211,7 +218,6 @@ void TF_DigitacaoPedido::B_LocalizaClick() {
   if (!porChave) {
     const QDate hoje = paraQDate(common::RetornaDataHoraServidor());
     const auto [ini, fim] = PeriodoPesquisa(c.ComboPeriodo->currentIndex(), hoje, dataInicial(), dataFinal());
-    MainTable.paramByName("TIPO_DATA").setAsInteger(c.ComboTipoData->currentIndex());
     MainTable.paramByName("DATA").setAsDateTime(deQDate(ini));
     MainTable.paramByName("DATA_FINAL").setAsDateTime(deQDate(fim));
   }
@@ -272,19 +278,12 @@ void TF_DigitacaoPedido::carregaItensPedidos() {
     return;
   }
   common::LimpaClausulaIn(2);
-  MainTable.disableControls();
-  try {
-    MainTable.first();
-    while (!MainTable.eof()) {
-      common::InsereClausulaIn(2, db::Value(MainTable.fieldByName("SEQUENCIAL_PEDIDO").asFloat()));
-      MainTable.next();
-    }
-  } catch (...) {
-    MainTable.enableControls();
-    throw;
-  }
+  std::vector<double> chaves;
+  const db::Field& chave = MainTable.fieldByName("SEQUENCIAL_PEDIDO");
+  chaves.reserve(MainTable.recordCount());
+  for (int r = 0; r < MainTable.recordCount(); ++r) chaves.push_back(chave.asFloatAt(r));
+  common::InsereClausulaInNumeros(2, chaves);
   MainTable.first();
-  MainTable.enableControls();
   Q_ItemPedido.close();
   Q_ItemPedido.sql().setText(SqlItemPedido.toStdString());
   substituiMarcador(Q_ItemPedido, "/*FILTRO*/",

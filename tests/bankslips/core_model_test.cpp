@@ -389,7 +389,9 @@ TEST(ThvTituloList, ChangedTitlesAreKeptForGood) {
     const bool mudou = std::string(c.nome) != "nothing changed";
     // Only pointers are compared: an unchanged title was freed.
     EXPECT_EQ(r.l.IndexOf(t) == 0, mudou);
-    if (mudou) EXPECT_EQ(&r.l[0], t);
+    if (mudou) {
+      EXPECT_EQ(&r.l[0], t);
+    }
   }
   // A kept title is the caller's as the others are: removed and freed with the list.
   ListaDeRegistros r(kJanela + 2);

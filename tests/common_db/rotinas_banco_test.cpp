@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <vector>
+#include <limits>
+#include <cmath>
 
 #include <QCheckBox>
 #include <QDir>
@@ -107,6 +110,37 @@ TEST_F(RotinasBanco, ClausulaInTakesEachValueInItsColumn) {
   LimpaClausulaIn(7);
   EXPECT_EQ(count("SELECT COUNT(*) FROM VARNO.CLAUSULA_IN WHERE CHAVE = 7"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM VARNO.CLAUSULA_IN WHERE CHAVE = 8"), 1);
+}
+
+// A list of numbers in one statement: every number as it was (whole keys, decimals, large and
+// negative ones), each once, in the key's NUMERO column; a number that is not finite writes none.
+TEST_F(RotinasBanco, ClausulaInTakesAWholeListOfNumbersAtOnce) {
+  LimpaClausulaIn(7);
+  LimpaClausulaIn(8);
+  InsereClausulaIn(8, db::Value(1.0));
+  InsereClausulaInNumeros(7, {});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM VARNO.CLAUSULA_IN WHERE CHAVE = 7"), 0);
+  std::vector<double> chaves;
+  for (int i = 1; i <= 2500; ++i) chaves.push_back(10000000 + i);
+  chaves.insert(chaves.end(), {0.1, -3.25, 1099511627776.0, 1e21, 12345.678901234});
+  InsereClausulaInNumeros(7, chaves);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM VARNO.CLAUSULA_IN WHERE CHAVE = 7"), 2505);
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT NUMERO) FROM VARNO.CLAUSULA_IN WHERE CHAVE = 7 AND NUMERO BETWEEN 10000001 "
+                  "AND 10002500 AND DATA IS NULL AND CARACTER IS NULL"),
+            2500);
+  for (const char* v : {"0.1", "-3.25", "1099511627776", "1000000000000000000000", "12345.678901234"})
+    EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM VARNO.CLAUSULA_IN WHERE CHAVE = 7 AND NUMERO = ") + v), 1) << v;
+  for (double ruim : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+    try {
+      InsereClausulaInNumeros(7, {5.0, ruim});
+      ADD_FAILURE() << "accepted " << ruim;
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), "Tipo de dado inválido!");
+    }
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM VARNO.CLAUSULA_IN WHERE CHAVE = 7"), 2505);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM VARNO.CLAUSULA_IN WHERE CHAVE = 8"), 1);
+  LimpaClausulaIn(7);
 }
 
 TEST_F(RotinasBanco, ValueAndRowByKey) {

@@ -145,7 +145,9 @@ TEST_P(RoleGuard, NoWayInLeavesTheLoginAMember) {
     for (std::string sql : w.statements) {
       PgResult r = sql.find("$1") == std::string::npos ? s.run(sql) : s.run(sql, {password("VARNO_USER")});
       // The test cluster allows prepared transactions, so that this ending is really taken.
-      if (sql.rfind("PREPARE", 0) == 0) ASSERT_TRUE(r.ok) << r.message;
+      if (sql.rfind("PREPARE", 0) == 0) {
+        ASSERT_TRUE(r.ok) << r.message;
+      }
     }
   }
   (void)super.run("COMMIT PREPARED 'varno_guard'");

@@ -165,9 +165,10 @@ TEST_F(Telas, TheListTheEditorsTabsAndThePlanningTabFitTheScreen) {
     // The situation text is not clipped.
     auto* situacao = ed.findChild<QLineEdit*>(QStringLiteral("DBEdit_Situacao"));
     EXPECT_TRUE(situacao && situacao->isVisibleTo(&ed));
-    if (situacao)
+    if (situacao) {
       EXPECT_GE(situacao->width(), situacao->fontMetrics().horizontalAdvance(situacao->text()) + 4)
           << situacao->text().toStdString();
+    }
     ed.B_Sair->click();
   });
   lista.B_Altera->click();

@@ -327,8 +327,11 @@ TEST_F(ErroTest, ReportPrintsEveryRowOnNumberedPages) {
     EXPECT_TRUE(t.contains(hoje + " a " + hoje)) << p;
     EXPECT_TRUE(t.contains(QStringLiteral("Pag.: %1").arg(p))) << p;
     EXPECT_TRUE(t.contains("Emissão: " + hoje)) << p;
-    for (int other = 1; other <= 3; ++other)
-      if (other != p) EXPECT_FALSE(t.contains(QStringLiteral("Pag.: %1").arg(other))) << p;
+    for (int other = 1; other <= 3; ++other) {
+      if (other != p) {
+        EXPECT_FALSE(t.contains(QStringLiteral("Pag.: %1").arg(other))) << p;
+      }
+    }
   }
   EXPECT_TRUE(todo.contains("FIMDADESCRICAO")) << "the memo must print the whole description";
   for (int i : {1, 55, 110}) EXPECT_TRUE(todo.contains(QStringLiteral("DOC %1").arg(i))) << i;

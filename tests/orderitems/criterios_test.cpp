@@ -48,21 +48,37 @@ TEST(RegrasCriterio, LimiteDaQuantidade) {
       EXPECT_FALSE(r) << c.gravada << "+" << c.dialogo;
     } else {
       ASSERT_TRUE(r) << c.gravada << "+" << c.dialogo;
-      EXPECT_EQ(*r, limite(c.recusa, numeroTexto(c.pedido).toUtf8().constData()));
+      EXPECT_EQ(r->mensagem, limite(c.recusa, numeroTexto(c.pedido).toUtf8().constData()));
+      EXPECT_EQ(r->tipo, ui::MsgKind::Warning);
+      EXPECT_EQ(r->foco, CampoCriterio::Nenhum);
     }
   }
 }
 
 TEST(RegrasCriterio, DatasELote) {
   const db::Value d1(db::DateTime::fromDate(2026, 12, 1)), d2(db::DateTime::fromDate(2026, 12, 2));
-  EXPECT_EQ(recusaDialogoCriterio(true, false, {}, d2, {})->mensagem, "Data Inicial Deve Ser Preenchida.");
-  EXPECT_EQ(recusaDialogoCriterio(true, false, d1, {}, {})->mensagem, "Data Final Deve Ser Preenchida.");
-  const auto r = recusaDialogoCriterio(true, false, d2, d1, {});
-  EXPECT_EQ(r->mensagem, "Data Inicial Deve Ser Menor Que a Data Final");
-  EXPECT_EQ(r->campo, CampoCriterio::DataInicial);
-  EXPECT_FALSE(recusaDialogoCriterio(true, false, d1, d1, {}));
-  EXPECT_EQ(recusaDialogoCriterio(false, true, {}, {}, "  ")->mensagem, QStringLiteral("Número do Lote dev ser Preenchido."));
-  EXPECT_FALSE(recusaDialogoCriterio(false, true, {}, {}, "L1"));
+  struct Caso {
+    bool comData, comLote;
+    db::Value inicial, final;
+    const char* lote;
+    const char* recusa;  // null: accepted
+    CampoCriterio foco;
+  } casos[] = {
+      {true, false, {}, d2, "", "Data Inicial Deve Ser Preenchida.", CampoCriterio::DataInicial},
+      {true, false, d1, {}, "", "Data Final Deve Ser Preenchida.", CampoCriterio::DataFinal},
+      {true, false, d2, d1, "", "Data Inicial Deve Ser Menor Que a Data Final", CampoCriterio::DataInicial},
+      {true, false, d1, d1, "", nullptr, {}},
+      {false, true, {}, {}, "  ", "Número do Lote dev ser Preenchido.", CampoCriterio::NumeroLote},
+      {false, true, {}, {}, "L1", nullptr, {}},
+  };
+  for (const auto& c : casos) {
+    const auto r = recusaDialogoCriterio(c.comData, c.comLote, c.inicial, c.final, QString::fromUtf8(c.lote));
+    ASSERT_EQ(r.has_value(), c.recusa != nullptr) << (c.recusa ? c.recusa : c.lote);
+    if (!r) continue;
+    EXPECT_EQ(r->mensagem, QString::fromUtf8(c.recusa));
+    EXPECT_EQ(r->tipo, ui::MsgKind::Information) << c.recusa;
+    EXPECT_EQ(r->foco, c.foco) << c.recusa;
+  }
 }
 
 // Items of order 9001: 93001 100 units of Fraldinha (no composition), 93002 100 kg of it,
@@ -112,21 +128,21 @@ TEST_F(CriteriosTest, ItemEmUnidadesTemLimite) {
   vaiPara(93001);
   ScriptedPrompts prompts;
   ScriptedModalRunner runner;
-  EXPECT_TRUE(criterios->RBDataProducao->isEnabled());
+  EXPECT_TRUE(tela->componentRef<QRadioButton>("RBDataProducao").isEnabled());
   runner.once(kDialogo, grava(60));
-  criterios->B_Adiciona->click();
+  tela->componentRef<QPushButton>("B_Adiciona").click();
   runner.once(kDialogo, grava(40));
-  criterios->B_Adiciona->click();
+  tela->componentRef<QPushButton>("B_Adiciona").click();
   EXPECT_EQ(soma(93001), 100);
   EXPECT_EQ(tela->quantidade_pedido, 100);
   prompts.expect(limite("101", "100"), ui::mrOk, ui::MsgKind::Warning);
   prompts.expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
   runner.once(kDialogo, grava(1, true));
-  criterios->B_Adiciona->click();
+  tela->componentRef<QPushButton>("B_Adiciona").click();
   EXPECT_EQ(soma(93001), 100);
   // The stored criteria are production-date ones: the kind is locked.
-  EXPECT_FALSE(criterios->RBDataProducao->isEnabled());
-  EXPECT_TRUE(criterios->RBDataProducao->isChecked());
+  EXPECT_FALSE(tela->componentRef<QRadioButton>("RBDataProducao").isEnabled());
+  EXPECT_TRUE(tela->componentRef<QRadioButton>("RBDataProducao").isChecked());
   EXPECT_EQ(db::scalar("SELECT MIN(CRITERIO) || MAX(CRITERIO) || MIN(USUARIO_CRIACAO) FROM VARNO_VEN.CRITERIO_EXPEDICAO")
                 .asString(),
             "PPVENDEDOR");
@@ -135,19 +151,19 @@ TEST_F(CriteriosTest, ItemEmUnidadesTemLimite) {
   prompts.expect(limite("110", "100"), ui::mrOk, ui::MsgKind::Warning);
   prompts.expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
   runner.once(kDialogo, grava(70, true));
-  criterios->B_Altera->click();
+  tela->componentRef<QPushButton>("B_Altera").click();
   EXPECT_EQ(soma(93001), 100);
   ASSERT_TRUE(criterios->Q_CriterioExpedicao.locate("QUANTIDADE", std::vector<db::Value>{db::Value(60.0)}));
   runner.once(kDialogo, grava(50));
-  criterios->B_Altera->click();
+  tela->componentRef<QPushButton>("B_Altera").click();
   EXPECT_EQ(soma(93001), 90);
   // Deleting both frees the radio buttons again.
   prompts.expectContaining("excluir", ui::mrYes);
-  criterios->B_Exclui->click();
+  tela->componentRef<QPushButton>("B_Exclui").click();
   prompts.expectContaining("excluir", ui::mrYes);
-  criterios->B_Exclui->click();
+  tela->componentRef<QPushButton>("B_Exclui").click();
   EXPECT_EQ(soma(93001), 0);
-  EXPECT_TRUE(criterios->RBDataProducao->isEnabled());
+  EXPECT_TRUE(tela->componentRef<QRadioButton>("RBDataProducao").isEnabled());
   prompts.verify();
 }
 
@@ -172,7 +188,7 @@ TEST_F(CriteriosTest, DuasMesasNaoPassamDaQuantidadeDoItem) {
   prompts.expect(limite("120", "100"), ui::mrOk, ui::MsgKind::Warning);
   prompts.expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
   runner.once(kDialogo, CriteriosTest::grava(60, true));
-  criterios->B_Adiciona->click();
+  tela->componentRef<QPushButton>("B_Adiciona").click();
   EXPECT_TRUE(grava.get()) << "this desk waited for the other";
   prompts.verify();
   EXPECT_EQ(soma(93001), 60);
@@ -183,14 +199,14 @@ TEST_F(CriteriosTest, CriterioAlteradoPorOutraMesaNaoESobrescrito) {
   vaiPara(93002);
   ScriptedModalRunner runner;
   runner.once(kDialogo, grava(10));
-  criterios->B_Adiciona->click();
+  tela->componentRef<QPushButton>("B_Adiciona").click();
   ASSERT_TRUE(criterios->Q_CriterioExpedicao.locate("QUANTIDADE", std::vector<db::Value>{db::Value(10.0)}));
   test::superExec("UPDATE varno_ven.criterio_expedicao SET quantidade = 15 WHERE sequencial_item_pedido = 93002");
   ScriptedPrompts prompts;
   prompts.expect(QString::fromUtf8(db::kMsgRegistroAlterado), ui::mrOk, ui::MsgKind::Error);
   prompts.expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
   runner.once(kDialogo, grava(20, true));
-  criterios->B_Altera->click();
+  tela->componentRef<QPushButton>("B_Altera").click();
   prompts.verify();
   EXPECT_EQ(soma(93002), 15);
 }
@@ -199,7 +215,7 @@ TEST_F(CriteriosTest, ItemEmQuilosNaoTemLimite) {
   vaiPara(93002);
   ScriptedModalRunner runner;
   runner.once(kDialogo, grava(1000));
-  criterios->B_Adiciona->click();
+  tela->componentRef<QPushButton>("B_Adiciona").click();
   EXPECT_EQ(soma(93002), 1000);
 }
 
@@ -211,9 +227,9 @@ TEST_F(CriteriosTest, ComposicaoContaAsUnidades) {
   prompts.expect(limite("51", "50"), ui::mrOk, ui::MsgKind::Warning);
   prompts.expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
   runner.once(kDialogo, grava(51, true));
-  criterios->B_Adiciona->click();
+  tela->componentRef<QPushButton>("B_Adiciona").click();
   runner.once(kDialogo, grava(50));
-  criterios->B_Adiciona->click();
+  tela->componentRef<QPushButton>("B_Adiciona").click();
   EXPECT_EQ(soma(93003), 50);
 }
 
@@ -223,18 +239,18 @@ TEST_F(CriteriosTest, CampanhaEAutomaticosRecusados) {
   // Each refusal is a notice answered with its single "Sim".
   prompts.expect(QStringLiteral("Para a campanha FIFO o critério de Expedição será incluido automaticamente!"), ui::mrYes,
                  ui::MsgKind::Warning);
-  criterios->B_Adiciona->click();
+  tela->componentRef<QPushButton>("B_Adiciona").click();
   test::superExec("INSERT INTO varno_ven.criterio_expedicao (id_criterio_expedicao, sequencial_item_pedido, quantidade, "
                   "automatico, criterio) VALUES (1, 93004, 10, 1, 'V')");
   tela->carregaCriterios();
-  EXPECT_TRUE(criterios->RbDataValidade->isChecked());
-  EXPECT_FALSE(criterios->RBDataProducao->isChecked());
+  EXPECT_TRUE(tela->componentRef<QRadioButton>("RbDataValidade").isChecked());
+  EXPECT_FALSE(tela->componentRef<QRadioButton>("RBDataProducao").isChecked());
   prompts.expect(QStringLiteral("Critério de Expedição incluido automaticamente, não será possível Alterar !"), ui::mrYes,
                  ui::MsgKind::Warning);
-  criterios->B_Altera->click();
+  tela->componentRef<QPushButton>("B_Altera").click();
   prompts.expect(QStringLiteral("Critério de Expedição incluido automaticamente, não será possível Excluir !"), ui::mrYes,
                  ui::MsgKind::Warning);
-  criterios->B_Exclui->click();
+  tela->componentRef<QPushButton>("B_Exclui").click();
   EXPECT_EQ(soma(93004), 10);
   prompts.verify();
 }
@@ -243,22 +259,22 @@ TEST_F(CriteriosTest, CampanhaEAutomaticosRecusados) {
 // choice; a criterion the user adds is therefore always a date criterion of the kind chosen.
 TEST_F(CriteriosTest, OsTiposSaoUmaEscolhaUnica) {
   vaiPara(93001);
-  ASSERT_TRUE(criterios->RBDataProducao->isChecked());
-  criterios->RBDataProducao->click();
-  EXPECT_TRUE(criterios->RBDataProducao->isChecked()) << "clicking the chosen kind keeps it";
-  EXPECT_FALSE(criterios->RbDataValidade->isChecked());
-  criterios->RbDataValidade->click();
-  criterios->RbDataValidade->click();
-  EXPECT_TRUE(criterios->RbDataValidade->isChecked());
-  EXPECT_FALSE(criterios->RBDataProducao->isChecked());
+  ASSERT_TRUE(tela->componentRef<QRadioButton>("RBDataProducao").isChecked());
+  tela->componentRef<QRadioButton>("RBDataProducao").click();
+  EXPECT_TRUE(tela->componentRef<QRadioButton>("RBDataProducao").isChecked()) << "clicking the chosen kind keeps it";
+  EXPECT_FALSE(tela->componentRef<QRadioButton>("RbDataValidade").isChecked());
+  tela->componentRef<QRadioButton>("RbDataValidade").click();
+  tela->componentRef<QRadioButton>("RbDataValidade").click();
+  EXPECT_TRUE(tela->componentRef<QRadioButton>("RbDataValidade").isChecked());
+  EXPECT_FALSE(tela->componentRef<QRadioButton>("RBDataProducao").isChecked());
   ScriptedModalRunner runner;
   runner.once(kDialogo, [](ui::Form& f) {
     auto& d = static_cast<TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao&>(f);
-    EXPECT_FALSE(d.pnlData->isHidden()) << "a date criterion, never the batch panel";
+    EXPECT_FALSE(d.componentRef<QFrame>("pnlData").isHidden()) << "a date criterion, never the batch panel";
     d.MainTable->fieldByName("QUANTIDADE").setAsFloat(5);
     d.B_Grava->click();
   });
-  criterios->B_Adiciona->click();
+  tela->componentRef<QPushButton>("B_Adiciona").click();
   EXPECT_EQ(db::scalar("SELECT CRITERIO FROM VARNO_VEN.CRITERIO_EXPEDICAO").asString(), "V");
 }
 
@@ -268,25 +284,25 @@ TEST_F(CriteriosTest, LoteSemDatas) {
   test::superExec("INSERT INTO varno_ven.criterio_expedicao (id_criterio_expedicao, sequencial_item_pedido, quantidade, "
                   "automatico, criterio, numero_lote) VALUES (2, 93001, 10, 1, 'L', 'L-1')");
   vaiPara(93001);
-  ASSERT_FALSE(criterios->RBDataProducao->isChecked());
-  ASSERT_FALSE(criterios->RbDataValidade->isChecked());
+  ASSERT_FALSE(tela->componentRef<QRadioButton>("RBDataProducao").isChecked());
+  ASSERT_FALSE(tela->componentRef<QRadioButton>("RbDataValidade").isChecked());
   ScriptedPrompts prompts;
   ScriptedModalRunner runner;
   prompts.expect(QStringLiteral("Número do Lote dev ser Preenchido."), ui::mrOk, ui::MsgKind::Information);
   runner.once(kDialogo, [](ui::Form& f) {
     auto& d = static_cast<TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao&>(f);
-    EXPECT_TRUE(d.pnlData->isHidden());
+    EXPECT_TRUE(d.componentRef<QFrame>("pnlData").isHidden());
     d.MainTable->fieldByName("QUANTIDADE").setAsFloat(5);
     d.B_Grava->click();
     d.MainTable->fieldByName("NUMERO_LOTE").setAsString("L-9");
     d.B_Grava->click();
   });
-  criterios->B_Adiciona->click();
+  tela->componentRef<QPushButton>("B_Adiciona").click();
   EXPECT_EQ(db::scalar("SELECT CRITERIO || NUMERO_LOTE FROM VARNO_VEN.CRITERIO_EXPEDICAO WHERE NVL(AUTOMATICO, 0) = 0")
                 .asString(),
             "LL-9");
-  EXPECT_FALSE(criterios->DBGrid1->column(0).visible);
-  EXPECT_TRUE(criterios->DBGrid1->column(2).visible);
+  EXPECT_FALSE(tela->componentRef<ui::DataGrid>("DBGrid1").column(0).visible);
+  EXPECT_TRUE(tela->componentRef<ui::DataGrid>("DBGrid1").column(2).visible);
   prompts.verify();
 }
 
@@ -304,7 +320,7 @@ TEST_F(CriteriosTest, DestinoAbateInativoRecusado) {
   EXPECT_EQ(q.fieldByName("DESCRICAO_DESTINO_ABATE").asString(), "Europa");
   // Switching the sales-order check off empties the sales order of the item being edited.
   q.fieldByName("ID_ORDEM_VENDA").setAsFloat(3);
-  criterios->DBCheckBox2->setChecked(true);
+  tela->componentRef<ui::DbCheckBox>("DBCheckBox2").setChecked(true);
   criterios->DBCheckBox2Click();
   EXPECT_TRUE(q.fieldByName("ID_ORDEM_VENDA").isNull());
   EXPECT_FALSE(tela->componentRef<ui::DbEdit>("DBEdit9").isEnabled());
@@ -345,14 +361,11 @@ TEST_F(CriteriosTest, UmItemComLeiturasTemOsCriteriosTravados) {
                   "VALUES (93101, 93001, 'L1', 1)");
   itens->reabreItens();
   const auto controles = [&] {
-    return std::vector<QWidget*>{criterios->DBCheckBox1,
-                                 criterios->B_Adiciona,
-                                 criterios->B_Altera,
-                                 criterios->B_Exclui,
-                                 &tela->componentRef<ui::DbEdit>("DBEdit9"),
-                                 &tela->componentRef<QToolButton>("b_OrdemVenda"),
-                                 &tela->componentRef<ui::DbEdit>("dbedtDestinoAbate"),
-                                 &tela->componentRef<QToolButton>("btnDestinoAbate")};
+    return std::vector<QWidget*>{
+        &tela->componentRef<ui::DbCheckBox>("DBCheckBox1"),   &tela->componentRef<QPushButton>("B_Adiciona"),
+        &tela->componentRef<QPushButton>("B_Altera"),         &tela->componentRef<QPushButton>("B_Exclui"),
+        &tela->componentRef<ui::DbEdit>("DBEdit9"),           &tela->componentRef<QToolButton>("b_OrdemVenda"),
+        &tela->componentRef<ui::DbEdit>("dbedtDestinoAbate"), &tela->componentRef<QToolButton>("btnDestinoAbate")};
   };
   for (const double item : {93002.0, 93001.0}) {
     vaiPara(item);

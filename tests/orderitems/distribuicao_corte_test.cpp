@@ -211,16 +211,22 @@ TEST_F(DistribuicaoCorteTest, CorteDeItemEmUnidades) {
     double cortar;
     const char* justificativa;
     const char* recusa;  // nullptr: accepted
-  } casos[] = {{0, "x", "A quantidade à cortar deve ser maior que zero!"},
-               {4, "", "A Justificativa deve ser preenchida!"},
-               {11, "x", "Operação não permitida! A Quantidade de Corte não pode ser maior que a Quantidade Original "
-                         "do item do pedido!"},
-               {10, " ", nullptr}};
+    ui::MsgKind tipo;
+    CampoCorte foco;
+  } casos[] = {{0, "x", "A quantidade à cortar deve ser maior que zero!", ui::MsgKind::Information, CampoCorte::Nenhum},
+               {4, "", "A Justificativa deve ser preenchida!", ui::MsgKind::Information, CampoCorte::Justificativa},
+               {11, "x",
+                "Operação não permitida! A Quantidade de Corte não pode ser maior que a Quantidade Original "
+                "do item do pedido!",
+                ui::MsgKind::Warning, CampoCorte::Nenhum},
+               {10, " ", nullptr, {}, {}}};
   for (const auto& c : casos) {
     const auto r = VerificaCorte(c.cortar, QString::fromUtf8(c.justificativa), 10, 10, 0);
     EXPECT_EQ(r ? r->mensagem : QString(), c.recusa ? QString::fromUtf8(c.recusa) : QString()) << c.cortar;
+    if (!r) continue;
+    EXPECT_EQ(r->tipo, c.tipo) << c.cortar;
+    EXPECT_EQ(r->foco, c.foco) << c.cortar;
   }
-  EXPECT_TRUE(VerificaCorte(4, "", 10, 10, 0)->focaJustificativa);
 
   CortaItem(91011, 4, "Falta de estoque");
   EXPECT_DOUBLE_EQ(campo(91011, "QUANTIDADE").asFloat(), 6);

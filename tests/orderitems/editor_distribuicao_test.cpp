@@ -64,10 +64,10 @@ TEST_F(EditorDistribuicao, LojasGradeECorteNoEditor) {
       ASSERT_EQ(q.recordCount(), 3);
       for (int row = 0; row < q.recordCount(); ++row)
         if (q.fieldByName("CODIGO_CLIENTE").asFloatAt(row) == 873) {
-          auto* m = t.cxGridRedesLojas->view()->model();
+          auto* m = t.componentRef<ui::DataGrid>("cxGridRedesLojas").view()->model();
           m->setData(m->index(row, 0), Qt::Checked, Qt::CheckStateRole);
         }
-      t.B_Adicionar->click();
+      t.componentRef<QToolButton>("B_Adicionar").click();
     });
     e.componentRef<QPushButton>("btnDestinos").click();
     EXPECT_DOUBLE_EQ(db::scalar("SELECT CODIGO_CLIENTE_1 FROM VARNO_VEN.PEDIDO_DISTRIBUICAO_REDE WHERE "
@@ -113,10 +113,10 @@ TEST_F(EditorDistribuicao, LojasGradeECorteNoEditor) {
     ASSERT_FALSE(e.componentRef<QPushButton>("btnCortarProdutoPedido").isHidden());
     telas.once("F_DigitacaoPedidoCorteProduto", [](ui::Form& f) {
       auto& t = static_cast<TF_DigitacaoPedidoCorteProduto&>(f);
-      EXPECT_EQ(t.nedtQtdeCortar->decimals(), 3);
-      t.nedtQtdeCortar->setValue(1);
-      t.mmJustificativa->setPlainText("Sem estoque");
-      t.btnCortarProduto->click();
+      EXPECT_EQ(t.componentRef<ui::TNumEdit>("nedtQtdeCortar").decimals(), 3);
+      t.componentRef<ui::TNumEdit>("nedtQtdeCortar").setValue(1);
+      t.componentRef<QPlainTextEdit>("mmJustificativa").setPlainText("Sem estoque");
+      t.componentRef<QToolButton>("btnCortarProduto").click();
     });
     ASSERT_TRUE(e.componentRef<QPushButton>("btnCortarProdutoPedido").isEnabled());
     e.componentRef<QPushButton>("btnCortarProdutoPedido").click();

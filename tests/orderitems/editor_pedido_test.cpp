@@ -267,7 +267,7 @@ TEST_F(EditorPedidoItens, AsColunasDaGradeSeguemATabelaDePreco) {
   });
   test::superExec("UPDATE varno_ven.tabela_preco SET variacao_unidade_vendida = 0 WHERE sequencial_tabela_preco = 871");
   // The shipped units of the items show for a return bulletin's order only.
-  for (const QString origem : {QStringLiteral("CA"), QStringLiteral("BO")}) {
+  for (const QString& origem : {QStringLiteral("CA"), QStringLiteral("BO")}) {
     ScriptedPrompts prompts;
     abre([&](TF_DigitacaoPedidoDetalhe& e) { EXPECT_EQ(visivel(e, "QUANTIDADE_EXPEDIDO"), origem == "BO"); }, nullptr,
          origem);

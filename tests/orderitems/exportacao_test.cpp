@@ -34,19 +34,35 @@ QString recusa(const char* comparacao, const char* exportado, const char* pedido
 }
 
 TEST(RegraExportacao, QuantidadeExataEmMilesimos) {
+  const auto texto = [](const std::optional<RecusaExportacao>& r) { return r ? r->mensagem : QString(); };
   EXPECT_FALSE(recusaQuantidadeExportacao(1000, 1000));
   EXPECT_FALSE(recusaQuantidadeExportacao(2.1, 3 * 0.7));  // 2.0999999999999996
   EXPECT_FALSE(recusaQuantidadeExportacao(0, 0));
-  EXPECT_EQ(recusaQuantidadeExportacao(999.99, 1000), recusa("menor que", "999,99", "1000"));
-  EXPECT_EQ(recusaQuantidadeExportacao(1000.5, 1000), recusa("maior que", "1000,5", "1000"));
-  EXPECT_EQ(recusaQuantidadeExportacao(0, 12), recusa("menor que", "0", "12"));
-  EXPECT_EQ(recusaReferenciaExportacao("", 5),
-            QStringLiteral("Atenção! É obrigatório informar o Número Registro de Exportação (R.E.)! Por favor verifique!"));
-  EXPECT_EQ(recusaReferenciaExportacao("", 0),
-            QStringLiteral("Atenção! É obrigatório informar o Número Registro de Exportação (R.E.)! Por favor verifique!"));
-  EXPECT_EQ(recusaReferenciaExportacao("RE1", 0),
-            QStringLiteral("Atenção! A quantidade exportada deve ser maior que zero! Por favor verifique!"));
-  EXPECT_FALSE(recusaReferenciaExportacao("RE1", 0.001));
+  EXPECT_EQ(texto(recusaQuantidadeExportacao(999.99, 1000)), recusa("menor que", "999,99", "1000"));
+  EXPECT_EQ(texto(recusaQuantidadeExportacao(1000.5, 1000)), recusa("maior que", "1000,5", "1000"));
+  EXPECT_EQ(texto(recusaQuantidadeExportacao(0, 12)), recusa("menor que", "0", "12"));
+  EXPECT_EQ(recusaQuantidadeExportacao(0, 12)->tipo, ui::MsgKind::Error);
+  EXPECT_EQ(recusaQuantidadeExportacao(0, 12)->foco, CampoExportacao::Volta);
+  const QString semRe =
+      QStringLiteral("Atenção! É obrigatório informar o Número Registro de Exportação (R.E.)! Por favor verifique!");
+  const QString semQuantidade =
+      QStringLiteral("Atenção! A quantidade exportada deve ser maior que zero! Por favor verifique!");
+  struct Caso {
+    const char* re;
+    double quantidade;
+    QString recusa;  // empty: accepted
+    CampoExportacao foco;
+  } casos[] = {{"", 5, semRe, CampoExportacao::NumeroRe},
+               {"", 0, semRe, CampoExportacao::NumeroRe},
+               {"RE1", 0, semQuantidade, CampoExportacao::QuantidadeExportada},
+               {"RE1", 0.001, QString(), CampoExportacao::Nenhum}};
+  for (const auto& c : casos) {
+    const auto r = recusaReferenciaExportacao(QString::fromUtf8(c.re), c.quantidade);
+    EXPECT_EQ(texto(r), c.recusa) << c.re << " " << c.quantidade;
+    if (!r) continue;
+    EXPECT_EQ(r->tipo, ui::MsgKind::Error);
+    EXPECT_EQ(r->foco, c.foco) << c.re << " " << c.quantidade;
+  }
 }
 
 // Order 9001 in category 961 (export, indirect); item 95001 of 1000 kg and 95002 of 3 units
@@ -119,8 +135,8 @@ TEST_F(ExportacaoTest, ItemEmUnidadesPeloPesoMedio) {
   referencias(95002, {"2.100"});
   EXPECT_NO_THROW(tela->validaQuantidadeExpIndireta());
   tela->componentRef<QTabWidget>("PageControl1").setCurrentWidget(&tela->componentRef<QWidget>("TabSheetExport"));
-  EXPECT_EQ(exportacao->lblpesoexpr->text(), "Unidade");
-  EXPECT_EQ(exportacao->lblQuantExpt->text(), "2,1");
+  EXPECT_EQ(tela->componentRef<QLabel>("lblpesoexpr").text(), "Unidade");
+  EXPECT_EQ(tela->componentRef<QLabel>("lblQuantExpt").text(), "2,1");
 }
 
 TEST_F(ExportacaoTest, AbaPelaConfiguracaoEPelaCategoria) {
@@ -132,7 +148,7 @@ TEST_F(ExportacaoTest, AbaPelaConfiguracaoEPelaCategoria) {
   editor->pedido().fieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").setAsFloat(962);
   tela->configuraExportacao();
   EXPECT_TRUE(abaVisivel());
-  EXPECT_TRUE(exportacao->GroupBoxExp->isHidden());
+  EXPECT_TRUE(tela->componentRef<QGroupBox>("GroupBoxExp").isHidden());
   EXPECT_NO_THROW(tela->validaQuantidadeExpIndireta());
 }
 
@@ -159,20 +175,20 @@ TEST_F(ExportacaoTest, ReferenciaPeloDialogo) {
   runner.once("F_DigitacaoPedidoDetalheProdutoExportacao", [](ui::Form& f) {
     auto& d = static_cast<TF_DigitacaoPedidoDetalheProdutoExportacao&>(f);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Detalhe Itens Exportação"));
-    d.btnNE->click();
+    d.componentRef<QToolButton>("btnNE").click();
     EXPECT_EQ(d.MainTable->fieldByName("SERIE").asString(), "1");
     EXPECT_EQ(d.MainTable->fieldByName("FORNECEDOR").asString(), "31-Frigorifico Sul");
     d.B_Grava->click();
-    EXPECT_EQ(d.focusWidget(), d.DBEditRE) << "a missing R.E. is typed in its own field";
+    EXPECT_EQ(d.focusWidget(), &d.componentRef<ui::DbEdit>("DBEditRE")) << "a missing R.E. is typed in its own field";
     // Only a missing R.E. is refused: blanks are a number as typed (the quantity is refused next).
     d.MainTable->fieldByName("NUMERO_RE").setAsString("   ");
     d.B_Grava->click();
-    EXPECT_EQ(d.focusWidget(), d.DBEditqtd);
+    EXPECT_EQ(d.focusWidget(), &d.componentRef<ui::DbEdit>("DBEditqtd"));
     d.MainTable->fieldByName("NUMERO_RE").setAsString("RE-77");
     d.MainTable->fieldByName("QUANTIDADE_EXPORTADA").setAsFloat(1000);
     d.B_Grava->click();
   });
-  exportacao->btnincluiNEEXP->click();
+  tela->componentRef<QPushButton>("btnincluiNEEXP").click();
   prompts.verify();
   ASSERT_EQ(recebidos.size(), 2u);
   EXPECT_EQ(db::scalar("SELECT NUMERO_RE || '/' || CODIGO_MATERIAL || '/' || QUANTIDADE_EXPORTADA FROM "
@@ -201,13 +217,13 @@ TEST_F(ExportacaoTest, ReferenciaAlteradaPorOutraMesaNaoESobrescrita) {
     EXPECT_TRUE(d.MainTable->isEditing()) << "refused: the typed value stays to redo";
     d.setModalResult(ui::mrCancel);
   });
-  exportacao->btnAlteraItemExp->click();
+  tela->componentRef<QPushButton>("btnAlteraItemExp").click();
   // The tab reads the references again afterwards; the other desk changes the quantity meanwhile.
   test::superExec("UPDATE varno_ven.item_pedido_exportacao SET quantidade_exportada = 900 "
                   "WHERE sequencial_item_pedido = 95001");
   prompts.expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
   prompts.expect(QString::fromUtf8(db::kMsgRegistroAlterado), ui::mrOk, ui::MsgKind::Error);
-  exportacao->btnexcluiItemExp->click();
+  tela->componentRef<QPushButton>("btnexcluiItemExp").click();
   prompts.verify();
   EXPECT_EQ(db::scalar("SELECT NUMERO_RE || '/' || QUANTIDADE_EXPORTADA FROM VARNO_VEN.ITEM_PEDIDO_EXPORTACAO "
                        "WHERE SEQUENCIAL_ITEM_PEDIDO = 95001")
@@ -234,8 +250,8 @@ TEST_F(ExportacaoTest, TelaDoItemComAsPartes) {
     auto& t = static_cast<TF_DigitacaoPedidoDetalheProduto&>(f);
     auto* r = t.findChild<ReservasItem*>();
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->lblTotalDoITemValor->text(), "1000");
-    EXPECT_EQ(r->lblFaltamValor->text(), "997");
+    EXPECT_EQ(t.componentRef<QLabel>("lblTotalDoITemValor").text(), "1000");
+    EXPECT_EQ(t.componentRef<QLabel>("lblFaltamValor").text(), "997");
     EXPECT_TRUE(
         t.componentRef<QTabWidget>("PageControl1")
             .isTabVisible(

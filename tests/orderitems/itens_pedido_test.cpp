@@ -67,6 +67,10 @@ TEST_F(ItensPedidoTest, TotalDoPedidoSoCresceComItemGravado) {
   EXPECT_THROW(q.post(), ui::Abort);
   EXPECT_THROW(q.post(), ui::Abort);
   EXPECT_DOUBLE_EQ(totalPedido(), 0);
+  // What the rules before the refusal derived stays on the row; what comes after it does not.
+  EXPECT_DOUBLE_EQ(q.fieldByName("SEQUENCIAL_PRODUTO").asFloat(), 51);
+  EXPECT_DOUBLE_EQ(q.fieldByName("VALOR_UNITARIO_TABELA").asFloat(), 10);
+  EXPECT_EQ(q.fieldByName("TIPO_UNIDADE_MEDIDA").asString(), "KG");
   q.fieldByName("UNIDADE_MEDIDA_FATURAMENTO").setValue(db::Value());
   q.post();
   prompts.verify();

@@ -112,7 +112,8 @@ TEST(PrecoFifo, NaoAbaixoDaCampanha) {
   auto r = VerificaPrecoFifo(1001, 5, 9.9999, 10);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->mensagem, "Valor unitário não pode ser menor que o valor cadastrado na Campanha Fifo (R$ 10,0000 ) !");
-  EXPECT_TRUE(r->esvaziaQuantidadeValor);
+  EXPECT_EQ(r->tipo, varno::ui::MsgKind::Warning);
+  EXPECT_EQ(r->foco, CampoItem::Volta);
   EXPECT_FALSE(VerificaPrecoFifo(1001, 5, 10, 10));
   EXPECT_FALSE(VerificaPrecoFifo(1001, 0, 1, 10));
   EXPECT_FALSE(VerificaPrecoFifo(1001, 5, 1, 0));
@@ -372,12 +373,19 @@ TEST(Cabecalho, TravaEComissao) {
   EXPECT_EQ(TravaCabecalhoItens(false, "", false, ""), (TravaCabecalho{true, true, true}));
   EXPECT_EQ(TravaCabecalhoItens(false, "E", true, "V"), (TravaCabecalho{true, true, false}));
   EXPECT_EQ(TravaCabecalhoItens(false, "E", true, "G"), (TravaCabecalho{true, true, true}));
-  EXPECT_FALSE(PermissaoComissao(0, 0, 1, 5));
-  EXPECT_EQ(PermissaoComissao(1, 0, 4, 5), QString::fromUtf8("Usuário não possui permissão para reduzir o percentual de comissão!"));
-  EXPECT_FALSE(PermissaoComissao(1, 0, 6, 5));
-  EXPECT_EQ(PermissaoComissao(1, 1, 6, 5), QString::fromUtf8("Usuário não possui permissão para aumentar o percentual de comissão!"));
-  EXPECT_FALSE(PermissaoComissao(1, 1, 4, 5));
-  EXPECT_FALSE(PermissaoComissao(1, 2, 1, 5));
+  struct Caso {
+    double permite, modo, valor;
+    const char* recusa;  // null: allowed
+  } casos[] = {{0, 0, 1, nullptr}, {1, 0, 4, "Usuário não possui permissão para reduzir o percentual de comissão!"},
+               {1, 0, 6, nullptr}, {1, 1, 6, "Usuário não possui permissão para aumentar o percentual de comissão!"},
+               {1, 1, 4, nullptr}, {1, 2, 1, nullptr}};
+  for (const auto& c : casos) {
+    const auto r = PermissaoComissao(c.permite, c.modo, c.valor, 5);
+    ASSERT_EQ(r.has_value(), c.recusa != nullptr) << c.permite << " " << c.modo << " " << c.valor;
+    if (!r) continue;
+    EXPECT_EQ(r->mensagem, QString::fromUtf8(c.recusa));
+    EXPECT_EQ(r->tipo, varno::ui::MsgKind::Information);
+  }
 }
 
 TEST(Grade, CorDaCelula) {

@@ -27,6 +27,9 @@ using uitest::ScriptedPrompts;
 
 namespace {
 
+// The refusal's text; empty when the reservation went through.
+QString texto(const std::optional<RecusaReserva>& r) { return r ? r->mensagem : QString(); }
+
 TEST(FigurasReserva, TotalEFaltam) {
   struct Caso {
     double quantidade, reservado;
@@ -98,7 +101,7 @@ class ReservasTest : public itens_teste::TelaComAreas {
     std::unique_ptr<TF_SelecaoReserva> d;
     if (pallet) d = std::make_unique<TF_DigitacaoPedidoDetalheReservaPallet>(*tela);
     else d = std::make_unique<TF_DigitacaoPedidoDetalheReservaCaixa>(*tela);
-    d->Word_Search->setText(busca);
+    d->componentRef<QLineEdit>("Word_Search").setText(busca);
     d->abre(51);
     std::vector<double> ids;
     for (int i = 0; i < d->Q_Selecao.recordCount(); ++i)
@@ -113,8 +116,8 @@ TEST_F(ReservasTest, FigurasComTresCaixasReservadas) {
   test::superExec("INSERT INTO varno_ven.item_reserva_caixa (sequencial_item_pedido, id_lote_entrada) VALUES "
                   "(92001, 101), (92001, 102), (92001, 103)");
   tela->AtualizaDadosReserva();
-  EXPECT_EQ(reservas->lblFaltamValor->text(), "07");
-  EXPECT_EQ(reservas->lblTotalDoITemValor->text(), "10");
+  EXPECT_EQ(tela->componentRef<QLabel>("lblFaltamValor").text(), "07");
+  EXPECT_EQ(tela->componentRef<QLabel>("lblTotalDoITemValor").text(), "10");
   EXPECT_EQ(reservas->Q_ReservaCaixa.recordCount(), 3);
   EXPECT_EQ(reservas->Q_ReservaCaixa.fieldByName("DESC_ENDERECO").asString(), "A-01");
 }
@@ -152,21 +155,22 @@ TEST_F(ReservasTest, UmaCaixaOuPalletSoSeReservaUmaVez) {
   const QString caixaTomada =
       "A Caixa CX101 já foi reservada por outro usuário. Nenhuma caixa foi reservada. Atualize a lista e verifique!";
   test::superExec("INSERT INTO varno_ven.item_reserva_caixa (sequencial_item_pedido, id_lote_entrada) VALUES (92002, 101)");
-  EXPECT_EQ(reservaCaixas(92001, {101}).value_or(""), caixaTomada);
+  EXPECT_EQ(texto(reservaCaixas(92001, {101})), caixaTomada);
   // All the boxes or none: box 102 before the taken 101 is not left reserved.
-  EXPECT_EQ(reservaCaixas(92001, {102, 101}).value_or(""), caixaTomada);
+  EXPECT_EQ(texto(reservaCaixas(92001, {102, 101})), caixaTomada);
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_caixa WHERE sequencial_item_pedido = 92001"), 0);
   test::superExec("INSERT INTO varno_ven.item_reserva_pallet (sequencial_item_pedido, id_pallet, quantidade_reservada) "
                   "VALUES (92002, 2, 6)");
   // The walk over pallets 1 (5 free boxes beside the reserved 101) and 2 writes nothing when
   // pallet 2 was taken meanwhile.
   const auto r = reservaPallets(92001, 10, {{1, 5}, {2, 6}});
-  EXPECT_EQ(r.recusa.value_or(""),
-            "O Pallet 2 já foi reservado por outro usuário. Nenhum pallet foi reservado. Atualize a lista e verifique!");
+  EXPECT_EQ(
+      texto(r.recusa),
+      "O Pallet 2 já foi reservado por outro usuário. Nenhum pallet foi reservado. Atualize a lista e verifique!");
   EXPECT_TRUE(r.linhas.empty());
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_pallet WHERE sequencial_item_pedido = 92001"), 0);
   // A box of the reserved pallet 2 is refused naming the pallet.
-  EXPECT_EQ(reservaCaixas(92001, {202}).value_or(""),
+  EXPECT_EQ(texto(reservaCaixas(92001, {202})),
             "O Pallet 2 da Caixa CX202 já foi reservado por outro usuário. Nenhuma caixa foi reservada. Atualize a "
             "lista e verifique!");
   // A cancelled reservation frees the box.
@@ -200,8 +204,12 @@ TEST(RecusaReserva, NomeiaACaixaOuOPalletEOQueMudou) {
   };
   for (const auto& c : caixas) {
     const auto r = RecusaReservaCaixa(707, c.atual);
-    if (!c.texto) EXPECT_FALSE(r.has_value());
-    else EXPECT_EQ(r.value_or(""), QString::fromUtf8(c.texto) + fimCaixa);
+    if (!c.texto) {
+      EXPECT_FALSE(r.has_value());
+    } else {
+      EXPECT_EQ(texto(r), QString::fromUtf8(c.texto) + fimCaixa);
+      EXPECT_EQ(r->tipo, ui::MsgKind::Error);
+    }
   }
   auto pallet = [](bool reservado, std::optional<double> disponivel) {
     EstadoPallet e;
@@ -221,8 +229,12 @@ TEST(RecusaReserva, NomeiaACaixaOuOPalletEOQueMudou) {
   };
   for (const auto& p : pallets) {
     const auto r = RecusaReservaPallet({1, 6}, p.atual);
-    if (!p.texto) EXPECT_FALSE(r.has_value());
-    else EXPECT_EQ(r.value_or(""), QString::fromUtf8(p.texto) + fimPallet);
+    if (!p.texto) {
+      EXPECT_FALSE(r.has_value());
+    } else {
+      EXPECT_EQ(texto(r), QString::fromUtf8(p.texto) + fimPallet);
+      EXPECT_EQ(r->tipo, ui::MsgKind::Error);
+    }
   }
 }
 
@@ -256,12 +268,12 @@ TEST_F(ReservasTest, DuasMesasNaoReservamUmPalletEUmaCaixaDeleAlemDoEstoque) {
       d.B_Grava->click();
       EXPECT_EQ(d.modalResult(), ui::mrOk);
     });
-    reservas->btnReservaPallet->click();
+    tela->componentRef<QPushButton>("btnReservaPallet").click();
     prompts.verify();
   }
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_pallet"), 0);
   EXPECT_EQ(reservadoNoPallet1(), 1);
-  EXPECT_EQ(reservas->lblFaltamValor->text(), "10");
+  EXPECT_EQ(tela->componentRef<QLabel>("lblFaltamValor").text(), "10");
 
   test::superExec("DELETE FROM varno_ven.item_reserva_caixa");
   {
@@ -286,7 +298,7 @@ TEST_F(ReservasTest, DuasMesasNaoReservamUmPalletEUmaCaixaDeleAlemDoEstoque) {
       EXPECT_FALSE(d.Q_Selecao.locate("ID_LOTE_ENTRADA", std::vector<db::Value>{db::Value(101.0)}));
       d.setModalResult(ui::mrCancel);
     });
-    reservas->btnReservaCaixa->click();
+    tela->componentRef<QPushButton>("btnReservaCaixa").click();
     prompts.verify();
   }
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_caixa"), 0);
@@ -309,7 +321,7 @@ TEST_F(ReservasTest, UmPalletEUmaCaixaDeleReservadosAoMesmoTempoSeEnfileiram) {
   });
   const auto r = reservaPallets(92001, 10, {{1, 6}});
   EXPECT_TRUE(confirma.get()) << "desk 1 waited for desk 2";
-  EXPECT_EQ(r.recusa.value_or(""),
+  EXPECT_EQ(texto(r.recusa),
             "O Pallet 1 tinha 6 disponíveis e agora tem 5: outro usuário reservou caixas dele. Nenhum pallet foi "
             "reservado. Atualize a lista e verifique!");
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_pallet"), 0);
@@ -365,11 +377,11 @@ TEST_F(ReservasTest, DialogoDePalletsReservaOQueFalta) {
   runner.once("F_DigitacaoPedidoDetalheReservaPallet", [](ui::Form& f) {
     auto& d = static_cast<TF_SelecaoReserva&>(f);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Detalhe - Seleção de Pallet"));
-    ASSERT_TRUE(d.Word_Search);
-    d.Word_Search->setText("");
-    d.B_Pesquisa->click();
+    ASSERT_TRUE(&d.componentRef<QLineEdit>("Word_Search"));
+    d.componentRef<QLineEdit>("Word_Search").setText("");
+    d.componentRef<QPushButton>("B_Pesquisa").click();
     // Pallets 1..4 only: 6 and 7 unmarked after select all, then unmark.
-    d.b_SelecionarTodos->click();
+    d.componentRef<QPushButton>("b_SelecionarTodos").click();
     for (double p : {6.0, 7.0}) {
       ASSERT_TRUE(d.Q_Selecao.locate("ID_PALLET", std::vector<db::Value>{db::Value(p)}));
       d.Q_Selecao.edit();
@@ -379,7 +391,7 @@ TEST_F(ReservasTest, DialogoDePalletsReservaOQueFalta) {
     d.B_Grava->click();
     EXPECT_EQ(d.modalResult(), ui::mrOk);
   });
-  reservas->btnReservaPallet->click();
+  tela->componentRef<QPushButton>("btnReservaPallet").click();
   prompts.verify();
   db::Query q;
   q.sql().setText("SELECT ID_PALLET, QUANTIDADE_RESERVADA FROM VARNO_VEN.ITEM_RESERVA_PALLET "
@@ -391,27 +403,27 @@ TEST_F(ReservasTest, DialogoDePalletsReservaOQueFalta) {
   q.next();
   EXPECT_EQ(q.fieldByName("ID_PALLET").asFloat(), 2);
   EXPECT_EQ(q.fieldByName("QUANTIDADE_RESERVADA").asFloat(), 4);
-  EXPECT_EQ(reservas->lblFaltamValor->text(), "0");
+  EXPECT_EQ(tela->componentRef<QLabel>("lblFaltamValor").text(), "0");
   EXPECT_EQ(reservas->Q_ReservaPallet.recordCount(), 2);
 
   // Fully reserved: choosing more pallets writes nothing.
   prompts.expect(QStringLiteral("Deseja incluir os Pallet's selecionados na reserva?"), ui::mrYes);
   runner.once("F_DigitacaoPedidoDetalheReservaPallet", [](ui::Form& f) {
     auto& d = static_cast<TF_SelecaoReserva&>(f);
-    d.b_SelecionarTodos->click();
+    d.componentRef<QPushButton>("b_SelecionarTodos").click();
     d.B_Grava->click();
   });
-  reservas->btnReservaPallet->click();
+  tela->componentRef<QPushButton>("btnReservaPallet").click();
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_pallet"), 2);
 
   // Deleting a reservation asks first.
   prompts.expect(QStringLiteral("Deseja excluir o Pallet da reserva?"), ui::mrNo);
-  reservas->btnExcluiReservaPallet->click();
+  tela->componentRef<QPushButton>("btnExcluiReservaPallet").click();
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_pallet"), 2);
   prompts.expect(QStringLiteral("Deseja excluir o Pallet da reserva?"), ui::mrYes);
-  reservas->btnExcluiReservaPallet->click();
+  tela->componentRef<QPushButton>("btnExcluiReservaPallet").click();
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_pallet"), 1);
-  EXPECT_EQ(reservas->lblFaltamValor->text(), "06");  // the current row: pallet 1
+  EXPECT_EQ(tela->componentRef<QLabel>("lblFaltamValor").text(), "06");  // the current row: pallet 1
   prompts.verify();
 }
 
@@ -424,8 +436,8 @@ TEST_F(ReservasTest, DialogoDeCaixasReservaTodasAsMarcadas) {
   runner.once("F_DigitacaoPedidoDetalheReservaCaixa", [](ui::Form& f) {
     auto& d = static_cast<TF_SelecaoReserva&>(f);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Detalhe - Seleção de Caixas"));
-    d.b_SelecionarTodos->click();
-    d.b_DesmarcarTodos->click();
+    d.componentRef<QPushButton>("b_SelecionarTodos").click();
+    d.componentRef<QPushButton>("b_DesmarcarTodos").click();
     int marcadas = 0;
     for (d.Q_Selecao.first(); !d.Q_Selecao.eof() && marcadas < 15; d.Q_Selecao.next(), ++marcadas) {
       d.Q_Selecao.edit();
@@ -437,14 +449,14 @@ TEST_F(ReservasTest, DialogoDeCaixasReservaTodasAsMarcadas) {
     d.B_Grava->click();
     EXPECT_EQ(d.modalResult(), ui::mrOk);
   });
-  reservas->btnReservaCaixa->click();
+  tela->componentRef<QPushButton>("btnReservaCaixa").click();
   prompts.verify();
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_caixa WHERE sequencial_item_pedido = 92001 "
                   "AND usuario_reserva = 'VENDEDOR' AND data_reserva IS NOT NULL"), 15);
-  EXPECT_EQ(reservas->lblFaltamValor->text(), "0");
-  EXPECT_EQ(reservas->lblTotalDoITemValor->text(), "10");
+  EXPECT_EQ(tela->componentRef<QLabel>("lblFaltamValor").text(), "0");
+  EXPECT_EQ(tela->componentRef<QLabel>("lblTotalDoITemValor").text(), "10");
   prompts.expect(QStringLiteral("Deseja excluir a Caixa da reserva?"), ui::mrYes);
-  reservas->btnExcluiReservaCaixa->click();
+  tela->componentRef<QPushButton>("btnExcluiReservaCaixa").click();
   EXPECT_EQ(conta("SELECT COUNT(1) FROM varno_ven.item_reserva_caixa"), 14);
   prompts.verify();
 }

@@ -70,7 +70,7 @@ class TelasCorteTest : public ::testing::Test {
     auto& q = f.Q_RedesLojas;
     for (int row = 0; row < q.recordCount(); ++row)
       if (q.fieldByName("CODIGO_CLIENTE").asFloatAt(row) == loja) {
-        auto* m = f.cxGridRedesLojas->view()->model();
+        auto* m = f.componentRef<ui::DataGrid>("cxGridRedesLojas").view()->model();
         m->setData(m->index(row, 0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
         return;
       }
@@ -95,15 +95,17 @@ TEST_F(TelasCorteTest, EscolhaDeLojas) {
   // The latest blocking row counts; on the same date the highest key.
   EXPECT_EQ(q.fieldByName("DESCRICAO_SIT_CLIENTE").asStringAt(2), "Desbloqueado");
   EXPECT_EQ(q.fieldByName("DESCRICAO_SIT_CLIENTE").asStringAt(3), "Bloqueado");
-  EXPECT_EQ(f.cxGridRedesLojas->cellStyle(3, 3).text, QColor(Qt::red));
+  EXPECT_EQ(f.componentRef<ui::DataGrid>("cxGridRedesLojas").cellStyle(3, 3).text, QColor(Qt::red));
   // The selected row white on dark blue, a blocked store's too.
   for (int row : {1, 3}) {
     q.setRecNo(row + 1);
     for (int col : {3, 5}) {
-      EXPECT_EQ(f.cxGridRedesLojas->cellStyle(row, col).text, QColor(Qt::white)) << row;
-      EXPECT_EQ(f.cxGridRedesLojas->cellStyle(row, col).background, QColor(10, 36, 106)) << row;
+      EXPECT_EQ(f.componentRef<ui::DataGrid>("cxGridRedesLojas").cellStyle(row, col).text, QColor(Qt::white)) << row;
+      EXPECT_EQ(f.componentRef<ui::DataGrid>("cxGridRedesLojas").cellStyle(row, col).background, QColor(10, 36, 106))
+          << row;
     }
-    EXPECT_NE(f.cxGridRedesLojas->cellStyle(row == 1 ? 2 : 1, 3).background, QColor(10, 36, 106));
+    EXPECT_NE(f.componentRef<ui::DataGrid>("cxGridRedesLojas").cellStyle(row == 1 ? 2 : 1, 3).background,
+              QColor(10, 36, 106));
   }
   q.first();
   EXPECT_EQ(f.qtdeAdicionada, 2);
@@ -133,19 +135,19 @@ TEST_F(TelasCorteTest, DialogoDeCorte) {
   ScriptedPrompts prompts;
   TF_DigitacaoPedidoCorteProduto f(*editor);
   f.FormShow();
-  EXPECT_EQ(f.nedtQtdeCortar->decimals(), 0);
+  EXPECT_EQ(f.componentRef<ui::TNumEdit>("nedtQtdeCortar").decimals(), 0);
   prompts.expect(QString::fromUtf8("A quantidade à cortar deve ser maior que zero!"), ui::mrOk, ui::MsgKind::Information);
-  f.btnCortarProduto->click();
-  f.nedtQtdeCortar->setValue(4);
+  f.componentRef<QToolButton>("btnCortarProduto").click();
+  f.componentRef<ui::TNumEdit>("nedtQtdeCortar").setValue(4);
   prompts.expect("A Justificativa deve ser preenchida!", ui::mrOk, ui::MsgKind::Information);
-  f.btnCortarProduto->click();
+  f.componentRef<QToolButton>("btnCortarProduto").click();
   prompts.verify();
   EXPECT_DOUBLE_EQ(campo("QUANTIDADE").asFloat(), 10);
-  f.mmJustificativa->setPlainText(QString(120, QChar('j')));
-  EXPECT_EQ(f.mmJustificativa->toPlainText().size(), 100);
+  f.componentRef<QPlainTextEdit>("mmJustificativa").setPlainText(QString(120, QChar('j')));
+  EXPECT_EQ(f.componentRef<QPlainTextEdit>("mmJustificativa").toPlainText().size(), 100);
   // Enter with a quantity and a justification cuts.
-  f.nedtQtdeCortar->setFocus();
-  QTest::keyClick(f.nedtQtdeCortar, Qt::Key_Return);
+  f.componentRef<ui::TNumEdit>("nedtQtdeCortar").setFocus();
+  QTest::keyClick(&f.componentRef<ui::TNumEdit>("nedtQtdeCortar"), Qt::Key_Return);
   EXPECT_TRUE(f.cortou);
   EXPECT_DOUBLE_EQ(campo("QUANTIDADE").asFloat(), 6);
   EXPECT_DOUBLE_EQ(campo("QUANTIDADE_CORTE").asFloat(), 4);
@@ -156,18 +158,18 @@ TEST_F(TelasCorteTest, DialogoDeCorte) {
   TF_DigitacaoPedidoCorteProduto h(*editor);
   h.FormShow();
   h.show();
-  h.nedtQtdeCortar->setValue(2);
-  h.mmJustificativa->setPlainText("Tab");
+  h.componentRef<ui::TNumEdit>("nedtQtdeCortar").setValue(2);
+  h.componentRef<QPlainTextEdit>("mmJustificativa").setPlainText("Tab");
   test::superExec("UPDATE varno_ven.item_pedido SET quantidade = 1 WHERE sequencial_item_pedido = 92011");
   ui::ErrorHandler anterior = ui::setErrorHandler([](std::exception_ptr) {});
-  h.nedtQtdeCortar->setFocus();
-  QTest::keyClick(h.nedtQtdeCortar, Qt::Key_Tab);
+  h.componentRef<ui::TNumEdit>("nedtQtdeCortar").setFocus();
+  QTest::keyClick(&h.componentRef<ui::TNumEdit>("nedtQtdeCortar"), Qt::Key_Tab);
   ui::setErrorHandler(anterior);
   EXPECT_FALSE(h.cortou);
   EXPECT_TRUE(h.isVisible());
   EXPECT_DOUBLE_EQ(campo("QUANTIDADE").asFloat(), 1);
   test::superExec("UPDATE varno_ven.item_pedido SET quantidade = 6 WHERE sequencial_item_pedido = 92011");
-  QTest::keyClick(h.nedtQtdeCortar, Qt::Key_Tab);
+  QTest::keyClick(&h.componentRef<ui::TNumEdit>("nedtQtdeCortar"), Qt::Key_Tab);
   EXPECT_TRUE(h.cortou);
   EXPECT_DOUBLE_EQ(campo("QUANTIDADE").asFloat(), 4);
 
@@ -176,7 +178,7 @@ TEST_F(TelasCorteTest, DialogoDeCorte) {
   editor->itens_.open();
   TF_DigitacaoPedidoCorteProduto g(*editor);
   g.FormShow();
-  EXPECT_EQ(g.nedtQtdeCortar->decimals(), 3);
+  EXPECT_EQ(g.componentRef<ui::TNumEdit>("nedtQtdeCortar").decimals(), 3);
 }
 
 TEST_F(TelasCorteTest, ListaDeCortesRecuperaNoMeuPedido) {
@@ -185,25 +187,26 @@ TEST_F(TelasCorteTest, ListaDeCortesRecuperaNoMeuPedido) {
   TF_DigitacaoPedidoListaCortesProdutos f(*editor);
   f.FormShow();
   EXPECT_EQ(f.Q_Pendentes.recordCount(), 1);
-  EXPECT_EQ(f.cxGridPendentes->footerText(f.cxGridPendentes->columnOf("QTDE_CORTE")), "4");
-  f.rdgTipoFiltro->button(1)->click();  // "Meu Pedido"
+  const auto& pendentes = f.componentRef<ui::DataGrid>("cxGridPendentes");
+  EXPECT_EQ(pendentes.footerText(pendentes.columnOf("QTDE_CORTE")), "4");
+  f.componentRef<QRadioButton>("MeuPedido").click();
   EXPECT_EQ(f.Q_Pendentes.recordCount(), 1);
   // Nothing ticked.
   prompts.expect(QString::fromUtf8("Não há itens selecionados para recuperar!"), ui::mrOk, ui::MsgKind::Warning);
-  f.btnRecuperar->click();
+  f.componentRef<QToolButton>("btnRecuperar").click();
   // Ticked without stock: nothing recovered, the user is told and the list stays.
-  f.btnSelecionarTodos->click();
+  f.componentRef<QPushButton>("btnSelecionarTodos").click();
   EXPECT_EQ(f.Q_Pendentes.fieldByName("FLAG").asInteger(), 1);
   prompts.expect(QString::fromUtf8(MsgNadaRecuperado), ui::mrOk, ui::MsgKind::Information);
-  f.btnRecuperar->click();
+  f.componentRef<QToolButton>("btnRecuperar").click();
   prompts.verify();
   EXPECT_DOUBLE_EQ(campo("QUANTIDADE").asFloat(), 6);
   // With stock: 4 back on the item, recorded, the cut leaves the list.
   test::superExec("INSERT INTO varno_mat.saldo_disponivel (codigo_empresa, sequencial_produto, codigo_material, "
                   "qtde_disponivel_producao, peso_disponivel_producao) VALUES (861, 51, '1', 10, 15)");
   f.carregaListas();
-  f.btnInverterSelecao->click();
-  f.btnRecuperar->click();
+  f.componentRef<QPushButton>("btnInverterSelecao").click();
+  f.componentRef<QToolButton>("btnRecuperar").click();
   prompts.verify();
   EXPECT_DOUBLE_EQ(campo("QUANTIDADE").asFloat(), 10);
   EXPECT_DOUBLE_EQ(campo("QUANTIDADE_RESGATADA").asFloat(), 4);
@@ -217,29 +220,29 @@ TEST_F(TelasCorteTest, ListaDeCortesDescartaEConfereCredito) {
   ScriptedPrompts prompts;
   TF_DigitacaoPedidoListaCortesProdutos f(*editor);
   f.FormShow();
-  f.btnSelecionarTodos->click();
+  f.componentRef<QPushButton>("btnSelecionarTodos").click();
   // Over the credit limit nothing is recovered (the value of 4 units at 10).
   editor->limiteCredito = 39;
   prompts.expect("Valor do Pedido Ultrapassou o limite de Crédito do Cliente !", ui::mrOk, ui::MsgKind::Warning);
-  f.btnRecuperar->click();
+  f.componentRef<QToolButton>("btnRecuperar").click();
   prompts.verify();
   EXPECT_DOUBLE_EQ(campo("QUANTIDADE").asFloat(), 6);
   // Discard: asked, and answered No writes nothing.
   const QString pergunta = QString::fromUtf8(
       "Os itens selecionados serão descartados e não aparecerão mais como corte a ser resgatado. Confirma Operação?");
   prompts.expect(pergunta, ui::mrNo);
-  f.btnDescartar->click();
+  f.componentRef<QToolButton>("btnDescartar").click();
   EXPECT_TRUE(campo("DATA_DESCARTE").isNull());
-  f.btnDesmarcarTodos->click();
+  f.componentRef<QPushButton>("btnDesmarcarTodos").click();
   prompts.expect(QString::fromUtf8("Não há itens selecionados para realizar o descarte!"), ui::mrOk, ui::MsgKind::Warning);
-  f.btnDescartar->click();
-  f.btnSelecionarTodos->click();
+  f.componentRef<QToolButton>("btnDescartar").click();
+  f.componentRef<QPushButton>("btnSelecionarTodos").click();
   prompts.expect(pergunta, ui::mrYes);
-  f.btnDescartar->click();
+  f.componentRef<QToolButton>("btnDescartar").click();
   prompts.verify();
   EXPECT_FALSE(campo("DATA_DESCARTE").isNull());
   EXPECT_TRUE(f.Q_Pendentes.isEmpty());
-  EXPECT_FALSE(f.btnRecuperar->isEnabled());
+  EXPECT_FALSE(f.componentRef<QToolButton>("btnRecuperar").isEnabled());
   EXPECT_EQ(f.Q_Descartados.recordCount(), 1);
 }
 

@@ -11,9 +11,12 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "TestDb.h"
 #include "common/RotinasBanco.h"
+#include "common/RotinasTexto.h"
 #include "common/U_Login_Confirmacao.h"
 #include "forms/U_PesquisaGlobal5.h"
 #include "platform/db/DbError.h"
@@ -381,6 +384,135 @@ TEST_F(DigitacaoPedido, ListKeepsCompanyPeriodVisibilityAndExportRules) {
   form_->componentRef<QDateEdit>("DataFinal").setDate(QDate::currentDate().addDays(-39));
   form_->B_LocalizaClick();
   EXPECT_EQ(chaves(), std::set<int>{1011});
+}
+
+// The list as the screen opens it on company 802 (the search's own period text) against the
+// period written as the original wrote it, and its item figures against the original's one
+// subquery per figure: same rows, same order, same values, whichever date the list goes by.
+TEST_F(DigitacaoPedido, ListGivesTheOriginalRowsOrderAndFigures) {
+  test::superExec(R"(
+    INSERT INTO varno_ven.produto (codigo_produto, descricao, codigo_unidade_medida, codigo_unidade_peso, peso_liquido)
+      VALUES ('PK', 'Peca kg', 'UN', 'KG', 2.5), ('CX', 'Caixa', 'CX', NULL, 20) ON CONFLICT DO NOTHING;
+    INSERT INTO varno_ven.item_preco (sequencial_tabela_preco, sequencial_produto, fator)
+      SELECT 2, sequencial_produto, 3 FROM varno_ven.produto WHERE codigo_produto = 'PK';
+    INSERT INTO varno_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, codigo_representante,
+        sequencial_tabela_preco, sequencial_regiao_venda, sequencial_categoria_pedido, situacao, fechado,
+        data_emissao, data_faturamento, numero_pedido, sequencial_condicao_pagamento, id_especie_cobranca,
+        usuario_digitacao, quantidade_prevista)
+      SELECT v.k, 802, v.c, 2, v.t, 1, 1, v.s, 1, trunc(sysdate()) + v.e, trunc(sysdate()) + v.f, v.k::text, 1, 1,
+             'OUTRO', v.q
+        FROM (VALUES (1101, 1, 1, 'A', -2 + 86399 / 86400.0, NULL::numeric, NULL::numeric),
+                     (1102, 1, 1, 'F', -1, -1 + 0.5, NULL),
+                     (1103, 12, 2, 'A', -1 + 0.5, NULL, 10),
+                     (1104, 2, 1, 'E', 0, NULL, NULL),
+                     (1105, 2, 1, 'F', -3 + 86399 / 86400.0, -2, NULL),
+                     (1106, 1, 1, 'F', -8, 86399 / 86400.0, NULL),
+                     (1107, 1, 1, 'C', -1 + 1 / 86400.0, -3 + 86399 / 86400.0, NULL))
+             v (k, c, t, s, e, f, q);
+  )" + test::itensComoTela("(1101, 1101, 'P1', 6, 100.125, 'P'), (1102, 1101, 'PK', 3, 10, 'U'), "
+                           "(1103, 1101, 'CX', 2, 26, 'U'), (1104, 1102, 'P1', 5, 20, 'P'), "
+                           "(1105, 1102, 'PK', 2, 11, 'U'), (1106, 1103, 'PK', 4, 9.99, 'U'), "
+                           "(1107, 1103, 'P1', 7.5, 3, 'P'), (1108, 1105, 'P1', 1, 10, 'P'), "
+                           "(1109, 1106, 'CX', 3, 5, 'U'), (1110, 1107, 'P1', 1, 10, 'P')") + R"(
+    UPDATE varno_ven.item_pedido SET rotulo = 'CANCELADO' WHERE sequencial_item_pedido = 1103;
+    UPDATE varno_ven.item_pedido SET expedido = 1, quantidade_peso = 5.55, modo_embarque = 'B'
+     WHERE sequencial_item_pedido = 1104;
+    UPDATE varno_ven.item_pedido SET expedido = 1, quantidade_peso = 0, quantidade_expedido = 0, peso_medio_estoque = 2.25
+     WHERE sequencial_item_pedido = 1105;
+    UPDATE varno_ven.item_pedido SET expedido = 1, quantidade_expedido = 2, desconto = 10 WHERE sequencial_item_pedido = 1109;
+  )");
+  const std::string antigo = " AND  DECODE(:TIPO_DATA, 0, TRUNC(PEDIDO.DATA_EMISSAO), TRUNC(PEDIDO.DATA_FATURAMENTO)) "
+                             "BETWEEN TRUNC(:DATA) AND TRUNC(:DATA_FINAL)";
+  // Every value of every row, in list order.
+  const auto lista = [&](const std::string& periodo, int tipo, int de, int ate) {
+    db::Query q(*conn_);
+    QStringList linhas = QString::fromUtf8(SqlListaPedidos()).split('\n');
+    common::SubstituiTextoSQL(linhas, "/*FILTRO_DATA*/", QString::fromStdString(periodo));
+    q.sql().setText(linhas.join('\n').toStdString());
+    if (db::Param* p = q.params().find("TIPO_DATA")) p->setAsInteger(tipo);
+    const db::DateTime hoje = common::RetornaDataHoraServidor().date();
+    q.paramByName("DATA").setAsDateTime(hoje + de + 0.75);  // the search's days carry no time; TRUNC drops one
+    q.paramByName("DATA_FINAL").setAsDateTime(hoje + ate);
+    for (const char* n : {"SOMENTE_AGUARDANDO_LIBERACAO", "CONSULTA", "REGIAO_VENDA", "CODIGO_EQUIPE_VENDA"})
+      q.paramByName(n).setAsFloat(0);
+    q.paramByName("CODIGO_EMPRESA").setAsFloat(802);
+    q.open();
+    std::vector<std::string> r;
+    for (q.first(); !q.eof(); q.next()) {
+      std::string linha;
+      for (int c = 0; c < q.fieldCount(); ++c) linha += q.field(c).fieldName() + "=" + q.field(c).asString() + ";";
+      r.push_back(linha);
+    }
+    return r;
+  };
+  struct Periodo {
+    int tipo, de, ate;
+    size_t linhas;
+  } periodos[] = {{0, -1, -1, 3}, {0, -2, -1, 4}, {0, -3, 0, 7}, {0, -30, -9, 0}, {1, -1, -1, 1},
+                  {1, -3, -2, 2}, {1, 0, 0, 1}, {1, -30, 0, 4}};
+  for (const Periodo& p : periodos) {
+    const std::vector<std::string> novo = lista(FiltroPeriodo(p.tipo), p.tipo, p.de, p.ate);
+    EXPECT_EQ(novo, lista(antigo, p.tipo, p.de, p.ate)) << "date " << p.tipo << " from " << p.de << " to " << p.ate;
+    EXPECT_EQ(novo.size(), p.linhas) << "date " << p.tipo << " from " << p.de << " to " << p.ate;
+  }
+
+  // Each order's figures as the original's subqueries give them.
+  db::Query q(*conn_);
+  QStringList linhas = QString::fromUtf8(SqlListaPedidos()).split('\n');
+  common::SubstituiTextoSQL(linhas, "/*FILTRO_DATA*/", FiltroPeriodo(0));
+  q.sql().setText(linhas.join('\n').toStdString());
+  q.paramByName("DATA").setAsDateTime(common::RetornaDataHoraServidor().date() - 10);
+  q.paramByName("DATA_FINAL").setAsDateTime(common::RetornaDataHoraServidor().date());
+  for (const char* n : {"SOMENTE_AGUARDANDO_LIBERACAO", "CONSULTA", "REGIAO_VENDA", "CODIGO_EQUIPE_VENDA"})
+    q.paramByName(n).setAsFloat(0);
+  q.paramByName("CODIGO_EMPRESA").setAsFloat(802);
+  q.open();
+  ASSERT_EQ(q.recordCount(), 8);  // with the suite's order 1030 of today
+  int comValor = 0;
+  for (q.first(); !q.eof(); q.next()) {
+    const double pedido = q.fieldByName("SEQUENCIAL_PEDIDO").asFloat();
+    db::Query o(*conn_);
+    o.sql().setText(R"(SELECT VARNO_VEN.VALOR_PEDIDO(PEDIDO.SEQUENCIAL_PEDIDO) VALOR_TOTAL,
+       (SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO IT WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO) QUANTIA_ITENS,
+       (SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO IT
+         WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO AND IT.EXPEDIDO = 1) COUNT_EXPEDIDO,
+       NVL((SELECT SUM(NVL(IT.QUANTIDADE_PESO, 0)) FROM VARNO_VEN.ITEM_PEDIDO IT
+             WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO), 0) QUANTIDADE_PESO,
+       NVL((SELECT SUM(NVL(IT.QUANTIDADE_EXPEDIDO, 0)) FROM VARNO_VEN.ITEM_PEDIDO IT
+             WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO), 0) QUANTIDADE_EXPEDIDO,
+       (SELECT COUNT(*) FROM VARNO_VEN.ITEM_PEDIDO IT
+         WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO AND IT.MODO_EMBARQUE = 'B') MODO_EMBARQUE,
+       NVL((SELECT SUM(CASE WHEN IT.EXPEDIDO = 1 AND NVL(IT.QUANTIDADE_PESO, 0) <> 0 THEN IT.QUANTIDADE_PESO
+                            WHEN IT.TIPO_UNIDADE_MEDIDA = 'U'
+                              THEN IT.QUANTIDADE * NVL(IT.PESO_MEDIO_ESTOQUE, NVL(PR.PESO_LIQUIDO, 0))
+                            ELSE IT.QUANTIDADE END)
+              FROM VARNO_VEN.ITEM_PEDIDO IT JOIN VARNO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO
+             WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO), 0) PESO,
+       NVL(PEDIDO.QUANTIDADE_PREVISTA, 0)
+         - NVL((SELECT SUM(VARNO_VEN.PKG_ITEM_PRECO.CALCULA_FATOR(PEDIDO.SEQUENCIAL_TABELA_PRECO, IT.SEQUENCIAL_PRODUTO,
+                             CASE WHEN IT.EXPEDIDO = 1 THEN DECODE(NVL(IT.QUANTIDADE_EXPEDIDO, 0), 0, IT.QUANTIDADE,
+                                                                  IT.QUANTIDADE_EXPEDIDO)
+                                  WHEN IT.TIPO_UNIDADE_MEDIDA = 'U' THEN IT.QUANTIDADE
+                                  ELSE IT.QUANTIDADE / NVL(NULLIF(NVL(IT.PESO_MEDIO_ESTOQUE, PR.PESO_LIQUIDO), 0),
+                                                           NULLIF(PR.PESO_LIQUIDO, 0)) END))
+                  FROM VARNO_VEN.ITEM_PEDIDO IT JOIN VARNO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO
+                 WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO), 0) RESTANTE_MIX_PRODUTO
+  FROM VARNO_VEN.PEDIDO PEDIDO WHERE PEDIDO.SEQUENCIAL_PEDIDO = :P)");
+    o.paramByName("P").setAsFloat(pedido);
+    o.open();
+    for (int c = 0; c < o.fieldCount(); ++c) {
+      const std::string nome = o.field(c).fieldName();
+      EXPECT_EQ(q.fieldByName(nome).asString(), o.field(c).asString()) << nome << " of order " << pedido;
+      if (nome == "VALOR_TOTAL") {
+        EXPECT_EQ(q.fieldByName("VALOR_TOTAL_GRID").asString(), o.field(c).asString()) << pedido;
+        comValor += o.field(c).asFloat() != 0;
+      }
+    }
+  }
+  EXPECT_EQ(comValor, 7) << "every order with items has a value";
+  test::superExec("DELETE FROM varno_ven.item_pedido WHERE sequencial_pedido BETWEEN 1101 AND 1107;"
+                  "DELETE FROM varno_ven.pedido WHERE sequencial_pedido BETWEEN 1101 AND 1107;"
+                  "DELETE FROM varno_ven.item_preco WHERE sequencial_tabela_preco = 2;");
 }
 
 TEST_F(DigitacaoPedido, SearchByOrderNumberIgnoresPeriodAndStatuses) {

@@ -30,9 +30,6 @@ QString nm(const char* base, int part) {
 QString nomeCIP(int part) {
   return part == kRecibo ? S("txtCIP") : part == kRegistro ? S("txtCip2") : S("txtCIP3");
 }
-QString nomeLblMora(int part) {
-  return part == kRecibo ? S("lblValorMoraMulta") : part == kRegistro ? S("lblMoraMulta2") : S("lblMoraMulta3");
-}
 QString nomeBancoTexto(int part) {
   return part == kEntrega ? S("txtNomeBancoEntrega") : nm("txtNomeBanco", part);
 }

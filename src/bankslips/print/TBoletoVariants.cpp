@@ -35,8 +35,6 @@ void removeLogos(SlipBand& b) {
 
 void setRect(SlipForm& f, const QString& name, int l, int t, int w, int h) { f.el(name).rect = QRect(l, t, w, h); }
 void setTop(SlipForm& f, const QString& name, int t) { f.el(name).rect.moveTop(t); }
-void setLeft(SlipForm& f, const QString& name, int l) { f.el(name).rect.moveLeft(l); }
-void setWidth(SlipForm& f, const QString& name, int w) { f.el(name).rect.setWidth(w); }
 
 void replaceVerticalRule(SlipBand& b, int from, int to) {
   for (auto& r : b.rules)

@@ -35,7 +35,7 @@ void bindOne(BoundValues& b, const Param* p) {
     case FieldType::Float: text = floatText(v.asFloat()); break;
     case FieldType::Integer: text = std::to_string(v.asInteger()); break;
     case FieldType::DateTime: text = v.asDateTime().isoText(); break;
-    case FieldType::Boolean: text = v.asBoolean() ? "1" : "0"; break;
+    case FieldType::Boolean: text.push_back(v.asBoolean() ? '1' : '0'); break;
     default: text = v.asString(); break;
   }
   b.storage.push_back(std::move(text));

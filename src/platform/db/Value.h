@@ -55,6 +55,10 @@ class Value {
   int64_t asInteger() const;       // rounds a float to the nearest whole number
   std::string asString() const;    // date-times as "dd/mm/yyyy[ hh:nn:ss]"
   void appendText(std::string& out) const;  // asString() added to out
+  // The text (or blob bytes) the value holds, without a copy; empty for any other kind.
+  std::string_view heldText() const {
+    return v_.index() == 5 ? std::string_view(std::get<5>(v_).s) : std::string_view();
+  }
   DateTime asDateTime() const;
   bool asBoolean() const;
   bool toFloat(double& out) const;  // false when null or not a number

@@ -20,7 +20,6 @@ namespace varno::ui {
 
 namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 }  // namespace
 
 // ---------------------------------------------------------------------------

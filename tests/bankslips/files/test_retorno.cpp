@@ -1003,6 +1003,8 @@ TEST_F(Retorno, CompactTitlesAreTheListsTitles) {
       MesmoTitulo(t, lidos[i]);
     }
     // Text outside Latin-1 comes back as read.
-    if (c.linhasDosTitulos[1] == 4 && cob.LayoutArquivo == laCNAB400) EXPECT_EQ(lidos[1].SacadoNome(), sacado);
+    if (c.linhasDosTitulos[1] == 4 && cob.LayoutArquivo == laCNAB400) {
+      EXPECT_EQ(lidos[1].SacadoNome(), sacado);
+    }
   }
 }

@@ -111,8 +111,11 @@ TEST(SlipLayout, PartsNeverSplitAndOverflowStartsANewPage) {
     EXPECT_NEAR(comp.rect.left(), 10 * 96 / 25.4, 1e-6);
     if (c.pages == 2) {
       // The compensation slip is alone on page 2.
-      for (const auto& p : f.paginate())
-        if (p.page == 1) EXPECT_EQ(f.bands[static_cast<size_t>(p.band)].name, QString::fromLatin1(kBandCompensacao));
+      for (const auto& p : f.paginate()) {
+        if (p.page == 1) {
+          EXPECT_EQ(f.bands[static_cast<size_t>(p.band)].name, QString::fromLatin1(kBandCompensacao));
+        }
+      }
     }
     const SlipPlacement recibo = f.placement(QString::fromLatin1(kBandRecibo));
     EXPECT_EQ(recibo.page, 0);

@@ -82,7 +82,9 @@ TEST(DateTimeValue, ParsesServerAndScreenTexts) {
   for (const auto& c : cases) {
     DateTime d;
     ASSERT_EQ(DateTime::parse(c.text, d), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(d.displayText(), c.display) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(d.displayText(), c.display) << c.text;
+    }
   }
 }
 

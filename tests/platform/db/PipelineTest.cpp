@@ -139,7 +139,9 @@ TEST_F(PipelineTest, PreparedStatementsStayInStepWithTheServer) {
       for (const auto& t : c.texts) {
         if (t[0] == '*') {
           ASSERT_TRUE(db->inTransaction());
-          if (t == "*SAVEPOINT a" || t == "*RELEASE SAVEPOINT a") EXPECT_EQ(insere(++id), 1);
+          if (t == "*SAVEPOINT a" || t == "*RELEASE SAVEPOINT a") {
+            EXPECT_EQ(insere(++id), 1);
+          }
           exec(*db, t.substr(1));
         } else if (t[0] == '!') {
           db->execute(t.substr(1));

@@ -85,7 +85,9 @@ TEST_F(Hostile, AnAnswerOverTheCapFailsCleanly) {
     EXPECT_EQ(kindOf([&] { http.get(url(edoc)); }), net::NetErrorKind::TooLarge);
     // Just under the cap passes.
     http.setMaxAnswerBytes(2u << 20);
-    if (edoc.failure() == doubles::Failure::Raw) EXPECT_EQ(http.get(url(edoc)).body.size(), 2u << 20);
+    if (edoc.failure() == doubles::Failure::Raw) {
+      EXPECT_EQ(http.get(url(edoc)).body.size(), 2u << 20);
+    }
   }
   EXPECT_EQ(net::HttpClient().maxAnswerBytes(), net::defaultLimits().maxAnswerBytes);
 }

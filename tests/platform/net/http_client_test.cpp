@@ -89,7 +89,9 @@ TEST_F(HttpClientTest, FailureKinds) {
     } catch (const net::NetError& e) {
       EXPECT_EQ(e.kind(), c.kind) << e.what();
       EXPECT_EQ(std::string(e.what()).find("pa55word"), std::string::npos) << e.what();
-      if (c.text) EXPECT_EQ(std::string(e.what()).rfind(c.text, 0), 0u) << e.what();
+      if (c.text) {
+        EXPECT_EQ(std::string(e.what()).rfind(c.text, 0), 0u) << e.what();
+      }
     }
     edoc.setFailure(doubles::Failure::None);
   }

@@ -564,14 +564,6 @@ bool containsKind(const Seq& s, Tok k) {
   return false;
 }
 
-bool containsWord(const Seq& s, std::string_view kw) {
-  for (const Node& n : s) {
-    if (n.is(kw)) return true;
-    if (n.kind == Tok::Group && containsWord(n.kids, kw)) return true;
-  }
-  return false;
-}
-
 // Qualifiers (alias.column) used anywhere in the sequence.
 void collectQualifiers(const Seq& s, std::set<std::string>& out) {
   for (size_t i = 0; i < s.size(); ++i) {

@@ -3,14 +3,16 @@
 # -DVARNO_FUZZ=ON, tests on), limited to the bank-slip targets: it must link, its plain
 # tests must pass, and each return-file fuzzer must run over its seeds and a thousand
 # inputs of its own (a fixed seed, so a run is repeatable).
-#   check_fuzz_build.sh <source folder> <build folder> [compiler launcher]
+#   check_fuzz_build.sh <source folder> <build folder> [compiler launcher] [cmake arguments]
+# The suite passes its own build's VARNO_WERROR, so a warning clang alone gives fails it too.
 set -euo pipefail
 src=${1:?source folder}
 build=${2:?build folder}
 launcher=${3:-}
+shift $(($# < 3 ? $# : 3))
 jobs=${VARNO_JOBS:-4}
 args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  -DVARNO_FUZZ=ON -DVARNO_TESTS=ON -DVARNO_BENCH=OFF -DVARNO_ONLY=src/bankslips)
+  -DVARNO_FUZZ=ON -DVARNO_TESTS=ON -DVARNO_BENCH=OFF -DVARNO_ONLY=src/bankslips "$@")
 if [ -n "$launcher" ]; then
   args+=(-DCMAKE_C_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher")
 fi
