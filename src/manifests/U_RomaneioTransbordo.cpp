@@ -62,12 +62,6 @@ class AbaTransbordo : public QObject {
   ui::DataGrid* grdTransbordo = nullptr;
 };
 
-AbaTransbordo& aba(TF_Romaneio_Detalhe& ed) {
-  auto* a = ed.findChild<AbaTransbordo*>(QStringLiteral("AbaTransbordo"), Qt::FindDirectChildrenOnly);
-  if (!a) throw std::logic_error("transshipment tab not set up");
-  return *a;
-}
-
 bool vazio(const db::Field& f) { return qs(f.asString()).trimmed().isEmpty(); }
 
 CampoRomaneio campoDoCodigo(const char* codigo) {

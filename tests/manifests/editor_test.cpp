@@ -165,8 +165,9 @@ TEST_F(Editor, EveryPanelFormBindsToTheEditorsDatasets) {
       EXPECT_GT(ui::bindDataControls(&p, ed.papeis(&lista->DS_Romaneio)), 0);
       for (QWidget* w : p.findChildren<QWidget*>()) {
         SCOPED_TRACE(w->objectName().toStdString());
-        if (ui::DataAwareControl* c = ui::dataAware(w); c && c->widget() == w && c->dataSource())
+        if (ui::DataAwareControl* c = ui::dataAware(w); c && c->widget() == w && c->dataSource()) {
           EXPECT_NE(c->field(), nullptr) << c->dataField().toStdString();
+        }
         if (auto* l = qobject_cast<ui::DbLookupCombo*>(w)) {
           ASSERT_TRUE(l->listSource() && l->listSource()->dataset()->active());
           EXPECT_NE(l->listSource()->dataset()->findField(l->keyField().toStdString()), nullptr);

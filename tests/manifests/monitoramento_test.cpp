@@ -74,7 +74,7 @@ TEST(MonitoramentoRegras, ProtocolMustBeAPositiveNumberThatFits) {
     ProtocoloLido p = LeProtocolo(c.texto);
     EXPECT_EQ(p.numero, c.numero) << c.texto.toStdString();
     EXPECT_EQ(p.recusa ? p.recusa->mensagem : QString(), c.recusa) << c.texto.toStdString();
-    if (p.recusa) EXPECT_EQ(p.recusa->foco, CampoProtocolo::Protocolo);
+    if (p.recusa) { EXPECT_EQ(p.recusa->foco, CampoProtocolo::Protocolo); }
   }
 }
 
