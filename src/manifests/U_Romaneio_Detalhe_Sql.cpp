@@ -210,4 +210,8 @@ const char* const kSqlParametrosRomaneio = R"SQL(SELECT SEQUENCIAL_TRANSPORTADOR
 const char* const kSqlConfiguracaoRomaneio =
     "SELECT ORDEM_CARREGAMENTO_ROMANEIO, UTILIZA_LIBERACAO_ROMANEIO FROM VARNO.CONFIG_VARNO";
 
+const char* const kSqlPesquisaFuncionario =
+    "SELECT F.NOME \"Nome\", F.CODIGO_FUNCIONARIO \"Código\" FROM VARNO_RH.FUNCIONARIO F, "
+    "VARNO_VEN.ENTIDADE V WHERE V.ID_ENTIDADE = F.ID_ENTIDADE AND UPPER(F.NOME) LIKE :wordsearch";
+
 }  // namespace varno::manifests

@@ -19,5 +19,7 @@ extern const char* const kSqlModalidadeFrete;
 extern const char* const kSqlParametrosRomaneio;
 // The configuration the editor follows (loading order, release box): one row.
 extern const char* const kSqlConfiguracaoRomaneio;
+// Employees with an entity, by name (:wordsearch): the searches of driver and helpers.
+extern const char* const kSqlPesquisaFuncionario;
 
 }  // namespace varno::manifests
