@@ -33,6 +33,7 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/WaitCursor.h"
 #include "manifests/U_Romaneio_Interno.h"
+#include "manifests/U_Romaneio_Sql.h"
 
 namespace varno::manifests {
 
@@ -149,10 +150,7 @@ void TF_Romaneio::preparaDatasets() {
   Q_Empresa.setName("Q_Empresa");
   Q_Empresa.sql() = kSqlEmpresa;
   Q_CancelaRomaneio.setName("Q_CancelaRomaneio");
-  Q_CancelaRomaneio.sql() =
-      "UPDATE VARNO_VEN.ROMANEIO SET USUARIO_CANCELAMENTO = USER, DATA_CANCELAMENTO = SYSDATE,\n"
-      "       ID_MOTIVO_CANCELAMENTO = :ID_MOTIVO_CANCELAMENTO, SITUACAO = 'C'\n"
-      " WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO";
+  Q_CancelaRomaneio.sql() = kSqlCancelaRomaneio;
 
   Q_SetorEntrega.setName("Q_SetorEntrega");
   Q_SetorEntrega.sql() = kSqlSetorEntrega;
@@ -412,12 +410,7 @@ void TF_Romaneio::Q_RomaneioAfterInsert() {
 void TF_Romaneio::Q_RomaneioBeforeDelete() {
   const double romaneio = Q_Romaneio.fieldByName("SEQUENCIAL_ROMANEIO").asFloat();
   db::Query q;
-  q.sql() =
-      "SELECT (SELECT COUNT(*) FROM VARNO_VEN.PEDIDO P WHERE P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO) QTD_PEDIDOS,\n"
-      "       (SELECT COUNT(*) FROM VARNO_VEN.ROMANEIO_CERTIFICADO C\n"
-      "         WHERE C.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO) QTD_CERTIFICADOS\n"
-      "  FROM VARNO_VEN.ROMANEIO R\n"
-      " WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO";
+  q.sql() = kSqlDependentesRomaneio;
   q.paramByName("SEQUENCIAL_ROMANEIO").setAsFloat(romaneio);
   q.open();
   if (q.isEmpty()) return;
@@ -586,9 +579,7 @@ void TF_Romaneio::b_RomaneioClick() {
     pesquisa = proprio.get();
   }
   const db::Value v =
-      pesquisa->Open(QStringLiteral("SELECT SEQUENCIAL_ROMANEIO \"Código\", SUBSTR(OBSERVACOES,1,30) \"Observação\" "
-                                    "FROM VARNO_VEN.ROMANEIO /*PRG # 4232*/ WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA "
-                                    "AND TRUNC(DATA) BETWEEN :DATA_INICIAL AND :DATA_FINAL"),
+      pesquisa->Open(QString::fromUtf8(kSqlPesquisaRomaneio),
                      1, 1, 1, forms::pgWordSearch, QString(),
                      {{"CODIGO_EMPRESA", db::Value(EmpresaSelecionada())},
                       {"DATA_INICIAL", db::Value(dataDe(ui_->OstrelDateTimeEdit1))},

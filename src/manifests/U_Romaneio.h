@@ -65,18 +65,6 @@ double BuscarRomaneioRefaturamento(double idBoletim);
 // row shows what was read, and the error goes on.
 void GravaLinhaJa(db::Dataset& d);
 
-// SQL of the list and the planning tab (Oracle dialect, as sent).
-extern const char* const kSqlRomaneio;
-extern const char* const kSqlEmpresa;
-extern const char* const kSqlSetorEntrega;
-extern const char* const kSqlPedidoDisponivel;
-extern const char* const kSqlRomaneioPlanejado;
-extern const char* const kSqlPedidoRomaneioPlanejado;
-// The writes of a manifest row: insert, modify and delete.
-extern const char* const kSqlRomaneioInsert;
-extern const char* const kSqlRomaneioModify;
-extern const char* const kSqlRomaneioDelete;
-
 class TF_Romaneio : public forms::TF_EntryGrid2 {
   Q_OBJECT
  public:

@@ -241,21 +241,11 @@ void TF_Romaneio_Detalhe::preparaDatasets() {
   Q_Pesagem.setName("Q_Pesagem");
   Q_Pesagem.sql() = kSqlPesagem;
   Q_Certificado.setName("Q_Certificado");
-  Q_Certificado.sql() =
-      "SELECT ID_ROMANEIO_CERTIFICADO, SEQUENCIAL_ROMANEIO, CERTIFICADO_SANITARIO_NACIONAL\n"
-      "  FROM VARNO_VEN.ROMANEIO_CERTIFICADO WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
-      " ORDER BY ID_ROMANEIO_CERTIFICADO";
+  Q_Certificado.sql() = kSqlCertificado;
   Q_Certificado.setCachedUpdates(true);
-  UpdateSQLCertificado.insertSql() =
-      "INSERT INTO VARNO_VEN.ROMANEIO_CERTIFICADO (ID_ROMANEIO_CERTIFICADO, SEQUENCIAL_ROMANEIO, "
-      "CERTIFICADO_SANITARIO_NACIONAL) VALUES (:ID_ROMANEIO_CERTIFICADO, :SEQUENCIAL_ROMANEIO, "
-      ":CERTIFICADO_SANITARIO_NACIONAL)";
-  UpdateSQLCertificado.modifySql() =
-      "UPDATE VARNO_VEN.ROMANEIO_CERTIFICADO SET CERTIFICADO_SANITARIO_NACIONAL = :CERTIFICADO_SANITARIO_NACIONAL "
-      "WHERE ID_ROMANEIO_CERTIFICADO = :ID_ROMANEIO_CERTIFICADO";
-  UpdateSQLCertificado.deleteSql() =
-      "DELETE FROM VARNO_VEN.ROMANEIO_CERTIFICADO WHERE ID_ROMANEIO_CERTIFICADO = :OLD_ID_ROMANEIO_CERTIFICADO "
-      "AND SEQUENCIAL_ROMANEIO = :OLD_SEQUENCIAL_ROMANEIO";
+  UpdateSQLCertificado.insertSql() = kSqlInsereCertificado;
+  UpdateSQLCertificado.modifySql() = kSqlAlteraCertificado;
+  UpdateSQLCertificado.deleteSql() = kSqlExcluiCertificado;
   Q_Certificado.setUpdateObject(&UpdateSQLCertificado);
   UpdateSQLCertificado.setCheckConflicts(true);
   Q_Certificado.onNewRecord = [this](db::Dataset& d) {
@@ -267,19 +257,13 @@ void TF_Romaneio_Detalhe::preparaDatasets() {
   Q_Certificado.afterPost = [](db::Dataset& d) { GravaLinhaJa(d); };
   Q_Certificado.afterDelete = [](db::Dataset& d) { GravaLinhaJa(d); };
   Q_RomaneioTransbordo.setName("Q_RomaneioTransbordo");
-  Q_RomaneioTransbordo.sql() =
-      "SELECT R.* FROM VARNO_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO_MESTRE = :SEQUENCIAL_ROMANEIO\n"
-      "   AND NVL(R.TRANSBORDO_CARGA, 0) = 1 ORDER BY R.SEQUENCIAL_ROMANEIO";
+  Q_RomaneioTransbordo.sql() = kSqlFilhosTransbordo;
   Q_UF.setName("Q_UF");
-  Q_UF.sql() =
-      "SELECT NULL UF FROM DUAL UNION ALL\n"
-      "SELECT UF FROM (SELECT UF FROM VARNO_MAT.ESTADO WHERE UF <> '.' ORDER BY UF) E";
+  Q_UF.sql() = kSqlUF;
   Q_ModalidadePadrao.setName("Q_ModalidadePadrao");
   Q_ModalidadePadrao.sql() = kSqlModalidadeFrete;
   Q_TipoOperacaoTransportadora.setName("Q_TipoOperacaoTransportadora");
-  Q_TipoOperacaoTransportadora.sql() =
-      "SELECT T.ID_TIPO_OPERACAO_TRANSP, T.CODIGO_INTEGRACAO_MULTICTE || ' - ' || T.DESCRICAO DESCRICAO\n"
-      "  FROM VARNO_VEN.TIPO_OPERACAO_TRANSP T ORDER BY T.ID_TIPO_OPERACAO_TRANSP";
+  Q_TipoOperacaoTransportadora.sql() = kSqlTipoOperacaoTransportadora;
   Q_DescricaoLocal.addField("LOCAL_EXPEDICAO", db::FieldType::String, 1);
   Q_DescricaoLocal.addField("DESCRICAO", db::FieldType::String, 20);
 }

@@ -82,12 +82,7 @@ void TF_Romaneio_Detalhe::edtVeiculoExit() {
   if (!vazio(r.fieldByName("CODIGO_MOTORISTA")) || !vazio(r.fieldByName("CODIGO_ENTREGADOR"))) return;
   double motorista = 0, entregador = 0;
   db::withQuery([&](db::Query& q) {
-    q.sql() =
-        "SELECT NVL(PE.CODIGO_MOTORISTA, 0) CODIGO_MOTORISTA, NVL(PE.CODIGO_ENTREGADOR, 0) CODIGO_ENTREGADOR\n"
-        "  FROM VARNO_VEN.PARAMETRO_EQUIPAMENTO PE, VARNO_RH.FUNCIONARIO M, VARNO_RH.FUNCIONARIO EN\n"
-        " WHERE PE.CODIGO_EQUIPAMENTO = :CODIGO_VEICULO\n"
-        "   AND M.CODIGO_FUNCIONARIO = PE.CODIGO_MOTORISTA\n"
-        "   AND EN.CODIGO_FUNCIONARIO = PE.CODIGO_ENTREGADOR";
+    q.sql() = kSqlEquipePadraoVeiculo;
     q.paramByName("CODIGO_VEICULO").setValue(r.fieldByName("CODIGO_VEICULO").value());
     q.open();
     if (!q.isEmpty()) {
@@ -170,10 +165,7 @@ void TF_Romaneio_Detalhe::edtRomaneioMestreExit() {
     aplicaRecusa(*recusa);
   }
   db::withQuery([&](db::Query& q) {
-    q.sql() =
-        "SELECT R.PLACA_VEICULO, F.NOME FROM VARNO_VEN.ROMANEIO R\n"
-        "  LEFT JOIN VARNO_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA\n"
-        " WHERE R.SEQUENCIAL_ROMANEIO = :MESTRE";
+    q.sql() = kSqlDescricaoMestre;
     q.paramByName("MESTRE").setAsFloat(mestre);
     q.open();
     r.fieldByName("DESCRICAO_ROMANEIO_MESTRE")
@@ -238,30 +230,16 @@ void TF_Romaneio_Detalhe::PesquisaCampoClick(const QString& campo) {
   QWidget* edit = nullptr;
   std::function<void()> saida;
   if (campo == QLatin1String("SEQUENCIAL_TRANSPORTADORA")) {
-    p = {campo, D::Global,
-         QStringLiteral("SELECT NVL(V.FANTASIA, V.NOME) \"Nome Fantasia\", T.RAZAO_SOCIAL \"Razão Social\", "
-                        "T.SEQUENCIAL_TRANSPORTADORA \"Código\" FROM VARNO_VEN.TRANSPORTADORA T, VARNO_VEN.ENTIDADE V "
-                        "WHERE V.ID_ENTIDADE = T.ID_ENTIDADE AND UPPER(NVL(V.FANTASIA, V.NOME)) LIKE :wordsearch"),
-         3, 1, {}};
+    p = {campo, D::Global, QString::fromUtf8(kSqlPesquisaTransportadora), 3, 1, {}};
     edit = ui_->DBEdit2;
     saida = [this] { DBEdit2Exit(); };
   } else if (campo == QLatin1String("CODIGO_VEICULO")) {
-    p = {campo, D::Global5,
-         QStringLiteral("SELECT DISTINCT SUBSTR(VARNO_FRO.DESCRICAO_EQUIPAMENTO(E.CODIGO_EQUIPAMENTO), 1, 30) \"Descrição\", "
-                        "E.CODIGO_EQUIPAMENTO \"Código\", REPLACE(E.NUMERO_PLACA, '-', ' ') \"Placa\", F.NOME \"Motorista\", "
-                        "DECODE(E.PROPRIEDADE, 'P', 'Próprio', 'Terceiro') \"Transporte\" "
-                        "FROM VARNO_FRO.EQUIPAMENTO E, VARNO_VEN.PARAMETRO_EQUIPAMENTO PE, VARNO_RH.FUNCIONARIO F "
-                        "WHERE PE.CODIGO_EQUIPAMENTO(+) = E.CODIGO_EQUIPAMENTO AND F.CODIGO_FUNCIONARIO(+) = PE.CODIGO_MOTORISTA "
-                        "AND E.ATIVO_INATIVO = 'A'"),
-         2, 1, {}};
+    p = {campo, D::Global5, QString::fromUtf8(kSqlPesquisaVeiculo), 2, 1, {}};
     edit = ui_->edtVeiculo;
     saida = [this] { edtVeiculoExit(); };
   } else if (campo == QLatin1String("CODIGO_MOTORISTA") || campo == QLatin1String("CODIGO_ENTREGADOR") ||
              campo == QLatin1String("CODIGO_ENTREGADOR2")) {
-    p = {campo, D::Global,
-         QStringLiteral("SELECT F.NOME \"Nome\", F.CODIGO_FUNCIONARIO \"Código\" FROM VARNO_RH.FUNCIONARIO F, "
-                        "VARNO_VEN.ENTIDADE V WHERE V.ID_ENTIDADE = F.ID_ENTIDADE AND UPPER(F.NOME) LIKE :wordsearch"),
-         2, 1, {}};
+    p = {campo, D::Global, QString::fromUtf8(kSqlPesquisaFuncionario), 2, 1, {}};
     if (campo == QLatin1String("CODIGO_MOTORISTA")) {
       edit = ui_->edtMotorista;
       saida = [this] { edtMotoristaExit(); };
@@ -273,26 +251,16 @@ void TF_Romaneio_Detalhe::PesquisaCampoClick(const QString& campo) {
       saida = [this] { edtEntregador2Exit(); };
     }
   } else if (campo == QLatin1String("SEQUENCIAL_REGIAO_VENDA")) {
-    p = {campo, D::Global,
-         QStringLiteral("SELECT R.SEQUENCIAL_REGIAO_VENDA \"Código Região\", R.DESCRICAO \"Nome\" "
-                        "FROM VARNO_FIN.REGIAO_VENDA R WHERE UPPER(R.DESCRICAO) LIKE :wordsearch"),
-         1, 1, {}};
+    p = {campo, D::Global, QString::fromUtf8(kSqlPesquisaRegiaoVenda), 1, 1, {}};
     edit = ui_->edtRegiaoVenda;
     saida = [this] { edtRegiaoVendaExit(); };
   } else if (campo == QLatin1String("CODIGO_SETOR_ENTREGA")) {
-    p = {campo, D::Global,
-         QStringLiteral("SELECT S.DESCRICAO \"Descrição\", S.CODIGO_SETOR_ENTREGA \"Código\" "
-                        "FROM VARNO_VEN.SETOR_ENTREGA S WHERE UPPER(S.DESCRICAO) LIKE :wordsearch"),
-         2, 1, {}};
+    p = {campo, D::Global, QString::fromUtf8(kSqlPesquisaSetorEntrega), 2, 1, {}};
     edit = ui_->edtSetorEntrega;
     saida = [this] { edtSetorEntregaExit(); };
   } else if (campo == QLatin1String("SEQUENCIAL_ROMANEIO_MESTRE")) {
     p = {campo, D::Global5,
-         QStringLiteral("SELECT M.SEQUENCIAL_ROMANEIO \"Romaneio\", M.PLACA_VEICULO \"Placa Veículo\", "
-                        "M.MOTORISTA \"Motorista\" FROM (") +
-             QString::fromUtf8(kSqlCandidatosMestre) +
-             QStringLiteral(") M WHERE M.SEQUENCIAL_ROMANEIO <> :SEQUENCIAL_ROMANEIO "
-                            "ORDER BY M.DATA DESC, M.SEQUENCIAL_ROMANEIO DESC"),
+         QString::fromStdString(SqlPesquisaMestre()),
          1, 2,
          {{"CODIGO_EMPRESA", Value(empresa())},
           {"DATA_REFERENCIA", Value(diaReferencia())},
@@ -301,12 +269,7 @@ void TF_Romaneio_Detalhe::PesquisaCampoClick(const QString& campo) {
     saida = [this] { edtRomaneioMestreExit(); };
   } else if (campo == QLatin1String("ID_PESAGEM")) {
     const bool porVeiculo = !vazio(r.fieldByName("CODIGO_VEICULO")) && r.fieldByName("CODIGO_VEICULO").asString() != "0";
-    QString sql = QStringLiteral(
-        "SELECT P.PLACA \"Placa\", P.UF_PLACA \"UF\", P.ID_PESAGEM \"Pesagem\", P.DATA_TARA \"Data Pesagem Tara\", "
-        "P.OBSERVACAO \"Observação\" FROM VARNO_PEC.PESAGEM P, VARNO_PEC.CATEGORIA_PESAGEM C "
-        "WHERE C.ID_CATEGORIA_PESAGEM = P.ID_CATEGORIA_PESAGEM AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA "
-        "AND NVL(P.CANCELADO, 0) = 0 AND P.TARA > 0 "
-        "AND P.DATA_CRIACAO >= TRUNC(SYSDATE) - 3 AND P.DATA_CRIACAO < TRUNC(SYSDATE) + 1");
+    QString sql = QString::fromUtf8(kSqlPesquisaPesagem);
     db::ParamValues params{{"CODIGO_EMPRESA", Value(empresa())}};
     if (porVeiculo) {
       sql += QStringLiteral(" AND P.PLACA = :PLACA_VEICULO");
@@ -322,14 +285,7 @@ void TF_Romaneio_Detalhe::PesquisaCampoClick(const QString& campo) {
     saida = [this] { edtPesagemExit(); };
   } else if (campo == QLatin1String("ID_CTE_PEDIDO")) {
     p = {campo, D::Global5,
-         QStringLiteral("SELECT CP.ID_CTE_PEDIDO \"Pedido\", CP.DATA_EMISSAO \"Data Emissao\", E.NOME \"Emitente\", "
-                        "VARNO_FIS.PKG_CTE_PEDIDO.SALDO_PEDIDO_CTE(CP.ID_CTE_PEDIDO) \"Saldo Pedido\" "
-                        "FROM VARNO_FIS.CTE_PEDIDO CP, VARNO_VEN.ENTIDADE E, VARNO_VEN.TRANSPORTADORA T "
-                        "WHERE E.ID_ENTIDADE(+) = CP.ID_REMETENTE AND T.ID_ENTIDADE = CP.ID_EMITENTE "
-                        "AND T.SEQUENCIAL_TRANSPORTADORA = :SEQUENCIAL_TRANSPORTADORA "
-                        "AND CP.CODIGO_EMPRESA = :CODIGO_EMPRESA AND CP.SITUACAO IN ('P', 'A') "
-                        "AND VARNO_FIS.PKG_CTE_PEDIDO.SALDO_PEDIDO_CTE(CP.ID_CTE_PEDIDO) > 0 "
-                        "ORDER BY CP.ID_CTE_PEDIDO"),
+         QString::fromUtf8(kSqlPesquisaPedidoCTe),
          1, 2,
          {{"SEQUENCIAL_TRANSPORTADORA", r.fieldByName("SEQUENCIAL_TRANSPORTADORA").value()},
           {"CODIGO_EMPRESA", Value(empresa())}}};

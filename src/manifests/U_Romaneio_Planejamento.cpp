@@ -20,6 +20,7 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/WaitCursor.h"
 #include "manifests/U_Romaneio_Interno.h"
+#include "manifests/U_Romaneio_Sql.h"
 
 namespace varno::manifests {
 
@@ -334,10 +335,7 @@ void TF_Romaneio::MarcaRegistros(db::Dataset& dataset, int modo) {
 
 void TF_Romaneio::InserirRomaneioSetor(const QString& texto, double setor) {
   db::exec(
-      "INSERT INTO VARNO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, DATA, DATA_SAIDA, USUARIO_VISTO,\n"
-      "  ID_SETOR_ENTREGA, LIBERADO, OBSERVACOES, CODIGO_MODALIDADE_FRETE)\n"
-      "VALUES (VARNO_VEN.SQ_ROMANEIO.NEXTVAL, :CODIGO_EMPRESA, SYSDATE, :DATA_SAIDA, :USUARIO_VISTO,\n"
-      "  DECODE(:ID_SETOR_ENTREGA, 0, NULL, :ID_SETOR_ENTREGA), 1, :OBSERVACOES, 0)",
+      kSqlInsereRomaneioSetor,
       {{"CODIGO_EMPRESA", db::Value(EmpresaSelecionada())},
        {"DATA_SAIDA", db::Value(common::RetornaDataHoraServidor().date())},
        {"USUARIO_VISTO", db::Value(common::RetornaUsuario())},
@@ -406,9 +404,7 @@ bool TF_Romaneio::RemoverPedidoPlanejado(double pedido) {
   m.confere = [&](db::Connection& c) { return ConfereVisto(c, pedido, visto); };
   m.grava = [&](db::Connection& c) {
     db::exec(c,
-             "update varno_ven.pedido set sequencial_romaneio = null, usuario_inclusao_romaneio = null, "
-             "ordem_carregamento = 0, data_inclusao_romaneio = null where sequencial_pedido = :sequencial_pedido "
-             "and sequencial_romaneio = :sequencial_romaneio",
+             kSqlTiraPedidoPlanejado,
              {{"sequencial_pedido", db::Value(pedido)}, {"sequencial_romaneio", db::Value(romaneio)}});
   };
   const auto recusa = ExecutaMovimento(m);
