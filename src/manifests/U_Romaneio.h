@@ -68,20 +68,29 @@ void GravaLinhaJa(db::Dataset& d);
 class TF_Romaneio : public forms::TF_EntryGrid2 {
   Q_OBJECT
  public:
-  // Without services of its own the list opens the real screens.
+  // Made by the host (executa_romaneio) and the tests; without services of its own the list
+  // opens the real screens.
   explicit TF_Romaneio(QWidget* parent = nullptr, ServicosRomaneio servicos = ServicosRomaneioPadrao());
   ~TF_Romaneio() override;
 
-  // What the list opens and checks with, and what it gives the editor it makes.
+  // What the list opens and checks with, and what it gives the editor it makes (the editor).
   const ServicosRomaneio& servicos() const { return servicos_; }
 
-  // ---- public fields read by the sub-screens ----
-  bool Selecionando = false;
-  int flag = 0;
+  // Set before showing to open the list at one manifest (OrigemAcesso 1 with the company, day
+  // and number); the tests do so.
   int OrigemAcesso = 0;
   double vDataRomaneio = 0, vSequencialRomaneio = 0, vCodEmpresa = 0;
+  // 1 new, 2 change: read by the editor it opens and the tests.
+  int flag = 0;
+  // The release box before and after the editor (written and read by the editor).
   double LiberadoNew = 0, LiberadoOld = 0;
+  // True while the planning marks rows (the tests read it).
+  bool Selecionando = false;
 
+  // The datasets, declared before the sources that show them. Q_Romaneio and DS_Romaneio are
+  // the current manifest of the editor, the cancel dialog and the services; Q_Empresa the company
+  // row of the editor, the monitoring and Safe Trace tabs; the planning's four are read by the
+  // tests; the rest are the list's own.
   db::Query Q_Romaneio;
   db::UpdateSql Upd_Romaneio;
   db::Query Q_Empresa;
@@ -100,11 +109,24 @@ class TF_Romaneio : public forms::TF_EntryGrid2 {
 
   // The controls and tabs are reached by name: componentRef<…>("grdRomaneio").
 
-  // The company chosen in the company box (0 when none).
+  // The company chosen in the company box, 0 when none (the editor, the tests).
   double EmpresaSelecionada() const;
-  // Selects the company in the box (and the current row of Q_Empresa).
+  // Selects the company in the box and the current row of Q_Empresa (the tests).
   void SelecionaEmpresa(double codigo);
+  // Reads the list again (the tests, after changing manifests behind it).
+  void B_LocalizaClick();
+  // The planning's refreshes and marks (the planning's own refresh guard, the tests).
+  void AtualizaSetoresEntrega();
+  void AtualizaPedidosDisponiveis();
+  void AtualizaRomaneiosPlanejados();
+  void MarcaRegistros(db::Dataset& dataset, int modo);
+  void edtplanDataBaseExit();
+  // The datasets the tabs' forms name by role (the tests bind each form with them).
+  ui::DataSourceRoles papeis();
+  // The text and background of one row (the tests read it).
+  void CorDaLinha(int row, QColor& texto, QColor& fundo) const;
 
+ private:
   // ---- handlers ----
   void FormCreate();
   void FormShow();
@@ -112,7 +134,6 @@ class TF_Romaneio : public forms::TF_EntryGrid2 {
   void B_NovoClick();
   void B_AlteraClick();
   void B_ExcluiClick();
-  void B_LocalizaClick();
   void B_PrintClick();
   void B_LegendaClick();
   void b_RomaneioClick();
@@ -128,7 +149,6 @@ class TF_Romaneio : public forms::TF_EntryGrid2 {
   void btnRemoverPedidosRomaneioClick();
   void btnAdiantaOrdemPedidoClick();
   void btnAtrasaOrdemPedidoClick();
-  void edtplanDataBaseExit();
   void edtplanDataEntregaFinalExit();
   void ckbplanDataEntregaClick();
   void rgdFiltroIdentificarClientesClick();
@@ -139,22 +159,13 @@ class TF_Romaneio : public forms::TF_EntryGrid2 {
   void CancelarRomaneio(double motivo, double romaneio);
   EstadoEditorRomaneio EstadoEditorAltera();
   void SelecionaRomaneioPlanejado();
-  void AtualizaSetoresEntrega();
-  void AtualizaPedidosDisponiveis();
-  void AtualizaRomaneiosPlanejados();
   void AtualizaPedidosRomaneioPlanejado();
-  void MarcaRegistros(db::Dataset& dataset, int modo);
   void InserirRomaneioSetor(const QString& texto, double setor);
   // False (after saying why) when another user took the order since the list was read.
   bool AtribuirPedidoPlanejado(double ordem, double pedido, double romaneio);
   bool RemoverPedidoPlanejado(double pedido);
   bool PlanejamentoAtivo() const;
-  // The datasets the tabs' forms name by role.
-  ui::DataSourceRoles papeis();
-  // Text of the row colours: the text and background of one row (tests read it).
-  void CorDaLinha(int row, QColor& texto, QColor& fundo) const;
 
- private:
   void preparaDatasets();
   QWidget* montaAbaRomaneios();
   QWidget* montaAbaPlanejamento();
@@ -169,6 +180,7 @@ class TF_Romaneio : public forms::TF_EntryGrid2 {
   std::unique_ptr<Componentes> ui_;
   ServicosRomaneio servicos_;
 };
+
 
 extern TF_Romaneio* F_Romaneio;
 

@@ -33,31 +33,33 @@ struct EstadoEditorRomaneio;
 class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   Q_OBJECT
  public:
-  // The list makes its editor with the services the list was given.
+  // Made by the list (AbreEditorRomaneio) with the services the list was given.
   TF_Romaneio_Detalhe(QWidget* parent, ServicosEditorRomaneio servicos);
   ~TF_Romaneio_Detalhe() override;
 
-  // What the editor opens and searches with (the transshipment child's editor searches with them too).
+  // What the editor opens and searches with (the transshipment child's editor, the checks
+  // before saving and the customers' tax-registry check use them too).
   const ServicosEditorRomaneio& servicos() const { return servicos_; }
 
-  // The list this editor belongs to (set by the list when it opens the editor; the list owns
-  // its editor, so it outlives it).
+  // The list this editor belongs to (set by AbreEditorRomaneio when the list opens the editor;
+  // the list owns its editor, so it outlives it). Lista: the tests; ListaOrigem (null before
+  // the first opening): the monitoring and Safe Trace tabs.
   void setLista(TF_Romaneio* l) { lista_ = l; }
   TF_Romaneio& Lista() const { return lista(); }
-  TF_Romaneio* ListaOrigem() const { return lista_; }  // null before the first opening
+  TF_Romaneio* ListaOrigem() const { return lista_; }
 
-  // ---- public fields ----
-  double old_transportadora = 0;
+  // State of this opening: a new manifest (the checks before saving, the tests), its number
+  // (the assembly screen, the tests), and the loading-order and delivery-time settings the
+  // assembly and the transshipment move follow.
   bool novo = false;
   double numero_romaneio = 0;
   double v_ordem_carregamento_romaneio = 0;
   double v_obriga_inf_horario_recebimento = 0;
-  double V_HoraSaidaFaturamento = 0;
-  int Label35_Top = 0, Label36_Top = 0, Label7_Top = 0, Label16_Top = 0, Label5_Top = 0, Label22_Top = 0,
-      DBEdit14_Top = 0, DBEdit16_Top = 0, DBEdit15_Top = 0, DBEdit3_Top = 0, DBEdit7_Top = 0, b_regiao_venda_Top = 0,
-      DBText8_Top = 0, DBMemo1_Top = 0, DBMemo2_Top = 0, GBExpedicao_Top = 0;
 
-  // ---- datasets ----
+  // The datasets, declared before the sources that show them. The load (Q_Pedido, Q_Peso) is
+  // read again by the assembly, removal and transshipment screens; the transshipment unit builds
+  // Q_RomaneioTransbordo and DS_RomaneioTransbordo; the tests read the load, the totals and the
+  // certificates; the rest are the editor's own.
   db::Query Q_Pedido;
   db::UpdateSql uptPedido;
   db::Query Q_Peso;
@@ -79,16 +81,14 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
 
   // The controls, panels and tabs are reached by name: componentRef<…>("DBEdit2").
 
-  // ---- handlers ----
-  void FormShow();
-  void FormClose();
-  void B_GravaClick();
-  void B_NovoClick();
+  // Handlers the tests drive by name: the load's buttons, the certificates' buttons, the
+  // searches and the field exits.
   void B_MontagemCargaClick();
   void B_DetalhesCargaClick();
-  void DBCheckBox1Click();  // also the release box
-  void rgLocalExpedicaoClick();
-  void DBEdit2Exit();          // carrier
+  void b_adiciona_certificadoClick();
+  void b_exclui_certificadoClick();
+  void PesquisaCampoClick(const QString& campo);
+  void DBEdit2Exit();  // carrier
   void edtVeiculoExit();
   void edtMotoristaExit();
   void edtEntregadorExit();
@@ -98,31 +98,24 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   void edtRomaneioMestreExit();
   void edtPesagemExit();
   void edtPedidoCTeExit();
-  void cbTipoTransporteExit();
-  void edtArmazemExit();
-  void edtHorarioExit(bool remessa);
-  void b_adiciona_certificadoClick();
-  void b_exclui_certificadoClick();
-  void Q_CertificadoBeforePost();
-  void PesquisaCampoClick(const QString& campo);
 
-  // ---- routines ----
-  void recuperarTopComponentes();
-  void restaurarTopComponentes();
+  // The load's set of manifests and its totals, read again after the assembly, the removal
+  // and the transshipment screens changed them.
   void MontaConjuntoRomaneios();
   void AbrePeso();
-  void MostraPesagem();
-  void DefineFrete();
-  void DecideMonitoramento();
-  // The candidate masters of the reference day for the list's company, with their state.
-  static QString SqlRomaneioMestre();
-  // Whether the freight-document order controls are shown (the carrier issues documents).
+  // Whether the freight-document order controls are shown (the carrier issues documents):
+  // the checks before saving, the tests.
   bool PedidoCTeVisivel() const;
-  // Scale weight shown in navy within 40 kg of the gross weight, red otherwise.
+  // The control that shows a manifest field, none for Nenhum (the checks before saving focus
+  // the refused field).
+  QWidget* controle(CampoRomaneio campo) const;
+  // Scale weight shown in navy within 40 kg of the gross weight, red otherwise (the tests).
   static bool PesagemDentroDaTolerancia(double pesoBruto, double pesoBalanca);
-  // The datasets the panels' forms name by role ("Romaneio" is the record, the list's).
+  // The datasets the panels' forms name by role ("Romaneio" is the record, the list's): the
+  // tests bind each form with them.
   ui::DataSourceRoles papeis(ui::DataSource* romaneio);
-  // The manifest row being edited (the list's Q_Romaneio) and the list's company.
+  // The manifest row being edited (the list's Q_Romaneio) and the list's company: the assembly,
+  // removal, transshipment and re-invoicing routines, the tests.
   db::Dataset& Romaneio() const { return R(); }
   double Empresa() const { return empresa(); }
 
@@ -143,11 +136,6 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   // exit that ends keeps the focus on its own control anyway.
   [[noreturn]] void aplicaRecusa(const RecusaRomaneio& recusa, bool foca = true);
 
- public:
-  // The control that shows a manifest field (none for Nenhum).
-  QWidget* controle(CampoRomaneio campo) const;
-
- private:
   void mostraPedidoCTe(bool visivel);
   void moveTops(int delta);
   std::vector<QWidget*> controlesMoveis() const;
@@ -161,6 +149,35 @@ class TF_Romaneio_Detalhe : public forms::TF_DetailGrid2 {
   std::unique_ptr<Componentes> ui_;
   bool seloMovido_ = false;
   bool pedidoCTeVisivel_ = false;
+
+  // ---- state of an opening ----
+  double old_transportadora = 0;
+  double V_HoraSaidaFaturamento = 0;
+  int Label35_Top = 0, Label36_Top = 0, Label7_Top = 0, Label16_Top = 0, Label5_Top = 0, Label22_Top = 0,
+      DBEdit14_Top = 0, DBEdit16_Top = 0, DBEdit15_Top = 0, DBEdit3_Top = 0, DBEdit7_Top = 0, b_regiao_venda_Top = 0,
+      DBText8_Top = 0, DBMemo1_Top = 0, DBMemo2_Top = 0, GBExpedicao_Top = 0;
+
+
+  // ---- handlers ----
+  void FormShow();
+  void FormClose();
+  void B_GravaClick();
+  void B_NovoClick();
+  void DBCheckBox1Click();  // also the release box
+  void rgLocalExpedicaoClick();
+  void cbTipoTransporteExit();
+  void edtArmazemExit();
+  void edtHorarioExit(bool remessa);
+  void Q_CertificadoBeforePost();
+
+  // ---- routines ----
+  void recuperarTopComponentes();
+  void restaurarTopComponentes();
+  void MostraPesagem();
+  void DefineFrete();
+  void DecideMonitoramento();
+  // The candidate masters of the reference day for the list's company, with their state.
+  static QString SqlRomaneioMestre();
 };
 
 extern TF_Romaneio_Detalhe* F_Romaneio_Detalhe;
