@@ -1,5 +1,5 @@
 #pragma once
-// Statements of the transshipment children of a manifest and of their editor, in the server's dialect.
+// Statements of the transshipment children of a manifest, their editor and the move screen, in the server's dialect.
 #include <string>
 
 namespace varno::manifests {
@@ -11,6 +11,9 @@ std::string RomaneioTransbordo();
 // TIPO_TRANSPORTE, SEQUENCIAL_TRANSPORTADORA).
 std::string PedidoTransbordo();
 std::string PesoTransbordo();
+// One row per authorised invoice of a manifest's orders (params CODIGO_EMPRESA,
+// SEQUENCIAL_ROMANEIO), re-deliveries sent on that manifest left out: the move screen's lists.
+std::string NotasFiscaisAutorizadas();
 }  // namespace sql
 
 // The children list's writes: a new child, its header's change, its removal (by OLD_SEQUENCIAL_ROMANEIO).
@@ -26,5 +29,7 @@ extern const char* const kSqlEquipeVeiculo;
 extern const char* const kSqlPesquisaTransportadoraTransbordo;
 extern const char* const kSqlPesquisaVeiculoTransbordo;
 extern const char* const kSqlPesquisaFuncionarioTransbordo;
+// An invoice (N) with its manifest and state, locked for the move: one row or none.
+extern const char* const kSqlNotaSaidaTravada;
 
 }  // namespace varno::manifests
