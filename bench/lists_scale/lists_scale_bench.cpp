@@ -28,7 +28,7 @@
 #include "common/RotinasBanco.h"
 #include "common/RotinasTexto.h"
 #include "manifests/U_Montagem_Sql.h"
-#include "manifests/U_Romaneio.h"
+#include "manifests/U_Romaneio_Sql.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedido_Sql.h"
 #include "platform/db/BlockBridge.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "manifests/U_Romaneio.h"
+#include "manifests/U_Romaneio_Sql.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Param.h"
 #include "platform/db/Query.h"

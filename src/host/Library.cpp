@@ -165,7 +165,6 @@ bool EnsureLoaded() {
   F_Erro = new TF_Erro();
   DataModule_Library = new TDataModule_Library();
   // The screens built so far plug into the hooks of the screens that open them.
-  manifests::RegistraEditorRomaneio();
   manifests::RegistraGerarRomaneio();
   orders::RegistraDetalhePedido();
   orders::RegistraAcoesDigitacaoPedido();
@@ -286,7 +285,8 @@ void executa_romaneio(void*, unsigned char modal) {
   using namespace varno::host;
   if (!EnsureLoaded()) return;
   atBoundary([&] {
-    F_Romaneio = new manifests::TF_Romaneio();
+    // The manifest list opens the real editor, assembly, order editor and checks.
+    F_Romaneio = new manifests::TF_Romaneio(nullptr, manifests::ServicosRomaneioPadrao());
     std::unique_ptr<manifests::TF_Romaneio> owner(modal ? F_Romaneio : nullptr);
     db::DateTime server;
     db::DateTime local;

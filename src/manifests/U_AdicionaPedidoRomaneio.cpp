@@ -616,11 +616,7 @@ void TF_AdicionaPedidoRomaneio::b_Remove_TodosClick() {
 
 void TF_AdicionaPedidoRomaneio::moveOrdem(bool adianta) {
   if (!Q_Pedido_Romaneio.active() || Q_Pedido_Romaneio.isEmpty()) return;
-  const std::string bloco = adianta
-                                ? "BEGIN VARNO_VEN.PKG_PEDIDO.ADIANTA_ORDEM_CARREGAMENTO(:SEQUENCIAL_ROMANEIO, "
-                                  ":SEQUENCIAL_PEDIDO); COMMIT; END;"
-                                : "BEGIN VARNO_VEN.PKG_PEDIDO.RETARDA_ORDEM_CARREGAMENTO(:SEQUENCIAL_ROMANEIO, "
-                                  ":SEQUENCIAL_PEDIDO); COMMIT; END;";
+  const std::string bloco = adiciona_sql::moveOrdemCarregamento(adianta);
   db::exec(bloco, {{"SEQUENCIAL_ROMANEIO", Q_Pedido_Romaneio.fieldByName("SEQUENCIAL_ROMANEIO").value()},
                    {"SEQUENCIAL_PEDIDO", Q_Pedido_Romaneio.fieldByName("SEQUENCIAL_PEDIDO").value()}});
   ReposicionaRegistro();
@@ -663,10 +659,7 @@ void TF_AdicionaPedidoRomaneio::abreRomaneio(double romaneio) {
 
 void TF_AdicionaPedidoRomaneio::b_RomaneioClick() {
   std::unique_ptr<forms::TF_PesquisaGlobal> busca(new forms::TF_PesquisaGlobal(this));
-  busca->Query.sql().setText(
-      "SELECT R.SEQUENCIAL_ROMANEIO \"Romaneio\", TRUNC(R.DATA) \"Data\" FROM VARNO_VEN.ROMANEIO R\n"
-      " WHERE R.USUARIO_VISTO = USER AND R.EXPEDIDO = 0\n"
-      " ORDER BY R.SEQUENCIAL_ROMANEIO");
+  busca->Query.sql().setText(adiciona_sql::romaneiosDoUsuario());
   busca->ResultField = 1;
   const db::Value escolhido = busca->Open();
   if (escolhido.isNull()) return;

@@ -163,4 +163,17 @@ std::string inverteOrdemEntrega() {
          " WHERE P.SEQUENCIAL_ROMANEIO = :ROMANEIO";
 }
 
+std::string moveOrdemCarregamento(bool adianta) {
+  return adianta ? "BEGIN VARNO_VEN.PKG_PEDIDO.ADIANTA_ORDEM_CARREGAMENTO(:SEQUENCIAL_ROMANEIO, "
+                   ":SEQUENCIAL_PEDIDO); COMMIT; END;"
+                 : "BEGIN VARNO_VEN.PKG_PEDIDO.RETARDA_ORDEM_CARREGAMENTO(:SEQUENCIAL_ROMANEIO, "
+                   ":SEQUENCIAL_PEDIDO); COMMIT; END;";
+}
+
+std::string romaneiosDoUsuario() {
+  return "SELECT R.SEQUENCIAL_ROMANEIO \"Romaneio\", TRUNC(R.DATA) \"Data\" FROM VARNO_VEN.ROMANEIO R\n"
+         " WHERE R.USUARIO_VISTO = USER AND R.EXPEDIDO = 0\n"
+         " ORDER BY R.SEQUENCIAL_ROMANEIO";
+}
+
 }  // namespace varno::manifests::adiciona_sql

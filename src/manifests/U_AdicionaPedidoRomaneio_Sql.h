@@ -20,5 +20,10 @@ std::string roteirizacaoRomaneio();
 std::string pesoPedidos(bool carregamento, const std::string& marcas);
 // Numbers a manifest's orders for delivery: the last loaded is delivered first (param ROMANEIO).
 std::string inverteOrdemEntrega();
+// Moves an order (SEQUENCIAL_PEDIDO) one place earlier (adianta) or later in its manifest's
+// (SEQUENCIAL_ROMANEIO) loading order, and commits.
+std::string moveOrdemCarregamento(bool adianta);
+// The search of the manifest box: the session user's manifests not yet shipped.
+std::string romaneiosDoUsuario();
 
 }  // namespace varno::manifests::adiciona_sql

@@ -43,8 +43,8 @@ struct PedidoRemocao {
   double romaneio = 0;
   double reentrega = 0;  // the order's REENTREGA
   double boletim = 0;    // ID_BOLETIM_OCORRENCIA_DEV of the row
-  QString numero;        // NUMERO_PEDIDO as the load shows it
-  QString situacao;      // SITUACAO as the load shows it (empty: not checked)
+  QString numero{};      // NUMERO_PEDIDO as the load shows it
+  QString situacao{};    // SITUACAO as the load shows it (empty: not checked)
 };
 
 // What the editor showed of its manifest when the user asked for the removal (the list row as

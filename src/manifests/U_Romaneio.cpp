@@ -32,11 +32,8 @@
 #include "platform/ui/NumEdit.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/WaitCursor.h"
-#include "ui_U_Romaneio_AcoesPlanejamento.h"
-#include "ui_U_Romaneio_Empresa.h"
-#include "ui_U_Romaneio_Planejados.h"
-#include "ui_U_Romaneio_Romaneios.h"
-#include "ui_U_Romaneio_SetoresPedidos.h"
+#include "manifests/U_Romaneio_Interno.h"
+#include "manifests/U_Romaneio_Sql.h"
 
 namespace varno::manifests {
 
@@ -55,11 +52,7 @@ void formata(db::Dataset& d, std::initializer_list<const char*> campos, const ch
 
 }  // namespace
 
-// ------------------------------------------------------------------ hooks
-
-std::function<void(TF_Romaneio&, bool, const EstadoEditorRomaneio&)> TF_Romaneio::EditorRomaneio;
-std::function<void(TF_Romaneio&)> TF_Romaneio::ValidaRomaneio;
-std::function<double(TF_Romaneio&)> TF_Romaneio::MotivoCancelamento;
+// ------------------------------------------------------------------ rows written at once
 
 void GravaLinhaJa(db::Dataset& d) {
   try {
@@ -71,31 +64,12 @@ void GravaLinhaJa(db::Dataset& d) {
   d.commitUpdates();
 }
 
-void TF_Romaneio::TelaIndisponivel() { ui::prompts().information(QStringLiteral("Tela não disponível nesta versão.")); }
-
-void TF_Romaneio::RestauraHooks() {
-  EditorRomaneio = [](TF_Romaneio&, bool, const EstadoEditorRomaneio&) { TelaIndisponivel(); };
-  ValidaRomaneio = [](TF_Romaneio&) {};
-  MotivoCancelamento = [](TF_Romaneio& f) {
-    TF_InformaMotivoCancelamento dialogo(&f);
-    return dialogo.MotivoCancelamento();
-  };
-}
-
-namespace {
-const bool hooksPadrao = (TF_Romaneio::RestauraHooks(), true);
-}
-
 // ------------------------------------------------------------------ form
 
-TF_Romaneio::TF_Romaneio(QWidget* parent)
+TF_Romaneio::TF_Romaneio(QWidget* parent, ServicosRomaneio servicos)
     : forms::TF_EntryGrid2(parent),
-      empresa_(std::make_unique<Ui::RomaneioEmpresa>()),
-      romaneios_(std::make_unique<Ui::RomaneioRomaneios>()),
-      planejados_(std::make_unique<Ui::RomaneioPlanejados>()),
-      acoes_(std::make_unique<Ui::RomaneioAcoesPlanejamento>()),
-      setores_(std::make_unique<Ui::RomaneioSetoresPedidos>()) {
-  (void)hooksPadrao;
+      ui_(std::make_unique<Componentes>()),
+      servicos_(std::move(servicos)) {
   setObjectName(QStringLiteral("F_Romaneio"));
   setWindowTitle(QStringLiteral("Romaneios"));
   resize(1280, 760);  // the size without a window manager that maximizes
@@ -108,9 +82,9 @@ TF_Romaneio::TF_Romaneio(QWidget* parent)
   B_Exclui->setToolTip(QStringLiteral("Cancela o Romaneio"));
   Exclui1->setText(QStringLiteral("&Cancelar"));
   B_Print->setEnabled(true);
-  B_Localiza = forms::parts::addSpeedButton(ToolBar1, QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"),
+  ui_->B_Localiza = forms::parts::addSpeedButton(ToolBar1, QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"),
                                             QStringLiteral("Localiza os romaneios"));
-  B_Legenda = forms::parts::addSpeedButton(ToolBar1, QStringLiteral("B_Legenda"), QStringLiteral("&Legenda"),
+  ui_->B_Legenda = forms::parts::addSpeedButton(ToolBar1, QStringLiteral("B_Legenda"), QStringLiteral("&Legenda"),
                                            QStringLiteral("Legenda das cores"));
   // Sair stays last.
   for (QAction* a : ToolBar1->actions())
@@ -121,33 +95,33 @@ TF_Romaneio::TF_Romaneio(QWidget* parent)
     }
 
   auto* empresa = new QWidget(this);
-  empresa_->setupUi(empresa);
+  ui_->Ui::RomaneioEmpresa::setupUi(empresa);
   formLayout()->addWidget(empresa);
 
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  tabRomaneios = montaAbaRomaneios();
-  tabPlanejamentoDia = montaAbaPlanejamento();
-  PageControl1->addTab(tabRomaneios, QStringLiteral("Romaneios"));
-  PageControl1->addTab(tabPlanejamentoDia, QStringLiteral("Planejamento do Dia"));
-  formLayout()->addWidget(PageControl1, 1);
+  ui_->PageControl1 = new QTabWidget(this);
+  ui_->PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  ui_->tabRomaneios = montaAbaRomaneios();
+  ui_->tabPlanejamentoDia = montaAbaPlanejamento();
+  ui_->PageControl1->addTab(ui_->tabRomaneios, QStringLiteral("Romaneios"));
+  ui_->PageControl1->addTab(ui_->tabPlanejamentoDia, QStringLiteral("Planejamento do Dia"));
+  formLayout()->addWidget(ui_->PageControl1, 1);
 
   SetClickHandler(B_Novo, [this] { B_NovoClick(); });
   SetClickHandler(B_Altera, [this] { B_AlteraClick(); });
   SetClickHandler(B_Exclui, [this] { B_ExcluiClick(); });
   SetClickHandler(B_Print, [this] { B_PrintClick(); });
-  SetClickHandler(B_Localiza, [this] { B_LocalizaClick(); });
-  SetClickHandler(B_Legenda, [this] { B_LegendaClick(); });
-  SetClickHandler(romaneios_->b_Romaneio, [this] { b_RomaneioClick(); });
-  SetClickHandler(romaneios_->RB_Ativos, [this] { B_LocalizaClick(); });
-  SetClickHandler(romaneios_->RB_Cancelados, [this] { B_LocalizaClick(); });
-  ui::connectGuarded(empresa_->combo_empresas, &QComboBox::activated, this, [this](int) { combo_empresasCloseUp(); });
-  ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
-  ui::connectGuarded(romaneios_->grdRomaneio, &ui::DataGrid::cellDoubleClicked, this, [this](int, int) {
+  SetClickHandler(ui_->B_Localiza, [this] { B_LocalizaClick(); });
+  SetClickHandler(ui_->B_Legenda, [this] { B_LegendaClick(); });
+  SetClickHandler(ui_->b_Romaneio, [this] { b_RomaneioClick(); });
+  SetClickHandler(ui_->RB_Ativos, [this] { B_LocalizaClick(); });
+  SetClickHandler(ui_->RB_Cancelados, [this] { B_LocalizaClick(); });
+  ui::connectGuarded(ui_->combo_empresas, &QComboBox::activated, this, [this](int) { combo_empresasCloseUp(); });
+  ui::connectGuarded(ui_->PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
+  ui::connectGuarded(ui_->grdRomaneio, &ui::DataGrid::cellDoubleClicked, this, [this](int, int) {
     if (B_Altera->isEnabled()) B_Altera->click();
   });
   onF3 = [this](QWidget* alvo) {
-    if (alvo == romaneios_->NumEdit1 && romaneios_->b_Romaneio->isEnabled()) romaneios_->b_Romaneio->click();
+    if (alvo == ui_->NumEdit1 && ui_->b_Romaneio->isEnabled()) ui_->b_Romaneio->click();
   };
   onShow = [this] { FormShow(); };
   onDestroy = [this] { FormDestroy(); };
@@ -168,7 +142,7 @@ void TF_Romaneio::preparaDatasets() {
   Q_Romaneio.afterOpen = [this](db::Dataset&) { Q_RomaneioAfterOpen(); };
   Q_Romaneio.afterInsert = [this](db::Dataset&) { Q_RomaneioAfterInsert(); };
   Q_Romaneio.beforePost = [this](db::Dataset&) {
-    if (ValidaRomaneio) ValidaRomaneio(*this);
+    if (servicos_.validaRomaneio) servicos_.validaRomaneio(*this);
   };
   Q_Romaneio.beforeDelete = [this](db::Dataset&) { Q_RomaneioBeforeDelete(); };
   Q_Romaneio.afterScroll = [this](db::Dataset&) { Q_RomaneioAfterScroll(); };
@@ -176,10 +150,7 @@ void TF_Romaneio::preparaDatasets() {
   Q_Empresa.setName("Q_Empresa");
   Q_Empresa.sql() = kSqlEmpresa;
   Q_CancelaRomaneio.setName("Q_CancelaRomaneio");
-  Q_CancelaRomaneio.sql() =
-      "UPDATE VARNO_VEN.ROMANEIO SET USUARIO_CANCELAMENTO = USER, DATA_CANCELAMENTO = SYSDATE,\n"
-      "       ID_MOTIVO_CANCELAMENTO = :ID_MOTIVO_CANCELAMENTO, SITUACAO = 'C'\n"
-      " WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO";
+  Q_CancelaRomaneio.sql() = kSqlCancelaRomaneio;
 
   Q_SetorEntrega.setName("Q_SetorEntrega");
   Q_SetorEntrega.sql() = kSqlSetorEntrega;
@@ -239,42 +210,42 @@ ui::DataSourceRoles TF_Romaneio::papeis() {
 
 QWidget* TF_Romaneio::montaAbaRomaneios() {
   auto* aba = new QWidget(this);
-  romaneios_->setupUi(aba);
+  ui_->Ui::RomaneioRomaneios::setupUi(aba);
   // The period always has both days: emptying one gives its day back (no blank day to search by).
   ui::bindDataControls(aba, papeis());
-  romaneios_->grdRomaneio->setReadOnly(true);
-  romaneios_->grdRomaneio->setRowSelect(true);
+  ui_->grdRomaneio->setReadOnly(true);
+  ui_->grdRomaneio->setRowSelect(true);
   montaGradeRomaneio();
   return aba;
 }
 
 void TF_Romaneio::montaGradeRomaneio() {
-  romaneios_->grdRomaneio->clearColumns();
-  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("SEQUENCIAL_ROMANEIO", QStringLiteral("Número"), 70));
+  ui_->grdRomaneio->clearColumns();
+  ui_->grdRomaneio->addColumn(ui::readOnlyColumn("SEQUENCIAL_ROMANEIO", QStringLiteral("Número"), 70));
   // The dates carry the time of day (a new manifest's departure too): wide enough for
   // "dd/mm/yyyy hh:mm:ss" in the grid's font.
   const int dataHora = std::max(
-      130, romaneios_->grdRomaneio->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 16);
-  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("DATA", QStringLiteral("Data"), dataHora));
-  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("DATA_SAIDA", QStringLiteral("Saída"), dataHora));
-  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("SEQUENCIAL_ROMANEIO_MESTRE", QStringLiteral("Mestre"), 60));
+      130, ui_->grdRomaneio->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 16);
+  ui_->grdRomaneio->addColumn(ui::readOnlyColumn("DATA", QStringLiteral("Data"), dataHora));
+  ui_->grdRomaneio->addColumn(ui::readOnlyColumn("DATA_SAIDA", QStringLiteral("Saída"), dataHora));
+  ui_->grdRomaneio->addColumn(ui::readOnlyColumn("SEQUENCIAL_ROMANEIO_MESTRE", QStringLiteral("Mestre"), 60));
   ui::GridColumn transbordo = ui::readOnlyColumn("POSSUI_ROMANEIO_TRANSBORDO", QStringLiteral("Transbordo"), 70);
   transbordo.checkBox = true;
-  romaneios_->grdRomaneio->addColumn(transbordo);
-  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("SEQUENCIAL_TRANSPORTADORA", QStringLiteral("Transportadora"), 90));
-  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("RAZAO_SOCIAL_TRANSPORTADORA", QStringLiteral("Razão Social"), 220));
-  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("PLACA_VEICULO", QStringLiteral("Placa Veículo"), 90));
-  romaneios_->grdRomaneio->addColumn(
+  ui_->grdRomaneio->addColumn(transbordo);
+  ui_->grdRomaneio->addColumn(ui::readOnlyColumn("SEQUENCIAL_TRANSPORTADORA", QStringLiteral("Transportadora"), 90));
+  ui_->grdRomaneio->addColumn(ui::readOnlyColumn("RAZAO_SOCIAL_TRANSPORTADORA", QStringLiteral("Razão Social"), 220));
+  ui_->grdRomaneio->addColumn(ui::readOnlyColumn("PLACA_VEICULO", QStringLiteral("Placa Veículo"), 90));
+  ui_->grdRomaneio->addColumn(
       ui::readOnlyColumn("SITUACAO_INTEGRACAO", QStringLiteral("Monitoramento"), 110, false));  // grdRavex
-  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("SITUACAO_SAFETRACE", QStringLiteral("Safe Trace"), 80, false));
-  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("MOTORISTA_NOME", QStringLiteral("Motorista"), 180));
-  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("FRETE", QStringLiteral("Frete"), 50));
-  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("DATA_REMESSA", QStringLiteral("Remessa"), dataHora));
-  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("EMBARCACAO", QStringLiteral("Embarcação"), 120));
-  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("OBS_CARGA", QStringLiteral("Observação"), 300));
-  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("SEQUENCIAL_NOTA_SAIDA", QString(), 0, false));
-  romaneios_->grdRomaneio->addColumn(ui::readOnlyColumn("LIBERADO", QString(), 0, false));
-  romaneios_->grdRomaneio->onRowStyle = [this](int row, ui::CellStyle& s) {
+  ui_->grdRomaneio->addColumn(ui::readOnlyColumn("SITUACAO_SAFETRACE", QStringLiteral("Safe Trace"), 80, false));
+  ui_->grdRomaneio->addColumn(ui::readOnlyColumn("MOTORISTA_NOME", QStringLiteral("Motorista"), 180));
+  ui_->grdRomaneio->addColumn(ui::readOnlyColumn("FRETE", QStringLiteral("Frete"), 50));
+  ui_->grdRomaneio->addColumn(ui::readOnlyColumn("DATA_REMESSA", QStringLiteral("Remessa"), dataHora));
+  ui_->grdRomaneio->addColumn(ui::readOnlyColumn("EMBARCACAO", QStringLiteral("Embarcação"), 120));
+  ui_->grdRomaneio->addColumn(ui::readOnlyColumn("OBS_CARGA", QStringLiteral("Observação"), 300));
+  ui_->grdRomaneio->addColumn(ui::readOnlyColumn("SEQUENCIAL_NOTA_SAIDA", QString(), 0, false));
+  ui_->grdRomaneio->addColumn(ui::readOnlyColumn("LIBERADO", QString(), 0, false));
+  ui_->grdRomaneio->onRowStyle = [this](int row, ui::CellStyle& s) {
     QColor texto, fundo;
     CorDaLinha(row, texto, fundo);
     s.text = texto;
@@ -303,10 +274,10 @@ void TF_Romaneio::CorDaLinha(int row, QColor& texto, QColor& fundo) const {
 
 void TF_Romaneio::FormCreate() {
   MainTable = &Q_Romaneio;
-  Grid = romaneios_->grdRomaneio;
+  Grid = ui_->grdRomaneio;
   for (ui::DataGrid* g :
-       {romaneios_->grdRomaneio, planejados_->grdRomaneioPlanejado, planejados_->grdPedidoRomaneioPlanejado,
-        setores_->grdSetorEntrega, setores_->grdPedidoDisponivel})
+       {ui_->grdRomaneio, ui_->grdRomaneioPlanejado, ui_->grdPedidoRomaneioPlanejado,
+        ui_->grdSetorEntrega, ui_->grdPedidoDisponivel})
     g->setStyleSheetName(QStringLiteral("Default"));
   OrigemAcesso = 0;
 }
@@ -321,22 +292,22 @@ void TF_Romaneio::FormDestroy() {
 // ------------------------------------------------------------------ company
 
 void TF_Romaneio::preencheEmpresas() {
-  empresa_->combo_empresas->clear();
+  ui_->combo_empresas->clear();
   if (!Q_Empresa.active()) return;
   const db::Field& cod = Q_Empresa.fieldByName("CODIGO_EMPRESA");
   const db::Field& nome = Q_Empresa.fieldByName("RAZAO_SOCIAL");
   for (int r = 0; r < Q_Empresa.recordCount(); ++r)
-    empresa_->combo_empresas->addItem(QString::fromStdString(nome.asStringAt(r)), cod.asFloatAt(r));
+    ui_->combo_empresas->addItem(QString::fromStdString(nome.asStringAt(r)), cod.asFloatAt(r));
 }
 
 double TF_Romaneio::EmpresaSelecionada() const {
-  const QVariant v = empresa_->combo_empresas->currentData();
+  const QVariant v = ui_->combo_empresas->currentData();
   return v.isValid() ? v.toDouble() : 0;
 }
 
 void TF_Romaneio::SelecionaEmpresa(double codigo) {
-  const int i = empresa_->combo_empresas->findData(codigo);
-  empresa_->combo_empresas->setCurrentIndex(i);
+  const int i = ui_->combo_empresas->findData(codigo);
+  ui_->combo_empresas->setCurrentIndex(i);
   if (Q_Empresa.active() && i >= 0) Q_Empresa.locate("CODIGO_EMPRESA", db::Value(codigo));
 }
 
@@ -348,15 +319,15 @@ void TF_Romaneio::combo_empresasCloseUp() {
       temEmpresa ? QString::fromStdString(Q_Empresa.fieldByName("DESCRICAO_TITULO_INTEG").asString()) : QString();
   const bool monitora = temEmpresa && Q_Empresa.fieldByName("UTILIZA_MONITORAMENTO_VIAGEM").asFloat() == 1;
   const bool safeTrace = temEmpresa && Q_Empresa.fieldByName("INTEGRA_SAFE_TRACE").asFloat() == 1;
-  mostraColuna(romaneios_->grdRomaneio, "SITUACAO_INTEGRACAO", monitora, &titulo);
-  mostraColuna(romaneios_->grdRomaneio, "SITUACAO_SAFETRACE", safeTrace);
+  mostraColuna(ui_->grdRomaneio, "SITUACAO_INTEGRACAO", monitora, &titulo);
+  mostraColuna(ui_->grdRomaneio, "SITUACAO_SAFETRACE", safeTrace);
 }
 
 // ------------------------------------------------------------------ show and list
 
 void TF_Romaneio::setPeriodo(double inicial, double final) {
-  poeData(romaneios_->OstrelDateTimeEdit1, inicial);
-  poeData(romaneios_->OstrelDateTimeEdit2, final);
+  poeData(ui_->OstrelDateTimeEdit1, inicial);
+  poeData(ui_->OstrelDateTimeEdit2, final);
 }
 
 void TF_Romaneio::FormShow() {
@@ -370,24 +341,24 @@ void TF_Romaneio::FormShow() {
     SelecionaEmpresa(vCodEmpresa);
     const double dia = db::DateTime(vDataRomaneio).date().days;
     setPeriodo(dia, dia);
-    romaneios_->NumEdit1->setValue(vSequencialRomaneio);
+    ui_->NumEdit1->setValue(vSequencialRomaneio);
   } else {
     const double hoje = common::RetornaDataHoraServidor().date().days;
     setPeriodo(hoje, hoje);
   }
   B_LocalizaClick();
   combo_empresasCloseUp();
-  PageControl1->setCurrentWidget(tabRomaneios);
+  ui_->PageControl1->setCurrentWidget(ui_->tabRomaneios);
 }
 
 void TF_Romaneio::B_LocalizaClick() {
   ui::WaitCursor ampulheta;
   Q_Romaneio.close();
   Q_Romaneio.paramByName("CODIGO_EMPRESA").setAsFloat(EmpresaSelecionada());
-  Q_Romaneio.paramByName("DATA_INICIAL").setAsDateTime(dataDe(romaneios_->OstrelDateTimeEdit1));
-  Q_Romaneio.paramByName("DATA_FINAL").setAsDateTime(dataDe(romaneios_->OstrelDateTimeEdit2));
-  Q_Romaneio.paramByName("SEQUENCIAL_ROMANEIO").setAsFloat(romaneios_->NumEdit1->value());
-  Q_Romaneio.paramByName("SITUACAO").setAsString(romaneios_->RB_Cancelados->isChecked() ? "C" : "A");
+  Q_Romaneio.paramByName("DATA_INICIAL").setAsDateTime(dataDe(ui_->OstrelDateTimeEdit1));
+  Q_Romaneio.paramByName("DATA_FINAL").setAsDateTime(dataDe(ui_->OstrelDateTimeEdit2));
+  Q_Romaneio.paramByName("SEQUENCIAL_ROMANEIO").setAsFloat(ui_->NumEdit1->value());
+  Q_Romaneio.paramByName("SITUACAO").setAsString(ui_->RB_Cancelados->isChecked() ? "C" : "A");
   Q_Romaneio.open();
   if (PlanejamentoAtivo()) {
     AtualizaSetoresEntrega();
@@ -403,7 +374,7 @@ void TF_Romaneio::Q_RomaneioAfterOpen() {
 
 void TF_Romaneio::Q_RomaneioAfterScroll() {
   aplicaBotoesLinha();
-  romaneios_->grdRomaneio->invalidate();
+  ui_->grdRomaneio->invalidate();
 }
 
 void TF_Romaneio::aplicaBotoesLinha() {
@@ -439,12 +410,7 @@ void TF_Romaneio::Q_RomaneioAfterInsert() {
 void TF_Romaneio::Q_RomaneioBeforeDelete() {
   const double romaneio = Q_Romaneio.fieldByName("SEQUENCIAL_ROMANEIO").asFloat();
   db::Query q;
-  q.sql() =
-      "SELECT (SELECT COUNT(*) FROM VARNO_VEN.PEDIDO P WHERE P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO) QTD_PEDIDOS,\n"
-      "       (SELECT COUNT(*) FROM VARNO_VEN.ROMANEIO_CERTIFICADO C\n"
-      "         WHERE C.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO) QTD_CERTIFICADOS\n"
-      "  FROM VARNO_VEN.ROMANEIO R\n"
-      " WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO";
+  q.sql() = kSqlDependentesRomaneio;
   q.paramByName("SEQUENCIAL_ROMANEIO").setAsFloat(romaneio);
   q.open();
   if (q.isEmpty()) return;
@@ -474,7 +440,7 @@ void TF_Romaneio::B_NovoClick() {
   EstadoEditorRomaneio estado;
   estado.painelPrincipal.set(true);
   estado.chkTransbordo.set(true);
-  EditorRomaneio(*this, true, estado);
+  abreEditor(true, estado);
 }
 
 EstadoEditorRomaneio TF_Romaneio::EstadoEditorAltera() {
@@ -518,7 +484,7 @@ void TF_Romaneio::B_AlteraClick() {
   SelecionaRomaneioPlanejado();
   flag = 2;
   const EstadoEditorRomaneio estado = EstadoEditorAltera();
-  EditorRomaneio(*this, false, estado);
+  abreEditor(false, estado);
 }
 
 bool TF_Romaneio::PermiteCancelarRomaneio() {
@@ -576,7 +542,8 @@ void TF_Romaneio::B_ExcluiClick() {
     }
   } recarrega{this};
   const double romaneio = Q_Romaneio.fieldByName("SEQUENCIAL_ROMANEIO").asFloat();
-  const double motivo = MotivoCancelamento(*this);
+  if (!servicos_.motivoCancelamento) return TelaIndisponivel();
+  const double motivo = servicos_.motivoCancelamento(*this);
   if (motivo == 0) return;
   // No order can join the manifest between the check and the cancel.
   db::Transacao t;
@@ -586,8 +553,15 @@ void TF_Romaneio::B_ExcluiClick() {
   t.commit();
 }
 
+void TF_Romaneio::abreEditor(bool novo, const EstadoEditorRomaneio& estado) {
+  if (servicos_.editorRomaneio)
+    servicos_.editorRomaneio(*this, novo, estado);
+  else
+    TelaIndisponivel();
+}
+
 void TF_Romaneio::B_PrintClick() {
-  Grid = romaneios_->grdRomaneio;
+  Grid = ui_->grdRomaneio;
   forms::TF_EntryGrid2::B_PrintClick();
 }
 
@@ -597,7 +571,7 @@ void TF_Romaneio::B_LegendaClick() {
 }
 
 void TF_Romaneio::b_RomaneioClick() {
-  romaneios_->NumEdit1->setFocus();
+  ui_->NumEdit1->setFocus();
   std::unique_ptr<forms::TF_PesquisaGlobal5> proprio;
   forms::TF_PesquisaGlobal5* pesquisa = forms::F_PesquisaGlobal5;
   if (!pesquisa) {
@@ -605,14 +579,12 @@ void TF_Romaneio::b_RomaneioClick() {
     pesquisa = proprio.get();
   }
   const db::Value v =
-      pesquisa->Open(QStringLiteral("SELECT SEQUENCIAL_ROMANEIO \"Código\", SUBSTR(OBSERVACOES,1,30) \"Observação\" "
-                                    "FROM VARNO_VEN.ROMANEIO /*PRG # 4232*/ WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA "
-                                    "AND TRUNC(DATA) BETWEEN :DATA_INICIAL AND :DATA_FINAL"),
+      pesquisa->Open(QString::fromUtf8(kSqlPesquisaRomaneio),
                      1, 1, 1, forms::pgWordSearch, QString(),
                      {{"CODIGO_EMPRESA", db::Value(EmpresaSelecionada())},
-                      {"DATA_INICIAL", db::Value(dataDe(romaneios_->OstrelDateTimeEdit1))},
-                      {"DATA_FINAL", db::Value(dataDe(romaneios_->OstrelDateTimeEdit2))}});
-  if (!v.isNull()) romaneios_->NumEdit1->setValue(v.asFloat());
+                      {"DATA_INICIAL", db::Value(dataDe(ui_->OstrelDateTimeEdit1))},
+                      {"DATA_FINAL", db::Value(dataDe(ui_->OstrelDateTimeEdit2))}});
+  if (!v.isNull()) ui_->NumEdit1->setValue(v.asFloat());
 }
 
 }  // namespace varno::manifests

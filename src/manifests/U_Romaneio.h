@@ -4,42 +4,18 @@
 // datasets and public fields below through F_Romaneio). Its second tab plans one
 // day's loads by delivery sector.
 //
-// Sub-screens that are not part of this library yet are reached through the static
-// hooks below; each shows "Tela não disponível nesta versão." until its screen
-// replaces it.
+// The editor, the checks before a manifest is saved and the cancel-reason dialog are services
+// given to the list when it is created (U_Romaneio_Servicos.h).
 #include <QString>
 #include <functional>
 #include <memory>
 
 #include "forms/C_EntryGrid2.h"
+#include "manifests/U_Romaneio_Servicos.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/FormBinding.h"
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class QToolButton;
-class QWidget;
-
-namespace varno::ui {
-class DataGrid;
-class TNumEdit;
-}  // namespace varno::ui
-
-namespace Ui {
-class RomaneioEmpresa;
-class RomaneioRomaneios;
-class RomaneioPlanejados;
-class RomaneioAcoesPlanejamento;
-class RomaneioSetoresPedidos;
-}  // namespace Ui
 
 namespace varno::manifests {
 
@@ -89,44 +65,32 @@ double BuscarRomaneioRefaturamento(double idBoletim);
 // row shows what was read, and the error goes on.
 void GravaLinhaJa(db::Dataset& d);
 
-// SQL of the list and the planning tab (Oracle dialect, as sent).
-extern const char* const kSqlRomaneio;
-extern const char* const kSqlEmpresa;
-extern const char* const kSqlSetorEntrega;
-extern const char* const kSqlPedidoDisponivel;
-extern const char* const kSqlRomaneioPlanejado;
-extern const char* const kSqlPedidoRomaneioPlanejado;
-// The writes of a manifest row: insert, modify and delete.
-extern const char* const kSqlRomaneioInsert;
-extern const char* const kSqlRomaneioModify;
-extern const char* const kSqlRomaneioDelete;
-
 class TF_Romaneio : public forms::TF_EntryGrid2 {
   Q_OBJECT
  public:
-  explicit TF_Romaneio(QWidget* parent = nullptr);
+  // Made by the host (executa_romaneio) and the tests; without services of its own the list
+  // opens the real screens.
+  explicit TF_Romaneio(QWidget* parent = nullptr, ServicosRomaneio servicos = ServicosRomaneioPadrao());
   ~TF_Romaneio() override;
 
-  // ---- hooks of the sub-screens ----
-  // The manifest editor in insert (novo) or edit mode on Q_Romaneio; estado says what the
-  // editor's controls become (empty for a new manifest).
-  static std::function<void(TF_Romaneio& form, bool novo, const EstadoEditorRomaneio& estado)> EditorRomaneio;
-  // The validation chain run before a manifest row is posted (abort to refuse).
-  static std::function<void(TF_Romaneio& form)> ValidaRomaneio;
-  // The cancel-reason dialog: the chosen reason, 0 when it did not close with OK.
-  static std::function<double(TF_Romaneio& form)> MotivoCancelamento;
-  // Restores the defaults.
-  static void RestauraHooks();
-  // The message of a screen that is not there yet.
-  static void TelaIndisponivel();
+  // What the list opens and checks with, and what it gives the editor it makes (the editor).
+  const ServicosRomaneio& servicos() const { return servicos_; }
 
-  // ---- public fields read by the sub-screens ----
-  bool Selecionando = false;
-  int flag = 0;
+  // Set before showing to open the list at one manifest (OrigemAcesso 1 with the company, day
+  // and number); the tests do so.
   int OrigemAcesso = 0;
   double vDataRomaneio = 0, vSequencialRomaneio = 0, vCodEmpresa = 0;
+  // 1 new, 2 change: read by the editor it opens and the tests.
+  int flag = 0;
+  // The release box before and after the editor (written and read by the editor).
   double LiberadoNew = 0, LiberadoOld = 0;
+  // True while the planning marks rows (the tests read it).
+  bool Selecionando = false;
 
+  // The datasets, declared before the sources that show them. Q_Romaneio and DS_Romaneio are
+  // the current manifest of the editor, the cancel dialog and the services; Q_Empresa the company
+  // row of the editor, the monitoring and Safe Trace tabs; the planning's four are read by the
+  // tests; the rest are the list's own.
   db::Query Q_Romaneio;
   db::UpdateSql Upd_Romaneio;
   db::Query Q_Empresa;
@@ -145,11 +109,24 @@ class TF_Romaneio : public forms::TF_EntryGrid2 {
 
   // The controls and tabs are reached by name: componentRef<…>("grdRomaneio").
 
-  // The company chosen in the company box (0 when none).
+  // The company chosen in the company box, 0 when none (the editor, the tests).
   double EmpresaSelecionada() const;
-  // Selects the company in the box (and the current row of Q_Empresa).
+  // Selects the company in the box and the current row of Q_Empresa (the tests).
   void SelecionaEmpresa(double codigo);
+  // Reads the list again (the tests, after changing manifests behind it).
+  void B_LocalizaClick();
+  // The planning's refreshes and marks (the planning's own refresh guard, the tests).
+  void AtualizaSetoresEntrega();
+  void AtualizaPedidosDisponiveis();
+  void AtualizaRomaneiosPlanejados();
+  void MarcaRegistros(db::Dataset& dataset, int modo);
+  void edtplanDataBaseExit();
+  // The datasets the tabs' forms name by role (the tests bind each form with them).
+  ui::DataSourceRoles papeis();
+  // The text and background of one row (the tests read it).
+  void CorDaLinha(int row, QColor& texto, QColor& fundo) const;
 
+ private:
   // ---- handlers ----
   void FormCreate();
   void FormShow();
@@ -157,7 +134,6 @@ class TF_Romaneio : public forms::TF_EntryGrid2 {
   void B_NovoClick();
   void B_AlteraClick();
   void B_ExcluiClick();
-  void B_LocalizaClick();
   void B_PrintClick();
   void B_LegendaClick();
   void b_RomaneioClick();
@@ -173,7 +149,6 @@ class TF_Romaneio : public forms::TF_EntryGrid2 {
   void btnRemoverPedidosRomaneioClick();
   void btnAdiantaOrdemPedidoClick();
   void btnAtrasaOrdemPedidoClick();
-  void edtplanDataBaseExit();
   void edtplanDataEntregaFinalExit();
   void ckbplanDataEntregaClick();
   void rgdFiltroIdentificarClientesClick();
@@ -184,22 +159,13 @@ class TF_Romaneio : public forms::TF_EntryGrid2 {
   void CancelarRomaneio(double motivo, double romaneio);
   EstadoEditorRomaneio EstadoEditorAltera();
   void SelecionaRomaneioPlanejado();
-  void AtualizaSetoresEntrega();
-  void AtualizaPedidosDisponiveis();
-  void AtualizaRomaneiosPlanejados();
   void AtualizaPedidosRomaneioPlanejado();
-  void MarcaRegistros(db::Dataset& dataset, int modo);
   void InserirRomaneioSetor(const QString& texto, double setor);
   // False (after saying why) when another user took the order since the list was read.
   bool AtribuirPedidoPlanejado(double ordem, double pedido, double romaneio);
   bool RemoverPedidoPlanejado(double pedido);
   bool PlanejamentoAtivo() const;
-  // The datasets the tabs' forms name by role.
-  ui::DataSourceRoles papeis();
-  // Text of the row colours: the text and background of one row (tests read it).
-  void CorDaLinha(int row, QColor& texto, QColor& fundo) const;
 
- private:
   void preparaDatasets();
   QWidget* montaAbaRomaneios();
   QWidget* montaAbaPlanejamento();
@@ -207,18 +173,14 @@ class TF_Romaneio : public forms::TF_EntryGrid2 {
   void preencheEmpresas();
   void setPeriodo(double inicial, double final);
   void aplicaBotoesLinha();
+  void abreEditor(bool novo, const EstadoEditorRomaneio& estado);
 
-  QToolButton* B_Localiza = nullptr;
-  QToolButton* B_Legenda = nullptr;
-  QTabWidget* PageControl1 = nullptr;
-  QWidget* tabRomaneios = nullptr;
-  QWidget* tabPlanejamentoDia = nullptr;
-  std::unique_ptr<Ui::RomaneioEmpresa> empresa_;
-  std::unique_ptr<Ui::RomaneioRomaneios> romaneios_;
-  std::unique_ptr<Ui::RomaneioPlanejados> planejados_;
-  std::unique_ptr<Ui::RomaneioAcoesPlanejamento> acoes_;
-  std::unique_ptr<Ui::RomaneioSetoresPedidos> setores_;
+  // The controls of the list's forms and those made here.
+  struct Componentes;
+  std::unique_ptr<Componentes> ui_;
+  ServicosRomaneio servicos_;
 };
+
 
 extern TF_Romaneio* F_Romaneio;
 

@@ -8,12 +8,6 @@ namespace varno::manifests {
 
 using db::Value;
 
-namespace {
-RecusaRomaneio recusa(ui::MsgKind tipo, const QString& texto, const char* campo) {
-  return RecusaRomaneio{tipo, texto, QString::fromLatin1(campo), QString()};
-}
-}  // namespace
-
 std::optional<DadosTransportadora> LeTransportadora(double transportadora) {
   return db::withQuery([&](db::Query& q) -> std::optional<DadosTransportadora> {
     q.sql() =
@@ -36,10 +30,11 @@ std::optional<DadosTransportadora> LeTransportadora(double transportadora) {
 
 std::optional<RecusaRomaneio> RecusaTransportadora(const DadosTransportadora& t) {
   if (t.ativa) return std::nullopt;
-  return recusa(ui::MsgKind::Error,
-                QStringLiteral("Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de "
-                               "Entidades! "),
-                "DBEdit2");
+  return RecusaRomaneio::de(
+      ui::MsgKind::Error,
+      QStringLiteral("Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de "
+                     "Entidades! "),
+      CampoRomaneio::Transportadora);
 }
 
 QString PlacaDoVeiculo(const QString& numeroPlaca) { return QString(numeroPlaca).replace('-', ' '); }
@@ -53,10 +48,12 @@ std::optional<RecusaRomaneio> VerificaVeiculo(const db::Value& codigo, DadosVeic
     q.paramByName("CODIGO_VEICULO").setValue(codigo);
     q.open();
     if (q.isEmpty())
-      return recusa(ui::MsgKind::Warning, QStringLiteral("Atenção! Veículo não localizado. Verifique!"), "edtVeiculo");
+      return RecusaRomaneio::de(ui::MsgKind::Warning, QStringLiteral("Atenção! Veículo não localizado. Verifique!"),
+                                CampoRomaneio::Veiculo);
     if (q.fieldByName("ATIVO_INATIVO").asString() != "A")
-      return recusa(ui::MsgKind::Warning, QStringLiteral("Atenção! Veículo encontra-se Inativo no sistema. Verifique!"),
-                    "edtVeiculo");
+      return RecusaRomaneio::de(ui::MsgKind::Warning,
+                                QStringLiteral("Atenção! Veículo encontra-se Inativo no sistema. Verifique!"),
+                                CampoRomaneio::Veiculo);
     veiculo.descricao = q.fieldByName("DESCRICAO").value();
     veiculo.placa = PlacaDoVeiculo(QString::fromStdString(q.fieldByName("NUMERO_PLACA").asString()));
     veiculo.uf = QString::fromStdString(q.fieldByName("UF_PLACA").asString());
@@ -64,7 +61,7 @@ std::optional<RecusaRomaneio> VerificaVeiculo(const db::Value& codigo, DadosVeic
   });
 }
 
-std::optional<RecusaRomaneio> VerificaFuncionario(const db::Value& codigo, const QString& mensagem, const char* campo,
+std::optional<RecusaRomaneio> VerificaFuncionario(const db::Value& codigo, const QString& mensagem, CampoRomaneio campo,
                                                   db::Value& nome) {
   double entidade = 0;
   nome = Value();
@@ -79,7 +76,7 @@ std::optional<RecusaRomaneio> VerificaFuncionario(const db::Value& codigo, const
   });
   if (nome.isNull() || nome.asString().empty()) return std::nullopt;
   if (common::EntidadeAtiva(entidade) == 1) return std::nullopt;
-  return recusa(ui::MsgKind::Error, mensagem, campo);
+  return RecusaRomaneio::de(ui::MsgKind::Error, mensagem, campo);
 }
 
 std::optional<RecusaRomaneio> VerificaRomaneioMestre(double empresa, const db::DateTime& dia, double mestre) {
@@ -93,8 +90,8 @@ std::optional<RecusaRomaneio> VerificaRomaneioMestre(double empresa, const db::D
     return !q.isEmpty();
   });
   if (candidato) return std::nullopt;
-  return recusa(ui::MsgKind::Information, QStringLiteral("Atenção! Romaneio mestre incompatível."),
-                "edtRomaneioMestre");
+  return RecusaRomaneio::de(ui::MsgKind::Information, QStringLiteral("Atenção! Romaneio mestre incompatível."),
+                            CampoRomaneio::RomaneioMestre);
 }
 
 QString DescricaoRomaneioMestre(const QString& placa, const QString& motorista) {
@@ -114,8 +111,9 @@ std::optional<RecusaRomaneio> VerificaPesagemInformada(const db::Value& id, Dado
     pesagem = DadosPesagem{};
     if (q.isEmpty()) return std::nullopt;
     if (q.fieldByName("CANCELADO").asFloat() == 1)
-      return recusa(ui::MsgKind::Error, QStringLiteral("ATENÇÃO! Pesagem Balanção informada foi Cancelada."),
-                    "edtPesagem");
+      return RecusaRomaneio::de(ui::MsgKind::Error,
+                                QStringLiteral("ATENÇÃO! Pesagem Balanção informada foi Cancelada."),
+                                CampoRomaneio::Pesagem);
     pesagem.existe = true;
     pesagem.placa = q.fieldByName("PLACA").value();
     pesagem.uf = q.fieldByName("UF_PLACA").value();
@@ -126,7 +124,7 @@ std::optional<RecusaRomaneio> VerificaPesagemInformada(const db::Value& id, Dado
 std::optional<RecusaRomaneio> VerificaPedidoCTeCampo(double id, double transportadora) {
   const QString erro = VerificaPedidoCTe(id, transportadora);
   if (erro.isEmpty()) return std::nullopt;
-  return recusa(ui::MsgKind::Information, erro, "edtPedidoCTe");
+  return RecusaRomaneio::de(ui::MsgKind::Information, erro, CampoRomaneio::PedidoCTe);
 }
 
 Value NomeRegiaoVenda(const Value& regiao) {
@@ -164,5 +162,36 @@ DadosArmazem LeArmazem(const Value& armazem) {
 }
 
 bool HorarioSemValor(const QString& texto) { return texto == QLatin1String("00:00"); }
+
+ParametrosRomaneio LeParametrosRomaneio(double empresa) {
+  return db::withQuery([&](db::Query& q) {
+    q.sql() = kSqlParametrosRomaneio;
+    q.paramByName("CODIGO_EMPRESA").setAsFloat(empresa);
+    q.open();
+    ParametrosRomaneio p;
+    if (q.isEmpty()) return p;
+    p.existe = true;
+    p.transportadoraNula = q.fieldByName("SEQUENCIAL_TRANSPORTADORA").isNull();
+    p.transportadora = q.fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat();
+    p.fretePadrao = QString::fromStdString(q.fieldByName("FRETE_PADRAO").asString());
+    p.controleCsn = q.fieldByName("UTILIZA_CONTROLE_CSN").asFloat() == 1;
+    p.seloFiscal = q.fieldByName("UTILIZA_SELO_FISCAL").asFloat() == 1;
+    p.obrigaHorarioRecebimento = q.fieldByName("OBRIGA_INF_HORARIO_RECEBIMENTO").asFloat();
+    p.horaSaidaFaturamento = q.fieldByName("HORA_SAIDA_FATURAMENTO").asFloat();
+    return p;
+  });
+}
+
+ConfiguracaoRomaneio LeConfiguracaoRomaneio() {
+  return db::withQuery([](db::Query& q) {
+    q.sql() = kSqlConfiguracaoRomaneio;
+    q.open();
+    ConfiguracaoRomaneio c;
+    if (q.isEmpty()) return c;
+    c.ordemCarregamento = q.fieldByName("ORDEM_CARREGAMENTO_ROMANEIO").asFloat();
+    c.usaLiberacao = q.fieldByName("UTILIZA_LIBERACAO_ROMANEIO").asFloat() == 1;
+    return c;
+  });
+}
 
 }  // namespace varno::manifests

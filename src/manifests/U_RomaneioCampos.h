@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "manifests/CamposRomaneio.h"
 #include "manifests/U_RomaneioValidacao.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Value.h"
@@ -32,7 +33,7 @@ std::optional<RecusaRomaneio> VerificaVeiculo(const db::Value& codigo, DadosVeic
 QString PlacaDoVeiculo(const QString& numeroPlaca);
 
 // An employee's name; the refusal (with `mensagem`, focusing `campo`) when their entity is inactive.
-std::optional<RecusaRomaneio> VerificaFuncionario(const db::Value& codigo, const QString& mensagem, const char* campo,
+std::optional<RecusaRomaneio> VerificaFuncionario(const db::Value& codigo, const QString& mensagem, CampoRomaneio campo,
                                                   db::Value& nome);
 
 // A master manifest must be a candidate of the company and day.
@@ -66,5 +67,15 @@ struct DadosArmazem {
 DadosArmazem LeArmazem(const db::Value& armazem);
 // A departure time typed as "00:00" while editing means no time.
 bool HorarioSemValor(const QString& texto);
+
+// The company's manifest parameters (zeros and nulls when it has no row).
+ParametrosRomaneio LeParametrosRomaneio(double empresa);
+// The configuration the editor follows: the loading order (ORDEM_CARREGAMENTO_ROMANEIO) and
+// whether manifests are released through the editor's box (UTILIZA_LIBERACAO_ROMANEIO = 1).
+struct ConfiguracaoRomaneio {
+  double ordemCarregamento = 0;
+  bool usaLiberacao = false;
+};
+ConfiguracaoRomaneio LeConfiguracaoRomaneio();
 
 }  // namespace varno::manifests

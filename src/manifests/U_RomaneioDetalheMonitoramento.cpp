@@ -11,29 +11,34 @@ namespace varno::manifests {
 
 TF_RomaneioDetalheMonitoramento* F_RomaneioDetalheMonitoramento = nullptr;
 
+namespace {
+ui::Recusa<CampoProtocolo> recusa(ui::MsgKind tipo, const QString& mensagem) {
+  return ui::Recusa<CampoProtocolo>::de(tipo, mensagem, CampoProtocolo::Protocolo);
+}
+}  // namespace
+
 ProtocoloLido LeProtocolo(const QString& texto) {
   ProtocoloLido r;
   const QString t = texto.trimmed();
   if (t.isEmpty()) {
-    r.recusa = QStringLiteral("Atenção! É necessário informar o número do protocolo.");
+    r.recusa = recusa(ui::MsgKind::Error, QStringLiteral("Atenção! É necessário informar o número do protocolo."));
     return r;
   }
   bool ok = false;
   const qlonglong v = t.toLongLong(&ok);
   if (!ok) {
-    r.recusa = QStringLiteral("O número do protocolo deverá conter apenas caracteres numéricos.");
-    r.tipo = ProtocoloLido::Tipo::Informacao;
+    r.recusa = recusa(ui::MsgKind::Information,
+                      QStringLiteral("O número do protocolo deverá conter apenas caracteres numéricos."));
     return r;
   }
   if (v > 2147483647LL) {
-    r.recusa = QStringLiteral("O número do protocolo não poderá ser maior que o valor 2147483647.");
-    r.tipo = ProtocoloLido::Tipo::Aviso;
+    r.recusa = recusa(ui::MsgKind::Warning,
+                      QStringLiteral("O número do protocolo não poderá ser maior que o valor 2147483647."));
     return r;
   }
   // A trip id of the service is 1 or more; zero or a negative number is no protocol.
   if (v < 1) {
-    r.recusa = QStringLiteral("O número do protocolo deverá ser maior que zero.");
-    r.tipo = ProtocoloLido::Tipo::Aviso;
+    r.recusa = recusa(ui::MsgKind::Warning, QStringLiteral("O número do protocolo deverá ser maior que zero."));
     return r;
   }
   r.numero = static_cast<int>(v);
@@ -67,13 +72,9 @@ void TF_RomaneioDetalheMonitoramento::FormShow() {
 
 void TF_RomaneioDetalheMonitoramento::B_ConfirmarClick() {
   const ProtocoloLido p = LeProtocolo(edtProtocolo->text());
-  if (!p.numero) {
-    switch (p.tipo) {
-      case ProtocoloLido::Tipo::Erro: ui::prompts().error(p.recusa); break;
-      case ProtocoloLido::Tipo::Informacao: ui::prompts().information(p.recusa); break;
-      case ProtocoloLido::Tipo::Aviso: ui::prompts().warning(p.recusa); break;
-    }
-    edtProtocolo->setFocus();
+  if (p.recusa) {
+    ui::mostraRecusa(*p.recusa);
+    if (p.recusa->foco == CampoProtocolo::Protocolo) edtProtocolo->setFocus();
     ui::silentAbort();
   }
   numeroProtocolo = *p.numero;

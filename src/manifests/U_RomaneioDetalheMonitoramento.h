@@ -5,15 +5,18 @@
 #include <optional>
 
 #include "forms/C_Form5.h"
+#include "platform/ui/Recusa.h"
 
 namespace varno::manifests {
 
+// The dialog's one field a refusal focuses.
+enum class CampoProtocolo { Nenhum, Protocolo /* edtProtocolo */ };
+
 // The protocol typed: a whole number from 1 to 2147483647 (what the column and the
-// service's trip ids hold); otherwise the message that refuses it.
+// service's trip ids hold); otherwise the refusal.
 struct ProtocoloLido {
   std::optional<int> numero;
-  QString recusa;
-  enum class Tipo { Erro, Informacao, Aviso } tipo = Tipo::Erro;
+  std::optional<ui::Recusa<CampoProtocolo>> recusa;
 };
 ProtocoloLido LeProtocolo(const QString& texto);
 

@@ -16,6 +16,7 @@
 #include "manifests/U_RomaneioCampos.h"
 #include "manifests/U_Romaneio_Detalhe.h"
 #include "manifests/U_Romaneio_Detalhe_Sql.h"
+#include "manifests/U_RomaneioTransbordo_Sql.h"
 #include "manifests/U_TransbordoMover.h"
 #include "platform/db/Transacao.h"
 #include "platform/ui/Abort.h"
@@ -44,14 +45,8 @@ const QString kEntregadorInativo =
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-RecusaRomaneio recusa(const QString& texto, const char* campo) {
-  return RecusaRomaneio{ui::MsgKind::Error, texto, QString::fromLatin1(campo), QString()};
-}
-
-std::string substitui(std::string texto, const std::string& de, const std::string& para) {
-  for (size_t p = texto.find(de); p != std::string::npos; p = texto.find(de, p + para.size()))
-    texto.replace(p, de.size(), para);
-  return texto;
+RecusaRomaneio recusa(const QString& texto, CampoRomaneio campo) {
+  return RecusaRomaneio::de(ui::MsgKind::Error, texto, campo);
 }
 
 // What the editor keeps for its transshipment tab.
@@ -62,90 +57,22 @@ class AbaTransbordo : public QObject {
   ui::DataGrid* grdTransbordo = nullptr;
 };
 
-AbaTransbordo& aba(TF_Romaneio_Detalhe& ed) {
-  auto* a = ed.findChild<AbaTransbordo*>(QStringLiteral("AbaTransbordo"), Qt::FindDirectChildrenOnly);
-  if (!a) throw std::logic_error("transshipment tab not set up");
-  return *a;
-}
-
 bool vazio(const db::Field& f) { return qs(f.asString()).trimmed().isEmpty(); }
 
+CampoRomaneio campoDoCodigo(const char* codigo) {
+  const QLatin1String c(codigo);
+  if (c == QLatin1String("CODIGO_MOTORISTA")) return CampoRomaneio::Motorista;
+  if (c == QLatin1String("CODIGO_ENTREGADOR")) return CampoRomaneio::Entregador;
+  return CampoRomaneio::Entregador2;
+}
+
 }  // namespace
-
-// ------------------------------------------------------------------ statements
-
-namespace sql {
-
-std::string RomaneioTransbordo() {
-  return "SELECT R.SEQUENCIAL_ROMANEIO, R.CODIGO_EMPRESA, R.SEQUENCIAL_REGIAO_VENDA, R.SEQUENCIAL_ROMANEIO_MESTRE,\n"
-         "       R.SEQUENCIAL_TRANSPORTADORA, R.DATA, R.DATA_SAIDA, R.PLACA_VEICULO, R.UF_PLACA, R.CODIGO_VEICULO,\n"
-         "       R.CODIGO_MOTORISTA, R.CODIGO_ENTREGADOR, R.CODIGO_ENTREGADOR2,\n"
-         "       T.RAZAO_SOCIAL RAZAO_SOCIAL_TRANSPORTADORA, M.NOME MOTORISTA_NOME, E.NOME ENTREGADOR_NOME,\n"
-         "       E2.NOME ENTREGADOR_NOME2,\n"
-         "       SUBSTR(VARNO_FRO.DESCRICAO_EQUIPAMENTO(R.CODIGO_VEICULO), 1, 100) VEICULO_DESCRICAO,\n"
-         "       R.TRANSBORDO_CARGA, R.FRETE, R.TIPO_TRANSPORTE, R.EXPEDIDO, R.LIBERADO, R.OBSERVACOES,\n"
-         "       R.OBSERVACAO_NOTA_GERAL\n"
-         "  FROM VARNO_VEN.ROMANEIO R\n"
-         "  LEFT JOIN VARNO_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA\n"
-         "  LEFT JOIN VARNO_RH.FUNCIONARIO M ON M.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA\n"
-         "  LEFT JOIN VARNO_RH.FUNCIONARIO E ON E.CODIGO_FUNCIONARIO = R.CODIGO_ENTREGADOR\n"
-         "  LEFT JOIN VARNO_RH.FUNCIONARIO E2 ON E2.CODIGO_FUNCIONARIO = R.CODIGO_ENTREGADOR2\n"
-         " WHERE R.SEQUENCIAL_ROMANEIO_MESTRE = :SEQUENCIAL_ROMANEIO\n"
-         "   AND NVL(R.TRANSBORDO_CARGA, 0) = 1\n"
-         "   AND R.SEQUENCIAL_ROMANEIO > 0\n"
-         " ORDER BY R.SEQUENCIAL_ROMANEIO DESC";
-}
-
-std::string PedidoTransbordo() {
-  return "SELECT P.SEQUENCIAL_PEDIDO, P.NUMERO_PEDIDO, P.SEQUENCIAL_ROMANEIO, P.CODIGO_REPRESENTANTE,\n"
-         "       VARNO_VEN.VALOR_PEDIDO(P.SEQUENCIAL_PEDIDO) VALOR_PEDIDO, C.CGC, C.NOME_FANTAZIA, C.RAZAO_SOCIAL\n"
-         "  FROM VARNO_VEN.PEDIDO P\n"
-         "  LEFT JOIN VARNO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE\n"
-         " WHERE P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
-         " ORDER BY P.NUMERO_PEDIDO";
-}
-
-// The editor's totals on the child's own orders: shipped one-per-box items weigh their gross
-// and net weights; unshipped ones the quantity ('P') or the quantity times the product's gross
-// weight (of one unit: the weight over the units per package when not sold by the kilogram).
-std::string PesoTransbordo() {
-  std::string s = kSqlPesoCarga;
-  s = substitui(s, "P.SEQUENCIAL_ROMANEIO IN (SELECT NUMERO FROM VARNO.CLAUSULA_IN WHERE CHAVE = 1)",
-                "P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO");
-  const std::string brutoAntes =
-      "SELECT CASE WHEN I.QUANTIDADE_PESO <> 0 THEN I.QUANTIDADE_PESO\n"
-      "                      WHEN I.QUANTIDADE_PESO = 0 THEN\n"
-      "                        CASE WHEN I.MODO_EMBARQUE = 'L' AND NVL(I.EXPEDIDO, 0) = 1 THEN 0\n"
-      "                             WHEN I.TIPO_UNIDADE_MEDIDA = 'P' THEN I.QUANTIDADE\n"
-      "                             ELSE I.QUANTIDADE * NVL(PR.PESO_LIQUIDO, 0) END\n"
-      "                 END PESO_BRUTO,";
-  const std::string brutoDepois =
-      "SELECT CASE WHEN NVL(I.EXPEDIDO, 0) = 1 THEN NVL(I.QUANTIDADE_PESO_BRUTO, 0)\n"
-      "                      WHEN I.TIPO_UNIDADE_MEDIDA = 'P' THEN I.QUANTIDADE\n"
-      "                      WHEN NVL(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG' THEN I.QUANTIDADE * NVL(PR.PESO_BRUTO, 0)\n"
-      "                      ELSE I.QUANTIDADE * NVL(PR.PESO_BRUTO, 0) / NVL(NULLIF(PR.QUANTIDADE_EMBALAGEM, 0), 1)\n"
-      "                 END PESO_BRUTO,";
-  const std::string liquidoAntes =
-      "CASE WHEN NVL(I.EXPEDIDO, 0) = 1 THEN\n"
-      "                        CASE WHEN NVL(I.QUANTIDADE_PESO, 0) > 0 THEN I.QUANTIDADE_PESO\n"
-      "                             WHEN I.TIPO_UNIDADE_MEDIDA = 'U' THEN I.QUANTIDADE * NVL(I.PESO_MEDIO_ESTOQUE, NVL(PR.PESO_LIQUIDO, 0))\n"
-      "                             ELSE I.QUANTIDADE END";
-  const std::string liquidoDepois = "CASE WHEN NVL(I.EXPEDIDO, 0) = 1 THEN NVL(I.QUANTIDADE_PESO, 0)";
-  if (s.find(brutoAntes) == std::string::npos || s.find(liquidoAntes) == std::string::npos)
-    throw std::logic_error("manifest totals statement changed: transshipment totals not derived");
-  s = substitui(s, brutoAntes, brutoDepois);
-  s = substitui(s, liquidoAntes, liquidoDepois);
-  return s;
-}
-
-}  // namespace sql
 
 // ------------------------------------------------------------------ rules
 
 bool PossuiMetodoFreteTransbordo(double transportadora, double empresa) {
   return !db::scalar(
-              "SELECT 1 FROM VARNO_VEN.TRANSPORTADORA_FRETE_VENDA F WHERE F.SEQUENCIAL_TRANSPORTADORA = :T "
-              "AND F.CODIGO_EMPRESA = :E AND F.ID_CALCULO_TRANSBORDO IS NOT NULL",
+              kSqlMetodoFreteTransbordo,
               {{"T", Value(transportadora)}, {"E", Value(empresa)}})
               .isNull();
 }
@@ -153,22 +80,22 @@ bool PossuiMetodoFreteTransbordo(double transportadora, double empresa) {
 std::optional<RecusaRomaneio> ValidaRomaneioTransbordo(const db::Dataset& filho) {
   const db::Field& t = filho.fieldByName("SEQUENCIAL_TRANSPORTADORA");
   if (t.isNull() || vazio(t))
-    return recusa(QStringLiteral("Atenção! É obrigatório informar uma transportadora!"), "DBEdit2");
+    return recusa(QStringLiteral("Atenção! É obrigatório informar uma transportadora!"), CampoRomaneio::Transportadora);
   const double transportadora = t.asFloat();
   if (!PossuiMetodoFreteTransbordo(transportadora, filho.fieldByName("CODIGO_EMPRESA").asFloat()))
-    return recusa(kSemMetodoFreteTransbordo, "DBEdit2");
+    return recusa(kSemMetodoFreteTransbordo, CampoRomaneio::Transportadora);
   if (transportadora > 0) {
     const auto dados = LeTransportadora(transportadora);
-    if (dados && !dados->ativa) return recusa(kTransportadoraInativa, "DBEdit2");
+    if (dados && !dados->ativa) return recusa(kTransportadoraInativa, CampoRomaneio::Transportadora);
   }
   struct Pessoa {
     const char* campo;
     const QString* mensagem;
-    const char* controle;
+    CampoRomaneio controle;
   };
-  for (const Pessoa& p : {Pessoa{"CODIGO_MOTORISTA", &kMotoristaInativo, "edtMotorista"},
-                          Pessoa{"CODIGO_ENTREGADOR", &kEntregadorInativo, "edtEntregador"},
-                          Pessoa{"CODIGO_ENTREGADOR2", &kEntregadorInativo, "edtEntregador2"}}) {
+  for (const Pessoa& p : {Pessoa{"CODIGO_MOTORISTA", &kMotoristaInativo, CampoRomaneio::Motorista},
+                          Pessoa{"CODIGO_ENTREGADOR", &kEntregadorInativo, CampoRomaneio::Entregador},
+                          Pessoa{"CODIGO_ENTREGADOR2", &kEntregadorInativo, CampoRomaneio::Entregador2}}) {
     const db::Field& f = filho.fieldByName(p.campo);
     if (f.isNull() || f.asFloat() <= 0) continue;
     db::Value nome;
@@ -206,23 +133,9 @@ void ConfiguraTransbordo(TF_Romaneio_Detalhe& ed) {
   q.sql() = sql::RomaneioTransbordo();
   q.setCachedUpdates(true);
   db::UpdateSql& u = a->Upd_RomaneioTransbordo;
-  u.insertSql() =
-      "INSERT INTO VARNO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, SEQUENCIAL_TRANSPORTADORA, DATA, DATA_SAIDA,\n"
-      "  PLACA_VEICULO, UF_PLACA, CODIGO_VEICULO, CODIGO_MOTORISTA, SEQUENCIAL_REGIAO_VENDA, CODIGO_ENTREGADOR,\n"
-      "  CODIGO_ENTREGADOR2, SEQUENCIAL_ROMANEIO_MESTRE, TRANSBORDO_CARGA, FRETE, TIPO_TRANSPORTE, EXPEDIDO, LIBERADO,\n"
-      "  OBSERVACOES, OBSERVACAO_NOTA_GERAL)\n"
-      "VALUES (:SEQUENCIAL_ROMANEIO, :CODIGO_EMPRESA, :SEQUENCIAL_TRANSPORTADORA, :DATA, :DATA_SAIDA,\n"
-      "  :PLACA_VEICULO, :UF_PLACA, :CODIGO_VEICULO, :CODIGO_MOTORISTA, :SEQUENCIAL_REGIAO_VENDA, :CODIGO_ENTREGADOR,\n"
-      "  :CODIGO_ENTREGADOR2, :SEQUENCIAL_ROMANEIO_MESTRE, :TRANSBORDO_CARGA, :FRETE, :TIPO_TRANSPORTE, :EXPEDIDO,\n"
-      "  :LIBERADO, :OBSERVACOES, :OBSERVACAO_NOTA_GERAL)";
-  u.modifySql() =
-      "UPDATE VARNO_VEN.ROMANEIO SET SEQUENCIAL_TRANSPORTADORA = :SEQUENCIAL_TRANSPORTADORA,\n"
-      "  PLACA_VEICULO = :PLACA_VEICULO, UF_PLACA = :UF_PLACA, CODIGO_VEICULO = :CODIGO_VEICULO,\n"
-      "  CODIGO_MOTORISTA = :CODIGO_MOTORISTA, CODIGO_ENTREGADOR = :CODIGO_ENTREGADOR,\n"
-      "  CODIGO_ENTREGADOR2 = :CODIGO_ENTREGADOR2, OBSERVACOES = :OBSERVACOES,\n"
-      "  OBSERVACAO_NOTA_GERAL = :OBSERVACAO_NOTA_GERAL\n"
-      " WHERE SEQUENCIAL_ROMANEIO = :OLD_SEQUENCIAL_ROMANEIO";
-  u.deleteSql() = "DELETE FROM VARNO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :OLD_SEQUENCIAL_ROMANEIO";
+  u.insertSql() = kSqlInsereTransbordo;
+  u.modifySql() = kSqlAlteraTransbordo;
+  u.deleteSql() = kSqlExcluiTransbordo;
   // A child another desk changed or deleted since the list read it is not overwritten.
   u.setCheckConflicts(true);
   q.setUpdateObject(&u);
@@ -240,9 +153,9 @@ void ConfiguraTransbordo(TF_Romaneio_Detalhe& ed) {
   // The checks run whichever form posts the child row.
   q.beforePost = [](db::Dataset& d) {
     if (auto r = ValidaRomaneioTransbordo(d)) {
-      ui::prompts().message(r->tipo, r->mensagem, ui::MsgButtons::Ok, r->titulo);
+      ui::mostraRecusa(*r);
       if (F_Romaneio_Detalhe_Transbordo && F_Romaneio_Detalhe_Transbordo->isVisible())
-        if (auto* w = F_Romaneio_Detalhe_Transbordo->findChild<QWidget*>(r->campo)) w->setFocus();
+        if (QWidget* w = F_Romaneio_Detalhe_Transbordo->controle(r->foco)) w->setFocus();
       ui::silentAbort();
     }
   };
@@ -375,8 +288,25 @@ TF_Romaneio_Detalhe_Transbordo::TF_Romaneio_Detalhe_Transbordo(TF_Romaneio_Detal
   Q_Pedido.sql() = sql::PedidoTransbordo();
   Q_Peso.setName("Q_Peso");
   Q_Peso.sql() = sql::PesoTransbordo();
-  ui::DataSource* ds = &editor.DS_RomaneioTransbordo;
+  montaNumero();
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  formLayout()->addWidget(PageControl1, 1);
+  montaAbaGeral();
+  montaAbaCarga();
+  mover = new TF_Romaneio_Detalhe_Pedido_Transbordo(*this);
+  F_Romaneio_Detalhe_Pedido_Transbordo = mover;
+  ligaSaidas();
+  ligaPesquisas();
+  onShow = [this] { FormShow(); };
+  FirstTabField = DBEdit2;
+  // Opens wide enough for the names and the load's columns, within a 1366x768 screen.
+  resize(QSize(760, 560).expandedTo(minimumSizeHint()).boundedTo(QSize(1366, 728)));
+}
 
+// The child's number over the tabs, never typed.
+void TF_Romaneio_Detalhe_Transbordo::montaNumero() {
+  ui::DataSource* ds = &editor_.DS_RomaneioTransbordo;
   auto* topo = new QHBoxLayout;
   topo->setContentsMargins(8, 6, 8, 6);
   topo->setSpacing(8);
@@ -388,10 +318,11 @@ TF_Romaneio_Detalhe_Transbordo::TF_Romaneio_Detalhe_Transbordo(TF_Romaneio_Detal
   topo->addWidget(edtNumero);
   topo->addStretch(1);
   formLayout()->addLayout(topo);
+}
 
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  formLayout()->addWidget(PageControl1, 1);
+// "Geral": carrier, vehicle and crew, each a code with its search button and its name; plate and notes.
+void TF_Romaneio_Detalhe_Transbordo::montaAbaGeral() {
+  ui::DataSource* ds = &editor_.DS_RomaneioTransbordo;
   TabGeral = new QWidget(PageControl1);
   auto* g = new QGridLayout(TabGeral);
   int linha = 0;
@@ -448,11 +379,14 @@ TF_Romaneio_Detalhe_Transbordo::TF_Romaneio_Detalhe_Transbordo(TF_Romaneio_Detal
   g->addWidget(new QLabel(QStringLiteral("Observações Nota"), TabGeral), linha, 0);
   DBMemo2 = new ui::DbMemo(ds, QStringLiteral("OBSERVACAO_NOTA_GERAL"), TabGeral);
   DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
-  DBMemo2->setToolTip(editor.componentRef<QWidget>(QStringLiteral("DBMemo2")).toolTip());
+  DBMemo2->setToolTip(editor_.componentRef<QWidget>(QStringLiteral("DBMemo2")).toolTip());
   g->addWidget(DBMemo2, linha++, 1, 1, 3);
   g->setColumnStretch(3, 1);
   PageControl1->addTab(TabGeral, QStringLiteral("G&eral"));
+}
 
+// "Carga": the child's own orders, read only, with the assembly button and the totals.
+void TF_Romaneio_Detalhe_Transbordo::montaAbaCarga() {
   TabCarga = new QWidget(PageControl1);
   auto* lc = new QVBoxLayout(TabCarga);
   auto* barra = new QHBoxLayout;
@@ -492,10 +426,9 @@ TF_Romaneio_Detalhe_Transbordo::TF_Romaneio_Detalhe_Transbordo(TF_Romaneio_Detal
   });
   lc->addWidget(grdCarga, 1);
   PageControl1->addTab(TabCarga, QStringLiteral("&Carga"));
+}
 
-  mover = new TF_Romaneio_Detalhe_Pedido_Transbordo(*this);
-  F_Romaneio_Detalhe_Pedido_Transbordo = mover;
-
+void TF_Romaneio_Detalhe_Transbordo::ligaSaidas() {
   DBEdit2->onExit = [this](QWidget*) { DBEdit2Exit(); };
   edtVeiculo->onExit = [this](QWidget*) { edtVeiculoExit(); };
   edtMotorista->onExit = [this](QWidget*) {
@@ -511,14 +444,17 @@ TF_Romaneio_Detalhe_Transbordo::TF_Romaneio_Detalhe_Transbordo(TF_Romaneio_Detal
   ui::connectGuarded(grdCarga, &ui::DataGrid::cellDoubleClicked, this, [this](int, int) {
     if (B_Montagem->isEnabled()) B_MontagemClick();
   });
-  // Searches through the editor's search hook.
+}
+
+// Searches through the editor's search service, from the buttons and from F3.
+void TF_Romaneio_Detalhe_Transbordo::ligaPesquisas() {
   auto pesquisa = [this](QToolButton* b, const char* campoCodigo, const QString& texto, int resultado,
                          PesquisaCampo::Dialogo d, ui::DbEdit* edit) {
     const QString c = QString::fromLatin1(campoCodigo);
     ui::connectGuarded(b, &QToolButton::clicked, this, [this, c, texto, resultado, d, edit](auto&&...) {
-      if (!TF_Romaneio_Detalhe::Pesquisa) return;
+      if (!editor_.servicos().pesquisa) return;
       PesquisaCampo p{c, d, texto, resultado, 1, {}};
-      const db::Value v = TF_Romaneio_Detalhe::Pesquisa(editor_, p);
+      const db::Value v = editor_.servicos().pesquisa(editor_, p);
       if (v.isNull()) return;
       db::Dataset& f = Filho();
       if (!f.isEditing()) f.edit();
@@ -528,26 +464,16 @@ TF_Romaneio_Detalhe_Transbordo::TF_Romaneio_Detalhe_Transbordo(TF_Romaneio_Detal
   };
   using D = PesquisaCampo::Dialogo;
   pesquisa(b_transportadora, "SEQUENCIAL_TRANSPORTADORA",
-           QStringLiteral("SELECT T.RAZAO_SOCIAL \"Razão Social\", T.SEQUENCIAL_TRANSPORTADORA \"Código\" "
-                          "FROM VARNO_VEN.TRANSPORTADORA T, VARNO_VEN.ENTIDADE V WHERE V.ID_ENTIDADE = T.ID_ENTIDADE "
-                          "AND UPPER(T.RAZAO_SOCIAL) LIKE :wordsearch"),
+           QString::fromUtf8(kSqlPesquisaTransportadoraTransbordo),
            2, D::Global, DBEdit2);
   pesquisa(b_veiculo, "CODIGO_VEICULO",
-           QStringLiteral("SELECT DISTINCT SUBSTR(VARNO_FRO.DESCRICAO_EQUIPAMENTO(E.CODIGO_EQUIPAMENTO), 1, 30) "
-                          "\"Descrição\", E.CODIGO_EQUIPAMENTO \"Código\", REPLACE(E.NUMERO_PLACA, '-', ' ') \"Placa\", "
-                          "F.NOME \"Motorista\", DECODE(E.PROPRIEDADE, 'P', 'Próprio', 'Terceiro') \"Transporte\" "
-                          "FROM VARNO_FRO.EQUIPAMENTO E, VARNO_VEN.PARAMETRO_EQUIPAMENTO PE, VARNO_RH.FUNCIONARIO F "
-                          "WHERE PE.CODIGO_EQUIPAMENTO(+) = E.CODIGO_EQUIPAMENTO "
-                          "AND F.CODIGO_FUNCIONARIO(+) = PE.CODIGO_MOTORISTA"),
+           QString::fromUtf8(kSqlPesquisaVeiculoTransbordo),
            2, D::Global5, edtVeiculo);
-  const QString funcionarios = QStringLiteral(
-      "SELECT F.NOME \"Nome\", F.CODIGO_FUNCIONARIO \"Código\" FROM VARNO_RH.FUNCIONARIO F, "
-      "VARNO_VEN.ENTIDADE V WHERE V.ID_ENTIDADE = F.ID_ENTIDADE AND UPPER(F.NOME) LIKE :wordsearch");
+  const QString funcionarios = QString::fromUtf8(kSqlPesquisaFuncionario);
   pesquisa(b_motorista, "CODIGO_MOTORISTA", funcionarios, 2, D::Global, edtMotorista);
   pesquisa(b_entregador, "CODIGO_ENTREGADOR", funcionarios, 2, D::Global, edtEntregador);
   pesquisa(b_entregador2, "CODIGO_ENTREGADOR2",
-           QStringLiteral("SELECT F.NOME \"Nome\", F.CODIGO_FUNCIONARIO \"Código\" FROM VARNO_RH.FUNCIONARIO F "
-                          "WHERE UPPER(F.NOME) LIKE :wordsearch"),
+           QString::fromUtf8(kSqlPesquisaFuncionarioTransbordo),
            2, D::Global, edtEntregador2);
   // F3 runs the field's search whether or not its button is enabled.
   onF3 = [this](QWidget* alvo) {
@@ -559,10 +485,6 @@ TF_Romaneio_Detalhe_Transbordo::TF_Romaneio_Detalhe_Transbordo(TF_Romaneio_Detal
     for (const auto& [edit, botao] : pares)
       if (alvo == edit) emit botao->clicked();
   };
-  onShow = [this] { FormShow(); };
-  FirstTabField = DBEdit2;
-  // Opens wide enough for the names and the load's columns, within a 1366x768 screen.
-  resize(QSize(760, 560).expandedTo(minimumSizeHint()).boundedTo(QSize(1366, 728)));
 }
 
 TF_Romaneio_Detalhe_Transbordo::~TF_Romaneio_Detalhe_Transbordo() {
@@ -657,14 +579,7 @@ void TF_Romaneio_Detalhe_Transbordo::edtVeiculoExit() {
     return;
   // The vehicle's default crew.
   db::withQuery([&](db::Query& q) {
-    q.sql() =
-        "SELECT PE.CODIGO_MOTORISTA, M.NOME MOTORISTA_NOME, PE.CODIGO_ENTREGADOR, E.NOME ENTREGADOR_NOME,\n"
-        "       REPLACE(EQ.NUMERO_PLACA, '-', ' ') PLACA, EQ.UF_PLACA\n"
-        "  FROM VARNO_VEN.PARAMETRO_EQUIPAMENTO PE\n"
-        "  JOIN VARNO_FRO.EQUIPAMENTO EQ ON EQ.CODIGO_EQUIPAMENTO = PE.CODIGO_EQUIPAMENTO\n"
-        "  LEFT JOIN VARNO_RH.FUNCIONARIO M ON M.CODIGO_FUNCIONARIO = PE.CODIGO_MOTORISTA\n"
-        "  LEFT JOIN VARNO_RH.FUNCIONARIO E ON E.CODIGO_FUNCIONARIO = PE.CODIGO_ENTREGADOR\n"
-        " WHERE PE.CODIGO_EQUIPAMENTO = :V";
+    q.sql() = kSqlEquipeVeiculo;
     q.paramByName("V").setValue(v.value());
     q.open();
     if (q.isEmpty()) return;
@@ -692,11 +607,22 @@ void TF_Romaneio_Detalhe_Transbordo::funcionarioExit(const char* codigo, const c
     return;
   }
   db::Value lido;
-  const auto r = VerificaFuncionario(c.value(), mensagem, codigo, lido);
+  const auto r = VerificaFuncionario(c.value(), mensagem, campoDoCodigo(codigo), lido);
   f.fieldByName(nome).setValue(lido);
   if (r) {
-    ui::prompts().message(r->tipo, r->mensagem);
+    ui::mostraRecusa(*r);
     ui::silentAbort();
+  }
+}
+
+QWidget* TF_Romaneio_Detalhe_Transbordo::controle(CampoRomaneio campo) const {
+  switch (campo) {
+    case CampoRomaneio::Transportadora: return DBEdit2;
+    case CampoRomaneio::Veiculo: return edtVeiculo;
+    case CampoRomaneio::Motorista: return edtMotorista;
+    case CampoRomaneio::Entregador: return edtEntregador;
+    case CampoRomaneio::Entregador2: return edtEntregador2;
+    default: return nullptr;  // the child has no control of its own for the others
   }
 }
 

@@ -28,15 +28,6 @@ namespace varno::manifests {
 class TF_Romaneio_Detalhe;
 class TF_Romaneio_Detalhe_Pedido_Transbordo;
 
-namespace sql {
-// The children of a manifest (param SEQUENCIAL_ROMANEIO), newest first.
-std::string RomaneioTransbordo();
-// The child's own orders and totals (param SEQUENCIAL_ROMANEIO; totals also CODIGO_VEICULO,
-// TIPO_TRANSPORTE, SEQUENCIAL_TRANSPORTADORA).
-std::string PedidoTransbordo();
-std::string PesoTransbordo();
-}  // namespace sql
-
 // The carrier has a transshipment freight method for the company.
 bool PossuiMetodoFreteTransbordo(double transportadora, double empresa);
 extern const QString kSemMetodoFreteTransbordo;
@@ -97,9 +88,18 @@ class TF_Romaneio_Detalhe_Transbordo : public forms::TF_DetailGrid2 {
   // Editable, or read-only but for leaving and browsing the load.
   void Habilita(bool editavel);
   TF_Romaneio_Detalhe& Editor() const { return editor_; }
+  // The control that shows a field of the child (none for the fields it lacks).
+  QWidget* controle(CampoRomaneio campo) const;
   db::Dataset& Filho() const;
 
  private:
+  // Building, in the order the constructor runs them.
+  void montaNumero();
+  void montaAbaGeral();
+  void montaAbaCarga();
+  void ligaSaidas();
+  void ligaPesquisas();
+
   TF_Romaneio_Detalhe& editor_;
 };
 extern TF_Romaneio_Detalhe_Transbordo* F_Romaneio_Detalhe_Transbordo;

@@ -18,10 +18,6 @@ bool informado(const db::Field& f) { return !f.isNull() && f.asFloat() != 0; }
 
 const QString kAdvertencia = QStringLiteral(".:: Advertência ::.");
 
-RecusaRomaneio recusa(ui::MsgKind tipo, const QString& texto, const char* campo, const QString& titulo = QString()) {
-  return RecusaRomaneio{tipo, texto, QString::fromLatin1(campo), titulo};
-}
-
 bool inserindo(const db::Dataset& r) { return r.state() == db::DatasetState::Insert; }
 bool editando(const db::Dataset& r) { return r.state() == db::DatasetState::Edit; }
 double romaneioDe(const db::Dataset& r) { return r.fieldByName("SEQUENCIAL_ROMANEIO").asFloat(); }
@@ -71,24 +67,28 @@ std::optional<RecusaRomaneio> ValidaLacre(db::Dataset& r) {
           .asFloat();
   if (abertos <= 0) return std::nullopt;
   r.fieldByName("NUMERO_LACRE").clear();
-  return recusa(ui::MsgKind::Warning,
-                QStringLiteral("Não é permitido gravar o número do lacre no romaneio, pois existem pedidos que não foram "
-                               "encerrados na Expedição. Por favor, verifique!"),
-                "DBEdit9", kAdvertencia);
+  RecusaRomaneio recusa = RecusaRomaneio::de(
+      ui::MsgKind::Warning,
+      QStringLiteral("Não é permitido gravar o número do lacre no romaneio, pois existem pedidos que não foram "
+                     "encerrados na Expedição. Por favor, verifique!"),
+      CampoRomaneio::Lacre);
+  recusa.titulo = kAdvertencia;
+  return recusa;
 }
 
 std::optional<RecusaRomaneio> ValidaPedidoCTeRomaneio(const db::Dataset& r, const ContextoValidacaoRomaneio& c) {
   if (!ChecaTransportadora(r)) return std::nullopt;
   if (c.pedidoCTeVisivel && r.fieldByName("ID_CTE_PEDIDO").isNull() &&
       TransportadoraGeraCTe(r.fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat()))
-    return recusa(ui::MsgKind::Information,
-                  QStringLiteral("Atenção! A Transportadora informada está parametrizada para gerar Conhecimento de "
-                                 "Transporte.\r\nÉ necessário informar o Pedido CT-e. "),
-                  "edtPedidoCTe");
+    return RecusaRomaneio::de(
+        ui::MsgKind::Information,
+        QStringLiteral("Atenção! A Transportadora informada está parametrizada para gerar Conhecimento de "
+                       "Transporte.\r\nÉ necessário informar o Pedido CT-e. "),
+        CampoRomaneio::PedidoCTe);
   if (!r.fieldByName("ID_CTE_PEDIDO").isNull()) {
     const QString erro = VerificaPedidoCTe(r.fieldByName("ID_CTE_PEDIDO").asFloat(),
                                            r.fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat());
-    if (!erro.isEmpty()) return recusa(ui::MsgKind::Information, erro, "edtPedidoCTe");
+    if (!erro.isEmpty()) return RecusaRomaneio::de(ui::MsgKind::Information, erro, CampoRomaneio::PedidoCTe);
   }
   return std::nullopt;
 }
@@ -96,20 +96,23 @@ std::optional<RecusaRomaneio> ValidaPedidoCTeRomaneio(const db::Dataset& r, cons
 std::optional<RecusaRomaneio> ValidaExpedicaoTransbordoPlaca(const db::Dataset& r) {
   if (!ChecaTransportadora(r)) return std::nullopt;
   if (r.fieldByName("LOCAL_EXPEDICAO").asString() == "A" && r.fieldByName("ID_ARMAZEM_EXPORTACAO").isNull())
-    return recusa(ui::MsgKind::Error,
-                  QStringLiteral("Atenção: Para Local de Expedição Armazem, é necessário informar o Armazem! Por favor, "
-                                 "verifique!"),
-                  "edtArmazem");
+    return RecusaRomaneio::de(
+        ui::MsgKind::Error,
+        QStringLiteral("Atenção: Para Local de Expedição Armazem, é necessário informar o Armazem! Por favor, "
+                       "verifique!"),
+        CampoRomaneio::Armazem);
   if (r.fieldByName("POSSUI_ROMANEIO_TRANSBORDO").asFloat() == 1 && r.fieldByName("ID_SETOR_ENTREGA").isNull())
-    return recusa(ui::MsgKind::Error,
-                  QStringLiteral("Atenção: Para Romaneio que possui Transbordo de Carga é necessário informar o Setor "
-                                 "de Entrega! Por favor, verifique!"),
-                  "edtSetorEntrega");
+    return RecusaRomaneio::de(
+        ui::MsgKind::Error,
+        QStringLiteral("Atenção: Para Romaneio que possui Transbordo de Carga é necessário informar o Setor "
+                       "de Entrega! Por favor, verifique!"),
+        CampoRomaneio::SetorEntrega);
   if (!vazio(r.fieldByName("PLACA_VEICULO")) && vazio(r.fieldByName("UF_PLACA")))
-    return recusa(ui::MsgKind::Error,
-                  QStringLiteral("Atenção: Para Romaneio que possui Placa Veículo é necessário informar a UF! Por "
-                                 "favor, verifique!"),
-                  "cbUF");
+    return RecusaRomaneio::de(
+        ui::MsgKind::Error,
+        QStringLiteral("Atenção: Para Romaneio que possui Placa Veículo é necessário informar a UF! Por "
+                       "favor, verifique!"),
+        CampoRomaneio::UF);
   return std::nullopt;
 }
 
@@ -118,10 +121,11 @@ std::optional<RecusaRomaneio> ValidaConsultaSefaz(const db::Dataset& r, const Co
   if (!c.consultaSefaz) return std::nullopt;
   const ResultadoConsultaSefaz res = c.consultaSefaz(romaneioDe(r));
   if (res.bloqueado)
-    return recusa(ui::MsgKind::Error,
-                  QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Não é possível ") + c.legendaLiberacao +
-                      QStringLiteral(". O Romaneio possui Cliente(s) Bloqueado(s). ") + QStringLiteral("\r") + res.sMsg,
-                  "");
+    return RecusaRomaneio::de(ui::MsgKind::Error,
+                              QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Não é possível ") + c.legendaLiberacao +
+                                  QStringLiteral(". O Romaneio possui Cliente(s) Bloqueado(s). ") +
+                                  QStringLiteral("\r") + res.sMsg,
+                              CampoRomaneio::Nenhum);
   if (res.qtdeNaoConsultado > 0) {
     if (ui::prompts().message(ui::MsgKind::Confirmation,
                               QStringLiteral("Existem pedidos que não puderam ser consultados na Sefaz. Deseja Liberar "
@@ -139,32 +143,38 @@ std::optional<RecusaRomaneio> ValidaPesagem(const db::Dataset& r) {
   if (!((ChecaTransportadora(r) && !pesagem.isNull() && inserindo(r)) || mudou)) return std::nullopt;
   const QString msg = common::ValidaPesagemRomaneio(pesagem.asFloat(), romaneioDe(r));
   if (msg.isEmpty()) return std::nullopt;
-  return recusa(ui::MsgKind::Warning, msg, "edtPesagem");
+  return RecusaRomaneio::de(ui::MsgKind::Warning, msg, CampoRomaneio::Pesagem);
 }
 
 std::optional<RecusaRomaneio> ValidaEntidadesAtivas(const db::Dataset& r) {
   if (!ChecaTransportadora(r)) return std::nullopt;
   struct Pessoa {
-    const char *codigo, *nome, *tabela, *colunaEntidade, *chave, *campo;
+    const char *codigo, *nome, *tabela, *colunaEntidade, *chave;
+    CampoRomaneio campo;
     QString mensagem;
   };
   const Pessoa pessoas[] = {
       {"SEQUENCIAL_TRANSPORTADORA", "RAZAO_SOCIAL_TRANSPORTADORA", "Varno_ven.transportadora", "id_entidade",
-       "sequencial_transportadora", "DBEdit2",
-       QStringLiteral("Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! ")},
-      {"CODIGO_MOTORISTA", "MOTORISTA_NOME", "VARNO_RH.FUNCIONARIO", "ID_ENTIDADE", "CODIGO_FUNCIONARIO", "edtMotorista",
+       "sequencial_transportadora", CampoRomaneio::Transportadora,
+       QStringLiteral(
+           "Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! ")},
+      {"CODIGO_MOTORISTA", "MOTORISTA_NOME", "VARNO_RH.FUNCIONARIO", "ID_ENTIDADE", "CODIGO_FUNCIONARIO",
+       CampoRomaneio::Motorista,
        QStringLiteral("Atenção! Esse Motorista encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ")},
       {"CODIGO_ENTREGADOR", "ENTREGADOR_NOME", "VARNO_RH.FUNCIONARIO", "ID_ENTIDADE", "CODIGO_FUNCIONARIO",
-       "edtEntregador",
-       QStringLiteral("Atenção! Esse Entregador 1 encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ")},
+       CampoRomaneio::Entregador,
+       QStringLiteral(
+           "Atenção! Esse Entregador 1 encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ")},
       {"CODIGO_ENTREGADOR2", "ENTREGADOR_NOME2", "VARNO_RH.FUNCIONARIO", "ID_ENTIDADE", "CODIGO_FUNCIONARIO",
-       "edtEntregador2",
-       QStringLiteral("Atenção! Esse Entregador 2 encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ")}};
+       CampoRomaneio::Entregador2,
+       QStringLiteral(
+           "Atenção! Esse Entregador 2 encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ")}};
   for (const Pessoa& p : pessoas) {
     if (!informado(r.fieldByName(p.codigo)) || vazio(r.fieldByName(p.nome))) continue;
     const db::Value entidade =
         common::RetornaValorCampo(p.tabela, p.colunaEntidade, p.chave, "", r.fieldByName(p.codigo).value());
-    if (common::EntidadeAtiva(entidade.asFloat()) != 1) return recusa(ui::MsgKind::Error, p.mensagem, p.campo);
+    if (common::EntidadeAtiva(entidade.asFloat()) != 1)
+      return RecusaRomaneio::de(ui::MsgKind::Error, p.mensagem, p.campo);
   }
   return std::nullopt;
 }
@@ -179,10 +189,12 @@ std::optional<RecusaRomaneio> ValidaVeiculo(const db::Dataset& r) {
     q.paramByName("CODIGO_VEICULO").setValue(r.fieldByName("CODIGO_VEICULO").value());
     q.open();
     if (q.isEmpty())
-      return recusa(ui::MsgKind::Warning, QStringLiteral("Atenção! Veículo não localizado. Verifique!"), "edtVeiculo");
+      return RecusaRomaneio::de(ui::MsgKind::Warning, QStringLiteral("Atenção! Veículo não localizado. Verifique!"),
+                                CampoRomaneio::Veiculo);
     if (q.fieldByName("ATIVO_INATIVO").asString() != "A")
-      return recusa(ui::MsgKind::Warning, QStringLiteral("Atenção! Veículo encontra-se Inativo no sistema. Verifique!"),
-                    "edtVeiculo");
+      return RecusaRomaneio::de(ui::MsgKind::Warning,
+                                QStringLiteral("Atenção! Veículo encontra-se Inativo no sistema. Verifique!"),
+                                CampoRomaneio::Veiculo);
     return std::nullopt;
   });
 }
@@ -194,8 +206,9 @@ std::optional<RecusaRomaneio> ValidaPesagemExiste(const db::Dataset& r) {
                   {{"ID_PESAGEM", pesagem.value()}})
            .isNull())
     return std::nullopt;
-  return recusa(ui::MsgKind::Warning, QStringLiteral("Atenção! Pesagem Informada não encontrada, ou cancelada no Sistema!"),
-                "edtPesagem");
+  return RecusaRomaneio::de(ui::MsgKind::Warning,
+                            QStringLiteral("Atenção! Pesagem Informada não encontrada, ou cancelada no Sistema!"),
+                            CampoRomaneio::Pesagem);
 }
 
 std::optional<RecusaRomaneio> ValidaTransportadoraEData(const db::Dataset& r, const ContextoValidacaoRomaneio& c) {
@@ -203,10 +216,13 @@ std::optional<RecusaRomaneio> ValidaTransportadoraEData(const db::Dataset& r, co
     const bool semTexto = c.textoTransportadora ? c.textoTransportadora->trimmed().isEmpty()
                                                 : vazio(r.fieldByName("SEQUENCIAL_TRANSPORTADORA"));
     if (r.fieldByName("SEQUENCIAL_TRANSPORTADORA").isNull() || semTexto)
-      return recusa(ui::MsgKind::Warning, QStringLiteral("Atenção! Transportadora não informada, verifique!"), "DBEdit2");
+      return RecusaRomaneio::de(ui::MsgKind::Warning,
+                                QStringLiteral("Atenção! Transportadora não informada, verifique!"),
+                                CampoRomaneio::Transportadora);
   }
   if (r.fieldByName("DATA").isNull())
-    return recusa(ui::MsgKind::Warning, QStringLiteral("Atenção! Data não informada, verifique!"), "edtData");
+    return RecusaRomaneio::de(ui::MsgKind::Warning, QStringLiteral("Atenção! Data não informada, verifique!"),
+                              CampoRomaneio::Data);
   return std::nullopt;
 }
 
@@ -250,9 +266,10 @@ std::optional<RecusaRomaneio> ValidaTipoOperacao(db::Dataset& r, const ContextoV
     return std::nullopt;
   }
   if (r.fieldByName("ID_TIPO_OPERACAO_TRANSP").isNull() || r.fieldByName("ID_TIPO_OPERACAO_TRANSP").asFloat() <= 0)
-    return recusa(ui::MsgKind::Information,
-                  QStringLiteral("Operação não permitida! É obrigatório informar o Tipo Operação. Por favor verifique."),
-                  "cbTipoOperacao");
+    return RecusaRomaneio::de(
+        ui::MsgKind::Information,
+        QStringLiteral("Operação não permitida! É obrigatório informar o Tipo Operação. Por favor verifique."),
+        CampoRomaneio::TipoOperacao);
   return std::nullopt;
 }
 

@@ -1,24 +1,40 @@
 #pragma once
 // The checks a manifest row passes before it is saved, as rules over the row: each returns
-// the refusal (box kind, text, caption and the object name of the editor control to focus)
-// or nothing. The list's before-post handler runs them in order and shows the first refusal.
+// the refusal (box kind, text, caption and the manifest field to focus) or nothing. The list's
+// before-post handler runs them in order and shows the first refusal.
 #include <QString>
 #include <functional>
 #include <optional>
 
 #include "platform/db/Dataset.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/Recusa.h"
 
 namespace varno::manifests {
 
 struct ResultadoConsultaSefaz;
 
-struct RecusaRomaneio {
-  ui::MsgKind tipo = ui::MsgKind::Warning;
-  QString mensagem;
-  QString campo;   // object name of the control to focus; empty: none
-  QString titulo;  // empty: the kind's own caption
+// The manifest's fields a refusal puts the focus on; each editor maps them to its own controls
+// (the manifest editor and the transshipment child's editor name them alike).
+enum class CampoRomaneio {
+  Nenhum,
+  Data,            // edtData
+  Transportadora,  // DBEdit2
+  PedidoCTe,       // edtPedidoCTe
+  SetorEntrega,    // edtSetorEntrega
+  RomaneioMestre,  // edtRomaneioMestre
+  Veiculo,         // edtVeiculo
+  Motorista,       // edtMotorista
+  Entregador,      // edtEntregador
+  Entregador2,     // edtEntregador2
+  Pesagem,         // edtPesagem
+  UF,              // cbUF
+  Lacre,           // DBEdit9
+  TipoOperacao,    // cbTipoOperacao
+  Armazem,         // edtArmazem
 };
+
+using RecusaRomaneio = ui::Recusa<CampoRomaneio>;
 
 // What the checks need besides the row (from the list and its editor).
 struct ContextoValidacaoRomaneio {

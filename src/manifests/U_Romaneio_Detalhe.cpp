@@ -15,9 +15,7 @@
 #include <memory>
 
 #include "common/RotinasBanco.h"
-#include "forms/U_PesquisaGlobal.h"
-#include "forms/U_PesquisaGlobal5.h"
-#include "lookup/U_ExpedicaoNovoConsultaClienteSefaz.h"
+#include "manifests/CamposRomaneio.h"
 #include "manifests/U_MontagemRegras.h"
 #include "manifests/U_MontagemRomaneio.h"
 #include "manifests/U_RemocaoPedidoRomaneio.h"
@@ -30,20 +28,13 @@
 #include "manifests/U_Romaneio_Detalhe_Totais.h"
 #include "manifests/U_Romaneio_Monitoramento.h"
 #include "manifests/U_Romaneio_SafeTrace.h"
-#include "orders/U_DigitacaoPedido.h"
-#include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/FormBinding.h"
 #include "platform/ui/Prompts.h"
-#include "ui_U_Romaneio_Detalhe_Cabecalho.h"
-#include "ui_U_Romaneio_Detalhe_Carga.h"
-#include "ui_U_Romaneio_Detalhe_Certificado.h"
-#include "ui_U_Romaneio_Detalhe_Expedicao.h"
-#include "ui_U_Romaneio_Detalhe_Transbordo.h"
-#include "ui_U_Romaneio_Detalhe_Transporte.h"
+#include "manifests/U_Romaneio_Detalhe_Interno.h"
 
 namespace varno::manifests {
 
@@ -64,6 +55,14 @@ void foca(QWidget* w) {
 
 bool vazio(const db::Field& f) { return QString::fromStdString(f.asString()).trimmed().isEmpty(); }
 
+// A service the list did not give is a screen not there.
+template <class F, class... A>
+void usa(const std::function<F>& servico, A&&... a) {
+  if (servico)
+    servico(std::forward<A>(a)...);
+  else
+    TelaIndisponivel();
+}
 
 void corFundo(QWidget* w, const QColor& cor) {
   QPalette p = w->palette();
@@ -75,82 +74,11 @@ const QColor kMenu(0xF0, 0xF0, 0xF0);
 
 }  // namespace
 
-// ------------------------------------------------------------------ hooks
-
-std::function<void(TF_Romaneio_Detalhe&)> TF_Romaneio_Detalhe::AbreMontagem;
-std::function<void(TF_Romaneio_Detalhe&)> TF_Romaneio_Detalhe::RemovePedidos;
-std::function<void(TF_Romaneio_Detalhe&, bool)> TF_Romaneio_Detalhe::MoveOrdemCarregamento;
-std::function<void(TF_Romaneio_Detalhe&, const PedidoCarga&)> TF_Romaneio_Detalhe::AbrePedido;
-std::function<void(TF_Romaneio_Detalhe&, bool)> TF_Romaneio_Detalhe::ArquivoArmazem;
-std::function<ResultadoConsultaSefaz(TF_Romaneio&, double)> TF_Romaneio_Detalhe::ConsultaClientesSefaz;
-std::function<db::Value(TF_Romaneio_Detalhe&, const PesquisaCampo&)> TF_Romaneio_Detalhe::Pesquisa;
-
-void TF_Romaneio_Detalhe::RestauraHooks() {
-  AbreMontagem = &AbreMontagemRomaneio;
-  RemovePedidos = &RemovePedidosRomaneio;
-  MoveOrdemCarregamento = &MoveOrdemCarregamentoRomaneio;
-  AbrePedido = [](TF_Romaneio_Detalhe& ed, const PedidoCarga& p) {
-    // The order list form only holds the order: created hidden, freed after the editor,
-    // also when an error escapes.
-    auto lista = std::make_unique<orders::TF_DigitacaoPedido>(&ed);
-    struct Volta {
-      orders::TF_DigitacaoPedido* anterior = orders::F_DigitacaoPedido;
-      ~Volta() { orders::F_DigitacaoPedido = anterior; }
-    } volta;
-    orders::F_DigitacaoPedido = lista.get();
-    lista->origem = QStringLiteral("CO");
-    lista->ConsultaPedidoRomaneio(p.codigoEmpresa, p.sequencialPedido, p.regiaoVenda, p.dataEmissao);
-    orders::AbreDetalhePedido(*lista, false);
-  };
-  ArquivoArmazem = [](TF_Romaneio_Detalhe& ed, bool envia) { envia ? EnviarArquivoClick(ed) : SalvarArquivoClick(ed); };
-  ConsultaClientesSefaz = [](TF_Romaneio& lista, double romaneio) {
-    // The dialog lives as long as the result can still ask it about orders left unchecked.
-    std::shared_ptr<lookup::TF_ExpedicaoNovoConsultaClienteSefaz> dlg(
-        new lookup::TF_ExpedicaoNovoConsultaClienteSefaz(&lista),
-        [](lookup::TF_ExpedicaoNovoConsultaClienteSefaz* d) { delete d; });
-    dlg->romaneioConsulta = romaneio;
-    dlg->showModal();
-    ResultadoConsultaSefaz r;
-    r.bloqueado = dlg->bloqueado;
-    r.qtdeNaoConsultado = dlg->qtdeNaoConsultado;
-    r.sMsg = dlg->sMsg;
-    r.validarPedidosSemConsulta = [dlg] { return dlg->validarPedidosSemConsulta(); };
-    return r;
-  };
-  Pesquisa = [](TF_Romaneio_Detalhe& ed, const PesquisaCampo& p) -> db::Value {
-    if (p.dialogo == PesquisaCampo::Dialogo::Global) {
-      std::unique_ptr<forms::TF_PesquisaGlobal> proprio;
-      forms::TF_PesquisaGlobal* dlg = forms::F_PesquisaGlobal;
-      if (!dlg) {
-        proprio.reset(new forms::TF_PesquisaGlobal(&ed));
-        dlg = proprio.get();
-      }
-      dlg->Query.close();
-      dlg->Query.sql() = p.sql.toStdString();
-      for (const auto& [nome, valor] : p.params) dlg->Query.paramByName(nome).setValue(valor);
-      dlg->WordSearch = true;
-      dlg->ResultField = p.resultField;
-      return dlg->Open();
-    }
-    std::unique_ptr<forms::TF_PesquisaGlobal5> proprio;
-    forms::TF_PesquisaGlobal5* dlg = forms::F_PesquisaGlobal5;
-    if (!dlg) {
-      proprio.reset(new forms::TF_PesquisaGlobal5(&ed));
-      dlg = proprio.get();
-    }
-    return dlg->Open(p.sql, p.resultField, p.defaultField, 1, forms::pgWordSearch, QString(), p.params);
-  };
-}
-
-namespace {
-const bool hooksPadrao = (TF_Romaneio_Detalhe::RestauraHooks(), true);
-}
-
 void AbreEditorRomaneio(TF_Romaneio& form, bool novo, const EstadoEditorRomaneio& estado) {
   // Each list creates its own editor once and reuses it; the editor reads that list, so two
   // open lists never edit each other's manifest.
   auto* proprio = form.findChild<TF_Romaneio_Detalhe*>(QString(), Qt::FindDirectChildrenOnly);
-  if (!proprio) proprio = new TF_Romaneio_Detalhe(&form);
+  if (!proprio) proprio = new TF_Romaneio_Detalhe(&form, form.servicos().editor);
   proprio->setLista(&form);
   F_Romaneio_Detalhe = proprio;
   TF_Romaneio_Detalhe& ed = *proprio;
@@ -180,22 +108,12 @@ void AbreEditorRomaneio(TF_Romaneio& form, bool novo, const EstadoEditorRomaneio
   }
 }
 
-void RegistraEditorRomaneio() {
-  TF_Romaneio::EditorRomaneio = &AbreEditorRomaneio;
-  TF_Romaneio::ValidaRomaneio = &ValidaRomaneioAntesDeGravar;
-}
-
 // ------------------------------------------------------------------ form
 
-TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent)
+TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent, ServicosEditorRomaneio servicos)
     : forms::TF_DetailGrid2(parent),
-      cabecalho_(std::make_unique<Ui::RomaneioDetalheCabecalho>()),
-      transporte_(std::make_unique<Ui::RomaneioDetalheTransporte>()),
-      expedicao_(std::make_unique<Ui::RomaneioDetalheExpedicao>()),
-      transbordo_(std::make_unique<Ui::RomaneioDetalheTransbordo>()),
-      carga_(std::make_unique<Ui::RomaneioDetalheCarga>()),
-      certificado_(std::make_unique<Ui::RomaneioDetalheCertificado>()) {
-  (void)hooksPadrao;
+      servicos_(std::move(servicos)),
+      ui_(std::make_unique<Componentes>()) {
   setObjectName(QStringLiteral("F_Romaneio_Detalhe"));
   setWindowTitle(QStringLiteral("Detalhes Romaneio"));
 
@@ -203,41 +121,41 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent)
 
   // ---- panels (the forms hold the layout and which field each control shows) ----
   auto* cabecalho = new QWidget(this);
-  cabecalho_->setupUi(cabecalho);
+  ui_->Ui::RomaneioDetalheCabecalho::setupUi(cabecalho);
   // Under the base's tool bar (the form layout's first item), the pages taking the room left.
   formLayout()->insertWidget(1, cabecalho);
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  formLayout()->insertWidget(2, PageControl1, 1);
+  ui_->PageControl1 = new QTabWidget(this);
+  ui_->PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  formLayout()->insertWidget(2, ui_->PageControl1, 1);
 
   // Two halves side by side (transport on the left; region, notes and dispatch on the right), so
   // the editor fits a 1366x768 screen.
-  TabGeral = new QWidget(PageControl1);
-  TabGeral->setObjectName(QStringLiteral("TabGeral"));
-  auto* lados = new QHBoxLayout(TabGeral);
-  auto* transporte = new QWidget(TabGeral);
-  transporte_->setupUi(transporte);
+  ui_->TabGeral = new QWidget(ui_->PageControl1);
+  ui_->TabGeral->setObjectName(QStringLiteral("TabGeral"));
+  auto* lados = new QHBoxLayout(ui_->TabGeral);
+  auto* transporte = new QWidget(ui_->TabGeral);
+  ui_->Ui::RomaneioDetalheTransporte::setupUi(transporte);
   lados->addWidget(transporte, 1);
-  auto* expedicao = new QWidget(TabGeral);
-  expedicao_->setupUi(expedicao);
+  auto* expedicao = new QWidget(ui_->TabGeral);
+  ui_->Ui::RomaneioDetalheExpedicao::setupUi(expedicao);
   lados->addWidget(expedicao, 1);
-  PageControl1->addTab(TabGeral, QStringLiteral("G&eral"));
-  TabTransbordo = new QWidget(PageControl1);
-  transbordo_->setupUi(TabTransbordo);
-  PageControl1->addTab(TabTransbordo, QStringLiteral("&Transbordo Carga"));
-  TabCarga = new QWidget(PageControl1);
-  carga_->setupUi(TabCarga);
-  carga_->lc->insertWidget(3, MontaTotaisCarga(TabCarga, DS_Peso));
-  PageControl1->addTab(TabCarga, QStringLiteral("&Carga"));
-  TabCertificado = new QWidget(PageControl1);
-  certificado_->setupUi(TabCertificado);
-  PageControl1->addTab(TabCertificado, QStringLiteral("Ce&rtificado Sanitário Nacional"));
-  TabMonitoramento = new QWidget(PageControl1);
-  TabMonitoramento->setObjectName(QStringLiteral("TabMonitoramento"));
-  PageControl1->addTab(TabMonitoramento, QStringLiteral("Monitoramento"));
-  TabSafeTrace = new QWidget(PageControl1);
-  TabSafeTrace->setObjectName(QStringLiteral("TabSafeTrace"));
-  PageControl1->addTab(TabSafeTrace, QStringLiteral("Safe Trace"));
+  ui_->PageControl1->addTab(ui_->TabGeral, QStringLiteral("G&eral"));
+  ui_->TabTransbordo = new QWidget(ui_->PageControl1);
+  ui_->Ui::RomaneioDetalheTransbordo::setupUi(ui_->TabTransbordo);
+  ui_->PageControl1->addTab(ui_->TabTransbordo, QStringLiteral("&Transbordo Carga"));
+  ui_->TabCarga = new QWidget(ui_->PageControl1);
+  ui_->Ui::RomaneioDetalheCarga::setupUi(ui_->TabCarga);
+  ui_->lc->insertWidget(3, MontaTotaisCarga(ui_->TabCarga, DS_Peso));
+  ui_->PageControl1->addTab(ui_->TabCarga, QStringLiteral("&Carga"));
+  ui_->TabCertificado = new QWidget(ui_->PageControl1);
+  ui_->Ui::RomaneioDetalheCertificado::setupUi(ui_->TabCertificado);
+  ui_->PageControl1->addTab(ui_->TabCertificado, QStringLiteral("Ce&rtificado Sanitário Nacional"));
+  ui_->TabMonitoramento = new QWidget(ui_->PageControl1);
+  ui_->TabMonitoramento->setObjectName(QStringLiteral("TabMonitoramento"));
+  ui_->PageControl1->addTab(ui_->TabMonitoramento, QStringLiteral("Monitoramento"));
+  ui_->TabSafeTrace = new QWidget(ui_->PageControl1);
+  ui_->TabSafeTrace->setObjectName(QStringLiteral("TabSafeTrace"));
+  ui_->PageControl1->addTab(ui_->TabSafeTrace, QStringLiteral("Safe Trace"));
   // The header's record is the list's; it is bound when the editor shows.
   ui::bindDataControls(this, papeis(nullptr));
 
@@ -246,19 +164,19 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent)
   auto largura = [](QWidget* w, const QString& amostra) {
     w->setMinimumWidth(w->fontMetrics().horizontalAdvance(amostra) + 16);
   };
-  largura(cabecalho_->edtData, QStringLiteral("00/00/0000 00:00:00"));
-  largura(cabecalho_->edtDataSaida, QStringLiteral("00/00/0000"));
-  largura(cabecalho_->DBEdit_Situacao, QStringLiteral("CANCELADO"));
-  largura(cabecalho_->DBEdit_DataCancelamento, QStringLiteral("00/00/0000 00:00:00"));
+  largura(ui_->edtData, QStringLiteral("00/00/0000 00:00:00"));
+  largura(ui_->edtDataSaida, QStringLiteral("00/00/0000"));
+  largura(ui_->DBEdit_Situacao, QStringLiteral("CANCELADO"));
+  largura(ui_->DBEdit_DataCancelamento, QStringLiteral("00/00/0000 00:00:00"));
   // Room for a vehicle's description with its plate, a carrier's or a person's name.
-  for (ui::DbEdit* d : {transporte_->DBText_RomaneioMestre, transporte_->DBText_Transportadora,
-                        transporte_->DBText_SetorEntrega, transporte_->DBText_Veiculo, transporte_->DBText_Motorista,
-                        transporte_->DBText_Entregador, transporte_->DBText_Entregador2, expedicao_->DBText8})
+  for (ui::DbEdit* d : {ui_->DBText_RomaneioMestre, ui_->DBText_Transportadora,
+                        ui_->DBText_SetorEntrega, ui_->DBText_Veiculo, ui_->DBText_Motorista,
+                        ui_->DBText_Entregador, ui_->DBText_Entregador2, ui_->DBText8})
     d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
-  for (ui::DbEdit* e : {transporte_->edtPlaca, transporte_->edtPlacaCarreta, transporte_->edtPlacaCarreta2,
-                        transporte_->edtSeloNumero, transporte_->edtSeloDigito, transporte_->edtSeloSerie})
+  for (ui::DbEdit* e : {ui_->edtPlaca, ui_->edtPlacaCarreta, ui_->edtPlacaCarreta2,
+                        ui_->edtSeloNumero, ui_->edtSeloDigito, ui_->edtSeloSerie})
     e->setCharCase(ui::DbEdit::CharCase::Upper);
-  for (ui::DbMemo* m : {expedicao_->DBMemo1, expedicao_->DBMemo2})
+  for (ui::DbMemo* m : {ui_->DBMemo1, ui_->DBMemo2})
     QObject::connect(m, &QPlainTextEdit::textChanged, m, [m] {
       // At most 512 characters, as the columns are written.
       const QString t = m->toPlainText();
@@ -267,7 +185,7 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent)
         m->moveCursor(QTextCursor::End);
       }
     });
-  ui::connectGuarded(cabecalho_->lblMotivoCancelamento, &QLabel::linkActivated, this,
+  ui::connectGuarded(ui_->lblMotivoCancelamento, &QLabel::linkActivated, this,
                      [this](const QString&) { MostraMotivoCancelamentoRomaneio(*this); });
 
   montaGrades();
@@ -285,7 +203,7 @@ TF_Romaneio_Detalhe::TF_Romaneio_Detalhe(QWidget* parent)
     TF_DetailGridBase::FormClose(a);
     if (a != CloseAction::None) FormClose();
   };
-  FirstTabField = cabecalho_->edtData;
+  FirstTabField = ui_->edtData;
   recuperarTopComponentes();
   // Opens wide enough for the descriptions and within a 1366x768 screen.
   resize(QSize(1340, 690).expandedTo(minimumSizeHint()).boundedTo(QSize(1366, 768)));
@@ -323,21 +241,11 @@ void TF_Romaneio_Detalhe::preparaDatasets() {
   Q_Pesagem.setName("Q_Pesagem");
   Q_Pesagem.sql() = kSqlPesagem;
   Q_Certificado.setName("Q_Certificado");
-  Q_Certificado.sql() =
-      "SELECT ID_ROMANEIO_CERTIFICADO, SEQUENCIAL_ROMANEIO, CERTIFICADO_SANITARIO_NACIONAL\n"
-      "  FROM VARNO_VEN.ROMANEIO_CERTIFICADO WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
-      " ORDER BY ID_ROMANEIO_CERTIFICADO";
+  Q_Certificado.sql() = kSqlCertificado;
   Q_Certificado.setCachedUpdates(true);
-  UpdateSQLCertificado.insertSql() =
-      "INSERT INTO VARNO_VEN.ROMANEIO_CERTIFICADO (ID_ROMANEIO_CERTIFICADO, SEQUENCIAL_ROMANEIO, "
-      "CERTIFICADO_SANITARIO_NACIONAL) VALUES (:ID_ROMANEIO_CERTIFICADO, :SEQUENCIAL_ROMANEIO, "
-      ":CERTIFICADO_SANITARIO_NACIONAL)";
-  UpdateSQLCertificado.modifySql() =
-      "UPDATE VARNO_VEN.ROMANEIO_CERTIFICADO SET CERTIFICADO_SANITARIO_NACIONAL = :CERTIFICADO_SANITARIO_NACIONAL "
-      "WHERE ID_ROMANEIO_CERTIFICADO = :ID_ROMANEIO_CERTIFICADO";
-  UpdateSQLCertificado.deleteSql() =
-      "DELETE FROM VARNO_VEN.ROMANEIO_CERTIFICADO WHERE ID_ROMANEIO_CERTIFICADO = :OLD_ID_ROMANEIO_CERTIFICADO "
-      "AND SEQUENCIAL_ROMANEIO = :OLD_SEQUENCIAL_ROMANEIO";
+  UpdateSQLCertificado.insertSql() = kSqlInsereCertificado;
+  UpdateSQLCertificado.modifySql() = kSqlAlteraCertificado;
+  UpdateSQLCertificado.deleteSql() = kSqlExcluiCertificado;
   Q_Certificado.setUpdateObject(&UpdateSQLCertificado);
   UpdateSQLCertificado.setCheckConflicts(true);
   Q_Certificado.onNewRecord = [this](db::Dataset& d) {
@@ -349,26 +257,20 @@ void TF_Romaneio_Detalhe::preparaDatasets() {
   Q_Certificado.afterPost = [](db::Dataset& d) { GravaLinhaJa(d); };
   Q_Certificado.afterDelete = [](db::Dataset& d) { GravaLinhaJa(d); };
   Q_RomaneioTransbordo.setName("Q_RomaneioTransbordo");
-  Q_RomaneioTransbordo.sql() =
-      "SELECT R.* FROM VARNO_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO_MESTRE = :SEQUENCIAL_ROMANEIO\n"
-      "   AND NVL(R.TRANSBORDO_CARGA, 0) = 1 ORDER BY R.SEQUENCIAL_ROMANEIO";
+  Q_RomaneioTransbordo.sql() = kSqlFilhosTransbordo;
   Q_UF.setName("Q_UF");
-  Q_UF.sql() =
-      "SELECT NULL UF FROM DUAL UNION ALL\n"
-      "SELECT UF FROM (SELECT UF FROM VARNO_MAT.ESTADO WHERE UF <> '.' ORDER BY UF) E";
+  Q_UF.sql() = kSqlUF;
   Q_ModalidadePadrao.setName("Q_ModalidadePadrao");
   Q_ModalidadePadrao.sql() = kSqlModalidadeFrete;
   Q_TipoOperacaoTransportadora.setName("Q_TipoOperacaoTransportadora");
-  Q_TipoOperacaoTransportadora.sql() =
-      "SELECT T.ID_TIPO_OPERACAO_TRANSP, T.CODIGO_INTEGRACAO_MULTICTE || ' - ' || T.DESCRICAO DESCRICAO\n"
-      "  FROM VARNO_VEN.TIPO_OPERACAO_TRANSP T ORDER BY T.ID_TIPO_OPERACAO_TRANSP";
+  Q_TipoOperacaoTransportadora.sql() = kSqlTipoOperacaoTransportadora;
   Q_DescricaoLocal.addField("LOCAL_EXPEDICAO", db::FieldType::String, 1);
   Q_DescricaoLocal.addField("DESCRICAO", db::FieldType::String, 20);
 }
 
 // The columns the load and certificate grids show, and the load's row colours.
 void TF_Romaneio_Detalhe::montaGrades() {
-  ui::DataGrid* grdCarga = carga_->grdCarga;
+  ui::DataGrid* grdCarga = ui_->grdCarga;
   auto coluna = [&](const char* campo, const char* titulo, bool somenteLeitura = true) {
     ui::GridColumn c;
     c.fieldName = QString::fromLatin1(campo);
@@ -404,82 +306,83 @@ void TF_Romaneio_Detalhe::montaGrades() {
     }
   };
   for (auto [botao, modo] : std::initializer_list<std::pair<QPushButton*, int>>{
-           {carga_->btnMarcarTodos, 1}, {carga_->btnDesmarcarTodos, 0}, {carga_->btnInverterSelecao, 2}})
+           {ui_->btnMarcarTodos, 1}, {ui_->btnDesmarcarTodos, 0}, {ui_->btnInverterSelecao, 2}})
     ui::connectGuarded(botao, &QPushButton::clicked, this, [this, modo = modo](auto&&...) { MarcaCarga(modo); });
-  certificado_->grdCertificado->addColumn(coluna("CERTIFICADO_SANITARIO_NACIONAL", "CSN", false));
+  ui_->grdCertificado->addColumn(coluna("CERTIFICADO_SANITARIO_NACIONAL", "CSN", false));
 }
 
 // Field exits, buttons and F3.
 void TF_Romaneio_Detalhe::ligaControles() {
-  transporte_->DBEdit2->onExit = [this](QWidget*) { DBEdit2Exit(); };
-  transporte_->edtVeiculo->onExit = [this](QWidget*) { edtVeiculoExit(); };
-  transporte_->edtMotorista->onExit = [this](QWidget*) { edtMotoristaExit(); };
-  transporte_->edtEntregador->onExit = [this](QWidget*) { edtEntregadorExit(); };
-  transporte_->edtEntregador2->onExit = [this](QWidget*) { edtEntregador2Exit(); };
-  expedicao_->edtRegiaoVenda->onExit = [this](QWidget*) { edtRegiaoVendaExit(); };
-  transporte_->edtSetorEntrega->onExit = [this](QWidget*) { edtSetorEntregaExit(); };
-  transporte_->edtRomaneioMestre->onExit = [this](QWidget*) { edtRomaneioMestreExit(); };
-  transporte_->edtPesagem->onExit = [this](QWidget*) { edtPesagemExit(); };
-  transporte_->edtPedidoCTe->onExit = [this](QWidget*) { edtPedidoCTeExit(); };
-  expedicao_->edtArmazem->onExit = [this](QWidget*) { edtArmazemExit(); };
+  ui_->DBEdit2->onExit = [this](QWidget*) { DBEdit2Exit(); };
+  ui_->edtVeiculo->onExit = [this](QWidget*) { edtVeiculoExit(); };
+  ui_->edtMotorista->onExit = [this](QWidget*) { edtMotoristaExit(); };
+  ui_->edtEntregador->onExit = [this](QWidget*) { edtEntregadorExit(); };
+  ui_->edtEntregador2->onExit = [this](QWidget*) { edtEntregador2Exit(); };
+  ui_->edtRegiaoVenda->onExit = [this](QWidget*) { edtRegiaoVendaExit(); };
+  ui_->edtSetorEntrega->onExit = [this](QWidget*) { edtSetorEntregaExit(); };
+  ui_->edtRomaneioMestre->onExit = [this](QWidget*) { edtRomaneioMestreExit(); };
+  ui_->edtPesagem->onExit = [this](QWidget*) { edtPesagemExit(); };
+  ui_->edtPedidoCTe->onExit = [this](QWidget*) { edtPedidoCTeExit(); };
+  ui_->edtArmazem->onExit = [this](QWidget*) { edtArmazemExit(); };
   // A day picked in the calendar takes the time of day it is picked at.
-  cabecalho_->edtData->onCalendarPick = [this](ui::DbDateTimeEdit*) {
+  ui_->edtData->onCalendarPick = [this](ui::DbDateTimeEdit*) {
     db::Field& data = R().fieldByName("DATA");
     if (!data.isNull()) data.setAsDateTime(data.asDateTime().date() + db::DateTime::now().timeOfDay());
   };
-  cabecalho_->edtHorarioSaida->onExit = [this](QWidget*) { edtHorarioExit(false); };
-  cabecalho_->edtHorarioSaidaRemessa->onExit = [this](QWidget*) { edtHorarioExit(true); };
-  transporte_->cbTipoTransporte->onExit = [this](QWidget*) { cbTipoTransporteExit(); };
-  ui::connectGuarded(cabecalho_->DBCheckBox1, &QCheckBox::clicked, this, [this](auto&&...) { DBCheckBox1Click(); });
-  ui::connectGuarded(cabecalho_->DBCheckBox2, &QCheckBox::clicked, this, [this](auto&&...) { DBCheckBox1Click(); });
-  ui::connectGuarded(expedicao_->rgLocalExpedicao, &QComboBox::activated, this,
+  ui_->edtHorarioSaida->onExit = [this](QWidget*) { edtHorarioExit(false); };
+  ui_->edtHorarioSaidaRemessa->onExit = [this](QWidget*) { edtHorarioExit(true); };
+  ui_->cbTipoTransporte->onExit = [this](QWidget*) { cbTipoTransporteExit(); };
+  ui::connectGuarded(ui_->DBCheckBox1, &QCheckBox::clicked, this, [this](auto&&...) { DBCheckBox1Click(); });
+  ui::connectGuarded(ui_->DBCheckBox2, &QCheckBox::clicked, this, [this](auto&&...) { DBCheckBox1Click(); });
+  ui::connectGuarded(ui_->rgLocalExpedicao, &QComboBox::activated, this,
                      [this](int) { rgLocalExpedicaoClick(); });
-  ui::connectGuarded(carga_->B_MontagemCarga, &QPushButton::clicked, this,
+  ui::connectGuarded(ui_->B_MontagemCarga, &QPushButton::clicked, this,
                      [this](auto&&...) { B_MontagemCargaClick(); });
-  ui::connectGuarded(carga_->B_DetalhesCarga, &QPushButton::clicked, this,
+  ui::connectGuarded(ui_->B_DetalhesCarga, &QPushButton::clicked, this,
                      [this](auto&&...) { B_DetalhesCargaClick(); });
-  ui::connectGuarded(carga_->B_RemoverPedido, &QPushButton::clicked, this, [this](auto&&...) { RemovePedidos(*this); });
-  ui::connectGuarded(carga_->B_AdiantarOrdemCarregamento, &QPushButton::clicked, this,
-                     [this](auto&&...) { MoveOrdemCarregamento(*this, true); });
-  ui::connectGuarded(carga_->B_RetardarOrdemCarregamento, &QPushButton::clicked, this,
-                     [this](auto&&...) { MoveOrdemCarregamento(*this, false); });
+  ui::connectGuarded(ui_->B_RemoverPedido, &QPushButton::clicked, this,
+                     [this](auto&&...) { usa(servicos_.removePedidos, *this); });
+  ui::connectGuarded(ui_->B_AdiantarOrdemCarregamento, &QPushButton::clicked, this,
+                     [this](auto&&...) { usa(servicos_.moveOrdemCarregamento, *this, true); });
+  ui::connectGuarded(ui_->B_RetardarOrdemCarregamento, &QPushButton::clicked, this,
+                     [this](auto&&...) { usa(servicos_.moveOrdemCarregamento, *this, false); });
   ConfiguraTransbordo(*this);  // the children list and its add, change and delete buttons
-  ui::connectGuarded(expedicao_->btnSalvarArquivo, &QPushButton::clicked, this,
-                     [this](auto&&...) { ArquivoArmazem(*this, false); });
-  ui::connectGuarded(expedicao_->btnEnviarArquivo, &QPushButton::clicked, this,
-                     [this](auto&&...) { ArquivoArmazem(*this, true); });
-  ui::connectGuarded(certificado_->b_adiciona_certificado, &QPushButton::clicked, this,
+  ui::connectGuarded(ui_->btnSalvarArquivo, &QPushButton::clicked, this,
+                     [this](auto&&...) { usa(servicos_.arquivoArmazem, *this, false); });
+  ui::connectGuarded(ui_->btnEnviarArquivo, &QPushButton::clicked, this,
+                     [this](auto&&...) { usa(servicos_.arquivoArmazem, *this, true); });
+  ui::connectGuarded(ui_->b_adiciona_certificado, &QPushButton::clicked, this,
                      [this](auto&&...) { b_adiciona_certificadoClick(); });
-  ui::connectGuarded(certificado_->b_exclui_certificado, &QPushButton::clicked, this,
+  ui::connectGuarded(ui_->b_exclui_certificado, &QPushButton::clicked, this,
                      [this](auto&&...) { b_exclui_certificadoClick(); });
   for (auto [botao, campo] : std::initializer_list<std::pair<QToolButton*, const char*>>{
-           {transporte_->b_transportadora, "SEQUENCIAL_TRANSPORTADORA"},
-           {transporte_->b_veiculo, "CODIGO_VEICULO"},
-           {transporte_->b_motorista, "CODIGO_MOTORISTA"},
-           {transporte_->b_entregador, "CODIGO_ENTREGADOR"},
-           {transporte_->b_entregador2, "CODIGO_ENTREGADOR2"},
-           {expedicao_->b_regiao_venda, "SEQUENCIAL_REGIAO_VENDA"},
-           {transporte_->b_setor_entrega, "CODIGO_SETOR_ENTREGA"},
-           {transporte_->b_romaneio_mestre, "SEQUENCIAL_ROMANEIO_MESTRE"},
-           {transporte_->b_pesagem, "ID_PESAGEM"},
-           {transporte_->b_pedido_cte, "ID_CTE_PEDIDO"},
-           {expedicao_->b_armazem, "ID_ARMAZEM_EXPORTACAO"}}) {
+           {ui_->b_transportadora, "SEQUENCIAL_TRANSPORTADORA"},
+           {ui_->b_veiculo, "CODIGO_VEICULO"},
+           {ui_->b_motorista, "CODIGO_MOTORISTA"},
+           {ui_->b_entregador, "CODIGO_ENTREGADOR"},
+           {ui_->b_entregador2, "CODIGO_ENTREGADOR2"},
+           {ui_->b_regiao_venda, "SEQUENCIAL_REGIAO_VENDA"},
+           {ui_->b_setor_entrega, "CODIGO_SETOR_ENTREGA"},
+           {ui_->b_romaneio_mestre, "SEQUENCIAL_ROMANEIO_MESTRE"},
+           {ui_->b_pesagem, "ID_PESAGEM"},
+           {ui_->b_pedido_cte, "ID_CTE_PEDIDO"},
+           {ui_->b_armazem, "ID_ARMAZEM_EXPORTACAO"}}) {
     const QString c = QString::fromLatin1(campo);
     ui::connectGuarded(botao, &QToolButton::clicked, this, [this, c](auto&&...) { PesquisaCampoClick(c); });
   }
   // F3 in a code field runs its search when the button is enabled.
   onF3 = [this](QWidget* alvo) {
-    const std::pair<QWidget*, QToolButton*> pares[] = {{transporte_->DBEdit2, transporte_->b_transportadora},
-                                                       {transporte_->edtVeiculo, transporte_->b_veiculo},
-                                                       {transporte_->edtMotorista, transporte_->b_motorista},
-                                                       {transporte_->edtEntregador, transporte_->b_entregador},
-                                                       {transporte_->edtEntregador2, transporte_->b_entregador2},
-                                                       {expedicao_->edtRegiaoVenda, expedicao_->b_regiao_venda},
-                                                       {transporte_->edtSetorEntrega, transporte_->b_setor_entrega},
-                                                       {transporte_->edtRomaneioMestre, transporte_->b_romaneio_mestre},
-                                                       {transporte_->edtPesagem, transporte_->b_pesagem},
-                                                       {transporte_->edtPedidoCTe, transporte_->b_pedido_cte},
-                                                       {expedicao_->edtArmazem, expedicao_->b_armazem}};
+    const std::pair<QWidget*, QToolButton*> pares[] = {{ui_->DBEdit2, ui_->b_transportadora},
+                                                       {ui_->edtVeiculo, ui_->b_veiculo},
+                                                       {ui_->edtMotorista, ui_->b_motorista},
+                                                       {ui_->edtEntregador, ui_->b_entregador},
+                                                       {ui_->edtEntregador2, ui_->b_entregador2},
+                                                       {ui_->edtRegiaoVenda, ui_->b_regiao_venda},
+                                                       {ui_->edtSetorEntrega, ui_->b_setor_entrega},
+                                                       {ui_->edtRomaneioMestre, ui_->b_romaneio_mestre},
+                                                       {ui_->edtPesagem, ui_->b_pesagem},
+                                                       {ui_->edtPedidoCTe, ui_->b_pedido_cte},
+                                                       {ui_->edtArmazem, ui_->b_armazem}};
     for (const auto& [edit, botao] : pares)
       if (alvo == edit && botao->isEnabled()) botao->click();
   };
@@ -500,22 +403,17 @@ db::Dataset& TF_Romaneio_Detalhe::R() const { return lista().Q_Romaneio; }
 
 double TF_Romaneio_Detalhe::empresa() const { return lista().EmpresaSelecionada(); }
 
-db::Value TF_Romaneio_Detalhe::parametroEmpresa(const char* coluna) const {
-  return db::scalar(std::string("SELECT ") + coluna + " FROM VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA",
-                    {{"CODIGO_EMPRESA", Value(empresa())}});
-}
-
 std::vector<QWidget*> TF_Romaneio_Detalhe::controlesMoveis() const {
-  return {expedicao_->GBExpedicao,    expedicao_->DBMemo1,        expedicao_->DBMemo2,
-          expedicao_->b_regiao_venda, expedicao_->edtRegiaoVenda, expedicao_->edtEmbarcacao};
+  return {ui_->GBExpedicao,    ui_->DBMemo1,        ui_->DBMemo2,
+          ui_->b_regiao_venda, ui_->edtRegiaoVenda, ui_->edtEmbarcacao};
 }
 
 void TF_Romaneio_Detalhe::recuperarTopComponentes() {
   // The layout places the controls; the designed positions are what it gave them.
-  DBMemo1_Top = expedicao_->DBMemo1->y();
-  DBMemo2_Top = expedicao_->DBMemo2->y();
-  GBExpedicao_Top = expedicao_->GBExpedicao->y();
-  b_regiao_venda_Top = expedicao_->b_regiao_venda->y();
+  DBMemo1_Top = ui_->DBMemo1->y();
+  DBMemo2_Top = ui_->DBMemo2->y();
+  GBExpedicao_Top = ui_->GBExpedicao->y();
+  b_regiao_venda_Top = ui_->b_regiao_venda->y();
 }
 
 void TF_Romaneio_Detalhe::restaurarTopComponentes() {
@@ -529,9 +427,9 @@ void TF_Romaneio_Detalhe::moveTops(int) {
 }
 
 void TF_Romaneio_Detalhe::mostraPedidoCTe(bool visivel) {
-  transporte_->lblPedidoCTe->setVisible(visivel);
-  transporte_->edtPedidoCTe->setVisible(visivel);
-  transporte_->b_pedido_cte->setVisible(visivel);
+  ui_->lblPedidoCTe->setVisible(visivel);
+  ui_->edtPedidoCTe->setVisible(visivel);
+  ui_->b_pedido_cte->setVisible(visivel);
   pedidoCTeVisivel_ = visivel;
 }
 
@@ -565,7 +463,7 @@ void TF_Romaneio_Detalhe::AbrePeso() {
 void TF_Romaneio_Detalhe::MostraPesagem() {
   Q_Pesagem.close();
   if (R().fieldByName("DATA_SAIDA").isNull() || vazio(R().fieldByName("PLACA_VEICULO"))) {
-    expedicao_->pnlPesagem->setVisible(false);
+    ui_->pnlPesagem->setVisible(false);
     return;
   }
   Q_Pesagem.paramByName("PLACA_VEICULO").setAsString(R().fieldByName("PLACA_VEICULO").asString());
@@ -575,169 +473,226 @@ void TF_Romaneio_Detalhe::MostraPesagem() {
   Q_Pesagem.paramByName("DIA_SEGUINTE").setValue(Value(saida + 1));
   Q_Pesagem.open();
   if (Q_Pesagem.isEmpty()) {
-    expedicao_->pnlPesagem->setVisible(false);
+    ui_->pnlPesagem->setVisible(false);
     return;
   }
-  expedicao_->pnlPesagem->setVisible(true);
+  ui_->pnlPesagem->setVisible(true);
   const double bruto = Q_Peso.active() ? Q_Peso.fieldByName("PESO_BRUTO").asFloat() : 0;
   const double balanca = Q_Pesagem.fieldByName("PESO_LIQUIDO").asFloat();
-  expedicao_->lblPesoBruto->setText(Q_Peso.active() ? qs(Q_Peso.fieldByName("PESO_BRUTO").displayText()) : QString());
+  ui_->lblPesoBruto->setText(Q_Peso.active() ? qs(Q_Peso.fieldByName("PESO_BRUTO").displayText()) : QString());
   Q_Pesagem.fieldByName("PESO_LIQUIDO").setDisplayFormat("###,##0.00");
-  expedicao_->lblPesoBalancao->setText(qs(Q_Pesagem.fieldByName("PESO_LIQUIDO").displayText()));
-  expedicao_->lblPesoBalancao->setStyleSheet(PesagemDentroDaTolerancia(bruto, balanca) ? QStringLiteral("color: navy")
+  ui_->lblPesoBalancao->setText(qs(Q_Pesagem.fieldByName("PESO_LIQUIDO").displayText()));
+  ui_->lblPesoBalancao->setStyleSheet(PesagemDentroDaTolerancia(bruto, balanca) ? QStringLiteral("color: navy")
                                                                                        : QStringLiteral("color: red"));
 }
 
 void TF_Romaneio_Detalhe::DefineFrete() {
-  const db::Value frete = parametroEmpresa("FRETE_PADRAO");
-  const bool temLinha = !db::scalar("SELECT 1 FROM VARNO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA",
-                                    {{"CODIGO_EMPRESA", Value(empresa())}})
-                             .isNull();
-  R().fieldByName("FRETE").setAsString(!temLinha || frete.asString() == "C" ? "E" : "D");
+  R().fieldByName("FRETE").setAsString(FreteNovoRomaneio(LeParametrosRomaneio(empresa())).toStdString());
 }
 
 void TF_Romaneio_Detalhe::DecideMonitoramento() {
   db::Dataset& e = lista().Q_Empresa;
-  const bool usa = e.active() && e.fieldByName("UTILIZA_MONITORAMENTO_VIAGEM").asFloat() == 1;
-  const bool visivel = usa && R().fieldByName("TRANSBORDO_CARGA").asFloat() == 0 &&
-                       R().fieldByName("POSSUI_PEDIDO_SEM_FATURAR").asFloat() == 0;
-  PageControl1->setTabVisible(PageControl1->indexOf(TabMonitoramento), visivel);
+  const bool visivel = abaMonitoramentoVisivel(
+      e.active() && e.fieldByName("UTILIZA_MONITORAMENTO_VIAGEM").asFloat() == 1,
+      R().fieldByName("TRANSBORDO_CARGA").asFloat(), R().fieldByName("POSSUI_PEDIDO_SEM_FATURAR").asFloat());
+  ui_->PageControl1->setTabVisible(ui_->PageControl1->indexOf(ui_->TabMonitoramento), visivel);
   if (visivel) AbaMonitoramento(*this)->AtualizaBotoesMonitoramento();
 }
 
 // ------------------------------------------------------------------ showing
 
+QWidget* TF_Romaneio_Detalhe::controle(CampoRomaneio campo) const {
+  using C = CampoRomaneio;
+  switch (campo) {
+    case C::Nenhum: return nullptr;
+    case C::Data: return ui_->edtData;
+    case C::Transportadora: return ui_->DBEdit2;
+    case C::PedidoCTe: return ui_->edtPedidoCTe;
+    case C::SetorEntrega: return ui_->edtSetorEntrega;
+    case C::RomaneioMestre: return ui_->edtRomaneioMestre;
+    case C::Veiculo: return ui_->edtVeiculo;
+    case C::Motorista: return ui_->edtMotorista;
+    case C::Entregador: return ui_->edtEntregador;
+    case C::Entregador2: return ui_->edtEntregador2;
+    case C::Pesagem: return ui_->edtPesagem;
+    case C::UF: return ui_->cbUF;
+    case C::Lacre: return ui_->DBEdit9;
+    case C::TipoOperacao: return ui_->cbTipoOperacao;
+    case C::Armazem: return ui_->edtArmazem;
+  }
+  return nullptr;
+}
+
 void TF_Romaneio_Detalhe::aplicaRecusa(const RecusaRomaneio& recusa, bool focaCampo) {
-  ui::prompts().message(recusa.tipo, recusa.mensagem, ui::MsgButtons::Ok, recusa.titulo);
-  if (focaCampo && !recusa.campo.isEmpty()) foca(findChild<QWidget*>(recusa.campo));
+  ui::mostraRecusa(recusa);
+  if (focaCampo) foca(controle(recusa.foco));
   ui::silentAbort();
 }
 
+// The facts the fields' state follows, each group read once: the manifest row, the list's
+// company row, the company's parameters, the configuration, and what the list left enabled.
+FatosCamposRomaneio TF_Romaneio_Detalhe::leFatosCampos(const ParametrosRomaneio& parametros) const {
+  const db::Dataset& r = R();
+  const db::Dataset& emp = lista().Q_Empresa;
+  auto empresaCampo = [&](const char* c) -> db::Value {
+    return emp.active() && emp.findField(c) ? emp.fieldByName(c).value() : db::Value();
+  };
+  FatosCamposRomaneio f;
+  f.emEdicao = r.isEditing();
+  f.faturado = r.fieldByName("SEQUENCIAL_NOTA_SAIDA").asFloat() == 1;
+  f.pesagem = !r.fieldByName("ID_PESAGEM").isNull();
+  f.possuiRomaneioTransbordo = r.fieldByName("POSSUI_ROMANEIO_TRANSBORDO").asFloat();
+  f.alteraTransbordo = r.fieldByName("ALTERA_TRANSBORDO").asFloat();
+  f.transbordoCarga = r.fieldByName("TRANSBORDO_CARGA").asFloat();
+  f.pedidosSemFaturar = r.fieldByName("POSSUI_PEDIDO_SEM_FATURAR").asFloat();
+  f.cancelado = r.fieldByName("SITUACAO").asString() == "C";
+  f.exportacao = r.fieldByName("EXPORTACAO").asFloat() == 1;
+  f.localExpedicao = qs(r.fieldByName("LOCAL_EXPEDICAO").asString());
+  f.multiCte = empresaCampo("ATIVAR_INTEGRACAO_MULTI_CTE").asFloat() == 1;
+  f.ramoAtividade = qs(empresaCampo("RAMO_ATIVIDADE").asString());
+  f.versaoXmlNfe = qs(empresaCampo("VERSAO_XML_NFE").asString());
+  f.monitoramentoViagem = empresaCampo("UTILIZA_MONITORAMENTO_VIAGEM").asFloat() == 1;
+  f.parametros = parametros;
+  const ConfiguracaoRomaneio config = LeConfiguracaoRomaneio();
+  f.ordemCarregamento = config.ordemCarregamento;
+  f.usaLiberacao = config.usaLiberacao;
+  f.temFilhos = !Q_RomaneioTransbordo.isEmpty();
+  f.alteraTransbordoHabilitado = ui_->b_montagem->isEnabled();
+  return f;
+}
+
+void TF_Romaneio_Detalhe::aplicaCampos(const CamposRomaneio& c) {
+  ui_->lblTipoOperacao->setVisible(c.tipoOperacao);
+  ui_->cbTipoOperacao->setVisible(c.tipoOperacao);
+  for (ui::DbDateTimeEdit* e : {ui_->edtData, ui_->edtDataSaida, ui_->edtDataRemessa})
+    e->setReadOnly(!c.editavel);
+  ui_->DBCheckBox1->setReadOnly(!c.editavel);
+  ui_->grdCarga->setReadOnly(!c.editavel);
+  B_Novo->setEnabled(c.editavel);
+  Novo1->setEnabled(c.editavel);
+  ui_->edtPlaca->setEnabled(c.placa);
+  ui_->cbUF->setEnabled(c.placa);
+  aplicaRemessa(c.remessa);
+  ui_->pnlLiberacao->setVisible(c.painelLiberacao);
+  if (c.legendaLiberacao) ui_->DBCheckBox2->setText(*c.legendaLiberacao);
+  if (c.campoLiberacao) ui_->DBCheckBox2->setDataField(*c.campoLiberacao);
+  ui_->PageControl1->setCurrentWidget(ui_->TabGeral);
+  ui_->lblLacre->setVisible(c.lacre);
+  ui_->DBEdit9->setVisible(c.lacre);
+  ui_->PageControl1->setTabVisible(ui_->PageControl1->indexOf(ui_->TabCertificado), c.certificado);
+  ui_->lblCarregamento->setVisible(c.certificado);
+  ui_->edtCarregamento->setVisible(c.certificado);
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{ui_->lblSeloFiscal, ui_->lblSerie, ui_->edtSeloNumero,
+                                       ui_->edtSeloDigito, ui_->edtSeloSerie})
+    w->setVisible(c.seloFiscal);
+  if (!c.seloFiscal) moveTops(-22);
+  aplicaExpedicao(c.expedicao);
+  ui_->PageControl1->setTabVisible(ui_->PageControl1->indexOf(ui_->TabTransbordo), c.abaTransbordo);
+  ui_->chk_Transbordo->setEnabled(c.chkTransbordo);
+  if (c.alteraTransbordo) ui_->b_montagem->setEnabled(*c.alteraTransbordo);
+  ui_->edtRomaneioMestre->setEnabled(c.romaneioMestre);
+  ui_->b_romaneio_mestre->setEnabled(c.romaneioMestre);
+  ui_->PageControl1->setTabVisible(ui_->PageControl1->indexOf(ui_->TabMonitoramento), c.abaMonitoramento);
+  ui_->gbCancelamento->setVisible(c.cancelamento);
+  aplicaColunasCarga(c);
+  ui_->edtHorarioSaida->setVisible(c.horarios);
+  ui_->edtHorarioSaidaRemessa->setVisible(c.horarios);
+}
+
+// The position column's title and width, and where the delivery columns go.
+void TF_Romaneio_Detalhe::aplicaColunasCarga(const CamposRomaneio& c) {
+  ui::DataGrid* grade = ui_->grdCarga;
+  {
+    const int i = grade->columnOf(QStringLiteral("ORDEM_CARREGAMENTO"));
+    ui::GridColumn coluna = grade->column(i);
+    coluna.title = c.tituloOrdem;
+    coluna.width = c.larguraOrdem;
+    grade->setColumn(i, coluna);
+  }
+  std::vector<ui::GridColumn> cols;
+  for (int i = 0; i < grade->columnCount(); ++i) cols.push_back(grade->column(i));
+  auto tira = [&](const QString& campo) {
+    for (auto it = cols.begin(); it != cols.end(); ++it)
+      if (it->fieldName == campo) {
+        ui::GridColumn coluna = *it;
+        cols.erase(it);
+        return coluna;
+      }
+    return ui::GridColumn{};
+  };
+  ui::GridColumn setor = tira(QStringLiteral("DESCRICAO_SETOR_ENTREGA"));
+  ui::GridColumn horario = tira(QStringLiteral("HORARIO_RECEBIMENTO"));
+  ui::GridColumn cidade = tira(QStringLiteral("CIDADE"));
+  const QString depois =
+      c.colunasEntregaAposReentrega ? QStringLiteral("DESCRICAO_REENTREGA") : QStringLiteral("CODIGO_REPRESENTANTE");
+  for (auto it = cols.begin(); it != cols.end(); ++it)
+    if (it->fieldName == depois) {
+      cols.insert(it + 1, {setor, horario, cidade});
+      break;
+    }
+  grade->clearColumns();
+  for (const ui::GridColumn& coluna : cols) grade->addColumn(coluna);
+}
+
+// Facts read once, every field's state from one function applied once, then the data the
+// opening reads and writes, in the order the fields' exits and the totals need it.
 void TF_Romaneio_Detalhe::FormShow() {
   TF_Romaneio& l = lista();
   db::Dataset& r = R();
   ui::bindDataControls(this, papeis(&l.DS_Romaneio));
-  db::Dataset& emp = l.Q_Empresa;
-  auto empresaCampo = [&](const char* c) -> db::Value {
-    return emp.active() && emp.findField(c) ? emp.fieldByName(c).value() : db::Value();
-  };
+  // The manifest set first: whether there are children is a fact of the fields' state.
+  MontaConjuntoRomaneios();
+  const ParametrosRomaneio parametros = LeParametrosRomaneio(empresa());
+  const FatosCamposRomaneio fatos = leFatosCampos(parametros);
+  v_ordem_carregamento_romaneio = fatos.ordemCarregamento;
+  v_obriga_inf_horario_recebimento = parametros.obrigaHorarioRecebimento;
+  V_HoraSaidaFaturamento = parametros.horaSaidaFaturamento;
+  const CamposRomaneio campos = camposRomaneio(fatos);
+  aplicaCampos(campos);
 
-  // 1
   Q_Certificado.close();
   Q_Certificado.paramByName("SEQUENCIAL_ROMANEIO").setAsFloat(r.fieldByName("SEQUENCIAL_ROMANEIO").asFloat());
   Q_Certificado.open();
-  v_obriga_inf_horario_recebimento = 0;
-  V_HoraSaidaFaturamento = 0;
-  v_ordem_carregamento_romaneio = common::RetornaConfiguracao("ORDEM_CARREGAMENTO_ROMANEIO").asFloat();
-  // 2
-  const bool multiCte = empresaCampo("ATIVAR_INTEGRACAO_MULTI_CTE").asFloat() == 1;
   Q_TipoOperacaoTransportadora.close();
-  if (multiCte) Q_TipoOperacaoTransportadora.open();
-  transporte_->lblTipoOperacao->setVisible(multiCte);
-  transporte_->cbTipoOperacao->setVisible(multiCte);
-  transporte_->cbTipoOperacao->reloadList();
-  // 3
+  if (fatos.multiCte) Q_TipoOperacaoTransportadora.open();
+  ui_->cbTipoOperacao->reloadList();
   TF_DetailGridBase::FormShow();
-  // 4
   if (r.state() == db::DatasetState::Insert) {
     const db::DateTime agora = common::RetornaDataHoraServidor();
     r.fieldByName("DATA").setAsDateTime(agora);
     r.fieldByName("DATA_SAIDA").setAsDateTime(agora);
-    r.fieldByName("SEQUENCIAL_TRANSPORTADORA").setValue(parametroEmpresa("SEQUENCIAL_TRANSPORTADORA"));
+    r.fieldByName("SEQUENCIAL_TRANSPORTADORA")
+        .setValue(parametros.transportadoraNula ? db::Value() : db::Value(parametros.transportadora));
   } else {
     old_transportadora = r.fieldByName("SEQUENCIAL_TRANSPORTADORA").asFloat();
   }
   DBEdit2Exit();
-  // 5 invoiced manifests are frozen
-  const bool faturado = r.fieldByName("SEQUENCIAL_NOTA_SAIDA").asFloat() == 1;
-  for (ui::DbDateTimeEdit* e : {cabecalho_->edtData, cabecalho_->edtDataSaida, cabecalho_->edtDataRemessa})
-    e->setReadOnly(faturado);
-  cabecalho_->DBCheckBox1->setReadOnly(faturado);
-  carga_->grdCarga->setReadOnly(faturado);
-  B_Novo->setEnabled(!faturado);
-  Novo1->setEnabled(!faturado);
-  // 6
-  const bool semPesagem = r.fieldByName("ID_PESAGEM").isNull();
-  transporte_->edtPlaca->setEnabled(semPesagem);
-  transporte_->cbUF->setEnabled(semPesagem);
-  // 7, 8
-  MontaConjuntoRomaneios();
   Q_Pedido.close();
   Q_Pedido.open();
   AbrePeso();
   MostraPesagem();
-  // 9
-  if (l.flag == 1) DefineFrete();
-  // 11 release box (before 10, whose handling copies its state into the list)
-  const bool usaLiberacao = common::RetornaConfiguracao("UTILIZA_LIBERACAO_ROMANEIO").asFloat() == 1;
-  cabecalho_->pnlLiberacao->setVisible(usaLiberacao);
-  const QString ramo = qs(empresaCampo("RAMO_ATIVIDADE").asString());
-  if (usaLiberacao) {
-    if (ramo != QLatin1String("FRIG")) {
-      cabecalho_->DBCheckBox2->setText(QStringLiteral("Liberar para o Faturamento"));
-      cabecalho_->DBCheckBox2->setDataField(QStringLiteral("LIBERADO"));
-    } else {
-      cabecalho_->DBCheckBox2->setText(QStringLiteral("Liberar para a Expedição"));
-      cabecalho_->DBCheckBox2->setDataField(QStringLiteral("EXPEDIDO"));
-      if (r.isEditing()) r.fieldByName("LIBERADO").setAsFloat(1);
-    }
-  }
-  // 10
-  DBCheckBox1Click();
-  // 12
-  PageControl1->setCurrentWidget(TabGeral);
-  // 13
-  const bool lacre = ramo == QLatin1String("FRIG") || ramo == QLatin1String("SOAP");
-  transporte_->lblLacre->setVisible(lacre);
-  transporte_->DBEdit9->setVisible(lacre);
-  // 14
-  const bool csn = parametroEmpresa("NVL(UTILIZA_CONTROLE_CSN, 0)").asFloat() == 1;
-  PageControl1->setTabVisible(PageControl1->indexOf(TabCertificado), csn);
-  cabecalho_->lblCarregamento->setVisible(csn);
-  cabecalho_->edtCarregamento->setVisible(csn);
-  v_obriga_inf_horario_recebimento = parametroEmpresa("NVL(OBRIGA_INF_HORARIO_RECEBIMENTO, 0)").asFloat();
-  V_HoraSaidaFaturamento = parametroEmpresa("NVL(HORA_SAIDA_FATURAMENTO, 0)").asFloat();
-  // 15
-  const bool selo = parametroEmpresa("NVL(UTILIZA_SELO_FISCAL, 0)").asFloat() == 1;
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{transporte_->lblSeloFiscal, transporte_->lblSerie, transporte_->edtSeloNumero,
-                                       transporte_->edtSeloDigito, transporte_->edtSeloSerie})
-    w->setVisible(selo);
-  if (!selo) moveTops(-22);
-  // 16, 22 dispatch place
-  rgLocalExpedicaoClick();
-  // 17 transshipment
-  PageControl1->setTabVisible(PageControl1->indexOf(TabTransbordo),
-                              r.fieldByName("POSSUI_ROMANEIO_TRANSBORDO").asFloat() != 0);
-  if (!Q_RomaneioTransbordo.isEmpty()) {
-    const bool altera = r.fieldByName("ALTERA_TRANSBORDO").asFloat() > 0;
-    cabecalho_->chk_Transbordo->setEnabled(altera && transbordo_->b_montagem->isEnabled());
-  } else {
-    cabecalho_->chk_Transbordo->setEnabled(true);
-    transbordo_->b_montagem->setEnabled(false);
-  }
-  const bool mestreLivre = r.fieldByName("POSSUI_ROMANEIO_TRANSBORDO").asFloat() != 1;
-  transporte_->edtRomaneioMestre->setEnabled(mestreLivre);
-  transporte_->b_romaneio_mestre->setEnabled(mestreLivre);
-  // 18
-  l.LiberadoOld = cabecalho_->DBCheckBox2->isChecked() ? 1 : 0;
+  if (l.flag == 1) r.fieldByName("FRETE").setAsString(FreteNovoRomaneio(parametros).toStdString());
+  if (campos.marcaLiberado) r.fieldByName("LIBERADO").setAsFloat(1);
+  // The release box as the row has it now is the state this edit starts from.
+  l.LiberadoOld = ui_->DBCheckBox2->isChecked() ? 1 : 0;
   l.LiberadoNew = l.LiberadoOld;
-  // 19
   Q_UF.close();
   Q_UF.open();
-  transporte_->cbUF->reloadList();
-  DecideMonitoramento();
-  // 20
+  ui_->cbUF->reloadList();
+  if (campos.abaMonitoramento) AbaMonitoramento(*this)->AtualizaBotoesMonitoramento();
   Q_ModalidadePadrao.close();
-  const QString versao = qs(empresaCampo("VERSAO_XML_NFE").asString());
-  Q_ModalidadePadrao.paramByName("VERSAO_XML_NFE").setAsFloat(versao.isEmpty() ? 0 : versao.left(1).toDouble());
+  Q_ModalidadePadrao.paramByName("VERSAO_XML_NFE").setAsFloat(campos.versaoModalidade);
   Q_ModalidadePadrao.open();
-  transporte_->cbModalidadeFrete->reloadList();
+  ui_->cbModalidadeFrete->reloadList();
   if (r.fieldByName("CODIGO_MODALIDADE_FRETE").isNull() && !Q_ModalidadePadrao.isEmpty() && r.isEditing())
-    r.fieldByName("CODIGO_MODALIDADE_FRETE").setValue(Q_ModalidadePadrao.fieldByName("CODIGO_MODALIDADE_FRETE").valueAt(0));
-  // 21
+    r.fieldByName("CODIGO_MODALIDADE_FRETE")
+        .setValue(Q_ModalidadePadrao.fieldByName("CODIGO_MODALIDADE_FRETE").valueAt(0));
   DecideSafeTrace(*this);
-  // 22
+  if (campos.expedicao.limpaArmazem) {
+    r.fieldByName("ID_ARMAZEM_EXPORTACAO").clear();
+    r.fieldByName("NOME_ARMAZEM").clear();
+  }
   Q_DescricaoLocal.close();
   Q_DescricaoLocal.open();
   Q_DescricaoLocal.emptyTable();
@@ -747,51 +702,6 @@ void TF_Romaneio_Detalhe::FormShow() {
     Q_DescricaoLocal.fieldByName("DESCRICAO").setAsString(texto);
     Q_DescricaoLocal.post();
   }
-  // 23
-  cabecalho_->gbCancelamento->setVisible(r.fieldByName("SITUACAO").asString() == "C");
-  // 24
-  {
-    const int i = carga_->grdCarga->columnOf(QStringLiteral("ORDEM_CARREGAMENTO"));
-    ui::GridColumn c = carga_->grdCarga->column(i);
-    if (v_ordem_carregamento_romaneio != 1) {
-      c.title = QStringLiteral("Ordem Embarque");
-      c.width = 70;
-    } else {
-      c.title = QStringLiteral("Ordem Carregamento");
-      c.width = 100;
-    }
-    carga_->grdCarga->setColumn(i, c);
-  }
-  // 25 column order
-  {
-    std::vector<ui::GridColumn> cols;
-    for (int i = 0; i < carga_->grdCarga->columnCount(); ++i) cols.push_back(carga_->grdCarga->column(i));
-    auto tira = [&](const QString& campo) {
-      for (auto it = cols.begin(); it != cols.end(); ++it)
-        if (it->fieldName == campo) {
-          ui::GridColumn c = *it;
-          cols.erase(it);
-          return c;
-        }
-      return ui::GridColumn{};
-    };
-    ui::GridColumn setor = tira(QStringLiteral("DESCRICAO_SETOR_ENTREGA"));
-    ui::GridColumn horario = tira(QStringLiteral("HORARIO_RECEBIMENTO"));
-    ui::GridColumn cidade = tira(QStringLiteral("CIDADE"));
-    const QString depois =
-        v_obriga_inf_horario_recebimento == 1 ? QStringLiteral("DESCRICAO_REENTREGA") : QStringLiteral("CODIGO_REPRESENTANTE");
-    for (auto it = cols.begin(); it != cols.end(); ++it)
-      if (it->fieldName == depois) {
-        cols.insert(it + 1, {setor, horario, cidade});
-        break;
-      }
-    carga_->grdCarga->clearColumns();
-    for (const ui::GridColumn& c : cols) carga_->grdCarga->addColumn(c);
-  }
-  // 26 departure times
-  const bool horas = V_HoraSaidaFaturamento == 1;
-  cabecalho_->edtHorarioSaida->setVisible(horas);
-  cabecalho_->edtHorarioSaidaRemessa->setVisible(horas);
 }
 
 void TF_Romaneio_Detalhe::FormClose() { restaurarTopComponentes(); }
@@ -857,7 +767,7 @@ void TF_Romaneio_Detalhe::B_MontagemCargaClick() {
   }
   Grava();
   Altera();
-  AbreMontagem(*this);
+  usa(servicos_.abreMontagem, *this);
   Q_Pedido.close();
   Q_Pedido.open();
   lista().LiberadoOld = 0;
@@ -877,35 +787,41 @@ void TF_Romaneio_Detalhe::B_DetalhesCargaClick() {
   p.sequencialPedido = Q_Pedido.fieldByName("SEQUENCIAL_PEDIDO").asFloat();
   p.regiaoVenda = Q_Pedido.fieldByName("SQ_REGIAO_VENDA_PEDIDO").asFloat();
   p.dataEmissao = Q_Pedido.fieldByName("DATA_EMISSAO").asDateTime().date();
-  AbrePedido(*this, p);
+  usa(servicos_.abrePedido, *this, p);
+}
+
+void TF_Romaneio_Detalhe::aplicaRemessa(bool exportacao) {
+  ui_->edtDataRemessa->setEnabled(exportacao);
+  ui_->edtHorarioSaidaRemessa->setEnabled(exportacao);
+  ui_->edtEmbarcacao->setEnabled(exportacao);
+  corFundo(ui_->edtEmbarcacao, exportacao ? kJanela : kMenu);
 }
 
 void TF_Romaneio_Detalhe::DBCheckBox1Click() {
-  const bool exportacao = cabecalho_->DBCheckBox1->isChecked();
-  cabecalho_->edtDataRemessa->setEnabled(exportacao);
-  cabecalho_->edtHorarioSaidaRemessa->setEnabled(exportacao);
-  expedicao_->edtEmbarcacao->setEnabled(exportacao);
-  corFundo(expedicao_->edtEmbarcacao, exportacao ? kJanela : kMenu);
-  lista().LiberadoNew = cabecalho_->DBCheckBox2->isChecked() ? 1 : 0;
+  aplicaRemessa(ui_->DBCheckBox1->isChecked());
+  lista().LiberadoNew = ui_->DBCheckBox2->isChecked() ? 1 : 0;
+}
+
+void TF_Romaneio_Detalhe::aplicaExpedicao(const CamposExpedicao& c) {
+  const int expedir = ui_->grdCarga->columnOf(QStringLiteral("DESCRICAO_LOCAL_EXPEDICAO"));
+  ui::GridColumn coluna = ui_->grdCarga->column(expedir);
+  coluna.visible = c.colunaExpedir;
+  ui_->grdCarga->setColumn(expedir, coluna);
+  ui_->edtArmazem->setEnabled(c.armazem);
+  corFundo(ui_->edtArmazem, c.armazem ? kJanela : kMenu);
+  ui_->b_armazem->setEnabled(c.armazem);
+  ui_->btnSalvarArquivo->setEnabled(c.armazem);
+  ui_->btnEnviarArquivo->setEnabled(c.armazem);
 }
 
 void TF_Romaneio_Detalhe::rgLocalExpedicaoClick() {
   db::Dataset& r = R();
-  const std::string local = r.fieldByName("LOCAL_EXPEDICAO").asString();
-  const int expedir = carga_->grdCarga->columnOf(QStringLiteral("DESCRICAO_LOCAL_EXPEDICAO"));
-  ui::GridColumn c = carga_->grdCarga->column(expedir);
-  c.visible = local == "M";
-  carga_->grdCarga->setColumn(expedir, c);
-  const bool armazem = local == "A" || local == "M";
-  if (!armazem && r.isEditing()) {
+  const CamposExpedicao c = camposExpedicao(qs(r.fieldByName("LOCAL_EXPEDICAO").asString()), r.isEditing());
+  if (c.limpaArmazem) {
     r.fieldByName("ID_ARMAZEM_EXPORTACAO").clear();
     r.fieldByName("NOME_ARMAZEM").clear();
   }
-  expedicao_->edtArmazem->setEnabled(armazem);
-  corFundo(expedicao_->edtArmazem, armazem ? kJanela : kMenu);
-  expedicao_->b_armazem->setEnabled(armazem);
-  expedicao_->btnSalvarArquivo->setEnabled(armazem);
-  expedicao_->btnEnviarArquivo->setEnabled(armazem);
+  aplicaExpedicao(c);
 }
 
 // ------------------------------------------------------------------ certificates
@@ -927,8 +843,8 @@ void TF_Romaneio_Detalhe::b_adiciona_certificadoClick() {
     }
   }
   Q_Certificado.append();
-  certificado_->grdCertificado->setCurrentColumn(0);
-  foca(certificado_->grdCertificado);
+  ui_->grdCertificado->setCurrentColumn(0);
+  foca(ui_->grdCertificado);
 }
 
 void TF_Romaneio_Detalhe::b_exclui_certificadoClick() {
@@ -954,11 +870,12 @@ void ValidaRomaneioAntesDeGravar(TF_Romaneio& form) {
   c.liberadoNew = form.LiberadoNew;
   db::Dataset& emp = form.Q_Empresa;
   c.multiCte = emp.active() && emp.fieldByName("ATIVAR_INTEGRACAO_MULTI_CTE").asFloat() == 1;
-  c.consultaSefaz = [&form](double romaneio) { return TF_Romaneio_Detalhe::ConsultaClientesSefaz(form, romaneio); };
+  if (form.servicos().consultaClientesSefaz)
+    c.consultaSefaz = [&form](double romaneio) { return form.servicos().consultaClientesSefaz(form, romaneio); };
   const std::optional<RecusaRomaneio> recusa = ValidaRomaneio(form.Q_Romaneio, c);
   if (!recusa) return;
-  ui::prompts().message(recusa->tipo, recusa->mensagem, ui::MsgButtons::Ok, recusa->titulo);
-  if (ed && !recusa->campo.isEmpty()) foca(ed->findChild<QWidget*>(recusa->campo));
+  ui::mostraRecusa(*recusa);
+  if (ed) foca(ed->controle(recusa->foco));
   ui::silentAbort();
 }
 

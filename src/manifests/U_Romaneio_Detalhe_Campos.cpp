@@ -15,9 +15,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Prompts.h"
-#include "ui_U_Romaneio_Detalhe_Cabecalho.h"
-#include "ui_U_Romaneio_Detalhe_Expedicao.h"
-#include "ui_U_Romaneio_Detalhe_Transporte.h"
+#include "manifests/U_Romaneio_Detalhe_Interno.h"
 
 namespace varno::manifests {
 
@@ -84,12 +82,7 @@ void TF_Romaneio_Detalhe::edtVeiculoExit() {
   if (!vazio(r.fieldByName("CODIGO_MOTORISTA")) || !vazio(r.fieldByName("CODIGO_ENTREGADOR"))) return;
   double motorista = 0, entregador = 0;
   db::withQuery([&](db::Query& q) {
-    q.sql() =
-        "SELECT NVL(PE.CODIGO_MOTORISTA, 0) CODIGO_MOTORISTA, NVL(PE.CODIGO_ENTREGADOR, 0) CODIGO_ENTREGADOR\n"
-        "  FROM VARNO_VEN.PARAMETRO_EQUIPAMENTO PE, VARNO_RH.FUNCIONARIO M, VARNO_RH.FUNCIONARIO EN\n"
-        " WHERE PE.CODIGO_EQUIPAMENTO = :CODIGO_VEICULO\n"
-        "   AND M.CODIGO_FUNCIONARIO = PE.CODIGO_MOTORISTA\n"
-        "   AND EN.CODIGO_FUNCIONARIO = PE.CODIGO_ENTREGADOR";
+    q.sql() = kSqlEquipePadraoVeiculo;
     q.paramByName("CODIGO_VEICULO").setValue(r.fieldByName("CODIGO_VEICULO").value());
     q.open();
     if (!q.isEmpty()) {
@@ -116,9 +109,10 @@ void TF_Romaneio_Detalhe::edtVeiculoExit() {
 
 void TF_Romaneio_Detalhe::funcionarioExit(const char* codigo, const char* nome, const QString& mensagem) {
   db::Dataset& r = R();
-  const char* campo = QLatin1String(codigo) == QLatin1String("CODIGO_MOTORISTA")    ? "edtMotorista"
-                      : QLatin1String(codigo) == QLatin1String("CODIGO_ENTREGADOR") ? "edtEntregador"
-                                                                                     : "edtEntregador2";
+  const CampoRomaneio campo = QLatin1String(codigo) == QLatin1String("CODIGO_MOTORISTA") ? CampoRomaneio::Motorista
+                              : QLatin1String(codigo) == QLatin1String("CODIGO_ENTREGADOR")
+                                  ? CampoRomaneio::Entregador
+                                  : CampoRomaneio::Entregador2;
   db::Value nomeLido;
   const auto recusa = VerificaFuncionario(r.fieldByName(codigo).value(), mensagem, campo, nomeLido);
   r.fieldByName(nome).setValue(nomeLido);
@@ -156,7 +150,7 @@ void TF_Romaneio_Detalhe::edtSetorEntregaExit() {
 QString TF_Romaneio_Detalhe::SqlRomaneioMestre() { return QString::fromUtf8(kSqlCandidatosMestre); }
 
 db::DateTime TF_Romaneio_Detalhe::diaReferencia() const {
-  const ui::DbDateTimeEdit* data = cabecalho_->edtData;
+  const ui::DbDateTimeEdit* data = ui_->edtData;
   if (data->isBlank()) return common::RetornaDataHoraServidor().date();
   const QDate d = data->date();
   return db::DateTime::fromDate(d.year(), d.month(), d.day());
@@ -171,10 +165,7 @@ void TF_Romaneio_Detalhe::edtRomaneioMestreExit() {
     aplicaRecusa(*recusa);
   }
   db::withQuery([&](db::Query& q) {
-    q.sql() =
-        "SELECT R.PLACA_VEICULO, F.NOME FROM VARNO_VEN.ROMANEIO R\n"
-        "  LEFT JOIN VARNO_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA\n"
-        " WHERE R.SEQUENCIAL_ROMANEIO = :MESTRE";
+    q.sql() = kSqlDescricaoMestre;
     q.paramByName("MESTRE").setAsFloat(mestre);
     q.open();
     r.fieldByName("DESCRICAO_ROMANEIO_MESTRE")
@@ -188,8 +179,8 @@ void TF_Romaneio_Detalhe::edtRomaneioMestreExit() {
 void TF_Romaneio_Detalhe::edtPesagemExit() {
   db::Dataset& r = R();
   if (r.fieldByName("ID_PESAGEM").isNull()) {
-    transporte_->edtPlaca->setEnabled(true);
-    transporte_->cbUF->setEnabled(true);
+    ui_->edtPlaca->setEnabled(true);
+    ui_->cbUF->setEnabled(true);
     return;
   }
   DadosPesagem p;
@@ -200,8 +191,8 @@ void TF_Romaneio_Detalhe::edtPesagemExit() {
   if (!p.existe) return;
   r.fieldByName("UF_PLACA").setValue(p.uf);
   if (!p.placa.isNull()) r.fieldByName("PLACA_VEICULO").setValue(p.placa);
-  transporte_->edtPlaca->setEnabled(r.fieldByName("PLACA_VEICULO").isNull());
-  transporte_->cbUF->setEnabled(vazio(r.fieldByName("UF_PLACA")));
+  ui_->edtPlaca->setEnabled(r.fieldByName("PLACA_VEICULO").isNull());
+  ui_->cbUF->setEnabled(vazio(r.fieldByName("UF_PLACA")));
 }
 
 void TF_Romaneio_Detalhe::edtPedidoCTeExit() {
@@ -218,13 +209,13 @@ void TF_Romaneio_Detalhe::edtArmazemExit() {
   db::Dataset& r = R();
   const DadosArmazem armazem = LeArmazem(r.fieldByName("ID_ARMAZEM_EXPORTACAO").value());
   r.fieldByName("NOME_ARMAZEM").setValue(armazem.nome);
-  expedicao_->btnSalvarArquivo->setVisible(!armazem.web);
-  expedicao_->btnEnviarArquivo->setVisible(!armazem.web);
+  ui_->btnSalvarArquivo->setVisible(!armazem.web);
+  ui_->btnEnviarArquivo->setVisible(!armazem.web);
 }
 
 void TF_Romaneio_Detalhe::edtHorarioExit(bool remessa) {
   db::Dataset& r = R();
-  ui::DbEdit* e = remessa ? cabecalho_->edtHorarioSaidaRemessa : cabecalho_->edtHorarioSaida;
+  ui::DbEdit* e = remessa ? ui_->edtHorarioSaidaRemessa : ui_->edtHorarioSaida;
   if (r.state() == db::DatasetState::Edit && HorarioSemValor(e->text()))
     r.fieldByName(remessa ? "HORARIO_SAIDA_REMESSA" : "HORARIO_SAIDA").clear();
 }
@@ -239,75 +230,46 @@ void TF_Romaneio_Detalhe::PesquisaCampoClick(const QString& campo) {
   QWidget* edit = nullptr;
   std::function<void()> saida;
   if (campo == QLatin1String("SEQUENCIAL_TRANSPORTADORA")) {
-    p = {campo, D::Global,
-         QStringLiteral("SELECT NVL(V.FANTASIA, V.NOME) \"Nome Fantasia\", T.RAZAO_SOCIAL \"Razão Social\", "
-                        "T.SEQUENCIAL_TRANSPORTADORA \"Código\" FROM VARNO_VEN.TRANSPORTADORA T, VARNO_VEN.ENTIDADE V "
-                        "WHERE V.ID_ENTIDADE = T.ID_ENTIDADE AND UPPER(NVL(V.FANTASIA, V.NOME)) LIKE :wordsearch"),
-         3, 1, {}};
-    edit = transporte_->DBEdit2;
+    p = {campo, D::Global, QString::fromUtf8(kSqlPesquisaTransportadora), 3, 1, {}};
+    edit = ui_->DBEdit2;
     saida = [this] { DBEdit2Exit(); };
   } else if (campo == QLatin1String("CODIGO_VEICULO")) {
-    p = {campo, D::Global5,
-         QStringLiteral("SELECT DISTINCT SUBSTR(VARNO_FRO.DESCRICAO_EQUIPAMENTO(E.CODIGO_EQUIPAMENTO), 1, 30) \"Descrição\", "
-                        "E.CODIGO_EQUIPAMENTO \"Código\", REPLACE(E.NUMERO_PLACA, '-', ' ') \"Placa\", F.NOME \"Motorista\", "
-                        "DECODE(E.PROPRIEDADE, 'P', 'Próprio', 'Terceiro') \"Transporte\" "
-                        "FROM VARNO_FRO.EQUIPAMENTO E, VARNO_VEN.PARAMETRO_EQUIPAMENTO PE, VARNO_RH.FUNCIONARIO F "
-                        "WHERE PE.CODIGO_EQUIPAMENTO(+) = E.CODIGO_EQUIPAMENTO AND F.CODIGO_FUNCIONARIO(+) = PE.CODIGO_MOTORISTA "
-                        "AND E.ATIVO_INATIVO = 'A'"),
-         2, 1, {}};
-    edit = transporte_->edtVeiculo;
+    p = {campo, D::Global5, QString::fromUtf8(kSqlPesquisaVeiculo), 2, 1, {}};
+    edit = ui_->edtVeiculo;
     saida = [this] { edtVeiculoExit(); };
   } else if (campo == QLatin1String("CODIGO_MOTORISTA") || campo == QLatin1String("CODIGO_ENTREGADOR") ||
              campo == QLatin1String("CODIGO_ENTREGADOR2")) {
-    p = {campo, D::Global,
-         QStringLiteral("SELECT F.NOME \"Nome\", F.CODIGO_FUNCIONARIO \"Código\" FROM VARNO_RH.FUNCIONARIO F, "
-                        "VARNO_VEN.ENTIDADE V WHERE V.ID_ENTIDADE = F.ID_ENTIDADE AND UPPER(F.NOME) LIKE :wordsearch"),
-         2, 1, {}};
+    p = {campo, D::Global, QString::fromUtf8(kSqlPesquisaFuncionario), 2, 1, {}};
     if (campo == QLatin1String("CODIGO_MOTORISTA")) {
-      edit = transporte_->edtMotorista;
+      edit = ui_->edtMotorista;
       saida = [this] { edtMotoristaExit(); };
     } else if (campo == QLatin1String("CODIGO_ENTREGADOR")) {
-      edit = transporte_->edtEntregador;
+      edit = ui_->edtEntregador;
       saida = [this] { edtEntregadorExit(); };
     } else {
-      edit = transporte_->edtEntregador2;
+      edit = ui_->edtEntregador2;
       saida = [this] { edtEntregador2Exit(); };
     }
   } else if (campo == QLatin1String("SEQUENCIAL_REGIAO_VENDA")) {
-    p = {campo, D::Global,
-         QStringLiteral("SELECT R.SEQUENCIAL_REGIAO_VENDA \"Código Região\", R.DESCRICAO \"Nome\" "
-                        "FROM VARNO_FIN.REGIAO_VENDA R WHERE UPPER(R.DESCRICAO) LIKE :wordsearch"),
-         1, 1, {}};
-    edit = expedicao_->edtRegiaoVenda;
+    p = {campo, D::Global, QString::fromUtf8(kSqlPesquisaRegiaoVenda), 1, 1, {}};
+    edit = ui_->edtRegiaoVenda;
     saida = [this] { edtRegiaoVendaExit(); };
   } else if (campo == QLatin1String("CODIGO_SETOR_ENTREGA")) {
-    p = {campo, D::Global,
-         QStringLiteral("SELECT S.DESCRICAO \"Descrição\", S.CODIGO_SETOR_ENTREGA \"Código\" "
-                        "FROM VARNO_VEN.SETOR_ENTREGA S WHERE UPPER(S.DESCRICAO) LIKE :wordsearch"),
-         2, 1, {}};
-    edit = transporte_->edtSetorEntrega;
+    p = {campo, D::Global, QString::fromUtf8(kSqlPesquisaSetorEntrega), 2, 1, {}};
+    edit = ui_->edtSetorEntrega;
     saida = [this] { edtSetorEntregaExit(); };
   } else if (campo == QLatin1String("SEQUENCIAL_ROMANEIO_MESTRE")) {
     p = {campo, D::Global5,
-         QStringLiteral("SELECT M.SEQUENCIAL_ROMANEIO \"Romaneio\", M.PLACA_VEICULO \"Placa Veículo\", "
-                        "M.MOTORISTA \"Motorista\" FROM (") +
-             QString::fromUtf8(kSqlCandidatosMestre) +
-             QStringLiteral(") M WHERE M.SEQUENCIAL_ROMANEIO <> :SEQUENCIAL_ROMANEIO "
-                            "ORDER BY M.DATA DESC, M.SEQUENCIAL_ROMANEIO DESC"),
+         QString::fromStdString(SqlPesquisaMestre()),
          1, 2,
          {{"CODIGO_EMPRESA", Value(empresa())},
           {"DATA_REFERENCIA", Value(diaReferencia())},
           {"SEQUENCIAL_ROMANEIO", Value(r.fieldByName("SEQUENCIAL_ROMANEIO").asFloat())}}};
-    edit = transporte_->edtRomaneioMestre;
+    edit = ui_->edtRomaneioMestre;
     saida = [this] { edtRomaneioMestreExit(); };
   } else if (campo == QLatin1String("ID_PESAGEM")) {
     const bool porVeiculo = !vazio(r.fieldByName("CODIGO_VEICULO")) && r.fieldByName("CODIGO_VEICULO").asString() != "0";
-    QString sql = QStringLiteral(
-        "SELECT P.PLACA \"Placa\", P.UF_PLACA \"UF\", P.ID_PESAGEM \"Pesagem\", P.DATA_TARA \"Data Pesagem Tara\", "
-        "P.OBSERVACAO \"Observação\" FROM VARNO_PEC.PESAGEM P, VARNO_PEC.CATEGORIA_PESAGEM C "
-        "WHERE C.ID_CATEGORIA_PESAGEM = P.ID_CATEGORIA_PESAGEM AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA "
-        "AND NVL(P.CANCELADO, 0) = 0 AND P.TARA > 0 "
-        "AND P.DATA_CRIACAO >= TRUNC(SYSDATE) - 3 AND P.DATA_CRIACAO < TRUNC(SYSDATE) + 1");
+    QString sql = QString::fromUtf8(kSqlPesquisaPesagem);
     db::ParamValues params{{"CODIGO_EMPRESA", Value(empresa())}};
     if (porVeiculo) {
       sql += QStringLiteral(" AND P.PLACA = :PLACA_VEICULO");
@@ -319,34 +281,31 @@ void TF_Romaneio_Detalhe::PesquisaCampoClick(const QString& campo) {
     }
     sql += QStringLiteral(" ORDER BY P.ID_PESAGEM DESC");
     p = {campo, D::Global5, sql, 3, 1, params};
-    edit = transporte_->edtPesagem;
+    edit = ui_->edtPesagem;
     saida = [this] { edtPesagemExit(); };
   } else if (campo == QLatin1String("ID_CTE_PEDIDO")) {
     p = {campo, D::Global5,
-         QStringLiteral("SELECT CP.ID_CTE_PEDIDO \"Pedido\", CP.DATA_EMISSAO \"Data Emissao\", E.NOME \"Emitente\", "
-                        "VARNO_FIS.PKG_CTE_PEDIDO.SALDO_PEDIDO_CTE(CP.ID_CTE_PEDIDO) \"Saldo Pedido\" "
-                        "FROM VARNO_FIS.CTE_PEDIDO CP, VARNO_VEN.ENTIDADE E, VARNO_VEN.TRANSPORTADORA T "
-                        "WHERE E.ID_ENTIDADE(+) = CP.ID_REMETENTE AND T.ID_ENTIDADE = CP.ID_EMITENTE "
-                        "AND T.SEQUENCIAL_TRANSPORTADORA = :SEQUENCIAL_TRANSPORTADORA "
-                        "AND CP.CODIGO_EMPRESA = :CODIGO_EMPRESA AND CP.SITUACAO IN ('P', 'A') "
-                        "AND VARNO_FIS.PKG_CTE_PEDIDO.SALDO_PEDIDO_CTE(CP.ID_CTE_PEDIDO) > 0 "
-                        "ORDER BY CP.ID_CTE_PEDIDO"),
+         QString::fromUtf8(kSqlPesquisaPedidoCTe),
          1, 2,
          {{"SEQUENCIAL_TRANSPORTADORA", r.fieldByName("SEQUENCIAL_TRANSPORTADORA").value()},
           {"CODIGO_EMPRESA", Value(empresa())}}};
-    edit = transporte_->edtPedidoCTe;
+    edit = ui_->edtPedidoCTe;
     saida = [this] { edtPedidoCTeExit(); };
   } else if (campo == QLatin1String("ID_ARMAZEM_EXPORTACAO")) {
     p = {campo, D::Global5,
          QStringLiteral("SELECT A.NOME \"Nome\", A.ID_ARMAZEM_EXPORTACAO \"Código\" FROM VARNO_VEN.ARMAZEM_EXPORTACAO A"),
          2, 1, {}};
-    edit = expedicao_->edtArmazem;
+    edit = ui_->edtArmazem;
     saida = [this] { edtArmazemExit(); };
   } else {
     return;
   }
   foca(edit);
-  const db::Value escolhido = Pesquisa(*this, p);
+  if (!servicos_.pesquisa) {
+    TelaIndisponivel();
+    return;
+  }
+  const db::Value escolhido = servicos_.pesquisa(*this, p);
   if (escolhido.isNull()) {
     // A cancelled freight-document search leaves the field empty.
     if (campo == QLatin1String("ID_CTE_PEDIDO")) r.fieldByName("ID_CTE_PEDIDO").clear();

@@ -19,10 +19,8 @@
 #include "platform/ui/FormBinding.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/WaitCursor.h"
-#include "ui_U_Romaneio_AcoesPlanejamento.h"
-#include "ui_U_Romaneio_Planejados.h"
-#include "ui_U_Romaneio_Romaneios.h"
-#include "ui_U_Romaneio_SetoresPedidos.h"
+#include "manifests/U_Romaneio_Interno.h"
+#include "manifests/U_Romaneio_Sql.h"
 
 namespace varno::manifests {
 
@@ -89,11 +87,11 @@ QWidget* TF_Romaneio::montaAbaPlanejamento() {
   aba->setObjectName(QStringLiteral("tabPlanejamentoDia"));
   auto* lay = new QHBoxLayout(aba);
   auto* planejados = new QWidget(aba);
-  planejados_->setupUi(planejados);
+  ui_->Ui::RomaneioPlanejados::setupUi(planejados);
   auto* acoes = new QWidget(aba);
-  acoes_->setupUi(acoes);
+  ui_->Ui::RomaneioAcoesPlanejamento::setupUi(acoes);
   auto* setores = new QWidget(aba);
-  setores_->setupUi(setores);
+  ui_->Ui::RomaneioSetoresPedidos::setupUi(setores);
   for (QWidget* w : {planejados, acoes, setores}) {
     dataVaziaEmBranco(w);
     ui::bindDataControls(w, papeis());
@@ -104,10 +102,10 @@ QWidget* TF_Romaneio::montaAbaPlanejamento() {
   lay->addWidget(acoes);
   lay->addWidget(planejados, 2);
   for (QDateEdit* e :
-       {planejados_->edtplanDataBase, setores_->edtplanDataEntregaInicial, setores_->edtplanDataEntregaFinal})
+       {ui_->edtplanDataBase, ui_->edtplanDataEntregaInicial, ui_->edtplanDataEntregaFinal})
     poeData(e, 0);
 
-  ui::DataGrid* planejado = planejados_->grdRomaneioPlanejado;
+  ui::DataGrid* planejado = ui_->grdRomaneioPlanejado;
   planejado->addColumn(ui::readOnlyColumn("SEQUENCIAL_ROMANEIO", QStringLiteral("Romaneio"), 70));
   planejado->addColumn(ui::readOnlyColumn("DATA", QStringLiteral("Data"), 80));
   ui::GridColumn obs = ui::readOnlyColumn("OBSERVACOES", QStringLiteral("Observações"), 220);
@@ -124,11 +122,11 @@ QWidget* TF_Romaneio::montaAbaPlanejamento() {
   planejado->addColumn(ui::readOnlyColumn("VOLUME_M3", QStringLiteral("Volume (m³)"), 90, false));
   planejado->addColumn(ui::readOnlyColumn("CAPACIDADE_DISPONIVEL_M3", QStringLiteral("Disponível (m³)"), 90, false));
   ui::connectGuarded(planejado, &ui::DataGrid::cellDoubleClicked, this, [this](int, int) {
-    QTabWidget* abas = planejados_->cxPageControl1;
+    QTabWidget* abas = ui_->cxPageControl1;
     if (abas->isTabVisible(1)) abas->setCurrentIndex(1);
   });
 
-  ui::DataGrid* pedidos = planejados_->grdPedidoRomaneioPlanejado;
+  ui::DataGrid* pedidos = ui_->grdPedidoRomaneioPlanejado;
   pedidos->addColumn(colMarca());
   pedidos->addColumn(ui::readOnlyColumn("ORDEM_CARREGAMENTO", QStringLiteral("Ord."), 40));
   pedidos->addColumn(ui::readOnlyColumn("NUMERO_PEDIDO", QStringLiteral("Pedido"), 70));
@@ -145,13 +143,13 @@ QWidget* TF_Romaneio::montaAbaPlanejamento() {
   pedidos->addColumn(ui::readOnlyColumn("PESO_TOTAL_PEDIDO", QStringLiteral("Peso Pedido"), 80));
   pedidos->addColumn(ui::readOnlyColumn("HORARIO_ENTREGA", QStringLiteral("Horário de Entrega"), 110));
   pedidos->addColumn(ui::readOnlyColumn("DESCRICAO_ESPECIE_COBRANCA", QStringLiteral("Espécie de Cobrança"), 150));
-  planejados_->cxPageControl1->setTabVisible(1, false);
+  ui_->cxPageControl1->setTabVisible(1, false);
   // The arrows need no more room than their glyph: the tab fits beside the sectors at 1366 pixels.
-  for (QPushButton* b : {planejados_->btnRomaneioAnterior, planejados_->btnRomaneioProximo,
-                         planejados_->btnAdiantaOrdemPedido, planejados_->btnAtrasaOrdemPedido})
+  for (QPushButton* b : {ui_->btnRomaneioAnterior, ui_->btnRomaneioProximo,
+                         ui_->btnAdiantaOrdemPedido, ui_->btnAtrasaOrdemPedido})
     b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 2 * b->fontMetrics().height());
 
-  ui::DataGrid* setor = setores_->grdSetorEntrega;
+  ui::DataGrid* setor = ui_->grdSetorEntrega;
   setor->addColumn(colMarca());
   setor->addColumn(ui::readOnlyColumn("CODIGO_SETOR_ENTREGA", QStringLiteral("Setor"), 60));
   setor->addColumn(ui::readOnlyColumn("DESCRICAO_SETOR", QStringLiteral("Descrição"), 200));
@@ -159,7 +157,7 @@ QWidget* TF_Romaneio::montaAbaPlanejamento() {
   setor->addColumn(ui::readOnlyColumn("TOTAL_ENTREGAS", QStringLiteral("Entregas"), 60));
   setor->addColumn(ui::readOnlyColumn("PESO_BRUTO", QStringLiteral("Peso Bruto"), 90));
 
-  ui::DataGrid* disponivel = setores_->grdPedidoDisponivel;
+  ui::DataGrid* disponivel = ui_->grdPedidoDisponivel;
   disponivel->addColumn(colMarca());
   disponivel->addColumn(ui::readOnlyColumn("NUMERO_PEDIDO", QStringLiteral("Pedido"), 70));
   disponivel->addColumn(ui::readOnlyColumn("DATA_EMISSAO", QStringLiteral("Emissão"), 80));
@@ -191,47 +189,47 @@ QWidget* TF_Romaneio::montaAbaPlanejamento() {
           aba->findChild<QPushButton*>(QStringLiteral("btn%1%2").arg(QLatin1String(prefixo), QLatin1String(sufixo)));
       SetClickHandler(botao, [this, d = dataset, modo = modo] { MarcaRegistros(*d, modo); });
     }
-  SetClickHandler(acoes_->btnAdicionarRomaneio, [this] { btnAdicionarRomaneioClick(); });
-  SetClickHandler(acoes_->btnAdicionarPedidosRomaneio, [this] { btnAdicionarPedidosRomaneioClick(); });
-  SetClickHandler(acoes_->btnRemoverPedidosRomaneio, [this] { btnRemoverPedidosRomaneioClick(); });
-  SetClickHandler(planejados_->btnAdiantaOrdemPedido, [this] { btnAdiantaOrdemPedidoClick(); });
-  SetClickHandler(planejados_->btnAtrasaOrdemPedido, [this] { btnAtrasaOrdemPedidoClick(); });
-  SetClickHandler(planejados_->btnRomaneioAnterior, [this] {
+  SetClickHandler(ui_->btnAdicionarRomaneio, [this] { btnAdicionarRomaneioClick(); });
+  SetClickHandler(ui_->btnAdicionarPedidosRomaneio, [this] { btnAdicionarPedidosRomaneioClick(); });
+  SetClickHandler(ui_->btnRemoverPedidosRomaneio, [this] { btnRemoverPedidosRomaneioClick(); });
+  SetClickHandler(ui_->btnAdiantaOrdemPedido, [this] { btnAdiantaOrdemPedidoClick(); });
+  SetClickHandler(ui_->btnAtrasaOrdemPedido, [this] { btnAtrasaOrdemPedidoClick(); });
+  SetClickHandler(ui_->btnRomaneioAnterior, [this] {
     Q_RomaneioPlanejado.prior();
     cxPageControl1Change();
   });
-  SetClickHandler(planejados_->btnRomaneioProximo, [this] {
+  SetClickHandler(ui_->btnRomaneioProximo, [this] {
     Q_RomaneioPlanejado.next();
     cxPageControl1Change();
   });
-  SetClickHandler(setores_->ckbplanDataEntrega, [this] { ckbplanDataEntregaClick(); });
-  ui::connectGuarded(planejados_->edtplanDataBase, &QDateEdit::editingFinished, this,
+  SetClickHandler(ui_->ckbplanDataEntrega, [this] { ckbplanDataEntregaClick(); });
+  ui::connectGuarded(ui_->edtplanDataBase, &QDateEdit::editingFinished, this,
                      [this] { edtplanDataBaseExit(); });
-  ui::connectGuarded(setores_->edtplanDataEntregaFinal, &QDateEdit::editingFinished, this,
+  ui::connectGuarded(ui_->edtplanDataEntregaFinal, &QDateEdit::editingFinished, this,
                      [this] { edtplanDataEntregaFinalExit(); });
-  ui::connectGuarded(setores_->rgdplanFiltroSetorEntrega, &QComboBox::activated, this,
+  ui::connectGuarded(ui_->rgdplanFiltroSetorEntrega, &QComboBox::activated, this,
                      [this](int) { AtualizaSetoresEntrega(); });
-  ui::connectGuarded(setores_->rgdFiltroIdentificarClientes, &QComboBox::activated, this,
+  ui::connectGuarded(ui_->rgdFiltroIdentificarClientes, &QComboBox::activated, this,
                      [this](int) { rgdFiltroIdentificarClientesClick(); });
-  ui::connectGuarded(planejados_->cxPageControl1, &QTabWidget::currentChanged, this,
+  ui::connectGuarded(ui_->cxPageControl1, &QTabWidget::currentChanged, this,
                      [this](int) { cxPageControl1Change(); });
   return aba;
 }
 
 // ------------------------------------------------------------------ planning tab
 
-bool TF_Romaneio::PlanejamentoAtivo() const { return PageControl1->currentWidget() == tabPlanejamentoDia; }
+bool TF_Romaneio::PlanejamentoAtivo() const { return ui_->PageControl1->currentWidget() == ui_->tabPlanejamentoDia; }
 
 void TF_Romaneio::PageControl1Change() {
   if (!PlanejamentoAtivo()) return;
-  if (dataDe(planejados_->edtplanDataBase).days <= 0)
-    poeData(planejados_->edtplanDataBase, common::RetornaDataHoraServidor().date().days);
+  if (dataDe(ui_->edtplanDataBase).days <= 0)
+    poeData(ui_->edtplanDataBase, common::RetornaDataHoraServidor().date().days);
   if (!Q_SetorEntrega.active()) {
     AtualizaSetoresEntrega();
     AtualizaPedidosDisponiveis();
     AtualizaRomaneiosPlanejados();
   }
-  planejados_->cxPageControl1->setCurrentWidget(planejados_->tabRomaneioPlanejamento);
+  ui_->cxPageControl1->setCurrentWidget(ui_->tabRomaneioPlanejamento);
 }
 
 void TF_Romaneio::AtualizaSetoresEntrega() {
@@ -242,10 +240,10 @@ void TF_Romaneio::AtualizaSetoresEntrega() {
   } fim{Selecionando};
   Q_SetorEntrega.close();
   Q_SetorEntrega.paramByName("CODIGO_EMPRESA").setAsFloat(EmpresaSelecionada());
-  Q_SetorEntrega.paramByName("EXIBIR_TODOS").setAsFloat(setores_->rgdplanFiltroSetorEntrega->currentIndex());
-  Q_SetorEntrega.paramByName("DATA_ENTREGA").setAsFloat(setores_->ckbplanDataEntrega->isChecked() ? 1 : 0);
-  Q_SetorEntrega.paramByName("DATA_ENTREGA_INICIAL").setAsDateTime(dataDe(setores_->edtplanDataEntregaInicial));
-  Q_SetorEntrega.paramByName("DATA_ENTREGA_FINAL").setAsDateTime(fimDe(setores_->edtplanDataEntregaFinal));
+  Q_SetorEntrega.paramByName("EXIBIR_TODOS").setAsFloat(ui_->rgdplanFiltroSetorEntrega->currentIndex());
+  Q_SetorEntrega.paramByName("DATA_ENTREGA").setAsFloat(ui_->ckbplanDataEntrega->isChecked() ? 1 : 0);
+  Q_SetorEntrega.paramByName("DATA_ENTREGA_INICIAL").setAsDateTime(dataDe(ui_->edtplanDataEntregaInicial));
+  Q_SetorEntrega.paramByName("DATA_ENTREGA_FINAL").setAsDateTime(fimDe(ui_->edtplanDataEntregaFinal));
   Q_SetorEntrega.open();
   Selecionando = false;
   cxPageControl1Change();
@@ -258,9 +256,9 @@ void TF_Romaneio::AtualizaPedidosDisponiveis() {
   Q_PedidoDisponivel.close();
   Q_PedidoDisponivel.paramByName("CODIGO_EMPRESA").setAsFloat(EmpresaSelecionada());
   Q_PedidoDisponivel.paramByName("ID_SETOR_ENTREGA").setAsFloat(setor);
-  Q_PedidoDisponivel.paramByName("DATA_ENTREGA").setAsFloat(setores_->ckbplanDataEntrega->isChecked() ? 1 : 0);
-  Q_PedidoDisponivel.paramByName("DATA_ENTREGA_INICIAL").setAsDateTime(dataDe(setores_->edtplanDataEntregaInicial));
-  Q_PedidoDisponivel.paramByName("DATA_ENTREGA_FINAL").setAsDateTime(fimDe(setores_->edtplanDataEntregaFinal));
+  Q_PedidoDisponivel.paramByName("DATA_ENTREGA").setAsFloat(ui_->ckbplanDataEntrega->isChecked() ? 1 : 0);
+  Q_PedidoDisponivel.paramByName("DATA_ENTREGA_INICIAL").setAsDateTime(dataDe(ui_->edtplanDataEntregaInicial));
+  Q_PedidoDisponivel.paramByName("DATA_ENTREGA_FINAL").setAsDateTime(fimDe(ui_->edtplanDataEntregaFinal));
   Q_PedidoDisponivel.open();
   cxPageControl1Change();
 }
@@ -269,9 +267,9 @@ void TF_Romaneio::AtualizaRomaneiosPlanejados() {
   if (Q_RomaneioPlanejado.isEditing()) Q_RomaneioPlanejado.post();
   Q_RomaneioPlanejado.close();
   Q_RomaneioPlanejado.paramByName("CODIGO_EMPRESA").setAsFloat(EmpresaSelecionada());
-  Q_RomaneioPlanejado.paramByName("DATA_BASE").setAsDateTime(dataDe(planejados_->edtplanDataBase));
+  Q_RomaneioPlanejado.paramByName("DATA_BASE").setAsDateTime(dataDe(ui_->edtplanDataBase));
   Q_RomaneioPlanejado.open();
-  planejados_->cxPageControl1->setTabVisible(1, !Q_RomaneioPlanejado.isEmpty());
+  ui_->cxPageControl1->setTabVisible(1, !Q_RomaneioPlanejado.isEmpty());
   cxPageControl1Change();
 }
 
@@ -291,20 +289,20 @@ void TF_Romaneio::AtualizaPedidosRomaneioPlanejado() {
   const QString titulo = romaneio > 0 ? QString::fromStdString(db::floatText(romaneio)) + " - " +
                                             QString::fromStdString(Q_RomaneioPlanejado.fieldByName("DESCRICAO").asString())
                                       : QString();
-  planejados_->lblRomaneioPlanejado->setText(titulo);
-  planejados_->lblRomaneioPlanejado->setToolTip(titulo);
+  ui_->lblRomaneioPlanejado->setText(titulo);
+  ui_->lblRomaneioPlanejado->setToolTip(titulo);
 }
 
 void TF_Romaneio::cxPageControl1Change() {
-  if (planejados_->cxPageControl1->currentWidget() == planejados_->tabRomaneioPlanejamento) {
-    acoes_->btnAdicionarRomaneio->setEnabled(Q_SetorEntrega.active() && !Q_SetorEntrega.isEmpty());
-    acoes_->btnRemoverPedidosRomaneio->setEnabled(false);
-    acoes_->btnAdicionarPedidosRomaneio->setEnabled(Q_PedidoDisponivel.active() && !Q_PedidoDisponivel.isEmpty());
+  if (ui_->cxPageControl1->currentWidget() == ui_->tabRomaneioPlanejamento) {
+    ui_->btnAdicionarRomaneio->setEnabled(Q_SetorEntrega.active() && !Q_SetorEntrega.isEmpty());
+    ui_->btnRemoverPedidosRomaneio->setEnabled(false);
+    ui_->btnAdicionarPedidosRomaneio->setEnabled(Q_PedidoDisponivel.active() && !Q_PedidoDisponivel.isEmpty());
   } else if (Q_RomaneioPlanejado.active()) {
     AtualizaPedidosRomaneioPlanejado();
-    acoes_->btnAdicionarRomaneio->setEnabled(false);
-    acoes_->btnAdicionarPedidosRomaneio->setEnabled(false);
-    acoes_->btnRemoverPedidosRomaneio->setEnabled(!Q_PedidoRomaneioPlanejado.isEmpty());
+    ui_->btnAdicionarRomaneio->setEnabled(false);
+    ui_->btnAdicionarPedidosRomaneio->setEnabled(false);
+    ui_->btnRemoverPedidosRomaneio->setEnabled(!Q_PedidoRomaneioPlanejado.isEmpty());
   }
 }
 
@@ -337,10 +335,7 @@ void TF_Romaneio::MarcaRegistros(db::Dataset& dataset, int modo) {
 
 void TF_Romaneio::InserirRomaneioSetor(const QString& texto, double setor) {
   db::exec(
-      "INSERT INTO VARNO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, DATA, DATA_SAIDA, USUARIO_VISTO,\n"
-      "  ID_SETOR_ENTREGA, LIBERADO, OBSERVACOES, CODIGO_MODALIDADE_FRETE)\n"
-      "VALUES (VARNO_VEN.SQ_ROMANEIO.NEXTVAL, :CODIGO_EMPRESA, SYSDATE, :DATA_SAIDA, :USUARIO_VISTO,\n"
-      "  DECODE(:ID_SETOR_ENTREGA, 0, NULL, :ID_SETOR_ENTREGA), 1, :OBSERVACOES, 0)",
+      kSqlInsereRomaneioSetor,
       {{"CODIGO_EMPRESA", db::Value(EmpresaSelecionada())},
        {"DATA_SAIDA", db::Value(common::RetornaDataHoraServidor().date())},
        {"USUARIO_VISTO", db::Value(common::RetornaUsuario())},
@@ -409,9 +404,7 @@ bool TF_Romaneio::RemoverPedidoPlanejado(double pedido) {
   m.confere = [&](db::Connection& c) { return ConfereVisto(c, pedido, visto); };
   m.grava = [&](db::Connection& c) {
     db::exec(c,
-             "update varno_ven.pedido set sequencial_romaneio = null, usuario_inclusao_romaneio = null, "
-             "ordem_carregamento = 0, data_inclusao_romaneio = null where sequencial_pedido = :sequencial_pedido "
-             "and sequencial_romaneio = :sequencial_romaneio",
+             kSqlTiraPedidoPlanejado,
              {{"sequencial_pedido", db::Value(pedido)}, {"sequencial_romaneio", db::Value(romaneio)}});
   };
   const auto recusa = ExecutaMovimento(m);
@@ -421,7 +414,7 @@ bool TF_Romaneio::RemoverPedidoPlanejado(double pedido) {
 }
 
 void TF_Romaneio::btnAdicionarRomaneioClick() {
-  if (!acoes_->btnAdicionarRomaneio->isEnabled()) return;
+  if (!ui_->btnAdicionarRomaneio->isEnabled()) return;
   if (!ui::prompts().confirm(
           QStringLiteral("Confirma a geração do(s) romaneio(s) para o(s) Setor(es) Selecionado(s)? ")))
     return;
@@ -455,7 +448,7 @@ void TF_Romaneio::btnAdicionarRomaneioClick() {
 }
 
 void TF_Romaneio::btnAdicionarPedidosRomaneioClick() {
-  if (!acoes_->btnAdicionarPedidosRomaneio->isEnabled()) return;
+  if (!ui_->btnAdicionarPedidosRomaneio->isEnabled()) return;
   if (!Q_RomaneioPlanejado.active() || Q_RomaneioPlanejado.isEmpty()) {
     ui::prompts().error(QStringLiteral("Selecione um romaneio para antes de adicionar o pedido!"));
     return;
@@ -471,7 +464,7 @@ void TF_Romaneio::btnAdicionarPedidosRomaneioClick() {
 }
 
 void TF_Romaneio::btnRemoverPedidosRomaneioClick() {
-  if (!acoes_->btnRemoverPedidosRomaneio->isEnabled()) return;
+  if (!ui_->btnRemoverPedidosRomaneio->isEnabled()) return;
   AtualizaPlanejamentoAoSair fim{this};
   if (!Q_PedidoRomaneioPlanejado.active()) return;
   paraCadaMarcado(Q_PedidoRomaneioPlanejado, [this] {
@@ -509,19 +502,19 @@ void TF_Romaneio::edtplanDataEntregaFinalExit() {
 }
 
 void TF_Romaneio::ckbplanDataEntregaClick() {
-  const bool on = setores_->ckbplanDataEntrega->isChecked();
-  setores_->edtplanDataEntregaInicial->setEnabled(on);
-  setores_->edtplanDataEntregaFinal->setEnabled(on);
-  const double base = on ? dataDe(planejados_->edtplanDataBase).days : 0;
-  poeData(setores_->edtplanDataEntregaInicial, base);
-  poeData(setores_->edtplanDataEntregaFinal, base);
+  const bool on = ui_->ckbplanDataEntrega->isChecked();
+  ui_->edtplanDataEntregaInicial->setEnabled(on);
+  ui_->edtplanDataEntregaFinal->setEnabled(on);
+  const double base = on ? dataDe(ui_->edtplanDataBase).days : 0;
+  poeData(ui_->edtplanDataEntregaInicial, base);
+  poeData(ui_->edtplanDataEntregaFinal, base);
   AtualizaSetoresEntrega();
   AtualizaPedidosDisponiveis();
 }
 
 void TF_Romaneio::rgdFiltroIdentificarClientesClick() {
-  const bool fantasia = setores_->rgdFiltroIdentificarClientes->currentIndex() == 0;
-  for (ui::DataGrid* g : {setores_->grdPedidoDisponivel, planejados_->grdPedidoRomaneioPlanejado}) {
+  const bool fantasia = ui_->rgdFiltroIdentificarClientes->currentIndex() == 0;
+  for (ui::DataGrid* g : {ui_->grdPedidoDisponivel, ui_->grdPedidoRomaneioPlanejado}) {
     mostraColuna(g, "FANTASIA", fantasia);
     mostraColuna(g, "RAZAO_SOCIAL_CLIENTE", !fantasia);
   }
@@ -535,8 +528,8 @@ void TF_Romaneio::SelecionaRomaneioPlanejado() {
   }
   const db::Value romaneio = Q_RomaneioPlanejado.fieldByName("SEQUENCIAL_ROMANEIO").value();
   const double dia = db::DateTime(Q_RomaneioPlanejado.fieldByName("DATA").value().asDateTime()).date().days;
-  if (dataDe(romaneios_->OstrelDateTimeEdit1).days > dia) poeData(romaneios_->OstrelDateTimeEdit1, dia);
-  if (dataDe(romaneios_->OstrelDateTimeEdit2).days < dia) poeData(romaneios_->OstrelDateTimeEdit2, dia);
+  if (dataDe(ui_->OstrelDateTimeEdit1).days > dia) poeData(ui_->OstrelDateTimeEdit1, dia);
+  if (dataDe(ui_->OstrelDateTimeEdit2).days < dia) poeData(ui_->OstrelDateTimeEdit2, dia);
   B_LocalizaClick();
   if (!Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", romaneio)) {
     ui::prompts().error(

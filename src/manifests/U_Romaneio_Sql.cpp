@@ -1,5 +1,5 @@
 // Statements of the manifest list and its planning tab, in the server's dialect.
-#include "manifests/U_Romaneio.h"
+#include "manifests/U_Romaneio_Sql.h"
 
 namespace varno::manifests {
 
@@ -377,5 +377,33 @@ const char* const kSqlRomaneioModify =
 
 const char* const kSqlRomaneioDelete =
     R"SQL(DELETE FROM VARNO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :OLD_SEQUENCIAL_ROMANEIO)SQL";
+
+const char* const kSqlCancelaRomaneio =
+    "UPDATE VARNO_VEN.ROMANEIO SET USUARIO_CANCELAMENTO = USER, DATA_CANCELAMENTO = SYSDATE,\n"
+    "       ID_MOTIVO_CANCELAMENTO = :ID_MOTIVO_CANCELAMENTO, SITUACAO = 'C'\n"
+    " WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO";
+
+const char* const kSqlDependentesRomaneio =
+    "SELECT (SELECT COUNT(*) FROM VARNO_VEN.PEDIDO P WHERE P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO) QTD_PEDIDOS,\n"
+    "       (SELECT COUNT(*) FROM VARNO_VEN.ROMANEIO_CERTIFICADO C\n"
+    "         WHERE C.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO) QTD_CERTIFICADOS\n"
+    "  FROM VARNO_VEN.ROMANEIO R\n"
+    " WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO";
+
+const char* const kSqlPesquisaRomaneio =
+    "SELECT SEQUENCIAL_ROMANEIO \"Código\", SUBSTR(OBSERVACOES,1,30) \"Observação\" "
+    "FROM VARNO_VEN.ROMANEIO /*PRG # 4232*/ WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA "
+    "AND TRUNC(DATA) BETWEEN :DATA_INICIAL AND :DATA_FINAL";
+
+const char* const kSqlInsereRomaneioSetor =
+    "INSERT INTO VARNO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, DATA, DATA_SAIDA, USUARIO_VISTO,\n"
+    "  ID_SETOR_ENTREGA, LIBERADO, OBSERVACOES, CODIGO_MODALIDADE_FRETE)\n"
+    "VALUES (VARNO_VEN.SQ_ROMANEIO.NEXTVAL, :CODIGO_EMPRESA, SYSDATE, :DATA_SAIDA, :USUARIO_VISTO,\n"
+    "  DECODE(:ID_SETOR_ENTREGA, 0, NULL, :ID_SETOR_ENTREGA), 1, :OBSERVACOES, 0)";
+
+const char* const kSqlTiraPedidoPlanejado =
+    "update varno_ven.pedido set sequencial_romaneio = null, usuario_inclusao_romaneio = null, "
+    "ordem_carregamento = 0, data_inclusao_romaneio = null where sequencial_pedido = :sequencial_pedido "
+    "and sequencial_romaneio = :sequencial_romaneio";
 
 }  // namespace varno::manifests

@@ -13,6 +13,7 @@
 #include "manifests/U_MontagemRomaneio.h"
 #include "manifests/U_MovimentoPedido.h"
 #include "manifests/U_RomaneioTransbordo.h"
+#include "manifests/U_RomaneioTransbordo_Sql.h"
 #include "manifests/U_Romaneio_Detalhe.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transacao.h"
@@ -32,40 +33,6 @@ QString chave(double v) { return QString::number(static_cast<long long>(std::llr
 
 }  // namespace
 
-namespace sql {
-
-std::string NotasFiscaisAutorizadas() {
-  return "SELECT CAST('0' AS VARCHAR(1)) SELECIONA, N.SEQUENCIAL_PEDIDO, N.NOTA_SAIDA DOCUMENTO, N.ESPECIE,\n"
-         "       N.DATA_EMISSAO, N.VALOR_TOTAL, P.CODIGO_CLIENTE, C.RAZAO_SOCIAL, C.NOME_FANTAZIA,\n"
-         "       C.ID_SETOR_ENTREGA, SE.DESCRICAO SETOR_ENTREGA, C.ID_CIDADE CODIGO_CIDADE,\n"
-         "       NVL(LE.CEP, C.CEP) CEP_LOCAL_ENTREGA,\n"
-         "       CASE WHEN LE.ID_LOCAL_ENTREGA IS NOT NULL THEN LE.ENDERECO || ', ' || LE.NUMERO\n"
-         "            ELSE C.ENDERECO || ', ' || C.NUMERO END ENDERECO_LOCAL_ENTREGA,\n"
-         "       CASE WHEN LE.ID_LOCAL_ENTREGA IS NOT NULL THEN LE.BAIRRO ELSE C.BAIRRO END BAIRRO_LOCAL_ENTREGA,\n"
-         "       CASE WHEN LE.ID_LOCAL_ENTREGA IS NOT NULL THEN LE.CIDADE ELSE CI.DESCRICAO END CIDADE_LOCAL_ENTREGA,\n"
-         "       CASE WHEN LE.ID_LOCAL_ENTREGA IS NOT NULL THEN LE.UF ELSE C.UF END UF_LOCAL_ENTREGA,\n"
-         "       P.ID_ESPECIE_COBRANCA, EC.DESCRICAO DESCRICAO_ESPECIE_COBRANCA, N.SEQUENCIAL_NOTA_SAIDA\n"
-         "  FROM VARNO_MAT.NOTA_SAIDA N\n"
-         "  JOIN VARNO_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = N.SEQUENCIAL_ROMANEIO\n"
-         "  JOIN VARNO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO\n"
-         "                         AND P.SEQUENCIAL_ROMANEIO = N.SEQUENCIAL_ROMANEIO\n"
-         "  LEFT JOIN VARNO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE\n"
-         "  LEFT JOIN VARNO_VEN.SETOR_ENTREGA SE ON SE.ID_SETOR_ENTREGA = C.ID_SETOR_ENTREGA\n"
-         "  LEFT JOIN VARNO_FIN.CIDADE CI ON CI.ID_CIDADE = C.ID_CIDADE\n"
-         "  LEFT JOIN VARNO_FIN.LOCAL_ENTREGA LE ON LE.ID_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA\n"
-         "  LEFT JOIN VARNO_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = P.ID_ESPECIE_COBRANCA\n"
-         " WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-         "   AND N.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
-         "   AND N.SITUACAO = 'I'\n"
-         "   AND NOT EXISTS (SELECT 1 FROM VARNO_VEN.CONTROLE_PEDIDO_ENTREGAS CE\n"
-         "                    WHERE NVL(P.REENTREGA, 0) = 1\n"
-         "                      AND CE.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-         "                      AND CE.SEQUENCIAL_ROMANEIO_REENTREGA = N.SEQUENCIAL_ROMANEIO)\n"
-         " ORDER BY N.NOTA_SAIDA, N.SEQUENCIAL_NOTA_SAIDA";
-}
-
-}  // namespace sql
-
 std::optional<QString> MoveNotasTransbordo(double pedido, const std::vector<double>& notas, double origem,
                                            double destino, db::Query* lista, db::Connection& c) {
   const QString p = chave(pedido);
@@ -84,8 +51,7 @@ std::optional<QString> MoveNotasTransbordo(double pedido, const std::vector<doub
     for (double n : notas) {
       QString documento = chave(n), mudou;
       db::withQuery(cx, [&](db::Query& q) {
-        q.sql() = "SELECT NOTA_SAIDA, NVL(SEQUENCIAL_ROMANEIO, 0) SEQUENCIAL_ROMANEIO, SITUACAO FROM VARNO_MAT.NOTA_SAIDA "
-                  "WHERE SEQUENCIAL_NOTA_SAIDA = :N FOR UPDATE";
+        q.sql() = kSqlNotaSaidaTravada;
         q.paramByName("N").setAsFloat(n);
         q.open();
         if (q.isEmpty()) {

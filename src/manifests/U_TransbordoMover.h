@@ -28,12 +28,6 @@ namespace varno::manifests {
 class TF_Romaneio_Detalhe_Transbordo;
 class TF_Romaneio_Detalhe_Pedido_Romaneio;
 
-namespace sql {
-// One row per authorised invoice of a manifest's orders (params CODIGO_EMPRESA,
-// SEQUENCIAL_ROMANEIO), re-deliveries sent on that manifest left out.
-std::string NotasFiscaisAutorizadas();
-}  // namespace sql
-
 // Moves an order with its marked invoices (`notas`) from `origem` to `destino` in one
 // transaction under both manifests' locks. Refused, nothing moved, unless the order and each
 // marked invoice are still on `origem`, the invoices authorised and still rows of `lista`, and

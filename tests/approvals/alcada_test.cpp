@@ -67,8 +67,9 @@ TEST(Alcada, UsersTimesDiscounts) {
   for (const Caso& c : casos) {
     const ResultadoAlcada r = AvaliaAlcada(c.u->faixas, c.anterior, c.liberado, c.u->permiteFora);
     EXPECT_EQ(r.alcada, c.esperado) << c.u->nome << " " << c.anterior << " -> " << c.liberado;
-    if (c.esperado == Alcada::Recusada || c.esperado == Alcada::ForaDaFaixa)
+    if (c.esperado == Alcada::Recusada || c.esperado == Alcada::ForaDaFaixa) {
       EXPECT_EQ(r.mensagem, c.mensagem) << c.u->nome << " " << c.anterior << " -> " << c.liberado;
+    }
   }
 }
 

@@ -145,7 +145,7 @@ TEST_F(LimiteCredito, AccessRuleNeedsTheParameterAndTheUsersPermission) {
     if (!c.mensagem.isEmpty()) prompts.expect(c.mensagem, ui::mrOk, ui::MsgKind::Error);
     lista.FormShow();
     prompts.verify();
-    if (c.mensagem.isEmpty()) EXPECT_TRUE(lista.VerificaAcessoSolicitacao());
+    if (c.mensagem.isEmpty()) { EXPECT_TRUE(lista.VerificaAcessoSolicitacao()); }
   }
 }
 

@@ -69,7 +69,7 @@ class LoginSupervisor : public ::testing::Test {
   static void expectNoTraceOf(const QString& password, QWidget& form, const ScriptedPrompts& prompts) {
     for (QLineEdit* e : form.findChildren<QLineEdit*>()) {
       EXPECT_FALSE(e->text().contains(password, Qt::CaseInsensitive)) << e->objectName().toStdString();
-      if (e->echoMode() == QLineEdit::Password) EXPECT_FALSE(e->isUndoAvailable()) << "undo would bring it back";
+      if (e->echoMode() == QLineEdit::Password) { EXPECT_FALSE(e->isUndoAvailable()) << "undo would bring it back"; }
     }
     for (const auto& entry : prompts.transcript())
       EXPECT_FALSE(entry.text.contains(password, Qt::CaseInsensitive) || entry.caption.contains(password));

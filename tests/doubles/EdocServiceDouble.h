@@ -15,9 +15,9 @@ namespace varno::doubles {
 // One registration (infCad) of a SEFAZ registry answer.
 struct Cadastro {
   std::string cSit = "1";
-  std::string xNome, xFant, CNPJ, IE, UF, xRegApur, CNAE;
+  std::string xNome{}, xFant{}, CNPJ{}, IE{}, UF{}, xRegApur{}, CNAE{};
   bool ender = true;
-  std::string xLgr, xCpl, nro, xBairro, cMun, xMun, CEP;
+  std::string xLgr{}, xCpl{}, nro{}, xBairro{}, cMun{}, xMun{}, CEP{};
 };
 
 class EdocServiceDouble : public ServiceDouble {

@@ -64,7 +64,7 @@ TEST(LiteralFiltro, ByColumnType) {
   for (const auto& c : cases) {
     QString lit, erro;
     EXPECT_EQ(LiteralFiltro(c.tipo, c.valor, lit, erro), c.ok) << c.valor;
-    if (c.ok) EXPECT_EQ(lit, c.literal) << c.valor;
+    if (c.ok) { EXPECT_EQ(lit, c.literal) << c.valor; }
   }
   QString lit, erro;
   LiteralFiltro(db::FieldType::DateTime, "amanhã", lit, erro);

@@ -94,8 +94,9 @@ TEST_F(LookupHostil, TaxRegistryIsNotCheckedWithTheReasonWithinTheDeadline) {
     EXPECT_EQ(form.XMLCadastro.SituacaoRetorno, "");
     EXPECT_EQ(form.XMLCadastro.SituacaoCadastro, "");
     EXPECT_NE(form.XMLCadastro.MotivoRetorno, "");
-    if (std::string(h.name).find("levels") != std::string::npos)
+    if (std::string(h.name).find("levels") != std::string::npos) {
       EXPECT_TRUE(form.XMLCadastro.MotivoRetorno.contains("aninhamento")) << form.XMLCadastro.MotivoRetorno.toStdString();
+    }
     EXPECT_EQ(count("SELECT COUNT(*) FROM VARNO.CACHE_CADASTRO WHERE CNPJ = '00111222000133'"), 0);
     edoc.setFailure(doubles::Failure::None);
   }

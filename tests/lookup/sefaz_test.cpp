@@ -136,10 +136,11 @@ TEST_F(Sefaz, CacheAgeDecidesBetweenCachedAndAskedAgain) {
     EXPECT_EQ(cacheRows("00111222000133"), 1);
     // 1.0/24, not 1/24: on PostgreSQL 1/24 is integer 0, which would demand the row be written
     // in the same whole second as this count and fail whenever a second boundary falls between.
-    if (c.asked)
+    if (c.asked) {
       EXPECT_EQ(count("SELECT COUNT(*) FROM VARNO.CACHE_CADASTRO WHERE XML LIKE '%<cSit>0</cSit>%' "
                       "AND DATA >= SYSDATE - 1.0/24"),
                 1);
+    }
   }
 }
 
@@ -196,7 +197,7 @@ TEST_F(Sefaz, EveryFailureEndsAsMinusOneWithTheReasonAndNothingCached) {
     EXPECT_EQ(form->ConsultaCNPJ(901, "00111222000133", "SP"), -1);
     EXPECT_EQ(form->XMLCadastro.SituacaoRetorno, "");
     EXPECT_EQ(form->XMLCadastro.SituacaoCadastro, "");
-    if (c.reasonExpected) EXPECT_NE(form->XMLCadastro.MotivoRetorno, "");
+    if (c.reasonExpected) { EXPECT_NE(form->XMLCadastro.MotivoRetorno, ""); }
     EXPECT_FALSE(form->XMLCadastro.MotivoRetorno.contains(lookuptest::kEdocPassword));
     EXPECT_EQ(cacheRows("00111222000133"), 0);
     edoc.setFailure(doubles::Failure::None);

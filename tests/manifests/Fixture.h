@@ -15,6 +15,7 @@
 #include "TestDb.h"
 #include "manifests/U_Romaneio.h"
 #include "manifests/U_Romaneio_Detalhe.h"
+#include "manifests/U_Romaneio_Servicos.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Abort.h"
@@ -79,30 +80,54 @@ inline bool aborta(const std::function<void()>& fn) {
   return false;
 }
 
-// The manifest list of a company on screen, with the editor behind its hooks, over the suite's
-// own base fixture. Prompts answers the suite's messages; a prompt that no test expects fails
-// the test instead of waiting for a click.
+// Services that call whatever `s` holds when they are called, so a test can replace one at any
+// point of its run (before or after the list made its editor).
+inline ServicosRomaneio repassaServicos(ServicosRomaneio& s) {
+  auto repassa = [](auto& servico) {
+    return [&servico](auto&&... a) { return servico(std::forward<decltype(a)>(a)...); };
+  };
+  ServicosRomaneio r;
+  r.editorRomaneio = repassa(s.editorRomaneio);
+  r.validaRomaneio = repassa(s.validaRomaneio);
+  r.motivoCancelamento = repassa(s.motivoCancelamento);
+  r.consultaClientesSefaz = repassa(s.consultaClientesSefaz);
+  r.editor.abreMontagem = repassa(s.editor.abreMontagem);
+  r.editor.removePedidos = repassa(s.editor.removePedidos);
+  r.editor.moveOrdemCarregamento = repassa(s.editor.moveOrdemCarregamento);
+  r.editor.abrePedido = repassa(s.editor.abrePedido);
+  r.editor.arquivoArmazem = repassa(s.editor.arquivoArmazem);
+  r.editor.pesquisa = repassa(s.editor.pesquisa);
+  return r;
+}
+
+// The list without an editor and without checks before a row is posted: the suites that drive
+// the list alone.
+inline ServicosRomaneio servicosSemEditor() {
+  ServicosRomaneio s = ServicosRomaneioPadrao();
+  s.editorRomaneio = [](TF_Romaneio&, bool, const EstadoEditorRomaneio&) { TelaIndisponivel(); };
+  s.validaRomaneio = [](TF_Romaneio&) {};
+  return s;
+}
+
+// The manifest list of a company on screen, with the real editor and checks, over the suite's
+// own base fixture; a test replaces a service in `servicos`. Prompts answers the suite's
+// messages; a prompt that no test expects fails the test instead of waiting for a click.
 template <class Base = RomaneioDb, class Prompts = uitest::ScriptedPrompts>
 class ListaRomaneio : public Base {
  protected:
   // After the suite's rows are in.
   void abreLista(int empresa) {
     this->conn->execute("SELECT varno_pkg_varno.set_empresa(" + std::to_string(empresa) + ")");
-    TF_Romaneio::RestauraHooks();
-    TF_Romaneio_Detalhe::RestauraHooks();
-    RegistraEditorRomaneio();
     prompts = std::make_unique<Prompts>();
-    lista = std::make_unique<TF_Romaneio>();
+    lista = std::make_unique<TF_Romaneio>(nullptr, repassaServicos(servicos));
     F_Romaneio = lista.get();
     lista->showForm();
   }
-  // Before the base's tear-down, so that no form or hook outlives the test.
+  // Before the base's tear-down, so that no form outlives the test.
   void fechaLista() {
     lista.reset();
     F_Romaneio = nullptr;
     prompts.reset();
-    TF_Romaneio::RestauraHooks();
-    TF_Romaneio_Detalhe::RestauraHooks();
   }
   // Opens the editor on the manifest through the list and runs the driver inside it; outrasTelas
   // scripts the forms the driver opens. An editor the driver leaves open is cancelled.
@@ -125,6 +150,7 @@ class ListaRomaneio : public Base {
     EXPECT_TRUE(rodou);
     r.verify();
   }
+  ServicosRomaneio servicos = ServicosRomaneioPadrao();
   std::unique_ptr<Prompts> prompts;
   std::unique_ptr<TF_Romaneio> lista;
 };

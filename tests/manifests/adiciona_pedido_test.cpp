@@ -237,9 +237,10 @@ TEST_F(AdicionaPedido, TheFormBindsItsListsToTheFormsDatasets) {
       ASSERT_TRUE(dados->active()) << nome;
       // (the loading form hides the commission type, which its list does not read)
       for (int i = 0; i < g.columnCount(); ++i)
-        if (g.column(i).visible)
+        if (g.column(i).visible) {
           EXPECT_NE(dados->findField(g.column(i).fieldName.toStdString()), nullptr)
               << empresa << " " << nome << " " << g.column(i).fieldName.toStdString();
+        }
     }
     EXPECT_THROW(ui::bindDataControls(&f, {{"DS_Pedidos", &f.DS_Pedidos}}), std::logic_error);
     f.b_Remove_TodosClick();

@@ -165,8 +165,9 @@ TEST_F(Editor, EveryPanelFormBindsToTheEditorsDatasets) {
       EXPECT_GT(ui::bindDataControls(&p, ed.papeis(&lista->DS_Romaneio)), 0);
       for (QWidget* w : p.findChildren<QWidget*>()) {
         SCOPED_TRACE(w->objectName().toStdString());
-        if (ui::DataAwareControl* c = ui::dataAware(w); c && c->widget() == w && c->dataSource())
+        if (ui::DataAwareControl* c = ui::dataAware(w); c && c->widget() == w && c->dataSource()) {
           EXPECT_NE(c->field(), nullptr) << c->dataField().toStdString();
+        }
         if (auto* l = qobject_cast<ui::DbLookupCombo*>(w)) {
           ASSERT_TRUE(l->listSource() && l->listSource()->dataset()->active());
           EXPECT_NE(l->listSource()->dataset()->findField(l->keyField().toStdString()), nullptr);
@@ -435,7 +436,7 @@ TEST_F(Editor, WeighingAndFreightDocumentOrder) {
       EXPECT_EQ(aborta([&] { ed.edtPedidoCTeExit(); }), !c.mensagem.isEmpty()) << c.pedido;
     }
     // A cancelled order search clears the field.
-    TF_Romaneio_Detalhe::Pesquisa = [](TF_Romaneio_Detalhe&, const PesquisaCampo&) { return db::Value(); };
+    servicos.editor.pesquisa = [](TF_Romaneio_Detalhe&, const PesquisaCampo&) { return db::Value(); };
     r.fieldByName("ID_CTE_PEDIDO").setAsFloat(97350);
     ed.PesquisaCampoClick("ID_CTE_PEDIDO");
     EXPECT_TRUE(r.fieldByName("ID_CTE_PEDIDO").isNull());
@@ -443,7 +444,7 @@ TEST_F(Editor, WeighingAndFreightDocumentOrder) {
     r.fieldByName("CODIGO_VEICULO").setAsFloat(97320);
     ed.PesquisaCampoClick("CODIGO_VEICULO");
     EXPECT_EQ(r.fieldByName("CODIGO_VEICULO").asFloat(), 97320);
-    TF_Romaneio_Detalhe::Pesquisa = [](TF_Romaneio_Detalhe&, const PesquisaCampo& p) {
+    servicos.editor.pesquisa = [](TF_Romaneio_Detalhe&, const PesquisaCampo& p) {
       EXPECT_EQ(p.resultField, 2);
       return db::Value(97323.0);
     };
@@ -654,7 +655,7 @@ TEST_F(Editor, ChecksNormaliseContainerDateAndOperationType) {
 TEST_F(Editor, TaxRegistryStepRunsOnceWhenTheReleaseIsSwitchedOn) {
   int chamadas = 0;
   ResultadoConsultaSefaz resultado;
-  TF_Romaneio_Detalhe::ConsultaClientesSefaz = [&](TF_Romaneio&, double romaneio) {
+  servicos.consultaClientesSefaz = [&](TF_Romaneio&, double romaneio) {
     ++chamadas;
     EXPECT_EQ(romaneio, 97360);
     return resultado;
@@ -736,7 +737,7 @@ TEST_F(Editor, OrderDetailsRefusesAnEmptyOrCancelledLoad) {
   });
   std::vector<PedidoCarga> abertos;
   noEditor(97360, [&](TF_Romaneio_Detalhe& ed) {
-    TF_Romaneio_Detalhe::AbrePedido = [&](TF_Romaneio_Detalhe&, const PedidoCarga& pc) { abertos.push_back(pc); };
+    servicos.editor.abrePedido = [&](TF_Romaneio_Detalhe&, const PedidoCarga& pc) { abertos.push_back(pc); };
     ed.Q_Pedido.locate("SEQUENCIAL_PEDIDO", db::Value(97370));
     ed.componentRef<QPushButton>("B_DetalhesCarga").click();
   });
@@ -760,7 +761,7 @@ TEST_F(Editor, OrderDetailsRefusesAnEmptyOrCancelledLoad) {
 
 TEST_F(Editor, EverySearchRunsOnTheServer) {
   std::vector<QString> vistos;
-  TF_Romaneio_Detalhe::Pesquisa = [&](TF_Romaneio_Detalhe&, const PesquisaCampo& p) -> db::Value {
+  servicos.editor.pesquisa = [&](TF_Romaneio_Detalhe&, const PesquisaCampo& p) -> db::Value {
     vistos.push_back(p.campo);
     try {
       db::Query q;
@@ -822,7 +823,7 @@ TEST_F(Editor, CertificatesAreWrittenAtOnceAndEmptyOnesDisappear) {
 TEST_F(Editor, AssemblySavesFirstAndNewStartsAFreshManifest) {
   test::superExec("UPDATE varno_ven.parametros SET sequencial_transportadora = 97312 WHERE codigo_empresa = 973");
   int montagens = 0;
-  TF_Romaneio_Detalhe::AbreMontagem = [&](TF_Romaneio_Detalhe&) {
+  servicos.editor.abreMontagem = [&](TF_Romaneio_Detalhe&) {
     ++montagens;
     EXPECT_EQ(R().state(), db::DatasetState::Edit);
     EXPECT_EQ(txt("SELECT observacoes FROM varno_ven.romaneio WHERE sequencial_romaneio = 97364"), "ANTES DA MONTAGEM");

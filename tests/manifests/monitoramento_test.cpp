@@ -73,7 +73,8 @@ TEST(MonitoramentoRegras, ProtocolMustBeAPositiveNumberThatFits) {
   for (const auto& c : casos) {
     ProtocoloLido p = LeProtocolo(c.texto);
     EXPECT_EQ(p.numero, c.numero) << c.texto.toStdString();
-    EXPECT_EQ(p.recusa, c.recusa) << c.texto.toStdString();
+    EXPECT_EQ(p.recusa ? p.recusa->mensagem : QString(), c.recusa) << c.texto.toStdString();
+    if (p.recusa) { EXPECT_EQ(p.recusa->foco, CampoProtocolo::Protocolo); }
   }
 }
 

@@ -75,15 +75,13 @@ class Planejamento : public RomaneioDb {
     RomaneioDb::SetUp();
     semeia();
     conn->execute("SELECT varno_pkg_varno.set_empresa(971)");
-    TF_Romaneio::RestauraHooks();
-    f = std::make_unique<TF_Romaneio>();
+    f = std::make_unique<TF_Romaneio>(nullptr, repassaServicos(servicos));
     F_Romaneio = f.get();
     f->showForm();
     f->componentRef<QTabWidget>("PageControl1").setCurrentWidget(&f->componentRef<QWidget>("tabPlanejamentoDia"));
   }
   void TearDown() override {
     f.reset();
-    TF_Romaneio::RestauraHooks();
     test::superExec("DROP TRIGGER IF EXISTS teste_bloqueia ON varno_ven.pedido");
     RomaneioDb::TearDown();
   }
@@ -100,6 +98,7 @@ class Planejamento : public RomaneioDb {
     d.fieldByName("SELECIONADO").setAsFloat(1);
     d.post();
   }
+  ServicosRomaneio servicos = servicosSemEditor();
   std::unique_ptr<TF_Romaneio> f;
 };
 
@@ -361,7 +360,7 @@ TEST_F(Planejamento, AlterOnThePlanningTabWidensThePeriodToThePlannedManifest) {
   f->edtplanDataBaseExit();
   ASSERT_EQ(coluna(f->Q_RomaneioPlanejado, "SEQUENCIAL_ROMANEIO"), std::vector<int>{97171});
   double aberto = 0;
-  TF_Romaneio::EditorRomaneio = [&](TF_Romaneio& form, bool novo, const EstadoEditorRomaneio&) {
+  servicos.editorRomaneio = [&](TF_Romaneio& form, bool novo, const EstadoEditorRomaneio&) {
     EXPECT_FALSE(novo);
     aberto = form.Q_Romaneio.fieldByName("SEQUENCIAL_ROMANEIO").asFloat();
   };

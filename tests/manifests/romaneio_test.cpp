@@ -71,15 +71,10 @@ class Romaneio : public RomaneioDb {
     RomaneioDb::SetUp();
     semeia();
     conn->execute("SELECT varno_pkg_varno.set_empresa(971)");
-    TF_Romaneio::RestauraHooks();
-  }
-  void TearDown() override {
-    TF_Romaneio::RestauraHooks();
-    RomaneioDb::TearDown();
   }
   // Shows the list as the entry point does.
   std::unique_ptr<TF_Romaneio> abre() {
-    auto f = std::make_unique<TF_Romaneio>();
+    auto f = std::make_unique<TF_Romaneio>(nullptr, repassaServicos(servicos));
     F_Romaneio = f.get();
     f->showForm();
     return f;
@@ -92,6 +87,7 @@ class Romaneio : public RomaneioDb {
   static void vaiPara(TF_Romaneio& f, double romaneio) {
     ASSERT_TRUE(f.Q_Romaneio.locate("SEQUENCIAL_ROMANEIO", db::Value(romaneio)));
   }
+  ServicosRomaneio servicos = servicosSemEditor();
 };
 
 TEST_F(Romaneio, OpensOnTheSessionCompanyAndTodayWithoutChildrenOrCancelled) {
@@ -292,7 +288,7 @@ TEST_F(Romaneio, DeleteRefusedWithOrdersOrCertificates) {
 TEST_F(Romaneio, NewRowDefaultsAndTheEditorHook) {
   auto f = abre();
   std::vector<std::pair<bool, int>> chamadas;
-  TF_Romaneio::EditorRomaneio = [&](TF_Romaneio& form, bool novo, const EstadoEditorRomaneio&) {
+  servicos.editorRomaneio = [&](TF_Romaneio& form, bool novo, const EstadoEditorRomaneio&) {
     chamadas.emplace_back(novo, form.flag);
     if (novo) form.Q_Romaneio.append();
   };
@@ -328,7 +324,7 @@ TEST_F(Romaneio, SubScreensNotThereSayItAndOpeningACancelledManifestLocksTheLoad
     EXPECT_EQ(f->flag, 2);
   }
   EstadoEditorRomaneio visto;
-  TF_Romaneio::EditorRomaneio = [&](TF_Romaneio&, bool, const EstadoEditorRomaneio& e) { visto = e; };
+  servicos.editorRomaneio = [&](TF_Romaneio&, bool, const EstadoEditorRomaneio& e) { visto = e; };
   f->componentRef<QRadioButton>("RB_Cancelados").click();
   f->B_Altera->click();
   EXPECT_TRUE(visto.montagemCarga.definido);
@@ -361,7 +357,7 @@ TEST_F(Romaneio, SubScreensNotThereSayItAndOpeningACancelledManifestLocksTheLoad
 }
 
 TEST_F(Romaneio, PresetManifestOpensOnItsCompanyDayAndNumber) {
-  auto f = std::make_unique<TF_Romaneio>();
+  auto f = std::make_unique<TF_Romaneio>(nullptr, repassaServicos(servicos));
   F_Romaneio = f.get();
   f->OrigemAcesso = 1;
   f->vCodEmpresa = 971;

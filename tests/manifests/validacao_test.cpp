@@ -28,37 +28,38 @@ TEST(ValidacaoRomaneio, WarehouseTransshipmentAndPlateFollowTheFreightModality) 
   struct Caso {
     const char* nome;
     std::function<void(db::Dataset&)> prepara;
-    const char* campo;  // empty: accepted
+    CampoRomaneio campo;  // Nenhum: accepted
   } casos[] = {
       {"warehouse without a warehouse", [](db::Dataset& r) { r.fieldByName("LOCAL_EXPEDICAO").setAsString("A"); },
-       "edtArmazem"},
-      {"transshipment without a sector", [](db::Dataset& r) { r.fieldByName("POSSUI_ROMANEIO_TRANSBORDO").setAsFloat(1); },
-       "edtSetorEntrega"},
-      {"plate without a state", [](db::Dataset& r) { r.fieldByName("PLACA_VEICULO").setAsString("ABC1234"); }, "cbUF"},
-      {"blank plate", [](db::Dataset& r) { r.fieldByName("PLACA_VEICULO").setAsString("   "); }, ""},
+       CampoRomaneio::Armazem},
+      {"transshipment without a sector",
+       [](db::Dataset& r) { r.fieldByName("POSSUI_ROMANEIO_TRANSBORDO").setAsFloat(1); }, CampoRomaneio::SetorEntrega},
+      {"plate without a state", [](db::Dataset& r) { r.fieldByName("PLACA_VEICULO").setAsString("ABC1234"); },
+       CampoRomaneio::UF},
+      {"blank plate", [](db::Dataset& r) { r.fieldByName("PLACA_VEICULO").setAsString("   "); }, CampoRomaneio::Nenhum},
       {"modality 9 skips them",
        [](db::Dataset& r) {
          r.fieldByName("CODIGO_MODALIDADE_FRETE").setAsFloat(9);
          r.fieldByName("LOCAL_EXPEDICAO").setAsString("A");
          r.fieldByName("PLACA_VEICULO").setAsString("ABC1234");
        },
-       ""},
+       CampoRomaneio::Nenhum},
       {"modality 2 skips them",
        [](db::Dataset& r) {
          r.fieldByName("CODIGO_MODALIDADE_FRETE").setAsFloat(2);
          r.fieldByName("POSSUI_ROMANEIO_TRANSBORDO").setAsFloat(1);
        },
-       ""},
+       CampoRomaneio::Nenhum},
   };
   for (const Caso& c : casos) {
     Linha l;
     c.prepara(l.t);
     const auto v = ValidaExpedicaoTransbordoPlaca(l.t);
-    if (*c.campo == 0) {
+    if (c.campo == CampoRomaneio::Nenhum) {
       EXPECT_FALSE(v.has_value()) << c.nome;
     } else {
       ASSERT_TRUE(v.has_value()) << c.nome;
-      EXPECT_EQ(v->campo, c.campo) << c.nome;
+      EXPECT_EQ(v->foco, c.campo) << c.nome;
       EXPECT_EQ(v->tipo, ui::MsgKind::Error) << c.nome;
     }
   }
@@ -79,7 +80,7 @@ TEST(ValidacaoRomaneio, OperationTypeIsClearedOrRequired) {
     c.multiCte = true;
     const auto v = ValidaTipoOperacao(l.t, c);
     ASSERT_TRUE(v.has_value());
-    EXPECT_EQ(v->campo, "cbTipoOperacao");
+    EXPECT_EQ(v->foco, CampoRomaneio::TipoOperacao);
     EXPECT_EQ(v->mensagem, "Operação não permitida! É obrigatório informar o Tipo Operação. Por favor verifique.");
   }
 }
@@ -91,11 +92,11 @@ TEST(ValidacaoRomaneio, CarrierTextAndDateAreRequired) {
   l.t.fieldByName("SEQUENCIAL_TRANSPORTADORA").setAsFloat(5);
   auto v = ValidaTransportadoraEData(l.t, c);
   ASSERT_TRUE(v.has_value());
-  EXPECT_EQ(v->campo, "DBEdit2");
+  EXPECT_EQ(v->foco, CampoRomaneio::Transportadora);
   c.textoTransportadora = QStringLiteral("5");
   v = ValidaTransportadoraEData(l.t, c);
   ASSERT_TRUE(v.has_value());
-  EXPECT_EQ(v->campo, "edtData");
+  EXPECT_EQ(v->foco, CampoRomaneio::Data);
   EXPECT_EQ(v->mensagem, "Atenção! Data não informada, verifique!");
   l.t.fieldByName("CODIGO_MODALIDADE_FRETE").setAsFloat(9);
   l.t.fieldByName("SEQUENCIAL_TRANSPORTADORA").clear();
@@ -124,7 +125,7 @@ TEST(CamposRomaneio, AnInactiveCarrierIsRefusedOnItsField) {
   t.ativa = false;
   const auto v = RecusaTransportadora(t);
   ASSERT_TRUE(v.has_value());
-  EXPECT_EQ(v->campo, "DBEdit2");
+  EXPECT_EQ(v->foco, CampoRomaneio::Transportadora);
   EXPECT_EQ(v->tipo, ui::MsgKind::Error);
 }
 

@@ -248,8 +248,6 @@ TEST_F(SafeTraceDocumento, TheUnitsDatabaseLinkMustBeAnAllowedName) {
 
 // The manifest list's column as the list reads it.
 std::string colunaLista(double romaneio) {
-  manifests::TF_Romaneio::RestauraHooks();
-  manifests::RegistraEditorRomaneio();
   ScriptedPrompts nenhum;
   db::exec("SELECT varno_pkg_varno.set_empresa(979)");
   manifests::TF_Romaneio lista;
@@ -309,9 +307,6 @@ TEST_F(SafeTraceDocumento, ACompanyWithoutTraceabilityIsToldSo) {
 }
 
 TEST_F(SafeTraceDocumento, TheEditorShowsTheTabAndItsActions) {
-  manifests::TF_Romaneio::RestauraHooks();
-  manifests::TF_Romaneio_Detalhe::RestauraHooks();
-  manifests::RegistraEditorRomaneio();
   ScriptedPrompts prompts;
   db::exec("SELECT varno_pkg_varno.set_empresa(979)");
   auto lista = std::make_unique<manifests::TF_Romaneio>();

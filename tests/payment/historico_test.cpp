@@ -138,7 +138,7 @@ TEST(CheckoutJson, IsoDatesAreReadAsUtc) {
     SCOPED_TRACE(c.text);
     db::DateTime d;
     EXPECT_EQ(LeISO8601(c.text, d), c.ok);
-    if (c.ok) EXPECT_EQ(d.isoText(), c.value);
+    if (c.ok) { EXPECT_EQ(d.isoText(), c.value); }
   }
 }
 

@@ -171,10 +171,11 @@ TEST_F(CheckoutHostil, CaptureAndVoidNeedAnOrderNumberAndAVoidMustCancel) {
       const bool gravou = esperado == "OK";
       EXPECT_EQ(historico(), antes + (gravou ? 1 : 0));
       EXPECT_EQ(pedidoCol("cartao_situacao"), gravou && !captura ? "C" : "A");
-      if (gravou)
+      if (gravou) {
         EXPECT_EQ(count("SELECT count(*) FROM varno_ven.historico_transacao_cartao WHERE operacao = '" +
                         std::string(captura ? "V" : "C") + "' AND status = " + std::to_string(c.status)),
                   1);
+      }
       test::superExec("DELETE FROM varno_ven.historico_transacao_cartao WHERE operacao IN ('V', 'C')");
     }
   }

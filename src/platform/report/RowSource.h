@@ -42,8 +42,8 @@ QString defaultText(const QVariant& value, ColumnType type);
 class MemRowSource : public RowSource {
  public:
   struct Column {
-    QString name;
-    QString title;  // empty: the name
+    QString name{};
+    QString title{};  // empty: the name
     ColumnType type = ColumnType::Text;
     int decimals = -1;  // fixed decimals for Number columns; -1 as defaultText
   };

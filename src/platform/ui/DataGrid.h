@@ -34,11 +34,12 @@ class QPushButton;
 
 namespace varno::ui {
 
+// Every member has a default ({} for texts): a column names only what differs from it.
 struct GridColumn {
   enum class Footer { None, Count, Sum };
 
-  QString fieldName;
-  QString title;                 // empty: the field's display label
+  QString fieldName{};
+  QString title{};               // empty: the field's display label
   int width = 0;                 // pixels; 0: from the field's display width
   int minWidth = 0;              // pixels a band's width may not squeeze it below
   Qt::Alignment alignment = {};  // empty: the field's alignment
@@ -48,7 +49,7 @@ struct GridColumn {
   QString checkedValue = QStringLiteral("1");
   QString uncheckedValue = QStringLiteral("0");
   Footer footer = Footer::None;
-  QString footerFormat;  // number pattern of a sum or count ("Total:,0"); empty: the field's display format, a plain count
+  QString footerFormat{};  // number pattern of a sum or count ("Total:,0"); empty: the field's display format, a plain count
 };
 
 // A read-only column of a field: the usual run-time column of a list.

@@ -113,7 +113,7 @@ TEST_P(NumEditTyping, FiltersAndShapesTheText) {
   }
   EXPECT_EQ(e.text(), QString::fromUtf8(c.expected));
   EXPECT_EQ(beeps.count(), c.beeps);
-  if (c.caretAfter >= 0) EXPECT_EQ(e.cursorPosition(), c.caretAfter);
+  if (c.caretAfter >= 0) { EXPECT_EQ(e.cursorPosition(), c.caretAfter); }
 }
 
 INSTANTIATE_TEST_SUITE_P(
