@@ -100,10 +100,11 @@ function(varno_precompile_headers dir)
       _varno_reaches_ui(${t} r)
       if(r)
         target_precompile_headers(${t} REUSE_FROM varno_pch)
-        # GCC 12 reports std::string copies inlined from the precompiled header as overflows and
-        # overreads (its bug 105329); without the header it keeps them quiet as system-header code.
+        # GCC 12 reports std::string copies inlined from the precompiled header as overflows,
+        # overreads and out-of-bounds copies (its bug 105329); without the header it keeps them
+        # quiet as system-header code.
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-          target_compile_options(${t} PRIVATE -Wno-stringop-overflow -Wno-stringop-overread)
+          target_compile_options(${t} PRIVATE -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds -Wno-restrict)
         endif()
       endif()
     endif()
