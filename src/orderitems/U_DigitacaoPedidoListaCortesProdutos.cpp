@@ -46,7 +46,12 @@ struct Coluna {
   bool visivel = true;
 };
 
-void colunas(ui::DataGrid& g, std::initializer_list<Coluna> cs) {
+// One tab's grid: its columns under their bands, with the totals' footer.
+ui::DataGrid* grade(QWidget* aba, const char* nome, ui::DataSource* fonte, std::initializer_list<Coluna> cs,
+                    const std::vector<ui::GridBand>& bandas) {
+  auto* g = new ui::DataGrid(aba);
+  g->setObjectName(QString::fromLatin1(nome));
+  g->setDataSource(fonte);
   for (const auto& c : cs) {
     ui::GridColumn col;
     col.fieldName = QString::fromLatin1(c.campo);
@@ -55,8 +60,12 @@ void colunas(ui::DataGrid& g, std::initializer_list<Coluna> cs) {
     col.visible = c.visivel;
     col.readOnly = col.fieldName != QLatin1String("FLAG");
     col.checkBox = !col.readOnly;
-    g.addColumn(col);
+    g->addColumn(col);
   }
+  g->setBands(bandas);
+  g->setFooterVisible(true);
+  g->setStyleSheetName(QStringLiteral("Default2"));
+  return g;
 }
 
 void formatos(db::Dataset& d) {
@@ -113,31 +122,27 @@ TF_DigitacaoPedidoListaCortesProdutos::TF_DigitacaoPedidoListaCortesProdutos(Edi
     formatos(d);
   };
   DS_Pendentes.setDataset(&Q_Pendentes);
-  ui_.cxGridPendentes = new ui::DataGrid(abaPendentes);
-  ui_.cxGridPendentes->setObjectName(QStringLiteral("cxGridPendentes"));
-  ui_.cxGridPendentes->setDataSource(&DS_Pendentes);
-  colunas(*ui_.cxGridPendentes, {{"FLAG", "..."},
-                                 {"CODIGO_PRODUTO", "Código"},
-                                 {"DESCRICAO_PRODUTO", "Descrição"},
-                                 {"NUMERO_PEDIDO", "Pedido"},
-                                 {"QTDE_CORTE", "Qtde", F::Sum},
-                                 {"PESO_CORTE", "KG", F::Sum},
-                                 {"CODIGO_UNIDADE_MEDIDO", "Unid."},
-                                 {"VALOR_UNITARIO", "Vlr. Unit."},
-                                 {"VALOR_TOTAL_ITEM", "Vlr. Total Item"},
-                                 {"DISPONIVEL_CAIXA", "Qtde", F::Sum},
-                                 {"DISPONIVEL_PESO", "KG", F::Sum},
-                                 {"DATA_CORTE", "Data Corte"},
-                                 {"USUARIO_CORTE", "Usuário Corte"},
-                                 {"SEQUENCIAL_ITEM_PEDIDO", "", F::None, false},
-                                 {"JUSTIFICATIVA_CORTE", "Justificativa Corte"}});
-  ui_.cxGridPendentes->setBands({{QString(), 0, 4},
-                                 {QStringLiteral("Corte"), 4, 2},
-                                 {QString(), 6, 3},
-                                 {QString::fromUtf8("Estoque Diponível"), 9, 2},
-                                 {QString(), 11, 4}});
-  ui_.cxGridPendentes->setFooterVisible(true);
-  ui_.cxGridPendentes->setStyleSheetName(QStringLiteral("Default2"));
+  ui_.cxGridPendentes = grade(abaPendentes, "cxGridPendentes", &DS_Pendentes,
+                              {{"FLAG", "..."},
+                               {"CODIGO_PRODUTO", "Código"},
+                               {"DESCRICAO_PRODUTO", "Descrição"},
+                               {"NUMERO_PEDIDO", "Pedido"},
+                               {"QTDE_CORTE", "Qtde", F::Sum},
+                               {"PESO_CORTE", "KG", F::Sum},
+                               {"CODIGO_UNIDADE_MEDIDO", "Unid."},
+                               {"VALOR_UNITARIO", "Vlr. Unit."},
+                               {"VALOR_TOTAL_ITEM", "Vlr. Total Item"},
+                               {"DISPONIVEL_CAIXA", "Qtde", F::Sum},
+                               {"DISPONIVEL_PESO", "KG", F::Sum},
+                               {"DATA_CORTE", "Data Corte"},
+                               {"USUARIO_CORTE", "Usuário Corte"},
+                               {"SEQUENCIAL_ITEM_PEDIDO", "", F::None, false},
+                               {"JUSTIFICATIVA_CORTE", "Justificativa Corte"}},
+                              {{QString(), 0, 4},
+                               {QStringLiteral("Corte"), 4, 2},
+                               {QString(), 6, 3},
+                               {QString::fromUtf8("Estoque Diponível"), 9, 2},
+                               {QString(), 11, 4}});
   ui_.pnlBotoes = new QWidget(abaPendentes);
   ui_.pnlBotoes->setObjectName(QStringLiteral("pnlBotoes"));
   auto* bl = new QVBoxLayout(ui_.pnlBotoes);
@@ -161,22 +166,18 @@ TF_DigitacaoPedidoListaCortesProdutos::TF_DigitacaoPedidoListaCortesProdutos(Edi
   Q_Descartados.beforeOpen = [this](db::Dataset& d) { parametros(d); };
   Q_Descartados.afterOpen = [](db::Dataset& d) { formatos(d); };
   DS_Descartados.setDataset(&Q_Descartados);
-  ui_.cxGridDescartes = new ui::DataGrid(abaDescartados);
-  ui_.cxGridDescartes->setObjectName(QStringLiteral("cxGridDescartes"));
-  ui_.cxGridDescartes->setDataSource(&DS_Descartados);
+  ui_.cxGridDescartes = grade(abaDescartados, "cxGridDescartes", &DS_Descartados,
+                              {{"CODIGO_PRODUTO", "Código"},
+                               {"DESCRICAO_PRODUTO", "Descrição"},
+                               {"NUMERO_PEDIDO", "Pedido"},
+                               {"QTDE_CORTE", "Qtde", F::Sum},
+                               {"PESO_CORTE", "KG", F::Sum},
+                               {"CODIGO_UNIDADE_MEDIDO", "Unid."},
+                               {"VALOR_UNITARIO", "Vlr. Unit."},
+                               {"DATA_DESCARTE", "Data Descarte"},
+                               {"USUARIO_DESCARTE", "Usuário Descarte"}},
+                              {{QString(), 0, 3}, {QStringLiteral("Corte"), 3, 2}, {QString(), 5, 4}});
   ui_.cxGridDescartes->setReadOnly(true);
-  colunas(*ui_.cxGridDescartes, {{"CODIGO_PRODUTO", "Código"},
-                                 {"DESCRICAO_PRODUTO", "Descrição"},
-                                 {"NUMERO_PEDIDO", "Pedido"},
-                                 {"QTDE_CORTE", "Qtde", F::Sum},
-                                 {"PESO_CORTE", "KG", F::Sum},
-                                 {"CODIGO_UNIDADE_MEDIDO", "Unid."},
-                                 {"VALOR_UNITARIO", "Vlr. Unit."},
-                                 {"DATA_DESCARTE", "Data Descarte"},
-                                 {"USUARIO_DESCARTE", "Usuário Descarte"}});
-  ui_.cxGridDescartes->setBands({{QString(), 0, 3}, {QStringLiteral("Corte"), 3, 2}, {QString(), 5, 4}});
-  ui_.cxGridDescartes->setFooterVisible(true);
-  ui_.cxGridDescartes->setStyleSheetName(QStringLiteral("Default2"));
   (new QVBoxLayout(abaDescartados))->addWidget(ui_.cxGridDescartes);
   resize(1000, 520);
 
